@@ -1,0 +1,34 @@
+# Adds the sources of the current folder to the application library.
+function(kanoro_add_sources)
+  file(GLOB _src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+  target_sources(kanoro_core PRIVATE ${_src})
+endfunction()
+
+# kanoro_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [ASAN]
+#                 [RESOURCE_LOCK lock] [TIMEOUT seconds] [ENV VAR=value...])
+# A test marked ASAN is also built and run in the sanitizer build; a sanitizer
+# build builds nothing else.
+function(kanoro_add_test name)
+  cmake_parse_arguments(T "ASAN" "TIMEOUT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;ENV" ${ARGN})
+  if(KANORO_SANITIZE AND NOT T_ASAN)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  target_link_libraries(${name} PRIVATE kanoro_testsupport kanoro_core Qt5::Test ${T_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set(_env "QT_QPA_PLATFORM=offscreen" "LANG=C.UTF-8" "KANORO_BIN_DIR=${KANORO_BIN_DIR}"
+           "ASAN_OPTIONS=detect_leaks=0" ${T_ENV})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  if(T_RESOURCE_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
+endfunction()

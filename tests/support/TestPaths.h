@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace TestPaths {
+// The folder that holds kanoro, kanoro_agent and the base database.
+QString binDir();
+// A program from that folder, by name.
+QString binary(const QString &name);
+// A file of the source tree, relative to its top folder.
+QString source(const QString &relativePath);
+// A folder under the build tree where tests leave pictures for people to look at.
+QString artifactDir();
+}
