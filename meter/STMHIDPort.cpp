@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QTimer>
-
 #include <algorithm>
 
 namespace {
@@ -12,7 +11,7 @@ constexpr int kPollMs = 15;
 constexpr int kMaxReportsPerPoll = 65536;
 constexpr unsigned char kOutputReportId = 0x01;
 constexpr unsigned char kInputReportId = 0x02;
-}
+} // namespace
 
 STMHIDPort::STMHIDPort(hid_device *device, QObject *parent)
     : QObject(parent)

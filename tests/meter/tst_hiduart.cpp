@@ -18,8 +18,7 @@ QByteArray bridgeReport(const QByteArray &data)
 }
 } // namespace
 
-class TestHidUart : public QObject
-{
+class TestHidUart : public QObject {
     Q_OBJECT
 
 private slots:
@@ -94,14 +93,13 @@ void TestHidUart::strings_data()
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("serial of the first") << 0u << uint32_t(HidUartSerialString) << int(HidUartSuccess)
                                          << QByteArray("SN-A");
-    QTest::newRow("serial of the second") << 1u << uint32_t(HidUartSerialString) << int(HidUartSuccess)
-                                          << QByteArray("SN-C");
+    QTest::newRow("serial of the second")
+        << 1u << uint32_t(HidUartSerialString) << int(HidUartSuccess) << QByteArray("SN-C");
     QTest::newRow("vendor id") << 0u << uint32_t(HidUartVidString) << int(HidUartSuccess) << QByteArray("10C4");
     QTest::newRow("product id") << 0u << uint32_t(HidUartPidString) << int(HidUartSuccess) << QByteArray("EA80");
     QTest::newRow("manufacturer") << 0u << uint32_t(HidUartManufacturerString) << int(HidUartSuccess)
                                   << QByteArray("Fake maker");
-    QTest::newRow("no such index") << 2u << uint32_t(HidUartSerialString) << int(HidUartDeviceNotFound)
-                                   << QByteArray();
+    QTest::newRow("no such index") << 2u << uint32_t(HidUartSerialString) << int(HidUartDeviceNotFound) << QByteArray();
     QTest::newRow("no such option") << 0u << 9u << int(HidUartInvalidParameter) << QByteArray();
 }
 
@@ -124,7 +122,7 @@ void TestHidUart::openEnablesAndPurgesTheUart()
     // Index 1 among the 0xEA80 bridges is the third device added.
     QCOMPARE(devices.at(2)->openCount, 1);
     QCOMPARE(devices.at(0)->openCount, 0);
-    const QList<QByteArray> expected {QByteArray::fromHex("4101"), QByteArray::fromHex("4303")};
+    const QList<QByteArray> expected { QByteArray::fromHex("4101"), QByteArray::fromHex("4303") };
     QCOMPARE(devices.at(2)->featureReports, expected);
 }
 
@@ -162,15 +160,15 @@ void TestHidUart::uartConfig_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("report");
     QTest::newRow("meter line 9600 8N1") << 9600u << int(HidUartEightDataBits) << int(HidUartNoParity)
-                                         << int(HidUartShortStopBit) << int(HidUartNoFlowControl)
-                                         << int(HidUartSuccess) << QByteArray::fromHex("50 00002580 00 00 03 00");
+                                         << int(HidUartShortStopBit) << int(HidUartNoFlowControl) << int(HidUartSuccess)
+                                         << QByteArray::fromHex("50 00002580 00 00 03 00");
     QTest::newRow("115200 7E2 with flow control")
         << 115200u << int(HidUartSevenDataBits) << int(HidUartEvenParity) << int(HidUartLongStopBit)
         << int(HidUartRtsCtsFlowControl) << int(HidUartSuccess) << QByteArray::fromHex("50 0001c200 02 01 02 01");
-    QTest::newRow("baud rate out of range") << 100u << int(HidUartEightDataBits) << 0 << 0 << 0
-                                            << int(HidUartInvalidParameter) << QByteArray();
-    QTest::newRow("unknown parity") << 9600u << int(HidUartEightDataBits) << 7 << 0 << 0
-                                    << int(HidUartInvalidParameter) << QByteArray();
+    QTest::newRow("baud rate out of range")
+        << 100u << int(HidUartEightDataBits) << 0 << 0 << 0 << int(HidUartInvalidParameter) << QByteArray();
+    QTest::newRow("unknown parity") << 9600u << int(HidUartEightDataBits) << 7 << 0 << 0 << int(HidUartInvalidParameter)
+                                    << QByteArray();
 }
 
 void TestHidUart::uartConfig()
@@ -185,10 +183,9 @@ void TestHidUart::uartConfig()
     HID_UART_DEVICE device = openBridge();
     FakeHidDevice *fake = hid->devices().at(0);
     fake->featureReports.clear();
-    QCOMPARE(HidUart_SetUartConfig(device, baud, uint8_t(dataBits), uint8_t(parity), uint8_t(stopBits),
-                                   uint8_t(flow)),
-             status);
-    const QList<QByteArray> expected = report.isEmpty() ? QList<QByteArray>() : QList<QByteArray> {report};
+    QCOMPARE(HidUart_SetUartConfig(device, baud, uint8_t(dataBits), uint8_t(parity), uint8_t(stopBits), uint8_t(flow)),
+        status);
+    const QList<QByteArray> expected = report.isEmpty() ? QList<QByteArray>() : QList<QByteArray> { report };
     QCOMPARE(fake->featureReports, expected);
 }
 
@@ -196,12 +193,12 @@ void TestHidUart::writeSplitsIntoReports_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QList<QByteArray>>("reports");
-    QTest::newRow("probe byte") << QByteArray("\x80", 1) << QList<QByteArray> {QByteArray::fromHex("0180")};
+    QTest::newRow("probe byte") << QByteArray("\x80", 1) << QList<QByteArray> { QByteArray::fromHex("0180") };
     const QByteArray full(63, 'f');
-    QTest::newRow("63 bytes, one report") << full << QList<QByteArray> {bridgeReport(full)};
+    QTest::newRow("63 bytes, one report") << full << QList<QByteArray> { bridgeReport(full) };
     const QByteArray longer(100, 'L');
     QTest::newRow("100 bytes, two reports")
-        << longer << QList<QByteArray> {bridgeReport(longer.left(63)), bridgeReport(longer.mid(63))};
+        << longer << QList<QByteArray> { bridgeReport(longer.left(63)), bridgeReport(longer.mid(63)) };
 }
 
 void TestHidUart::writeSplitsIntoReports()
@@ -210,9 +207,9 @@ void TestHidUart::writeSplitsIntoReports()
     QFETCH(QList<QByteArray>, reports);
     HID_UART_DEVICE device = openBridge();
     uint32_t written = 0;
-    QCOMPARE(HidUart_Write(device, reinterpret_cast<const uint8_t *>(data.constData()), uint32_t(data.size()),
-                           &written),
-             HidUartSuccess);
+    QCOMPARE(
+        HidUart_Write(device, reinterpret_cast<const uint8_t *>(data.constData()), uint32_t(data.size()), &written),
+        HidUartSuccess);
     QCOMPARE(written, uint32_t(data.size()));
     QCOMPARE(hid->devices().at(0)->writtenReports, reports);
 }
@@ -221,7 +218,7 @@ void TestHidUart::readGathersReports()
 {
     HID_UART_DEVICE device = openBridge();
     HidUart_SetTimeouts(device, 0, 100);
-    hid->devices().at(0)->inputReports = {bridgeReport("abc"), bridgeReport("de")};
+    hid->devices().at(0)->inputReports = { bridgeReport("abc"), bridgeReport("de") };
     uint8_t buffer[100] = {};
     uint32_t count = 0;
     // Fewer bytes than asked for: the time-out status, with the count read.
@@ -236,7 +233,7 @@ void TestHidUart::readKeepsWhatDidNotFit()
 {
     HID_UART_DEVICE device = openBridge();
     HidUart_SetTimeouts(device, 0, 100);
-    hid->devices().at(0)->inputReports = {bridgeReport("abcd")};
+    hid->devices().at(0)->inputReports = { bridgeReport("abcd") };
     uint8_t buffer[4] = {};
     uint32_t count = 0;
     QCOMPARE(HidUart_Read(device, buffer, 3, &count), HidUartSuccess);
@@ -250,7 +247,7 @@ void TestHidUart::readTrustsNoLengthByte()
     HID_UART_DEVICE device = openBridge();
     HidUart_SetTimeouts(device, 0, 100);
     // Report number 60, but only 4 data bytes came in.
-    hid->devices().at(0)->inputReports = {char(60) + QByteArray("wxyz")};
+    hid->devices().at(0)->inputReports = { char(60) + QByteArray("wxyz") };
     uint8_t buffer[100] = {};
     uint32_t count = 0;
     QCOMPARE(HidUart_Read(device, buffer, 100, &count), HidUartReadTimedOut);
@@ -278,7 +275,7 @@ void TestHidUart::portDeliversEachReadOnce()
 
     port.checkReceived();
     QCOMPARE(readable.count(), 0);
-    fake->inputReports = {bridgeReport("one")};
+    fake->inputReports = { bridgeReport("one") };
     port.checkReceived();
     QCOMPARE(readable.count(), 1);
     QCOMPARE(port.readAll(), QByteArray("one"));
@@ -286,7 +283,7 @@ void TestHidUart::portDeliversEachReadOnce()
     port.checkReceived();
     QCOMPARE(readable.count(), 1);
     QCOMPARE(port.readAll(), QByteArray("one"));
-    fake->inputReports = {bridgeReport("two")};
+    fake->inputReports = { bridgeReport("two") };
     port.checkReceived();
     QCOMPARE(readable.count(), 2);
     QCOMPARE(port.readAll(), QByteArray("two"));
@@ -300,13 +297,13 @@ void TestHidUart::portWriteAndClose()
     FakeHidDevice *fake = hid->devices().at(0);
     HIDPort port(device);
 
-    fake->inputReports = {bridgeReport("reply")};
+    fake->inputReports = { bridgeReport("reply") };
     port.checkReceived();
     QCOMPARE(port.write(QByteArray("req")), qint64(0));
     // The first write after a read empties the buffer.
     QCOMPARE(port.readAll(), QByteArray());
     QCOMPARE(port.write("\x80", 1), qint64(0));
-    const QList<QByteArray> sent {bridgeReport("req"), QByteArray::fromHex("0180")};
+    const QList<QByteArray> sent { bridgeReport("req"), QByteArray::fromHex("0180") };
     QCOMPARE(fake->writtenReports, sent);
 
     port.close();

@@ -13,8 +13,7 @@ namespace {
 const QByteArray kProbe("\x80", 1);
 }
 
-class TestSerialSearch : public QObject
-{
+class TestSerialSearch : public QObject {
     Q_OBJECT
 
 private slots:
@@ -53,8 +52,8 @@ void TestSerialSearch::oneMeterIsFoundAndCarriesBytes()
 {
     MeterSimulator meter;
     meter.engine().add(ProbeResponder(3)).setTiming(1, 10, 10);
-    meter.engine().add(ScriptResponder().add("PING", {{"PONG", 20}}));
-    ScopedSerialPorts only({meter.portPath()});
+    meter.engine().add(ScriptResponder().add("PING", { { "PONG", 20 } }));
+    ScopedSerialPorts only({ meter.portPath() });
 
     auto *link = new SerialComm;
     QSignalSpy ready(link, &SerialComm::portReady);
@@ -85,7 +84,7 @@ void TestSerialSearch::meterOnSecondPortWinsAndLoserClosesAtOnce()
     MeterSimulator silent;
     MeterSimulator meter;
     meter.engine().add(ProbeResponder(2)).setTiming(0, 200, 0);
-    ScopedSerialPorts only({silent.portPath(), meter.portPath()});
+    ScopedSerialPorts only({ silent.portPath(), meter.portPath() });
 
     SerialComm link;
     int silentHandlesAtReady = -1;
@@ -105,7 +104,7 @@ void TestSerialSearch::meterOnSecondPortWinsAndLoserClosesAtOnce()
 void TestSerialSearch::threePortsWithoutMeterFailOnce()
 {
     MeterSimulator a, b, c;
-    ScopedSerialPorts only({a.portPath(), b.portPath(), c.portPath()});
+    ScopedSerialPorts only({ a.portPath(), b.portPath(), c.portPath() });
 
     SerialComm link;
     QSignalSpy ready(&link, &SerialComm::portReady);
@@ -116,7 +115,7 @@ void TestSerialSearch::threePortsWithoutMeterFailOnce()
     QTest::qWait(200);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(ready.count(), 0);
-    for (MeterSimulator *m : {&a, &b, &c}) {
+    for (MeterSimulator *m : { &a, &b, &c }) {
         QCOMPARE(m->engine().received(), kProbe);
         QCOMPARE(m->hostHandles(), 0);
     }
@@ -126,7 +125,7 @@ void TestSerialSearch::portThatDoesNotOpenIsSkipped()
 {
     MeterSimulator meter;
     meter.engine().add(ProbeResponder(1));
-    ScopedSerialPorts only({QStringLiteral("/nonexistent/ttyMeter"), meter.portPath()});
+    ScopedSerialPorts only({ QStringLiteral("/nonexistent/ttyMeter"), meter.portPath() });
 
     SerialComm link;
     QSignalSpy ready(&link, &SerialComm::portReady);
@@ -137,7 +136,7 @@ void TestSerialSearch::portThatDoesNotOpenIsSkipped()
 
 void TestSerialSearch::nothingToOpenFailsInsideOpen()
 {
-    ScopedSerialPorts only({QStringLiteral("/nonexistent/ttyMeter")});
+    ScopedSerialPorts only({ QStringLiteral("/nonexistent/ttyMeter") });
     SerialComm link;
     QSignalSpy failed(&link, &SerialComm::connectionError);
     QTest::ignoreMessage(QtDebugMsg, "Failed to open port!");
@@ -149,7 +148,7 @@ void TestSerialSearch::unknownAnswerOnLastPortFails()
 {
     MeterSimulator meter;
     meter.engine().add(ProbeResponder(0)).setReply(QByteArray::fromHex("10 20 30"));
-    ScopedSerialPorts only({meter.portPath()});
+    ScopedSerialPorts only({ meter.portPath() });
 
     SerialComm link;
     QSignalSpy failed(&link, &SerialComm::connectionError);
@@ -176,7 +175,7 @@ void TestSerialSearch::linkDeletedInsideConnectionError()
     MeterSimulator meter;
     if (setup == "unknown")
         meter.engine().add(ProbeResponder(0));
-    ScopedSerialPorts only(setup == "none" ? QStringList() : QStringList {meter.portPath()});
+    ScopedSerialPorts only(setup == "none" ? QStringList() : QStringList { meter.portPath() });
 
     QPointer<SerialComm> link = new SerialComm;
     int errors = 0;
@@ -208,7 +207,7 @@ void TestSerialSearch::closeAndDestructionReleaseEveryPort()
     MeterSimulator silent;
     MeterSimulator meter;
     meter.engine().add(ProbeResponder(3)).setTiming(0, waitForMeter ? 0 : 500, 0);
-    ScopedSerialPorts only({meter.portPath(), silent.portPath()});
+    ScopedSerialPorts only({ meter.portPath(), silent.portPath() });
 
     QPointer<SerialComm> link = new SerialComm;
     QSignalSpy ready(link, &SerialComm::portReady);

@@ -28,8 +28,7 @@ QByteArray padded(const QByteArray &head)
 
 } // namespace
 
-class TestStmHidPort : public QObject
-{
+class TestStmHidPort : public QObject {
     Q_OBJECT
 
 private slots:
@@ -78,17 +77,17 @@ void TestStmHidPort::outputReports_data()
     QTest::addColumn<QList<QByteArray>>("reports");
     QTest::addColumn<qint64>("result");
 
-    QTest::newRow("probe byte") << QByteArray("\x80", 1)
-                                << QList<QByteArray> {padded(QByteArray::fromHex("010180"))} << qint64(64);
+    QTest::newRow("probe byte") << QByteArray("\x80", 1) << QList<QByteArray> { padded(QByteArray::fromHex("010180")) }
+                                << qint64(64);
     const QByteArray full(62, 'x');
-    QTest::newRow("62 bytes fill one report") << full << QList<QByteArray> {QByteArray::fromHex("013e") + full}
-                                              << qint64(64);
+    QTest::newRow("62 bytes fill one report")
+        << full << QList<QByteArray> { QByteArray::fromHex("013e") + full } << qint64(64);
     const QByteArray longer = QByteArray(62, 'a') + QByteArray("bc");
-    QTest::newRow("64 bytes take two reports")
-        << longer << QList<QByteArray> {QByteArray::fromHex("013e") + QByteArray(62, 'a'),
-                                        padded(QByteArray::fromHex("0102") + "bc")}
-        << qint64(128);
-    QTest::newRow("empty write") << QByteArray() << QList<QByteArray> {padded(QByteArray::fromHex("0100"))}
+    QTest::newRow("64 bytes take two reports") << longer
+                                               << QList<QByteArray> { QByteArray::fromHex("013e") + QByteArray(62, 'a'),
+                                                      padded(QByteArray::fromHex("0102") + "bc") }
+                                               << qint64(128);
+    QTest::newRow("empty write") << QByteArray() << QList<QByteArray> { padded(QByteArray::fromHex("0100")) }
                                  << qint64(64);
 }
 
@@ -110,18 +109,17 @@ void TestStmHidPort::inputReports_data()
     QTest::addColumn<QList<QByteArray>>("reports");
     QTest::addColumn<QByteArray>("payload");
 
-    QTest::newRow("three reports, one poll")
-        << QList<QByteArray> {inputReport(2, 3, "abc"), inputReport(2, 2, "de"), inputReport(2, 1, "f")}
-        << QByteArray("abcdef");
+    QTest::newRow("three reports, one poll") << QList<QByteArray> { inputReport(2, 3, "abc"), inputReport(2, 2, "de"),
+        inputReport(2, 1, "f") } << QByteArray("abcdef");
     QTest::newRow("foreign report numbers are skipped")
-        << QList<QByteArray> {inputReport(1, 3, "xyz"), inputReport(2, 2, "ok"), inputReport(3, 2, "no")}
+        << QList<QByteArray> { inputReport(1, 3, "xyz"), inputReport(2, 2, "ok"), inputReport(3, 2, "no") }
         << QByteArray("ok");
     QTest::newRow("empty reports are skipped")
-        << QList<QByteArray> {inputReport(2, 0, "zz"), inputReport(2, 1, "y")} << QByteArray("y");
+        << QList<QByteArray> { inputReport(2, 0, "zz"), inputReport(2, 1, "y") } << QByteArray("y");
     QTest::newRow("length over 62 is cut to 62")
-        << QList<QByteArray> {inputReport(2, 200, QByteArray(62, 'm'))} << QByteArray(62, 'm');
+        << QList<QByteArray> { inputReport(2, 200, QByteArray(62, 'm')) } << QByteArray(62, 'm');
     QTest::newRow("length over what was read is cut")
-        << QList<QByteArray> {inputReport(2, 40, "0123456789", 12)} << QByteArray("0123456789");
+        << QList<QByteArray> { inputReport(2, 40, "0123456789", 12) } << QByteArray("0123456789");
 }
 
 void TestStmHidPort::inputReports()
@@ -135,7 +133,7 @@ void TestStmHidPort::inputReports()
     QCOMPARE(readable.count(), 1);
     QCOMPARE(port->readAll(), payload);
     // Non-blocking while the poll reads, blocking again after it.
-    QCOMPARE(device->nonblockingCalls, (QList<int> {1, 0}));
+    QCOMPARE(device->nonblockingCalls, (QList<int> { 1, 0 }));
 }
 
 void TestStmHidPort::readAllTakesEachByteOnce()
@@ -143,18 +141,18 @@ void TestStmHidPort::readAllTakesEachByteOnce()
     STMHIDPort *port = openPort();
     QSignalSpy readable(port, &STMHIDPort::readyRead);
 
-    device->inputReports = {inputReport(2, 2, "12")};
+    device->inputReports = { inputReport(2, 2, "12") };
     port->checkReceived();
     QCOMPARE(port->readAll(), QByteArray("12"));
-    device->inputReports = {inputReport(2, 2, "34")};
+    device->inputReports = { inputReport(2, 2, "34") };
     port->checkReceived();
     QCOMPARE(port->readAll(), QByteArray("34"));
     QCOMPARE(port->readAll(), QByteArray());
 
     // Two polls with nobody reading in between: nothing is lost.
-    device->inputReports = {inputReport(2, 1, "5")};
+    device->inputReports = { inputReport(2, 1, "5") };
     port->checkReceived();
-    device->inputReports = {inputReport(2, 1, "6")};
+    device->inputReports = { inputReport(2, 1, "6") };
     port->checkReceived();
     QCOMPARE(port->readAll(), QByteArray("56"));
     QCOMPARE(readable.count(), 4);
@@ -167,16 +165,16 @@ void TestStmHidPort::readAllTakesEachByteOnce()
 void TestStmHidPort::writeDropsAnUnreadReply()
 {
     STMHIDPort *port = openPort();
-    device->inputReports = {inputReport(2, 3, "old")};
+    device->inputReports = { inputReport(2, 3, "old") };
     port->checkReceived();
     port->write(QByteArray("req"));
     QCOMPARE(port->readAll(), QByteArray());
     // A later reply is kept until read, even across a further write.
-    device->inputReports = {inputReport(2, 3, "new")};
+    device->inputReports = { inputReport(2, 3, "new") };
     port->checkReceived();
     QCOMPARE(port->readAll(), QByteArray("new"));
     port->write(QByteArray("req"));
-    device->inputReports = {inputReport(2, 1, "!")};
+    device->inputReports = { inputReport(2, 1, "!") };
     port->checkReceived();
     QCOMPARE(port->readAll(), QByteArray("!"));
 }
@@ -189,7 +187,7 @@ void TestStmHidPort::silenceLimit()
         port->checkReceived();
     // Any report, even one without payload, starts the count again; that
     // poll's closing read already finds nothing, so it counts as the first.
-    device->inputReports = {inputReport(7, 0, QByteArray())};
+    device->inputReports = { inputReport(7, 0, QByteArray()) };
     port->checkReceived();
     for (int i = 0; i < 265; ++i)
         port->checkReceived();
@@ -219,7 +217,7 @@ void TestStmHidPort::silenceCountBelongsToEachPort()
     QSignalSpy readable(second, &STMHIDPort::readyRead);
     second->checkReceived();
     QCOMPARE(silence.count(), 0);
-    device->inputReports = {inputReport(2, 2, "hi")};
+    device->inputReports = { inputReport(2, 2, "hi") };
     second->checkReceived();
     QCOMPARE(readable.count(), 1);
     QCOMPARE(second->readAll(), QByteArray("hi"));
