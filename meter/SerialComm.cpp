@@ -421,7 +421,7 @@ void SerialComm::responseUnknown(STMHIDTester *sender)
         emit connectionError();
 }
 
-template<typename Tester, typename Port>
+template <typename Tester, typename Port>
 bool SerialComm::dropFailedProbe(QList<Tester *> &testers, Tester *sender, Port *selectedPort)
 {
     if (!testers.removeOne(sender))

@@ -71,7 +71,7 @@ private:
     void retire(PortProbe *probe);
     // Drops a probe that failed its search; true when it was the last of its
     // kind and that kind has no port selected.
-    template<typename Tester, typename Port>
+    template <typename Tester, typename Port>
     bool dropFailedProbe(QList<Tester *> &testers, Tester *sender, Port *selectedPort);
 
     QList<SerialPortTester *> serialTesters;

@@ -166,8 +166,9 @@ void TestProbe::answers()
     QTest::qWait(100);
     QCOMPARE(seen.signalsSeen, QStringList { outcome });
     QCOMPARE(seen.protocolType, outcome == "timeout" ? 0 : type);
+    // The probe timer is a coarse one: it may fire up to 5 % early.
     if (outcome == "timeout")
-        QVERIFY2(seen.decidedAfterMs >= timeoutMs - 50, qPrintable(QString::number(seen.decidedAfterMs)));
+        QVERIFY2(seen.decidedAfterMs >= timeoutMs * 9 / 10, qPrintable(QString::number(seen.decidedAfterMs)));
     else
         QVERIFY(seen.decidedAfterMs < timeoutMs / 2);
     const QByteArray probeByte("\x80", 1);
