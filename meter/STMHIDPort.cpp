@@ -59,7 +59,7 @@ void STMHIDPort::ReceiveData()
         if (report[0] != kInputReportId || report[1] == 0)
             continue;
         // A length byte that claims more than the report holds is cut down.
-        const int length = qMin(int(report[1]), qMin(kMaxPayload, n - 2));
+        const int length = qMax(0, qMin(int(report[1]), qMin(kMaxPayload, n - 2)));
         for (int k = 0; k < length; ++k)
             logchar(report[2 + k]);
         m_buffer.append(reinterpret_cast<const char *>(report + 2), length);
