@@ -30,6 +30,7 @@ private slots:
     void linkDeletedInsideConnectionError();
     void closeAndDestructionReleaseEveryPort_data();
     void closeAndDestructionReleaseEveryPort();
+    void connectionCheck();
 
 private:
     std::unique_ptr<FakeHid> hid;
@@ -228,6 +229,43 @@ void TestSerialSearch::closeAndDestructionReleaseEveryPort()
     QTRY_VERIFY_WITH_TIMEOUT(link.isNull(), 1000);
     // No probe left behind reports anything later.
     QTest::qWait(1200);
+}
+
+void TestSerialSearch::connectionCheck()
+{
+    MeterSimulator meter;
+    // The search and the first check are answered; then the meter falls silent.
+    meter.engine().add(ProbeResponder(1)).setAnswerCount(2);
+    meter.engine().add(ScriptResponder().add("ping", { { "pong", 0 } }));
+    ScopedSerialPorts only({ meter.portPath() });
+
+    auto *link = new SerialComm;
+    QSignalSpy ready(link, &SerialComm::portReady);
+    QSignalSpy maintained(link, &SerialComm::maintainConnection);
+    link->open();
+    QVERIFY(ready.wait(3000));
+
+    link->checkConnection();
+    QVERIFY(maintained.wait(2000));
+    QCOMPARE(maintained.takeFirst().at(0).toBool(), true);
+    link->endConnectionCheck();
+
+    link->checkConnection();
+    QVERIFY(maintained.wait(2000));
+    QCOMPARE(maintained.takeFirst().at(0).toBool(), false);
+    QVERIFY(!link->isConnected());
+
+    // The port stays in use, and the forgotten probe no longer reads from it.
+    QSignalSpy readable(link, &SerialComm::readyRead);
+    link->writeData("ping", 4);
+    QByteArray got;
+    while (got.size() < 4 && readable.wait(2000))
+        got += link->readAll();
+    QCOMPARE(got, QByteArray("pong"));
+    QCOMPARE(maintained.count(), 0);
+
+    link->close();
+    QCOMPARE(meter.hostHandles(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSerialSearch)
