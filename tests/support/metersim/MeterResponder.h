@@ -64,8 +64,9 @@ private:
     int m_probesSeen = 0;
 };
 
-// A fixed conversation: each step waits for exactly its request bytes and
-// answers with its chunks; the steps run once each, in order.
+// A fixed conversation: each step waits for exactly its request bytes (never
+// empty; unasked bytes go through MeterEngine::send) and answers with its
+// chunks; the steps run once each, in order.
 class ScriptResponder : public MeterResponder {
 public:
     struct Step {
