@@ -12,7 +12,9 @@ get_target_property(_lrelease Qt5::lrelease IMPORTED_LOCATION)
 # Images: the generator writes the PNG files and the resource list.
 add_custom_command(
   OUTPUT ${KANORO_RES_DIR}/images.qrc
-  COMMAND kanoro_imagegen ${KANORO_RES_DIR}
+  # In sanitizer builds the generator is instrumented too; Qt's deliberate
+  # leaks must not fail the build.
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:kanoro_imagegen> ${KANORO_RES_DIR}
   DEPENDS kanoro_imagegen
   COMMENT "Drawing images")
 add_custom_command(
