@@ -1,6 +1,7 @@
 // The agent client against a small HTTP server on a free loopback port.
 
 #include "TempSettings.h"
+#include "TinyHttpServer.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "uikit/UIAlertView.h"
@@ -11,90 +12,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
-
-// Reads one HTTP request per connection and answers it as told; requests
-// stay unanswered while holding is set.
-class TinyHttpServer : public QObject
-{
-    Q_OBJECT
-
-public:
-    struct Request
-    {
-        QByteArray method, path, body;
-        QList<QPair<QByteArray, QByteArray>> headers;
-        QTcpSocket *socket = nullptr;
-        QByteArray header(const QByteArray &name) const
-        {
-            for (const auto &h : headers)
-                if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-                    return h.second;
-            return {};
-        }
-        int headerCount(const QByteArray &name) const
-        {
-            int n = 0;
-            for (const auto &h : headers)
-                n += h.first.compare(name, Qt::CaseInsensitive) == 0;
-            return n;
-        }
-    };
-
-    TinyHttpServer()
-    {
-        QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        });
-    }
-
-    QString url() const { return QString("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
-
-    int status = 200;
-    QByteArray answer = R"({"return":{"code":""}})";
-    bool holding = false;
-    QList<Request> requests;
-
-    void respond(const Request &request, int code, const QByteArray &body)
-    {
-        const QByteArray reason = code == 200 ? "OK" : "Internal Server Error";
-        request.socket->write("HTTP/1.1 " + QByteArray::number(code) + " " + reason + "\r\nContent-Type: application/json\r\n"
-                              "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        request.socket->disconnectFromHost();
-    }
-
-private:
-    void readFrom(QTcpSocket *socket)
-    {
-        QByteArray &buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const int end = buffer.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        Request request;
-        request.socket = socket;
-        const QList<QByteArray> lines = buffer.left(end).split('\n');
-        const QList<QByteArray> first = lines.first().trimmed().split(' ');
-        request.method = first.value(0);
-        request.path = first.value(1);
-        for (int i = 1; i < lines.size(); ++i) {
-            const int colon = lines[i].indexOf(':');
-            request.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
-        }
-        const int length = request.header("Content-Length").toInt();
-        if (buffer.size() < end + 4 + length)
-            return;
-        request.body = buffer.mid(end + 4, length);
-        m_buffers.remove(socket);
-        requests.append(request);
-        if (!holding)
-            respond(request, status, answer);
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
 
 // Collects what executeCmd delivers; the pointer is copied during delivery.
 class ReplySink : public QObject
@@ -269,7 +186,7 @@ private slots:
         QCOMPARE(UIAlertView::liveOverlays().size(), 2);
         for (int i = 1; i >= 0; --i) {
             const TinyHttpServer::Request &request = server.requests[i];
-            const QString name = QJsonDocument::fromJson(request.body).object().value("cmd").toString();
+            const QString name = request.command().value("cmd").toString();
             server.respond(request, 200, QJsonDocument(QJsonObject{{"answerTo", name}}).toJson());
         }
         QTRY_COMPARE(first.calls + second.calls, 2);
