@@ -52,8 +52,8 @@ bool SLObject::sendJsonCmd(QJsonObject command)
     qDebug() << "\nhost address : " + snd;
     command.insert(QStringLiteral("snd"), snd);
 
-    connect(&m_manager, &QNetworkAccessManager::finished, this, &SLObject::on_finished_AgentRequest,
-            Qt::UniqueConnection);
+    connect(
+        &m_manager, &QNetworkAccessManager::finished, this, &SLObject::on_finished_AgentRequest, Qt::UniqueConnection);
 
     const QByteArray body = QJsonDocument(command).toJson(QJsonDocument::Compact);
     QNetworkRequest request(QUrl::fromUserInput(Settings::instance()->getAgentUrl()));
