@@ -19,8 +19,21 @@
 
 using namespace KitTest;
 
-// The real main window; the kit finds it by its class name.
-#include "shell/MainView.h"
+// Stands in for the main window: the kit finds it by its class name. Kept in
+// an unnamed namespace so it does not clash with the application's own.
+namespace {
+class MainView : public QWidget
+{
+    Q_OBJECT
+public:
+    MainView()
+    {
+        setStyleSheet(QStringLiteral("MainView { background: #faf7f9; }"));
+        setAttribute(Qt::WA_StyledBackground);
+        setGeometry(100, 60, 800, 600);
+    }
+};
+} // namespace
 
 class DerivedAlertView : public UIAlertView
 {
