@@ -15,22 +15,23 @@
 
 namespace {
 
-struct MenuEntry {
+struct MenuEntry
+{
     const char *normal;
     const char *over;
     const char *caption;
 };
 
 const MenuEntry kMenu[] = {
-    { ":/images/main_buttons/home_normal.png", ":/images/main_buttons/home_over.png", QT_TR_NOOP("MAIN_HOME") },
-    { ":/images/main_buttons/user_normal.png", ":/images/main_buttons/user_over.png", QT_TR_NOOP("MAIN_USER") },
-    { ":/images/main_buttons/reportView_normal.png", ":/images/main_buttons/reportView_over.png",
-        QT_TR_NOOP("MAIN_REPORT") },
-    { ":/images/main_buttons/dataManagement_normal.png", ":/images/main_buttons/dataManagement_over.png",
-        QT_TR_NOOP("MAIN_DATA") },
-    { ":/images/main_buttons/manualEntry_normal.png", ":/images/main_buttons/manualEntry_over.png",
-        QT_TR_NOOP("MAIN_MANULALINPUT") },
-    { ":/images/main_buttons/settings_normal.png", ":/images/main_buttons/settings_over.png", nullptr },
+    {":/images/main_buttons/home_normal.png", ":/images/main_buttons/home_over.png", QT_TR_NOOP("MAIN_HOME")},
+    {":/images/main_buttons/user_normal.png", ":/images/main_buttons/user_over.png", QT_TR_NOOP("MAIN_USER")},
+    {":/images/main_buttons/reportView_normal.png", ":/images/main_buttons/reportView_over.png",
+     QT_TR_NOOP("MAIN_REPORT")},
+    {":/images/main_buttons/dataManagement_normal.png", ":/images/main_buttons/dataManagement_over.png",
+     QT_TR_NOOP("MAIN_DATA")},
+    {":/images/main_buttons/manualEntry_normal.png", ":/images/main_buttons/manualEntry_over.png",
+     QT_TR_NOOP("MAIN_MANULALINPUT")},
+    {":/images/main_buttons/settings_normal.png", ":/images/main_buttons/settings_over.png", nullptr},
 };
 
 const char *const kButtonBackground = ":/images/main_buttons/basicButtonBg.png";
@@ -38,8 +39,8 @@ constexpr int kMenuWidth = 110;
 constexpr int kTopBarHeight = 77;
 
 // Notifications that change which menu entries make sense.
-const char *const kEnableNotifications[]
-    = { "NOTI_OWNERS_LIST_RELOADED_LAST", "NOTI_PETS_LIST_RELOADED", "NOTI_NO_OWNER" };
+const char *const kEnableNotifications[] = {"NOTI_OWNERS_LIST_RELOADED_LAST", "NOTI_PETS_LIST_RELOADED",
+                                            "NOTI_NO_OWNER"};
 
 } // namespace
 
@@ -160,19 +161,21 @@ void MainView::setEnableButton()
 {
     // Report, data and manual entry need a pet.
     const bool havePets = VetData::instance()->petCount() != 0;
-    for (int i : { 2, 3, 4 })
+    for (int i : {2, 3, 4})
         m_menuButtons[i]->setEnabled(havePets);
     if (!havePets)
         selectMenuButton(1);
 }
 
-void MainView::paintEvent(QPaintEvent *) { }
+void MainView::paintEvent(QPaintEvent *)
+{
+}
 
 void MainView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_contentView->setGeometry(
-        kMenuWidth + 1, m_topBar->height() + 5, width() - kMenuWidth - 1, height() - m_topBar->height() - 5);
+    m_contentView->setGeometry(kMenuWidth + 1, m_topBar->height() + 5, width() - kMenuWidth - 1,
+                               height() - m_topBar->height() - 5);
     const QList<UIAlertView *> overlays = UIAlertView::liveOverlays();
     for (UIAlertView *overlay : overlays)
         overlay->resize(width(), height());

@@ -9,7 +9,8 @@ class UIButton;
 // The application's one top-level window: the top bar area, the left menu of
 // six buttons and the content area that shows one page at a time. Overlays,
 // balloons and dialogs find it by its class name "MainView".
-class MainView : public QWidget {
+class MainView : public QWidget
+{
     Q_OBJECT
 
 public:
