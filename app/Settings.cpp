@@ -24,6 +24,12 @@ double readNumber(const QString &text)
     return ok ? value : 0.0;
 }
 
+bool isGlucoseTarget(const QString &key)
+{
+    return key == QLatin1String("begin_propose") || key == QLatin1String("end_propose")
+        || key == QLatin1String("hypoglycemia") || key == QLatin1String("hyperglycemia");
+}
+
 QString formatGlucoseIn(const QString &unit, const QString &value, const QString &hiloFlag, const QString &ketoneFlag)
 {
     const double number = readNumber(value);
@@ -114,6 +120,10 @@ void Settings::writeMissingFirstRunKeys()
             const QString path = getUnicodePath(databaseFilePath);
             qDebug() << "database_filepath" << path << " codec = " << QTextCodec::codecForLocale()->name();
             setValue(entry.first, path);
+        } else if (isGlucoseTarget(entry.first) && isMmolUnit()) {
+            // The targets are kept in the unit the user reads; a kept
+            // mmol/L gets the defaults converted.
+            setValue(entry.first, std::round(entry.second.toDouble() / 18.016 * 10.0) / 10.0);
         } else {
             setValue(entry.first, entry.second);
         }

@@ -62,6 +62,18 @@ private slots:
         QCOMPARE(settings.getAgentUrl(), QString("http://127.0.0.1:1/"));
     }
 
+    void missingTargetsFollowTheKeptUnit()
+    {
+        TempSettings temp({ { "language_type", "en_US" }, { "glucose_unit", "mmol/L" }, { "end_propose", "9.5" } });
+        Settings settings;
+        QCOMPARE(read(temp, "begin_propose"), QString("4.4"));
+        QCOMPARE(read(temp, "end_propose"), QString("9.5"));
+        QCOMPARE(read(temp, "hypoglycemia"), QString("3.9"));
+        QCOMPARE(read(temp, "hyperglycemia"), QString("13.3"));
+        // The entry limits have units of their own and stay as they are.
+        QCOMPARE(read(temp, "vg_mgdl_high"), QString("600"));
+    }
+
     void completeFileIsNotFilledIn()
     {
         TempSettings temp({ { "language_type", "en_US" }, { "glucose_unit", "mg/dL" }, { "database_filepath", "x" } });
