@@ -175,10 +175,16 @@ private slots:
     {
         ProgramCopy copy;
         copy.settings({ { "database_location", "local" } });
+        QFile base(copy.folder() + "/kanoro.sqlite");
+        QVERIFY(base.open(QIODevice::WriteOnly));
+        base.close();
         QProcess *run = copy.start(this);
         const QByteArray output = waitForOutput(run, kShown);
         stop(run);
         QVERIFY(output.contains("no agent program at"));
+        // The agent would start on the copied database, not race the copy.
+        QVERIFY(output.indexOf("2. base database copied") >= 0);
+        QVERIFY(output.indexOf("2. base database copied") < output.indexOf("no agent program at"));
         QVERIFY2(output.contains(kShown), output.constData());
         // Every line of ours carries the time, the function and the line number.
         QRegularExpression shape(R"(^\[\d\d:\d\d\.\d\d\d int qMain\(int, char\*\*\) \d+\] main window shown)",
