@@ -49,7 +49,7 @@ bool SLObject::sendJsonCmd(QJsonObject command)
     alert->showAlert();
 
     const QString snd = senderAddresses();
-    qDebug() << "\nhost address : " + snd;
+    qDebug().noquote() << "\nhost address : " + snd;
     command.insert(QStringLiteral("snd"), snd);
 
     connect(
