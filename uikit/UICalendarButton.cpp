@@ -215,6 +215,9 @@ void UiCalendarOnlyButton::updateStyleSheet()
     sheet += QStringLiteral("QPushButton::menu-indicator:hover") + indicator.arg(m_indicatorOver);
     sheet += QStringLiteral("QPushButton::menu-indicator:pressed") + indicator.arg(m_indicatorOver);
     setStyleSheet(sheet);
+    // The sheet leaves the contents one pixel wide, which hides the button
+    // wherever no form gives it a width: keep room for icon and arrow.
+    setMinimumWidth(normal.width() + 24 + 6);
 }
 
 void UiCalendarOnlyButton::setDate(const QDate &date)

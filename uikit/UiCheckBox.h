@@ -14,6 +14,9 @@ public:
     UiCheckBox(const QString &text, bool checked, bool highlightCaption, int fixedWidth, QWidget *parent = nullptr);
     ~UiCheckBox() override;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     void setChecked(bool checked);
     bool isChecked() const { return m_checked; }
     void setCheckedImage(const QString &path);

@@ -1,5 +1,7 @@
 #include "UiRadioButton.h"
 
+#include "KitLayoutSize.h"
+
 #include <QHBoxLayout>
 #include <QMouseEvent>
 
@@ -59,4 +61,14 @@ void UiRadioButton::mousePressEvent(QMouseEvent *event)
         refreshCaptionStyle();
     }
     emit radioToggled(m_checked);
+}
+
+QSize UiRadioButton::sizeHint() const
+{
+    return KitLayoutSize::hint(this, QLabel::sizeHint());
+}
+
+QSize UiRadioButton::minimumSizeHint() const
+{
+    return KitLayoutSize::minimum(this, QLabel::minimumSizeHint());
 }

@@ -12,6 +12,9 @@ public:
     UiRadioButton(bool checked, const QString &text, QWidget *parent = nullptr);
     ~UiRadioButton() override;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     void setChecked(bool checked);
     bool isChecked() const { return m_checked; }
     void setEnabled(bool enabled);

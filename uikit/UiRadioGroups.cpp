@@ -2,6 +2,8 @@
 
 #include "UiRadioButton.h"
 
+#include "KitLayoutSize.h"
+
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QPixmap>
@@ -291,4 +293,14 @@ void UiRadio2by2Group::radio4Toggled(bool bToggled)
 {
     if (m_radios.pressed(4, bToggled))
         emit radio4Toggled();
+}
+
+QSize UiRadio2Group::sizeHint() const
+{
+    return KitLayoutSize::hint(this, QLabel::sizeHint());
+}
+
+QSize UiRadio2Group::minimumSizeHint() const
+{
+    return KitLayoutSize::minimum(this, QLabel::minimumSizeHint());
 }

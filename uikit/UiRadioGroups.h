@@ -36,6 +36,9 @@ public:
     UiRadio2Group(const QString &text1, const QString &text2, bool horizontal, QWidget *parent = nullptr);
     ~UiRadio2Group() override;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     void setChecked(bool first);
     bool isChecked(bool first) const;
     void setEnabled(bool enabled);
