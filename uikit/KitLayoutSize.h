@@ -15,4 +15,4 @@ inline QSize minimum(const QWidget *w, const QSize &fallback)
 {
     return w->layout() ? w->layout()->totalMinimumSize() : fallback;
 }
-}
+} // namespace KitLayoutSize

@@ -10,8 +10,7 @@ class UIIconButton;
 
 // A row of picture tabs; exactly one looks selected after a click and the
 // bar reports the clicked tab's index.
-class UITabButtonView : public QWidget
-{
+class UITabButtonView : public QWidget {
     Q_OBJECT
 
 public:

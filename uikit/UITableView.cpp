@@ -19,7 +19,7 @@ UITableView::UITableView(QWidget *parent)
     // A QWidget subclass paints its style-sheet background only when asked.
     setAttribute(Qt::WA_StyledBackground);
     connect(m_scrollView, &UITableScrollView::verticalScrollBarVisibleChanged, this,
-            &UITableView::verticalScrollBarVisibleChanged);
+        &UITableView::verticalScrollBarVisibleChanged);
 }
 
 UITableView::~UITableView() = default;

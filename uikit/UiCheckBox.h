@@ -6,8 +6,7 @@
 class QHBoxLayout;
 
 // A picture check box: a square mark and an optional caption.
-class UiCheckBox : public QLabel
-{
+class UiCheckBox : public QLabel {
     Q_OBJECT
 
 public:

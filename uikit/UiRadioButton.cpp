@@ -30,8 +30,8 @@ UiRadioButton::~UiRadioButton() = default;
 
 void UiRadioButton::refreshCaptionStyle()
 {
-    m_captionLabel->setStyleSheet(m_disabled ? QStringLiteral("font: 16px; color: #868787;")
-                                             : QStringLiteral("font: 16px; color: #7d4a69;"));
+    m_captionLabel->setStyleSheet(
+        m_disabled ? QStringLiteral("font: 16px; color: #868787;") : QStringLiteral("font: 16px; color: #7d4a69;"));
 }
 
 void UiRadioButton::setChecked(bool checked)

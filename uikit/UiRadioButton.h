@@ -4,8 +4,7 @@
 #include <QPixmap>
 
 // A picture radio button: a round mark and a caption (text or picture).
-class UiRadioButton : public QLabel
-{
+class UiRadioButton : public QLabel {
     Q_OBJECT
 
 public:

@@ -1,8 +1,7 @@
 #include "UiRadioGroups.h"
 
-#include "UiRadioButton.h"
-
 #include "KitLayoutSize.h"
+#include "UiRadioButton.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -70,7 +69,7 @@ UiRadio2Group::UiRadio2Group(const QString &text1, const QString &text2, bool ho
     : QLabel(parent)
 {
     QBoxLayout *layout = newBox(horizontal);
-    fillBox(layout, m_radios, {text1, text2});
+    fillBox(layout, m_radios, { text1, text2 });
     setLayout(layout);
     connect(m_radios.radio(1), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio2Group::radio1Toggled));
     connect(m_radios.radio(2), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio2Group::radio2Toggled));
@@ -107,12 +106,12 @@ void UiRadio2Group::radio2Toggled(bool bToggled)
 
 // UiRadio3Group
 
-UiRadio3Group::UiRadio3Group(const QString &text1, const QString &text2, const QString &text3, bool horizontal,
-                             QWidget *parent)
+UiRadio3Group::UiRadio3Group(
+    const QString &text1, const QString &text2, const QString &text3, bool horizontal, QWidget *parent)
     : QWidget(parent)
 {
     QBoxLayout *layout = newBox(horizontal);
-    fillBox(layout, m_radios, {text1, text2, text3});
+    fillBox(layout, m_radios, { text1, text2, text3 });
     setLayout(layout);
     connect(m_radios.radio(1), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio3Group::radio1Toggled));
     connect(m_radios.radio(2), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio3Group::radio2Toggled));
@@ -138,7 +137,7 @@ void UiRadio3Group::setEnabled(bool enabled)
 
 void UiRadio3Group::setImages(const QString &path1, const QString &path2, const QString &path3)
 {
-    m_radios.setImages(this, {path1, path2, path3});
+    m_radios.setImages(this, { path1, path2, path3 });
 }
 
 void UiRadio3Group::radio1Toggled(bool bToggled)
@@ -161,12 +160,12 @@ void UiRadio3Group::radio3Toggled(bool bToggled)
 
 // UiRadio4Group
 
-UiRadio4Group::UiRadio4Group(const QString &text1, const QString &text2, const QString &text3, const QString &text4,
-                             QWidget *parent)
+UiRadio4Group::UiRadio4Group(
+    const QString &text1, const QString &text2, const QString &text3, const QString &text4, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QHBoxLayout;
-    fillBox(layout, m_radios, {text1, text2, text3, text4});
+    fillBox(layout, m_radios, { text1, text2, text3, text4 });
     setLayout(layout);
     setFixedHeight(31);
     connect(m_radios.radio(1), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio4Group::radio1Toggled));
@@ -194,7 +193,7 @@ void UiRadio4Group::setEnabled(bool enabled)
 
 void UiRadio4Group::setImages(const QString &path1, const QString &path2, const QString &path3, const QString &path4)
 {
-    m_radios.setImages(this, {path1, path2, path3, path4});
+    m_radios.setImages(this, { path1, path2, path3, path4 });
 }
 
 void UiRadio4Group::radio1Toggled(bool bToggled)
@@ -223,14 +222,14 @@ void UiRadio4Group::radio4Toggled(bool bToggled)
 
 // UiRadio2by2Group
 
-UiRadio2by2Group::UiRadio2by2Group(const QString &text1, const QString &text2, const QString &text3,
-                                   const QString &text4, QWidget *parent)
+UiRadio2by2Group::UiRadio2by2Group(
+    const QString &text1, const QString &text2, const QString &text3, const QString &text4, QWidget *parent)
     : QWidget(parent)
 {
     auto *grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(5);
-    const QStringList texts{text1, text2, text3, text4};
+    const QStringList texts { text1, text2, text3, text4 };
     for (int i = 0; i < texts.size(); ++i) {
         auto *radio = new UiRadioButton(i == 0, texts.at(i), nullptr);
         radio->setFixedWidth(110);
@@ -238,14 +237,10 @@ UiRadio2by2Group::UiRadio2by2Group(const QString &text1, const QString &text2, c
         grid->addWidget(radio, i / 2, i % 2, Qt::AlignLeft);
     }
     setLayout(grid);
-    connect(m_radios.radio(1), &UiRadioButton::radioToggled, this,
-            qOverload<bool>(&UiRadio2by2Group::radio1Toggled));
-    connect(m_radios.radio(2), &UiRadioButton::radioToggled, this,
-            qOverload<bool>(&UiRadio2by2Group::radio2Toggled));
-    connect(m_radios.radio(3), &UiRadioButton::radioToggled, this,
-            qOverload<bool>(&UiRadio2by2Group::radio3Toggled));
-    connect(m_radios.radio(4), &UiRadioButton::radioToggled, this,
-            qOverload<bool>(&UiRadio2by2Group::radio4Toggled));
+    connect(m_radios.radio(1), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio2by2Group::radio1Toggled));
+    connect(m_radios.radio(2), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio2by2Group::radio2Toggled));
+    connect(m_radios.radio(3), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio2by2Group::radio3Toggled));
+    connect(m_radios.radio(4), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio2by2Group::radio4Toggled));
 }
 
 UiRadio2by2Group::~UiRadio2by2Group() = default;
@@ -265,10 +260,9 @@ void UiRadio2by2Group::setEnabled(bool enabled)
     m_radios.setEnabled(enabled);
 }
 
-void UiRadio2by2Group::setImages(const QString &path1, const QString &path2, const QString &path3,
-                                 const QString &path4)
+void UiRadio2by2Group::setImages(const QString &path1, const QString &path2, const QString &path3, const QString &path4)
 {
-    m_radios.setImages(this, {path1, path2, path3, path4});
+    m_radios.setImages(this, { path1, path2, path3, path4 });
 }
 
 void UiRadio2by2Group::radio1Toggled(bool bToggled)

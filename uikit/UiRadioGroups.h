@@ -7,8 +7,7 @@
 class UiRadioButton;
 
 // The radios of one group, numbered from 1, keeping one choice.
-class UiRadioSet
-{
+class UiRadioSet {
 public:
     void add(UiRadioButton *radio) { m_radios.append(radio); }
     UiRadioButton *radio(int index) const { return m_radios.value(index - 1); }
@@ -28,8 +27,7 @@ private:
 };
 
 // Two choices in a row or a column; selected by a bool (true = radio 1).
-class UiRadio2Group : public QLabel
-{
+class UiRadio2Group : public QLabel {
     Q_OBJECT
 
 public:
@@ -57,13 +55,12 @@ private:
 };
 
 // Three choices in a row or a column, optionally with pictures for captions.
-class UiRadio3Group : public QWidget
-{
+class UiRadio3Group : public QWidget {
     Q_OBJECT
 
 public:
-    UiRadio3Group(const QString &text1, const QString &text2, const QString &text3, bool horizontal,
-                  QWidget *parent = nullptr);
+    UiRadio3Group(
+        const QString &text1, const QString &text2, const QString &text3, bool horizontal, QWidget *parent = nullptr);
     ~UiRadio3Group() override;
 
     void setChecked(int index);
@@ -87,13 +84,12 @@ private:
 };
 
 // Four choices in a row.
-class UiRadio4Group : public QWidget
-{
+class UiRadio4Group : public QWidget {
     Q_OBJECT
 
 public:
     UiRadio4Group(const QString &text1, const QString &text2, const QString &text3, const QString &text4,
-                  QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~UiRadio4Group() override;
 
     void setChecked(int index);
@@ -119,13 +115,12 @@ private:
 };
 
 // Four choices in a two-by-two grid.
-class UiRadio2by2Group : public QWidget
-{
+class UiRadio2by2Group : public QWidget {
     Q_OBJECT
 
 public:
     UiRadio2by2Group(const QString &text1, const QString &text2, const QString &text3, const QString &text4,
-                     QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~UiRadio2by2Group() override;
 
     void setChecked(int index);

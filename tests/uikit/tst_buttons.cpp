@@ -1,13 +1,11 @@
 // Image buttons, tab buttons, the image view and the tab bar.
 
 #include "KitTestSupport.h"
-
+#include "TempSettings.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIIconButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UITabButtonView.h"
-
-#include "TempSettings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,8 +17,7 @@
 using namespace KitTest;
 
 // Counts real paints so repaint rules can be checked.
-class CountingButton : public UIButton
-{
+class CountingButton : public UIButton {
 public:
     using UIButton::UIButton;
     int paints = 0;
@@ -33,8 +30,7 @@ protected:
     }
 };
 
-class tst_Buttons : public QObject
-{
+class tst_Buttons : public QObject {
     Q_OBJECT
 
 private slots:
@@ -49,10 +45,12 @@ private slots:
         QTest::addColumn<QSize>("minimum");
         QTest::addColumn<QSize>("maximum");
         const int unlimited = QWIDGETSIZE_MAX;
-        QTest::newRow("largest of two") << QList<QSize>{{100, 80}, {120, 60}} << QSize(120, 80) << QSize(120, 80);
-        QTest::newRow("one image") << QList<QSize>{{30, 30}} << QSize(30, 30) << QSize(30, 30);
-        QTest::newRow("three states") << QList<QSize>{{10, 50}, {20, 5}, {15, 60}} << QSize(20, 60) << QSize(20, 60);
-        QTest::newRow("empty image") << QList<QSize>{{0, 0}} << QSize(0, 0) << QSize(unlimited, unlimited);
+        QTest::newRow("largest of two") << QList<QSize> { { 100, 80 }, { 120, 60 } } << QSize(120, 80)
+                                        << QSize(120, 80);
+        QTest::newRow("one image") << QList<QSize> { { 30, 30 } } << QSize(30, 30) << QSize(30, 30);
+        QTest::newRow("three states") << QList<QSize> { { 10, 50 }, { 20, 5 }, { 15, 60 } } << QSize(20, 60)
+                                      << QSize(20, 60);
+        QTest::newRow("empty image") << QList<QSize> { { 0, 0 } } << QSize(0, 0) << QSize(unlimited, unlimited);
     }
     void buttonSize()
     {
@@ -93,8 +91,8 @@ private slots:
         QFETCH(QString, setter);
         QFETCH(int, state);
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--set-state"), setter, QString::number(state)});
+        child.start(
+            QCoreApplication::applicationFilePath(), { QStringLiteral("--set-state"), setter, QString::number(state) });
         QVERIFY(child.waitForFinished(20000));
         QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
         const QString err = QString::fromLocal8Bit(child.readAllStandardError());
@@ -300,8 +298,8 @@ private slots:
 
         auto *tabs = new UITabButtonView;
         tabs->setNumberOfButtons(4);
-        const QStringList titles{QStringLiteral("Owners"), QStringLiteral("Pets"), QStringLiteral("Health"),
-                                 QStringLiteral("Schedule")};
+        const QStringList titles { QStringLiteral("Owners"), QStringLiteral("Pets"), QStringLiteral("Health"),
+            QStringLiteral("Schedule") };
         for (int i = 0; i < 4; ++i) {
             tabs->setImage(image(150, 60, QColor(0xfb, 0xee, 0xf4)), i, 0);
             tabs->setTitle(titles.at(i), i, 0);

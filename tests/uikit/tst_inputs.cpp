@@ -2,7 +2,8 @@
 // box, radio groups, check box and icon-and-text buttons.
 
 #include "KitTestSupport.h"
-
+#include "TempSettings.h"
+#include "app/Settings.h"
 #include "uikit/UICalendarButton.h"
 #include "uikit/UICalendarFromToView.h"
 #include "uikit/UiCheckBox.h"
@@ -12,24 +13,19 @@
 #include "uikit/UiRadioGroups.h"
 #include "uikit/UiSpinbox.h"
 
-#include "app/Settings.h"
-
-#include "TempSettings.h"
-
 #include <QCalendarWidget>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <QtTest>
 
 using namespace KitTest;
 
-class tst_Inputs : public QObject
-{
+class tst_Inputs : public QObject {
     Q_OBJECT
 
 private:
@@ -177,18 +173,54 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("newUnit");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty to mmol") << "mg/dL" << "" << "mmol/L" << "0.0";
-        QTest::newRow("empty to mg") << "mmol/L" << "" << "mg/dL" << "0";
-        QTest::newRow("100 to mmol") << "mg/dL" << "100" << "mmol/L" << "5.6";
-        QTest::newRow("5.6 to mg") << "mmol/L" << "5.6" << "mg/dL" << "100";
-        QTest::newRow("99 to mmol") << "mg/dL" << "99" << "mmol/L" << "5.5";
-        QTest::newRow("5.5 to mg") << "mmol/L" << "5.5" << "mg/dL" << "99";
-        QTest::newRow("999 to mmol") << "mg/dL" << "999" << "mmol/L" << "55.5";
-        QTest::newRow("60.0 cut to 3") << "mmol/L" << "60.0" << "mg/dL" << "108";
-        QTest::newRow("comma is no number") << "mmol/L" << "5,6" << "mg/dL" << "0";
-        QTest::newRow("mmol again") << "mmol/L" << "5.6" << "mmol/L" << "0.0";
-        QTest::newRow("mg again") << "mg/dL" << "100" << "mg/dL" << "180";
-        QTest::newRow("any other text is mmol") << "mg/dL" << "180" << "mmol" << "10.0";
+        QTest::newRow("empty to mmol") << "mg/dL"
+                                       << ""
+                                       << "mmol/L"
+                                       << "0.0";
+        QTest::newRow("empty to mg") << "mmol/L"
+                                     << ""
+                                     << "mg/dL"
+                                     << "0";
+        QTest::newRow("100 to mmol") << "mg/dL"
+                                     << "100"
+                                     << "mmol/L"
+                                     << "5.6";
+        QTest::newRow("5.6 to mg") << "mmol/L"
+                                   << "5.6"
+                                   << "mg/dL"
+                                   << "100";
+        QTest::newRow("99 to mmol") << "mg/dL"
+                                    << "99"
+                                    << "mmol/L"
+                                    << "5.5";
+        QTest::newRow("5.5 to mg") << "mmol/L"
+                                   << "5.5"
+                                   << "mg/dL"
+                                   << "99";
+        QTest::newRow("999 to mmol") << "mg/dL"
+                                     << "999"
+                                     << "mmol/L"
+                                     << "55.5";
+        QTest::newRow("60.0 cut to 3") << "mmol/L"
+                                       << "60.0"
+                                       << "mg/dL"
+                                       << "108";
+        QTest::newRow("comma is no number") << "mmol/L"
+                                            << "5,6"
+                                            << "mg/dL"
+                                            << "0";
+        QTest::newRow("mmol again") << "mmol/L"
+                                    << "5.6"
+                                    << "mmol/L"
+                                    << "0.0";
+        QTest::newRow("mg again") << "mg/dL"
+                                  << "100"
+                                  << "mg/dL"
+                                  << "180";
+        QTest::newRow("any other text is mmol") << "mg/dL"
+                                                << "180"
+                                                << "mmol"
+                                                << "10.0";
     }
     void glucoseUnitSwitch()
     {
@@ -212,16 +244,36 @@ private slots:
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("left");
-        QTest::newRow("5,55") << "mmol/L" << "5,55" << "5,5";
-        QTest::newRow("1,2,") << "mmol/L" << "1,2," << "1,2";
-        QTest::newRow("5.5,") << "mmol/L" << "5.5," << "5.5";
-        QTest::newRow("5,5.") << "mmol/L" << "5,5." << "5,";
-        QTest::newRow("5.55") << "mmol/L" << "5.55" << "5.55";
-        QTest::newRow("10,") << "mg/dL" << "10," << "10";
-        QTest::newRow("1e2 mmol") << "mmol/L" << "1e2" << "12";
-        QTest::newRow("1E2 mg") << "mg/dL" << "1E2" << "12";
-        QTest::newRow("+5 mmol") << "mmol/L" << "+5" << "5";
-        QTest::newRow("+5 mg") << "mg/dL" << "+5" << "5";
+        QTest::newRow("5,55") << "mmol/L"
+                              << "5,55"
+                              << "5,5";
+        QTest::newRow("1,2,") << "mmol/L"
+                              << "1,2,"
+                              << "1,2";
+        QTest::newRow("5.5,") << "mmol/L"
+                              << "5.5,"
+                              << "5.5";
+        QTest::newRow("5,5.") << "mmol/L"
+                              << "5,5."
+                              << "5,";
+        QTest::newRow("5.55") << "mmol/L"
+                              << "5.55"
+                              << "5.55";
+        QTest::newRow("10,") << "mg/dL"
+                             << "10,"
+                             << "10";
+        QTest::newRow("1e2 mmol") << "mmol/L"
+                                  << "1e2"
+                                  << "12";
+        QTest::newRow("1E2 mg") << "mg/dL"
+                                << "1E2"
+                                << "12";
+        QTest::newRow("+5 mmol") << "mmol/L"
+                                 << "+5"
+                                 << "5";
+        QTest::newRow("+5 mg") << "mg/dL"
+                               << "+5"
+                               << "5";
     }
     void glucoseFilter()
     {
@@ -240,16 +292,36 @@ private slots:
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("left");
-        QTest::newRow("mg whole") << "mg/dL" << "123" << "123";
-        QTest::newRow("mg four digits") << "mg/dL" << "1234" << "123";
-        QTest::newRow("mg point") << "mg/dL" << "12.5" << "125";
-        QTest::newRow("mg exponent") << "mg/dL" << "1e2" << "12";
-        QTest::newRow("mg sign") << "mg/dL" << "+99" << "99";
-        QTest::newRow("mmol one decimal") << "mmol/L" << "5.6" << "5.6";
-        QTest::newRow("mmol two decimals") << "mmol/L" << "5.67" << "5.6";
-        QTest::newRow("mmol long") << "mmol/L" << "12.34" << "12.3";
-        QTest::newRow("mmol exponent") << "mmol/L" << "1e5" << "15";
-        QTest::newRow("mmol letters") << "mmol/L" << "5a.b6" << "5.6";
+        QTest::newRow("mg whole") << "mg/dL"
+                                  << "123"
+                                  << "123";
+        QTest::newRow("mg four digits") << "mg/dL"
+                                        << "1234"
+                                        << "123";
+        QTest::newRow("mg point") << "mg/dL"
+                                  << "12.5"
+                                  << "125";
+        QTest::newRow("mg exponent") << "mg/dL"
+                                     << "1e2"
+                                     << "12";
+        QTest::newRow("mg sign") << "mg/dL"
+                                 << "+99"
+                                 << "99";
+        QTest::newRow("mmol one decimal") << "mmol/L"
+                                          << "5.6"
+                                          << "5.6";
+        QTest::newRow("mmol two decimals") << "mmol/L"
+                                           << "5.67"
+                                           << "5.6";
+        QTest::newRow("mmol long") << "mmol/L"
+                                   << "12.34"
+                                   << "12.3";
+        QTest::newRow("mmol exponent") << "mmol/L"
+                                       << "1e5"
+                                       << "15";
+        QTest::newRow("mmol letters") << "mmol/L"
+                                      << "5a.b6"
+                                      << "5.6";
     }
     void glucoseKeystrokes()
     {
@@ -331,9 +403,9 @@ private slots:
         QCOMPARE(clicked.count(), 1); // also when the value stays
         QCOMPARE(clicked.at(0).at(0).toString(), shown);
         if (shown != start)
-            QCOMPARE(order, (QStringList{QStringLiteral("value"), QStringLiteral("click")}));
+            QCOMPARE(order, (QStringList { QStringLiteral("value"), QStringLiteral("click") }));
         else
-            QCOMPARE(order, QStringList{QStringLiteral("click")});
+            QCOMPARE(order, QStringList { QStringLiteral("click") });
     }
 
     void spinBoxRangeAndLook()
@@ -426,7 +498,8 @@ private slots:
         QVERIFY(three.isChecked(3) && !three.isChecked(1) && !three.isChecked(2));
         QVERIFY(!three.isChecked(4));
 
-        UiRadio4Group four(QStringLiteral("CSV"), QStringLiteral("Excel"), QStringLiteral("PDF"), QStringLiteral("JPG"));
+        UiRadio4Group four(
+            QStringLiteral("CSV"), QStringLiteral("Excel"), QStringLiteral("PDF"), QStringLiteral("JPG"));
         QCOMPARE(four.maximumHeight(), 31);
         QVERIFY(four.isChecked(1));
         four.setChecked(4);
@@ -435,8 +508,8 @@ private slots:
         for (int i = 1; i <= 4; ++i)
             QVERIFY(!four.isChecked(i));
 
-        UiRadio2by2Group grid(QStringLiteral("Male"), QStringLiteral("Female"), QStringLiteral("Neutered"),
-                              QStringLiteral("Spayed"));
+        UiRadio2by2Group grid(
+            QStringLiteral("Male"), QStringLiteral("Female"), QStringLiteral("Neutered"), QStringLiteral("Spayed"));
         auto *layout = qobject_cast<QGridLayout *>(grid.layout());
         int row, column, rowSpan, columnSpan;
         layout->getItemPosition(layout->indexOf(grid.radio(3)), &row, &column, &rowSpan, &columnSpan);
@@ -579,20 +652,20 @@ private slots:
         addRow(QStringLiteral("Glucose (mg/dL)"), glucose);
         auto *species = new UiRadio2Group(QStringLiteral("Dog"), QStringLiteral("Cat"), true);
         addRow(QStringLiteral("Species"), species);
-        auto *types = new UiRadio4Group(QStringLiteral("CSV"), QStringLiteral("Excel"), QStringLiteral("PDF"),
-                                        QStringLiteral("JPG"));
+        auto *types = new UiRadio4Group(
+            QStringLiteral("CSV"), QStringLiteral("Excel"), QStringLiteral("PDF"), QStringLiteral("JPG"));
         types->setChecked(3);
         addRow(QStringLiteral("File type"), types);
-        auto *gender = new UiRadio2by2Group(QStringLiteral("Male"), QStringLiteral("Female"),
-                                            QStringLiteral("Neutered"), QStringLiteral("Spayed"));
+        auto *gender = new UiRadio2by2Group(
+            QStringLiteral("Male"), QStringLiteral("Female"), QStringLiteral("Neutered"), QStringLiteral("Spayed"));
         gender->setChecked(4);
         gender->setEnabled(false);
         addRow(QStringLiteral("Sex (disabled)"), gender);
         auto *checks = new QWidget;
         auto *checksLayout = new QHBoxLayout(checks);
         checksLayout->setContentsMargins(0, 0, 0, 0);
-        const QStringList reports{QStringLiteral("Trend graph"), QStringLiteral("Logbook"),
-                                  QStringLiteral("Diary list")};
+        const QStringList reports { QStringLiteral("Trend graph"), QStringLiteral("Logbook"),
+            QStringLiteral("Diary list") };
         for (int i = 0; i < reports.size(); ++i) {
             auto *box = new UiCheckBox(reports.at(i), i != 1, true, 0, nullptr);
             box->setChecked(i != 1);

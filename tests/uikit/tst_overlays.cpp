@@ -1,14 +1,12 @@
 // Dialog base, title bar, waiting overlays and balloon messages.
 
 #include "KitTestSupport.h"
-
+#include "TempSettings.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIDialog.h"
 #include "uikit/UITitleBar.h"
-
-#include "TempSettings.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -20,8 +18,7 @@
 using namespace KitTest;
 
 // Stands in for the main window: the kit finds it by its class name.
-class MainView : public QWidget
-{
+class MainView : public QWidget {
     Q_OBJECT
 public:
     MainView()
@@ -32,8 +29,7 @@ public:
     }
 };
 
-class DerivedAlertView : public UIAlertView
-{
+class DerivedAlertView : public UIAlertView {
     Q_OBJECT
 public:
     DerivedAlertView()
@@ -43,13 +39,11 @@ public:
 };
 
 // Has the overlay's name inside a longer one, and is no overlay.
-class NotAUIAlertViewWidget : public QWidget
-{
+class NotAUIAlertViewWidget : public QWidget {
     Q_OBJECT
 };
 
-class tst_Overlays : public QObject
-{
+class tst_Overlays : public QObject {
     Q_OBJECT
 
 private:
@@ -148,7 +142,7 @@ private slots:
         dialog->close();
         flushDeletes();
         QVERIFY(guard.isNull());
-        QCOMPARE(UIAlertView::liveOverlays(), QList<UIAlertView *>{onMain}); // gone with its dialog
+        QCOMPARE(UIAlertView::liveOverlays(), QList<UIAlertView *> { onMain }); // gone with its dialog
     }
 
     void titleBar()
@@ -210,7 +204,7 @@ private slots:
         // The first reply closes the newest overlay; the first shows again.
         QPointer<UIAlertView> secondGuard(second);
         UIAlertView::dismissLast();
-        QCOMPARE(UIAlertView::liveOverlays(), QList<UIAlertView *>{first});
+        QCOMPARE(UIAlertView::liveOverlays(), QList<UIAlertView *> { first });
         flushDeletes();
         QVERIFY(secondGuard.isNull());
         QVERIFY(first->isVisible() && first->isSpinning());
@@ -309,10 +303,14 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("fill");
-        QTest::newRow("0") << 0 << "warning1" << "#ffee45";
-        QTest::newRow("1") << 1 << "warning2" << "#ff8484";
-        QTest::newRow("2") << 2 << "warning3" << "#57dcde";
-        QTest::newRow("7") << 7 << "warning1" << "#ffee45";
+        QTest::newRow("0") << 0 << "warning1"
+                           << "#ffee45";
+        QTest::newRow("1") << 1 << "warning2"
+                           << "#ff8484";
+        QTest::newRow("2") << 2 << "warning3"
+                           << "#57dcde";
+        QTest::newRow("7") << 7 << "warning1"
+                           << "#ffee45";
     }
     void balloonFrames()
     {
@@ -409,8 +407,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         UIBalloonAlertView::showMessage(QStringLiteral("Two readings were stored for Coco."), 2, 10000, false, 14);
         QTest::qWait(600);
-        UIBalloonAlertView::showMessage(QStringLiteral("The meter did not answer. Plug it in again and retry."),
-                                        1, 10000, false, 14);
+        UIBalloonAlertView::showMessage(
+            QStringLiteral("The meter did not answer. Plug it in again and retry."), 1, 10000, false, 14);
         QTest::qWait(600);
         UIBalloonAlertView::showMessage(QStringLiteral("Choose a pet first."), 0, 10000, false, 14);
         QTest::qWait(600);
