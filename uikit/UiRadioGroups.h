@@ -83,64 +83,52 @@ private:
     UiRadioSet m_radios;
 };
 
+// Four choices, laid out by the two groups below.
+class UiRadio4Choices : public QWidget {
+    Q_OBJECT
+
+public:
+    void setChecked(int index);
+    bool isChecked(int index) const;
+    void setEnabled(bool enabled);
+    void setImages(const QString &path1, const QString &path2, const QString &path3, const QString &path4);
+    UiRadioButton *radio(int index) const { return m_radios.radio(index); }
+
+signals:
+    void radio1Toggled();
+    void radio2Toggled();
+    void radio3Toggled();
+    void radio4Toggled();
+
+public slots:
+    void radio1Toggled(bool bToggled);
+    void radio2Toggled(bool bToggled);
+    void radio3Toggled(bool bToggled);
+    void radio4Toggled(bool bToggled);
+
+protected:
+    UiRadio4Choices(const QStringList &texts, QWidget *parent);
+    void connectRadios();
+
+    UiRadioSet m_radios;
+};
+
 // Four choices in a row.
-class UiRadio4Group : public QWidget {
+class UiRadio4Group : public UiRadio4Choices {
     Q_OBJECT
 
 public:
     UiRadio4Group(const QString &text1, const QString &text2, const QString &text3, const QString &text4,
         QWidget *parent = nullptr);
     ~UiRadio4Group() override;
-
-    void setChecked(int index);
-    bool isChecked(int index) const;
-    void setEnabled(bool enabled);
-    void setImages(const QString &path1, const QString &path2, const QString &path3, const QString &path4);
-    UiRadioButton *radio(int index) const { return m_radios.radio(index); }
-
-signals:
-    void radio1Toggled();
-    void radio2Toggled();
-    void radio3Toggled();
-    void radio4Toggled();
-
-public slots:
-    void radio1Toggled(bool bToggled);
-    void radio2Toggled(bool bToggled);
-    void radio3Toggled(bool bToggled);
-    void radio4Toggled(bool bToggled);
-
-private:
-    UiRadioSet m_radios;
 };
 
 // Four choices in a two-by-two grid.
-class UiRadio2by2Group : public QWidget {
+class UiRadio2by2Group : public UiRadio4Choices {
     Q_OBJECT
 
 public:
     UiRadio2by2Group(const QString &text1, const QString &text2, const QString &text3, const QString &text4,
         QWidget *parent = nullptr);
     ~UiRadio2by2Group() override;
-
-    void setChecked(int index);
-    bool isChecked(int index) const;
-    void setEnabled(bool enabled);
-    void setImages(const QString &path1, const QString &path2, const QString &path3, const QString &path4);
-    UiRadioButton *radio(int index) const { return m_radios.radio(index); }
-
-signals:
-    void radio1Toggled();
-    void radio2Toggled();
-    void radio3Toggled();
-    void radio4Toggled();
-
-public slots:
-    void radio1Toggled(bool bToggled);
-    void radio2Toggled(bool bToggled);
-    void radio3Toggled(bool bToggled);
-    void radio4Toggled(bool bToggled);
-
-private:
-    UiRadioSet m_radios;
 };
