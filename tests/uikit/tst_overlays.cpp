@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -273,6 +274,30 @@ private slots:
         QCOMPARE(large->spinnerAngle(), start);
         large->rotate();
         QCOMPARE(large->spinnerAngle(), (start + 15) % 360);
+    }
+
+    void messageForm()
+    {
+        MainView main;
+        main.show();
+        auto *message = new UIAlertView(QStringLiteral("Notice"), QStringLiteral("The meter clock is 5 minutes late."));
+        QCOMPARE(message->style(), 0);
+        QCOMPARE(message->parentWidget(), &main);
+        QCOMPARE(message->size(), main.size());
+        QCOMPARE(UIAlertView::liveOverlays(), QList<UIAlertView *> { message });
+        message->showAlert();
+        QVERIFY(!message->isSpinning());
+        QApplication::processEvents();
+        QVERIFY(QFile::exists(savePicture(&main, QStringLiteral("uikit_message.png"))));
+
+        QPushButton *confirm = message->findChild<QPushButton *>();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->text(), QStringLiteral("CONFIRM"));
+        QPointer<UIAlertView> guard(message);
+        confirm->click();
+        QVERIFY(UIAlertView::liveOverlays().isEmpty());
+        flushDeletes();
+        QVERIFY(guard.isNull());
     }
 
     void balloonSize_data()
