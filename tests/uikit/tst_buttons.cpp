@@ -39,6 +39,43 @@ private slots:
         m_settings.reset(new TempSettings(TempSettings::externalAgent(QStringLiteral("http://127.0.0.1:9"))));
     }
 
+    void artworkSizes_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("size");
+        const QString icon = QStringLiteral(":/images/common/icon/");
+        QTest::newRow("tab arrow") << ":/images/users/arrow.png" << QSize(22, 21);
+        QTest::newRow("exit normal") << ":/images/download/exit_normal.png" << QSize(30, 30);
+        QTest::newRow("exit over") << ":/images/download/exit_over.png" << QSize(30, 30);
+        QTest::newRow("balloon close") << ":/images/balloon/warning_delete_normal.png" << QSize(20, 20);
+        QTest::newRow("balloon close over") << ":/images/balloon/warning_delete_over.png" << QSize(20, 20);
+        for (int set = 1; set <= 3; ++set) {
+            const QString word = QStringLiteral(":/images/balloon/warning%1_").arg(set);
+            for (int piece = 1; piece <= 8; ++piece) {
+                const QSize size = piece <= 4 ? QSize(27, 25) : piece <= 6 ? QSize(198, 25) : QSize(27, 21);
+                const QString path = word + QStringLiteral("%1.png").arg(piece, 2, 10, QLatin1Char('0'));
+                QTest::newRow(qPrintable(path)) << path << size;
+            }
+        }
+        const QList<QPair<QString, QSize>> icons { { "calendar_normal", { 25, 24 } }, { "calendar_over", { 25, 24 } },
+            { "calendar_disabled", { 25, 24 } }, { "arrow_normal", { 34, 34 } }, { "arrow_over", { 34, 34 } },
+            { "spin_up_normal", { 20, 14 } }, { "spin_up_over", { 20, 14 } }, { "spin_down_normal", { 20, 14 } },
+            { "spin_down_over", { 20, 14 } }, { "spin_area", { 65, 28 } }, { "wave", { 13, 8 } },
+            { "radio_normal", { 22, 22 } }, { "radio_over", { 22, 22 } }, { "check_normal", { 18, 18 } },
+            { "check_over", { 18, 18 } } };
+        for (const auto &entry : icons)
+            QTest::newRow(qPrintable(entry.first)) << icon + entry.first + QStringLiteral(".png") << entry.second;
+        QTest::newRow("disabled button") << ":/images/common/button/button_disabled.png" << QSize(127, 52);
+    }
+    void artworkSizes()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, size);
+        const QImage image(path);
+        QVERIFY2(!image.isNull(), qPrintable(path));
+        QCOMPARE(image.size(), size);
+    }
+
     void buttonSize_data()
     {
         QTest::addColumn<QList<QSize>>("images");
