@@ -322,6 +322,15 @@ private slots:
         QTest::newRow("mmol letters") << "mmol/L"
                                       << "5a.b6"
                                       << "5.6";
+        QTest::newRow("mmol comma decimals") << "mmol/L"
+                                             << "5,67"
+                                             << "5,6";
+        QTest::newRow("mmol two commas") << "mmol/L"
+                                         << "1,2,3"
+                                         << "1,2";
+        QTest::newRow("mg comma") << "mg/dL"
+                                  << "1,00"
+                                  << "100";
     }
     void glucoseKeystrokes()
     {
