@@ -25,6 +25,7 @@ public:
     void setIcon(const QImage &image, int index, int state);
     void setImage(const QImage &image, int index, int state);
     void setEnabled(int index, bool enabled);
+    using QWidget::setEnabled;
     void setSelectedTitleColor(int index, const QColor &color);
     void setButtonMinimumSize(int index, int width, int height);
     void setBottomLineVisible(bool visible);
