@@ -558,17 +558,20 @@ const Entry kCommands[] = {
     {"exitKanoro", cmdExitKanoro},
 };
 
-std::string serialise(const Context &c)
+std::string serialise(Context &c)
 {
     QJsonObject top = c.reply;
     top.insert(QStringLiteral("return"), QJsonObject{{QStringLiteral("code"), c.code}});
-    QByteArray json = QJsonDocument(top).toJson(QJsonDocument::Compact);
-    std::string out(json.constData(), size_t(json.size()));
-    if (!c.raw.empty()) {
-        out.pop_back(); // the closing brace; "return" makes the object non-empty
-        out.append(c.raw);
-        out.push_back('}');
-    }
+    const QByteArray json = QJsonDocument(top).toJson(QJsonDocument::Compact);
+    if (c.raw.empty())
+        return std::string(json.constData(), size_t(json.size()));
+    // The large members were written first, each with a leading comma: the
+    // first comma becomes the opening brace and the small members follow, so
+    // the large part is never copied.
+    std::string out = std::move(c.raw);
+    out[0] = '{';
+    out.push_back(',');
+    out.append(json.constData() + 1, size_t(json.size() - 1));
     return out;
 }
 

@@ -9,7 +9,10 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace agent {
 
@@ -118,11 +121,11 @@ public:
     bool insert(qint64 pet, const NewReading &r)
     {
         m_st.reset();
-        m_st.bind(1, pet).bind(2, r.ddate).bind(3, floorSeconds(r.ddate)).bind(4, r.time)
+        m_st.bind(1, pet).bind(2, r.ddate).bind(3, floorSeconds(r.ddate)).bindStatic(4, r.time)
             .bind(5, r.wall.dateText()).bind(6, r.wall.secondsOfDay()).bind(7, r.wall.weekday())
             .bind(8, r.value).bind(9, r.ketone ? 1 : 0);
         for (int i = 0; i < kTextFieldCount; ++i)
-            m_st.bind(10 + i, r.fields[i]);
+            m_st.bindStatic(10 + i, r.fields[i]);
         return m_st.stepUnlessConstraint();
     }
 
@@ -270,37 +273,92 @@ enum class Style {
     Export   // the stored number, with the export's extra keys
 };
 
-void appendKey(std::string &out, const char *key)
+// Writes one reading's JSON into a buffer sized for it, then appends that in
+// one go: a reply can hold a hundred thousand readings.
+class ReadingWriter
 {
-    out.push_back('"');
-    out.append(key);
-    out.append("\":");
-}
+public:
+    ReadingWriter(std::string &out, size_t bound) : m_out(out)
+    {
+        if (bound > sizeof m_local) {
+            m_heap.reset(new char[bound]);
+            m_begin = m_heap.get();
+        } else {
+            m_begin = m_local;
+        }
+        m_p = m_begin;
+    }
+    ~ReadingWriter() { m_out.append(m_begin, size_t(m_p - m_begin)); }
 
-void appendText(std::string &out, const char *key, const std::string &value)
-{
-    appendKey(out, key);
-    appendJsonString(out, value);
-    out.push_back(',');
-}
+    template<size_t N>
+    void lit(const char (&text)[N])
+    {
+        std::memcpy(m_p, text, N - 1);
+        m_p += N - 1;
+    }
+    void bytes(const char *text, size_t n)
+    {
+        std::memcpy(m_p, text, n);
+        m_p += n;
+    }
+    void number(qint64 v)
+    {
+        char buf[24];
+        const int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+        bytes(buf, size_t(n));
+    }
+    // A JSON string's content (without quotes) from UTF-8 text.
+    void escaped(const char *text, int len)
+    {
+        static const char hex[] = "0123456789abcdef";
+        for (int i = 0; i < len; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *m_p++ = char(c);
+                continue;
+            }
+            *m_p++ = '\\';
+            switch (c) {
+            case '"': *m_p++ = '"'; break;
+            case '\\': *m_p++ = '\\'; break;
+            case '\n': *m_p++ = 'n'; break;
+            case '\r': *m_p++ = 'r'; break;
+            case '\t': *m_p++ = 't'; break;
+            default:
+                lit("u00");
+                *m_p++ = hex[c >> 4];
+                *m_p++ = hex[c & 15];
+            }
+        }
+    }
+    void column(const Statement &st, int col)
+    {
+        int len = 0;
+        const char *p = st.raw(col, &len);
+        escaped(p, len);
+    }
 
-void appendColumn(std::string &out, const char *key, const Statement &st, int col)
-{
-    int len = 0;
-    const char *p = st.raw(col, &len);
-    appendKey(out, key);
-    appendJsonString(out, p, len);
-    out.push_back(',');
-}
+private:
+    std::string &m_out;
+    char m_local[8192];
+    std::unique_ptr<char[]> m_heap;
+    char *m_begin = nullptr;
+    char *m_p = nullptr;
+};
+
+// The text columns a reading shows, for sizing its buffer.
+const int kShownTextColumns[] = {cTime, cManual, cMemo, cExercise, cMeal, cInsulinType, cInsulinAmount,
+                                 cFlagCs, cFlagMeal, cFlagHilo, cFlagFasting, cFlagNomark, cFlagKetone,
+                                 cFlagExt, cCloud, cBreed};
 
 void appendReading(std::string &out, int n, const Statement &st, const Seen &seen, const Query &q, Style style)
 {
-    out.append(",\"glucose");
-    out.append(std::to_string(n));
-    out.append("\":{");
-    appendText(out, "idx", std::to_string(st.int64(cIdx)));
-    appendText(out, "dDate", std::to_string(st.int64(cDdate)));
-    appendColumn(out, "time", st, cTime);
+    size_t bound = 512; // keys, numbers and codes
+    for (int col : kShownTextColumns) {
+        int len = 0;
+        st.raw(col, &len);
+        bound += size_t(len) * 6; // every byte escaped as \u00XX at worst
+    }
     std::string value;
     if (st.int64(cKetone))
         value = formatRaw(st.real(cValue));
@@ -312,29 +370,82 @@ void appendReading(std::string &out, int n, const Statement &st, const Seen &see
         value = formatGlucose(seen.mgdl, q.unit);
     else
         value = formatGlucose(st.real(cValue), q.unit);
-    appendText(out, "glucose_data", value);
-    appendColumn(out, "manual", st, cManual);
     const int wday = int(st.int64(cWday));
-    appendText(out, "week_of_day", std::to_string(wday));
-    appendColumn(out, "memo", st, cMemo);
-    appendColumn(out, "exercise", st, cExercise);
-    appendColumn(out, "meal", st, cMeal);
-    appendColumn(out, "insulin_type", st, cInsulinType);
-    appendColumn(out, "insulin_amount", st, cInsulinAmount);
-    appendText(out, "time_slot", kSlotCodes[timeSlot(q.schedule, int(st.int64(cWsec)))]);
-    appendText(out, "workday", wday >= 1 && wday <= 5 ? "Y" : "N");
-    appendColumn(out, "flag_cs", st, cFlagCs);
-    appendColumn(out, "flag_meal", st, cFlagMeal);
-    appendColumn(out, "flag_hilo", st, cFlagHilo);
-    appendColumn(out, "flag_fasting", st, cFlagFasting);
-    appendColumn(out, "flag_nomark", st, cFlagNomark);
-    appendColumn(out, "flag_ketone", st, cFlagKetone);
+    const char *slot = kSlotCodes[timeSlot(q.schedule, int(st.int64(cWsec)))];
+
+    ReadingWriter w(out, bound);
+    w.lit(",\"glucose");
+    w.number(n);
+    w.lit("\":{\"idx\":\"");
+    w.number(st.int64(cIdx));
+    w.lit("\",\"dDate\":\"");
+    w.number(st.int64(cDdate));
+    w.lit("\",\"time\":\"");
+    w.column(st, cTime);
+    w.lit("\",\"glucose_data\":\"");
+    w.bytes(value.data(), value.size());
+    w.lit("\",\"manual\":\"");
+    w.column(st, cManual);
+    w.lit("\",\"week_of_day\":\"");
+    w.number(wday);
+    w.lit("\",\"memo\":\"");
+    w.column(st, cMemo);
+    w.lit("\",\"exercise\":\"");
+    w.column(st, cExercise);
+    w.lit("\",\"meal\":\"");
+    w.column(st, cMeal);
+    w.lit("\",\"insulin_type\":\"");
+    w.column(st, cInsulinType);
+    w.lit("\",\"insulin_amount\":\"");
+    w.column(st, cInsulinAmount);
+    w.lit("\",\"time_slot\":\"");
+    w.bytes(slot, 2);
+    w.lit("\",\"workday\":\"");
+    w.bytes(wday >= 1 && wday <= 5 ? "Y" : "N", 1);
+    w.lit("\",\"flag_cs\":\"");
+    w.column(st, cFlagCs);
+    w.lit("\",\"flag_meal\":\"");
+    w.column(st, cFlagMeal);
+    w.lit("\",\"flag_hilo\":\"");
+    w.column(st, cFlagHilo);
+    w.lit("\",\"flag_fasting\":\"");
+    w.column(st, cFlagFasting);
+    w.lit("\",\"flag_nomark\":\"");
+    w.column(st, cFlagNomark);
+    w.lit("\",\"flag_ketone\":\"");
+    w.column(st, cFlagKetone);
     if (style == Style::Export) {
-        appendColumn(out, "flag_ext", st, cFlagExt);
-        appendColumn(out, "cloud", st, cCloud);
-        appendColumn(out, "breed", st, cBreed);
+        w.lit("\",\"flag_ext\":\"");
+        w.column(st, cFlagExt);
+        w.lit("\",\"cloud\":\"");
+        w.column(st, cCloud);
+        w.lit("\",\"breed\":\"");
+        w.column(st, cBreed);
     }
-    out.back() = '}';
+    w.lit("\"}");
+}
+
+// Room for the readings of a reply, so the text is not moved while it grows.
+void reserveFor(Context &c, const Query &q)
+{
+    if (q.pet <= 0)
+        return;
+    Statement st(c.db, q.all ? "SELECT count(*) FROM readings WHERE pet_idx=?1"
+                             : "SELECT count(*) FROM readings WHERE pet_idx=?1 AND ddate>=?2 AND ddate<?3");
+    st.bind(1, q.pet);
+    if (!q.all)
+        st.bind(2, q.from).bind(3, q.to);
+    st.step();
+    const size_t bytes = size_t(st.int64(0)) * 400 + 1024;
+    c.raw.reserve(bytes);
+    // Fresh memory is faulted in page by page; for a large reply ask for huge
+    // pages, which cuts the faults by a factor of 512.
+    const uintptr_t huge = 2u << 20;
+    const auto begin = reinterpret_cast<uintptr_t>(c.raw.data());
+    const uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+    const uintptr_t last = (begin + c.raw.capacity()) & ~(huge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 }
 
 // Walks the query's readings in its order.
@@ -422,6 +533,7 @@ void addCount(Context &c, int n)
 // Readings of the query in the given style; returns their number.
 int listReadings(Context &c, const Query &q, Style style, bool countingOnly, Extremes *e)
 {
+    reserveFor(c, q);
     int n = 0;
     forEachReading(c, q, [&](const Statement &st) {
         const Seen seen = see(st);
@@ -715,8 +827,11 @@ void cmdGetDailyglucose(Context &c)
     };
     Hours allday;
     std::map<std::string, Hours> days; // "yyyy-MM-dd" sorts by date
+    std::string lastDate;
+    Hours *lastDay = nullptr;
     Extremes e;
     int n = 0;
+    reserveFor(c, q);
     forEachReading(c, q, [&](const Statement &st) {
         const Seen seen = see(st);
         if (!seen.counts)
@@ -726,17 +841,24 @@ void cmdGetDailyglucose(Context &c)
         const int hour = std::min(23, std::max(0, int(st.int64(cWsec) / 3600)));
         int len = 0;
         const char *date = st.raw(cWdate, &len);
-        Hours &day = days[std::string(date, size_t(len))];
-        day.sum[hour] += seen.mgdl;
-        ++day.n[hour];
+        // Readings come in time order, so mostly the day is the last one's.
+        if (!lastDay || lastDate.compare(0, std::string::npos, date, size_t(len)) != 0) {
+            lastDate.assign(date, size_t(len));
+            lastDay = &days[lastDate];
+        }
+        lastDay->sum[hour] += seen.mgdl;
+        ++lastDay->n[hour];
         allday.sum[hour] += seen.mgdl;
         ++allday.n[hour];
     });
     addCount(c, n);
+    QString hourKeys[24];
+    for (int i = 0; i < 24; ++i)
+        hourKeys[i] = QStringLiteral("avg%1").arg(i);
     auto hoursObject = [&](const Hours &h) {
         QJsonObject o;
         for (int i = 0; i < 24; ++i)
-            o.insert(QStringLiteral("avg%1").arg(i), averageText(h.sum[i], h.n[i], q.unit));
+            o.insert(hourKeys[i], averageText(h.sum[i], h.n[i], q.unit));
         return o;
     };
     c.reply.insert(QStringLiteral("allday"), hoursObject(allday));
@@ -793,6 +915,7 @@ void cmdGetPetsummary(Context &c)
     Extremes e;
     double sum = 0;
     int n = 0;
+    reserveFor(c, q);
     forEachReading(c, q, [&](const Statement &st) {
         const Seen seen = see(st);
         if (!seen.counts)
