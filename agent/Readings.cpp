@@ -1,5 +1,6 @@
 // The reading commands: storing readings and the data replies built from them.
 #include "Commands.h"
+#include "JsonStream.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -63,8 +64,44 @@ struct NewReading
     QString fields[kTextFieldCount];
 };
 
-// Builds a reading from request keys; false when it cannot be stored.
-bool readReading(const Params &p, NewReading *r)
+// One reading object of an upload, as read from the request text: its keys
+// with scalar values as UTF-8 text.
+class FlatObject
+{
+public:
+    void clear() { m_used = 0; }
+    std::string &add(const std::string &key)
+    {
+        if (m_used == m_fields.size())
+            m_fields.emplace_back();
+        auto &f = m_fields[m_used++];
+        f.first = key;
+        return f.second;
+    }
+    bool has(const char *key) const { return find(key) != nullptr; }
+    QString text(const char *key) const
+    {
+        const std::string *v = find(key);
+        return v ? QString::fromUtf8(v->data(), int(v->size())) : QString();
+    }
+
+private:
+    const std::string *find(const char *key) const
+    {
+        // The last of repeated keys counts, as in a parsed document.
+        for (size_t i = m_used; i-- > 0;)
+            if (m_fields[i].first == key)
+                return &m_fields[i].second;
+        return nullptr;
+    }
+    std::vector<std::pair<std::string, std::string>> m_fields;
+    size_t m_used = 0;
+};
+
+// Builds a reading from request keys (Params or FlatObject); false when it
+// cannot be stored.
+template<typename Keys>
+bool readReading(const Keys &p, NewReading *r)
 {
     Unit unit;
     if (!parseUnit(p.text("glucose_unit"), &unit))
@@ -625,30 +662,63 @@ void cmdUploadData(Context &c)
     Inserter inserter(c.db);
     QHash<QString, qint64> pets; // pet_idx text → id, 0 when unknown
     int received = 0, added = 0, duplicates = 0, rejected = 0;
-    for (const QJsonValue &v : qAsConst(c.data)) {
-        ++received;
-        if (!v.isObject()) {
-            ++rejected;
-            continue;
+    if (c.dataBegin) {
+        JsonStream js(c.dataBegin, c.dataEnd);
+        js.take('[');
+        FlatObject object;
+        std::string key, text;
+        bool more = !js.take(']');
+        while (more) {
+            ++received;
+            bool usable = js.peek() == '{';
+            if (!usable) {
+                if (!js.skipValue())
+                    fail("re003");
+            } else {
+                object.clear();
+                js.take('{');
+                bool open = !js.take('}');
+                while (open) {
+                    bool scalar = false;
+                    if (!js.string(&key) || !js.take(':') || !js.value(&text, &scalar))
+                        fail("re003");
+                    if (scalar)
+                        object.add(key) = text;
+                    else
+                        usable = false; // a reading holds no nested values
+                    if (js.take('}'))
+                        break;
+                    if (!js.take(','))
+                        fail("re003");
+                }
+            }
+            if (js.take(']'))
+                more = false;
+            else if (!js.take(','))
+                fail("re003");
+
+            NewReading r;
+            qint64 pet = 0;
+            if (usable) {
+                const QString petText = object.text("pet_idx");
+                auto it = pets.find(petText);
+                if (it == pets.end()) {
+                    qint64 id = 0;
+                    if (!parseId(petText, &id) || !petExists(c.db, id))
+                        id = 0;
+                    it = pets.insert(petText, id);
+                }
+                pet = it.value();
+            }
+            if (!usable || pet == 0 || !readReading(object, &r)) {
+                ++rejected;
+                continue;
+            }
+            if (inserter.insert(pet, r))
+                ++added;
+            else
+                ++duplicates;
         }
-        const Params p(v.toObject());
-        const QString petText = p.text("pet_idx");
-        auto it = pets.find(petText);
-        if (it == pets.end()) {
-            qint64 id = 0;
-            if (!parseId(petText, &id) || !petExists(c.db, id))
-                id = 0;
-            it = pets.insert(petText, id);
-        }
-        NewReading r;
-        if (it.value() == 0 || !readReading(p, &r)) {
-            ++rejected;
-            continue;
-        }
-        if (inserter.insert(it.value(), r))
-            ++added;
-        else
-            ++duplicates;
     }
     if (rejected)
         qWarning() << "uploadData rejected" << rejected << "of" << received;
