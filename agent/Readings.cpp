@@ -341,8 +341,16 @@ public:
     void number(qint64 v)
     {
         char buf[24];
-        const int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-        bytes(buf, size_t(n));
+        char *end = buf + sizeof buf, *p = end;
+        const bool negative = v < 0;
+        unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (negative)
+            *--p = '-';
+        bytes(p, size_t(end - p));
     }
     // A JSON string's content (without quotes) from UTF-8 text.
     void escaped(const char *text, int len)
@@ -368,12 +376,8 @@ public:
             }
         }
     }
-    void column(const Statement &st, int col)
-    {
-        int len = 0;
-        const char *p = st.raw(col, &len);
-        escaped(p, len);
-    }
+    // A text column of the row, as fetched once by TextColumns.
+    void column(const struct TextColumns &t, int col);
 
 private:
     std::string &m_out;
@@ -383,19 +387,33 @@ private:
     char *m_p = nullptr;
 };
 
-// The text columns a reading shows, for sizing its buffer.
-const int kShownTextColumns[] = {cTime, cManual, cMemo, cExercise, cMeal, cInsulinType, cInsulinAmount,
-                                 cFlagCs, cFlagMeal, cFlagHilo, cFlagFasting, cFlagNomark, cFlagKetone,
-                                 cFlagExt, cCloud, cBreed};
+// The text columns of a row, fetched once.
+struct TextColumns
+{
+    const char *text[cBreed + 1] = {};
+    int len[cBreed + 1] = {};
+    size_t total = 0;
+    explicit TextColumns(const Statement &st)
+    {
+        static const int shown[] = {cTime, cManual, cMemo, cExercise, cMeal, cInsulinType, cInsulinAmount,
+                                    cFlagCs, cFlagMeal, cFlagHilo, cFlagFasting, cFlagNomark, cFlagKetone,
+                                    cFlagExt, cCloud, cBreed};
+        for (int col : shown) {
+            text[col] = st.raw(col, &len[col]);
+            total += size_t(len[col]);
+        }
+    }
+};
+
+void ReadingWriter::column(const TextColumns &t, int col)
+{
+    escaped(t.text[col], t.len[col]);
+}
 
 void appendReading(std::string &out, int n, const Statement &st, const Seen &seen, const Query &q, Style style)
 {
-    size_t bound = 512; // keys, numbers and codes
-    for (int col : kShownTextColumns) {
-        int len = 0;
-        st.raw(col, &len);
-        bound += size_t(len) * 6; // every byte escaped as \u00XX at worst
-    }
+    const TextColumns t(st);
+    const size_t bound = 512 + t.total * 6; // keys, numbers and codes; every byte escaped as \u00XX at worst
     std::string value;
     if (st.int64(cKetone))
         value = formatRaw(st.real(cValue));
@@ -418,46 +436,46 @@ void appendReading(std::string &out, int n, const Statement &st, const Seen &see
     w.lit("\",\"dDate\":\"");
     w.number(st.int64(cDdate));
     w.lit("\",\"time\":\"");
-    w.column(st, cTime);
+    w.column(t, cTime);
     w.lit("\",\"glucose_data\":\"");
     w.bytes(value.data(), value.size());
     w.lit("\",\"manual\":\"");
-    w.column(st, cManual);
+    w.column(t, cManual);
     w.lit("\",\"week_of_day\":\"");
     w.number(wday);
     w.lit("\",\"memo\":\"");
-    w.column(st, cMemo);
+    w.column(t, cMemo);
     w.lit("\",\"exercise\":\"");
-    w.column(st, cExercise);
+    w.column(t, cExercise);
     w.lit("\",\"meal\":\"");
-    w.column(st, cMeal);
+    w.column(t, cMeal);
     w.lit("\",\"insulin_type\":\"");
-    w.column(st, cInsulinType);
+    w.column(t, cInsulinType);
     w.lit("\",\"insulin_amount\":\"");
-    w.column(st, cInsulinAmount);
+    w.column(t, cInsulinAmount);
     w.lit("\",\"time_slot\":\"");
     w.bytes(slot, 2);
     w.lit("\",\"workday\":\"");
     w.bytes(wday >= 1 && wday <= 5 ? "Y" : "N", 1);
     w.lit("\",\"flag_cs\":\"");
-    w.column(st, cFlagCs);
+    w.column(t, cFlagCs);
     w.lit("\",\"flag_meal\":\"");
-    w.column(st, cFlagMeal);
+    w.column(t, cFlagMeal);
     w.lit("\",\"flag_hilo\":\"");
-    w.column(st, cFlagHilo);
+    w.column(t, cFlagHilo);
     w.lit("\",\"flag_fasting\":\"");
-    w.column(st, cFlagFasting);
+    w.column(t, cFlagFasting);
     w.lit("\",\"flag_nomark\":\"");
-    w.column(st, cFlagNomark);
+    w.column(t, cFlagNomark);
     w.lit("\",\"flag_ketone\":\"");
-    w.column(st, cFlagKetone);
+    w.column(t, cFlagKetone);
     if (style == Style::Export) {
         w.lit("\",\"flag_ext\":\"");
-        w.column(st, cFlagExt);
+        w.column(t, cFlagExt);
         w.lit("\",\"cloud\":\"");
-        w.column(st, cCloud);
+        w.column(t, cCloud);
         w.lit("\",\"breed\":\"");
-        w.column(st, cBreed);
+        w.column(t, cBreed);
     }
     w.lit("\"}");
 }
@@ -922,22 +940,31 @@ void cmdGetDailyglucose(Context &c)
         ++allday.n[hour];
     });
     addCount(c, n);
-    QString hourKeys[24];
-    for (int i = 0; i < 24; ++i)
-        hourKeys[i] = QStringLiteral("avg%1").arg(i);
-    auto hoursObject = [&](const Hours &h) {
-        QJsonObject o;
-        for (int i = 0; i < 24; ++i)
-            o.insert(hourKeys[i], averageText(h.sum[i], h.n[i], q.unit));
-        return o;
+    // Written as text like the readings: a long history has thousands of days.
+    auto appendHours = [&](const char *key, int index, const Hours &h, const std::string *date) {
+        c.raw.append(",\"");
+        c.raw.append(key);
+        if (index >= 0)
+            c.raw.append(std::to_string(index));
+        c.raw.append("\":{");
+        if (date) {
+            c.raw.append("\"date\":");
+            appendJsonString(c.raw, *date);
+            c.raw.push_back(',');
+        }
+        for (int i = 0; i < 24; ++i) {
+            c.raw.append("\"avg");
+            c.raw.append(std::to_string(i));
+            c.raw.append("\":\"");
+            if (h.n[i])
+                c.raw.append(formatGlucose(h.sum[i] / h.n[i], q.unit));
+            c.raw.append(i < 23 ? "\"," : "\"}");
+        }
     };
-    c.reply.insert(QStringLiteral("allday"), hoursObject(allday));
+    appendHours("allday", -1, allday, nullptr);
     int j = 0;
-    for (const auto &day : days) {
-        QJsonObject o = hoursObject(day.second);
-        o.insert(QStringLiteral("date"), QString::fromStdString(day.first));
-        c.reply.insert(QStringLiteral("day%1").arg(j++), o);
-    }
+    for (const auto &day : days)
+        appendHours("day", j++, day.second, &day.first);
     c.reply.insert(QStringLiteral("day"), QJsonObject{{QStringLiteral("count"), QString::number(j)}});
     addHealth(c, q, e);
     addPeriod(c, q);

@@ -15,12 +15,18 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <httplib.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
+
+// Each figure is the best of this many runs, so that other work on the
+// machine disturbs the ratios less.
+const int kRepeats = 3;
 
 struct Row
 {
@@ -93,11 +99,12 @@ sqlite3 *openBaseline(const QString &path)
     exec(db, "PRAGMA synchronous=FULL");
     exec(db, "PRAGMA foreign_keys=ON");
     exec(db, "INSERT INTO owners(owner_name) VALUES('o')");
-    exec(db, "INSERT INTO pets(owner_idx, pet_name, pet_species) VALUES(1, 'p', 'Dog')");
+    for (int i = 0; i < kRepeats; ++i)
+        exec(db, "INSERT INTO pets(owner_idx, pet_name, pet_species) VALUES(1, 'p', 'Dog')");
     return db;
 }
 
-double baselineInsert(sqlite3 *db, const std::vector<Row> &rows)
+double baselineInsert(sqlite3 *db, const std::vector<Row> &rows, int pet)
 {
     QElapsedTimer clock;
     clock.start();
@@ -106,7 +113,7 @@ double baselineInsert(sqlite3 *db, const std::vector<Row> &rows)
     check(sqlite3_prepare_v2(db,
                              "INSERT INTO readings(pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone,"
                              " manual, flag_cs, flag_hilo, breed, update_date_time)"
-                             " VALUES(1,?,?,?,?,?,?,?,0,'SN0001','0','0','11','2025-01-01 00:00:00')",
+                             " VALUES(?8,?1,?2,?3,?4,?5,?6,?7,0,'SN0001','0','0','11','2025-01-01 00:00:00')",
                              -1, &st, nullptr),
           db, "prepare insert");
     for (const Row &r : rows) {
@@ -118,6 +125,7 @@ double baselineInsert(sqlite3 *db, const std::vector<Row> &rows)
         sqlite3_bind_int(st, 5, r.wsec);
         sqlite3_bind_int(st, 6, r.wday);
         sqlite3_bind_double(st, 7, r.value);
+        sqlite3_bind_int(st, 8, pet);
         check(sqlite3_step(st), db, "insert");
     }
     sqlite3_finalize(st);
@@ -158,6 +166,25 @@ double baselineSelect(sqlite3 *db, bool desc)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// A lean client on one kept-alive connection, so the figures are the agent's
+// and not the client library's.
+struct Post
+{
+    bool ok = false;
+    std::string body;
+};
+
+Post post(httplib::Client &client, const QByteArray &body)
+{
+    Post p;
+    auto res = client.Post("/", body.constData(), size_t(body.size()), "application/json");
+    if (res && res->status == 200) {
+        p.ok = true;
+        p.body = std::move(res->body);
+    }
+    return p;
+}
+
 long peakKiB(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -191,25 +218,38 @@ int main(int argc, char **argv)
     }
     const QString owner = agent.command("addOwnerinfo", {{"owner_name", "Bench"}})
                               .value("owner").toObject().value("owner_idx").toString();
-    const QString pet = agent.command("addPetinfo", {{"owner_idx", owner}, {"pet_name", "Bench"}, {"pet_species", "Dog"}})
-                            .value("pet").toObject().value("pet_idx").toString();
-    const QByteArray upload = uploadBody(rows, pet);
-    std::printf("uploadData body: %.1f MiB\n\n", upload.size() / 1048576.0);
-
     QTemporaryDir dir;
     sqlite3 *base = openBaseline(dir.filePath("baseline.sqlite"));
 
+    // Each run stores the readings for a pet of its own; the queries read the first.
+    QString pet;
+    double agentUpload = 1e12, baseUpload = 1e12;
     QElapsedTimer clock;
-    clock.start();
-    AgentProcess::RawReply r = agent.post(upload, 600000);
-    const double agentUpload = clock.nsecsElapsed() / 1e6;
-    const QJsonObject counts = QJsonDocument::fromJson(r.body).object().value("upload").toObject();
-    if (counts.value("added").toString().toInt() != n) {
-        std::fprintf(stderr, "upload stored %s of %d: %s\n", qPrintable(counts.value("added").toString()), n,
-                     r.body.left(200).constData());
-        return 1;
+    Post r;
+    httplib::Client client("127.0.0.1", agent.port());
+    client.set_read_timeout(600, 0);
+    client.set_write_timeout(600, 0);
+    client.set_keep_alive(true);
+    for (int run = 0; run < kRepeats; ++run) {
+        const QString runPet = agent.command("addPetinfo", {{"owner_idx", owner}, {"pet_name", "Bench"}, {"pet_species", "Dog"}})
+                                   .value("pet").toObject().value("pet_idx").toString();
+        if (pet.isEmpty())
+            pet = runPet;
+        const QByteArray upload = uploadBody(rows, runPet);
+        if (run == 0)
+            std::printf("uploadData body: %.1f MiB, best of %d runs\n\n", upload.size() / 1048576.0, kRepeats);
+        clock.restart();
+        r = post(client, upload);
+        agentUpload = std::min(agentUpload, clock.nsecsElapsed() / 1e6);
+        const QJsonObject counts = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("upload").toObject();
+        if (counts.value("added").toString().toInt() != n) {
+            std::fprintf(stderr, "upload stored %s of %d: %s\n", qPrintable(counts.value("added").toString()), n,
+                         r.body.substr(0, 200).c_str());
+            return 1;
+        }
+        baseUpload = std::min(baseUpload, baselineInsert(base, rows, run + 1));
     }
-    report("uploadData", agentUpload, baselineInsert(base, rows), "(HTTP + JSON parse + insert)");
+    report("uploadData", agentUpload, baseUpload, "(HTTP + JSON parse + insert)");
     std::printf("    agent peak memory so far: %.1f MB\n", peakKiB(agent.process()->processId()) / 1024.0);
 
     struct Query
@@ -219,25 +259,30 @@ int main(int argc, char **argv)
     };
     for (const Query &q : {Query{"getLogbook1", "des"}, Query{"getLogbook2", "des"}, Query{"getDailyglucose", "asc"}}) {
         const QByteArray body = queryBody(q.cmd, pet, q.order);
-        agent.post(body, 600000); // warm the page cache on both sides
+        post(client, body); // warm the page cache on both sides
         baselineSelect(base, q.order[0] == 'd');
-        clock.restart();
-        r = agent.post(body, 600000);
-        const double agentMs = clock.nsecsElapsed() / 1e6;
-        if (!r.ok) {
-            std::fprintf(stderr, "%s failed\n", q.cmd);
-            return 1;
+        double agentMs = 1e12, baseMs = 1e12, parseMs = 0;
+        QJsonObject reply;
+        for (int run = 0; run < kRepeats; ++run) {
+            clock.restart();
+            r = post(client, body);
+            agentMs = std::min(agentMs, clock.nsecsElapsed() / 1e6);
+            if (!r.ok) {
+                std::fprintf(stderr, "%s failed\n", q.cmd);
+                return 1;
+            }
+            baseMs = std::min(baseMs, baselineSelect(base, q.order[0] == 'd'));
         }
         clock.restart();
-        const QJsonObject reply = QJsonDocument::fromJson(r.body).object();
-        const double parseMs = clock.nsecsElapsed() / 1e6;
+        reply = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+        parseMs = clock.nsecsElapsed() / 1e6;
         const QByteArray note = QStringLiteral("(reply %1 MiB; client parse %2 ms, not counted)")
                                     .arg(r.body.size() / 1048576.0, 0, 'f', 1)
                                     .arg(parseMs, 0, 'f', 0)
                                     .toUtf8();
         if (reply.value("return").toObject().value("code").toString() != QString())
             std::fprintf(stderr, "%s answered a code\n", q.cmd);
-        report(q.cmd, agentMs, baselineSelect(base, q.order[0] == 'd'), note.constData());
+        report(q.cmd, agentMs, baseMs, note.constData());
         std::printf("    agent peak memory so far: %.1f MB\n", peakKiB(agent.process()->processId()) / 1024.0);
     }
     sqlite3_close(base);
