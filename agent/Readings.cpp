@@ -671,6 +671,9 @@ void cmdAddGlucose(Context &c)
     NewReading r;
     if (!readReading(c.params, &r))
         fail("re003");
+    // Only people add single readings; marked otherwise it would be locked
+    // like a meter's (the edit dialog sends "N" for a reading it re-adds).
+    r.fields[0] = QStringLiteral("Y");
     if (!Inserter(c.db).insert(pet, r))
         fail("agl70");
 }

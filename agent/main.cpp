@@ -176,10 +176,12 @@ void setUp(httplib::Server &server, agent::Agent &agent)
     });
     // Every answer is HTTP 200 with a reply code, refusals included.
     server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        const bool tooLarge = res.status == 413;
+        // A body too large or a request that is not HTTP is bad input; any
+        // other method or path is no command of ours.
+        const bool badInput = res.status == 413 || res.status == 400;
         res.status = 200;
         res.set_header("Connection", "close");
-        res.body = agent::Agent::codeOnly(tooLarge ? "re003" : "re001");
+        res.body = agent::Agent::codeOnly(badInput ? "re003" : "re001");
         res.set_header("Content-Type", kContentType);
     });
     // Runs after the answer has been written.

@@ -25,6 +25,7 @@ private slots:
     void envelopeRefusals_data();
     void envelopeRefusals();
     void oversizedBodyRefused();
+    void otherMethodsAnswerWithCode();
     void concurrentRequests();
     void answersOnIpv6Loopback();
     void agentInfo();
@@ -154,6 +155,19 @@ void TestAgentProcess::oversizedBodyRefused()
     QCOMPARE(r.status, 200);
     QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(r.body).object()), QStringLiteral("re003"));
     QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"), {})), QString());
+}
+
+void TestAgentProcess::otherMethodsAnswerWithCode()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(agent.url()));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(reply->readAll()).object()), QStringLiteral("re001"));
+    delete reply;
 }
 
 void TestAgentProcess::concurrentRequests()

@@ -121,11 +121,14 @@ void TestAgentReadings::addGlucose()
     QFETCH(QString, dDate);
     QFETCH(QString, code);
     const QString target = pet == QLatin1String("$pet") ? newPet() : pet;
-    const QJsonObject r = seed::reading(target, value, time, {{"glucose_unit", unit}, {"dDate", dDate}});
+    // Entered by hand, whatever "manual" says (the edit dialog re-adds with "N").
+    const QJsonObject r = seed::reading(target, value, time, {{"glucose_unit", unit}, {"dDate", dDate}, {"manual", "N"}});
     QCOMPARE(AgentProcess::code(cmd("addGlucose", r)), code);
     if (!code.isEmpty())
         return;
-    QCOMPARE(seed::readings(cmd("getLogbook1", seed::allData(target))).size(), 1);
+    const QList<QJsonObject> stored = seed::readings(cmd("getLogbook1", seed::allData(target)));
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().value("manual").toString(), QStringLiteral("Y"));
     // The same reading again (same pet, second and value) is a duplicate.
     QCOMPARE(AgentProcess::code(cmd("addGlucose", r)), QStringLiteral("agl70"));
 }
