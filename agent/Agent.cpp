@@ -191,22 +191,11 @@ void cmdSetOwnerinfo(Context &c)
         fail("uif70");
     if (c.params.has("owner_name") && c.params.text("owner_name").trimmed().isEmpty())
         fail("uif70");
-    // Column names come from our own list, never from the request.
-    static const char *const updates[] = { "UPDATE owners SET owner_name=? WHERE owner_idx=?",
-        "UPDATE owners SET owner_birthday=? WHERE owner_idx=?",
-        "UPDATE owners SET owner_birthdayNum=? WHERE owner_idx=?", "UPDATE owners SET owner_gender=? WHERE owner_idx=?",
-        "UPDATE owners SET owner_email=? WHERE owner_idx=?", "UPDATE owners SET owner_dr_name=? WHERE owner_idx=?",
-        "UPDATE owners SET owner_dr_number=? WHERE owner_idx=?",
-        "UPDATE owners SET owner_hospital_name=? WHERE owner_idx=?" };
     for (int i = 0; i < 8; ++i) {
         if (!c.params.has(kOwnerFields[i]))
             continue;
-        QString value = c.params.text(kOwnerFields[i]);
-        if (i == 0)
-            value = value.trimmed();
-        Statement st(c.db, updates[i]);
-        st.bind(1, value).bind(2, owner);
-        st.step();
+        const QString value = c.params.text(kOwnerFields[i]);
+        updateColumn(c.db, "owners", "owner_idx", owner, kOwnerFields[i], i == 0 ? value.trimmed() : value);
     }
     c.reply.insert(QStringLiteral("owner"), QJsonObject { { QStringLiteral("owner_idx"), idText(owner) } });
 }
@@ -249,22 +238,11 @@ void cmdSetPetinfo(Context &c)
     QString species;
     if (c.params.has("pet_species") && !normaliseSpecies(c.params.text("pet_species"), &species))
         fail("uif70");
-    static const char *const updates[]
-        = { "UPDATE pets SET pet_name=? WHERE pet_idx=?", "UPDATE pets SET pet_birthday=? WHERE pet_idx=?",
-              "UPDATE pets SET pet_birthdayNum=? WHERE pet_idx=?", "UPDATE pets SET pet_sex=? WHERE pet_idx=?",
-              "UPDATE pets SET pet_color=? WHERE pet_idx=?", "UPDATE pets SET pet_size=? WHERE pet_idx=?",
-              "UPDATE pets SET pet_species=? WHERE pet_idx=?", "UPDATE pets SET pet_breed=? WHERE pet_idx=?" };
     for (int i = 0; i < 8; ++i) {
         if (!c.params.has(kPetFields[i]))
             continue;
-        QString value = c.params.text(kPetFields[i]);
-        if (i == 0)
-            value = value.trimmed();
-        else if (i == 6)
-            value = species;
-        Statement st(c.db, updates[i]);
-        st.bind(1, value).bind(2, pet);
-        st.step();
+        const QString value = c.params.text(kPetFields[i]);
+        updateColumn(c.db, "pets", "pet_idx", pet, kPetFields[i], i == 0 ? value.trimmed() : i == 6 ? species : value);
     }
 }
 
@@ -309,20 +287,13 @@ bool targetFromText(const QString &text, Unit unit, double *mgdl, const char *co
 
 void writeTargets(Database &db, qint64 pet, const Params &p, Unit unit, const char *code)
 {
-    static const char *const updates[4]
-        = { "UPDATE health SET begin_propose=? WHERE pet_idx=?", "UPDATE health SET end_propose=? WHERE pet_idx=?",
-              "UPDATE health SET hypoglycemia=? WHERE pet_idx=?", "UPDATE health SET hyperglycemia=? WHERE pet_idx=?" };
     double values[4];
     bool present[4];
     for (int i = 0; i < 4; ++i)
         present[i] = targetFromText(p.text(kTargetKeys[i]), unit, &values[i], code);
-    for (int i = 0; i < 4; ++i) {
-        if (!present[i])
-            continue;
-        Statement st(db, updates[i]);
-        st.bind(1, values[i]).bind(2, pet);
-        st.step();
-    }
+    for (int i = 0; i < 4; ++i)
+        if (present[i])
+            updateColumn(db, "health", "pet_idx", pet, kTargetKeys[i], values[i]);
 }
 
 void ensureHealthRow(Database &db, qint64 pet)
@@ -384,19 +355,9 @@ void cmdSetHealthinfo(Context &c)
     if (!optionalId(c.params, "pet_idx", &pet, "uhi70") || !petExists(c.db, pet))
         fail("uhi70");
     ensureHealthRow(c.db, pet);
-    static const char *const updates[] = { "UPDATE health SET height_upper=? WHERE pet_idx=?",
-        "UPDATE health SET height__upper_unit=? WHERE pet_idx=?", "UPDATE health SET height=? WHERE pet_idx=?",
-        "UPDATE health SET height_unit=? WHERE pet_idx=?", "UPDATE health SET weight=? WHERE pet_idx=?",
-        "UPDATE health SET weight_unit=? WHERE pet_idx=?", "UPDATE health SET body_mess=? WHERE pet_idx=?",
-        "UPDATE health SET time_of_diagnosis=? WHERE pet_idx=?", "UPDATE health SET is_insulin=? WHERE pet_idx=?",
-        "UPDATE health SET insulin_starting_period=? WHERE pet_idx=?", "UPDATE health SET insulins=? WHERE pet_idx=?" };
-    for (int i = 0; i < 11; ++i) {
-        if (!c.params.has(kHealthTextFields[i]))
-            continue;
-        Statement st(c.db, updates[i]);
-        st.bind(1, c.params.text(kHealthTextFields[i])).bind(2, pet);
-        st.step();
-    }
+    for (const char *field : kHealthTextFields)
+        if (c.params.has(field))
+            updateColumn(c.db, "health", "pet_idx", pet, field, c.params.text(field));
     // The health page always sends the targets in mg/dL, whatever unit it names.
     writeTargets(c.db, pet, c.params, Unit::MgDl, "uhi71");
 }
@@ -585,6 +546,30 @@ Handler findHandler(const QString &cmd)
         if (cmd == QLatin1String(e.name))
             return e.handler;
     return nullptr;
+}
+
+namespace {
+
+QByteArray updateSql(const char *table, const char *keyColumn, const char *column)
+{
+    return QByteArray("UPDATE ") + table + " SET " + column + "=? WHERE " + keyColumn + "=?";
+}
+
+} // namespace
+
+void updateColumn(
+    Database &db, const char *table, const char *keyColumn, qint64 id, const char *column, const QString &value)
+{
+    Statement st(db, updateSql(table, keyColumn, column).constData());
+    st.bind(1, value).bind(2, id);
+    st.step();
+}
+
+void updateColumn(Database &db, const char *table, const char *keyColumn, qint64 id, const char *column, double value)
+{
+    Statement st(db, updateSql(table, keyColumn, column).constData());
+    st.bind(1, value).bind(2, id);
+    st.step();
 }
 
 bool petExists(Database &db, qint64 petIdx)

@@ -45,6 +45,12 @@ using Handler = void (*)(Context &);
 // The handler of a command name, or null when there is none.
 Handler findHandler(const QString &cmd);
 
+// Sets one column of one row. Table and column names come from our own
+// lists, never from the request.
+void updateColumn(
+    Database &db, const char *table, const char *keyColumn, qint64 id, const char *column, const QString &value);
+void updateColumn(Database &db, const char *table, const char *keyColumn, qint64 id, const char *column, double value);
+
 // Shared by the owner/pet and the reading commands.
 bool petExists(Database &db, qint64 petIdx);
 struct Targets {

@@ -848,19 +848,9 @@ void cmdSetGlucose(Context &c)
 
     static const char *const editable[] = { "memo", "exercise", "meal", "insulin_type", "insulin_amount", "flag_cs",
         "flag_meal", "flag_hilo", "flag_fasting", "flag_nomark" };
-    static const char *const updates[]
-        = { "UPDATE readings SET memo=? WHERE idx=?", "UPDATE readings SET exercise=? WHERE idx=?",
-              "UPDATE readings SET meal=? WHERE idx=?", "UPDATE readings SET insulin_type=? WHERE idx=?",
-              "UPDATE readings SET insulin_amount=? WHERE idx=?", "UPDATE readings SET flag_cs=? WHERE idx=?",
-              "UPDATE readings SET flag_meal=? WHERE idx=?", "UPDATE readings SET flag_hilo=? WHERE idx=?",
-              "UPDATE readings SET flag_fasting=? WHERE idx=?", "UPDATE readings SET flag_nomark=? WHERE idx=?" };
-    for (int i = 0; i < 10; ++i) {
-        if (!p.has(editable[i]))
-            continue;
-        Statement u(c.db, updates[i]);
-        u.bind(1, p.text(editable[i])).bind(2, idx);
-        u.step();
-    }
+    for (const char *column : editable)
+        if (p.has(column))
+            updateColumn(c.db, "readings", "idx", idx, column, p.text(column));
 }
 
 void cmdDelGlucose(Context &c)
@@ -879,35 +869,36 @@ void cmdDelGlucose(Context &c)
 
 // ---- data replies ----
 
-void cmdGetLogbook1(Context &c)
+namespace {
+
+// The replies that list readings: each command's default order, style and
+// the code it answers when a pet has none in the period.
+void readingsReply(Context &c, bool defaultDesc, Style style, bool countingOnly, const char *noneCode)
 {
-    const Query q = readQuery(c, true);
+    const Query q = readQuery(c, defaultDesc);
     Extremes e;
-    const int n = listReadings(c, q, Style::Logbook, false, &e);
+    const int n = listReadings(c, q, style, countingOnly, &e);
     addHealth(c, q, e);
     addPeriod(c, q);
-    if (n == 0 && q.pet > 0)
-        c.code = QStringLiteral("glb60");
+    if (n == 0 && q.pet > 0 && noneCode)
+        c.code = QLatin1String(noneCode);
+}
+
+} // namespace
+
+void cmdGetLogbook1(Context &c)
+{
+    readingsReply(c, true, Style::Logbook, false, "glb60");
 }
 
 void cmdGetTrendgraph(Context &c)
 {
-    const Query q = readQuery(c, false);
-    Extremes e;
-    const int n = listReadings(c, q, Style::Numbers, true, &e);
-    addHealth(c, q, e);
-    addPeriod(c, q);
-    if (n == 0 && q.pet > 0)
-        c.code = QStringLiteral("gtg60");
+    readingsReply(c, false, Style::Numbers, true, "gtg60");
 }
 
 void cmdGetGlucosedata(Context &c)
 {
-    const Query q = readQuery(c, true);
-    Extremes e;
-    listReadings(c, q, Style::Export, false, &e);
-    addHealth(c, q, e);
-    addPeriod(c, q);
+    readingsReply(c, true, Style::Export, false, nullptr);
 }
 
 void cmdGetLogbook2(Context &c)
