@@ -111,10 +111,7 @@ QJsonObject petRecord(const Statement &st)
 
 void cmdGetOwnerslist(Context &c)
 {
-    Statement st(c.db,
-        "SELECT owner_idx, owner_name, owner_birthday, owner_birthdayNum, owner_gender,"
-        " owner_email, owner_dr_name, owner_dr_number, owner_hospital_name, create_time,"
-        " create_dt FROM owners ORDER BY owner_idx");
+    Statement st(c.db, (QByteArray(kOwnerSelect) + " ORDER BY owner_idx").constData());
     int n = 0;
     while (st.step())
         c.reply.insert(QStringLiteral("owner%1").arg(n++), ownerRecord(st));
@@ -126,10 +123,7 @@ void cmdGetPetslist(Context &c)
     qint64 owner = 0;
     int n = 0;
     if (optionalId(c.params, "owner_idx", &owner, "re003")) {
-        Statement st(c.db,
-            "SELECT pet_idx, owner_idx, pet_name, pet_birthday, pet_birthdayNum, pet_sex,"
-            " pet_color, pet_size, pet_species, pet_breed, create_time, create_dt"
-            " FROM pets WHERE owner_idx=? ORDER BY pet_idx");
+        Statement st(c.db, (QByteArray(kPetSelect) + " WHERE owner_idx=? ORDER BY pet_idx").constData());
         st.bind(1, owner);
         while (st.step())
             c.reply.insert(QStringLiteral("pet%1").arg(n++), petRecord(st));
@@ -140,10 +134,7 @@ void cmdGetPetslist(Context &c)
 void cmdGetOwnerinfo(Context &c)
 {
     const qint64 owner = requiredId(c.params, "owner_idx", "uif60");
-    Statement st(c.db,
-        "SELECT owner_idx, owner_name, owner_birthday, owner_birthdayNum, owner_gender,"
-        " owner_email, owner_dr_name, owner_dr_number, owner_hospital_name, create_time,"
-        " create_dt FROM owners WHERE owner_idx=?");
+    Statement st(c.db, (QByteArray(kOwnerSelect) + " WHERE owner_idx=?").constData());
     st.bind(1, owner);
     if (!st.step())
         fail("uif60");
@@ -155,10 +146,7 @@ void cmdGetPetinfo(Context &c)
     qint64 pet = 0;
     if (!optionalId(c.params, "pet_idx", &pet, "uif60"))
         return; // no pet yet: nothing to show, nothing wrong
-    Statement st(c.db,
-        "SELECT pet_idx, owner_idx, pet_name, pet_birthday, pet_birthdayNum, pet_sex,"
-        " pet_color, pet_size, pet_species, pet_breed, create_time, create_dt"
-        " FROM pets WHERE pet_idx=?");
+    Statement st(c.db, (QByteArray(kPetSelect) + " WHERE pet_idx=?").constData());
     st.bind(1, pet);
     if (!st.step())
         fail("uif60");

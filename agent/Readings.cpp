@@ -405,6 +405,12 @@ public:
     }
     // A text column of the row, as fetched once by TextColumns.
     void column(const struct TextColumns &t, int col);
+    // Further members "key":"column text", each after a closing quote and comma.
+    struct Member {
+        const char *key;
+        int col;
+    };
+    void columns(const struct TextColumns &t, std::initializer_list<Member> members);
 
 private:
     std::string &m_out;
@@ -433,6 +439,16 @@ struct TextColumns {
 void ReadingWriter::column(const TextColumns &t, int col)
 {
     escaped(t.text[col], t.len[col]);
+}
+
+void ReadingWriter::columns(const TextColumns &t, std::initializer_list<Member> members)
+{
+    for (const Member &m : members) {
+        lit("\",\"");
+        bytes(m.key, std::strlen(m.key));
+        lit("\":\"");
+        column(t, m.col);
+    }
 }
 
 void appendReading(std::string &out, int n, const Statement &st, const Seen &seen, const Query &q, Style style)
@@ -468,40 +484,18 @@ void appendReading(std::string &out, int n, const Statement &st, const Seen &see
     w.column(t, cManual);
     w.lit("\",\"week_of_day\":\"");
     w.number(wday);
-    w.lit("\",\"memo\":\"");
-    w.column(t, cMemo);
-    w.lit("\",\"exercise\":\"");
-    w.column(t, cExercise);
-    w.lit("\",\"meal\":\"");
-    w.column(t, cMeal);
-    w.lit("\",\"insulin_type\":\"");
-    w.column(t, cInsulinType);
-    w.lit("\",\"insulin_amount\":\"");
-    w.column(t, cInsulinAmount);
+    w.columns(t,
+        { { "memo", cMemo }, { "exercise", cExercise }, { "meal", cMeal }, { "insulin_type", cInsulinType },
+            { "insulin_amount", cInsulinAmount } });
     w.lit("\",\"time_slot\":\"");
     w.bytes(slot, 2);
     w.lit("\",\"workday\":\"");
     w.bytes(wday >= 1 && wday <= 5 ? "Y" : "N", 1);
-    w.lit("\",\"flag_cs\":\"");
-    w.column(t, cFlagCs);
-    w.lit("\",\"flag_meal\":\"");
-    w.column(t, cFlagMeal);
-    w.lit("\",\"flag_hilo\":\"");
-    w.column(t, cFlagHilo);
-    w.lit("\",\"flag_fasting\":\"");
-    w.column(t, cFlagFasting);
-    w.lit("\",\"flag_nomark\":\"");
-    w.column(t, cFlagNomark);
-    w.lit("\",\"flag_ketone\":\"");
-    w.column(t, cFlagKetone);
-    if (style == Style::Export) {
-        w.lit("\",\"flag_ext\":\"");
-        w.column(t, cFlagExt);
-        w.lit("\",\"cloud\":\"");
-        w.column(t, cCloud);
-        w.lit("\",\"breed\":\"");
-        w.column(t, cBreed);
-    }
+    w.columns(t,
+        { { "flag_cs", cFlagCs }, { "flag_meal", cFlagMeal }, { "flag_hilo", cFlagHilo },
+            { "flag_fasting", cFlagFasting }, { "flag_nomark", cFlagNomark }, { "flag_ketone", cFlagKetone } });
+    if (style == Style::Export)
+        w.columns(t, { { "flag_ext", cFlagExt }, { "cloud", cCloud }, { "breed", cBreed } });
     w.lit("\"}");
 }
 
