@@ -633,7 +633,10 @@ QJsonObject statistics(std::vector<Sample> &s, const Query &q)
     const int n = int(s.size());
     o.insert(QStringLiteral("count"), QString::number(n));
     if (n == 0) {
-        for (const char *key : { "avg", "max", "min", "above", "below", "stddev", "median" })
+        // Counts are zero; there is no value to show.
+        o.insert(QStringLiteral("above"), QStringLiteral("0"));
+        o.insert(QStringLiteral("below"), QStringLiteral("0"));
+        for (const char *key : { "avg", "max", "min", "stddev", "median" })
             o.insert(QLatin1String(key), QStringLiteral("-"));
         return o;
     }

@@ -708,8 +708,9 @@ void TestAgentReadings::slotStatistics()
     QCOMPARE(bl.value("stddev").toString(), QStringLiteral("0"));
     QCOMPARE(reply.value("nt").toObject().value("above").toString(), QStringLiteral("1")); // at the high limit counts
     const QJsonObject bd = reply.value("bd").toObject();
-    QCOMPARE(bd.value("count").toString(), QStringLiteral("0"));
-    for (const char *key : { "avg", "max", "min", "above", "below", "stddev", "median" })
+    for (const char *key : { "count", "above", "below" })
+        QCOMPARE(bd.value(key).toString(), QStringLiteral("0"));
+    for (const char *key : { "avg", "max", "min", "stddev", "median" })
         QCOMPARE(bd.value(key).toString(), QStringLiteral("-"));
     QCOMPARE(reply.value("all").toObject().value("count").toString(), QStringLiteral("6"));
     const QJsonObject mmol = cmd("getLogbook2", seed::allData(pet, "des", "mmol/L")).value("bb").toObject();
