@@ -163,13 +163,27 @@ void setUp(httplib::Server &server, agent::Agent &agent)
     server.set_payload_max_length(kMaxBody);
     server.set_keep_alive_max_count(1000);
     server.set_keep_alive_timeout(kKeepAliveSeconds);
-    server.Post("/", [&agent](const httplib::Request &req, httplib::Response &res) {
-        ++g_inFlight;
-        t_counted = true;
-        res.status = 200;
-        res.body = agent.handle(req.body);
-        res.set_header("Content-Type", kContentType);
-    });
+    server.Post(
+        "/", [&agent](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader) {
+            ++g_inFlight;
+            t_counted = true;
+            // Room for the whole body at once: a download or an import is tens of
+            // megabytes, and growing a buffer step by step copies it again and again.
+            std::string body;
+            const std::string length = req.get_header_value("Content-Length");
+            if (!length.empty() && length.size() < 12) {
+                const unsigned long long announced = std::strtoull(length.c_str(), nullptr, 10);
+                if (announced <= kMaxBody)
+                    body.reserve(size_t(announced));
+            }
+            const bool complete = reader([&body](const char *data, size_t size) {
+                body.append(data, size);
+                return true;
+            });
+            res.status = 200;
+            res.body = complete ? agent.handle(body) : agent::Agent::codeOnly("re003");
+            res.set_header("Content-Type", kContentType);
+        });
     // Every answer is HTTP 200 with a reply code, refusals included.
     server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
         // A body too large or a request that is not HTTP is bad input; any
