@@ -21,6 +21,8 @@ private slots:
     void secondAgentOnTakenPortExitsAtOnce();
     void exitKanoroAnswersThenExits();
     void successSurvivesKill();
+    void terminationClosesCleanly();
+    void defaultDatabaseInUserDataFolder();
     void envelopeRefusals_data();
     void envelopeRefusals();
     void oversizedBodyRefused();
@@ -106,6 +108,51 @@ void TestAgentProcess::successSurvivesKill()
     QCOMPARE(owners.value("owner0").toObject().value("owner_name").toString(), QStringLiteral("Durable"));
     QCOMPARE(seed::column(agent.command(QStringLiteral("getLogbook1"), seed::allData(pet)), "glucose_data"),
         QStringList { QStringLiteral("123") });
+}
+
+void TestAgentProcess::terminationClosesCleanly()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QVERIFY(!seed::addOwner(agent).isEmpty());
+    QVERIFY(QFileInfo::exists(agent.dbPath() + QStringLiteral("-wal")));
+    agent.process()->terminate();
+    QVERIFY(agent.process()->waitForFinished(2000));
+    QCOMPARE(agent.process()->exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(agent.dbPath() + QStringLiteral("-wal")));
+}
+
+void TestAgentProcess::defaultDatabaseInUserDataFolder()
+{
+    if (QFileInfo::exists(QStringLiteral("/var/lib/kanoro")))
+        QSKIP("this machine has a shared Kanoro folder");
+    QTemporaryDir data;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    process.setProcessEnvironment(env);
+    const int port = AgentProcess::freePort();
+    process.start(
+        TestPaths::binary(QStringLiteral("kanoro_agent")), { QStringLiteral("--port"), QString::number(port) });
+    QVERIFY(process.waitForStarted(3000));
+    const QString expected = data.filePath(QStringLiteral("Kanoro/kanoro.sqlite"));
+    QNetworkAccessManager manager;
+    QString dbpath;
+    for (int attempt = 0; attempt < 100 && dbpath.isEmpty(); ++attempt) {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply *reply = manager.post(request, R"({"ver":"1.0","cmd":"getAgentinfo"})");
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(1000);
+        dbpath
+            = QJsonDocument::fromJson(reply->readAll()).object().value("agent").toObject().value("dbpath").toString();
+        delete reply;
+        if (dbpath.isEmpty())
+            QTest::qWait(20);
+    }
+    QCOMPARE(dbpath, expected);
+    process.terminate();
+    QVERIFY(process.waitForFinished(2000));
 }
 
 void TestAgentProcess::envelopeRefusals_data()
