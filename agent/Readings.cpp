@@ -1,0 +1,1051 @@
+// The reading commands: storing readings and the data replies built from them.
+#include "Commands.h"
+#include "JsonStream.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <sys/mman.h>
+#include <vector>
+
+namespace agent {
+
+namespace {
+
+const char *const kSlotCodes[5] = { "bb", "bl", "bd", "nt", "sl" };
+
+// Column order of kSelect* below.
+enum Col {
+    cIdx,
+    cDdate,
+    cTime,
+    cWdate,
+    cWsec,
+    cWday,
+    cValue,
+    cKetone,
+    cManual,
+    cMemo,
+    cExercise,
+    cMeal,
+    cInsulinType,
+    cInsulinAmount,
+    cFlagCs,
+    cFlagMeal,
+    cFlagHilo,
+    cFlagFasting,
+    cFlagNomark,
+    cFlagKetone,
+    cFlagExt,
+    cCloud,
+    cBreed
+};
+
+#define READING_COLUMNS                                                                                                \
+    "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"                      \
+    " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"                         \
+    " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=?1"
+
+const char kSelectAllAsc[] = READING_COLUMNS " ORDER BY ddate, idx";
+const char kSelectAllDesc[] = READING_COLUMNS " ORDER BY ddate DESC, idx DESC";
+const char kSelectPeriodAsc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate, idx";
+const char kSelectPeriodDesc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate DESC, idx DESC";
+
+// The text fields a reading carries through unchanged, in insert order.
+const char *const kTextFields[]
+    = { "manual", "memo", "exercise", "meal", "insulin_type", "insulin_amount", "flag_cs", "flag_meal", "flag_hilo",
+          "flag_fasting", "flag_nomark", "flag_ketone", "flag_ext", "cloud", "breed", "update_date_time" };
+const int kTextFieldCount = int(sizeof kTextFields / sizeof kTextFields[0]);
+
+bool rawEquals(const Statement &st, int col, const char *text)
+{
+    int len = 0;
+    const char *p = st.raw(col, &len);
+    return int(std::strlen(text)) == len && std::memcmp(p, text, size_t(len)) == 0;
+}
+
+// ---- one stored reading, as written ----
+
+struct NewReading {
+    qint64 ddate = 0;
+    QString time;
+    WallTime wall;
+    double value = 0;
+    bool ketone = false;
+    QString fields[kTextFieldCount];
+};
+
+// One reading object of an upload, as read from the request text: its keys
+// with scalar values as UTF-8 text.
+class FlatObject {
+public:
+    void clear() { m_used = 0; }
+    std::string &add(const std::string &key)
+    {
+        if (m_used == m_fields.size())
+            m_fields.emplace_back();
+        auto &f = m_fields[m_used++];
+        f.first = key;
+        return f.second;
+    }
+    bool has(const char *key) const { return find(key) != nullptr; }
+    QString text(const char *key) const
+    {
+        const std::string *v = find(key);
+        return v ? QString::fromUtf8(v->data(), int(v->size())) : QString();
+    }
+
+private:
+    const std::string *find(const char *key) const
+    {
+        // The last of repeated keys counts, as in a parsed document.
+        for (size_t i = m_used; i-- > 0;)
+            if (m_fields[i].first == key)
+                return &m_fields[i].second;
+        return nullptr;
+    }
+    std::vector<std::pair<std::string, std::string>> m_fields;
+    size_t m_used = 0;
+};
+
+// Builds a reading from request keys (Params or FlatObject); false when it
+// cannot be stored.
+template <typename Keys> bool readReading(const Keys &p, NewReading *r)
+{
+    Unit unit;
+    if (!parseUnit(p.text("glucose_unit"), &unit))
+        return false;
+    for (int i = 0; i < kTextFieldCount; ++i)
+        r->fields[i] = p.text(kTextFields[i]);
+    r->ketone = p.text("flag_ketone") == QLatin1String("kt");
+    double v = 0;
+    if (!parseNumber(p.text("glucose_data"), &v) || v < 0)
+        return false;
+    // Ketone readings are kept as the meter gave them, whatever unit is named.
+    r->value = r->ketone ? v : std::round(toMgdl(v, unit));
+
+    const QString time = p.text("time").trimmed();
+    const QString ddate = p.text("dDate").trimmed();
+    if (!time.isEmpty()) {
+        if (!parseIsoDateTime(time, &r->wall))
+            return false;
+        r->time = time;
+        if (ddate.isEmpty()) {
+            r->ddate = r->wall.msecsSinceEpoch();
+        } else {
+            bool ok = false;
+            r->ddate = ddate.toLongLong(&ok);
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+    bool ok = false;
+    r->ddate = ddate.toLongLong(&ok);
+    if (!ok)
+        return false;
+    r->time = isoLocal(r->ddate);
+    return parseIsoDateTime(r->time, &r->wall);
+}
+
+qint64 floorSeconds(qint64 ms)
+{
+    return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+}
+
+class Inserter {
+public:
+    explicit Inserter(Database &db)
+        : m_st(db,
+            "INSERT INTO readings(pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone,"
+            " manual, memo, exercise, meal, insulin_type, insulin_amount, flag_cs, flag_meal,"
+            " flag_hilo, flag_fasting, flag_nomark, flag_ketone, flag_ext, cloud, breed,"
+            " update_date_time) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+    {
+    }
+    // False when the same reading is already stored (same pet, second and value).
+    bool insert(qint64 pet, const NewReading &r)
+    {
+        m_st.reset();
+        m_st.bind(1, pet)
+            .bind(2, r.ddate)
+            .bind(3, floorSeconds(r.ddate))
+            .bindStatic(4, r.time)
+            .bind(5, r.wall.dateText())
+            .bind(6, r.wall.secondsOfDay())
+            .bind(7, r.wall.weekday())
+            .bind(8, r.value)
+            .bind(9, r.ketone ? 1 : 0);
+        for (int i = 0; i < kTextFieldCount; ++i)
+            m_st.bindStatic(10 + i, r.fields[i]);
+        return m_st.stepUnlessConstraint();
+    }
+
+private:
+    Statement m_st;
+};
+
+qint64 requiredPet(Database &db, const Params &p, const char *code)
+{
+    qint64 pet = 0;
+    if (!parseId(p.text("pet_idx"), &pet) || !petExists(db, pet))
+        fail(code);
+    return pet;
+}
+
+// ---- queries ----
+
+struct Query {
+    qint64 pet = 0; // 0: no pet given
+    bool all = true;
+    qint64 from = 0, to = 0;
+    int fromOffset = 0, toOffset = 0;
+    bool desc = false;
+    Unit unit = Unit::MgDl;
+    int schedule[5] = {};
+    Targets targets;
+};
+
+bool parseInstant(const QString &text, qint64 *ms, int *offset)
+{
+    WallTime w;
+    if (!parseIsoDateTime(text, &w))
+        return false;
+    *ms = w.msecsSinceEpoch();
+    *offset = w.hasOffset ? w.offsetSeconds : QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime).offsetFromUtc();
+    return true;
+}
+
+qint64 localOffsetAt(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc();
+}
+
+Query readQuery(Context &c, bool defaultDesc)
+{
+    const Params &p = c.params;
+    Query q;
+    const QString pet = p.text("pet_idx");
+    if (!pet.isEmpty() && !parseId(pet, &q.pet))
+        fail("re003");
+    if (!parseUnit(p.text("glucose_unit"), &q.unit))
+        fail("re003");
+    const QString order = p.text("order");
+    if (order.isEmpty())
+        q.desc = defaultDesc;
+    else if (order == QLatin1String("asc") || order == QLatin1String("des"))
+        q.desc = order == QLatin1String("des");
+    else
+        fail("re003");
+
+    const QString fromText = p.text("from_date").trimmed();
+    const QString toText = p.text("to_date").trimmed();
+    const QString daysText = p.text("days").trimmed();
+    if (!fromText.isEmpty()) {
+        if (toText.isEmpty() || !parseInstant(fromText, &q.from, &q.fromOffset)
+            || !parseInstant(toText, &q.to, &q.toOffset))
+            fail("re003");
+        q.all = false;
+    } else if (!daysText.isEmpty() && daysText != QLatin1String("-1")) {
+        bool ok = false;
+        const int days = daysText.toInt(&ok);
+        if (!ok || days <= 0 || days > 366000)
+            fail("re003");
+        if (toText.isEmpty()) {
+            const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(0, 0), Qt::LocalTime);
+            q.to = tomorrow.toMSecsSinceEpoch();
+            q.toOffset = tomorrow.offsetFromUtc();
+        } else if (!parseInstant(toText, &q.to, &q.toOffset)) {
+            fail("re003");
+        }
+        // Calendar days in local time, so a day with a clock change stays one day.
+        q.from = QDateTime::fromMSecsSinceEpoch(q.to, Qt::LocalTime).addDays(-days).toMSecsSinceEpoch();
+        q.fromOffset = int(localOffsetAt(q.from));
+        q.all = false;
+    }
+    if (q.pet > 0) {
+        loadScheduleSeconds(c.db, q.pet, q.schedule);
+        q.targets = loadTargets(c.db, q.pet);
+    } else {
+        loadScheduleSeconds(c.db, 0, q.schedule);
+    }
+    return q;
+}
+
+// The slot whose test time is the latest at or before the wall-clock time on
+// the 24-hour ring; of equal times the later slot wins, as the header's ranges
+// give the earlier one an empty range.
+int timeSlot(const int schedule[5], int secondsOfDay)
+{
+    int best = 0, bestDistance = 86400;
+    for (int k = 0; k < 5; ++k) {
+        const int d = ((secondsOfDay - schedule[k]) % 86400 + 86400) % 86400;
+        if (d <= bestDistance) {
+            best = k;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+// How a reading's value is seen by the figures: control-solution and ketone
+// readings do not count; Lo and Hi count at the ends of the meter's range.
+struct Seen {
+    bool counts = false;
+    bool lo = false, hi = false;
+    double mgdl = 0;
+};
+
+Seen see(const Statement &st)
+{
+    Seen s;
+    const bool ketone = st.int64(cKetone) != 0;
+    s.counts = !ketone && !rawEquals(st, cFlagCs, "cs");
+    const double v = st.real(cValue);
+    if (!ketone && !rawEquals(st, cManual, "Y")) {
+        if (rawEquals(st, cFlagHilo, "Hi"))
+            s.hi = true;
+        else if (rawEquals(st, cFlagHilo, "Lo"))
+            s.lo = true;
+        else if (v < kLoMgdl)
+            s.lo = true;
+        else if (v > kHiMgdl)
+            s.hi = true;
+    }
+    s.mgdl = s.lo ? kLoMgdl : s.hi ? kHiMgdl : v;
+    return s;
+}
+
+enum class Style {
+    Logbook, // Lo/Hi as text for meter readings
+    Numbers, // numbers only
+    Export // the stored number, with the export's extra keys
+};
+
+// Writes one reading's JSON into a buffer sized for it, then appends that in
+// one go: a reply can hold a hundred thousand readings.
+class ReadingWriter {
+public:
+    ReadingWriter(std::string &out, size_t bound)
+        : m_out(out)
+    {
+        if (bound > sizeof m_local) {
+            m_heap.reset(new char[bound]);
+            m_begin = m_heap.get();
+        } else {
+            m_begin = m_local;
+        }
+        m_p = m_begin;
+    }
+    ~ReadingWriter() { m_out.append(m_begin, size_t(m_p - m_begin)); }
+
+    template <size_t N> void lit(const char (&text)[N])
+    {
+        std::memcpy(m_p, text, N - 1);
+        m_p += N - 1;
+    }
+    void bytes(const char *text, size_t n)
+    {
+        std::memcpy(m_p, text, n);
+        m_p += n;
+    }
+    void number(qint64 v)
+    {
+        char buf[24];
+        char *end = buf + sizeof buf, *p = end;
+        const bool negative = v < 0;
+        unsigned long long u
+            = negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (negative)
+            *--p = '-';
+        bytes(p, size_t(end - p));
+    }
+    // A JSON string's content (without quotes) from UTF-8 text.
+    void escaped(const char *text, int len)
+    {
+        static const char hex[] = "0123456789abcdef";
+        for (int i = 0; i < len; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *m_p++ = char(c);
+                continue;
+            }
+            *m_p++ = '\\';
+            switch (c) {
+            case '"':
+                *m_p++ = '"';
+                break;
+            case '\\':
+                *m_p++ = '\\';
+                break;
+            case '\n':
+                *m_p++ = 'n';
+                break;
+            case '\r':
+                *m_p++ = 'r';
+                break;
+            case '\t':
+                *m_p++ = 't';
+                break;
+            default:
+                lit("u00");
+                *m_p++ = hex[c >> 4];
+                *m_p++ = hex[c & 15];
+            }
+        }
+    }
+    // A text column of the row, as fetched once by TextColumns.
+    void column(const struct TextColumns &t, int col);
+    // Further members "key":"column text", each after a closing quote and comma.
+    struct Member {
+        const char *key;
+        int col;
+    };
+    void columns(const struct TextColumns &t, std::initializer_list<Member> members);
+
+private:
+    std::string &m_out;
+    char m_local[8192];
+    std::unique_ptr<char[]> m_heap;
+    char *m_begin = nullptr;
+    char *m_p = nullptr;
+};
+
+// The text columns of a row, fetched once.
+struct TextColumns {
+    const char *text[cBreed + 1] = {};
+    int len[cBreed + 1] = {};
+    size_t total = 0;
+    explicit TextColumns(const Statement &st)
+    {
+        static const int shown[] = { cTime, cManual, cMemo, cExercise, cMeal, cInsulinType, cInsulinAmount, cFlagCs,
+            cFlagMeal, cFlagHilo, cFlagFasting, cFlagNomark, cFlagKetone, cFlagExt, cCloud, cBreed };
+        for (int col : shown) {
+            text[col] = st.raw(col, &len[col]);
+            total += size_t(len[col]);
+        }
+    }
+};
+
+void ReadingWriter::column(const TextColumns &t, int col)
+{
+    escaped(t.text[col], t.len[col]);
+}
+
+void ReadingWriter::columns(const TextColumns &t, std::initializer_list<Member> members)
+{
+    for (const Member &m : members) {
+        lit("\",\"");
+        bytes(m.key, std::strlen(m.key));
+        lit("\":\"");
+        column(t, m.col);
+    }
+}
+
+void appendReading(std::string &out, int n, const Statement &st, const Seen &seen, const Query &q, Style style)
+{
+    const TextColumns t(st);
+    const size_t bound = 512 + t.total * 6; // keys, numbers and codes; every byte escaped as \u00XX at worst
+    std::string value;
+    if (st.int64(cKetone))
+        value = formatRaw(st.real(cValue));
+    else if (style == Style::Logbook && seen.lo)
+        value = "Lo";
+    else if (style == Style::Logbook && seen.hi)
+        value = "Hi";
+    else if (style == Style::Numbers)
+        value = formatGlucose(seen.mgdl, q.unit);
+    else
+        value = formatGlucose(st.real(cValue), q.unit);
+    const int wday = int(st.int64(cWday));
+    const char *slot = kSlotCodes[timeSlot(q.schedule, int(st.int64(cWsec)))];
+
+    ReadingWriter w(out, bound);
+    w.lit(",\"glucose");
+    w.number(n);
+    w.lit("\":{\"idx\":\"");
+    w.number(st.int64(cIdx));
+    w.lit("\",\"dDate\":\"");
+    w.number(st.int64(cDdate));
+    w.lit("\",\"time\":\"");
+    w.column(t, cTime);
+    w.lit("\",\"glucose_data\":\"");
+    w.bytes(value.data(), value.size());
+    w.lit("\",\"manual\":\"");
+    w.column(t, cManual);
+    w.lit("\",\"week_of_day\":\"");
+    w.number(wday);
+    w.columns(t,
+        { { "memo", cMemo }, { "exercise", cExercise }, { "meal", cMeal }, { "insulin_type", cInsulinType },
+            { "insulin_amount", cInsulinAmount } });
+    w.lit("\",\"time_slot\":\"");
+    w.bytes(slot, 2);
+    w.lit("\",\"workday\":\"");
+    w.bytes(wday >= 1 && wday <= 5 ? "Y" : "N", 1);
+    w.columns(t,
+        { { "flag_cs", cFlagCs }, { "flag_meal", cFlagMeal }, { "flag_hilo", cFlagHilo },
+            { "flag_fasting", cFlagFasting }, { "flag_nomark", cFlagNomark }, { "flag_ketone", cFlagKetone } });
+    if (style == Style::Export)
+        w.columns(t, { { "flag_ext", cFlagExt }, { "cloud", cCloud }, { "breed", cBreed } });
+    w.lit("\"}");
+}
+
+// Room for the readings of a reply, so the text is not moved while it grows.
+void reserveFor(Context &c, const Query &q)
+{
+    if (q.pet <= 0)
+        return;
+    Statement st(c.db,
+        q.all ? "SELECT count(*) FROM readings WHERE pet_idx=?1"
+              : "SELECT count(*) FROM readings WHERE pet_idx=?1 AND ddate>=?2 AND ddate<?3");
+    st.bind(1, q.pet);
+    if (!q.all)
+        st.bind(2, q.from).bind(3, q.to);
+    st.step();
+    const size_t bytes = size_t(st.int64(0)) * 400 + 1024;
+    c.raw.reserve(bytes);
+    // Fresh memory is faulted in page by page; for a large reply ask for huge
+    // pages, which cuts the faults by a factor of 512.
+    const uintptr_t huge = 2u << 20;
+    const auto begin = reinterpret_cast<uintptr_t>(c.raw.data());
+    const uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+    const uintptr_t last = (begin + c.raw.capacity()) & ~(huge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Walks the query's readings in its order.
+template <typename F> void forEachReading(Context &c, const Query &q, F f)
+{
+    if (q.pet <= 0)
+        return;
+    const char *sql
+        = q.all ? (q.desc ? kSelectAllDesc : kSelectAllAsc) : (q.desc ? kSelectPeriodDesc : kSelectPeriodAsc);
+    Statement st(c.db, sql);
+    st.bind(1, q.pet);
+    if (!q.all)
+        st.bind(2, q.from).bind(3, q.to);
+    while (st.step())
+        f(st);
+}
+
+QString fmt(double mgdl, Unit unit)
+{
+    return QString::fromStdString(formatGlucose(mgdl, unit));
+}
+
+struct Extremes {
+    int n = 0;
+    double min = 0, max = 0;
+    void add(double v)
+    {
+        min = n ? std::min(min, v) : v;
+        max = n ? std::max(max, v) : v;
+        ++n;
+    }
+};
+
+void addHealth(Context &c, const Query &q, const Extremes &e)
+{
+    const Targets &t = q.targets;
+    QJsonObject h;
+    h.insert(QStringLiteral("begin_propose"), fmt(t.begin, q.unit));
+    h.insert(QStringLiteral("end_propose"), fmt(t.end, q.unit));
+    h.insert(QStringLiteral("hypoglycemia"), fmt(t.hypo, q.unit));
+    h.insert(QStringLiteral("hyperglycemia"), fmt(t.hyper, q.unit));
+    h.insert(QStringLiteral("lowGlucose"), fmt(t.begin, q.unit));
+    h.insert(QStringLiteral("hiGlucose"), fmt(t.end, q.unit));
+    h.insert(QStringLiteral("minGlucose"), e.n ? fmt(e.min, q.unit) : QString());
+    h.insert(QStringLiteral("maxGlucose"), e.n ? fmt(e.max, q.unit) : QString());
+    h.insert(QStringLiteral("glucose_unit"), QLatin1String(unitText(q.unit)));
+    c.reply.insert(QStringLiteral("health"), h);
+}
+
+void addPeriod(Context &c, const Query &q)
+{
+    QString fromTime, toTime, fromMs, toMs;
+    if (!q.all) {
+        fromTime = isoWithOffset(q.from, q.fromOffset);
+        toTime = isoWithOffset(q.to - 1000, q.toOffset);
+        fromMs = QString::number(q.from);
+        toMs = QString::number(q.to - 1000);
+    } else if (q.pet > 0) {
+        // The span of all the pet's readings, whichever command asks.
+        Statement first(c.db, "SELECT time, ddate FROM readings WHERE pet_idx=? ORDER BY ddate, idx LIMIT 1");
+        first.bind(1, q.pet);
+        if (first.step()) {
+            fromTime = first.text(0);
+            fromMs = QString::number(first.int64(1));
+            Statement last(
+                c.db, "SELECT time, ddate FROM readings WHERE pet_idx=? ORDER BY ddate DESC, idx DESC LIMIT 1");
+            last.bind(1, q.pet);
+            last.step();
+            toTime = last.text(0);
+            toMs = QString::number(last.int64(1));
+        }
+    }
+    c.reply.insert(QStringLiteral("period"),
+        QJsonObject { { QStringLiteral("from_time"), fromTime }, { QStringLiteral("to_time"), toTime },
+            { QStringLiteral("from_dDate"), fromMs }, { QStringLiteral("to_dDate"), toMs } });
+}
+
+void addCount(Context &c, int n)
+{
+    c.reply.insert(QStringLiteral("glucose"), QJsonObject { { QStringLiteral("count"), QString::number(n) } });
+}
+
+// Readings of the query in the given style; returns their number.
+int listReadings(Context &c, const Query &q, Style style, bool countingOnly, Extremes *e)
+{
+    reserveFor(c, q);
+    int n = 0;
+    forEachReading(c, q, [&](const Statement &st) {
+        const Seen seen = see(st);
+        if (seen.counts)
+            e->add(seen.mgdl);
+        if (countingOnly && !seen.counts)
+            return;
+        appendReading(c.raw, n++, st, seen, q, style);
+    });
+    addCount(c, n);
+    return n;
+}
+
+// ---- statistics ----
+
+struct Sample {
+    double mgdl;
+    bool lo, hi;
+};
+
+QJsonObject statistics(std::vector<Sample> &s, const Query &q)
+{
+    QJsonObject o;
+    const int n = int(s.size());
+    o.insert(QStringLiteral("count"), QString::number(n));
+    if (n == 0) {
+        // Counts are zero; there is no value to show.
+        o.insert(QStringLiteral("above"), QStringLiteral("0"));
+        o.insert(QStringLiteral("below"), QStringLiteral("0"));
+        for (const char *key : { "avg", "max", "min", "stddev", "median" })
+            o.insert(QLatin1String(key), QStringLiteral("-"));
+        return o;
+    }
+    double sum = 0;
+    int above = 0, below = 0;
+    const Sample *minS = &s[0], *maxS = &s[0];
+    for (const Sample &x : s) {
+        sum += x.mgdl;
+        if (x.hi || x.mgdl >= q.targets.hyper)
+            ++above;
+        if (x.lo || x.mgdl <= q.targets.hypo)
+            ++below;
+        if (x.mgdl < minS->mgdl || (x.mgdl == minS->mgdl && x.lo))
+            minS = &x;
+        if (x.mgdl > maxS->mgdl || (x.mgdl == maxS->mgdl && x.hi))
+            maxS = &x;
+    }
+    const double mean = sum / n;
+    double squares = 0;
+    for (const Sample &x : s)
+        squares += (x.mgdl - mean) * (x.mgdl - mean);
+    const double sd = n > 1 ? std::sqrt(squares / (n - 1)) : 0.0;
+    std::vector<double> values;
+    values.reserve(s.size());
+    for (const Sample &x : s)
+        values.push_back(x.mgdl);
+    std::sort(values.begin(), values.end());
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+
+    o.insert(QStringLiteral("avg"), fmt(mean, q.unit));
+    o.insert(QStringLiteral("max"), maxS->hi ? QStringLiteral("Hi") : fmt(maxS->mgdl, q.unit));
+    o.insert(QStringLiteral("min"), minS->lo ? QStringLiteral("Lo") : fmt(minS->mgdl, q.unit));
+    o.insert(QStringLiteral("above"), QString::number(above));
+    o.insert(QStringLiteral("below"), QString::number(below));
+    o.insert(QStringLiteral("stddev"), n > 1 ? fmt(sd, q.unit) : QStringLiteral("0"));
+    o.insert(QStringLiteral("median"), fmt(median, q.unit));
+    return o;
+}
+
+QString averageText(double sum, int n, Unit unit)
+{
+    return n ? fmt(sum / n, unit) : QString();
+}
+
+} // namespace
+
+// ---- storing ----
+
+void cmdAddGlucose(Context &c)
+{
+    const qint64 pet = requiredPet(c.db, c.params, "re003");
+    NewReading r;
+    if (!readReading(c.params, &r))
+        fail("re003");
+    // Only people add single readings; marked otherwise it would be locked
+    // like a meter's (the edit dialog sends "N" for a reading it re-adds).
+    r.fields[0] = QStringLiteral("Y");
+    if (!Inserter(c.db).insert(pet, r))
+        fail("agl70");
+}
+
+void cmdUploadData(Context &c)
+{
+    Inserter inserter(c.db);
+    QHash<QString, qint64> pets; // pet_idx text → id, 0 when unknown
+    int received = 0, added = 0, duplicates = 0, rejected = 0;
+    if (c.dataBegin) {
+        JsonStream js(c.dataBegin, c.dataEnd);
+        js.take('[');
+        FlatObject object;
+        std::string key, text;
+        bool more = !js.take(']');
+        while (more) {
+            ++received;
+            bool usable = js.peek() == '{';
+            if (!usable) {
+                if (!js.skipValue())
+                    fail("re003");
+            } else {
+                object.clear();
+                js.take('{');
+                bool open = !js.take('}');
+                while (open) {
+                    bool scalar = false;
+                    if (!js.string(&key) || !js.take(':') || !js.value(&text, &scalar))
+                        fail("re003");
+                    if (scalar)
+                        object.add(key) = text;
+                    else
+                        usable = false; // a reading holds no nested values
+                    if (js.take('}'))
+                        break;
+                    if (!js.take(','))
+                        fail("re003");
+                }
+            }
+            if (js.take(']'))
+                more = false;
+            else if (!js.take(','))
+                fail("re003");
+
+            NewReading r;
+            qint64 pet = 0;
+            if (usable) {
+                const QString petText = object.text("pet_idx");
+                auto it = pets.find(petText);
+                if (it == pets.end()) {
+                    qint64 id = 0;
+                    if (!parseId(petText, &id) || !petExists(c.db, id))
+                        id = 0;
+                    it = pets.insert(petText, id);
+                }
+                pet = it.value();
+            }
+            if (!usable || pet == 0 || !readReading(object, &r)) {
+                ++rejected;
+                continue;
+            }
+            if (inserter.insert(pet, r))
+                ++added;
+            else
+                ++duplicates;
+        }
+    }
+    if (rejected)
+        qWarning() << "uploadData rejected" << rejected << "of" << received;
+    c.reply.insert(QStringLiteral("upload"),
+        QJsonObject { { QStringLiteral("received"), QString::number(received) },
+            { QStringLiteral("added"), QString::number(added) },
+            { QStringLiteral("duplicates"), QString::number(duplicates) },
+            { QStringLiteral("rejected"), QString::number(rejected) } });
+    if (received > 0 && rejected == received)
+        c.code = QStringLiteral("re003");
+}
+
+void cmdSetGlucose(Context &c)
+{
+    const Params &p = c.params;
+    qint64 idx = 0;
+    if (!parseId(p.text("idx"), &idx))
+        fail("sgl60");
+    Statement st(c.db, "SELECT ddate, time, value, is_ketone, manual FROM readings WHERE idx=?");
+    st.bind(1, idx);
+    if (!st.step())
+        fail("sgl60");
+    qint64 ddate = st.int64(0);
+    QString time = st.text(1);
+    double value = st.real(2);
+    const bool ketone = st.int64(3) != 0;
+    const bool byHand = st.text(4) == QLatin1String("Y");
+    bool valueChanged = false, timeChanged = false;
+
+    if (p.has("glucose_data")) {
+        Unit unit;
+        double sent = 0;
+        if (!parseUnit(p.text("glucose_unit"), &unit) || !parseNumber(p.text("glucose_data"), &sent) || sent < 0)
+            fail("sgl60");
+        // The value as it was shown in the sent unit comes back unchanged:
+        // keep the stored number rather than drift through a rounded one.
+        const double shown = ketone ? value : std::stod(formatGlucose(value, unit));
+        if (std::fabs(sent - shown) > 1e-9) {
+            value = ketone ? sent : std::round(toMgdl(sent, unit));
+            valueChanged = true;
+        }
+    }
+    const QString sentTime = p.text("time").trimmed();
+    const QString sentDdate = p.text("dDate").trimmed();
+    WallTime wall;
+    if (!sentTime.isEmpty()) {
+        if (!parseIsoDateTime(sentTime, &wall))
+            fail("sgl60");
+        if (sentTime != time) {
+            // The time wins: a dDate sent beside it may be the stale one.
+            time = sentTime;
+            ddate = wall.msecsSinceEpoch();
+            timeChanged = true;
+        }
+    } else if (!sentDdate.isEmpty()) {
+        bool ok = false;
+        const qint64 d = sentDdate.toLongLong(&ok);
+        if (!ok)
+            fail("sgl60");
+        if (d != ddate) {
+            ddate = d;
+            time = isoLocal(d);
+            timeChanged = true;
+        }
+    }
+    if (!parseIsoDateTime(time, &wall))
+        fail("sgl60");
+    // A meter reading keeps what the meter measured.
+    if (!byHand && (valueChanged || timeChanged))
+        fail("sgl60");
+
+    Statement up(c.db, "UPDATE readings SET ddate=?, dsec=?, time=?, wdate=?, wsec=?, wday=?, value=? WHERE idx=?");
+    up.bind(1, ddate)
+        .bind(2, floorSeconds(ddate))
+        .bind(3, time)
+        .bind(4, wall.dateText())
+        .bind(5, wall.secondsOfDay())
+        .bind(6, wall.weekday())
+        .bind(7, value)
+        .bind(8, idx);
+    if (!up.stepUnlessConstraint())
+        fail("sgl60");
+
+    static const char *const editable[] = { "memo", "exercise", "meal", "insulin_type", "insulin_amount", "flag_cs",
+        "flag_meal", "flag_hilo", "flag_fasting", "flag_nomark" };
+    for (const char *column : editable)
+        if (p.has(column))
+            updateColumn(c.db, "readings", "idx", idx, column, p.text(column));
+}
+
+void cmdDelGlucose(Context &c)
+{
+    qint64 idx = 0;
+    if (!parseId(c.params.text("idx"), &idx))
+        fail("dgl60");
+    Statement st(c.db, "SELECT manual FROM readings WHERE idx=?");
+    st.bind(1, idx);
+    if (!st.step() || st.text(0) != QLatin1String("Y"))
+        fail("dgl60");
+    Statement del(c.db, "DELETE FROM readings WHERE idx=?");
+    del.bind(1, idx);
+    del.step();
+}
+
+// ---- data replies ----
+
+namespace {
+
+// The replies that list readings: each command's default order, style and
+// the code it answers when a pet has none in the period.
+void readingsReply(Context &c, bool defaultDesc, Style style, bool countingOnly, const char *noneCode)
+{
+    const Query q = readQuery(c, defaultDesc);
+    Extremes e;
+    const int n = listReadings(c, q, style, countingOnly, &e);
+    addHealth(c, q, e);
+    addPeriod(c, q);
+    if (n == 0 && q.pet > 0 && noneCode)
+        c.code = QLatin1String(noneCode);
+}
+
+} // namespace
+
+void cmdGetLogbook1(Context &c)
+{
+    readingsReply(c, true, Style::Logbook, false, "glb60");
+}
+
+void cmdGetTrendgraph(Context &c)
+{
+    readingsReply(c, false, Style::Numbers, true, "gtg60");
+}
+
+void cmdGetGlucosedata(Context &c)
+{
+    readingsReply(c, true, Style::Export, false, nullptr);
+}
+
+void cmdGetLogbook2(Context &c)
+{
+    const Query q = readQuery(c, true);
+    std::vector<Sample> bySlot[5], all;
+    Extremes e;
+    forEachReading(c, q, [&](const Statement &st) {
+        const Seen seen = see(st);
+        if (!seen.counts)
+            return;
+        e.add(seen.mgdl);
+        const Sample s { seen.mgdl, seen.lo, seen.hi };
+        bySlot[timeSlot(q.schedule, int(st.int64(cWsec)))].push_back(s);
+        all.push_back(s);
+    });
+    for (int k = 0; k < 5; ++k)
+        c.reply.insert(QLatin1String(kSlotCodes[k]), statistics(bySlot[k], q));
+    c.reply.insert(QStringLiteral("all"), statistics(all, q));
+    addHealth(c, q, e);
+    addPeriod(c, q);
+    if (all.empty() && q.pet > 0)
+        c.code = QStringLiteral("glb80");
+}
+
+void cmdGetDailyglucose(Context &c)
+{
+    const Query q = readQuery(c, false);
+    struct Hours {
+        double sum[24] = {};
+        int n[24] = {};
+    };
+    Hours allday;
+    std::map<std::string, Hours> days; // "yyyy-MM-dd" sorts by date
+    std::string lastDate;
+    Hours *lastDay = nullptr;
+    Extremes e;
+    int n = 0;
+    reserveFor(c, q);
+    forEachReading(c, q, [&](const Statement &st) {
+        const Seen seen = see(st);
+        if (!seen.counts)
+            return;
+        e.add(seen.mgdl);
+        appendReading(c.raw, n++, st, seen, q, Style::Numbers);
+        const int hour = std::min(23, std::max(0, int(st.int64(cWsec) / 3600)));
+        int len = 0;
+        const char *date = st.raw(cWdate, &len);
+        // Readings come in time order, so mostly the day is the last one's.
+        if (!lastDay || lastDate.compare(0, std::string::npos, date, size_t(len)) != 0) {
+            lastDate.assign(date, size_t(len));
+            lastDay = &days[lastDate];
+        }
+        lastDay->sum[hour] += seen.mgdl;
+        ++lastDay->n[hour];
+        allday.sum[hour] += seen.mgdl;
+        ++allday.n[hour];
+    });
+    addCount(c, n);
+    // Written as text like the readings: a long history has thousands of days.
+    auto appendHours = [&](const char *key, int index, const Hours &h, const std::string *date) {
+        c.raw.append(",\"");
+        c.raw.append(key);
+        if (index >= 0)
+            c.raw.append(std::to_string(index));
+        c.raw.append("\":{");
+        if (date) {
+            c.raw.append("\"date\":");
+            appendJsonString(c.raw, *date);
+            c.raw.push_back(',');
+        }
+        for (int i = 0; i < 24; ++i) {
+            c.raw.append("\"avg");
+            c.raw.append(std::to_string(i));
+            c.raw.append("\":\"");
+            if (h.n[i])
+                c.raw.append(formatGlucose(h.sum[i] / h.n[i], q.unit));
+            c.raw.append(i < 23 ? "\"," : "\"}");
+        }
+    };
+    appendHours("allday", -1, allday, nullptr);
+    int j = 0;
+    for (const auto &day : days)
+        appendHours("day", j++, day.second, &day.first);
+    c.reply.insert(QStringLiteral("day"), QJsonObject { { QStringLiteral("count"), QString::number(j) } });
+    addHealth(c, q, e);
+    addPeriod(c, q);
+    if (n == 0 && q.pet > 0)
+        c.code = QStringLiteral("gdg60");
+}
+
+void cmdGetAverageanalysis(Context &c)
+{
+    const Query q = readQuery(c, false);
+    double sum[7] = {};
+    int count[7] = {};
+    Extremes e;
+    forEachReading(c, q, [&](const Statement &st) {
+        const Seen seen = see(st);
+        if (!seen.counts)
+            return;
+        e.add(seen.mgdl);
+        const int slot = timeSlot(q.schedule, int(st.int64(cWsec)));
+        if (slot > 2 || rawEquals(st, cFlagMeal, "af"))
+            return; // pre-meal: morning, daytime and afternoon slots, not marked after a meal
+        const int wday = int(st.int64(cWday));
+        sum[wday] += seen.mgdl;
+        ++count[wday];
+    });
+    static const char *const names[7] = { "sun", "mon", "tue", "wed", "thu", "fri", "sat" };
+    QJsonObject w;
+    int total = 0;
+    for (int d = 0; d < 7; ++d) {
+        w.insert(QStringLiteral("%1_before").arg(QLatin1String(names[d])), averageText(sum[d], count[d], q.unit));
+        w.insert(QStringLiteral("%1_before_count").arg(QLatin1String(names[d])), QString::number(count[d]));
+        total += count[d];
+    }
+    w.insert(QStringLiteral("weekly_count"), QString::number(total));
+    c.reply.insert(QStringLiteral("weekly_average"), w);
+    addHealth(c, q, e);
+    addPeriod(c, q);
+    if (e.n == 0 && q.pet > 0)
+        c.code = QStringLiteral("gaa60");
+}
+
+void cmdGetPetsummary(Context &c)
+{
+    const Query q = readQuery(c, false);
+    Extremes e;
+    double sum = 0;
+    int n = 0;
+    reserveFor(c, q);
+    forEachReading(c, q, [&](const Statement &st) {
+        const Seen seen = see(st);
+        if (!seen.counts)
+            return;
+        e.add(seen.mgdl);
+        sum += seen.mgdl;
+        appendReading(c.raw, n++, st, seen, q, Style::Numbers);
+    });
+    addCount(c, n);
+    QJsonObject s;
+    s.insert(QStringLiteral("avg"), n ? fmt(sum / n, q.unit) : QStringLiteral("---"));
+    s.insert(QStringLiteral("min"), n ? fmt(e.min, q.unit) : QString());
+    s.insert(QStringLiteral("max"), n ? fmt(e.max, q.unit) : QString());
+    s.insert(QStringLiteral("count"), QString::number(n));
+    s.insert(QStringLiteral("glucose_unit"), QLatin1String(unitText(q.unit)));
+    c.reply.insert(QStringLiteral("summary"), s);
+    addHealth(c, q, e);
+    addPeriod(c, q);
+}
+
+} // namespace agent
