@@ -1,0 +1,235 @@
+// The meter search over serial ports, against simulated meters on
+// pseudo-terminals. The machine's own serial ports are never touched.
+
+#include "fakehid/FakeHid.h"
+#include "meter/SerialComm.h"
+#include "metersim/MeterSimulator.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+const QByteArray kProbe("\x80", 1);
+}
+
+class TestSerialSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void oneMeterIsFoundAndCarriesBytes();
+    void meterOnSecondPortWinsAndLoserClosesAtOnce();
+    void threePortsWithoutMeterFailOnce();
+    void portThatDoesNotOpenIsSkipped();
+    void nothingToOpenFailsInsideOpen();
+    void unknownAnswerOnLastPortFails();
+    void linkDeletedInsideConnectionError_data();
+    void linkDeletedInsideConnectionError();
+    void closeAndDestructionReleaseEveryPort_data();
+    void closeAndDestructionReleaseEveryPort();
+
+private:
+    std::unique_ptr<FakeHid> hid;
+};
+
+void TestSerialSearch::init()
+{
+    // No HID device: the search goes straight to the serial ports.
+    hid = std::make_unique<FakeHid>();
+}
+
+void TestSerialSearch::cleanup()
+{
+    hid.reset();
+    // Let scheduled deletions run before the next case.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestSerialSearch::oneMeterIsFoundAndCarriesBytes()
+{
+    MeterSimulator meter;
+    meter.engine().add(ProbeResponder(3)).setTiming(1, 10, 10);
+    meter.engine().add(ScriptResponder().add("PING", {{"PONG", 20}}));
+    ScopedSerialPorts only({meter.portPath()});
+
+    auto *link = new SerialComm;
+    QSignalSpy ready(link, &SerialComm::portReady);
+    QSignalSpy failed(link, &SerialComm::connectionError);
+    link->open();
+    QVERIFY(ready.wait(3000));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(link->protocolType(), 3);
+    QVERIFY(link->isConnected());
+    QCOMPARE(meter.engine().received(), kProbe);
+
+    QSignalSpy readable(link, &SerialComm::readyRead);
+    QCOMPARE(link->writeData(QByteArray("PING")), qlonglong(4));
+    QByteArray got;
+    while (got.size() < 4 && readable.wait(2000))
+        got += link->readAll();
+    QCOMPARE(got, QByteArray("PONG"));
+
+    link->close();
+    QCOMPARE(meter.hostHandles(), 0);
+    QPointer<SerialComm> watch(link);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(watch.isNull());
+}
+
+void TestSerialSearch::meterOnSecondPortWinsAndLoserClosesAtOnce()
+{
+    MeterSimulator silent;
+    MeterSimulator meter;
+    meter.engine().add(ProbeResponder(2)).setTiming(0, 200, 0);
+    ScopedSerialPorts only({silent.portPath(), meter.portPath()});
+
+    SerialComm link;
+    int silentHandlesAtReady = -1;
+    connect(&link, &SerialComm::portReady, this, [&] { silentHandlesAtReady = silent.hostHandles(); });
+    QSignalSpy ready(&link, &SerialComm::portReady);
+    link.open();
+    // Both probes are written during the search.
+    QTRY_COMPARE_WITH_TIMEOUT(silent.engine().received(), kProbe, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(meter.engine().received(), kProbe, 1000);
+    QCOMPARE(silent.hostHandles(), 1);
+    QVERIFY(ready.wait(3000));
+    QCOMPARE(link.protocolType(), 2);
+    QCOMPARE(silentHandlesAtReady, 0);
+    QCOMPARE(meter.hostHandles(), 1);
+}
+
+void TestSerialSearch::threePortsWithoutMeterFailOnce()
+{
+    MeterSimulator a, b, c;
+    ScopedSerialPorts only({a.portPath(), b.portPath(), c.portPath()});
+
+    SerialComm link;
+    QSignalSpy ready(&link, &SerialComm::portReady);
+    QSignalSpy failed(&link, &SerialComm::connectionError);
+    link.open();
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(failed.wait(3000));
+    QTest::qWait(200);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(ready.count(), 0);
+    for (MeterSimulator *m : {&a, &b, &c}) {
+        QCOMPARE(m->engine().received(), kProbe);
+        QCOMPARE(m->hostHandles(), 0);
+    }
+}
+
+void TestSerialSearch::portThatDoesNotOpenIsSkipped()
+{
+    MeterSimulator meter;
+    meter.engine().add(ProbeResponder(1));
+    ScopedSerialPorts only({QStringLiteral("/nonexistent/ttyMeter"), meter.portPath()});
+
+    SerialComm link;
+    QSignalSpy ready(&link, &SerialComm::portReady);
+    link.open();
+    QVERIFY(ready.wait(3000));
+    QCOMPARE(link.protocolType(), 1);
+}
+
+void TestSerialSearch::nothingToOpenFailsInsideOpen()
+{
+    ScopedSerialPorts only({QStringLiteral("/nonexistent/ttyMeter")});
+    SerialComm link;
+    QSignalSpy failed(&link, &SerialComm::connectionError);
+    QTest::ignoreMessage(QtDebugMsg, "Failed to open port!");
+    link.open();
+    QCOMPARE(failed.count(), 1);
+}
+
+void TestSerialSearch::unknownAnswerOnLastPortFails()
+{
+    MeterSimulator meter;
+    meter.engine().add(ProbeResponder(0)).setReply(QByteArray::fromHex("10 20 30"));
+    ScopedSerialPorts only({meter.portPath()});
+
+    SerialComm link;
+    QSignalSpy failed(&link, &SerialComm::connectionError);
+    QElapsedTimer clock;
+    clock.start();
+    link.open();
+    QVERIFY(failed.wait(3000));
+    // An answer that names no protocol fails at once, not at the time-out.
+    QVERIFY(clock.elapsed() < 900);
+    QTRY_COMPARE_WITH_TIMEOUT(meter.hostHandles(), 0, 1000);
+}
+
+void TestSerialSearch::linkDeletedInsideConnectionError_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("inside open") << "none";
+    QTest::newRow("after probe time-out") << "silent";
+    QTest::newRow("inside the port's readyRead") << "unknown";
+}
+
+void TestSerialSearch::linkDeletedInsideConnectionError()
+{
+    QFETCH(QString, setup);
+    MeterSimulator meter;
+    if (setup == "unknown")
+        meter.engine().add(ProbeResponder(0));
+    ScopedSerialPorts only(setup == "none" ? QStringList() : QStringList {meter.portPath()});
+
+    QPointer<SerialComm> link = new SerialComm;
+    int errors = 0;
+    connect(link, &SerialComm::connectionError, this, [&] {
+        ++errors;
+        delete link.data();
+    });
+    link->open();
+    QTRY_VERIFY_WITH_TIMEOUT(link.isNull(), 3000);
+    QTest::qWait(50);
+    QCOMPARE(errors, 1);
+    QCOMPARE(meter.hostHandles(), 0);
+}
+
+void TestSerialSearch::closeAndDestructionReleaseEveryPort_data()
+{
+    QTest::addColumn<bool>("useClose");
+    QTest::addColumn<bool>("waitForMeter");
+    QTest::newRow("close after success") << true << true;
+    QTest::newRow("destroy after success") << false << true;
+    QTest::newRow("close while searching") << true << false;
+    QTest::newRow("destroy while searching") << false << false;
+}
+
+void TestSerialSearch::closeAndDestructionReleaseEveryPort()
+{
+    QFETCH(bool, useClose);
+    QFETCH(bool, waitForMeter);
+    MeterSimulator silent;
+    MeterSimulator meter;
+    meter.engine().add(ProbeResponder(3)).setTiming(0, waitForMeter ? 0 : 500, 0);
+    ScopedSerialPorts only({meter.portPath(), silent.portPath()});
+
+    QPointer<SerialComm> link = new SerialComm;
+    QSignalSpy ready(link, &SerialComm::portReady);
+    link->open();
+    if (waitForMeter)
+        QVERIFY(ready.wait(3000));
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(silent.engine().received(), kProbe, 1000);
+    if (useClose) {
+        link->close();
+        link->close();
+    } else {
+        delete link.data();
+    }
+    // Ports are free at once, not only after the event loop ran.
+    QCOMPARE(meter.hostHandles(), 0);
+    QCOMPARE(silent.hostHandles(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isNull(), 1000);
+    // No probe left behind reports anything later.
+    QTest::qWait(1200);
+}
+
+QTEST_GUILESS_MAIN(TestSerialSearch)
+#include "tst_serialsearch.moc"
