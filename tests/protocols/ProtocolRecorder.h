@@ -22,5 +22,14 @@ public:
 
     bool has(const QString &event) const { return events.contains(event); }
     // Waits until the event has been reported (or the time is up).
+    // Runs the event loop without the sleeps of QTest::qWaitFor, which
+    // would add 10 ms to every round trip of a download.
     bool waitFor(const QString &event, int msecs = 5000);
+    bool waitForAny(int msecs = 5000);
+
+signals:
+    void recorded();
+
+private:
+    void record(const QString &event);
 };

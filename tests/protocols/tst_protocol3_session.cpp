@@ -190,7 +190,7 @@ void TestProtocol3Session::lineClosedMidDownload()
     };
     QVERIFY(session.connect(1000));
     session.protocol()->downloadData();
-    QVERIFY(QTest::qWaitFor([&] { return !session.recorder().events.isEmpty(); }, 5000));
+    QVERIFY(session.recorder().waitForAny());
     QCOMPARE(session.recorder().events.first(), QString("reopen"));
     QVERIFY(!session.recorder().events.join(" ").contains("complete"));
 }
