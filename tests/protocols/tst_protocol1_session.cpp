@@ -1,7 +1,7 @@
 // Protocol 1 end to end: memory reads through the real link against the
 // simulated meter's memory image, both serial forms, the end marker, a full
 // ring, the clock setting and the faults of the line.
-#include "MeterSession.h"
+#include "metersim/MeterSession.h"
 #include "meter/Protocol1Layout.h"
 #include "meter/SerialProtocol1.h"
 #include "metersim/Protocol1Meter.h"

@@ -1,6 +1,6 @@
 // Protocol 2 end to end: one reading per request through the real link and
 // the simulated meter, the clock, and the faults of the line.
-#include "MeterSession.h"
+#include "metersim/MeterSession.h"
 #include "metersim/Protocol3Meter.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
 // Protocol 3 end to end: the real link on a pseudo-terminal, the simulated
 // meter behind it, whole downloads, the clock, faults and the factory read-out.
-#include "MeterSession.h"
+#include "metersim/MeterSession.h"
 #include "app/Settings.h"
 #include "meter/SerialProtocol3.h"
 #include "metersim/Protocol3Meter.h"

@@ -1,7 +1,7 @@
 // The reply handling of the three protocols, fed byte strings directly as a
 // recorded trace would be: reading fields, flags, serial forms, CRC rules,
 // error replies, the clock window and the faults mended on the way.
-#include "ProtocolRecorder.h"
+#include "metersim/ProtocolRecorder.h"
 #include "TempSettings.h"
 #include "meter/Protocol1Layout.h"
 #include "meter/SerialProtocol1.h"

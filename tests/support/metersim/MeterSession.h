@@ -3,7 +3,7 @@
 #include "ProtocolRecorder.h"
 #include "TempSettings.h"
 #include "fakehid/FakeHid.h"
-#include "metersim/MeterSimulator.h"
+#include "MeterSimulator.h"
 
 #include <memory>
 
