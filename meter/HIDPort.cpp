@@ -6,7 +6,7 @@
 namespace {
 constexpr int kPollMs = 15;
 constexpr int kReadSize = 100;
-}
+} // namespace
 
 HIDPort::HIDPort(HID_UART_DEVICE device, QObject *parent)
     : QObject(parent)

@@ -10,8 +10,7 @@ class QTimer;
 // One opened HID-to-UART bridge with the byte-port operations of a serial
 // port. The bridge tells nobody about arriving bytes, so the port polls it
 // every 15 ms and turns each read that delivered bytes into readyRead().
-class HIDPort : public QObject
-{
+class HIDPort : public QObject {
     Q_OBJECT
 public:
     HIDPort(HID_UART_DEVICE device, QObject *parent = nullptr);

@@ -7,8 +7,7 @@ class HIDPort;
 // The probe over a HID-to-UART bridge. Unlike a bare poll-by-poll check, it
 // gathers the reply across polls before judging it, as the serial probe does:
 // a meter whose reply comes in two polls is still found.
-class HIDTester : public PortProbe
-{
+class HIDTester : public PortProbe {
     Q_OBJECT
 public:
     HIDTester(HIDPort *port, QObject *parent = nullptr);

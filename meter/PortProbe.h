@@ -9,8 +9,7 @@ class QTimerEvent;
 // What the three probes (serial port, HID-to-UART bridge, STM32 HID) share:
 // the reply collection, the probe timer and the connection check. Each probe
 // class adds its port, its signals and the wiring to its port.
-class PortProbe : public QObject
-{
+class PortProbe : public QObject {
     Q_OBJECT
 public:
     // Repeats the probe on a port that already answered.

@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QTimer>
-
 #include <algorithm>
 
 namespace {
@@ -12,7 +11,7 @@ constexpr int kPollMs = 15;
 constexpr int kMaxReportsPerPoll = 65536;
 constexpr unsigned char kOutputReportId = 0x01;
 constexpr unsigned char kInputReportId = 0x02;
-}
+} // namespace
 
 STMHIDPort::STMHIDPort(hid_device *device, QObject *parent)
     : QObject(parent)
@@ -60,7 +59,7 @@ void STMHIDPort::ReceiveData()
         if (report[0] != kInputReportId || report[1] == 0)
             continue;
         // A length byte that claims more than the report holds is cut down.
-        const int length = qMin(int(report[1]), qMin(kMaxPayload, n - 2));
+        const int length = qMax(0, qMin(int(report[1]), qMin(kMaxPayload, n - 2)));
         for (int k = 0; k < length; ++k)
             logchar(report[2 + k]);
         m_buffer.append(reinterpret_cast<const char *>(report + 2), length);

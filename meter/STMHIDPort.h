@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QObject>
-
 #include <hidapi/hidapi.h>
 
 class QTimer;
@@ -11,8 +10,7 @@ class QTimer;
 // Bytes travel in 64-byte reports: out, 0x01, a length byte and up to 62
 // bytes; in, 0x02, a length byte and up to 62 bytes. The port polls every
 // 15 ms and closes itself after about 4 s without a report.
-class STMHIDPort : public QObject
-{
+class STMHIDPort : public QObject {
     Q_OBJECT
 public:
     STMHIDPort(hid_device *device, QObject *parent = nullptr);

@@ -6,8 +6,7 @@ class STMHIDPort;
 
 // The probe over an STM32 HID meter: 2000 ms to answer, and the port's own
 // silence limit counts as a time-out. The reply is gathered across polls.
-class STMHIDTester : public PortProbe
-{
+class STMHIDTester : public PortProbe {
     Q_OBJECT
 public:
     STMHIDTester(STMHIDPort *port, QObject *parent = nullptr);

@@ -2,10 +2,10 @@
 
 #include "meter/HIDPort.h"
 #include "meter/HIDTester.h"
-#include "meter/SerialPortSearch.h"
-#include "meter/SerialPortTester.h"
 #include "meter/STMHIDPort.h"
 #include "meter/STMHIDTester.h"
+#include "meter/SerialPortSearch.h"
+#include "meter/SerialPortTester.h"
 #include "platform/HidApi.h"
 #include "platform/hiduart/HidUart.h"
 
@@ -166,10 +166,8 @@ bool SerialComm::checkStmPort()
     auto *tester = new STMHIDTester(port);
     stmTesters.append(tester);
     connect(tester, &STMHIDTester::timeoutError, this, qOverload<STMHIDTester *>(&SerialComm::timeoutError));
-    connect(tester, &STMHIDTester::responseUnknown, this,
-            qOverload<STMHIDTester *>(&SerialComm::responseUnknown));
-    connect(tester, &STMHIDTester::responseSuccess, this,
-            qOverload<STMHIDTester *>(&SerialComm::responseSuccess));
+    connect(tester, &STMHIDTester::responseUnknown, this, qOverload<STMHIDTester *>(&SerialComm::responseUnknown));
+    connect(tester, &STMHIDTester::responseSuccess, this, qOverload<STMHIDTester *>(&SerialComm::responseSuccess));
     tester->start();
     return true;
 }
@@ -191,7 +189,7 @@ bool SerialComm::checkHidPort()
         if (HidUart_GetString(i, kBridgeVendorId, kBridgeProductIdB, serial, HidUartSerialString) == HidUartSuccess)
             productId = kBridgeProductIdB;
         else if (HidUart_GetString(i, kBridgeVendorId, kBridgeProductIdA, serial, HidUartSerialString)
-                 == HidUartSuccess)
+            == HidUartSuccess)
             productId = kBridgeProductIdA;
         index = i;
     }
@@ -204,8 +202,8 @@ bool SerialComm::checkHidPort()
     uint8_t partNumber = 0;
     uint8_t version = 0;
     HidUart_GetPartNumber(device, &partNumber, &version);
-    HidUart_SetUartConfig(device, uint32_t(baudRate), HidUartEightDataBits, HidUartNoParity, HidUartShortStopBit,
-                          HidUartNoFlowControl);
+    HidUart_SetUartConfig(
+        device, uint32_t(baudRate), HidUartEightDataBits, HidUartNoParity, HidUartShortStopBit, HidUartNoFlowControl);
     HidUart_SetTimeouts(device, 0, 100);
 
     auto *port = new HIDPort(device);
@@ -252,12 +250,12 @@ bool SerialComm::checkSerialPort()
 
         auto *tester = new SerialPortTester(port);
         serialTesters.append(tester);
-        connect(tester, &SerialPortTester::timeoutError, this,
-                qOverload<SerialPortTester *>(&SerialComm::timeoutError));
+        connect(
+            tester, &SerialPortTester::timeoutError, this, qOverload<SerialPortTester *>(&SerialComm::timeoutError));
         connect(tester, &SerialPortTester::responseUnknown, this,
-                qOverload<SerialPortTester *>(&SerialComm::responseUnknown));
+            qOverload<SerialPortTester *>(&SerialComm::responseUnknown));
         connect(tester, &SerialPortTester::responseSuccess, this,
-                qOverload<SerialPortTester *>(&SerialComm::responseSuccess));
+            qOverload<SerialPortTester *>(&SerialComm::responseSuccess));
         tester->start();
     }
     if (inPlay == 0) {
@@ -397,12 +395,7 @@ void SerialComm::responseUnknown(SerialPortTester *sender)
         timeoutError(sender);
         return;
     }
-    if (!serialTesters.removeOne(sender))
-        return;
-    disconnect(sender, nullptr, this, nullptr);
-    sender->port->close();
-    sender->deleteLater();
-    if (serialTesters.isEmpty() && !serialPort)
+    if (dropFailedProbe(serialTesters, sender, serialPort))
         emit connectionError();
 }
 
@@ -413,12 +406,7 @@ void SerialComm::responseUnknown(HIDTester *sender)
         timeoutError(sender);
         return;
     }
-    if (!hidTesters.removeOne(sender))
-        return;
-    disconnect(sender, nullptr, this, nullptr);
-    sender->port->close();
-    sender->deleteLater();
-    if (hidTesters.isEmpty() && !hidPort)
+    if (dropFailedProbe(hidTesters, sender, hidPort))
         checkSerialPort();
 }
 
@@ -429,13 +417,20 @@ void SerialComm::responseUnknown(STMHIDTester *sender)
         timeoutError(sender);
         return;
     }
-    if (!stmTesters.removeOne(sender))
-        return;
+    if (dropFailedProbe(stmTesters, sender, stmPort) && !checkHidPort())
+        emit connectionError();
+}
+
+template <typename Tester, typename Port>
+bool SerialComm::dropFailedProbe(QList<Tester *> &testers, Tester *sender, Port *selectedPort)
+{
+    if (!testers.removeOne(sender))
+        return false;
     disconnect(sender, nullptr, this, nullptr);
+    // Its port closes now; the probe itself may be inside its own signal.
     sender->port->close();
     sender->deleteLater();
-    if (stmTesters.isEmpty() && !stmPort && !checkHidPort())
-        emit connectionError();
+    return testers.isEmpty() && !selectedPort;
 }
 
 void SerialComm::timeoutErrorFromPort()
@@ -483,9 +478,7 @@ QByteArray SerialComm::readAll()
     return QByteArray();
 }
 
-void SerialComm::clearBuffer_mac_stm()
-{
-}
+void SerialComm::clearBuffer_mac_stm() { }
 
 void SerialComm::checkConnection()
 {

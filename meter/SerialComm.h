@@ -21,8 +21,7 @@ struct SerialPortCandidate;
 // After connectionError() and after maintainConnection(false) the link
 // touches nothing of itself, so the receiver may delete it in its slot.
 // close() and destruction release every probe and port at once.
-class SerialComm : public QObject
-{
+class SerialComm : public QObject {
     Q_OBJECT
 public:
     explicit SerialComm(QObject *parent = nullptr);
@@ -70,6 +69,10 @@ private:
     // Closes every port at once and hands every probe to deleteLater.
     void releaseAll();
     void retire(PortProbe *probe);
+    // Drops a probe that failed its search; true when it was the last of its
+    // kind and that kind has no port selected.
+    template <typename Tester, typename Port>
+    bool dropFailedProbe(QList<Tester *> &testers, Tester *sender, Port *selectedPort);
 
     QList<SerialPortTester *> serialTesters;
     SerialPortTester *serialTester;

@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QDir>
-
 #include <algorithm>
 
 QList<SerialPortCandidate> serialPortCandidates()
@@ -15,18 +14,17 @@ QList<SerialPortCandidate> serialPortCandidates()
     QList<SerialPortCandidate> ports;
     if (!onlyNamed) {
         for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-            ports.append({info, info.systemLocation()});
+            ports.append({ info, info.systemLocation() });
     }
     for (const QString &path : qAsConst(named)) {
         if (!QDir::isAbsolutePath(path)) {
             qWarning() << "ignored serial port entry" << path;
             continue;
         }
-        const bool listed = std::any_of(ports.cbegin(), ports.cend(), [&](const SerialPortCandidate &c) {
-            return c.location == path;
-        });
+        const bool listed = std::any_of(
+            ports.cbegin(), ports.cend(), [&](const SerialPortCandidate &c) { return c.location == path; });
         if (!listed)
-            ports.append({QSerialPortInfo(), path});
+            ports.append({ QSerialPortInfo(), path });
     }
     return ports;
 }

@@ -15,10 +15,9 @@
 //   KANORO_SERIAL_PORTS=only:/dev/pts/7:/dev/pts/8   just these two
 //   KANORO_SERIAL_PORTS=only:                  no serial port at all
 // Entries that are not absolute paths are ignored.
-struct SerialPortCandidate
-{
-    QSerialPortInfo info;  // null for a path that only the variable names
-    QString location;      // the device path
+struct SerialPortCandidate {
+    QSerialPortInfo info; // null for a path that only the variable names
+    QString location; // the device path
 };
 
 QList<SerialPortCandidate> serialPortCandidates();

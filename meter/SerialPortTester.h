@@ -15,8 +15,7 @@ constexpr int kProbeReplyShortLength = 2;
 
 // Runs the probe on one opened serial port: writes the probe byte, collects
 // the reply until it can be judged and reports the outcome. It owns its port.
-class SerialPortTester : public PortProbe
-{
+class SerialPortTester : public PortProbe {
     Q_OBJECT
 public:
     SerialPortTester(QSerialPort *port, QObject *parent = nullptr);

@@ -5,8 +5,7 @@
 // The hidapi calls the meter transports use, gathered in one table so that a
 // test can put a fake device behind them. The default table is the real
 // hidraw backend, which hands every report with its report number in byte 0.
-struct HidApi
-{
+struct HidApi {
     hid_device_info *(*enumerate)(unsigned short vendorId, unsigned short productId);
     void (*free_enumeration)(hid_device_info *devices);
     hid_device *(*open)(unsigned short vendorId, unsigned short productId, const wchar_t *serial);

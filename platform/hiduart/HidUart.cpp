@@ -8,8 +8,7 @@
 #include <cstring>
 #include <cwchar>
 
-struct HidUartDevice
-{
+struct HidUartDevice {
     hid_device *hid = nullptr;
     uint32_t readTimeout = 1000;
     uint32_t writeTimeout = 1000;
@@ -50,8 +49,7 @@ QByteArray wideToUtf8(const wchar_t *text)
     return text ? QString::fromWCharArray(text).toUtf8() : QByteArray();
 }
 
-template<size_t N>
-bool sendFeature(HidUartDevice *device, const unsigned char (&report)[N])
+template <size_t N> bool sendFeature(HidUartDevice *device, const unsigned char (&report)[N])
 {
     return hidApi().send_feature_report(device->hid, report, N) == int(N);
 }
@@ -71,8 +69,7 @@ HidUartStatus HidUart_GetNumDevices(uint32_t *numDevices, uint16_t vid, uint16_t
     return HidUartSuccess;
 }
 
-HidUartStatus HidUart_GetString(uint32_t deviceNum, uint16_t vid, uint16_t pid, char *deviceString,
-                                uint32_t options)
+HidUartStatus HidUart_GetString(uint32_t deviceNum, uint16_t vid, uint16_t pid, char *deviceString, uint32_t options)
 {
     if (!deviceString || options < HidUartVidString || options > HidUartProductString)
         return HidUartInvalidParameter;
@@ -127,8 +124,8 @@ HidUartStatus HidUart_Open(HID_UART_DEVICE *device, uint32_t deviceNum, uint16_t
     opened->hid = hid;
     // The bridge keeps its UART off until told; stale bytes from an earlier
     // session must not reach the new reader.
-    const unsigned char enable[] = {kUartEnableReport, 0x01};
-    const unsigned char purge[] = {kPurgeReport, kPurgeBothFifos};
+    const unsigned char enable[] = { kUartEnableReport, 0x01 };
+    const unsigned char purge[] = { kPurgeReport, kPurgeBothFifos };
     if (!sendFeature(opened, enable) || !sendFeature(opened, purge)) {
         hidApi().close(hid);
         delete opened;
@@ -144,7 +141,7 @@ HidUartStatus HidUart_GetPartNumber(HID_UART_DEVICE device, uint8_t *partNumber,
         return HidUartInvalidHandle;
     if (!partNumber || !version)
         return HidUartInvalidParameter;
-    unsigned char report[3] = {kVersionReport, 0, 0};
+    unsigned char report[3] = { kVersionReport, 0, 0 };
     if (hidApi().get_feature_report(device->hid, report, sizeof report) < int(sizeof report))
         return HidUartDeviceIoFailed;
     *partNumber = report[1];
@@ -152,18 +149,16 @@ HidUartStatus HidUart_GetPartNumber(HID_UART_DEVICE device, uint8_t *partNumber,
     return HidUartSuccess;
 }
 
-HidUartStatus HidUart_SetUartConfig(HID_UART_DEVICE device, uint32_t baudRate, uint8_t dataBits,
-                                    uint8_t parity, uint8_t stopBits, uint8_t flowControl)
+HidUartStatus HidUart_SetUartConfig(
+    HID_UART_DEVICE device, uint32_t baudRate, uint8_t dataBits, uint8_t parity, uint8_t stopBits, uint8_t flowControl)
 {
     if (!device)
         return HidUartInvalidHandle;
-    if (baudRate < 300 || baudRate > 1000000 || dataBits > HidUartEightDataBits
-        || parity > HidUartSpaceParity || stopBits > HidUartLongStopBit
-        || flowControl > HidUartRtsCtsFlowControl)
+    if (baudRate < 300 || baudRate > 1000000 || dataBits > HidUartEightDataBits || parity > HidUartSpaceParity
+        || stopBits > HidUartLongStopBit || flowControl > HidUartRtsCtsFlowControl)
         return HidUartInvalidParameter;
-    const unsigned char report[] = {kUartConfigReport,       uint8_t(baudRate >> 24), uint8_t(baudRate >> 16),
-                                    uint8_t(baudRate >> 8), uint8_t(baudRate),       parity,
-                                    flowControl,             dataBits,                stopBits};
+    const unsigned char report[] = { kUartConfigReport, uint8_t(baudRate >> 24), uint8_t(baudRate >> 16),
+        uint8_t(baudRate >> 8), uint8_t(baudRate), parity, flowControl, dataBits, stopBits };
     return sendFeature(device, report) ? HidUartSuccess : HidUartDeviceIoFailed;
 }
 
@@ -176,8 +171,7 @@ HidUartStatus HidUart_SetTimeouts(HID_UART_DEVICE device, uint32_t readTimeout, 
     return HidUartSuccess;
 }
 
-HidUartStatus HidUart_Read(HID_UART_DEVICE device, uint8_t *buffer, uint32_t numBytesToRead,
-                           uint32_t *numBytesRead)
+HidUartStatus HidUart_Read(HID_UART_DEVICE device, uint8_t *buffer, uint32_t numBytesToRead, uint32_t *numBytesRead)
 {
     if (!device)
         return HidUartInvalidHandle;
@@ -220,8 +214,8 @@ HidUartStatus HidUart_Read(HID_UART_DEVICE device, uint8_t *buffer, uint32_t num
     return uint32_t(got.size()) < numBytesToRead ? HidUartReadTimedOut : HidUartSuccess;
 }
 
-HidUartStatus HidUart_Write(HID_UART_DEVICE device, const uint8_t *buffer, uint32_t numBytesToWrite,
-                            uint32_t *numBytesWritten)
+HidUartStatus HidUart_Write(
+    HID_UART_DEVICE device, const uint8_t *buffer, uint32_t numBytesToWrite, uint32_t *numBytesWritten)
 {
     if (!device)
         return HidUartInvalidHandle;

@@ -61,19 +61,17 @@ struct HidUartDevice;
 using HID_UART_DEVICE = HidUartDevice *;
 
 HidUartStatus HidUart_GetNumDevices(uint32_t *numDevices, uint16_t vid, uint16_t pid);
-HidUartStatus HidUart_GetString(uint32_t deviceNum, uint16_t vid, uint16_t pid, char *deviceString,
-                                uint32_t options);
+HidUartStatus HidUart_GetString(uint32_t deviceNum, uint16_t vid, uint16_t pid, char *deviceString, uint32_t options);
 // Opens the device, enables its UART and purges both FIFOs.
 HidUartStatus HidUart_Open(HID_UART_DEVICE *device, uint32_t deviceNum, uint16_t vid, uint16_t pid);
 HidUartStatus HidUart_GetPartNumber(HID_UART_DEVICE device, uint8_t *partNumber, uint8_t *version);
-HidUartStatus HidUart_SetUartConfig(HID_UART_DEVICE device, uint32_t baudRate, uint8_t dataBits,
-                                    uint8_t parity, uint8_t stopBits, uint8_t flowControl);
+HidUartStatus HidUart_SetUartConfig(
+    HID_UART_DEVICE device, uint32_t baudRate, uint8_t dataBits, uint8_t parity, uint8_t stopBits, uint8_t flowControl);
 HidUartStatus HidUart_SetTimeouts(HID_UART_DEVICE device, uint32_t readTimeout, uint32_t writeTimeout);
 // Reads up to numBytesToRead bytes, waiting at most the read time-out. Fewer
 // bytes than asked for give HidUartReadTimedOut with the count of those read.
-HidUartStatus HidUart_Read(HID_UART_DEVICE device, uint8_t *buffer, uint32_t numBytesToRead,
-                           uint32_t *numBytesRead);
+HidUartStatus HidUart_Read(HID_UART_DEVICE device, uint8_t *buffer, uint32_t numBytesToRead, uint32_t *numBytesRead);
 // Sends the bytes in reports of at most 63 bytes each.
-HidUartStatus HidUart_Write(HID_UART_DEVICE device, const uint8_t *buffer, uint32_t numBytesToWrite,
-                            uint32_t *numBytesWritten);
+HidUartStatus HidUart_Write(
+    HID_UART_DEVICE device, const uint8_t *buffer, uint32_t numBytesToWrite, uint32_t *numBytesWritten);
 HidUartStatus HidUart_Close(HID_UART_DEVICE device);

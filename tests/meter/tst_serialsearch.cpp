@@ -13,8 +13,7 @@ namespace {
 const QByteArray kProbe("\x80", 1);
 }
 
-class TestSerialSearch : public QObject
-{
+class TestSerialSearch : public QObject {
     Q_OBJECT
 
 private slots:
@@ -31,6 +30,7 @@ private slots:
     void linkDeletedInsideConnectionError();
     void closeAndDestructionReleaseEveryPort_data();
     void closeAndDestructionReleaseEveryPort();
+    void connectionCheck();
 
 private:
     std::unique_ptr<FakeHid> hid;
@@ -53,8 +53,8 @@ void TestSerialSearch::oneMeterIsFoundAndCarriesBytes()
 {
     MeterSimulator meter;
     meter.engine().add(ProbeResponder(3)).setTiming(1, 10, 10);
-    meter.engine().add(ScriptResponder().add("PING", {{"PONG", 20}}));
-    ScopedSerialPorts only({meter.portPath()});
+    meter.engine().add(ScriptResponder().add("PING", { { "PONG", 20 } }));
+    ScopedSerialPorts only({ meter.portPath() });
 
     auto *link = new SerialComm;
     QSignalSpy ready(link, &SerialComm::portReady);
@@ -85,7 +85,7 @@ void TestSerialSearch::meterOnSecondPortWinsAndLoserClosesAtOnce()
     MeterSimulator silent;
     MeterSimulator meter;
     meter.engine().add(ProbeResponder(2)).setTiming(0, 200, 0);
-    ScopedSerialPorts only({silent.portPath(), meter.portPath()});
+    ScopedSerialPorts only({ silent.portPath(), meter.portPath() });
 
     SerialComm link;
     int silentHandlesAtReady = -1;
@@ -105,7 +105,7 @@ void TestSerialSearch::meterOnSecondPortWinsAndLoserClosesAtOnce()
 void TestSerialSearch::threePortsWithoutMeterFailOnce()
 {
     MeterSimulator a, b, c;
-    ScopedSerialPorts only({a.portPath(), b.portPath(), c.portPath()});
+    ScopedSerialPorts only({ a.portPath(), b.portPath(), c.portPath() });
 
     SerialComm link;
     QSignalSpy ready(&link, &SerialComm::portReady);
@@ -116,7 +116,7 @@ void TestSerialSearch::threePortsWithoutMeterFailOnce()
     QTest::qWait(200);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(ready.count(), 0);
-    for (MeterSimulator *m : {&a, &b, &c}) {
+    for (MeterSimulator *m : { &a, &b, &c }) {
         QCOMPARE(m->engine().received(), kProbe);
         QCOMPARE(m->hostHandles(), 0);
     }
@@ -126,7 +126,7 @@ void TestSerialSearch::portThatDoesNotOpenIsSkipped()
 {
     MeterSimulator meter;
     meter.engine().add(ProbeResponder(1));
-    ScopedSerialPorts only({QStringLiteral("/nonexistent/ttyMeter"), meter.portPath()});
+    ScopedSerialPorts only({ QStringLiteral("/nonexistent/ttyMeter"), meter.portPath() });
 
     SerialComm link;
     QSignalSpy ready(&link, &SerialComm::portReady);
@@ -137,7 +137,7 @@ void TestSerialSearch::portThatDoesNotOpenIsSkipped()
 
 void TestSerialSearch::nothingToOpenFailsInsideOpen()
 {
-    ScopedSerialPorts only({QStringLiteral("/nonexistent/ttyMeter")});
+    ScopedSerialPorts only({ QStringLiteral("/nonexistent/ttyMeter") });
     SerialComm link;
     QSignalSpy failed(&link, &SerialComm::connectionError);
     QTest::ignoreMessage(QtDebugMsg, "Failed to open port!");
@@ -149,7 +149,7 @@ void TestSerialSearch::unknownAnswerOnLastPortFails()
 {
     MeterSimulator meter;
     meter.engine().add(ProbeResponder(0)).setReply(QByteArray::fromHex("10 20 30"));
-    ScopedSerialPorts only({meter.portPath()});
+    ScopedSerialPorts only({ meter.portPath() });
 
     SerialComm link;
     QSignalSpy failed(&link, &SerialComm::connectionError);
@@ -176,7 +176,7 @@ void TestSerialSearch::linkDeletedInsideConnectionError()
     MeterSimulator meter;
     if (setup == "unknown")
         meter.engine().add(ProbeResponder(0));
-    ScopedSerialPorts only(setup == "none" ? QStringList() : QStringList {meter.portPath()});
+    ScopedSerialPorts only(setup == "none" ? QStringList() : QStringList { meter.portPath() });
 
     QPointer<SerialComm> link = new SerialComm;
     int errors = 0;
@@ -208,7 +208,7 @@ void TestSerialSearch::closeAndDestructionReleaseEveryPort()
     MeterSimulator silent;
     MeterSimulator meter;
     meter.engine().add(ProbeResponder(3)).setTiming(0, waitForMeter ? 0 : 500, 0);
-    ScopedSerialPorts only({meter.portPath(), silent.portPath()});
+    ScopedSerialPorts only({ meter.portPath(), silent.portPath() });
 
     QPointer<SerialComm> link = new SerialComm;
     QSignalSpy ready(link, &SerialComm::portReady);
@@ -229,6 +229,43 @@ void TestSerialSearch::closeAndDestructionReleaseEveryPort()
     QTRY_VERIFY_WITH_TIMEOUT(link.isNull(), 1000);
     // No probe left behind reports anything later.
     QTest::qWait(1200);
+}
+
+void TestSerialSearch::connectionCheck()
+{
+    MeterSimulator meter;
+    // The search and the first check are answered; then the meter falls silent.
+    meter.engine().add(ProbeResponder(1)).setAnswerCount(2);
+    meter.engine().add(ScriptResponder().add("ping", { { "pong", 0 } }));
+    ScopedSerialPorts only({ meter.portPath() });
+
+    auto *link = new SerialComm;
+    QSignalSpy ready(link, &SerialComm::portReady);
+    QSignalSpy maintained(link, &SerialComm::maintainConnection);
+    link->open();
+    QVERIFY(ready.wait(3000));
+
+    link->checkConnection();
+    QVERIFY(maintained.wait(2000));
+    QCOMPARE(maintained.takeFirst().at(0).toBool(), true);
+    link->endConnectionCheck();
+
+    link->checkConnection();
+    QVERIFY(maintained.wait(2000));
+    QCOMPARE(maintained.takeFirst().at(0).toBool(), false);
+    QVERIFY(!link->isConnected());
+
+    // The port stays in use, and the forgotten probe no longer reads from it.
+    QSignalSpy readable(link, &SerialComm::readyRead);
+    link->writeData("ping", 4);
+    QByteArray got;
+    while (got.size() < 4 && readable.wait(2000))
+        got += link->readAll();
+    QCOMPARE(got, QByteArray("pong"));
+    QCOMPARE(maintained.count(), 0);
+
+    link->close();
+    QCOMPARE(meter.hostHandles(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSerialSearch)

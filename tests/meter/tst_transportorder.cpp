@@ -26,8 +26,7 @@ const QByteArray kProbe("\x80", 1);
 
 } // namespace
 
-class TestTransportOrder : public QObject
-{
+class TestTransportOrder : public QObject {
     Q_OBJECT
 
 private slots:
@@ -44,7 +43,7 @@ void TestTransportOrder::order_data()
     QTest::addColumn<int>("bridge");
     QTest::addColumn<int>("bridgeProductId");
     QTest::addColumn<int>("serial");
-    QTest::addColumn<int>("expectedType");  // 0: connectionError
+    QTest::addColumn<int>("expectedType"); // 0: connectionError
     QTest::addColumn<bool>("serialProbed");
 
     QTest::newRow("STM32 answers first") << 3 << 2 << 0xEA80 << 1 << 3 << false;
@@ -52,8 +51,7 @@ void TestTransportOrder::order_data()
     QTest::newRow("STM32 silent, bridge answers") << int(Silent) << 1 << 0xEA80 << int(Absent) << 1 << false;
     QTest::newRow("STM32 fails, no bridge") << int(Unknown) << int(Absent) << 0xEA80 << 1 << 0 << false;
     QTest::newRow("bridge fails, serial answers") << int(Absent) << int(Unknown) << 0xEA80 << 1 << 1 << true;
-    QTest::newRow("bridge fails, no serial port") << int(Absent) << int(Unknown) << 0xEA80 << int(Absent) << 0
-                                                  << false;
+    QTest::newRow("bridge fails, no serial port") << int(Absent) << int(Unknown) << 0xEA80 << int(Absent) << 0 << false;
     QTest::newRow("bridge 0x8A32 only") << int(Absent) << 2 << 0x8A32 << int(Absent) << 2 << false;
     QTest::newRow("nothing plugged in") << int(Absent) << int(Absent) << 0xEA80 << int(Absent) << 0 << false;
 }
@@ -86,7 +84,7 @@ void TestTransportOrder::order()
     // search of the serial ports would show in what it received.
     MeterSimulator line;
     addMeter(line.engine(), serial);
-    ScopedSerialPorts only(serial == Absent ? QStringList() : QStringList {line.portPath()});
+    ScopedSerialPorts only(serial == Absent ? QStringList() : QStringList { line.portPath() });
 
     // close() schedules the link's deletion, so it lives on the heap.
     QPointer<SerialComm> link = new SerialComm;
@@ -190,7 +188,7 @@ void TestTransportOrder::stmSilenceAfterSuccess()
     // The meter says nothing more: after about 4 s the port gives up.
     QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 6000);
     QTest::qWait(100);
-    const QList<bool> expected = deleteOnFirst ? QList<bool> {false} : QList<bool> {false, false};
+    const QList<bool> expected = deleteOnFirst ? QList<bool> { false } : QList<bool> { false, false };
     QCOMPARE(reports, expected);
     QVERIFY(!device.isOpen());
     if (link) {

@@ -22,7 +22,7 @@ int main(int argc, char **argv)
     const QCommandLineOption gap("gap", "Milliseconds between the pieces of a reply.", "ms", "0");
     const QCommandLineOption answers("answers", "Probes to answer; -1 for all, 0 for a silent meter.", "n", "-1");
     const QCommandLineOption garbage("garbage", "Bytes in hex sent once at start.", "hex");
-    parser.addOptions({protocol, reply, chunk, delay, gap, answers, garbage});
+    parser.addOptions({ protocol, reply, chunk, delay, gap, answers, garbage });
     parser.process(app);
 
     MeterSimulator meter;
@@ -34,7 +34,7 @@ int main(int argc, char **argv)
     probe.setTiming(parser.value(chunk).toInt(), parser.value(delay).toInt(), parser.value(gap).toInt());
     probe.setAnswerCount(parser.value(answers).toInt());
     if (parser.isSet(garbage))
-        meter.engine().send({{QByteArray::fromHex(parser.value(garbage).toLatin1()), 0}});
+        meter.engine().send({ { QByteArray::fromHex(parser.value(garbage).toLatin1()), 0 } });
 
     QTextStream(stdout) << meter.portPath() << Qt::endl;
     return app.exec();

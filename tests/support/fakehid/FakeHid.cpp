@@ -12,8 +12,7 @@ FakeHid *gFake = nullptr;
 
 // What the program holds as an open device; freed on close, so a use after
 // close shows up under the address sanitizer.
-struct Handle
-{
+struct Handle {
     FakeHidDevice *device;
 };
 
@@ -27,7 +26,7 @@ hid_device *openDevice(FakeHidDevice *device)
     if (!device || device->failOpen)
         return nullptr;
     ++device->openCount;
-    return reinterpret_cast<hid_device *>(new Handle{device});
+    return reinterpret_cast<hid_device *>(new Handle { device });
 }
 
 wchar_t *wideCopy(const QString &text)
@@ -173,9 +172,20 @@ void fakeClose(hid_device *h)
 }
 
 const HidApi kFake = {
-    fakeEnumerate, fakeFreeEnumeration, fakeOpen,   fakeOpenPath,    fakeManufacturer,
-    fakeProduct,   fakeSerial,          fakeSetNonblocking, fakeRead, fakeReadTimeout,
-    fakeWrite,     fakeSendFeature,     fakeGetFeature,     fakeClose,
+    fakeEnumerate,
+    fakeFreeEnumeration,
+    fakeOpen,
+    fakeOpenPath,
+    fakeManufacturer,
+    fakeProduct,
+    fakeSerial,
+    fakeSetNonblocking,
+    fakeRead,
+    fakeReadTimeout,
+    fakeWrite,
+    fakeSendFeature,
+    fakeGetFeature,
+    fakeClose,
 };
 
 } // namespace
@@ -194,7 +204,7 @@ void FakeHidDevice::attachMeter(MeterEngine *engine, Framing framing)
             engine->feed(payload);
     };
     connect(engine, &MeterEngine::output, this,
-            [this, framing](const QByteArray &bytes) { queueMeterBytes(bytes, framing); });
+        [this, framing](const QByteArray &bytes) { queueMeterBytes(bytes, framing); });
 }
 
 void FakeHidDevice::queueMeterBytes(const QByteArray &bytes, Framing framing)

@@ -5,7 +5,6 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,14 +14,13 @@ class MeterEngine;
 
 // A HID device behind the fake hidapi table: it records what the program
 // sends and hands out the input reports queued for it.
-class FakeHidDevice : public QObject
-{
+class FakeHidDevice : public QObject {
     Q_OBJECT
 public:
     // How meter bytes travel in the device's reports.
     enum class Framing {
-        StmHid,  // out 01 n payload, in 02 n payload, always 64-byte reports
-        Bridge,  // HID-to-UART: report number n, then n bytes of data
+        StmHid, // out 01 n payload, in 02 n payload, always 64-byte reports
+        Bridge, // HID-to-UART: report number n, then n bytes of data
     };
 
     unsigned short vendorId = 0;
@@ -62,16 +60,15 @@ public:
 
 // Installs a fake hidapi table for its lifetime; with no device added, the
 // program finds no HID device at all.
-class FakeHid
-{
+class FakeHid {
 public:
     FakeHid();
     ~FakeHid();
     FakeHid(const FakeHid &) = delete;
     FakeHid &operator=(const FakeHid &) = delete;
 
-    FakeHidDevice &addDevice(unsigned short vendorId, unsigned short productId,
-                             const QString &serialNumber = QStringLiteral("0001"));
+    FakeHidDevice &addDevice(
+        unsigned short vendorId, unsigned short productId, const QString &serialNumber = QStringLiteral("0001"));
     FakeHidDevice &stmDevice() { return addDevice(0x0483, 0xA18B); }
     FakeHidDevice &bridgeDevice(unsigned short productId = 0xEA80) { return addDevice(0x10C4, productId); }
 

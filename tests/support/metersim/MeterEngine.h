@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QTimer>
-
 #include <memory>
 #include <vector>
 
@@ -12,16 +11,14 @@
 // what the host sends, lets its responders answer and hands the answer out
 // piece by piece, each piece after its delay, through output(). The
 // pseudo-terminal simulator and the fake HID devices both carry it.
-class MeterEngine : public QObject
-{
+class MeterEngine : public QObject {
     Q_OBJECT
 public:
     explicit MeterEngine(QObject *parent = nullptr);
     ~MeterEngine() override;
 
     // Responders are asked in the order they were added.
-    template<typename T>
-    T &add(T responder)
+    template <typename T> T &add(T responder)
     {
         auto owned = std::make_unique<T>(std::move(responder));
         T &ref = *owned;

@@ -5,7 +5,7 @@ MeterReply splitReply(const QByteArray &bytes, int chunkSize, int firstDelayMs, 
     MeterReply reply;
     const int step = chunkSize > 0 ? chunkSize : qMax(1, bytes.size());
     for (int offset = 0; offset < bytes.size(); offset += step)
-        reply.append({bytes.mid(offset, step), offset == 0 ? firstDelayMs : gapMs});
+        reply.append({ bytes.mid(offset, step), offset == 0 ? firstDelayMs : gapMs });
     return reply;
 }
 
@@ -74,7 +74,7 @@ ScriptResponder::ScriptResponder(QList<Step> steps)
 
 ScriptResponder &ScriptResponder::add(const QByteArray &expect, const MeterReply &reply)
 {
-    m_steps.append({expect, reply});
+    m_steps.append({ expect, reply });
     return *this;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-
 #include <functional>
 
 // How a simulated meter answers. The meter engine keeps the bytes the host
@@ -16,8 +15,7 @@
 
 // One piece of a reply: written delayMs after the piece before it (or after
 // the request, for the first piece).
-struct MeterChunk
-{
+struct MeterChunk {
     QByteArray bytes;
     int delayMs = 0;
 };
@@ -27,8 +25,7 @@ using MeterReply = QList<MeterChunk>;
 // firstDelayMs and each further one gapMs after the one before.
 MeterReply splitReply(const QByteArray &bytes, int chunkSize = 0, int firstDelayMs = 0, int gapMs = 0);
 
-class MeterResponder
-{
+class MeterResponder {
 public:
     // Result of take() when the bytes are none of this responder's business.
     static constexpr int NotMine = -1;
@@ -44,8 +41,7 @@ public:
 
 // The probe answer: silent until the probe byte 0x80, then the reply that
 // names the protocol. Byte 0 of the reply is not judged by the host.
-class ProbeResponder : public MeterResponder
-{
+class ProbeResponder : public MeterResponder {
 public:
     explicit ProbeResponder(int protocol);
     // The probe reply of protocol 1, 2 or 3 (00 10 20, 00 1D 2D, 00 1E 2E).
@@ -68,13 +64,12 @@ private:
     int m_probesSeen = 0;
 };
 
-// A fixed conversation: each step waits for exactly its request bytes and
-// answers with its chunks; the steps run once each, in order.
-class ScriptResponder : public MeterResponder
-{
+// A fixed conversation: each step waits for exactly its request bytes (never
+// empty; unasked bytes go through MeterEngine::send) and answers with its
+// chunks; the steps run once each, in order.
+class ScriptResponder : public MeterResponder {
 public:
-    struct Step
-    {
+    struct Step {
         QByteArray expect;
         MeterReply reply;
     };
@@ -93,8 +88,7 @@ private:
 
 // A responder written as a function, for requests whose bytes vary (a clock
 // setting carries the time) or whose answer is computed.
-class FunctionResponder : public MeterResponder
-{
+class FunctionResponder : public MeterResponder {
 public:
     using Function = std::function<int(const QByteArray &input, MeterReply &reply)>;
     explicit FunctionResponder(Function function);

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>

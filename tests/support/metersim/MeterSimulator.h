@@ -17,8 +17,7 @@ class QSocketNotifier;
 //   qputenv("KANORO_SERIAL_PORTS", "only:" + meter.portPath().toLocal8Bit());
 //
 // Whole exchanges are added as further responders (see MeterResponder.h).
-class MeterSimulator : public QObject
-{
+class MeterSimulator : public QObject {
     Q_OBJECT
 public:
     explicit MeterSimulator(QObject *parent = nullptr);
@@ -52,8 +51,7 @@ private:
 
 // Makes the meter search look at exactly these serial device paths (and at
 // none of the machine's own ports) while it lives.
-class ScopedSerialPorts
-{
+class ScopedSerialPorts {
 public:
     explicit ScopedSerialPorts(const QStringList &paths);
     ~ScopedSerialPorts();

@@ -1,0 +1,94 @@
+// The meter simulator itself: how its engine answers, and the stand-alone
+// program found by the real meter search.
+
+#include "TestPaths.h"
+#include "fakehid/FakeHid.h"
+#include "meter/SerialComm.h"
+#include "metersim/MeterSimulator.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestMeterSim : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scriptWaitsForWholeRequests();
+    void unknownBytesAreIgnored();
+    void piecesKeepTheirOrderAndDelays();
+    void programIsFoundByTheSearch();
+};
+
+void TestMeterSim::scriptWaitsForWholeRequests()
+{
+    MeterEngine engine;
+    QByteArray out;
+    connect(&engine, &MeterEngine::output, this, [&](const QByteArray &b) { out += b; });
+    ScriptResponder &script = engine.add(ScriptResponder().add("HELLO", { { "hi", 0 } }).add("BYE", { { "ciao", 0 } }));
+    engine.feed("HEL");
+    engine.feed("LOBY");
+    QTRY_COMPARE_WITH_TIMEOUT(out, QByteArray("hi"), 500);
+    QVERIFY(!script.finished());
+    engine.feed("E");
+    QTRY_COMPARE_WITH_TIMEOUT(out, QByteArray("hiciao"), 500);
+    QVERIFY(script.finished());
+    QCOMPARE(engine.received(), QByteArray("HELLOBYE"));
+    QVERIFY(engine.ignored().isEmpty());
+}
+
+void TestMeterSim::unknownBytesAreIgnored()
+{
+    MeterEngine engine;
+    ProbeResponder &probe = engine.add(ProbeResponder(1));
+    QByteArray out;
+    connect(&engine, &MeterEngine::output, this, [&](const QByteArray &b) { out += b; });
+    engine.feed(QByteArray::fromHex("0102800304"));
+    QTRY_COMPARE_WITH_TIMEOUT(out, QByteArray::fromHex("001020"), 500);
+    QCOMPARE(engine.ignored(), QByteArray::fromHex("01020304"));
+    QCOMPARE(probe.probesSeen(), 1);
+}
+
+void TestMeterSim::piecesKeepTheirOrderAndDelays()
+{
+    MeterEngine engine;
+    QList<QPair<QByteArray, qint64>> pieces;
+    QElapsedTimer clock;
+    connect(&engine, &MeterEngine::output, this, [&](const QByteArray &b) { pieces.append({ b, clock.elapsed() }); });
+    engine.add(ProbeResponder(3)).setTiming(1, 100, 50);
+    clock.start();
+    engine.feed(QByteArray("\x80", 1));
+    engine.send({ { "late", 0 } });
+    QTRY_COMPARE_WITH_TIMEOUT(pieces.size(), 4, 1000);
+    QCOMPARE(pieces.at(0).first, QByteArray::fromHex("00"));
+    QCOMPARE(pieces.at(2).first, QByteArray::fromHex("2e"));
+    QCOMPARE(pieces.at(3).first, QByteArray("late"));
+    QVERIFY(pieces.at(0).second >= 95);
+    QVERIFY(pieces.at(2).second - pieces.at(1).second >= 45);
+    QVERIFY(!engine.busy());
+}
+
+void TestMeterSim::programIsFoundByTheSearch()
+{
+    QProcess program;
+    program.start(
+        TestPaths::binary(QStringLiteral("kanoro_metersim")), { "--protocol", "2", "--chunk", "1", "--gap", "30" });
+    QVERIFY2(program.waitForStarted(5000), qPrintable(program.errorString()));
+    QVERIFY(program.waitForReadyRead(5000));
+    const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
+    QVERIFY(path.startsWith("/dev/"));
+
+    FakeHid noHid;
+    ScopedSerialPorts only({ path });
+    auto *link = new SerialComm;
+    QSignalSpy ready(link, &SerialComm::portReady);
+    link->open();
+    QVERIFY(ready.wait(3000));
+    QCOMPARE(link->protocolType(), 2);
+    delete link;
+    program.kill();
+    program.waitForFinished(3000);
+}
+
+QTEST_GUILESS_MAIN(TestMeterSim)
+#include "tst_metersim.moc"
