@@ -6,8 +6,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-class tst_Logging : public QObject
-{
+class tst_Logging : public QObject {
     Q_OBJECT
 
 private slots:
@@ -19,11 +18,18 @@ private slots:
         QVERIFY2(shape.match(line).hasMatch(), qPrintable(line));
     }
 
+    void lineWithoutContextKeepsTheTime()
+    {
+        QMessageLogContext context;
+        const QString line = Logging::formatMessage(QtWarningMsg, context, "from Qt");
+        QVERIFY2(QRegularExpression(R"(^\[\d\d:\d\d\.\d\d\d\] from Qt$)").match(line).hasMatch(), qPrintable(line));
+    }
+
     void plainCategoryIsWrittenAsItStands()
     {
         QMessageLogContext context("file.cpp", 42, "int qMain(int, char**)", lcPlain().categoryName());
         QCOMPARE(Logging::formatMessage(QtDebugMsg, context, "Kanoro is already running"),
-                 QString("Kanoro is already running"));
+            QString("Kanoro is already running"));
     }
 
     void handlerFormatsRealCalls()
@@ -42,7 +48,7 @@ private slots:
         qDebug() << "hello" << 3;
         qInstallMessageHandler(ours);
         QVERIFY2(capturedLine.contains(QString("tst_Logging::handlerFormatsRealCalls() %1] hello 3").arg(line)),
-                 qPrintable(capturedLine));
+            qPrintable(capturedLine));
         Q_UNUSED(captured)
     }
 };
