@@ -7,6 +7,8 @@
 #include "meter/SerialProtocol1.h"
 #include "meter/SerialProtocol2.h"
 #include "meter/SerialProtocol3.h"
+#include "app/Settings.h"
+#include "meter/GlucoseDownloadProgress.h"
 #include "metersim/ProtocolReplies.h"
 
 #include <QtTest>
@@ -73,6 +75,9 @@ private slots:
     void zeroReadingsCompleteAtOnce();
     void bleWithoutAnswerEndsInTimeout();
     void factoryBlockIsNeverTakenAsFrame();
+    void progressCounter_data();
+    void progressCounter();
+    void settingsTableBuilders();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -406,6 +411,54 @@ void TestProtocolReplies::factoryBlockIsNeverTakenAsFrame()
     QVERIFY(s.recorder->waitFor(QString("timeout %1").arg(int(Sp::QC_READ_MEMORY)), 2000));
     QCOMPARE(s->readoutAddress(), quint16(0x1000));
     QVERIFY(!s->settingsTable().contains("q_avref"));
+}
+
+void TestProtocolReplies::progressCounter_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("received");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("index");
+    for (int kind : { 1, 2, 3 }) {
+        QTest::addRow("kind %d, none yet", kind) << kind << 0 << (kind == 3 ? 27 : kind == 2 ? 1 : 10)
+                                                 << (kind == 1 ? 0 : 1);
+        QTest::addRow("kind %d, 95 in", kind) << kind << 95 << (kind == 3 ? 5 : kind == 2 ? 96 : 5)
+                                              << (kind == 1 ? 95 : 96);
+        QTest::addRow("kind %d, all in", kind) << kind << 100 << 0 << (kind == 1 ? 100 : 101);
+    }
+}
+
+void TestProtocolReplies::progressCounter()
+{
+    QFETCH(int, kind);
+    QFETCH(int, received);
+    QFETCH(int, count);
+    QFETCH(int, index);
+    GlucoseDownloadProgress progress;
+    progress.kind = kind;
+    progress.setTotal(100);
+    QCOMPARE(progress.progress(), 0.0f);
+    progress.addReceived(received);
+    QCOMPARE(progress.nextRequestCount(), count);
+    QCOMPARE(progress.nextRequestIndex(), index);
+    QCOMPARE(progress.progress(), received / 100.0f);
+}
+
+void TestProtocolReplies::settingsTableBuilders()
+{
+    m_settings->write({ { "q_new_serialnumber", "AB 12" }, { "q_apnkey", "AB" } });
+    Settings::instance()->sync();
+    Session<SerialProtocol3> s;
+    s->setReplyTimeout(20);
+    s->readBleInfo();
+    QCOMPARE(s->makeWriteAPNNumber(), QByteArray("\x0bWAPN\x03" "AB\0\x03", 10));
+    QCOMPARE(s->makeWriteNewSerialNumber(), QByteArray("\x0dWSNB\x0d" "AB12\0\x03", 12));
+    QCOMPARE(s->settingsTable().value("q_serialnumber").toString(), QString("AB 12"));
+    QCOMPARE(s->settingsTable().value("q_new_serialnumber").toString(), QString());
+    Settings::instance()->sync();
+    const QHash<QString, QVariant> stored = Settings::instance()->getSettings();
+    QCOMPARE(stored.value("q_serialnumber").toString(), QString("AB 12"));
+    QCOMPARE(stored.value("q_new_serialnumber").toString(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestProtocolReplies)
