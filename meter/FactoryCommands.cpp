@@ -124,8 +124,8 @@ QByteArray request(Sp::ProtocolCommand command, const Table &t, quint16 readoutA
         return QByteArray("\xE0\x01\xE1", 3);
     case Sp::QC_WRITE_FLAGS: {
         QByteArray out("\xE1\x01\x05", 3);
-        for (const char *key : { "q_flag_default", "q_flag_nomark", "q_flag_premeal", "q_flag_postmeal",
-                                 "q_flag_fasting" })
+        for (const char *key :
+            { "q_flag_default", "q_flag_nomark", "q_flag_premeal", "q_flag_postmeal", "q_flag_fasting" })
             out.append(char(tableInt(t, key) & 0xFF));
         char check = 0;
         for (char c : out)

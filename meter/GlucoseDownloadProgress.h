@@ -4,8 +4,7 @@
 
 // Counts the readings of a download and reports the fraction received, at
 // once when a step begins and every 500 ms while readings arrive.
-class GlucoseDownloadProgress : public QObject
-{
+class GlucoseDownloadProgress : public QObject {
     Q_OBJECT
 public:
     explicit GlucoseDownloadProgress(QObject *parent = nullptr)

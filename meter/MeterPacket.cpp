@@ -116,13 +116,26 @@ struct TagEntry {
     bool protocol2;
 };
 const TagEntry tagTable[] = {
-    { "GLUC", Sp::GLUC, true }, { "GLUE", Sp::GLUE, true }, { "NCOT", Sp::NCOT, true },
-    { "RSNB", Sp::RSNB, true }, { "WSNB", Sp::WSNB, true }, { "RTIM", Sp::RTIM, true },
-    { "WTIM", Sp::WTIM, true }, { "DELD", Sp::DELD, false }, { "RBLE", Sp::RBLE, false },
-    { "CBLE", Sp::CBLE, false }, { "DBLE", Sp::DBLE, false }, { "WKY1", Sp::WKY1, false },
-    { "RKY1", Sp::RKY1, false }, { "RAPN", Sp::RAPN, false }, { "WAPN", Sp::WAPN, false },
-    { "CMND", Sp::CMND, false }, { "TOUT", Sp::TOUT, true }, { "HEAD", Sp::HEAD, true },
-    { "SIZE", Sp::SIZE, true }, { "ECRC", Sp::ECRC, true },
+    { "GLUC", Sp::GLUC, true },
+    { "GLUE", Sp::GLUE, true },
+    { "NCOT", Sp::NCOT, true },
+    { "RSNB", Sp::RSNB, true },
+    { "WSNB", Sp::WSNB, true },
+    { "RTIM", Sp::RTIM, true },
+    { "WTIM", Sp::WTIM, true },
+    { "DELD", Sp::DELD, false },
+    { "RBLE", Sp::RBLE, false },
+    { "CBLE", Sp::CBLE, false },
+    { "DBLE", Sp::DBLE, false },
+    { "WKY1", Sp::WKY1, false },
+    { "RKY1", Sp::RKY1, false },
+    { "RAPN", Sp::RAPN, false },
+    { "WAPN", Sp::WAPN, false },
+    { "CMND", Sp::CMND, false },
+    { "TOUT", Sp::TOUT, true },
+    { "HEAD", Sp::HEAD, true },
+    { "SIZE", Sp::SIZE, true },
+    { "ECRC", Sp::ECRC, true },
 };
 // Request-only tags: they name a request but map to nothing as a reply.
 const TagEntry requestOnlyTags[] = { { "SVDT", Sp::SVDT, true }, { "WBLE", Sp::WBLE, false } };

@@ -4,8 +4,8 @@ namespace Protocol1 {
 
 const QStringList &modelCodes()
 {
-    static const QStringList codes = { "VGA", "VGB", "VGC", "VGD", "VGE", "VGF", "VGG", "VGH", "VGI", "VGJ",
-                                       "VGK", "VGL", "VGM", "VGN", "VGO", "VGP", "VGQ", "VGR", "---" };
+    static const QStringList codes = { "VGA", "VGB", "VGC", "VGD", "VGE", "VGF", "VGG", "VGH", "VGI", "VGJ", "VGK",
+        "VGL", "VGM", "VGN", "VGO", "VGP", "VGQ", "VGR", "---" };
     return codes;
 }
 
@@ -33,7 +33,7 @@ QByteArray groups(const QByteArray &memory)
 quint8 groupValue(const QByteArray &reply, int group)
 {
     return MeterPacket::nibbleValue(char(MeterPacket::byteAt(reply, group * GroupSize + 1)),
-                                    char(MeterPacket::byteAt(reply, group * GroupSize + 2)));
+        char(MeterPacket::byteAt(reply, group * GroupSize + 2)));
 }
 
 int groupWord(const QByteArray &reply, int group)
@@ -79,8 +79,8 @@ QByteArray timeSetRequest(const QDateTime &local)
 {
     const QDate d = local.date();
     const QTime t = local.time();
-    const quint8 values[] = { quint8(d.year() + 48), quint8(d.month()), quint8(d.day()),
-                              quint8(t.hour()),      quint8(t.minute()), quint8(t.second()) };
+    const quint8 values[] = { quint8(d.year() + 48), quint8(d.month()), quint8(d.day()), quint8(t.hour()),
+        quint8(t.minute()), quint8(t.second()) };
     QByteArray out(1, char(0xB0));
     quint8 check = 0;
     for (quint8 v : values) {

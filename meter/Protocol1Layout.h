@@ -54,7 +54,7 @@ bool serialContains(const QString &serial, int position);
 // Memory bytes as the meter sends them, and back.
 QByteArray groups(const QByteArray &memory);
 quint8 groupValue(const QByteArray &reply, int group); // 0 past the end
-int groupWord(const QByteArray &reply, int group);      // low byte first
+int groupWord(const QByteArray &reply, int group); // low byte first
 
 QByteArray encodeRecord(const MeterPacket::ReadingRecord &record);
 bool isErased(const QByteArray &recordBytes);

@@ -345,10 +345,10 @@ void SerialProtocol1::parseSerialNumber(const QByteArray &reply)
         const int w2 = d[4] + 256 * d[5];
         const int w3 = d[6];
         if (w2 <= 18) {
-            const QString middle = w2 == ModelPositionHexSerial ? QString::asprintf("%02X", w1)
-                                                                : QString::asprintf("%02d", w1);
-            m_serialnumber = Protocol1::modelCodes().at(w2) + middle + ch('A' + w3 % 26)
-                + QString::asprintf("%05d", w0);
+            const QString middle
+                = w2 == ModelPositionHexSerial ? QString::asprintf("%02X", w1) : QString::asprintf("%02d", w1);
+            m_serialnumber
+                = Protocol1::modelCodes().at(w2) + middle + ch('A' + w3 % 26) + QString::asprintf("%05d", w0);
         } else {
             m_serialnumber = ch(d[4]) + ch(d[5]) + ch(d[3]) + QString::asprintf("%02d", d[2]) + ch('A' + w3 % 10)
                 + QString::asprintf("%05d", w0);

@@ -7,8 +7,7 @@
 
 // Meter protocol 1: unframed memory reads answered in three-byte groups, and
 // a clock setting. It has no clock read and checks no CRC.
-class SerialProtocol1 : public SerialProtocolAbstract
-{
+class SerialProtocol1 : public SerialProtocolAbstract {
     Q_OBJECT
 public:
     SerialProtocol1(SerialComm *comm, QObject *parent);
@@ -23,8 +22,8 @@ public slots:
     int syncTime() override;
     int readTime() override { return 4; }
     void deleteData() override { }
-    qint64 requestCommand(const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second,
-                          QByteArray *third) override;
+    qint64 requestCommand(
+        const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second, QByteArray *third) override;
     void parseReceivedData(QByteArray reply) override;
     QByteArray *lastPacket() override { return &m_lastPacket; }
     void readBleInfo() override { }

@@ -56,8 +56,8 @@ int SerialProtocol2::readTime()
     return 0;
 }
 
-qint64 SerialProtocol2::requestCommand(const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second,
-                                       QByteArray *)
+qint64 SerialProtocol2::requestCommand(
+    const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second, QByteArray *)
 {
     if (m_state == 1) {
         qDebug() << "Request Waiting......" << m_command;
@@ -82,8 +82,8 @@ qint64 SerialProtocol2::requestCommand(const Sp::ProtocolCommand &command, QByte
         const QDateTime now = QDateTime::currentDateTime();
         const QTime t = now.time();
         m_referenceTime = QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()), Qt::LocalTime);
-        for (int v : { now.date().year() - 2000, now.date().month(), now.date().day(), t.hour(), t.minute(),
-                       t.second() })
+        for (int v :
+            { now.date().year() - 2000, now.date().month(), now.date().day(), t.hour(), t.minute(), t.second() })
             data.append(char(v));
         break;
     }

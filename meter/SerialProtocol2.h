@@ -5,8 +5,7 @@
 
 // Meter protocol 2: framed packets like protocol 3, but one reading per GLUC
 // request and a 5000 ms reply time.
-class SerialProtocol2 : public SerialProtocolAbstract
-{
+class SerialProtocol2 : public SerialProtocolAbstract {
     Q_OBJECT
 public:
     SerialProtocol2(SerialComm *comm, QObject *parent);
@@ -20,8 +19,8 @@ public slots:
     int syncTime() override;
     int readTime() override;
     void deleteData() override { }
-    qint64 requestCommand(const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second,
-                          QByteArray *third) override;
+    qint64 requestCommand(
+        const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second, QByteArray *third) override;
     void parseReceivedData(QByteArray packet) override;
     QByteArray *lastPacket() override { return &m_lastPacket; }
     void readBleInfo() override { }

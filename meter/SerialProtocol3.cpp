@@ -198,8 +198,8 @@ QByteArray SerialProtocol3::buildRequest(Sp::ProtocolCommand command, QByteArray
     return packet;
 }
 
-qint64 SerialProtocol3::requestCommand(const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second,
-                                       QByteArray *)
+qint64 SerialProtocol3::requestCommand(
+    const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second, QByteArray *)
 {
     if (m_state == 1) {
         qDebug() << "Request Waiting......" << m_command;
@@ -383,8 +383,8 @@ void SerialProtocol3::parseReceivedData(QByteArray packet)
             if (!acceptRecord(record))
                 continue;
             QJsonObject reading = readingObject(record);
-            reading.insert("update_date_time",
-                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            reading.insert(
+                "update_date_time", QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
             if (record.flag & 0x01)
                 reading.insert("flag_cs", QStringLiteral("cs"));
             if (record.flag & 0x08)

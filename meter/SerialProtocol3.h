@@ -8,8 +8,7 @@
 
 // Meter protocol 3: framed packets, readings in batches of up to 27 with
 // GLUE, clock read and set, and the factory read-out and command lists.
-class SerialProtocol3 : public SerialProtocolAbstract
-{
+class SerialProtocol3 : public SerialProtocolAbstract {
     Q_OBJECT
 public:
     SerialProtocol3(SerialComm *comm, QObject *parent);
@@ -36,8 +35,8 @@ public slots:
     int syncTime() override;
     int readTime() override;
     void deleteData() override;
-    qint64 requestCommand(const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second,
-                          QByteArray *third) override;
+    qint64 requestCommand(
+        const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second, QByteArray *third) override;
     void parseReceivedData(QByteArray packet) override;
     QByteArray *lastPacket() override { return &m_lastPacket; }
     void readBleInfo() override;

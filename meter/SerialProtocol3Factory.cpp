@@ -151,13 +151,13 @@ void SerialProtocol3::parseQcData_cs_color(QByteArray reply)
     } else if (a == 0x1914) {
         qDebug() << "start qc address";
     } else if (a == 0xF618) {
-        const char *keys[] = { "q_withoutIR_0", "q_withoutIR_1", "q_withoutIR_2",
-                               "q_withoutIR_3", "q_withIR_code5_0", "q_withIR_code5_1" };
+        const char *keys[] = { "q_withoutIR_0", "q_withoutIR_1", "q_withoutIR_2", "q_withoutIR_3", "q_withIR_code5_0",
+            "q_withIR_code5_1" };
         for (int i = 0; i < 6; ++i)
             t.insert(keys[i], b.w(2 * i));
     } else if (a == 0xF624) {
-        const char *keys[] = { "q_withIR_code5_3",  "q_withIR_code5_4",  "q_withIR_code10_1",
-                               "q_withIR_code10_2", "q_withIR_code10_3", "q_withIR_code10_4" };
+        const char *keys[] = { "q_withIR_code5_3", "q_withIR_code5_4", "q_withIR_code10_1", "q_withIR_code10_2",
+            "q_withIR_code10_3", "q_withIR_code10_4" };
         for (int i = 0; i < 6; ++i)
             t.insert(keys[i], b.w(2 * i));
     } else if (a == 0xF630) {
@@ -220,13 +220,13 @@ void SerialProtocol3::parseQcData_default(QByteArray reply)
         t.insert("q_debugflag_next_lower", b.raw(35));
         qDebug() << "start qc address";
     } else if (a == 0xF618) {
-        const char *keys[] = { "q_ledoff_1", "q_ledoff_2",      "q_ledoff_3",
-                               "q_ledoff_4", "q_ledon_code5_1", "q_ledon_code5_2" };
+        const char *keys[]
+            = { "q_ledoff_1", "q_ledoff_2", "q_ledoff_3", "q_ledoff_4", "q_ledon_code5_1", "q_ledon_code5_2" };
         for (int i = 0; i < 6; ++i)
             t.insert(keys[i], b.w(2 * i));
     } else if (a == 0xF624) {
-        const char *keys[] = { "q_ledon_code5_3",  "q_ledon_code5_4",  "q_ledon_code10_1",
-                               "q_ledon_code10_2", "q_ledon_code10_3", "q_ledon_code10_4" };
+        const char *keys[] = { "q_ledon_code5_3", "q_ledon_code5_4", "q_ledon_code10_1", "q_ledon_code10_2",
+            "q_ledon_code10_3", "q_ledon_code10_4" };
         for (int i = 0; i < 6; ++i)
             t.insert(keys[i], b.w(2 * i));
     } else if (a == 0xF630) {
@@ -241,10 +241,9 @@ void SerialProtocol3::parseQcData_default(QByteArray reply)
     } else if (a == 0xF998) {
         if (b.m(5) == 0xF0)
             t.insert("q_fw_version",
-                     QString::asprintf("%d %d %d %d", b.m(0) + b.m(1), b.m(2) + b.m(3), b.m(4), b.m(6) + b.m(7)));
+                QString::asprintf("%d %d %d %d", b.m(0) + b.m(1), b.m(2) + b.m(3), b.m(4), b.m(6) + b.m(7)));
         else
-            t.insert("q_fw_version",
-                     QString::asprintf("%d %d %d", b.m(0) + b.m(1), b.m(2) + b.m(3), b.m(4) + b.m(5)));
+            t.insert("q_fw_version", QString::asprintf("%d %d %d", b.m(0) + b.m(1), b.m(2) + b.m(3), b.m(4) + b.m(5)));
     } else if (a >= 0x1024 && a <= 0x106C) {
         qDebug() << "not yet";
     }

@@ -21,8 +21,8 @@ void SerialProtocolAbstract::attachLink(SerialComm *comm)
 {
     if (m_comm) {
         disconnect(m_comm, SIGNAL(readyRead()), this, SLOT(readyRead()));
-        disconnect(m_comm, SIGNAL(error(QSerialPort::SerialPortError)), this,
-                   SLOT(error(QSerialPort::SerialPortError)));
+        disconnect(
+            m_comm, SIGNAL(error(QSerialPort::SerialPortError)), this, SLOT(error(QSerialPort::SerialPortError)));
     }
     m_comm = comm;
     if (m_comm) {
@@ -75,8 +75,8 @@ bool SerialProtocolAbstract::acceptRecord(const MeterPacket::ReadingRecord &r)
     if (r.isPlausible())
         return true;
     ++m_droppedRecords;
-    qWarning() << "dropped a record that is no reading:" << r.year << r.month << r.day << r.hour << r.minute
-               << r.second << "value" << r.value << "flag" << r.flag;
+    qWarning() << "dropped a record that is no reading:" << r.year << r.month << r.day << r.hour << r.minute << r.second
+               << "value" << r.value << "flag" << r.flag;
     return false;
 }
 

@@ -17,8 +17,7 @@ class SerialComm;
 // The common face of the three meter protocols. A protocol never opens a
 // port: it is handed the link it talks through and only writes, reads and
 // listens for readyRead().
-class SerialProtocolAbstract : public QObject
-{
+class SerialProtocolAbstract : public QObject {
     Q_OBJECT
 public:
     SerialProtocolAbstract(SerialComm *comm, QObject *parent);
@@ -44,8 +43,8 @@ public slots:
     virtual int syncTime() = 0;
     virtual int readTime() = 0;
     virtual void deleteData() = 0;
-    virtual qint64 requestCommand(const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second,
-                                  QByteArray *third)
+    virtual qint64 requestCommand(
+        const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second, QByteArray *third)
         = 0;
     virtual void parseReceivedData(QByteArray packet);
     virtual QByteArray *lastPacket() = 0;

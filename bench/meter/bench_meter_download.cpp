@@ -29,8 +29,8 @@ Result run(int protocol)
     const QList<ProtocolReplies::StoredReading> readings = ProtocolReplies::makeReadings(Readings, protocol);
     ProtocolMeter *meter = nullptr;
     if (protocol == 1) {
-        Protocol1Meter &m = session.addMeter(
-            Protocol1Meter(ProtocolReplies::tenByteSerial("ABC", 4, 123, 'K', 12345), 0xCC00));
+        Protocol1Meter &m
+            = session.addMeter(Protocol1Meter(ProtocolReplies::tenByteSerial("ABC", 4, 123, 'K', 12345), 0xCC00));
         m.setReadings(readings);
         meter = &m;
     } else if (protocol == 2) {
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     QCoreApplication app(argc, argv);
     std::printf("%-10s %9s %9s %12s %12s %7s %8s %s\n", "protocol", "bytes", "requests", "elapsed ms", "minimum ms",
-                "ratio", "target", "per request over the line");
+        "ratio", "target", "per request over the line");
     const double targets[] = { 0, 1.5, 1.5, 1.1 };
     bool allMet = true;
     for (int protocol : { 3, 2, 1 }) {
@@ -70,10 +70,9 @@ int main(int argc, char **argv)
         const double ratio = r.minimumMs > 0 ? r.elapsedMs / r.minimumMs : 0;
         const bool met = r.complete && ratio <= targets[protocol];
         allMet = allMet && met;
-        std::printf("%-10d %9d %9d %12.0f %12.0f %7.3f %7.1fx %.2f ms%s\n", protocol, r.bytes, r.exchanges,
-                    r.elapsedMs, r.minimumMs, ratio, targets[protocol],
-                    r.exchanges ? (r.elapsedMs - r.minimumMs) / r.exchanges : 0.0,
-                    r.complete ? "" : "  (download did not complete)");
+        std::printf("%-10d %9d %9d %12.0f %12.0f %7.3f %7.1fx %.2f ms%s\n", protocol, r.bytes, r.exchanges, r.elapsedMs,
+            r.minimumMs, ratio, targets[protocol], r.exchanges ? (r.elapsedMs - r.minimumMs) / r.exchanges : 0.0,
+            r.complete ? "" : "  (download did not complete)");
     }
     return allMet ? 0 : 1;
 }

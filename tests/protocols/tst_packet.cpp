@@ -15,8 +15,7 @@ QByteArray bytes(const char *hexText)
 }
 } // namespace
 
-class TestPacket : public QObject
-{
+class TestPacket : public QObject {
     Q_OBJECT
 private slots:
     void crc_data();
@@ -71,7 +70,10 @@ void TestPacket::buildsFrames_data()
     QTest::addColumn<int>("len");
     QTest::newRow("NCOT") << QByteArray("NCOT") << QByteArray() << 7;
     QTest::newRow("GLUE 1 27") << QByteArray("GLUE") << bytes("00011b") << 10;
-    QTest::newRow("WBLE AB") << QByteArray("WBLE") << QByteArray("\x03" "AB") << 10;
+    QTest::newRow("WBLE AB") << QByteArray("WBLE")
+                             << QByteArray("\x03"
+                                           "AB")
+                             << 10;
     QTest::newRow("largest") << QByteArray("WAPN") << QByteArray(MaxDataSize, 'k') << 255;
 }
 
@@ -230,8 +232,8 @@ void TestPacket::factoryRequests_data()
     QTest::newRow("memory read 0x1000") << int(Sp::QC_READ_MEMORY) << T() << bytes("8b11201020102c");
     QTest::newRow("read 0x10E6") << int(Sp::QC_READ_10E6) << T() << bytes("8b11201e261022");
     QTest::newRow("flags all 0") << int(Sp::QC_WRITE_FLAGS) << T() << bytes("e1010500000000 00e5");
-    QTest::newRow("flags") << int(Sp::QC_WRITE_FLAGS)
-                           << T { { "q_flag_default", 1 }, { "q_flag_fasting", 0x104 } } << bytes("e10105010000000 4e0");
+    QTest::newRow("flags") << int(Sp::QC_WRITE_FLAGS) << T { { "q_flag_default", 1 }, { "q_flag_fasting", 0x104 } }
+                           << bytes("e10105010000000 4e0");
     QTest::newRow("debug flag missing") << int(Sp::QC_WRITE_0001_01_DF) << T() << bytes("8c10201021 1021 0000");
     QTest::newRow("debug flag numbers") << int(Sp::QC_WRITE_0001_DF_11)
                                         << T { { "q_debugflag_upper", 0x10 }, { "q_debugflag_lower", 0x22 } }
@@ -247,7 +249,8 @@ void TestPacket::factoryRequests_data()
                                        << T { { "mcutype", 1 }, { "q_startyear", 2019 }, { "q_dateformat", 1 } }
                                        << bytes("8c1020112b 1123 1021");
     QTest::newRow("start year withheld") << int(Sp::QC_WRITE_001B_YEAR_DATEFORMAT)
-                                         << T { { "mcutype", 0 }, { "q_startyear", 2019 } } << bytes("8c1020112b10201020");
+                                         << T { { "mcutype", 0 }, { "q_startyear", 2019 } }
+                                         << bytes("8c1020112b10201020");
     QTest::newRow("memory and end year") << int(Sp::QC_WRITE_001C_MEMORY_ENDYEAR)
                                          << T { { "q_memory_count", 0x1F4 }, { "q_endyear", 2040 } }
                                          << bytes("8c1020112c 1f24 1228");

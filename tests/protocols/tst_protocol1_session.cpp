@@ -1,9 +1,9 @@
 // Protocol 1 end to end: memory reads through the real link against the
 // simulated meter's memory image, both serial forms, the end marker, a full
 // ring, the clock setting and the faults of the line.
-#include "metersim/MeterSession.h"
 #include "meter/Protocol1Layout.h"
 #include "meter/SerialProtocol1.h"
+#include "metersim/MeterSession.h"
 #include "metersim/Protocol1Meter.h"
 
 #include <QTimer>
@@ -17,16 +17,10 @@ namespace {
 QJsonObject expectedReading(const StoredReading &r, const QString &serial)
 {
     QJsonObject o { { "glucose_data", QString::number(r.value) },
-                    { "dDate", QString::number(r.time.toMSecsSinceEpoch()) },
-                    { "time", r.time.toString("yyyy-MM-ddTHH:mm:ss") + "+09:00" },
-                    { "manual", serial },
-                    { "flag_cs", r.flag >= 5 && r.flag <= 7 ? "cs" : "0" },
-                    { "flag_meal", "0" },
-                    { "flag_hilo", "0" },
-                    { "flag_fasting", "0" },
-                    { "flag_nomark", "0" },
-                    { "flag_ketone", "0" },
-                    { "glucose_unit", "mg/dL" } };
+        { "dDate", QString::number(r.time.toMSecsSinceEpoch()) },
+        { "time", r.time.toString("yyyy-MM-ddTHH:mm:ss") + "+09:00" }, { "manual", serial },
+        { "flag_cs", r.flag >= 5 && r.flag <= 7 ? "cs" : "0" }, { "flag_meal", "0" }, { "flag_hilo", "0" },
+        { "flag_fasting", "0" }, { "flag_nomark", "0" }, { "flag_ketone", "0" }, { "glucose_unit", "mg/dL" } };
     const int species = r.flag > 4 ? r.flag - 4 : r.flag;
     if (species >= 1 && species <= 3)
         o.insert("breed", QString::number(species * 10 + 1));
@@ -44,8 +38,7 @@ void compareList(const QJsonArray &list, const QList<StoredReading> &stored, int
 
 } // namespace
 
-class TestProtocol1Session : public QObject
-{
+class TestProtocol1Session : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -125,8 +118,7 @@ void TestProtocol1Session::endMarker()
         int reportedCount;
         int maxReadLength;
     };
-    const Case cases[] = { { eightByteSerial(345, 12, 5, 2), 25, 30, 80 },
-                           { eightByteSerial(9, 10, 17, 0), 5, 0, 8 } };
+    const Case cases[] = { { eightByteSerial(345, 12, 5, 2), 25, 30, 80 }, { eightByteSerial(9, 10, 17, 0), 5, 0, 8 } };
     for (const Case &c : cases) {
         MeterSession session(1);
         const QList<StoredReading> stored = makeReadings(c.stored, 1);

@@ -13,19 +13,16 @@ namespace {
 
 QJsonObject expectedReading(const StoredReading &r, const QString &serial)
 {
-    const int base = r.flag == 1 || r.flag == 5 ? 10 : r.flag == 2 || r.flag == 6 ? 20 : r.flag == 3 || r.flag == 7 ? 30 : 0;
+    const int base = r.flag == 1 || r.flag == 5 ? 10
+        : r.flag == 2 || r.flag == 6            ? 20
+        : r.flag == 3 || r.flag == 7            ? 30
+                                                : 0;
     return QJsonObject { { "glucose_data", QString::number(r.value) },
-                         { "dDate", QString::number(r.time.toMSecsSinceEpoch()) },
-                         { "time", r.time.toString("yyyy-MM-ddTHH:mm:ss") + "+09:00" },
-                         { "manual", serial },
-                         { "flag_cs", r.flag >= 5 && r.flag <= 7 ? "cs" : "0" },
-                         { "flag_meal", "0" },
-                         { "flag_hilo", "0" },
-                         { "flag_fasting", "0" },
-                         { "flag_nomark", "0" },
-                         { "flag_ketone", "0" },
-                         { "glucose_unit", "mg/dL" },
-                         { "breed", QString::number(base + r.breedIndex) } };
+        { "dDate", QString::number(r.time.toMSecsSinceEpoch()) },
+        { "time", r.time.toString("yyyy-MM-ddTHH:mm:ss") + "+09:00" }, { "manual", serial },
+        { "flag_cs", r.flag >= 5 && r.flag <= 7 ? "cs" : "0" }, { "flag_meal", "0" }, { "flag_hilo", "0" },
+        { "flag_fasting", "0" }, { "flag_nomark", "0" }, { "flag_ketone", "0" }, { "glucose_unit", "mg/dL" },
+        { "breed", QString::number(base + r.breedIndex) } };
 }
 
 void compareList(const QJsonArray &list, const Protocol2Meter &meter)
@@ -39,8 +36,7 @@ void compareList(const QJsonArray &list, const Protocol2Meter &meter)
 
 } // namespace
 
-class TestProtocol2Session : public QObject
-{
+class TestProtocol2Session : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -81,7 +77,7 @@ void TestProtocol2Session::download()
     if (count > 0) {
         QCOMPARE(MeterPacket::dataOf(meter.requests().at(2)), QByteArray("\x00\x01", 2));
         QCOMPARE(MeterPacket::dataOf(meter.requests().last()),
-                 QByteArray(1, char(count >> 8)) + QByteArray(1, char(count & 0xFF)));
+            QByteArray(1, char(count >> 8)) + QByteArray(1, char(count & 0xFF)));
     }
     QCOMPARE(session.protocol()->downloadData(), 2);
 }
@@ -113,13 +109,12 @@ void TestProtocol2Session::faults_data()
     QTest::newRow("bad CRC on a reading") << QByteArray("GLUC") << 7 << int(Fault::BadCrc) << QByteArray() << done;
     QTest::newRow("TOUT") << QByteArray("GLUC") << 2 << int(Fault::ErrorReply) << QByteArray("TOUT") << "error 54";
     QTest::newRow("ECRC") << QByteArray("NCOT") << 1 << int(Fault::ErrorReply) << QByteArray("ECRC") << "error 57";
-    QTest::newRow("junk before the start byte") << QByteArray("GLUC") << 3 << int(Fault::JunkFirst) << QByteArray()
-                                                << done;
+    QTest::newRow("junk before the start byte")
+        << QByteArray("GLUC") << 3 << int(Fault::JunkFirst) << QByteArray() << done;
     // The spare serial reply must not be taken as the answer to the count request.
-    QTest::newRow("two packets in one write") << QByteArray("RSNB") << 1 << int(Fault::TwoPackets) << QByteArray()
-                                              << done;
-    QTest::newRow("reply split across writes") << QByteArray("GLUC") << 1 << int(Fault::Split) << QByteArray()
-                                               << done;
+    QTest::newRow("two packets in one write")
+        << QByteArray("RSNB") << 1 << int(Fault::TwoPackets) << QByteArray() << done;
+    QTest::newRow("reply split across writes") << QByteArray("GLUC") << 1 << int(Fault::Split) << QByteArray() << done;
     QTest::newRow("silence") << QByteArray("GLUC") << 4 << int(Fault::Silence) << QByteArray() << "timeout 1";
 }
 

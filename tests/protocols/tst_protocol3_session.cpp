@@ -1,8 +1,8 @@
 // Protocol 3 end to end: the real link on a pseudo-terminal, the simulated
 // meter behind it, whole downloads, the clock, faults and the factory read-out.
-#include "metersim/MeterSession.h"
 #include "app/Settings.h"
 #include "meter/SerialProtocol3.h"
+#include "metersim/MeterSession.h"
 #include "metersim/Protocol3Meter.h"
 
 #include <QTimer>
@@ -21,10 +21,8 @@ QString isoText(const QDateTime &local)
 QJsonObject expectedReading(const StoredReading &r, const QString &serial)
 {
     QJsonObject o { { "glucose_data", QString::number(r.value) },
-                    { "dDate", QString::number(r.time.toMSecsSinceEpoch()) },
-                    { "time", isoText(r.time) },
-                    { "manual", serial },
-                    { "glucose_unit", "mg/dL" } };
+        { "dDate", QString::number(r.time.toMSecsSinceEpoch()) }, { "time", isoText(r.time) }, { "manual", serial },
+        { "glucose_unit", "mg/dL" } };
     if (r.flag & 0x01)
         o.insert("flag_cs", "cs");
     if (r.flag & 0x08)
@@ -52,8 +50,7 @@ void compareList(const QJsonArray &list, const Protocol3Meter &meter)
 
 } // namespace
 
-class TestProtocol3Session : public QObject
-{
+class TestProtocol3Session : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -81,8 +78,7 @@ void TestProtocol3Session::download_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QList<QByteArray>>("glueRequests");
     const auto glue = [](int index, int count) {
-        return QByteArray::fromHex(QByteArray::number(index, 16).rightJustified(4, '0'))
-            + QByteArray(1, char(count));
+        return QByteArray::fromHex(QByteArray::number(index, 16).rightJustified(4, '0')) + QByteArray(1, char(count));
     };
     QTest::newRow("none") << 0 << QList<QByteArray> { glue(1, 0) };
     QTest::newRow("one") << 1 << QList<QByteArray> { glue(1, 1) };
@@ -146,14 +142,14 @@ void TestProtocol3Session::faults_data()
     QTest::newRow("bad CRC on count") << QByteArray("NCOT") << 1 << int(Fault::BadCrc) << QByteArray() << "crc";
     QTest::newRow("bad CRC on readings") << QByteArray("GLUE") << 2 << int(Fault::BadCrc) << QByteArray() << done;
     for (const char *tag : { "TOUT", "HEAD", "SIZE", "ECRC" })
-        QTest::addRow("%s on readings", tag) << QByteArray("GLUE") << 2 << int(Fault::ErrorReply) << QByteArray(tag)
-                                             << QString("error %1").arg(54 + QList<QByteArray> { "TOUT", "HEAD", "SIZE", "ECRC" }.indexOf(tag));
-    QTest::newRow("junk before the start byte") << QByteArray("NCOT") << 1 << int(Fault::JunkFirst) << QByteArray()
-                                                << done;
-    QTest::newRow("two packets in one write") << QByteArray("RSNB") << 1 << int(Fault::TwoPackets) << QByteArray()
-                                              << done;
-    QTest::newRow("reply split across writes") << QByteArray("GLUE") << 1 << int(Fault::Split) << QByteArray()
-                                               << done;
+        QTest::addRow("%s on readings", tag)
+            << QByteArray("GLUE") << 2 << int(Fault::ErrorReply) << QByteArray(tag)
+            << QString("error %1").arg(54 + QList<QByteArray> { "TOUT", "HEAD", "SIZE", "ECRC" }.indexOf(tag));
+    QTest::newRow("junk before the start byte")
+        << QByteArray("NCOT") << 1 << int(Fault::JunkFirst) << QByteArray() << done;
+    QTest::newRow("two packets in one write")
+        << QByteArray("RSNB") << 1 << int(Fault::TwoPackets) << QByteArray() << done;
+    QTest::newRow("reply split across writes") << QByteArray("GLUE") << 1 << int(Fault::Split) << QByteArray() << done;
     QTest::newRow("silence") << QByteArray("GLUE") << 3 << int(Fault::Silence) << QByteArray() << "timeout 2";
 }
 
@@ -238,40 +234,16 @@ void TestProtocol3Session::factoryReadOut_data()
     def.insert(0xF63C, m("0f00 0000c03f 2c01 6400 c800"));
     def.insert(0xF648, m("000000000000 3930 00000000"));
     def.insert(0xF998, m("01 02 03 04 07 f0 05 06 0000 0000"));
-    Keys defKeys { { "q_avref", "1000" },
-                   { "q_daccalwork", "4660" },
-                   { "q_daccalthird", "65535" },
-                   { "q_gainslope", "1.000" },
-                   { "q_gainYcut", "2.500" },
-                   { "q_unitset", "2" },
-                   { "q_tempset", "1" },
-                   { "q_dateformat", "1" },
-                   { "q_startyear", "2019" },
-                   { "q_endyear", "2040" },
-                   { "q_memory_count", "500" },
-                   { "q_bleway", "2" },
-                   { "q_codevalue", "7" },
-                   { "q_debugflag", "불량" },
-                   { "q_debugflag_upper", "16" },
-                   { "q_debugflag_lower", "35" },
-                   { "q_hourmodeflag", "1" },
-                   { "q_fwdate", "2024-01-15  " },
-                   { "q_fwtime", "12:34:56    " },
-                   { "q_ledoff_1", "1" },
-                   { "q_ledon_code5_2", "6" },
-                   { "q_ledon_code10_4", "12" },
-                   { "q_current_data", "100" },
-                   { "q_temp_data", "25" },
-                   { "q_errcode_8", "X" },
-                   { "q_errcode_4", "O" },
-                   { "q_errcode_2", "X" },
-                   { "q_errcode_1", "O" },
-                   { "q_current_outputCal_verify", "13" },
-                   { "q_current_outputCal_verify3", "15" },
-                   { "q_osc_fault", "1.500000" },
-                   { "q_niso_qc_pDiff", "200" },
-                   { "q_square_sum", "12345" },
-                   { "q_fw_version", "3 7 7 11" } };
+    Keys defKeys { { "q_avref", "1000" }, { "q_daccalwork", "4660" }, { "q_daccalthird", "65535" },
+        { "q_gainslope", "1.000" }, { "q_gainYcut", "2.500" }, { "q_unitset", "2" }, { "q_tempset", "1" },
+        { "q_dateformat", "1" }, { "q_startyear", "2019" }, { "q_endyear", "2040" }, { "q_memory_count", "500" },
+        { "q_bleway", "2" }, { "q_codevalue", "7" }, { "q_debugflag", "불량" }, { "q_debugflag_upper", "16" },
+        { "q_debugflag_lower", "35" }, { "q_hourmodeflag", "1" }, { "q_fwdate", "2024-01-15  " },
+        { "q_fwtime", "12:34:56    " }, { "q_ledoff_1", "1" }, { "q_ledon_code5_2", "6" }, { "q_ledon_code10_4", "12" },
+        { "q_current_data", "100" }, { "q_temp_data", "25" }, { "q_errcode_8", "X" }, { "q_errcode_4", "O" },
+        { "q_errcode_2", "X" }, { "q_errcode_1", "O" }, { "q_current_outputCal_verify", "13" },
+        { "q_current_outputCal_verify3", "15" }, { "q_osc_fault", "1.500000" }, { "q_niso_qc_pDiff", "200" },
+        { "q_square_sum", "12345" }, { "q_fw_version", "3 7 7 11" } };
     QTest::newRow("default layout") << "" << def << defKeys << 20;
 
     Memory color;
@@ -281,12 +253,10 @@ void TestProtocol3Session::factoryReadOut_data()
     color.insert(0xF630, m("0000 0000 0000 0100 0000 0000"));
     color.insert(0xF63C, m("0000 0000 0000 6400 2c01 0000"));
     color.insert(0xF998, m("01 01 02 02 03 03 000000000000"));
-    Keys colorKeys { { "q_avref", "1" },       { "q_gainslope", "1.000" }, { "q_gainYcut", "2.500" },
-                     { "q_qc_5", "1" },        { "q_qc_10", "2" },         { "q_current_qc", "0" },
-                     { "q_lcd", "1" },         { "q_sound", "0" },         { "q_hourmodeflag", "1" },
-                     { "q_timeformat_upper", "17" }, { "q_timeformat_lower", "39" },
-                     { "q_errcode_8", "." },   { "q_errcode_1", "X" },     { "q_niso_qc_pDiff", "-200" },
-                     { "q_fw_version", "2 4 6" } };
+    Keys colorKeys { { "q_avref", "1" }, { "q_gainslope", "1.000" }, { "q_gainYcut", "2.500" }, { "q_qc_5", "1" },
+        { "q_qc_10", "2" }, { "q_current_qc", "0" }, { "q_lcd", "1" }, { "q_sound", "0" }, { "q_hourmodeflag", "1" },
+        { "q_timeformat_upper", "17" }, { "q_timeformat_lower", "39" }, { "q_errcode_8", "." }, { "q_errcode_1", "X" },
+        { "q_niso_qc_pDiff", "-200" }, { "q_fw_version", "2 4 6" } };
     QTest::newRow("colour meter") << "MODE_COLORMETER" << color << colorKeys << 33;
 }
 
@@ -310,7 +280,7 @@ void TestProtocol3Session::factoryReadOut()
     const QHash<QString, QVariant> stored = Settings::instance()->getSettings();
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QVERIFY2(stored.value(it.key()).toString() == it.value(),
-                 qPrintable(it.key() + ": " + stored.value(it.key()).toString() + " != " + it.value()));
+            qPrintable(it.key() + ": " + stored.value(it.key()).toString() + " != " + it.value()));
 }
 
 void TestProtocol3Session::commandList()
@@ -321,7 +291,7 @@ void TestProtocol3Session::commandList()
     session.protocol()->doCommands({ Sp::QC_WRITE_0001_00_12, Sp::QC_WRITE_021E_00_01, Sp::RBLE });
     QVERIFY(session.recorder().waitFor(QString("commands done %1").arg(int(Sp::RBLE))));
     QCOMPARE(session.recorder().events,
-             (QStringList { QString("unresolved %1").arg(int(Sp::RBLE)), QString("commands done %1").arg(int(Sp::RBLE)) }));
+        (QStringList { QString("unresolved %1").arg(int(Sp::RBLE)), QString("commands done %1").arg(int(Sp::RBLE)) }));
     QCOMPARE(meter.memory(0x0001, 2), QByteArray("\x00\x12", 2));
     QCOMPARE(meter.memory(0x021E, 2), QByteArray("\x00\x01", 2));
 }

@@ -1,14 +1,14 @@
 // The reply handling of the three protocols, fed byte strings directly as a
 // recorded trace would be: reading fields, flags, serial forms, CRC rules,
 // error replies, the clock window and the faults mended on the way.
-#include "metersim/ProtocolRecorder.h"
 #include "TempSettings.h"
+#include "app/Settings.h"
+#include "meter/GlucoseDownloadProgress.h"
 #include "meter/Protocol1Layout.h"
 #include "meter/SerialProtocol1.h"
 #include "meter/SerialProtocol2.h"
 #include "meter/SerialProtocol3.h"
-#include "app/Settings.h"
-#include "meter/GlucoseDownloadProgress.h"
+#include "metersim/ProtocolRecorder.h"
 #include "metersim/ProtocolReplies.h"
 
 #include <QtTest>
@@ -18,8 +18,7 @@ using namespace ProtocolReplies;
 
 namespace {
 
-template<typename P>
-struct Session {
+template <typename P> struct Session {
     std::unique_ptr<P> protocol = std::make_unique<P>(nullptr, nullptr);
     ProtocolRecorder *recorder = new ProtocolRecorder(protocol.get());
     P *operator->() { return protocol.get(); }
@@ -52,8 +51,7 @@ void download3(Session<SerialProtocol3> &s, const QList<StoredReading> &stored)
 
 } // namespace
 
-class TestProtocolReplies : public QObject
-{
+class TestProtocolReplies : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -96,12 +94,24 @@ void TestProtocolReplies::protocol3Readings_data()
     QTest::addColumn<QString>("cs");
     QTest::addColumn<QString>("hilo");
     QTest::addColumn<QString>("breed");
-    QTest::newRow("plain dog") << 0x00 << "" << "" << "11";
-    QTest::newRow("0x45 cs Lo cat") << 0x45 << "cs" << "Lo" << "21";
-    QTest::newRow("0xC8 Hi, both species bits") << 0xC8 << "" << "Hi" << "1";
-    QTest::newRow("0x30 sub-code 4") << 0x30 << "" << "" << "14";
-    QTest::newRow("0x8C Hi wins over Lo") << 0x8C << "" << "Hi" << "31";
-    QTest::newRow("0x02 unused bit") << 0x02 << "" << "" << "11";
+    QTest::newRow("plain dog") << 0x00 << ""
+                               << ""
+                               << "11";
+    QTest::newRow("0x45 cs Lo cat") << 0x45 << "cs"
+                                    << "Lo"
+                                    << "21";
+    QTest::newRow("0xC8 Hi, both species bits") << 0xC8 << ""
+                                                << "Hi"
+                                                << "1";
+    QTest::newRow("0x30 sub-code 4") << 0x30 << ""
+                                     << ""
+                                     << "14";
+    QTest::newRow("0x8C Hi wins over Lo") << 0x8C << ""
+                                          << "Hi"
+                                          << "31";
+    QTest::newRow("0x02 unused bit") << 0x02 << ""
+                                     << ""
+                                     << "11";
 }
 
 void TestProtocolReplies::protocol3Readings()
@@ -136,12 +146,18 @@ void TestProtocolReplies::protocol2Readings_data()
     QTest::addColumn<int>("breedIndex");
     QTest::addColumn<QString>("cs");
     QTest::addColumn<QString>("breed");
-    QTest::newRow("dog") << 1 << 2 << "0" << "12";
-    QTest::newRow("cat") << 2 << 4 << "0" << "24";
-    QTest::newRow("cs cat") << 6 << 3 << "cs" << "23";
-    QTest::newRow("cs other") << 7 << 1 << "cs" << "31";
-    QTest::newRow("gflag 4") << 4 << 2 << "0" << "2";
-    QTest::newRow("breed index 0xFF") << 1 << -1 << "0" << "9";
+    QTest::newRow("dog") << 1 << 2 << "0"
+                         << "12";
+    QTest::newRow("cat") << 2 << 4 << "0"
+                         << "24";
+    QTest::newRow("cs cat") << 6 << 3 << "cs"
+                            << "23";
+    QTest::newRow("cs other") << 7 << 1 << "cs"
+                              << "31";
+    QTest::newRow("gflag 4") << 4 << 2 << "0"
+                             << "2";
+    QTest::newRow("breed index 0xFF") << 1 << -1 << "0"
+                                      << "9";
 }
 
 void TestProtocolReplies::protocol2Readings()
@@ -334,8 +350,8 @@ void TestProtocolReplies::implausibleRecordsAreDroppedAndCounted()
     s.feed(serialReply("SN"));
     s.feed(countReply(4));
     QByteArray glue = glueReply(stored, 1, 4);
-    glue[MeterPacket::DataOffset + 9 + 1] = 13;                       // second record: month 13
-    glue[MeterPacket::DataOffset + 27 + 7] = char(0x7F);              // fourth record: value far too high
+    glue[MeterPacket::DataOffset + 9 + 1] = 13; // second record: month 13
+    glue[MeterPacket::DataOffset + 27 + 7] = char(0x7F); // fourth record: value far too high
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("CRC mismatch accepted"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropped a record"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropped a record"));
@@ -362,8 +378,8 @@ void TestProtocolReplies::rerunStartsFromEmptyList()
     QCOMPARE(s->state(), 0);
     download3(s, stored);
     QCOMPARE(s.recorder->events.last(), QString("complete 31"));
-    QCOMPARE(s.recorder->readings.at(1).toObject().value("glucose_data").toString(),
-             QString::number(stored.last().value));
+    QCOMPARE(
+        s.recorder->readings.at(1).toObject().value("glucose_data").toString(), QString::number(stored.last().value));
 }
 
 void TestProtocolReplies::zeroReadingsCompleteAtOnce()
@@ -420,9 +436,15 @@ void TestProtocolReplies::progressCounter_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("index");
     for (int kind : { 1, 2, 3 }) {
-        QTest::addRow("kind %d, none yet", kind) << kind << 0 << (kind == 3 ? 27 : kind == 2 ? 1 : 10)
+        QTest::addRow("kind %d, none yet", kind) << kind << 0
+                                                 << (kind == 3          ? 27
+                                                            : kind == 2 ? 1
+                                                                        : 10)
                                                  << (kind == 1 ? 0 : 1);
-        QTest::addRow("kind %d, 95 in", kind) << kind << 95 << (kind == 3 ? 5 : kind == 2 ? 96 : 5)
+        QTest::addRow("kind %d, 95 in", kind) << kind << 95
+                                              << (kind == 3          ? 5
+                                                         : kind == 2 ? 96
+                                                                     : 5)
                                               << (kind == 1 ? 95 : 96);
         QTest::addRow("kind %d, all in", kind) << kind << 100 << 0 << (kind == 1 ? 100 : 101);
     }
@@ -451,8 +473,14 @@ void TestProtocolReplies::settingsTableBuilders()
     Session<SerialProtocol3> s;
     s->setReplyTimeout(20);
     s->readBleInfo();
-    QCOMPARE(s->makeWriteAPNNumber(), QByteArray("\x0bWAPN\x03" "AB\0\x03", 10));
-    QCOMPARE(s->makeWriteNewSerialNumber(), QByteArray("\x0dWSNB\x0d" "AB12\0\x03", 12));
+    QCOMPARE(s->makeWriteAPNNumber(),
+        QByteArray("\x0bWAPN\x03"
+                   "AB\0\x03",
+            10));
+    QCOMPARE(s->makeWriteNewSerialNumber(),
+        QByteArray("\x0dWSNB\x0d"
+                   "AB12\0\x03",
+            12));
     QCOMPARE(s->settingsTable().value("q_serialnumber").toString(), QString("AB 12"));
     QCOMPARE(s->settingsTable().value("q_new_serialnumber").toString(), QString());
     Settings::instance()->sync();

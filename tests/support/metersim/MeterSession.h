@@ -1,9 +1,9 @@
 #pragma once
 
+#include "MeterSimulator.h"
 #include "ProtocolRecorder.h"
 #include "TempSettings.h"
 #include "fakehid/FakeHid.h"
-#include "MeterSimulator.h"
 
 #include <memory>
 
@@ -11,18 +11,13 @@ class SerialComm;
 
 // One meter on a pseudo-terminal, found by the real link, and the protocol
 // the probe names talking to it: the way the download dialog meets a meter.
-class MeterSession
-{
+class MeterSession {
 public:
     explicit MeterSession(int protocol);
     ~MeterSession();
 
     MeterEngine &engine() { return m_simulator->engine(); }
-    template<typename M>
-    M &addMeter(M meter)
-    {
-        return engine().add(std::move(meter));
-    }
+    template <typename M> M &addMeter(M meter) { return engine().add(std::move(meter)); }
 
     // Opens the link and builds the protocol; false when the meter was not found.
     bool connect(int replyTimeoutMs = 400);

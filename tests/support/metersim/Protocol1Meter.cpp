@@ -24,7 +24,7 @@ Protocol1Meter &Protocol1Meter::setReadings(const QList<ProtocolReplies::StoredR
     m_readings = readings;
     for (int i = 0; i < readings.size(); ++i)
         poke(m_recordBase + Protocol1::RecordSize * i,
-             Protocol1::encodeRecord(ProtocolReplies::toRecord(readings.at(i))));
+            Protocol1::encodeRecord(ProtocolReplies::toRecord(readings.at(i))));
     return setCount(readings.size());
 }
 

@@ -6,8 +6,7 @@
 
 // A protocol-1 meter: a memory image read through memory reads, laid out as
 // meter/Protocol1Layout.h describes, and a clock that the time set moves.
-class Protocol1Meter : public ProtocolMeter
-{
+class Protocol1Meter : public ProtocolMeter {
 public:
     // serialBytes: the ten bytes at the serial address (ProtocolReplies builds both forms).
     Protocol1Meter(const QByteArray &serialBytes, quint16 recordBase);

@@ -71,11 +71,12 @@ int Protocol3Meter::take(const QByteArray &input, MeterReply &reply)
         if (input.size() < size)
             return NeedMore;
         const QByteArray request = input.left(size);
-        const quint16 address = quint16(nibbleValue(request.at(1), request.at(2)) << 8
-                                        | nibbleValue(request.at(3), request.at(4)));
+        const quint16 address
+            = quint16(nibbleValue(request.at(1), request.at(2)) << 8 | nibbleValue(request.at(3), request.at(4)));
         if (first == 0x8C) {
-            setMemory(address, QByteArray(1, char(nibbleValue(request.at(5), request.at(6))))
-                          + QByteArray(1, char(nibbleValue(request.at(7), request.at(8)))));
+            setMemory(address,
+                QByteArray(1, char(nibbleValue(request.at(5), request.at(6))))
+                    + QByteArray(1, char(nibbleValue(request.at(7), request.at(8)))));
             return answer("WRITE", request, QByteArray(1, 0x06), reply, false);
         }
         const int length = nibbleValue(request.at(5), request.at(6));

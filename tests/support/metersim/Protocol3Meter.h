@@ -6,11 +6,10 @@
 
 // A protocol-3 meter (and, with protocol 2, its single-reading twin): serial
 // number, stored readings, clock, the factory memory and a BLE answer.
-class Protocol3Meter : public ProtocolMeter
-{
+class Protocol3Meter : public ProtocolMeter {
 public:
-    explicit Protocol3Meter(const QByteArray &serial = "P3SIM0000001",
-                            const QList<ProtocolReplies::StoredReading> &readings = {});
+    explicit Protocol3Meter(
+        const QByteArray &serial = "P3SIM0000001", const QList<ProtocolReplies::StoredReading> &readings = {});
 
     Protocol3Meter &setReadings(const QList<ProtocolReplies::StoredReading> &readings);
     // The count NCOT reports; by default the number of stored readings.
@@ -36,11 +35,10 @@ protected:
     bool m_answersBle = true;
 };
 
-class Protocol2Meter : public Protocol3Meter
-{
+class Protocol2Meter : public Protocol3Meter {
 public:
-    explicit Protocol2Meter(const QByteArray &serial = "P2SIM0000001",
-                            const QList<ProtocolReplies::StoredReading> &readings = {})
+    explicit Protocol2Meter(
+        const QByteArray &serial = "P2SIM0000001", const QList<ProtocolReplies::StoredReading> &readings = {})
         : Protocol3Meter(serial, readings)
     {
     }

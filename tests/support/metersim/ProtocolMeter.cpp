@@ -8,8 +8,8 @@ ProtocolMeter &ProtocolMeter::setLineSpeed(int baud)
     return *this;
 }
 
-ProtocolMeter &ProtocolMeter::addFault(const QByteArray &request, int occurrence, Fault fault,
-                                       const QByteArray &argument)
+ProtocolMeter &ProtocolMeter::addFault(
+    const QByteArray &request, int occurrence, Fault fault, const QByteArray &argument)
 {
     m_faults.append({ request, occurrence, fault, argument });
     return *this;
@@ -20,8 +20,8 @@ void ProtocolMeter::setClock(const QDateTime &meterTime)
     m_clockOffsetMs = QDateTime::currentDateTime().msecsTo(meterTime);
 }
 
-int ProtocolMeter::answer(const QByteArray &name, const QByteArray &request, const QByteArray &reply,
-                          MeterReply &out, bool framed)
+int ProtocolMeter::answer(
+    const QByteArray &name, const QByteArray &request, const QByteArray &reply, MeterReply &out, bool framed)
 {
     const int occurrence = ++m_counts[name];
     m_requests.append(request);

@@ -6,23 +6,21 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
-
 #include <functional>
 
 // What the simulated meters of protocols 1 to 3 share: the meter clock,
 // pacing at a line speed, and faults planted on chosen requests. A protocol
 // meter is a responder (see MeterResponder.h): add it to a MeterEngine after
 // the ProbeResponder of its protocol.
-class ProtocolMeter : public MeterResponder
-{
+class ProtocolMeter : public MeterResponder {
 public:
     enum class Fault {
-        BadCrc,     // the reply's CRC is broken
+        BadCrc, // the reply's CRC is broken
         ErrorReply, // a meter error packet ("TOUT", "HEAD", "SIZE", "ECRC") instead of the reply
-        JunkFirst,  // bytes that start no frame come first
+        JunkFirst, // bytes that start no frame come first
         TwoPackets, // the reply and a further packet in one write
-        Split,      // the reply in pieces of a few bytes, each in a write of its own
-        Silence,    // no answer at all
+        Split, // the reply in pieces of a few bytes, each in a write of its own
+        Silence, // no answer at all
     };
 
     // 0 (the default) sends every reply at once; otherwise replies take the
@@ -30,8 +28,8 @@ public:
     ProtocolMeter &setLineSpeed(int baud);
     // The fault hits the given occurrence (1 = first) of a request; requests
     // are named by their tag, or "READ", "WRITE" and "TIME" for raw ones.
-    ProtocolMeter &addFault(const QByteArray &request, int occurrence, Fault fault,
-                            const QByteArray &argument = QByteArray());
+    ProtocolMeter &addFault(
+        const QByteArray &request, int occurrence, Fault fault, const QByteArray &argument = QByteArray());
 
     // Called for every request the meter takes, before it answers.
     std::function<void(const QByteArray &request, int occurrence)> onRequest;
@@ -48,8 +46,8 @@ public:
 
 protected:
     // Answers one request of `taken` bytes with `reply`, applying pacing and faults.
-    int answer(const QByteArray &name, const QByteArray &request, const QByteArray &reply, MeterReply &out,
-               bool framed);
+    int answer(
+        const QByteArray &name, const QByteArray &request, const QByteArray &reply, MeterReply &out, bool framed);
 
 private:
     struct PlantedFault {

@@ -7,12 +7,12 @@ ProtocolRecorder::ProtocolRecorder(SerialProtocolAbstract *p)
     : QObject(p)
 {
     connect(p, &SerialProtocolAbstract::timeoutError, this,
-            [this](Sp::ProtocolCommand c) { record(QString("timeout %1").arg(int(c))); });
+        [this](Sp::ProtocolCommand c) { record(QString("timeout %1").arg(int(c))); });
     connect(p, &SerialProtocolAbstract::errorOccurred, this,
-            [this](Sp::ProtocolCommand c) { record(QString("error %1").arg(int(c))); });
+        [this](Sp::ProtocolCommand c) { record(QString("error %1").arg(int(c))); });
     connect(p, &SerialProtocolAbstract::errorCrc, this, [this] { record("crc"); });
     connect(p, &SerialProtocolAbstract::errorUnresolvedCommand, this,
-            [this](Sp::ProtocolCommand c) { record(QString("unresolved %1").arg(int(c))); });
+        [this](Sp::ProtocolCommand c) { record(QString("unresolved %1").arg(int(c))); });
     connect(p, &SerialProtocolAbstract::downloadProgress, this, [this](float f) { lastProgress = f; });
     connect(p, &SerialProtocolAbstract::downloadComplete, this, [this](QJsonArray *list) {
         readings = *list;
@@ -42,8 +42,7 @@ void ProtocolRecorder::record(const QString &event)
 }
 
 namespace {
-template<typename Done>
-bool runUntil(ProtocolRecorder *recorder, Done done, int msecs)
+template <typename Done> bool runUntil(ProtocolRecorder *recorder, Done done, int msecs)
 {
     if (done())
         return true;
@@ -63,10 +62,12 @@ bool runUntil(ProtocolRecorder *recorder, Done done, int msecs)
 
 bool ProtocolRecorder::waitFor(const QString &event, int msecs)
 {
-    return runUntil(this, [&] { return has(event); }, msecs);
+    return runUntil(
+        this, [&] { return has(event); }, msecs);
 }
 
 bool ProtocolRecorder::waitForAny(int msecs)
 {
-    return runUntil(this, [&] { return !events.isEmpty(); }, msecs);
+    return runUntil(
+        this, [&] { return !events.isEmpty(); }, msecs);
 }

@@ -8,8 +8,7 @@
 // Records everything a protocol reports, in order, as short texts
 // ("timeout 33", "complete 4", "crc", ...), and keeps a copy of the last
 // reading list.
-class ProtocolRecorder : public QObject
-{
+class ProtocolRecorder : public QObject {
     Q_OBJECT
 public:
     explicit ProtocolRecorder(SerialProtocolAbstract *protocol);

@@ -14,8 +14,8 @@ namespace ProtocolReplies {
 struct StoredReading {
     QDateTime time; // local, whole seconds
     quint16 value = 0;
-    quint8 flag = 0;       // protocol 3 flag byte, or the gflag of protocols 1 and 2
-    qint8 breedIndex = 1;  // protocol 2 only
+    quint8 flag = 0; // protocol 3 flag byte, or the gflag of protocols 1 and 2
+    qint8 breedIndex = 1; // protocol 2 only
 };
 
 // A reproducible set of readings spread over some weeks. Protocol decides the
