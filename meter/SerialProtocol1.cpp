@@ -16,34 +16,16 @@ constexpr int ModelPositionHexSerial = 17;
 } // namespace
 
 SerialProtocol1::SerialProtocol1(SerialComm *comm, QObject *parent)
-    : SerialProtocolAbstract(nullptr, parent)
+    : SerialProtocolAbstract(comm, parent, 1)
 {
     qDebug() << Q_FUNC_INFO;
-    m_progress.kind = 1;
-    connect(&m_progress, &GlucoseDownloadProgress::downloadProgress, this, &SerialProtocolAbstract::downloadProgress);
     connect(&m_followUpTimer, &QTimer::timeout, this, &SerialProtocol1::serialNumberType1Timeout);
-    attachLink(comm);
 }
 
 SerialProtocol1::~SerialProtocol1()
 {
     qDebug() << "SerialProtocol1::~SerialProtocol1()";
     stopReplyTimer();
-}
-
-void SerialProtocol1::setSerialComm(SerialComm *comm)
-{
-    attachLink(comm);
-}
-
-int SerialProtocol1::downloadData()
-{
-    if (m_state != 0)
-        return m_state;
-    beginDownload();
-    m_progress.reset();
-    requestCommand(Sp::RSNB, nullptr, nullptr, nullptr);
-    return 0;
 }
 
 int SerialProtocol1::syncTime()
@@ -110,16 +92,6 @@ qint64 SerialProtocol1::requestCommand(const Sp::ProtocolCommand &command, QByte
     startReplyTimer();
     qDebug() << "request" << hex(request);
     return writeToLink(request);
-}
-
-void SerialProtocol1::readyRead()
-{
-    handleBytes(readFromLink());
-}
-
-void SerialProtocol1::error(QSerialPort::SerialPortError error)
-{
-    portError(error);
 }
 
 void SerialProtocol1::handleBytes(const QByteArray &bytes)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "meter/GlucoseDownloadProgress.h"
 #include "meter/SerialProtocolAbstract.h"
 
 #include <QTimer>
@@ -17,8 +16,6 @@ public:
     int ringPointer() const { return m_ringPointer; }
 
 public slots:
-    void setSerialComm(SerialComm *comm) override;
-    int downloadData() override;
     int syncTime() override;
     int readTime() override { return 4; }
     void deleteData() override { }
@@ -31,8 +28,6 @@ public slots:
     void doCommands(QList<Sp::ProtocolCommand>) override { }
 
 private slots:
-    void readyRead();
-    void error(QSerialPort::SerialPortError error);
     void serialNumberType1Timeout();
 
 protected:
@@ -49,7 +44,6 @@ private:
     void parseReadings(const QByteArray &reply);
     quint16 recordBase() const;
 
-    GlucoseDownloadProgress m_progress;
     quint16 m_readAddress = 0;
     int m_serialKind = 0;
     int m_sizeCode = 0;

@@ -13,47 +13,16 @@ constexpr int GlucRecordSize = 10;
 }
 
 SerialProtocol2::SerialProtocol2(SerialComm *comm, QObject *parent)
-    : SerialProtocolAbstract(nullptr, parent)
+    : SerialProtocolAbstract(comm, parent, 2)
 {
     qDebug() << Q_FUNC_INFO;
     m_replyTimeout = 5000;
-    m_progress.kind = 2;
-    connect(&m_progress, &GlucoseDownloadProgress::downloadProgress, this, &SerialProtocolAbstract::downloadProgress);
-    attachLink(comm);
 }
 
 SerialProtocol2::~SerialProtocol2()
 {
     qDebug() << Q_FUNC_INFO;
     stopReplyTimer();
-}
-
-void SerialProtocol2::setSerialComm(SerialComm *comm)
-{
-    attachLink(comm);
-}
-
-int SerialProtocol2::downloadData()
-{
-    if (m_state != 0)
-        return m_state;
-    beginDownload();
-    m_progress.reset();
-    requestCommand(Sp::RSNB, nullptr, nullptr, nullptr);
-    return 0;
-}
-
-int SerialProtocol2::syncTime()
-{
-    requestCommand(Sp::WTIM, nullptr, nullptr, nullptr);
-    return 0;
-}
-
-int SerialProtocol2::readTime()
-{
-    m_referenceTime = QDateTime::currentDateTime();
-    requestCommand(Sp::RTIM, nullptr, nullptr, nullptr);
-    return 0;
 }
 
 qint64 SerialProtocol2::requestCommand(
@@ -105,16 +74,6 @@ qint64 SerialProtocol2::requestCommand(
     qDebug() << "timerStart()";
     startReplyTimer();
     return writeToLink(packet);
-}
-
-void SerialProtocol2::readyRead()
-{
-    handleBytes(readFromLink());
-}
-
-void SerialProtocol2::error(QSerialPort::SerialPortError error)
-{
-    portError(error);
 }
 
 void SerialProtocol2::handleBytes(const QByteArray &bytes)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "meter/GlucoseDownloadProgress.h"
 #include "meter/SerialProtocolAbstract.h"
 
 // Meter protocol 2: framed packets like protocol 3, but one reading per GLUC
@@ -14,10 +13,6 @@ public:
     static void appendCrc(QByteArray &packet) { MeterPacket::appendCrc(packet); }
 
 public slots:
-    void setSerialComm(SerialComm *comm) override;
-    int downloadData() override;
-    int syncTime() override;
-    int readTime() override;
     void deleteData() override { }
     qint64 requestCommand(
         const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second, QByteArray *third) override;
@@ -27,10 +22,6 @@ public slots:
     void readQcData() override { }
     void doCommands(QList<Sp::ProtocolCommand>) override { }
 
-private slots:
-    void readyRead();
-    void error(QSerialPort::SerialPortError error);
-
 protected:
     void handleBytes(const QByteArray &bytes) override;
     void timerEvent(QTimerEvent *event) override;
@@ -39,7 +30,4 @@ private:
     void processPacket(QByteArray packet);
     void requestGluc();
     QJsonObject glucReading(const QByteArray &packet, int offset);
-
-    GlucoseDownloadProgress m_progress;
-    QDateTime m_referenceTime;
 };

@@ -13,46 +13,15 @@
 using namespace MeterPacket;
 
 SerialProtocol3::SerialProtocol3(SerialComm *comm, QObject *parent)
-    : SerialProtocolAbstract(nullptr, parent)
+    : SerialProtocolAbstract(comm, parent, 3)
 {
     qDebug() << Q_FUNC_INFO;
-    m_progress.kind = 3;
-    connect(&m_progress, &GlucoseDownloadProgress::downloadProgress, this, &SerialProtocolAbstract::downloadProgress);
-    attachLink(comm);
 }
 
 SerialProtocol3::~SerialProtocol3()
 {
     qDebug() << Q_FUNC_INFO;
     stopReplyTimer();
-}
-
-void SerialProtocol3::setSerialComm(SerialComm *comm)
-{
-    attachLink(comm);
-}
-
-int SerialProtocol3::downloadData()
-{
-    if (m_state != 0)
-        return m_state;
-    beginDownload();
-    m_progress.reset();
-    requestCommand(Sp::RSNB, nullptr, nullptr, nullptr);
-    return 0;
-}
-
-int SerialProtocol3::syncTime()
-{
-    requestCommand(Sp::WTIM, nullptr, nullptr, nullptr);
-    return 0;
-}
-
-int SerialProtocol3::readTime()
-{
-    m_referenceTime = QDateTime::currentDateTime();
-    requestCommand(Sp::RTIM, nullptr, nullptr, nullptr);
-    return 0;
 }
 
 void SerialProtocol3::deleteData() { }
@@ -220,16 +189,6 @@ qint64 SerialProtocol3::requestCommand(
         readBuffer.clear();
     }
     return writeToLink(request);
-}
-
-void SerialProtocol3::readyRead()
-{
-    handleBytes(readFromLink());
-}
-
-void SerialProtocol3::error(QSerialPort::SerialPortError error)
-{
-    portError(error);
 }
 
 void SerialProtocol3::handleBytes(const QByteArray &bytes)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "meter/GlucoseDownloadProgress.h"
 #include "meter/SerialProtocolAbstract.h"
 
 #include <QHash>
@@ -30,10 +29,6 @@ public:
     quint16 readoutAddress() const { return m_readoutAddress; }
 
 public slots:
-    void setSerialComm(SerialComm *comm) override;
-    int downloadData() override;
-    int syncTime() override;
-    int readTime() override;
     void deleteData() override;
     qint64 requestCommand(
         const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second, QByteArray *third) override;
@@ -42,10 +37,6 @@ public slots:
     void readBleInfo() override;
     void readQcData() override;
     void doCommands(QList<Sp::ProtocolCommand> commands) override;
-
-private slots:
-    void readyRead();
-    void error(QSerialPort::SerialPortError error);
 
 protected:
     void handleBytes(const QByteArray &bytes) override;
@@ -70,10 +61,8 @@ private:
     void decodeQcCommon(const QByteArray &reply);
     void endReadout();
 
-    GlucoseDownloadProgress m_progress;
     quint16 m_readoutAddress = 0;
     bool m_serialOnly = false;
-    QDateTime m_referenceTime;
     QHash<QString, QVariant> m_table;
     QString m_firmware;
     QByteArray m_floatCarry;

@@ -38,6 +38,16 @@ struct Block {
     int raw(int i) const { return qint8(byteAt(reply, i)); }
 };
 
+// Six words, at memory bytes 0, 2, ... 10, under their keys.
+void insertWords(QHash<QString, QVariant> &table, const Block &b, std::initializer_list<const char *> keys)
+{
+    int k = 0;
+    for (const char *key : keys) {
+        table.insert(key, b.w(k));
+        k += 2;
+    }
+}
+
 void insertErrorFlags(QHash<QString, QVariant> &table, int e)
 {
     if (e == 1) {
@@ -151,15 +161,13 @@ void SerialProtocol3::parseQcData_cs_color(QByteArray reply)
     } else if (a == 0x1914) {
         qDebug() << "start qc address";
     } else if (a == 0xF618) {
-        const char *keys[] = { "q_withoutIR_0", "q_withoutIR_1", "q_withoutIR_2", "q_withoutIR_3", "q_withIR_code5_0",
-            "q_withIR_code5_1" };
-        for (int i = 0; i < 6; ++i)
-            t.insert(keys[i], b.w(2 * i));
+        insertWords(t, b,
+            { "q_withoutIR_0", "q_withoutIR_1", "q_withoutIR_2", "q_withoutIR_3", "q_withIR_code5_0",
+                "q_withIR_code5_1" });
     } else if (a == 0xF624) {
-        const char *keys[] = { "q_withIR_code5_3", "q_withIR_code5_4", "q_withIR_code10_1", "q_withIR_code10_2",
-            "q_withIR_code10_3", "q_withIR_code10_4" };
-        for (int i = 0; i < 6; ++i)
-            t.insert(keys[i], b.w(2 * i));
+        insertWords(t, b,
+            { "q_withIR_code5_3", "q_withIR_code5_4", "q_withIR_code10_1", "q_withIR_code10_2", "q_withIR_code10_3",
+                "q_withIR_code10_4" });
     } else if (a == 0xF630) {
         t.insert("q_r1", b.w(8));
         t.insert("q_r2", b.w(10));
@@ -220,15 +228,12 @@ void SerialProtocol3::parseQcData_default(QByteArray reply)
         t.insert("q_debugflag_next_lower", b.raw(35));
         qDebug() << "start qc address";
     } else if (a == 0xF618) {
-        const char *keys[]
-            = { "q_ledoff_1", "q_ledoff_2", "q_ledoff_3", "q_ledoff_4", "q_ledon_code5_1", "q_ledon_code5_2" };
-        for (int i = 0; i < 6; ++i)
-            t.insert(keys[i], b.w(2 * i));
+        insertWords(
+            t, b, { "q_ledoff_1", "q_ledoff_2", "q_ledoff_3", "q_ledoff_4", "q_ledon_code5_1", "q_ledon_code5_2" });
     } else if (a == 0xF624) {
-        const char *keys[] = { "q_ledon_code5_3", "q_ledon_code5_4", "q_ledon_code10_1", "q_ledon_code10_2",
-            "q_ledon_code10_3", "q_ledon_code10_4" };
-        for (int i = 0; i < 6; ++i)
-            t.insert(keys[i], b.w(2 * i));
+        insertWords(t, b,
+            { "q_ledon_code5_3", "q_ledon_code5_4", "q_ledon_code10_1", "q_ledon_code10_2", "q_ledon_code10_3",
+                "q_ledon_code10_4" });
     } else if (a == 0xF630) {
         t.insert("q_current_outputCal_verify", b.w(8));
         t.insert("q_current_outputCal_verify2", b.w(10));

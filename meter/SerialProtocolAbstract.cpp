@@ -8,27 +8,61 @@
 #include <QMutexLocker>
 #include <climits>
 
-SerialProtocolAbstract::SerialProtocolAbstract(SerialComm *comm, QObject *parent)
+SerialProtocolAbstract::SerialProtocolAbstract(SerialComm *comm, QObject *parent, int kind)
     : QObject(parent)
-    , m_comm(comm)
 {
     qRegisterMetaType<Sp::ProtocolCommand>("Sp::ProtocolCommand");
+    m_progress.kind = kind;
+    connect(&m_progress, &GlucoseDownloadProgress::downloadProgress, this, &SerialProtocolAbstract::downloadProgress);
+    setSerialComm(comm);
+}
+
+SerialProtocolAbstract::~SerialProtocolAbstract()
+{
+    stopReplyTimer();
+}
+
+int SerialProtocolAbstract::downloadData()
+{
+    if (m_state != 0)
+        return m_state;
+    beginDownload();
+    m_progress.reset();
+    request(Sp::RSNB);
+    return 0;
+}
+
+int SerialProtocolAbstract::syncTime()
+{
+    request(Sp::WTIM);
+    return 0;
+}
+
+int SerialProtocolAbstract::readTime()
+{
+    m_referenceTime = QDateTime::currentDateTime();
+    request(Sp::RTIM);
+    return 0;
 }
 
 void SerialProtocolAbstract::parseReceivedData(QByteArray) { }
 
-void SerialProtocolAbstract::attachLink(SerialComm *comm)
+void SerialProtocolAbstract::setSerialComm(SerialComm *comm)
 {
     if (m_comm) {
-        disconnect(m_comm, SIGNAL(readyRead()), this, SLOT(readyRead()));
-        disconnect(
-            m_comm, SIGNAL(error(QSerialPort::SerialPortError)), this, SLOT(error(QSerialPort::SerialPortError)));
+        disconnect(m_comm, &SerialComm::readyRead, this, &SerialProtocolAbstract::readyRead);
+        disconnect(m_comm, &SerialComm::error, this, &SerialProtocolAbstract::error);
     }
     m_comm = comm;
     if (m_comm) {
-        connect(m_comm, SIGNAL(readyRead()), this, SLOT(readyRead()));
-        connect(m_comm, SIGNAL(error(QSerialPort::SerialPortError)), this, SLOT(error(QSerialPort::SerialPortError)));
+        connect(m_comm, &SerialComm::readyRead, this, &SerialProtocolAbstract::readyRead);
+        connect(m_comm, &SerialComm::error, this, &SerialProtocolAbstract::error);
     }
+}
+
+void SerialProtocolAbstract::readyRead()
+{
+    handleBytes(readFromLink());
 }
 
 qint64 SerialProtocolAbstract::writeToLink(const QByteArray &bytes)
@@ -41,7 +75,7 @@ QByteArray SerialProtocolAbstract::readFromLink()
     return m_comm ? m_comm->readAll() : QByteArray();
 }
 
-void SerialProtocolAbstract::portError(QSerialPort::SerialPortError error)
+void SerialProtocolAbstract::error(QSerialPort::SerialPortError error)
 {
     stopReplyTimer();
     if (error != QSerialPort::NoError) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meter/GlucoseDownloadProgress.h"
 #include "meter/MeterPacket.h"
 #include "meter/ProtocolCommand.h"
 
@@ -20,7 +21,9 @@ class SerialComm;
 class SerialProtocolAbstract : public QObject {
     Q_OBJECT
 public:
-    SerialProtocolAbstract(SerialComm *comm, QObject *parent);
+    // kind: the protocol's number, which the progress counter needs.
+    SerialProtocolAbstract(SerialComm *comm, QObject *parent, int kind);
+    ~SerialProtocolAbstract() override;
 
     int state() const { return m_state; }
     bool isIdle() const { return m_state == 0; }
@@ -38,10 +41,12 @@ public:
     void takeBytes(const QByteArray &bytes) { handleBytes(bytes); }
 
 public slots:
-    virtual void setSerialComm(SerialComm *comm) = 0;
-    virtual int downloadData() = 0;
-    virtual int syncTime() = 0;
-    virtual int readTime() = 0;
+    virtual void setSerialComm(SerialComm *comm);
+    // The same in all three protocols: reset the counter, ask for the serial number.
+    virtual int downloadData();
+    // Protocols 2 and 3: WTIM and RTIM; protocol 1 has forms of its own.
+    virtual int syncTime();
+    virtual int readTime();
     virtual void deleteData() = 0;
     virtual qint64 requestCommand(
         const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second, QByteArray *third)
@@ -68,14 +73,16 @@ signals:
     void finishDoCommands(bool bSuccess, Sp::ProtocolCommand lastcommand);
     void finishReadingQcData();
 
+private slots:
+    void readyRead();
+    void error(QSerialPort::SerialPortError error);
+
 protected:
     virtual void handleBytes(const QByteArray &bytes) = 0;
 
-    // Link plumbing shared by the protocols; the slots named are the derived class's own.
-    void attachLink(SerialComm *comm);
+    qint64 request(Sp::ProtocolCommand command) { return requestCommand(command, nullptr, nullptr, nullptr); }
     qint64 writeToLink(const QByteArray &bytes);
     QByteArray readFromLink();
-    void portError(QSerialPort::SerialPortError error);
 
     void startReplyTimer();
     void stopReplyTimer();
@@ -104,6 +111,9 @@ protected:
     QString m_serialnumber;
     QJsonArray m_dataList;
     QMutex m_bufferMutex;
+    GlucoseDownloadProgress m_progress;
+    // The PC's time when the clock was last read, or the time last sent with WTIM.
+    QDateTime m_referenceTime;
     QByteArray m_lastPacket;
     int m_replyTimer = 0;
     int m_replyTimeout = 3000;
