@@ -5,6 +5,7 @@
 #include "metersim/MeterSession.h"
 #include "metersim/Protocol3Meter.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -57,6 +58,7 @@ private slots:
     void download_data();
     void download();
     void clock();
+    void pacedLine();
     void faults_data();
     void faults();
     void lineClosedMidDownload();
@@ -128,6 +130,24 @@ void TestProtocol3Session::clock()
     QVERIFY(session.recorder().waitFor("synced"));
     QVERIFY(qAbs(meter.clock().msecsTo(QDateTime::currentDateTime())) < 2000);
     QVERIFY(qAbs(session.recorder().sentTime.msecsTo(session.recorder().meterTime)) <= 9999);
+}
+
+void TestProtocol3Session::pacedLine()
+{
+    MeterSession session(3);
+    Protocol3Meter &meter = session.addMeter(Protocol3Meter("P3-PACED", makeReadings(30, 3)));
+    QVERIFY(session.connect(3000));
+    meter.setLineSpeed();
+    const int before = session.engine().received().size() + session.engine().sent().size();
+    QElapsedTimer timer;
+    timer.start();
+    session.protocol()->downloadData();
+    QVERIFY(session.recorder().waitFor("complete 31"));
+    const int bytes = session.engine().received().size() + session.engine().sent().size() - before;
+    // Never faster than the line can carry every byte at 9600 baud.
+    QVERIFY2(timer.elapsed() >= ProtocolMeter::lineMsecs(bytes, 9600) - 5,
+        qPrintable(QString("%1 ms for %2 bytes").arg(timer.elapsed()).arg(bytes)));
+    compareList(session.recorder().readings, meter);
 }
 
 void TestProtocol3Session::faults_data()

@@ -76,6 +76,7 @@ private slots:
     void progressCounter_data();
     void progressCounter();
     void settingsTableBuilders();
+    void protocol1SerialWithoutTail();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -487,6 +488,24 @@ void TestProtocolReplies::settingsTableBuilders()
     const QHash<QString, QVariant> stored = Settings::instance()->getSettings();
     QCOMPARE(stored.value("q_serialnumber").toString(), QString("AB 12"));
     QCOMPARE(stored.value("q_new_serialnumber").toString(), QString());
+}
+
+void TestProtocolReplies::protocol1SerialWithoutTail()
+{
+    // After a 30-byte serial answer the protocol expects 24 bytes and a tail;
+    // a meter that then sends no tail is waited for three ticks, not for ever.
+    const QByteArray serial = eightByteSerial(345, 12, 5, 2);
+    Session<SerialProtocol1> s;
+    s->setReplyTimeout(50);
+    s->downloadData();
+    s.feed(Protocol1::groups(serial));
+    QTRY_COMPARE_WITH_TIMEOUT(s->currentCommand(), Sp::NCOT, 2000);
+    QVERIFY(s.recorder->waitFor(QString("timeout %1").arg(int(Sp::NCOT)), 2000));
+    QCOMPARE(s->downloadData(), 0);
+    s.feed(Protocol1::groups(serial).left(24));
+    QCOMPARE(s->currentCommand(), Sp::RSNB);
+    QTRY_COMPARE_WITH_TIMEOUT(s->currentCommand(), Sp::NCOT, 2000);
+    QCOMPARE(s->serialNumber(), QString("VGF12C00345"));
 }
 
 QTEST_GUILESS_MAIN(TestProtocolReplies)

@@ -23,9 +23,10 @@ public:
         Silence, // no answer at all
     };
 
-    // 0 (the default) sends every reply at once; otherwise replies take the
-    // time of the request and the reply at this speed, 8N1 (10 bits a byte).
-    ProtocolMeter &setLineSpeed(int baud);
+    // A new meter sends every reply at once. Paced, replies take the time of
+    // the request and the reply at this speed, 8N1 (10 bits a byte); 0 stops pacing.
+    static constexpr int PacedBaud = 9600;
+    ProtocolMeter &setLineSpeed(int baud = PacedBaud);
     // The fault hits the given occurrence (1 = first) of a request; requests
     // are named by their tag, or "READ", "WRITE" and "TIME" for raw ones.
     ProtocolMeter &addFault(
