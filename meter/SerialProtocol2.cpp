@@ -47,15 +47,9 @@ qint64 SerialProtocol2::requestCommand(
     case Sp::WSNB:
         data = one;
         break;
-    case Sp::WTIM: {
-        const QDateTime now = QDateTime::currentDateTime();
-        const QTime t = now.time();
-        m_referenceTime = QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()), Qt::LocalTime);
-        for (int v :
-            { now.date().year() - 2000, now.date().month(), now.date().day(), t.hour(), t.minute(), t.second() })
-            data.append(char(v));
+    case Sp::WTIM:
+        data = clockSettingData();
         break;
-    }
     default:
         break;
     }

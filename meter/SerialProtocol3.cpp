@@ -70,18 +70,6 @@ QByteArray SerialProtocol3::makeWriteAPNNumber() const
     return body("WAPN", QByteArray(1, char(key.size() + 1)) + key.toLocal8Bit() + QByteArray(1, '\0'));
 }
 
-QByteArray SerialProtocol3::makeWriteTime()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    m_referenceTime = QDateTime(d, QTime(t.hour(), t.minute(), t.second()), Qt::LocalTime);
-    QByteArray data;
-    for (int v : { d.year() - 2000, d.month(), d.day(), t.hour(), t.minute(), t.second() })
-        data.append(char(v));
-    return body("WTIM", data);
-}
-
 QByteArray SerialProtocol3::makeWriteNewSerialNumber()
 {
     const QString serial = m_table.value("q_new_serialnumber").toString();
@@ -121,7 +109,7 @@ QByteArray SerialProtocol3::buildRequest(Sp::ProtocolCommand command, QByteArray
         requestBody = makeWriteSerialNumber(one);
         break;
     case Sp::WTIM:
-        requestBody = makeWriteTime();
+        requestBody = body("WTIM", clockSettingData());
         break;
     case Sp::SVDT: {
         const int count = Settings::instance()->getSaveDataCount();

@@ -44,7 +44,6 @@ protected:
 
 private:
     QByteArray buildRequest(Sp::ProtocolCommand command, QByteArray *first, QByteArray *second);
-    QByteArray makeWriteTime();
     void processPacket(QByteArray packet);
     void requestGlue();
     void emitOwnProgress();

@@ -182,6 +182,18 @@ void SerialProtocolAbstract::takeSerialNumber(const QByteArray &packet)
     qDebug() << "m_serialnumber = " << m_serialnumber;
 }
 
+QByteArray SerialProtocolAbstract::clockSettingData()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    m_referenceTime = QDateTime(d, QTime(t.hour(), t.minute(), t.second()), Qt::LocalTime);
+    QByteArray data;
+    for (int v : { d.year() - 2000, d.month(), d.day(), t.hour(), t.minute(), t.second() })
+        data.append(char(v));
+    return data;
+}
+
 void SerialProtocolAbstract::reportClock(Sp::ProtocolCommand command, const QByteArray &packet, QDateTime &reference)
 {
     QDateTime meterTime = MeterPacket::readingRecord(packet, MeterPacket::DataOffset).dateTime();

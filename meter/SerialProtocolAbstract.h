@@ -100,6 +100,8 @@ protected:
     QByteArray takeFrame();
     void produceError(Sp::ProtocolCommand command, const QByteArray &packet);
     void takeSerialNumber(const QByteArray &packet);
+    // The PC's local date and time as WTIM sends it; it becomes the reference time.
+    QByteArray clockSettingData();
     // RTIM and WTIM replies: the meter time read, or compared with the time sent.
     void reportClock(Sp::ProtocolCommand command, const QByteArray &packet, QDateTime &reference);
 
