@@ -1,0 +1,421 @@
+#include "meter/SerialProtocol3.h"
+
+#include "app/Settings.h"
+#include "meter/FactoryCommands.h"
+#include "meter/SerialComm.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QTimerEvent>
+
+using namespace MeterPacket;
+
+SerialProtocol3::SerialProtocol3(SerialComm *comm, QObject *parent)
+    : SerialProtocolAbstract(comm, parent, 3)
+{
+    qDebug() << Q_FUNC_INFO;
+}
+
+SerialProtocol3::~SerialProtocol3()
+{
+    qDebug() << Q_FUNC_INFO;
+    stopReplyTimer();
+}
+
+void SerialProtocol3::deleteData() { }
+
+int SerialProtocol3::readSerialNumberOnly()
+{
+    requestCommand(Sp::RSNB, nullptr, nullptr, nullptr);
+    m_serialOnly = true;
+    return 0;
+}
+
+int SerialProtocol3::requestDeleteData()
+{
+    requestCommand(Sp::DELD, nullptr, nullptr, nullptr);
+    return 0;
+}
+
+QByteArray SerialProtocol3::makeGluecoseResultDataTx(QByteArray index)
+{
+    return body("GLUC", index);
+}
+
+QByteArray SerialProtocol3::makeGluecoseResultDataTxExpanded(QByteArray index, QByteArray count)
+{
+    return body("GLUE", index + count);
+}
+
+QByteArray SerialProtocol3::makeCurrentIndexOfGluecose()
+{
+    return body("NCOT", QByteArray());
+}
+
+QByteArray SerialProtocol3::makeReadSerialNumber()
+{
+    return body("RSNB", QByteArray());
+}
+
+QByteArray SerialProtocol3::makeWriteSerialNumber(QByteArray serial)
+{
+    return body("WSNB", serial);
+}
+
+QByteArray SerialProtocol3::makeWriteAPNNumber() const
+{
+    const QString key = m_table.value("q_apnkey").toString();
+    return body("WAPN", QByteArray(1, char(key.size() + 1)) + key.toLocal8Bit() + QByteArray(1, '\0'));
+}
+
+QByteArray SerialProtocol3::makeWriteNewSerialNumber()
+{
+    const QString serial = m_table.value("q_new_serialnumber").toString();
+    m_table.insert("q_serialnumber", serial);
+    m_table.insert("q_new_serialnumber", QString());
+    Settings::instance()->setQcSerialNumbers(serial, QString());
+    QString compact = serial;
+    compact.remove(' ');
+    return body("WSNB", QByteArray(1, 0x0D) + compact.toLocal8Bit() + QByteArray(1, '\0'));
+}
+
+QByteArray SerialProtocol3::buildRequest(Sp::ProtocolCommand command, QByteArray *first, QByteArray *second)
+{
+    if (command == Sp::QC_READ_MEMORY)
+        return QByteArray(); // only requestNextQcData sends it
+    if (FactoryCommands::isRaw(command))
+        return FactoryCommands::request(command, m_table, m_readoutAddress);
+
+    const QByteArray one = first ? *first : QByteArray();
+    const QByteArray two = second ? *second : QByteArray();
+    QByteArray requestBody;
+    switch (command) {
+    case Sp::GLUC:
+        qDebug() << "request GluecoseResultDataTx index =" << hex(one);
+        requestBody = makeGluecoseResultDataTx(one);
+        break;
+    case Sp::GLUE:
+        requestBody = makeGluecoseResultDataTxExpanded(one, two);
+        break;
+    case Sp::NCOT:
+        requestBody = makeCurrentIndexOfGluecose();
+        break;
+    case Sp::RSNB:
+        requestBody = makeReadSerialNumber();
+        break;
+    case Sp::WSNB:
+        requestBody = makeWriteSerialNumber(one);
+        break;
+    case Sp::WTIM:
+        requestBody = body("WTIM", clockSettingData());
+        break;
+    case Sp::SVDT: {
+        const int count = Settings::instance()->getSaveDataCount();
+        requestBody = body("SVDT", QByteArray(1, char(count >> 8)) + QByteArray(1, char(count & 0xFF)));
+        break;
+    }
+    case Sp::DBLE:
+        requestBody = body("DBLE", QByteArray(1, char(FactoryCommands::tableInt(m_table, "u_setbleonoff"))));
+        break;
+    case Sp::WBLE: {
+        const QString name = m_table.value("q_blename").toString();
+        requestBody = body("WBLE", QByteArray(1, char(name.size() + 1)) + name.toLocal8Bit());
+        break;
+    }
+    case Sp::WAPN:
+        requestBody = makeWriteAPNNumber();
+        break;
+    case Sp::WKY1: {
+        QByteArray key(1, 0x27);
+        for (int i = 0; i < 32; ++i)
+            key.append(char(QRandomGenerator::global()->generate() & 0xFF));
+        requestBody = body("WKY1", key);
+        break;
+    }
+    case Sp::RTIM:
+    case Sp::DELD:
+    case Sp::RBLE:
+    case Sp::CBLE:
+    case Sp::RKY1:
+    case Sp::RAPN:
+        requestBody = body(commandTag(command), QByteArray());
+        break;
+    default:
+        return QByteArray();
+    }
+    // LEN is one byte: a request whose data does not fit is refused, not cut.
+    if (requestBody.size() - 1 + 2 > 255) {
+        qWarning() << "request too long for a frame:" << command << requestBody.size();
+        return QByteArray();
+    }
+    QByteArray packet = header() + requestBody;
+    appendCrc(packet);
+    return packet;
+}
+
+qint64 SerialProtocol3::requestCommand(
+    const Sp::ProtocolCommand &command, QByteArray *first, QByteArray *second, QByteArray *)
+{
+    if (m_state == 1) {
+        qDebug() << "Request Waiting......" << m_command;
+        return 0;
+    }
+    const QByteArray request = buildRequest(command, first, second);
+    if (request.isEmpty())
+        return 0;
+    stopReplyTimer();
+    m_state = 1;
+    qDebug() << "lastcommand = " << command << "request" << hex(request);
+    ++m_listIndex;
+    m_command = command;
+    m_waitCounter = 0;
+    startReplyTimer();
+    {
+        QMutexLocker lock(&m_bufferMutex);
+        readBuffer.clear();
+    }
+    return writeToLink(request);
+}
+
+void SerialProtocol3::handleBytes(const QByteArray &bytes)
+{
+    stopReplyTimer();
+    {
+        QMutexLocker lock(&m_bufferMutex);
+        if (m_command == Sp::NONE)
+            return;
+        readBuffer.append(bytes);
+        qDebug() << "readData" << hex(bytes) << "readBuffer" << hex(readBuffer) << "readBuffer len"
+                 << readBuffer.size();
+    }
+    // The meter acknowledges a raw factory command of a list with bytes of its own.
+    if (m_listActive && FactoryCommands::isRaw(m_command) && m_command != Sp::QC_READ_MEMORY) {
+        if (bytes.isEmpty()) {
+            startReplyTimer();
+            return;
+        }
+        m_state = 2;
+        m_command = Sp::NONE;
+        advanceList();
+        return;
+    }
+    bool endsFrame = false;
+    {
+        QMutexLocker lock(&m_bufferMutex);
+        const int start = readBuffer.indexOf(Stx);
+        readBuffer.remove(0, start < 0 ? readBuffer.size() : start);
+        qDebug() << "readBuffer.length()1" << readBuffer.size();
+        endsFrame = !readBuffer.isEmpty() && readBuffer.endsWith(Etx);
+    }
+    // A factory block is 36 raw bytes, not a frame: it is taken over on a
+    // timer tick and never goes through the frame reader.
+    if (m_command == Sp::QC_READ_MEMORY) {
+        startReplyTimer();
+        return;
+    }
+    if (!endsFrame) {
+        qDebug() << "readyRead3";
+        if (m_comm)
+            m_comm->clearBuffer_mac_stm();
+        startReplyTimer();
+        return;
+    }
+    const QByteArray packet = takeFrame();
+    if (packet.isEmpty()) {
+        qDebug() << "readyRead5";
+        startReplyTimer();
+        return;
+    }
+    qDebug() << "readyRead4";
+    m_lastPacket = packet;
+    processPacket(packet);
+}
+
+void SerialProtocol3::processPacket(QByteArray packet)
+{
+    stopReplyTimer();
+    m_state = 2;
+    if (!crcMatches(packet)) {
+        // Meters in the field send readings and serial numbers that fail the
+        // check; they are taken as they are, but never silently.
+        if (m_command == Sp::RSNB || m_command == Sp::GLUE) {
+            qWarning() << "CRC mismatch accepted for" << m_command << hex(packet);
+        } else {
+            qDebug() << "CRC error" << hex(packet);
+            m_state = 0;
+            emit errorCrc();
+            failList(m_command);
+            return;
+        }
+    }
+    m_command = Sp::NONE;
+    const Sp::ProtocolCommand command = tagToCommand(packet);
+    if (command > Sp::LastNonErrorCommand) {
+        produceError(command, packet);
+        failList(command);
+        return;
+    }
+    parseReceivedData(packet);
+    switch (command) {
+    case Sp::RSNB:
+        m_state = 2;
+        m_progress.reset();
+        if (m_serialOnly)
+            return;
+        emitOwnProgress();
+        requestCommand(Sp::NCOT, nullptr, nullptr, nullptr);
+        return;
+    case Sp::NCOT:
+        m_progress.setTotal(readTotalCount(packet));
+        emitOwnProgress();
+        requestGlue();
+        return;
+    case Sp::GLUE:
+        emit packetReceived();
+        m_progress.addReceived(glueRecordCount(packet));
+        if (m_progress.nextRequestCount() != 0) {
+            m_state = 2;
+            requestGlue();
+        } else {
+            completeDownload(m_progress.total);
+        }
+        return;
+    case Sp::RTIM:
+    case Sp::WTIM:
+        break;
+    case Sp::DELD:
+        emit completeDelData();
+        break;
+    default:
+        emit errorUnresolvedCommand(command);
+        break;
+    }
+    if (m_listActive)
+        advanceList();
+}
+
+void SerialProtocol3::requestGlue()
+{
+    const int index = m_progress.nextRequestIndex();
+    QByteArray first;
+    first.append(char(index >> 8));
+    first.append(char(index & 0xFF));
+    QByteArray second(1, char(m_progress.nextRequestCount()));
+    requestCommand(Sp::GLUE, &first, &second, nullptr);
+}
+
+void SerialProtocol3::emitOwnProgress()
+{
+    emit downloadProgress(m_progress.progress());
+}
+
+void SerialProtocol3::parseReceivedData(QByteArray packet)
+{
+    const Sp::ProtocolCommand command = tagToCommand(packet);
+    switch (command) {
+    case Sp::RSNB:
+        takeSerialNumber(packet);
+        break;
+    case Sp::RTIM:
+    case Sp::WTIM:
+        reportClock(command, packet, m_referenceTime);
+        break;
+    case Sp::GLUE: {
+        const int count = glueRecordCount(packet);
+        for (int i = 0; i < count; ++i) {
+            const ReadingRecord record = readingRecord(packet, DataOffset + i * GlueRecordSize);
+            qDebug() << "data = " << record.value << " gflag = " << record.flag;
+            if (!acceptRecord(record))
+                continue;
+            QJsonObject reading = readingObject(record);
+            reading.insert(
+                "update_date_time", QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            if (record.flag & 0x01)
+                reading.insert("flag_cs", QStringLiteral("cs"));
+            if (record.flag & 0x08)
+                reading.insert("flag_hilo", QStringLiteral("Hi"));
+            else if (record.flag & 0x04)
+                reading.insert("flag_hilo", QStringLiteral("Lo"));
+            const int species = ((record.flag >> 6) & 3) + 1;
+            const int subCode = ((record.flag >> 4) & 3) + 1;
+            reading.insert("breed", species == 4 ? QString::number(subCode) : QString::number(species * 10 + subCode));
+            prependReading(reading);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SerialProtocol3::timerEvent(QTimerEvent *event)
+{
+    if (!isReplyTimer(event->timerId()))
+        return;
+    if (m_command == Sp::QC_READ_MEMORY && m_waitCounter < 2) {
+        ++m_waitCounter;
+        QByteArray block;
+        {
+            QMutexLocker lock(&m_bufferMutex);
+            if (readBuffer.size() < 36)
+                return;
+            block = readBuffer;
+        }
+        m_lastPacket = block;
+        parseQcData(block);
+        return;
+    }
+    // Every command ends in a reply or a time-out, RBLE included: a meter that
+    // never answers it must not leave every later request refused.
+    m_waitCounter = 0;
+    stopReplyTimer();
+    m_state = 0;
+    qDebug() << "reply time-out for" << m_command;
+    emit timeoutError(m_command);
+    failList(m_command);
+}
+
+void SerialProtocol3::readBleInfo()
+{
+    m_table = Settings::instance()->getSettings();
+    doCommands({ Sp::RBLE });
+}
+
+void SerialProtocol3::doCommands(QList<Sp::ProtocolCommand> commands)
+{
+    m_table = Settings::instance()->getSettings();
+    m_listIndex = 0;
+    m_commandList = commands;
+    if (commands.isEmpty()) {
+        m_listActive = false;
+        emit finishDoCommands(true, Sp::NONE);
+        return;
+    }
+    m_listActive = true;
+    if (requestCommand(commands.first(), nullptr, nullptr, nullptr) <= 0 && m_command != commands.first())
+        failList(commands.first());
+}
+
+void SerialProtocol3::advanceList()
+{
+    // The list index counts written requests; the list index of the next command is its count.
+    const int next = m_listIndex;
+    if (next >= m_commandList.size()) {
+        m_listActive = false;
+        emit finishDoCommands(true, m_commandList.isEmpty() ? Sp::NONE : m_commandList.last());
+        return;
+    }
+    const Sp::ProtocolCommand command = m_commandList.at(next);
+    if (requestCommand(command, nullptr, nullptr, nullptr) <= 0 && m_command != command)
+        failList(command);
+}
+
+void SerialProtocol3::failList(Sp::ProtocolCommand command)
+{
+    if (!m_listActive)
+        return;
+    m_listActive = false;
+    emit finishDoCommands(false, command);
+}

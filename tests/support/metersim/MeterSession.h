@@ -1,0 +1,38 @@
+#pragma once
+
+#include "MeterSimulator.h"
+#include "ProtocolRecorder.h"
+#include "TempSettings.h"
+#include "fakehid/FakeHid.h"
+
+#include <memory>
+
+class SerialComm;
+
+// One meter on a pseudo-terminal, found by the real link, and the protocol
+// the probe names talking to it: the way the download dialog meets a meter.
+class MeterSession {
+public:
+    explicit MeterSession(int protocol);
+    ~MeterSession();
+
+    MeterEngine &engine() { return m_simulator->engine(); }
+    template <typename M> M &addMeter(M meter) { return engine().add(std::move(meter)); }
+
+    // Opens the link and builds the protocol; false when the meter was not found.
+    bool connect(int replyTimeoutMs = 400);
+    SerialProtocolAbstract *protocol() const { return m_protocol.get(); }
+    ProtocolRecorder &recorder() const { return *m_recorder; }
+    // Pulls the line away as an unplugged meter would.
+    void closeLine();
+
+private:
+    int m_type;
+    TempSettings m_settings;
+    FakeHid m_hid;
+    std::unique_ptr<MeterSimulator> m_simulator;
+    std::unique_ptr<ScopedSerialPorts> m_ports;
+    SerialComm *m_link = nullptr;
+    std::unique_ptr<SerialProtocolAbstract> m_protocol;
+    ProtocolRecorder *m_recorder = nullptr;
+};
