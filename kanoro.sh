@@ -23,11 +23,22 @@ install_packages() {
 }
 
 JOBS=$(nproc)
+# Qt and fontconfig leak on purpose; the sanitizer builds look for memory errors.
+export ASAN_OPTIONS=detect_leaks=0
 
-build() { # build DIR [cmake options...]
+build() { # build DIR [cmake options...] [--target targets...]
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$JOBS"
+  local options=() targets=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = "--target" ]; then shift; targets=("$@"); break; fi
+    options+=("$1"); shift
+  done
+  cmake -S . -B "$dir" -G Ninja "${options[@]}"
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$dir" -j "$JOBS" --target "${targets[@]}"
+  else
+    cmake --build "$dir" -j "$JOBS"
+  fi
 }
 
 case "${1:-}" in
@@ -44,6 +55,15 @@ case "${1:-}" in
     # The tests that guard memory safety run again under AddressSanitizer.
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DKANORO_SANITIZE=address
     (cd build-asan && ctest --output-on-failure -j "$JOBS")
+    # The meter frame reader and the protocols' reply handling under libFuzzer,
+    # bounded in time.
+    rm -rf build-fuzz
+    build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+          -DKANORO_SANITIZE=address -DKANORO_FUZZ=ON --target fuzz_meter_frames fuzz_meter_protocols
+    for target in fuzz_meter_frames fuzz_meter_protocols; do
+      mkdir -p "build-fuzz/corpus/$target"
+      "build-fuzz/bin/$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 "build-fuzz/corpus/$target"
+    done
     ;;
   *)
     echo "usage: $0 run|test" >&2
