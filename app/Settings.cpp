@@ -1,0 +1,582 @@
+#include "Settings.h"
+
+#include "platform/AgentLauncher.h"
+#include "platform/SharedDataFolder.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTextCodec>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace {
+
+const QString kLocalAgentUrl = QStringLiteral("http://localhost:9001/");
+const char *const kLanguageCodes[] = {nullptr, "pt_BR", "zh_CN", "en_US", "en_NZ", "ko_KR", "po_PL", "es_ES"};
+constexpr int kLanguageCount = int(sizeof(kLanguageCodes) / sizeof(kLanguageCodes[0]));
+
+double readNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+QString formatGlucoseIn(const QString &unit, const QString &value, const QString &hiloFlag,
+                        const QString &ketoneFlag)
+{
+    const double number = readNumber(value);
+    if (ketoneFlag == QLatin1String("kt"))
+        return QStringLiteral("[k]") + value;
+    if (hiloFlag == QLatin1String("Lo"))
+        return QStringLiteral("Lo");
+    if (hiloFlag == QLatin1String("Hi"))
+        return QStringLiteral("Hi");
+    if (number > 600)
+        return QStringLiteral("Hi");
+    if (number < 10)
+        return QStringLiteral("Lo");
+    if (unit == QLatin1String("mmol/L"))
+        return QString::asprintf("%.1f", number / 18.016);
+    return QString::asprintf("%.0f", number);
+}
+
+QString displayText(const QDateTime &dateTime, const QString &dateFormat, const QString &timeFormat,
+                    bool withTime)
+{
+    const QString format = withTime ? dateFormat + QLatin1Char(' ') + timeFormat : dateFormat;
+    return dateTime.toString(format);
+}
+
+} // namespace
+
+Settings::Settings(QObject *parent)
+    : QSettings(QDir(configPath()).filePath(QStringLiteral("Settings.ini")), QSettings::IniFormat, parent)
+{
+    setIniCodec("UTF-8");
+
+    const QString folder = SharedDataFolder::path();
+    databaseFilePath = folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("kanoro.sqlite"));
+
+    const bool firstRun = !contains(QStringLiteral("database_filepath")) || !contains(QStringLiteral("language_type"))
+                          || !contains(QStringLiteral("glucose_unit"));
+    if (firstRun)
+        writeMissingFirstRunKeys();
+    // Whether the agent is ours follows the location the file holds, also
+    // after a first run that kept the user's "external".
+    isLocal = value(QStringLiteral("database_location")).toString() != QLatin1String("external");
+
+    agentUrlAtStart = getAgentUrl();
+    languageAtStart = value(QStringLiteral("language_type")).toString();
+
+    if (shouldStartAgent())
+        startAgent();
+
+    bool ok = false;
+    const int version = value(QStringLiteral("settings_version")).toString().toInt(&ok);
+    if (!contains(QStringLiteral("settings_version")) || !ok || version <= 99) {
+        setValue(QStringLiteral("settings_version"), QStringLiteral("100"));
+        sync();
+    }
+}
+
+Settings::~Settings()
+{
+    sync();
+}
+
+void Settings::writeMissingFirstRunKeys()
+{
+    // Only what is missing is filled in: a file that lost one key keeps the
+    // user's other values.
+    const QList<QPair<QString, QVariant>> defaults = {
+        {QStringLiteral("language_type"), QLocale::system().name()},
+        {QStringLiteral("database_url"), kLocalAgentUrl},
+        {QStringLiteral("database_location"), QStringLiteral("local")},
+        {QStringLiteral("glucose_unit"), QStringLiteral("mg/dL")},
+        {QStringLiteral("date_format"), QStringLiteral("yyyy-MM-dd")},
+        {QStringLiteral("time_format"), QStringLiteral("AP h:mm")},
+        {QStringLiteral("database_filepath"), QVariant()},
+        {QStringLiteral("vg_mgdl_high"), 600.0},
+        {QStringLiteral("vg_mgdl_low"), 10.0},
+        {QStringLiteral("vg_mmol_high"), 33.3},
+        {QStringLiteral("vg_mmol_low"), 0.6},
+        {QStringLiteral("glucose_curve_standard"), 150},
+        {QStringLiteral("begin_propose"), 80.0},
+        {QStringLiteral("end_propose"), 200.0},
+        {QStringLiteral("hypoglycemia"), 70.0},
+        {QStringLiteral("hyperglycemia"), 240.0},
+    };
+    for (const auto &entry : defaults) {
+        if (contains(entry.first))
+            continue;
+        if (entry.first == QLatin1String("database_filepath")) {
+            const QString path = getUnicodePath(databaseFilePath);
+            qDebug() << "database_filepath" << path << " codec = " << QTextCodec::codecForLocale()->name();
+            setValue(entry.first, path);
+        } else {
+            setValue(entry.first, entry.second);
+        }
+    }
+    sync();
+}
+
+Settings *Settings::instance()
+{
+    static Settings *settings = new Settings(nullptr);
+    return settings;
+}
+
+QString Settings::applicationPath()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString Settings::configPath()
+{
+    const QString fromEnv = qEnvironmentVariable("KANORO_CONFIG_DIR");
+    return fromEnv.isEmpty() ? applicationPath() : fromEnv;
+}
+
+QString Settings::getUnicodePath(QString path)
+{
+    QTextCodec *codec = QTextCodec::codecForLocale();
+    const QString result = codec->toUnicode(codec->fromUnicode(path));
+    qDebug() << "filepath : " << path << result;
+    return result;
+}
+
+const QHash<QString, QVariant> Settings::getSettings()
+{
+    QHash<QString, QVariant> table;
+    const QStringList keys = allKeys();
+    for (const QString &key : keys) {
+        const QVariant stored = value(key);
+        qDebug() << key << stored;
+        table.insert(key, stored);
+    }
+    return table;
+}
+
+void Settings::setSettings(const QHash<QString, QVariant> &table)
+{
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (it.key() == QLatin1String("database_filepath")) {
+            setValue(it.key(), getUnicodePath(databaseFilePath));
+        } else if (it.key() == QLatin1String("recent export path")) {
+            setValue(it.key(), getUnicodePath(it.value().toString()));
+        } else {
+            qDebug() << it.key() << it.value();
+            setValue(it.key(), it.value());
+        }
+    }
+    sync();
+}
+
+QString Settings::getAgentUrl() const
+{
+    if (value(QStringLiteral("database_location")).toString() != QLatin1String("external")) {
+        qDebug() << "agent url" << kLocalAgentUrl;
+        return kLocalAgentUrl;
+    }
+    const int selected = value(QStringLiteral("database_url_selected")).toInt();
+    const QString url = value(QStringLiteral("database_url_%1").arg(selected)).toString();
+    qDebug() << "agent url" << url;
+    return url;
+}
+
+bool Settings::shouldStartAgent() const
+{
+    return isLocal || getAgentUrl() == kLocalAgentUrl;
+}
+
+void Settings::startAgent()
+{
+    AgentLauncher::startOnce(applicationPath());
+    qDebug() << "application path" << applicationPath();
+}
+
+bool Settings::needRestart() const
+{
+    const QString url = getAgentUrl();
+    const QString language = value(QStringLiteral("language_type")).toString();
+    qDebug() << "agent url" << url << "vs" << agentUrlAtStart;
+    qDebug() << "language" << language << "vs" << languageAtStart;
+    return url != agentUrlAtStart || language != languageAtStart;
+}
+
+void Settings::setReportTypeIndex(int index) { m_reportTypeIndex = index; }
+int Settings::reportTypeIndex() const { return m_reportTypeIndex; }
+void Settings::setReportDurationIndex(int index) { m_reportDurationIndex = index; }
+int Settings::reportDurationIndex() const { return m_reportDurationIndex; }
+
+void Settings::setReportIndexes(int typeIndex, int durationIndex)
+{
+    m_reportTypeIndex = typeIndex;
+    m_reportDurationIndex = durationIndex;
+}
+
+void Settings::setReportPeriod(const QDate &from, const QDate &to)
+{
+    m_reportFrom = from;
+    m_reportTo = to;
+}
+
+QDate Settings::reportFromDate() const
+{
+    return m_reportFrom.isNull() ? QDate::currentDate() : m_reportFrom;
+}
+
+QDate Settings::reportToDate() const
+{
+    return m_reportTo.isNull() ? QDate::currentDate() : m_reportTo;
+}
+
+QString Settings::getRecentExportPath()
+{
+    const QString key = QStringLiteral("recent export path");
+    if (value(key).toString().isEmpty()) {
+        setValue(key, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        sync();
+    }
+    return value(key).toString();
+}
+
+QString Settings::getRecentExportType()
+{
+    const QString key = QStringLiteral("recent export type");
+    if (value(key).toString().isEmpty()) {
+        setValue(key, QStringLiteral("XLS"));
+        sync();
+    }
+    return value(key).toString();
+}
+
+QDate Settings::getRecentExportFromDate()
+{
+    const QString key = QStringLiteral("recent export from date");
+    if (!value(key).toDate().isValid()) {
+        setValue(key, QDate::currentDate());
+        sync();
+    }
+    return value(key).toDate();
+}
+
+QDate Settings::getRecentExportToDate()
+{
+    const QString key = QStringLiteral("recent export to date");
+    if (!value(key).toDate().isValid()) {
+        setValue(key, QDate::currentDate());
+        sync();
+    }
+    return value(key).toDate();
+}
+
+int Settings::getRecentExportDuration() const
+{
+    return value(QStringLiteral("recent export duration"), 0).toInt();
+}
+
+void Settings::setRecentExportPath(QString path)
+{
+    if (path.isEmpty())
+        return;
+    setValue(QStringLiteral("recent export path"), getUnicodePath(path));
+    sync();
+}
+
+void Settings::setRecentExportType(QString type)
+{
+    if (type.isEmpty())
+        return;
+    setValue(QStringLiteral("recent export type"), type);
+    sync();
+}
+
+void Settings::setRecentExportDuration(int index)
+{
+    setValue(QStringLiteral("recent export duration"), index);
+    sync();
+}
+
+void Settings::setRecentExportPeriod(QDate from, QDate to)
+{
+    setValue(QStringLiteral("recent export from date"), from);
+    setValue(QStringLiteral("recent export to date"), to);
+    sync();
+}
+
+int Settings::getGlucoseCurveStandard()
+{
+    const QString key = QStringLiteral("glucose_curve_standard");
+    if (value(key).toInt() <= 0) {
+        setValue(key, 150);
+        sync();
+    }
+    return value(key).toInt();
+}
+
+void Settings::setGlucoseCurveStandard(int value)
+{
+    if (value <= 0)
+        return;
+    setValue(QStringLiteral("glucose_curve_standard"), value);
+    sync();
+}
+
+void Settings::setQcSerialNumbers(QString serial, QString newSerial)
+{
+    setValue(QStringLiteral("q_serialnumber"), serial);
+    setValue(QStringLiteral("q_new_serialnumber"), newSerial);
+    sync();
+}
+
+int Settings::getSaveDataCount() const { return value(QStringLiteral("q_savedata_count"), 0).toInt(); }
+
+void Settings::setSaveDataCount(int count) { setTextValue(QStringLiteral("q_savedata_count"), QString::number(count)); }
+void Settings::setMcuType(int type) { setTextValue(QStringLiteral("mcutype"), QString::number(type)); }
+void Settings::setAutoSerialNumber(int value) { setTextValue(QStringLiteral("u_auto_sn"), QString::number(value)); }
+void Settings::setAutoTimeSync(int value) { setTextValue(QStringLiteral("u_auto_timesync"), QString::number(value)); }
+void Settings::setCurrentTemperature(QString value) { setTextValue(QStringLiteral("currentTemperature"), value); }
+QString Settings::getCurrentTemperature() const { return getTextValue(QStringLiteral("currentTemperature")); }
+void Settings::setBleMeter(int value) { setTextValue(QStringLiteral("q_ble_meter"), QString::number(value)); }
+int Settings::getBleMeter() const { return value(QStringLiteral("q_ble_meter"), 0).toInt(); }
+void Settings::setApnKey(QString key) { setTextValue(QStringLiteral("q_apnkey"), key); }
+
+void Settings::setQcAesKeys(QString current, QString next)
+{
+    setValue(QStringLiteral("q_aeskey"), current);
+    setValue(QStringLiteral("q_new_aeskey"), next);
+    sync();
+}
+
+void Settings::setTextValue(QString key, QString value)
+{
+    setValue(key, value);
+    sync();
+}
+
+QString Settings::getTextValue(QString key) const
+{
+    return value(key).toString();
+}
+
+void Settings::setBaudrate(int value)
+{
+    setTextValue(QStringLiteral("baudrate"), QString::number(value <= 0 ? 9600 : value));
+}
+
+int Settings::getBaudrate() const
+{
+    const int stored = value(QStringLiteral("baudrate"), 0).toInt();
+    int result = stored;
+    if (stored <= 1199)
+        result = stored == 1 ? 19200 : stored == 2 ? 115200 : 9600;
+    qDebug() << "##### BAUDRATE ##### " << result;
+    return result;
+}
+
+QString Settings::getGlucoseUnit() const
+{
+    const QString unit = value(QStringLiteral("glucose_unit")).toString();
+    return unit == QLatin1String("mmol/L") ? unit : QStringLiteral("mg/dL");
+}
+
+bool Settings::isMmolUnit() const
+{
+    return value(QStringLiteral("glucose_unit")).toString() == QLatin1String("mmol/L");
+}
+
+bool Settings::isGlucoseInRange(double glucose, QString unit) const
+{
+    const bool mgdl = unit == QLatin1String("mg/dL");
+    if (mgdl && glucose != std::floor(glucose))
+        return false;
+    const QString low = mgdl ? QStringLiteral("vg_mgdl_low") : QStringLiteral("vg_mmol_low");
+    const QString high = mgdl ? QStringLiteral("vg_mgdl_high") : QStringLiteral("vg_mmol_high");
+    if (glucose < readNumber(value(low).toString()))
+        return false;
+    return glucose <= readNumber(value(high).toString());
+}
+
+QString Settings::formatGlucose(QString glucose, QString hiloFlag, QString ketoneFlag) const
+{
+    return formatGlucoseIn(getGlucoseUnit(), glucose, hiloFlag, ketoneFlag);
+}
+
+QString Settings::getDateFormat() const { return value(QStringLiteral("date_format")).toString(); }
+QString Settings::getTimeFormat() const { return value(QStringLiteral("time_format")).toString(); }
+
+bool Settings::isValidDateTime(QDateTime dateTime)
+{
+    return dateTime.isValid();
+}
+
+QString Settings::toIsoDateTimeString(QDateTime dateTime)
+{
+    if (!dateTime.isValid())
+        return QString();
+    // The offset is the local zone's at that instant, so summer time is followed.
+    const QDateTime local = dateTime.toLocalTime();
+    const QDateTime withOffset(local.date(), local.time(), Qt::OffsetFromUTC, local.offsetFromUtc());
+    return withOffset.toString(Qt::ISODate);
+}
+
+QString Settings::dateToIsoDateString(QDate date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString Settings::dateToIsoDateTimeString(QDate date)
+{
+    if (!date.isValid())
+        return QString();
+    return toIsoDateTimeString(QDateTime(date, QTime(0, 0), Qt::LocalTime));
+}
+
+QString Settings::msecsToIsoDateTimeString(QString msecs)
+{
+    return toIsoDateTimeString(msecsToDateTime(msecs));
+}
+
+QString Settings::textToIsoDateTimeString(QString text, QString format)
+{
+    const QDateTime parsed = QDateTime::fromString(text, format);
+    if (!parsed.isValid())
+        return QString();
+    return toIsoDateTimeString(parsed);
+}
+
+QDateTime Settings::msecsToDateTime(QString msecs)
+{
+    bool ok = false;
+    const qint64 count = msecs.toLongLong(&ok);
+    return QDateTime::fromMSecsSinceEpoch(ok ? count : 0, Qt::LocalTime);
+}
+
+QString Settings::isoDateToDisplayText(QString isoText) const
+{
+    const QStringList pieces = isoText.split(QLatin1Char('T'));
+    const QString datePart = pieces.size() > 1 ? pieces.first() : isoText;
+    const QDateTime parsed = QDateTime::fromString(datePart, QStringLiteral("yyyy-MM-dd"));
+    if (!parsed.isValid())
+        return QString();
+    return parsed.toString(getDateFormat());
+}
+
+QString Settings::msecsToDisplayText(QString msecs, bool withTime) const
+{
+    return msecsToDisplayText(msecsToDateTime(msecs), withTime);
+}
+
+QString Settings::msecsToDisplayText(const QDateTime &dateTime, bool withTime) const
+{
+    return displayText(dateTime, getDateFormat(), getTimeFormat(), withTime);
+}
+
+int Settings::languageIndexOfCode(QString code)
+{
+    if (code == QLocale::system().name())
+        return 0;
+    for (int i = 1; i < kLanguageCount; ++i) {
+        if (code == QLatin1String(kLanguageCodes[i]))
+            return i;
+    }
+    return 0;
+}
+
+int Settings::languageIndex() const
+{
+    return languageIndexOfCode(value(QStringLiteral("language_type")).toString());
+}
+
+QString Settings::languageCode()
+{
+    const int index = instance()->languageIndex();
+    return index == 0 ? QLocale::system().name() : QString::fromLatin1(kLanguageCodes[index]);
+}
+
+QLocale Settings::currentLocale()
+{
+    return QLocale(languageCode());
+}
+
+QString Settings::fontFamily() const
+{
+    return value(QStringLiteral("language_type")).toString() == QLatin1String("ko_KR")
+               ? QStringLiteral("NanumGothic")
+               : QStringLiteral("Arial Unicode MS");
+}
+
+QString Settings::styleSheet() const
+{
+    const QString family = fontFamily();
+    const QString raised = QStringLiteral(
+        "background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #dcdcdf, stop: 0.2 #dcdcdf, "
+        "stop: 0.2 #f5f5f5, stop: 1.0 #f5f5f5);");
+    const QString framed = QStringLiteral(
+        "font-family: %1;padding-right: 8px;padding-left: 8px;border: 1px solid darkgray;"
+        "border-radius: 7px;min-height: 27px;max-height: 27px;")
+                               .arg(family);
+    QString sheet;
+    sheet += QStringLiteral("QLabel{color: #501c3b;font: 17px;font-family: %1;}").arg(family);
+    sheet += QStringLiteral("QLabel::disabled{color: #868787;}");
+    sheet += QStringLiteral("QTextEdit{color: #501c3b;font: 16px;font-family: %1;}").arg(family);
+    sheet += QStringLiteral("QLineEdit{color: #501c3b;font: 16px;font-family: %1;padding-right: 5px;"
+                            "padding-left: 5px;border: 1px solid darkgray;border-radius: 7px;"
+                            "min-height: 27px;max-height: 27px;background-color: #f5f5f5;}")
+                 .arg(family);
+    sheet += QStringLiteral("QLineEdit:read-only{background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, "
+                            "stop: 0 #E3E3E3, stop: 0.4 #E8E8E8, stop: 0.5 #EEEEEE, stop: 1.0 #F1F1F1);}");
+    sheet += QStringLiteral("QLineEdit:disabled{background-color: #dcdcdf;color: #868787;}");
+    sheet += QStringLiteral("QDateEdit{background-color: #f5f5f5;color: #501c3b;font: 16px;font-family: %1;}")
+                 .arg(family);
+    sheet += QStringLiteral("QDateEdit:disabled{background-color: #dcdcdf;color: #868787;}");
+    sheet += QStringLiteral("QPushButton{color: #235772;font: 16px;") + framed + raised + QStringLiteral("}");
+    sheet += QStringLiteral("QPushButton:hover{background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, "
+                            "stop: 0 #dcdcdf, stop: 0.5 #dcdcdf, stop: 0.5 #f5f5f5, stop: 1.0 #f5f5f5);}");
+    sheet += QStringLiteral("QComboBox{color: #7d4a69;font: 16px;") + framed + raised + QStringLiteral("}");
+    sheet += QStringLiteral("QComboBox:disabled{background-color: #dcdcdf;color: #868787;}");
+    sheet += QStringLiteral("QComboBox::drop-down{width: 27px;height: 27px;"
+                            "image: url(:/images/common/icon/arrow_normal.png);}");
+    sheet += QStringLiteral("QComboBox::drop-down:hover{width: 27px;height: 27px;"
+                            "image: url(:/images/common/icon/arrow_over.png);}");
+    sheet += QStringLiteral("QComboBox::drop-down:pressed{width: 27px;height: 27px;"
+                            "image: url(:/images/common/icon/arrow_over.png);}");
+    sheet += QStringLiteral("QComboBox QAbstractItemView{color: #7d4a69;selection-background-color: "
+                            "rgb(151, 85, 125);background-color: rgb(245, 245, 245);outline:none;}");
+    sheet += QStringLiteral("QSpinBox{padding-right: 19px;padding-left: 5px;border-width: 2;"
+                            "border: 1px solid darkgray;border-radius: 7px;min-height: 26px;"
+                            "max-height: 26px;font: 14px;}");
+    sheet += QStringLiteral("QSpinBox::up-button{subcontrol-origin: border;subcontrol-position: top right;"
+                            "width: 17px;border-width: 1px;}");
+    sheet += QStringLiteral("QSpinBox::down-button{subcontrol-origin: border;subcontrol-position: bottom right;"
+                            "width: 17px;border-width: 1px;}");
+    return sheet;
+}
+
+SettingsSnapshot Settings::snapshot() const
+{
+    return SettingsSnapshot(getGlucoseUnit(), getDateFormat(), getTimeFormat());
+}
+
+SettingsSnapshot::SettingsSnapshot(const QString &glucoseUnit, const QString &dateFormat, const QString &timeFormat)
+    : m_glucoseUnit(glucoseUnit)
+    , m_dateFormat(dateFormat)
+    , m_timeFormat(timeFormat)
+{
+}
+
+QString SettingsSnapshot::formatGlucose(const QString &value, const QString &hiloFlag,
+                                        const QString &ketoneFlag) const
+{
+    return formatGlucoseIn(m_glucoseUnit, value, hiloFlag, ketoneFlag);
+}
+
+QString SettingsSnapshot::msecsToDisplayText(const QString &msecs, bool withTime) const
+{
+    return displayText(Settings::msecsToDateTime(msecs), m_dateFormat, m_timeFormat, withTime);
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+class SettingsSnapshot;
+
+// The process-wide settings over Settings.ini, with the formats, languages and
+// look every view shares. Settings.ini lies beside the program, or in the
+// folder named by KANORO_CONFIG_DIR when that is set.
+class Settings : public QSettings
+{
+    Q_OBJECT
+
+public:
+    explicit Settings(QObject *parent = nullptr);
+    ~Settings() override;
+
+    static Settings *instance();
+    static QString applicationPath();
+    // The folder that holds Settings.ini.
+    static QString configPath();
+
+    QString getUnicodePath(QString path);
+    const QHash<QString, QVariant> getSettings();
+    void setSettings(const QHash<QString, QVariant> &table);
+
+    // Agent location.
+    QString getAgentUrl() const;
+    bool shouldStartAgent() const;
+    void startAgent();
+    bool needRestart() const;
+
+    // The report screen's last choices, kept in memory only.
+    void setReportTypeIndex(int index);
+    int reportTypeIndex() const;
+    void setReportDurationIndex(int index);
+    int reportDurationIndex() const;
+    void setReportIndexes(int typeIndex, int durationIndex);
+    void setReportPeriod(const QDate &from, const QDate &to);
+    QDate reportFromDate() const;
+    QDate reportToDate() const;
+
+    // Last export choices.
+    QString getRecentExportPath();
+    QString getRecentExportType();
+    QDate getRecentExportFromDate();
+    QDate getRecentExportToDate();
+    int getRecentExportDuration() const;
+    void setRecentExportPath(QString path);
+    void setRecentExportType(QString type);
+    void setRecentExportDuration(int index);
+    void setRecentExportPeriod(QDate from, QDate to);
+
+    int getGlucoseCurveStandard();
+    void setGlucoseCurveStandard(int value);
+
+    // Meter factory and maintenance values.
+    void setQcSerialNumbers(QString serial, QString newSerial);
+    int getSaveDataCount() const;
+    void setSaveDataCount(int count);
+    void setMcuType(int type);
+    void setAutoSerialNumber(int value);
+    void setAutoTimeSync(int value);
+    void setCurrentTemperature(QString value);
+    QString getCurrentTemperature() const;
+    void setBleMeter(int value);
+    int getBleMeter() const;
+    void setQcAesKeys(QString current, QString next);
+    void setApnKey(QString key);
+    void setTextValue(QString key, QString value);
+    QString getTextValue(QString key) const;
+    void setBaudrate(int value);
+    int getBaudrate() const;
+
+    // Glucose.
+    QString getGlucoseUnit() const;
+    bool isMmolUnit() const;
+    bool isGlucoseInRange(double value, QString unit) const;
+    QString formatGlucose(QString value, QString hiloFlag, QString ketoneFlag) const;
+
+    // Dates and times.
+    QString getDateFormat() const;
+    QString getTimeFormat() const;
+    static bool isValidDateTime(QDateTime dateTime);
+    static QString toIsoDateTimeString(QDateTime dateTime);
+    static QString dateToIsoDateString(QDate date);
+    static QString dateToIsoDateTimeString(QDate date);
+    static QString msecsToIsoDateTimeString(QString msecs);
+    static QString textToIsoDateTimeString(QString text, QString format);
+    static QDateTime msecsToDateTime(QString msecs);
+    QString isoDateToDisplayText(QString isoText) const;
+    QString msecsToDisplayText(QString msecs, bool withTime) const;
+    QString msecsToDisplayText(const QDateTime &dateTime, bool withTime) const;
+
+    // Language and look.
+    static int languageIndexOfCode(QString code);
+    int languageIndex() const;
+    static QString languageCode();
+    static QLocale currentLocale();
+    QString fontFamily() const;
+    QString styleSheet() const;
+
+    // Read-only copy of what the formatting helpers need, taken on the GUI
+    // thread and handed to worker threads, which must not touch this object.
+    SettingsSnapshot snapshot() const;
+
+    bool isLocal = true;
+    QString agentUrlAtStart;
+    QString languageAtStart;
+    // The same text under the name the settings page uses.
+    const QString &startLanguage = languageAtStart;
+    QString databaseFilePath;
+
+private:
+    void writeMissingFirstRunKeys();
+
+    int m_reportTypeIndex = 0;
+    int m_reportDurationIndex = 3;
+    QDate m_reportFrom;
+    QDate m_reportTo;
+};
+
+// Formatting that worker threads may use: a value copy of the settings they read.
+class SettingsSnapshot
+{
+public:
+    SettingsSnapshot() = default;
+    SettingsSnapshot(const QString &glucoseUnit, const QString &dateFormat, const QString &timeFormat);
+
+    QString getGlucoseUnit() const { return m_glucoseUnit; }
+    bool isMmolUnit() const { return m_glucoseUnit == QLatin1String("mmol/L"); }
+    QString getDateFormat() const { return m_dateFormat; }
+    QString getTimeFormat() const { return m_timeFormat; }
+    QString formatGlucose(const QString &value, const QString &hiloFlag, const QString &ketoneFlag) const;
+    static bool isValidDateTime(const QDateTime &dateTime) { return Settings::isValidDateTime(dateTime); }
+    static QDateTime msecsToDateTime(const QString &msecs) { return Settings::msecsToDateTime(msecs); }
+    QString msecsToDisplayText(const QString &msecs, bool withTime) const;
+
+private:
+    QString m_glucoseUnit = QStringLiteral("mg/dL");
+    QString m_dateFormat;
+    QString m_timeFormat;
+};

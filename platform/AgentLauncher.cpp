@@ -1,0 +1,37 @@
+#include "AgentLauncher.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+bool attempted = false;
+bool started = false;
+}
+
+namespace AgentLauncher {
+
+bool startOnce(const QString &applicationFolder)
+{
+    if (attempted)
+        return started;
+    attempted = true;
+    const QString program = QDir(applicationFolder).absoluteFilePath(QStringLiteral("kanoro_agent"));
+    const QFileInfo info(program);
+    if (!info.isFile() || !info.isExecutable()) {
+        qWarning() << "no agent program at" << program;
+        return false;
+    }
+    qint64 pid = 0;
+    started = QProcess::startDetached(program, {}, applicationFolder, &pid);
+    qDebug() << "agent" << program << (started ? "started, pid" : "failed to start") << pid;
+    return started;
+}
+
+bool wasStarted()
+{
+    return started;
+}
+
+} // namespace AgentLauncher

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Starts the local data agent "kanoro_agent" from the application folder, by
+// absolute path, detached, at most once per process. The agent is stopped by
+// its own "exitKanoro" command, not by us.
+namespace AgentLauncher {
+// True when the agent was started now or earlier in this process.
+bool startOnce(const QString &applicationFolder);
+bool wasStarted();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Opens the agent's database to the users who share it. In the machine-wide
+// folder every user of the machine may read and write the file and SQLite's
+// side files; in a user's private folder the user's own permissions stay, since
+// a world-writable file there reaches no one else and only weakens it.
+namespace FileSecurity {
+// Returns false when a permission change failed; a private folder is left alone.
+bool shareDatabaseFile(const QString &filePath);
+}

@@ -1,0 +1,251 @@
+// The settings store over a real Settings.ini in a temporary folder.
+
+#include "TempSettings.h"
+#include "app/Settings.h"
+
+#include <QSettings>
+#include <QtTest>
+
+class tst_Settings : public QObject
+{
+    Q_OBJECT
+
+    QString read(const TempSettings &temp, const QString &key)
+    {
+        QSettings file(temp.settingsFile(), QSettings::IniFormat);
+        file.setIniCodec("UTF-8");
+        return file.value(key).toString();
+    }
+
+private slots:
+    void firstRunWritesDefaults()
+    {
+        TempSettings temp;
+        Settings settings;
+        QCOMPARE(read(temp, "language_type"), QLocale::system().name());
+        QCOMPARE(read(temp, "database_url"), QString("http://localhost:9001/"));
+        QCOMPARE(read(temp, "database_location"), QString("local"));
+        QCOMPARE(read(temp, "glucose_unit"), QString("mg/dL"));
+        QCOMPARE(read(temp, "date_format"), QString("yyyy-MM-dd"));
+        QCOMPARE(read(temp, "time_format"), QString("AP h:mm"));
+        QCOMPARE(read(temp, "database_filepath"), temp.sharedFolder() + "/kanoro.sqlite");
+        QCOMPARE(read(temp, "vg_mgdl_high"), QString("600"));
+        QCOMPARE(read(temp, "vg_mgdl_low"), QString("10"));
+        QCOMPARE(read(temp, "vg_mmol_high"), QString("33.3"));
+        QCOMPARE(read(temp, "vg_mmol_low"), QString("0.6"));
+        QCOMPARE(read(temp, "glucose_curve_standard"), QString("150"));
+        QCOMPARE(read(temp, "begin_propose"), QString("80"));
+        QCOMPARE(read(temp, "end_propose"), QString("200"));
+        QCOMPARE(read(temp, "hypoglycemia"), QString("70"));
+        QCOMPARE(read(temp, "hyperglycemia"), QString("240"));
+        QCOMPARE(read(temp, "settings_version"), QString("100"));
+        QVERIFY(settings.isLocal);
+        QVERIFY(settings.shouldStartAgent());
+        QCOMPARE(settings.databaseFilePath, temp.sharedFolder() + "/kanoro.sqlite");
+        QCOMPARE(settings.languageAtStart, QLocale::system().name());
+        QCOMPARE(settings.startLanguage, settings.languageAtStart);
+    }
+
+    void partialFileKeepsUserValues()
+    {
+        TempSettings temp({{"language_type", "ko_KR"},
+                           {"date_format", "dd/MM/yyyy"},
+                           {"vg_mgdl_high", 400},
+                           {"database_location", "external"},
+                           {"database_url_0", "http://127.0.0.1:1/"}});
+        Settings settings;
+        QCOMPARE(read(temp, "glucose_unit"), QString("mg/dL"));
+        QCOMPARE(read(temp, "time_format"), QString("AP h:mm"));
+        QCOMPARE(read(temp, "language_type"), QString("ko_KR"));
+        QCOMPARE(read(temp, "date_format"), QString("dd/MM/yyyy"));
+        QCOMPARE(read(temp, "vg_mgdl_high"), QString("400"));
+        QCOMPARE(read(temp, "database_location"), QString("external"));
+        // The kept "external" decides: no local agent beside the external one.
+        QVERIFY(!settings.isLocal);
+        QVERIFY(!settings.shouldStartAgent());
+        QCOMPARE(settings.getAgentUrl(), QString("http://127.0.0.1:1/"));
+    }
+
+    void completeFileIsNotFilledIn()
+    {
+        TempSettings temp({{"language_type", "en_US"}, {"glucose_unit", "mg/dL"}, {"database_filepath", "x"}});
+        Settings settings;
+        QVERIFY(read(temp, "vg_mgdl_high").isEmpty());
+        QCOMPARE(read(temp, "database_filepath"), QString("x"));
+        // A missing upper limit reads as 0 and rejects every positive value.
+        QVERIFY(!settings.isGlucoseInRange(100, "mg/dL"));
+    }
+
+    void agentAddress_data()
+    {
+        QTest::addColumn<QVariantHash>("keys");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("start");
+        const QVariantHash base{{"language_type", "en_US"}, {"glucose_unit", "mg/dL"}, {"database_filepath", "x"}};
+        auto with = [&](QVariantHash more) {
+            QVariantHash keys = base;
+            for (auto it = more.cbegin(); it != more.cend(); ++it)
+                keys.insert(it.key(), it.value());
+            return keys;
+        };
+        QTest::newRow("local") << with({{"database_location", "local"}}) << "http://localhost:9001/" << true << true;
+        QTest::newRow("missing location") << with({}) << "http://localhost:9001/" << true << true;
+        QTest::newRow("capital External is local")
+            << with({{"database_location", "External"}, {"database_url_0", "http://10.0.0.1:9001/"}})
+            << "http://localhost:9001/" << true << true;
+        QTest::newRow("external, entry 0") << with({{"database_location", "external"},
+                                                    {"database_url_0", "http://10.0.0.1:9001/"}})
+                                           << "http://10.0.0.1:9001/" << false << false;
+        QTest::newRow("external, selected 2")
+            << with({{"database_location", "external"}, {"database_url_selected", 2},
+                     {"database_url_0", "http://10.0.0.1:9001/"}, {"database_url_2", "http://10.0.0.2:9001/"}})
+            << "http://10.0.0.2:9001/" << false << false;
+        QTest::newRow("external naming the local address")
+            << with({{"database_location", "external"}, {"database_url_selected", 2},
+                     {"database_url_2", "http://localhost:9001/"}})
+            << "http://localhost:9001/" << false << true;
+        QTest::newRow("external without address") << with({{"database_location", "external"}}) << "" << false << false;
+        QTest::newRow("selection not a number")
+            << with({{"database_location", "external"}, {"database_url_selected", "two"},
+                     {"database_url_0", "http://10.0.0.1:9001/"}})
+            << "http://10.0.0.1:9001/" << false << false;
+    }
+    void agentAddress()
+    {
+        QFETCH(QVariantHash, keys);
+        QFETCH(QString, url);
+        QFETCH(bool, local);
+        QFETCH(bool, start);
+        TempSettings temp(keys);
+        Settings settings;
+        QCOMPARE(settings.getAgentUrl(), url);
+        QCOMPARE(settings.isLocal, local);
+        QCOMPARE(settings.shouldStartAgent(), start);
+        QCOMPARE(settings.agentUrlAtStart, url);
+        QVERIFY(!settings.needRestart());
+        settings.setValue("database_location", local ? "external" : "local");
+        QCOMPARE(settings.needRestart(), settings.getAgentUrl() != url);
+    }
+
+    void settingsVersion_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing") << QVariant() << "100";
+        QTest::newRow("99") << QVariant("99") << "100";
+        QTest::newRow("100") << QVariant("100") << "100";
+        QTest::newRow("250") << QVariant("250") << "250";
+        QTest::newRow("word") << QVariant("hundred") << "100";
+    }
+    void settingsVersion()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, expected);
+        TempSettings temp;
+        if (stored.isValid())
+            temp.write({{"settings_version", stored}});
+        Settings settings;
+        QCOMPARE(read(temp, "settings_version"), expected);
+    }
+
+    void unusableValues()
+    {
+        TempSettings temp({{"glucose_unit", "mmol/l"}, {"glucose_curve_standard", -5},
+                           {"recent export from date", "not a date"}});
+        Settings settings;
+        QCOMPARE(settings.getGlucoseUnit(), QString("mg/dL"));
+        QVERIFY(!settings.isMmolUnit());
+        QCOMPARE(settings.getGlucoseCurveStandard(), 150);
+        QCOMPARE(read(temp, "glucose_curve_standard"), QString("150"));
+        settings.setGlucoseCurveStandard(0);
+        QCOMPARE(settings.getGlucoseCurveStandard(), 150);
+        QCOMPARE(settings.getRecentExportFromDate(), QDate::currentDate());
+        QCOMPARE(settings.getRecentExportType(), QString("XLS"));
+        QCOMPARE(read(temp, "recent export type"), QString("XLS"));
+        settings.setRecentExportType("");
+        QCOMPARE(settings.getRecentExportType(), QString("XLS"));
+        settings.setRecentExportType("PDF");
+        QCOMPARE(settings.getRecentExportType(), QString("PDF"));
+        QVERIFY(!settings.getRecentExportPath().isEmpty());
+        const QString before = settings.getRecentExportPath();
+        settings.setRecentExportPath("");
+        QCOMPARE(settings.getRecentExportPath(), before);
+        QCOMPARE(settings.getRecentExportDuration(), 0);
+        QCOMPARE(settings.getSaveDataCount(), 0);
+        // Keys with blanks are written the way the INI format escapes them.
+        QFile file(temp.settingsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("recent%20export%20type=PDF"));
+    }
+
+    void baudrate_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("missing") << QVariant() << 9600;
+        QTest::newRow("index 0") << QVariant(0) << 9600;
+        QTest::newRow("index 1") << QVariant(1) << 19200;
+        QTest::newRow("index 2") << QVariant(2) << 115200;
+        QTest::newRow("negative") << QVariant(-4) << 9600;
+        QTest::newRow("speed") << QVariant(57600) << 57600;
+    }
+    void baudrate()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, expected);
+        TempSettings temp;
+        Settings settings;
+        if (stored.isValid())
+            settings.setValue("baudrate", stored);
+        QCOMPARE(settings.getBaudrate(), expected);
+    }
+
+    void setSettingsKeepsDerivedDatabasePath()
+    {
+        TempSettings temp;
+        Settings settings;
+        QHash<QString, QVariant> table = settings.getSettings();
+        table.insert("database_filepath", "/elsewhere/evil.sqlite");
+        table.insert("date_format", "dd/MMM/yyyy");
+        table.insert("recent export path", "/tmp/exports");
+        settings.setSettings(table);
+        QCOMPARE(read(temp, "database_filepath"), settings.databaseFilePath);
+        QCOMPARE(read(temp, "date_format"), QString("dd/MMM/yyyy"));
+        QCOMPARE(settings.getRecentExportPath(), QString("/tmp/exports"));
+    }
+
+    void reportSelectionsLiveInMemory()
+    {
+        TempSettings temp;
+        Settings settings;
+        QCOMPARE(settings.reportTypeIndex(), 0);
+        QCOMPARE(settings.reportDurationIndex(), 3);
+        QCOMPARE(settings.reportFromDate(), QDate::currentDate());
+        QCOMPARE(settings.reportToDate(), QDate::currentDate());
+        settings.setReportIndexes(2, 1);
+        settings.setReportPeriod(QDate(2020, 1, 1), QDate(2020, 2, 1));
+        QCOMPARE(settings.reportTypeIndex(), 2);
+        QCOMPARE(settings.reportDurationIndex(), 1);
+        QCOMPARE(settings.reportFromDate(), QDate(2020, 1, 1));
+        QCOMPARE(settings.reportToDate(), QDate(2020, 2, 1));
+        QVERIFY(read(temp, "report type").isEmpty());
+    }
+
+    void nonAsciiValuesSurviveAsUtf8()
+    {
+        TempSettings temp;
+        {
+            Settings settings;
+            settings.setTextValue("q_blename", QString::fromUtf8("혈당계 Ä"));
+        }
+        QFile file(temp.settingsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains(QString::fromUtf8("혈당계 Ä").toUtf8()));
+        Settings again;
+        QCOMPARE(again.getTextValue("q_blename"), QString::fromUtf8("혈당계 Ä"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Settings)
+#include "tst_settings.moc"

@@ -1,0 +1,10 @@
+#include "KitFont.h"
+
+namespace KitFont {
+
+QString family()
+{
+    return QStringLiteral("Arial Unicode MS");
+}
+
+}

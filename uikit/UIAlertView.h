@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+
+// The waiting overlay laid over the open dialog (else the main window): a
+// translucent veil with a turning spinner and, in the large form, a
+// percentage. A process-wide list decides which overlay shows.
+class UIAlertView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum AlertStyle : int {
+        MessageBox = 0,
+        Bars = 1,
+        Dots = 2,
+        Ring = 3,
+        ProgressRing = 4,
+    };
+
+    UIAlertView(int style, const QColor &color);
+    UIAlertView(const QString &title, const QString &message);
+    ~UIAlertView() override;
+
+    void showAlert();
+    void hideAlert();
+    static void dismissLast();
+
+    int style() const { return m_style; }
+    int spinnerAngle() const { return m_spinnerAngle; }
+    float progress() const { return m_progress; }
+    QColor spinnerColor() const { return m_color; }
+    bool isSpinning() const { return m_rotationTimer.isActive(); }
+    // The overlays that exist and are not closed, oldest first.
+    static QList<UIAlertView *> liveOverlays();
+    // The text the large form shows for a progress fraction.
+    static QString percentText(float progress);
+
+public slots:
+    void setProgress(float progress);
+    void onClose();
+    void rotate();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void attachToHost();
+    QPixmap spinnerPixmap(int size) const;
+
+    int m_style;
+    QTimer m_rotationTimer;
+    int m_spinnerAngle = 0;
+    QColor m_color;
+    float m_progress = 0.0f;
+};

@@ -1,0 +1,228 @@
+#include "UIBalloonAlertView.h"
+
+#include "KitFont.h"
+#include "KitWindows.h"
+#include "UIButton.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QTimerEvent>
+
+static QList<UIBalloonAlertView *> &balloonList()
+{
+    static QList<UIBalloonAlertView *> list;
+    return list;
+}
+
+void UIBalloonAlertView::showMessage(const QString &text, int type, int durationMs, bool attachToMainView,
+                                     int reserved)
+{
+    auto *balloon = new UIBalloonAlertView(text, type, durationMs, attachToMainView, reserved);
+    balloon->showBalloon();
+}
+
+void UIBalloonAlertView::showMessage(const QString &text, int durationMs, bool attachToMainView, int reserved)
+{
+    showMessage(text, 0, durationMs, attachToMainView, reserved);
+}
+
+UIBalloonAlertView::UIBalloonAlertView(const QString &text, int type, int durationMs, bool attachToMainView,
+                                       int reserved)
+    : m_type(type)
+{
+    setupView(text, durationMs, reserved, attachToMainView);
+}
+
+UIBalloonAlertView::UIBalloonAlertView(const QString &text, int durationMs, bool attachToMainView, int reserved)
+    : UIBalloonAlertView(text, 0, durationMs, attachToMainView, reserved)
+{
+}
+
+UIBalloonAlertView::~UIBalloonAlertView()
+{
+    qDebug() << this << m_text;
+    if (m_timerId != 0)
+        killTimer(m_timerId);
+    balloonList().removeAll(this);
+}
+
+int UIBalloonAlertView::bodyHeight(const QString &text)
+{
+    return text.length() <= 22 ? 40 : 25 * (text.length() / 22) + 40;
+}
+
+QString UIBalloonAlertView::frameWord(int type)
+{
+    switch (type) {
+    case 1:
+        return QStringLiteral("warning2");
+    case 2:
+        return QStringLiteral("warning3");
+    default:
+        return QStringLiteral("warning1");
+    }
+}
+
+QString UIBalloonAlertView::fillColor(int type)
+{
+    switch (type) {
+    case 1:
+        return QStringLiteral("#ff8484");
+    case 2:
+        return QStringLiteral("#57dcde");
+    default:
+        return QStringLiteral("#ffee45");
+    }
+}
+
+QList<UIBalloonAlertView *> UIBalloonAlertView::balloons()
+{
+    return balloonList();
+}
+
+void UIBalloonAlertView::setupView(const QString &text, int durationMs, int reservedValue, bool attachToMainView)
+{
+    balloonList().append(this);
+    m_text = text;
+    m_durationMs = durationMs;
+    reserved = reservedValue;
+
+    const int body = bodyHeight(text);
+    resize(250, text.length() <= 22 ? 60 : body);
+    setMinimumSize(250, 60);
+    setMaximumSize(250, 100);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+
+    QWidget *host = KitWindows::hostWindow(attachToMainView);
+    if (host)
+        setParent(host);
+    qDebug() << "balloon parent" << host;
+
+    buildFrame(body);
+    qDebug() << "balloon frame" << frameWord(m_type) << size();
+
+    if (host)
+        setGeometry(host->width() - width() - 5, -height(), width(), height());
+}
+
+void UIBalloonAlertView::buildFrame(int body)
+{
+    const QString word = frameWord(m_type);
+    auto piece = [&word](int number) {
+        auto *w = new QWidget;
+        w->setStyleSheet(QStringLiteral("border-image: url(:/images/balloon/%1_%2.png);")
+                             .arg(word)
+                             .arg(number, 2, 10, QLatin1Char('0')));
+        return w;
+    };
+
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(0);
+
+    QWidget *topLeft = piece(1);
+    topLeft->setFixedSize(27, 25);
+    QWidget *top = piece(5);
+    top->setFixedSize(198, 25);
+    QWidget *topRight = piece(2);
+    topRight->setFixedSize(27, 25);
+    auto *closeLayout = new QHBoxLayout(topRight);
+    closeLayout->setContentsMargins(0, 0, 0, 0);
+    closeLayout->setSpacing(0);
+    auto *close = new UIButton(nullptr, false);
+    close->setImage(QImage(QStringLiteral(":/images/balloon/warning_delete_normal.png")), 0);
+    close->setImage(QImage(QStringLiteral(":/images/balloon/warning_delete_over.png")), 1);
+    connect(close, &UIButton::onClicked, this, &UIBalloonAlertView::onClicked);
+    closeLayout->addWidget(close);
+
+    QWidget *left = piece(7);
+    left->setFixedHeight(body);
+    auto *centre = new QWidget;
+    centre->setFixedHeight(body);
+    centre->setStyleSheet(QStringLiteral("border: %1200px solid; border-color: %2;").arg(body).arg(fillColor(m_type)));
+    auto *centreLayout = new QHBoxLayout(centre);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    centreLayout->setSpacing(0);
+    auto *label = new QLabel(m_text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedWidth(198);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("border-width:0px; color: #000000; font: 16px bold; font-family: %1;")
+                             .arg(KitFont::family()));
+    centreLayout->addWidget(label);
+    QWidget *right = piece(8);
+    right->setFixedHeight(body);
+
+    QWidget *bottomLeft = piece(3);
+    bottomLeft->setFixedSize(27, 25);
+    QWidget *bottom = piece(6);
+    bottom->setFixedSize(198, 25);
+    QWidget *bottomRight = piece(4);
+    bottomRight->setFixedSize(27, 25);
+
+    grid->addWidget(topLeft, 0, 0);
+    grid->addWidget(top, 0, 1);
+    grid->addWidget(topRight, 0, 2);
+    grid->addWidget(left, 1, 0);
+    grid->addWidget(centre, 1, 1);
+    grid->addWidget(right, 1, 2);
+    grid->addWidget(bottomLeft, 2, 0);
+    grid->addWidget(bottom, 2, 1);
+    grid->addWidget(bottomRight, 2, 2);
+    setLayout(grid);
+    setFixedHeight(body + 50);
+}
+
+void UIBalloonAlertView::showBalloon()
+{
+    m_timerId = startTimer(m_durationMs, Qt::CoarseTimer);
+    if (!parentWidget()) {
+        // Nothing to sit on yet: keep the message in the log and let the
+        // lifetime timer remove the hidden balloon.
+        qWarning() << "no window for the message" << m_text;
+        return;
+    }
+    show();
+    raise();
+    const QList<UIBalloonAlertView *> snapshot = balloonList();
+    for (UIBalloonAlertView *balloon : snapshot) {
+        if (balloon->parentWidget())
+            balloon->slideDown(height());
+    }
+}
+
+void UIBalloonAlertView::slideDown(int dy)
+{
+    // A balloon still moving continues from where it is now.
+    if (m_slide)
+        m_slide->stop();
+    auto *animation = new QPropertyAnimation(this, "pos", this);
+    animation->setDuration(500);
+    animation->setStartValue(pos());
+    animation->setEndValue(pos() + QPoint(0, dy));
+    m_slide = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void UIBalloonAlertView::onClicked(UIButton *)
+{
+    if (m_timerId != 0) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+    }
+    deleteLater();
+}
+
+void UIBalloonAlertView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timerId)
+        return QWidget::timerEvent(event);
+    killTimer(m_timerId);
+    m_timerId = 0;
+    deleteLater();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QPropertyAnimation;
+class UIButton;
+
+// A timed notice that slides in at the top right of the open dialog (else the
+// main window); newer balloons push older ones down.
+class UIBalloonAlertView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    typedef int BalloonType;
+
+    static void showMessage(const QString &text, int type, int durationMs, bool attachToMainView, int reserved);
+    static void showMessage(const QString &text, int durationMs, bool attachToMainView, int reserved);
+
+    UIBalloonAlertView(const QString &text, int type, int durationMs, bool attachToMainView, int reserved);
+    UIBalloonAlertView(const QString &text, int durationMs, bool attachToMainView, int reserved);
+    ~UIBalloonAlertView() override;
+
+    void setupView(const QString &text, int durationMs, int reserved, bool attachToMainView);
+    void showBalloon();
+    void slideDown(int dy);
+
+    QString text() const { return m_text; }
+    BalloonType type() const { return m_type; }
+    int durationMs() const { return m_durationMs; }
+    // Body height of the text box for a message, without the frame.
+    static int bodyHeight(const QString &text);
+    // Frame word and fill colour of a balloon type.
+    static QString frameWord(int type);
+    static QString fillColor(int type);
+    // Every balloon that exists, oldest first.
+    static QList<UIBalloonAlertView *> balloons();
+
+public slots:
+    void onClicked(UIButton *sender);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void buildFrame(int body);
+
+    int m_timerId = 0;
+    QString m_text;
+    int reserved = 0;
+    int m_durationMs = 0;
+    BalloonType m_type = 0;
+    QPointer<QPropertyAnimation> m_slide;
+};
