@@ -1,4 +1,135 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
+<context>
+    <name>PopupHandler</name>
+    <message>
+        <source>POPUP_EMPTY_REQUEST_FROM_SERVER</source>
+        <translation>No response from server.</translation>
+    </message>
+    <message>
+        <source>db001 - Error opening database file</source>
+        <translation>db001 - Error opening database file</translation>
+    </message>
+    <message>
+        <source>re001 - invalid cmd</source>
+        <translation>re001 - invalid cmd</translation>
+    </message>
+    <message>
+        <source>re002 - invalid ver</source>
+        <translation>re002 - invalid ver</translation>
+    </message>
+    <message>
+        <source>re003 - invalid input</source>
+        <translation>re003 - invalid input</translation>
+    </message>
+    <message>
+        <source>MAIN_DOCTOR_ID/PW_INCORRECT_POPUP</source>
+        <translation>Invalid ID or incorrect password entered.</translation>
+    </message>
+    <message>
+        <source>dlo61 - dr_id or dr_idx is invalind </source>
+        <translation>dlo61 - dr_id or dr_idx is invalind </translation>
+    </message>
+    <message>
+        <source>drl60 - setDoctorrelationship fail</source>
+        <translation>drl60 - setDoctorrelationship fail</translation>
+    </message>
+    <message>
+        <source>drl61 - setDoctorrelationship fail</source>
+        <translation>drl61 - setDoctorrelationship fail</translation>
+    </message>
+    <message>
+        <source>drl62 - setDoctorrelationship fail</source>
+        <translation>drl62 - setDoctorrelationship fail</translation>
+    </message>
+    <message>
+        <source>drl63 - setDoctorrelationship fail</source>
+        <translation>drl63 - setDoctorrelationship fail</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USER_INFO_ROAD_FAIL_POPUP</source>
+        <translation>No user info.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USER_INFO_SAVE_FAIL_POPUP</source>
+        <translation>Failed to save user info.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_NEW_USER_SAVE_FAIL_POPUP</source>
+        <translation>Failed to save new user.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USERHEALTH_ROAD_FAIL_POPUP</source>
+        <translation>No healthinfo.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USERHEALTH_INITIAL_ROAD_FAIL_POPUP</source>
+        <translation>No default healthinfo.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USERHEALTH_SAVE_FAIL_POPUP</source>
+        <translation>Failed to save a healthinfo.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USERTESTSCHEDULE_ROAD_FAIL_POPUP</source>
+        <translation>There is no test schedule.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USERTESTSCHEDULE_SAVE_FAIL_POPUP</source>
+        <translation>Failed to save a test schedule.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USERSLIST_ROAD_FAIL_POPUP</source>
+        <translation>Failed to modify the checklist.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USER_DELETE_FAIL_POPUP</source>
+        <translation>Failed to delete user.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_TREND_GRAPH_DATA_ROAD_FAIL_POPUP</source>
+        <translation>There is no glucose data 
+in the selected period.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_AVG_GLUCOSE_ANALYSIS_GRAPH_DATA_ROAD_FAIL_POPUP</source>
+        <translation>There is no glucose data 
+in the selected period.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_DAILY_TREND_GRAPH_DATA_ROAD_FAIL_POPUP</source>
+        <translation>There is no glucose data 
+in the selected period.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_LOGBOOK_DATA_ROAD_FAIL_POPUP</source>
+        <translation>There is no glucose data 
+in the selected period.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_GLUCOSE_DATA_ROAD_FAIL_POPUP</source>
+        <translation>There is no glucose data.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_GLUCOSE_DATA_ADDED_POPUP</source>
+        <translation>New glucose data added successfully.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_GLUCOSE_DATA_ADD_FAIL_POPUP</source>
+        <translation>This glucose data already saved.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_GLUCOSE_DATA_MODIFY_FAIL_POPUP</source>
+        <translation>Failed to modify glucose data.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_GLUCOSE_DATA_DELETE_FAIL_POPUP</source>
+        <translation>Failed to delete glucose data.</translation>
+    </message>
+    <message>
+        <source>sgc60 setGlucosecloud fail</source>
+        <translation>sgc60 setGlucosecloud fail</translation>
+    </message>
+</context>
 </TS>

@@ -1,4 +1,135 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="ko_KR">
+<context>
+    <name>PopupHandler</name>
+    <message>
+        <source>POPUP_EMPTY_REQUEST_FROM_SERVER</source>
+        <translation>서버로부터 응답이 없습니다.</translation>
+    </message>
+    <message>
+        <source>db001 - Error opening database file</source>
+        <translation>db001 - Error opening database file</translation>
+    </message>
+    <message>
+        <source>re001 - invalid cmd</source>
+        <translation>re001 - invalid cmd</translation>
+    </message>
+    <message>
+        <source>re002 - invalid ver</source>
+        <translation>re002 - invalid ver</translation>
+    </message>
+    <message>
+        <source>re003 - invalid input</source>
+        <translation>re003 - invalid input</translation>
+    </message>
+    <message>
+        <source>MAIN_DOCTOR_ID/PW_INCORRECT_POPUP</source>
+        <translation>아이디 또는 비밀번호가 올바르지 않습니다.</translation>
+    </message>
+    <message>
+        <source>dlo61 - dr_id or dr_idx is invalind </source>
+        <translation>dlo61 - dr_id or dr_idx is invalind </translation>
+    </message>
+    <message>
+        <source>drl60 - setDoctorrelationship fail</source>
+        <translation>drl60 - setDoctorrelationship fail</translation>
+    </message>
+    <message>
+        <source>drl61 - setDoctorrelationship fail</source>
+        <translation>drl61 - setDoctorrelationship fail</translation>
+    </message>
+    <message>
+        <source>drl62 - setDoctorrelationship fail</source>
+        <translation>drl62 - setDoctorrelationship fail</translation>
+    </message>
+    <message>
+        <source>drl63 - setDoctorrelationship fail</source>
+        <translation>drl63 - setDoctorrelationship fail</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USER_INFO_ROAD_FAIL_POPUP</source>
+        <translation>사용자 정보가 없습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USER_INFO_SAVE_FAIL_POPUP</source>
+        <translation>사용자 정보를 저장하지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_NEW_USER_SAVE_FAIL_POPUP</source>
+        <translation>새 사용자를 저장하지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USERHEALTH_ROAD_FAIL_POPUP</source>
+        <translation>건강 정보가 없습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USERHEALTH_INITIAL_ROAD_FAIL_POPUP</source>
+        <translation>기본 건강 정보가 없습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USERHEALTH_SAVE_FAIL_POPUP</source>
+        <translation>건강 정보를 저장하지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USERTESTSCHEDULE_ROAD_FAIL_POPUP</source>
+        <translation>측정 일정이 없습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USERTESTSCHEDULE_SAVE_FAIL_POPUP</source>
+        <translation>측정 일정을 저장하지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USERSLIST_ROAD_FAIL_POPUP</source>
+        <translation>목록을 수정하지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_USER_DELETE_FAIL_POPUP</source>
+        <translation>사용자를 삭제하지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_TREND_GRAPH_DATA_ROAD_FAIL_POPUP</source>
+        <translation>선택한 기간에
+혈당 데이터가 없습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_AVG_GLUCOSE_ANALYSIS_GRAPH_DATA_ROAD_FAIL_POPUP</source>
+        <translation>선택한 기간에
+혈당 데이터가 없습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_DAILY_TREND_GRAPH_DATA_ROAD_FAIL_POPUP</source>
+        <translation>선택한 기간에
+혈당 데이터가 없습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_LOGBOOK_DATA_ROAD_FAIL_POPUP</source>
+        <translation>선택한 기간에
+혈당 데이터가 없습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_GLUCOSE_DATA_ROAD_FAIL_POPUP</source>
+        <translation>혈당 데이터가 없습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_GLUCOSE_DATA_ADDED_POPUP</source>
+        <translation>새 혈당 데이터가 추가되었습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_GLUCOSE_DATA_ADD_FAIL_POPUP</source>
+        <translation>이미 저장된 혈당 데이터입니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_GLUCOSE_DATA_MODIFY_FAIL_POPUP</source>
+        <translation>혈당 데이터를 수정하지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_GLUCOSE_DATA_DELETE_FAIL_POPUP</source>
+        <translation>혈당 데이터를 삭제하지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>sgc60 setGlucosecloud fail</source>
+        <translation>sgc60 setGlucosecloud fail</translation>
+    </message>
+</context>
 </TS>

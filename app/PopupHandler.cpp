@@ -1,0 +1,119 @@
+#include "PopupHandler.h"
+
+#include "uikit/UIBalloonAlertView.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+
+struct ReplyCodeRow
+{
+    QStringList codes;
+    const char *key;
+    int type;
+    // 0 any command, 1 only "uploadData", 2 any command but "uploadData".
+    int commandRule;
+};
+
+const char *const kNoResponse = QT_TRANSLATE_NOOP("PopupHandler", "POPUP_EMPTY_REQUEST_FROM_SERVER");
+
+const QList<ReplyCodeRow> &replyCodes()
+{
+    static const QList<ReplyCodeRow> rows = {
+        {{"db001"}, QT_TRANSLATE_NOOP("PopupHandler", "db001 - Error opening database file"), 1, 0},
+        {{"re001"}, QT_TRANSLATE_NOOP("PopupHandler", "re001 - invalid cmd"), 1, 0},
+        {{"re002"}, QT_TRANSLATE_NOOP("PopupHandler", "re002 - invalid ver"), 1, 0},
+        {{"re003"}, QT_TRANSLATE_NOOP("PopupHandler", "re003 - invalid input"), 1, 0},
+        {{"dlo60"}, QT_TRANSLATE_NOOP("PopupHandler", "MAIN_DOCTOR_ID/PW_INCORRECT_POPUP"), 0, 0},
+        {{"dlo61"}, QT_TRANSLATE_NOOP("PopupHandler", "dlo61 - dr_id or dr_idx is invalind "), 0, 0},
+        {{"drl60"}, QT_TRANSLATE_NOOP("PopupHandler", "drl60 - setDoctorrelationship fail"), 0, 0},
+        {{"drl61"}, QT_TRANSLATE_NOOP("PopupHandler", "drl61 - setDoctorrelationship fail"), 0, 0},
+        {{"drl62"}, QT_TRANSLATE_NOOP("PopupHandler", "drl62 - setDoctorrelationship fail"), 0, 0},
+        {{"drl63"}, QT_TRANSLATE_NOOP("PopupHandler", "drl63 - setDoctorrelationship fail"), 0, 0},
+        {{"uif60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USER_INFO_ROAD_FAIL_POPUP"), 0, 0},
+        {{"uif70"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USER_INFO_SAVE_FAIL_POPUP"), 0, 0},
+        {{"uif80"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_NEW_USER_SAVE_FAIL_POPUP"), 0, 0},
+        {{"uhi60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERHEALTH_ROAD_FAIL_POPUP"), 0, 0},
+        {{"uhi61"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERHEALTH_INITIAL_ROAD_FAIL_POPUP"), 0, 0},
+        {{"uhi70", "uhi71", "uhi72"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERHEALTH_SAVE_FAIL_POPUP"), 0, 0},
+        {{"uts60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERTESTSCHEDULE_ROAD_FAIL_POPUP"), 0, 0},
+        {{"uts80"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERTESTSCHEDULE_SAVE_FAIL_POPUP"), 0, 0},
+        {{"uls60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERSLIST_ROAD_FAIL_POPUP"), 0, 0},
+        {{"udl60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USER_DELETE_FAIL_POPUP"), 0, 0},
+        {{"gtg60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_TREND_GRAPH_DATA_ROAD_FAIL_POPUP"), 0, 0},
+        {{"gaa60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_AVG_GLUCOSE_ANALYSIS_GRAPH_DATA_ROAD_FAIL_POPUP"), 0, 0},
+        {{"gdg60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DAILY_TREND_GRAPH_DATA_ROAD_FAIL_POPUP"), 0, 0},
+        {{"glb60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_LOGBOOK_DATA_ROAD_FAIL_POPUP"), 0, 0},
+        {{"glb80"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_LOGBOOK_DATA_ROAD_FAIL_POPUP"), 0, 0},
+        {{"glu60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_ROAD_FAIL_POPUP"), 0, 0},
+        {{"agl20"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_ADDED_POPUP"), 2, 1},
+        {{"agl70"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_ADD_FAIL_POPUP"), 0, 2},
+        {{"sgl60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_MODIFY_FAIL_POPUP"), 0, 0},
+        {{"dgl60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_DELETE_FAIL_POPUP"), 0, 0},
+        {{"sgc60"}, QT_TRANSLATE_NOOP("PopupHandler", "sgc60 setGlucosecloud fail"), 0, 0},
+    };
+    return rows;
+}
+
+} // namespace
+
+PopupHandler::PopupHandler(QObject *parent)
+    : QObject(parent)
+{
+}
+
+PopupHandler *PopupHandler::instance()
+{
+    static PopupHandler *handler = new PopupHandler(nullptr);
+    return handler;
+}
+
+PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const QString &command)
+{
+    Verdict verdict;
+    if (!reply) {
+        verdict.showMessage = true;
+        verdict.key = kNoResponse;
+        verdict.result = false;
+        return verdict;
+    }
+    const QJsonValue returned = reply->value(QStringLiteral("return"));
+    if (returned.isUndefined() || returned.isNull()) {
+        verdict.showMessage = true;
+        verdict.key = kNoResponse;
+        return verdict;
+    }
+    const QJsonValue codeValue = returned.toObject().value(QStringLiteral("code"));
+    const QString code = codeValue.isString() ? codeValue.toString() : QString();
+    if (code.isEmpty())
+        return verdict;
+    const bool upload = command == QLatin1String("uploadData");
+    for (const ReplyCodeRow &row : replyCodes()) {
+        if ((row.commandRule == 1 && !upload) || (row.commandRule == 2 && upload))
+            continue;
+        for (const QString &text : row.codes) {
+            if (code.contains(text, Qt::CaseSensitive)) {
+                verdict.showMessage = true;
+                verdict.key = row.key;
+                verdict.type = row.type;
+                verdict.result = false;
+                return verdict;
+            }
+        }
+    }
+    return verdict;
+}
+
+bool PopupHandler::checkReply(QJsonObject *reply, QString command)
+{
+    if (suppressed)
+        return false;
+    const Verdict verdict = verdictFor(reply, command);
+    if (verdict.showMessage) {
+        const QString text = QCoreApplication::translate("PopupHandler", verdict.key);
+        qDebug() << "reply message" << verdict.key << text;
+        UIBalloonAlertView::showMessage(text, verdict.type, 2000, false, 14);
+    }
+    return verdict.result;
+}

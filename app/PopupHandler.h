@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+// Turns an agent reply's "return"."code" into the balloon message that
+// belongs to it and tells the caller whether to go on with the answer.
+class PopupHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What a reply calls for: a message (key and balloon type) or none, and
+    // whether the caller goes on.
+    struct Verdict
+    {
+        bool showMessage = false;
+        const char *key = nullptr;
+        int type = 0;
+        bool result = true;
+    };
+
+    static PopupHandler *instance();
+
+    bool checkReply(QJsonObject *reply, QString command);
+    // The table's decision, without showing anything.
+    static Verdict verdictFor(const QJsonObject *reply, const QString &command);
+
+    // Set while the report renderer runs so its views raise no balloons.
+    bool suppressed = false;
+
+private:
+    explicit PopupHandler(QObject *parent = nullptr);
+};

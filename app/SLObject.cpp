@@ -1,0 +1,89 @@
+#include "SLObject.h"
+
+#include "Settings.h"
+#include "uikit/UIAlertView.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QNetworkInterface>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace {
+int timeoutMs = 30000;
+}
+
+SLObject::SLObject(QObject *parent)
+    : QObject(parent)
+{
+}
+
+SLObject::~SLObject() = default;
+
+int SLObject::transferTimeout()
+{
+    return timeoutMs;
+}
+
+void SLObject::setTransferTimeout(int msecs)
+{
+    timeoutMs = msecs;
+}
+
+QString SLObject::senderAddresses()
+{
+    QStringList addresses;
+    const QList<QHostAddress> all = QNetworkInterface::allAddresses();
+    for (const QHostAddress &address : all) {
+        if (address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        addresses << address.toString();
+    }
+    return addresses.join(QLatin1Char('|'));
+}
+
+bool SLObject::sendJsonCmd(QJsonObject command)
+{
+    auto *alert = new UIAlertView(3, QColor(Qt::red));
+    alert->showAlert();
+
+    const QString snd = senderAddresses();
+    qDebug() << "\nhost address : " + snd;
+    command.insert(QStringLiteral("snd"), snd);
+
+    connect(&m_manager, &QNetworkAccessManager::finished, this, &SLObject::on_finished_AgentRequest,
+            Qt::UniqueConnection);
+
+    const QByteArray body = QJsonDocument(command).toJson(QJsonDocument::Compact);
+    QNetworkRequest request(QUrl::fromUserInput(Settings::instance()->getAgentUrl()));
+    request.setRawHeader("User-Agent", "Kanoro v1.0");
+    request.setRawHeader("X-Custom-User-Agent", "Kanoro v1.0");
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Content-Length", QByteArray::number(body.size()));
+    // Without it a hung agent would keep the overlay up for good.
+    request.setTransferTimeout(timeoutMs);
+
+    QNetworkReply *reply = m_manager.post(request, body);
+    return reply->error() == QNetworkReply::NoError;
+}
+
+void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug() << "agent request failed:" << reply->error() << reply->errorString();
+        emit executeCmd(nullptr);
+    } else {
+        QByteArray body = reply->readAll();
+        const int nul = body.indexOf('\0');
+        if (nul >= 0)
+            body.truncate(nul);
+        QJsonObject answer = QJsonDocument::fromJson(body).object();
+        emit executeCmd(&answer);
+    }
+    UIAlertView::dismissLast();
+    deleteLater();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+// The process-wide owner and pet lists with the current owner and pet. Both
+// lists come from the agent; every change is announced on the notification bus.
+class VetData : public QObject
+{
+    Q_OBJECT
+
+public:
+    static VetData *instance();
+
+    void getOwnersList();
+    void reloadOwnersList();
+    void reloadPetsList();
+
+    void setCurrentOwnerIndex(int row);
+    void setCurrentOwnerIdx(QString ownerIdx);
+    void presetCurrentOwnerIdx(QString ownerIdx);
+    void clearSelection();
+    void setCurrentPetIndex(int row);
+    void presetCurrentPetIndex(int row);
+    void presetCurrentPetIdx(QString petIdx);
+    void clearCurrentPet();
+
+    QJsonObject ownersList() const { return m_owners; }
+    QJsonObject petsList() const { return m_pets; }
+    int ownerCount() const { return m_owners.count(); }
+    int petCount() const { return m_pets.count(); }
+    int currentOwnerIndex() const { return m_currentOwnerRow; }
+    QString currentOwnerIdx() const { return m_currentOwnerIdx; }
+    int currentPetIndex() const { return m_currentPetRow; }
+    QString currentPetIdx() const { return m_currentPetIdx; }
+    bool isInitialLoad() const { return m_initialLoad; }
+
+public slots:
+    void getPetsList();
+
+private slots:
+    void finished_getOwnersList(QJsonObject *result);
+    void finished_getPetsList(QJsonObject *result);
+
+private:
+    explicit VetData(QObject *parent = nullptr);
+    // Reads "count" of the answer's list object and copies prefix0.. prefixN-1.
+    static QJsonObject readList(const QJsonObject &answer, const QString &prefix);
+    QString ownerIdxAt(int row) const;
+    QString petIdxAt(int row) const;
+
+    bool m_initialLoad = true;
+    QJsonObject m_owners;
+    int m_currentOwnerRow = -1;
+    QString m_currentOwnerIdx;
+    QJsonObject m_pets;
+    int m_currentPetRow = -1;
+    QString m_currentPetIdx;
+};

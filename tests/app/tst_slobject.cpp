@@ -1,0 +1,217 @@
+// The agent client against a small HTTP server on a free loopback port.
+
+#include "TempSettings.h"
+#include "TinyHttpServer.h"
+#include "app/SLObject.h"
+#include "app/Settings.h"
+#include "uikit/UIAlertView.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+// Collects what executeCmd delivers; the pointer is copied during delivery.
+class ReplySink : public QObject
+{
+    Q_OBJECT
+
+public:
+    int calls = 0;
+    bool wasNull = false;
+    QJsonObject reply;
+
+public slots:
+    void finished(QJsonObject *answer)
+    {
+        ++calls;
+        wasNull = answer == nullptr;
+        if (answer)
+            reply = *answer;
+    }
+};
+
+class tst_SLObject : public QObject
+{
+    Q_OBJECT
+
+    TempSettings m_temp{TempSettings::externalAgent("http://127.0.0.1:1/")};
+
+    void pointAt(const QString &url) { Settings::instance()->setValue("database_url_0", url); }
+
+    static QJsonObject command(const QString &name)
+    {
+        QJsonObject cmd{{"ver", "1.0"}, {"cmd", name}, {"data", QJsonArray{QJsonObject{{"owner_idx", "3"}}}}};
+        return cmd;
+    }
+
+    // Sends one command and waits for its answer; the client is gone after.
+    void send(ReplySink &sink, const QJsonObject &cmd)
+    {
+        auto *client = new SLObject(nullptr);
+        QPointer<SLObject> guard(client);
+        connect(client, &SLObject::executeCmd, &sink, &ReplySink::finished);
+        client->sendJsonCmd(cmd);
+        QTRY_COMPARE_WITH_TIMEOUT(sink.calls, 1, 10000);
+        QTRY_VERIFY(guard.isNull());
+        QVERIFY(UIAlertView::liveOverlays().isEmpty());
+    }
+
+private slots:
+    void cleanup() { SLObject::setTransferTimeout(30000); }
+
+    void envelopeAndHeaders()
+    {
+        TinyHttpServer server;
+        server.answer = R"({"return":{"code":""},"owner":{"count":"1"},"owner0":{"owner_idx":"5"}})";
+        pointAt(server.url());
+        QJsonObject cmd = command("getPetslist");
+        cmd.insert("snd", "caller's value");
+        ReplySink sink;
+        send(sink, cmd);
+
+        QCOMPARE(server.requests.size(), 1);
+        const TinyHttpServer::Request &request = server.requests.first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, QByteArray("/"));
+        QCOMPARE(request.header("User-Agent"), QByteArray("Kanoro v1.0"));
+        QCOMPARE(request.header("X-Custom-User-Agent"), QByteArray("Kanoro v1.0"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(request.headerCount("Content-Length"), 1);
+        QCOMPARE(request.header("Content-Length").toInt(), request.body.size());
+
+        QJsonObject expected = command("getPetslist");
+        expected.insert("snd", SLObject::senderAddresses());
+        QCOMPARE(request.body, QJsonDocument(expected).toJson(QJsonDocument::Compact));
+        QVERIFY(!request.body.contains('\n'));
+
+        QVERIFY(!sink.wasNull);
+        QCOMPARE(sink.reply.value("owner0").toObject().value("owner_idx").toString(), QString("5"));
+    }
+
+    void senderAddressesAreIpv4WithoutLoopback()
+    {
+        const QString snd = SLObject::senderAddresses();
+        for (const QString &address : snd.split('|', Qt::SkipEmptyParts)) {
+            QVERIFY2(!address.contains(':'), qPrintable(address));
+            QVERIFY(!address.startsWith("127."));
+            QCOMPARE(QHostAddress(address).protocol(), QAbstractSocket::IPv4Protocol);
+        }
+        QVERIFY(!snd.startsWith('|') && !snd.endsWith('|'));
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("null");
+        QTest::addColumn<QJsonObject>("expected");
+        QTest::newRow("object") << 200 << QByteArray(R"({"return":{"code":"uif60"}})") << false
+                                << QJsonObject{{"return", QJsonObject{{"code", "uif60"}}}};
+        QTest::newRow("cut at NUL") << 200 << QByteArray("{\"a\":\"b\"}\0{\"c\":1}", 17) << false
+                                    << QJsonObject{{"a", "b"}};
+        QTest::newRow("array body") << 200 << QByteArray("[1,2]") << false << QJsonObject();
+        QTest::newRow("not JSON") << 200 << QByteArray("hello") << false << QJsonObject();
+        QTest::newRow("empty body") << 200 << QByteArray() << false << QJsonObject();
+        QTest::newRow("HTTP 500") << 500 << QByteArray(R"({"return":{"code":""}})") << true << QJsonObject();
+    }
+    void answers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, null);
+        QFETCH(QJsonObject, expected);
+        TinyHttpServer server;
+        server.status = status;
+        server.answer = body;
+        pointAt(server.url());
+        ReplySink sink;
+        send(sink, command("getOwnerslist"));
+        QCOMPARE(sink.wasNull, null);
+        QCOMPARE(sink.reply, expected);
+    }
+
+    void refusedConnectionGivesNull()
+    {
+        quint16 port;
+        {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+            port = closed.serverPort();
+        }
+        pointAt(QString("http://127.0.0.1:%1/").arg(port));
+        ReplySink sink;
+        send(sink, command("getOwnerslist"));
+        QVERIFY(sink.wasNull);
+    }
+
+    void emptyAddressGivesNull()
+    {
+        pointAt("");
+        ReplySink sink;
+        send(sink, command("getOwnerslist"));
+        QVERIFY(sink.wasNull);
+    }
+
+    void hungAgentTimesOut()
+    {
+        QCOMPARE(SLObject::transferTimeout(), 30000);
+        SLObject::setTransferTimeout(300);
+        TinyHttpServer server;
+        server.holding = true;
+        pointAt(server.url());
+        ReplySink sink;
+        QElapsedTimer clock;
+        clock.start();
+        send(sink, command("getOwnerslist"));
+        QVERIFY(sink.wasNull);
+        QVERIFY(clock.elapsed() < 5000);
+    }
+
+    void answersInReverseOrderReachTheirOwnReceivers()
+    {
+        TinyHttpServer server;
+        server.holding = true;
+        pointAt(server.url());
+        ReplySink first, second;
+        auto *a = new SLObject(nullptr);
+        auto *b = new SLObject(nullptr);
+        connect(a, &SLObject::executeCmd, &first, &ReplySink::finished);
+        connect(b, &SLObject::executeCmd, &second, &ReplySink::finished);
+        a->sendJsonCmd(command("first"));
+        b->sendJsonCmd(command("second"));
+        QTRY_COMPARE(server.requests.size(), 2);
+        QCOMPARE(UIAlertView::liveOverlays().size(), 2);
+        for (int i = 1; i >= 0; --i) {
+            const TinyHttpServer::Request &request = server.requests[i];
+            const QString name = request.command().value("cmd").toString();
+            server.respond(request, 200, QJsonDocument(QJsonObject{{"answerTo", name}}).toJson());
+        }
+        QTRY_COMPARE(first.calls + second.calls, 2);
+        QCOMPARE(first.reply.value("answerTo").toString(), QString("first"));
+        QCOMPARE(second.reply.value("answerTo").toString(), QString("second"));
+        QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    }
+
+    void receiverGoneBeforeAnswer()
+    {
+        TinyHttpServer server;
+        server.holding = true;
+        pointAt(server.url());
+        auto *sink = new ReplySink;
+        auto *client = new SLObject(nullptr);
+        QPointer<SLObject> guard(client);
+        connect(client, &SLObject::executeCmd, sink, &ReplySink::finished);
+        client->sendJsonCmd(command("getOwnerslist"));
+        QTRY_COMPARE(server.requests.size(), 1);
+        delete sink;
+        server.respond(server.requests.first(), 200, "{}");
+        QTRY_VERIFY(guard.isNull());
+        QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_SLObject)
+#include "tst_slobject.moc"

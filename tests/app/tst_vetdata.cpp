@@ -1,0 +1,265 @@
+// The owner and pet model against an agent stand-in that answers the two
+// list commands from tables the test fills in.
+
+#include "TempSettings.h"
+#include "TinyHttpServer.h"
+#include "app/NotificationCenter.h"
+#include "app/Settings.h"
+#include "app/VetData.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+// Writes down every notification of the model in arrival order.
+class Recorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList events;
+
+    Recorder()
+    {
+        NotificationCenter::addObserver(this, "NOTI_OWNERS_LIST_RELOADED", "ownersReloaded()");
+        NotificationCenter::addObserver(this, "NOTI_OWNERS_LIST_RELOADED_LAST", "ownersReloadedLast()");
+        NotificationCenter::addObserver(this, "NOTI_CURRENT_OWNER_INDEX_CHANGED", "ownerChanged(int,bool)");
+        NotificationCenter::addObserver(this, "NOTI_NO_OWNER", "noOwner()");
+        NotificationCenter::addObserver(this, "NOTI_PETS_LIST_RELOADED", "petsReloaded(int)");
+        NotificationCenter::addObserver(this, "NOTI_CURRENT_PET_INDEX_CHANGED", "currentPetChanged(int)");
+    }
+    ~Recorder() override
+    {
+        for (const char *name : {"NOTI_OWNERS_LIST_RELOADED", "NOTI_OWNERS_LIST_RELOADED_LAST",
+                                 "NOTI_CURRENT_OWNER_INDEX_CHANGED", "NOTI_NO_OWNER", "NOTI_PETS_LIST_RELOADED",
+                                 "NOTI_CURRENT_PET_INDEX_CHANGED"})
+            NotificationCenter::removeObserver(this, name);
+    }
+
+public slots:
+    void ownersReloaded() { events << "owners"; }
+    void ownersReloadedLast() { events << "ownersLast"; }
+    void ownerChanged(int row, bool byUser) { events << QString("owner %1 %2").arg(row).arg(byUser); }
+    void noOwner() { events << "noOwner"; }
+    void petsReloaded(int row) { events << QString("pets %1").arg(row); }
+    void currentPetChanged(int row) { events << QString("pet %1").arg(row); }
+};
+
+class tst_VetData : public QObject
+{
+    Q_OBJECT
+
+    TempSettings m_temp{TempSettings::externalAgent("http://127.0.0.1:1/")};
+    TinyHttpServer m_agent;
+    Recorder m_recorder;
+    QJsonObject m_owners;                  // the answer to "getOwnerslist"
+    QHash<QString, QJsonObject> m_pets;    // the answer to "getPetslist" by owner_idx
+
+    static QJsonObject list(const QString &prefix, const QString &idxKey, const QStringList &idxs)
+    {
+        QJsonObject answer{{"return", QJsonObject{{"code", ""}}},
+                           {prefix, QJsonObject{{"count", QString::number(idxs.size())}}}};
+        for (int i = 0; i < idxs.size(); ++i)
+            answer.insert(prefix + QString::number(i), QJsonObject{{idxKey, idxs[i]}, {"name", prefix + idxs[i]}});
+        return answer;
+    }
+    void setOwners(const QStringList &idxs) { m_owners = list("owner", "owner_idx", idxs); }
+    void setPets(const QString &owner, const QStringList &idxs) { m_pets[owner] = list("pet", "pet_idx", idxs); }
+
+    QList<QJsonObject> commands(const QString &name)
+    {
+        QList<QJsonObject> found;
+        for (const TinyHttpServer::Request &request : m_agent.requests)
+            if (request.command().value("cmd").toString() == name)
+                found << request.command();
+        return found;
+    }
+
+    void waitFor(const QStringList &expected)
+    {
+        QTRY_COMPARE(m_recorder.events, expected);
+        m_recorder.events.clear();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_agent.isListening());
+        m_agent.handler = [this](const QJsonObject &command) {
+            const QString cmd = command.value("cmd").toString();
+            if (cmd == "getOwnerslist")
+                return QJsonDocument(m_owners).toJson();
+            const QString owner = command.value("data").toArray().first().toObject().value("owner_idx").toString();
+            return QJsonDocument(m_pets.value(owner, list("pet", "pet_idx", {}))).toJson();
+        };
+        Settings::instance()->setValue("database_url_0", m_agent.url());
+        Settings::instance()->setValue("glucose_unit", "mmol/L");
+        setOwners({"o1", "o2", "o3"});
+        setPets("o1", {"p1", "p2"});
+        setPets("o2", {});
+    }
+
+    void startLoadsOwnersThenPets()
+    {
+        VetData *data = VetData::instance();
+        QVERIFY(data->isInitialLoad());
+        waitFor({"owners", "owner 0 0", "owners", "ownersLast"});
+        QCOMPARE(data->ownerCount(), 3);
+        QCOMPARE(data->currentOwnerIndex(), 0);
+        QCOMPARE(data->currentOwnerIdx(), QString("o1"));
+        QCOMPARE(data->petCount(), 2);
+        QCOMPARE(data->currentPetIndex(), 0);
+        QCOMPARE(data->currentPetIdx(), QString("p1"));
+        QCOMPARE(data->ownersList().value("owner2").toObject().value("owner_idx").toString(), QString("o3"));
+        QCOMPARE(commands("getOwnerslist").first().value("data").toArray(), QJsonArray());
+        const QJsonObject petsParameters = commands("getPetslist").first().value("data").toArray().first().toObject();
+        QCOMPARE(petsParameters, (QJsonObject{{"owner_idx", "o1"}, {"glucose_unit", "mmol/L"}}));
+    }
+
+    void userPicksOwnerWithoutPets()
+    {
+        VetData *data = VetData::instance();
+        m_agent.requests.clear();
+        data->setCurrentOwnerIndex(1);
+        // The request is out before the owner notification runs.
+        QCOMPARE(m_recorder.events, QStringList({"owner 1 1"}));
+        QVERIFY(!data->isInitialLoad());
+        waitFor({"owner 1 1", "pets -1"});
+        QCOMPARE(commands("getPetslist").size(), 1);
+        QCOMPARE(data->currentOwnerIdx(), QString("o2"));
+        QCOMPARE(data->petCount(), 0);
+        QCOMPARE(data->currentPetIndex(), -1);
+        QCOMPARE(data->currentPetIdx(), QString());
+    }
+
+    void outOfRangeOwnerClearsSelection_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("-1") << -1;
+        QTest::newRow("count") << 3;
+    }
+    void outOfRangeOwnerClearsSelection()
+    {
+        QFETCH(int, row);
+        VetData *data = VetData::instance();
+        m_agent.requests.clear();
+        data->setCurrentOwnerIndex(row);
+        waitFor({"owner -1 1", "pets -1"});
+        QCOMPARE(data->currentOwnerIdx(), QString());
+        const QJsonObject parameters = commands("getPetslist").first().value("data").toArray().first().toObject();
+        QCOMPARE(parameters.value("owner_idx").toString(), QString());
+    }
+
+    void petSelection()
+    {
+        VetData *data = VetData::instance();
+        data->setCurrentOwnerIndex(0);
+        waitFor({"owner 0 1", "pets 0"});
+        data->setCurrentPetIndex(1);
+        QCOMPARE(m_recorder.events, QStringList({"pet 1"}));
+        QCOMPARE(data->currentPetIdx(), QString("p2"));
+        m_recorder.events.clear();
+        data->setCurrentPetIndex(7);
+        QCOMPARE(m_recorder.events, QStringList({"pet -1"}));
+        QCOMPARE(data->currentPetIdx(), QString());
+        m_recorder.events.clear();
+
+        data->presetCurrentPetIdx("p2");
+        QCOMPARE(data->currentPetIndex(), 1);
+        data->presetCurrentPetIdx("gone");
+        QCOMPARE(data->currentPetIndex(), -1);
+        QCOMPARE(data->currentPetIdx(), QString("gone"));
+        data->presetCurrentPetIndex(0);
+        QCOMPARE(data->currentPetIdx(), QString("p1"));
+        data->clearCurrentPet();
+        QCOMPARE(data->currentPetIndex(), -1);
+        QVERIFY(m_recorder.events.isEmpty());
+    }
+
+    void reloadKeepsCurrentPetByIdx()
+    {
+        VetData *data = VetData::instance();
+        data->presetCurrentPetIndex(1);
+        setPets("o1", {"p0", "p1", "p2"});
+        data->reloadPetsList();
+        waitFor({"pets 2"});
+        QCOMPARE(data->currentPetIdx(), QString("p2"));
+        // A pet that is no longer there keeps its idx text but no row.
+        setPets("o1", {"p1"});
+        data->reloadPetsList();
+        waitFor({"pets -1"});
+        QCOMPARE(data->currentPetIdx(), QString("p2"));
+        setPets("o1", {"p1", "p2"});
+    }
+
+    void shrunkOwnerListFallsBackToFirstRow()
+    {
+        VetData *data = VetData::instance();
+        setOwners({"o1", "o2", "o3", "o4", "o5", "o6"});
+        data->reloadOwnersList();
+        waitFor({"owners", "owner 0 0", "owners", "ownersLast"});
+        data->setCurrentOwnerIndex(5);
+        waitFor({"owner 5 1", "pets -1"});
+        setOwners({"o1", "o2", "o3"});
+        data->reloadOwnersList();
+        waitFor({"owners", "owner 0 0", "owners", "ownersLast"});
+        QCOMPARE(data->currentOwnerIdx(), QString("o1"));
+    }
+
+    void presetOwnerThenReload()
+    {
+        VetData *data = VetData::instance();
+        data->presetCurrentOwnerIdx("o3");
+        QCOMPARE(data->currentOwnerIndex(), 2);
+        QVERIFY(m_recorder.events.isEmpty());
+        data->reloadOwnersList();
+        waitFor({"owners", "owner 2 0", "owners", "ownersLast"});
+        data->setCurrentOwnerIdx("nobody");
+        waitFor({"owner -1 1", "pets -1"});
+    }
+
+    void countThatIsNotTextMeansNoOwners()
+    {
+        VetData *data = VetData::instance();
+        m_owners = QJsonObject{{"owner", QJsonObject{{"count", 3}}}, {"owner0", QJsonObject{{"owner_idx", "o1"}}}};
+        data->reloadOwnersList();
+        waitFor({"noOwner"});
+        QCOMPARE(data->ownerCount(), 0);
+        QCOMPARE(data->currentOwnerIndex(), -1);
+        // After the flag was cleared, an empty list is told as a pets reload.
+        data->setCurrentOwnerIndex(0);
+        waitFor({"owner -1 1", "pets -1"});
+        setOwners({});
+        data->getPetsList();
+        waitFor({"pets -1"});
+    }
+
+    void missingRecordsAreKeptAsNull()
+    {
+        VetData *data = VetData::instance();
+        m_owners = list("owner", "owner_idx", {"o1"});
+        m_owners.insert("owner", QJsonObject{{"count", "2"}});
+        data->reloadOwnersList();
+        waitFor({"owners", "owner 0 0", "owners", "ownersLast"});
+        QCOMPARE(data->ownerCount(), 2);
+        QVERIFY(data->ownersList().value("owner1").isNull());
+    }
+
+    void transferFailureEmptiesTheListQuietly()
+    {
+        VetData *data = VetData::instance();
+        setOwners({"o1", "o2"});
+        data->reloadOwnersList();
+        waitFor({"owners", "owner 0 0", "owners", "ownersLast"});
+        m_agent.handler = nullptr;
+        m_agent.status = 500;
+        data->reloadPetsList();
+        QTRY_COMPARE(data->petCount(), 0);
+        QTest::qWait(50);
+        QVERIFY(m_recorder.events.isEmpty());
+        QCOMPARE(data->currentOwnerIdx(), QString("o1"));
+        QCOMPARE(data->currentPetIdx(), QString("p1"));
+    }
+};
+
+QTEST_MAIN(tst_VetData)
+#include "tst_vetdata.moc"

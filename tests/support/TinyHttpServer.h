@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QTcpServer>
+
+#include <functional>
+
+class QTcpSocket;
+
+// A small HTTP server on a free loopback port that stands in for the agent
+// where a test needs to control the answer exactly (status, broken bodies,
+// silence). It reads one request per connection and answers it with the
+// handler's body, or with the fixed status and answer, unless holding is set.
+class TinyHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        QByteArray method, path, body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QTcpSocket *socket = nullptr;
+        QByteArray header(const QByteArray &name) const;
+        int headerCount(const QByteArray &name) const;
+        // The body parsed as a JSON object (an agent command).
+        QJsonObject command() const;
+    };
+
+    TinyHttpServer();
+    bool isListening() const { return m_server.isListening(); }
+    QString url() const;
+
+    int status = 200;
+    QByteArray answer = R"({"return":{"code":""}})";
+    // When set, answers every request with the returned body and status 200.
+    std::function<QByteArray(const QJsonObject &command)> handler;
+    bool holding = false;
+    QList<Request> requests;
+
+    void respond(const Request &request, int code, const QByteArray &body);
+
+private:
+    void readFrom(QTcpSocket *socket);
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
