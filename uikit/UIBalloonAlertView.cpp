@@ -1,6 +1,6 @@
 #include "UIBalloonAlertView.h"
 
-#include "KitFont.h"
+#include "app/Settings.h"
 #include "KitWindows.h"
 #include "UIButton.h"
 
@@ -153,7 +153,7 @@ void UIBalloonAlertView::buildFrame(int body)
     label->setFixedWidth(198);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("border-width:0px; color: #000000; font: 16px bold; font-family: %1;")
-                             .arg(KitFont::family()));
+                             .arg(Settings::instance()->fontFamily()));
     centreLayout->addWidget(label);
     QWidget *right = piece(8);
     right->setFixedHeight(body);
