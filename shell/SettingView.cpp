@@ -33,8 +33,8 @@ SettingView::SettingView(QWidget *parent)
 
     m_unitGroup = new UiRadio2Group(mgdl, mmol, true, nullptr);
     ui->glucoseRadioLayout->addWidget(m_unitGroup);
-    connect(m_unitGroup, &UiRadio2Group::radio1Toggled, this, &SettingView::on_glucoseUnitMGDL_toggled);
-    connect(m_unitGroup, &UiRadio2Group::radio2Toggled, this, &SettingView::on_glucoseUnitMMOL_toggled);
+    connect(m_unitGroup, qOverload<>(&UiRadio2Group::radio1Toggled), this, &SettingView::on_glucoseUnitMGDL_toggled);
+    connect(m_unitGroup, qOverload<>(&UiRadio2Group::radio2Toggled), this, &SettingView::on_glucoseUnitMMOL_toggled);
 
     const QString normal = QStringLiteral(":/images/common/button/button_normal.png");
     const QString over = QStringLiteral(":/images/common/button/button_over.png");
@@ -372,6 +372,11 @@ bool SettingView::validateSettings()
     pendingSettings.insert(QStringLiteral("glucose_unit"), m_unitGroup->isChecked(true) ? mgdl : mmol);
     pendingSettings.insert(QStringLiteral("language_type"), selectedLanguageCode());
     return true;
+}
+
+void SettingView::on_targetDefaultTooltip_clicked(UIButton *)
+{
+    UIBalloonAlertView::showMessage(tr("SETTINGS_GLUCOSETARGETDEFAULTS_TOOLTIP"), 0, 5000, true, 14);
 }
 
 // ---- Agent information ----
