@@ -60,6 +60,11 @@ MainContentView::~MainContentView()
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_OWNERS_LIST_RELOADED"));
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"));
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"));
+    // Queries still running end with the view; their answers must not reach it.
+    for (QNetworkAccessManager *manager : findChildren<QNetworkAccessManager *>())
+        disconnect(manager, nullptr, this, nullptr);
+    if (m_pageView)
+        disconnect(m_pageView, nullptr, this, nullptr);
     delete ui;
 }
 
