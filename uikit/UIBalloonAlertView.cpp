@@ -144,7 +144,9 @@ void UIBalloonAlertView::buildFrame(int body)
     left->setFixedHeight(body);
     auto *centre = new QWidget;
     centre->setFixedHeight(body);
-    centre->setStyleSheet(QStringLiteral("border: %1200px solid; border-color: %2;").arg(body).arg(fillColor(m_type)));
+    // A border far wider than the piece paints all of it in the fill colour.
+    centre->setStyleSheet(QStringLiteral("border: ") + QString::number(body) + QStringLiteral("200px solid; border-color: ")
+                          + fillColor(m_type) + QStringLiteral(";"));
     auto *centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     centreLayout->setSpacing(0);
