@@ -19,7 +19,9 @@
 
 using namespace KitTest;
 
-// Stands in for the main window: the kit finds it by its class name.
+// Stands in for the main window: the kit finds it by its class name. Kept in
+// an unnamed namespace so it does not clash with the application's own.
+namespace {
 class MainView : public QWidget
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ public:
         setGeometry(100, 60, 800, 600);
     }
 };
+} // namespace
 
 class DerivedAlertView : public UIAlertView
 {
