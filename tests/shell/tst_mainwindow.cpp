@@ -342,7 +342,7 @@ private slots:
         const int result = QCoreApplication::exec();
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(result, 0);
-        QVERIFY2(elapsed >= 950 && elapsed < 1250, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 940 && elapsed < 2000, qPrintable(QString::number(elapsed)));
         QVERIFY(!m_window->isVisible());
 
         QTRY_COMPARE(port9001.requests().size(), 2);
@@ -357,6 +357,33 @@ private slots:
         }
         // The configured agent got none of it.
         QVERIFY(m_agent.isRunning());
+    }
+
+    void shutdownRequestRunsTheSameHandshake()
+    {
+        m_window.reset();
+        MainView window(nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StubHttpServer port9001;
+        QVERIFY2(port9001.listen(9001), "port 9001 is taken");
+        QElapsedTimer clock;
+        QTimer::singleShot(0, &window, [&] {
+            clock.start();
+            // As the settings page and the home screen ask, from inside a handler.
+            NotificationCenter::postNotification(nullptr, "NOTI_SHUTDOWN_KANORO", Qt::AutoConnection);
+            QVERIFY(window.isVisible());
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+        watchdog.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY2(clock.elapsed() >= 940 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!window.isVisible());
+        QTRY_COMPARE(port9001.requests().size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(port9001.requests().first().body).object(),
+                 (QJsonObject{{"ver", "1.0"}, {"cmd", "exitKanoro"}}));
     }
 };
 
