@@ -373,7 +373,7 @@ void MainContentView::on_latestInfoButton_clicked()
 
 void MainContentView::setCurrentInfoTab(bool current)
 {
-    const QString common = QStringLiteral("border-radius: 0px; font: 14px; ");
+    const QString common = QStringLiteral("border-radius: 0px; font: 14px; padding: 0px; ");
     const QString selected = QStringLiteral("QPushButton { border-image: url(:/images/home/tab_over.png); ") + common
                              + QStringLiteral("color: %1; }");
     const QString normal = QStringLiteral("QPushButton { border-image: url(:/images/home/tab_normal.png); ") + common
