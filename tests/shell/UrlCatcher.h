@@ -1,6 +1,12 @@
 #pragma once
 
+#include "shell/ExitConfirmDialog.h"
+#include "uikit/UiHIconTextButton.h"
+
+#include <QApplication>
 #include <QDesktopServices>
+#include <QTimer>
+#include <QtTest>
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -38,4 +44,42 @@ public:
 
 public slots:
     void posted() { ++count; }
+};
+
+// Answers the next confirmation dialog from inside its modal loop, with OK or
+// by closing it, and keeps the question it saw. Stops when it goes.
+class ConfirmationAnswerer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ConfirmationAnswerer(bool ok)
+        : m_ok(ok)
+    {
+        m_poll.setInterval(20);
+        connect(&m_poll, &QTimer::timeout, this, &ConfirmationAnswerer::look);
+        m_poll.start();
+    }
+    QString question;
+
+private slots:
+    void look()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<ExitConfirmDialog *>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            m_poll.stop();
+            question = dialog->text();
+            if (m_ok)
+                QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            else
+                dialog->close();
+            return;
+        }
+    }
+
+private:
+    QTimer m_poll;
+    bool m_ok;
 };

@@ -76,29 +76,6 @@ class tst_SettingView : public QObject
     }
     static void save(SettingView *page) { QTest::mouseClick(page->saveButton(), Qt::LeftButton); }
 
-    // Answers the next confirmation dialog from inside its modal loop.
-    static void answerNextConfirmation(bool ok, QString *seenText)
-    {
-        auto *poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [poll, ok, seenText] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<ExitConfirmDialog *>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                *seenText = dialog->text();
-                poll->stop();
-                poll->deleteLater();
-                if (ok)
-                    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-                else
-                    dialog->close();
-                return;
-            }
-        });
-        poll->start();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -295,11 +272,10 @@ private slots:
 
         NotificationCounter shutdowns;
         NotificationCenter::addObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO", "posted()");
-        QString question;
-        answerNextConfirmation(ok, &question);
+        ConfirmationAnswerer answerer(ok);
         save(&page);
         NotificationCenter::removeObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO");
-        QCOMPARE(question, QString("Kanoro will be closed so as \nto be applied with the new settings. \nPlease restart Kanoro."));
+        QCOMPARE(answerer.question, QString("Kanoro will be closed so as \nto be applied with the new settings. \nPlease restart Kanoro."));
         QCOMPARE(shutdowns.count, ok ? 1 : 0);
         QCOMPARE(stored("language_type"), ok ? QString("ko_KR") : m_startLanguage);
         QCOMPARE(stored("glucose_unit"), ok ? QString("mmol/L") : QString("mg/dL"));

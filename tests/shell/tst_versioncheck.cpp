@@ -57,29 +57,6 @@ class tst_VersionCheck : public QObject
         return n;
     }
 
-    // Answers the next confirmation dialog with OK (or closes it) from inside its modal loop.
-    static void answerNextConfirmation(bool ok, QString *seenText)
-    {
-        auto *poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [poll, ok, seenText] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<ExitConfirmDialog *>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                *seenText = dialog->text();
-                poll->stop();
-                poll->deleteLater();
-                if (ok)
-                    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-                else
-                    dialog->close();
-                return;
-            }
-        });
-        poll->start();
-    }
-
     std::unique_ptr<MainContentView> newHome()
     {
         auto view = std::make_unique<MainContentView>(nullptr);
@@ -201,15 +178,14 @@ private slots:
         UrlCatcher catcher;
         NotificationCounter shutdowns;
         NotificationCenter::addObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO", "posted()");
-        QString question;
-        answerNextConfirmation(confirm, &question);
+        ConfirmationAnswerer answerer(confirm);
         QTest::mouseClick(home->updateButton(), Qt::LeftButton);
         QTRY_COMPARE(requestsFor(m_versions, kDownload), 1);
         QTest::qWait(200);
         NotificationCenter::removeObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO");
-        QCOMPARE(question.isEmpty(), !asked);
+        QCOMPARE(answerer.question.isEmpty(), !asked);
         if (asked)
-            QCOMPARE(question, QString("Kanoro will be closed for normal installation after downloading."));
+            QCOMPARE(answerer.question, QString("Kanoro will be closed for normal installation after downloading."));
         QCOMPARE(catcher.opened.isEmpty(), opened.isEmpty());
         if (!opened.isEmpty())
             QCOMPARE(catcher.opened.first().toString(), opened);
@@ -320,21 +296,15 @@ private slots:
         UrlCatcher catcher;
         NotificationCounter shutdowns;
         NotificationCenter::addObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO", "posted()");
-        QString question;
-        answerNextConfirmation(true, &question);
+        ConfirmationAnswerer answerer(true);
         home->linkClickedFromHompage(QUrl(link, QUrl::TolerantMode));
         QTest::qWait(50);
         NotificationCenter::removeObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO");
-        QCOMPARE(!question.isEmpty(), asked);
+        QCOMPARE(!answerer.question.isEmpty(), asked);
         QCOMPARE(catcher.opened.size(), opened ? 1 : 0);
         QCOMPARE(shutdowns.count, asked ? 1 : 0);
         if (opened)
             QCOMPARE(catcher.opened.first(), QUrl(link, QUrl::TolerantMode));
-        if (!asked) {
-            // Leave no poll behind for the next row.
-            for (QTimer *poll : QCoreApplication::instance()->findChildren<QTimer *>())
-                poll->stop();
-        }
     }
 };
 
