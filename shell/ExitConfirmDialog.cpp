@@ -34,7 +34,7 @@ ExitConfirmDialog::ExitConfirmDialog(int type, const QString &title, const QStri
     }
     ui->textLabel->setText(text);
     setStyleSheet(QStringLiteral("QLabel {color: #2f3b4b;font: 20px;font-family: ") + Settings::instance()->fontFamily()
-                  + QStringLiteral(";}"));
+        + QStringLiteral(";}"));
 }
 
 ExitConfirmDialog::~ExitConfirmDialog()

@@ -18,7 +18,7 @@
 namespace {
 const QString mgdl = QStringLiteral("mg/dL");
 const QString mmol = QStringLiteral("mmol/L");
-}
+} // namespace
 
 SettingView::SettingView(QWidget *parent)
     : UIDialog(parent)
@@ -71,7 +71,7 @@ SettingView::~SettingView()
 
 QList<UiGlucoseEdit *> SettingView::targetEdits() const
 {
-    return {ui->beginMealLineEdit, ui->endMealLineEdit, ui->hypoglycemiaLineEdit, ui->hyperglycemiaLineEdit};
+    return { ui->beginMealLineEdit, ui->endMealLineEdit, ui->hypoglycemiaLineEdit, ui->hyperglycemiaLineEdit };
 }
 
 void SettingView::setDebugLabelVisible(bool visible)
@@ -110,7 +110,7 @@ int SettingView::indexOfTimeFormat(const QString &format) const
 int SettingView::languageIndexForCode(const QString &code) const
 {
     const int index = SettingRules::languageIndexForCode(code, QLocale::system().name());
-    const char *keys[] = {"SYSTEM", "ENGLISH", "KOREAN"};
+    const char *keys[] = { "SYSTEM", "ENGLISH", "KOREAN" };
     return ui->languageFormatComboBox->findText(tr(keys[index]), Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
@@ -293,8 +293,8 @@ void SettingView::setSettingsInfo()
         setEditButtonsEnabled(false);
         return;
     }
-    auto *dialog = new ExitConfirmDialog(1, tr("SETTINGS_CONFIRM"), tr("SETTINGS_CONFIRM_EXIT_PROGRAM_BYSETTING"),
-                                         nullptr);
+    auto *dialog
+        = new ExitConfirmDialog(1, tr("SETTINGS_CONFIRM"), tr("SETTINGS_CONFIRM_EXIT_PROGRAM_BYSETTING"), nullptr);
     connect(dialog, &ExitConfirmDialog::onClickedCancel, this, &SettingView::exitConfirmClickedCancel);
     connect(dialog, &ExitConfirmDialog::onClickedOk, this, &SettingView::exitConfirmClickedOk);
     dialog->exec();
@@ -332,9 +332,9 @@ bool SettingView::checkTargetRanges()
         return false;
     for (int entry : result.cleared)
         targetEdits().at(entry)->clear();
-    UIBalloonAlertView::showMessage(unit == mgdl ? tr("SETTINGS_MG/DL_OUT_OF_RANGE_POPUP")
-                                                 : tr("SETTINGS_MMOL/L_OUT_OF_RANGE_POPUP"),
-                                    0, 2000, false, 14);
+    UIBalloonAlertView::showMessage(
+        unit == mgdl ? tr("SETTINGS_MG/DL_OUT_OF_RANGE_POPUP") : tr("SETTINGS_MMOL/L_OUT_OF_RANGE_POPUP"), 0, 2000,
+        false, 14);
     return true;
 }
 

@@ -18,8 +18,7 @@ class SettingView;
 // The settings page: language, date and time formats, glucose unit and the
 // glucose target defaults. Changes gather in a pending table that reaches
 // Settings.ini on Save; a new language asks for a restart.
-class SettingView : public UIDialog
-{
+class SettingView : public UIDialog {
     Q_OBJECT
 
 public:

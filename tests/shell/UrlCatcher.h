@@ -5,27 +5,26 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QTimer>
-#include <QtTest>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
+#include <QtTest>
 
 // Takes the addresses the application hands to the desktop (browser, file
 // manager) so that a test neither starts programs nor misses what was asked.
-class UrlCatcher : public QObject
-{
+class UrlCatcher : public QObject {
     Q_OBJECT
 
 public:
     UrlCatcher()
     {
-        for (const char *scheme : {"http", "https", "file", "mailto", "ftp"})
+        for (const char *scheme : { "http", "https", "file", "mailto", "ftp" })
             QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
     }
     ~UrlCatcher() override
     {
-        for (const char *scheme : {"http", "https", "file", "mailto", "ftp"})
+        for (const char *scheme : { "http", "https", "file", "mailto", "ftp" })
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
     }
     QList<QUrl> opened;
@@ -35,8 +34,7 @@ public slots:
 };
 
 // Counts the posts of one notification.
-class NotificationCounter : public QObject
-{
+class NotificationCounter : public QObject {
     Q_OBJECT
 
 public:
@@ -48,8 +46,7 @@ public slots:
 
 // Answers the next confirmation dialog from inside its modal loop, with OK or
 // by closing it, and keeps the question it saw. Stops when it goes.
-class ConfirmationAnswerer : public QObject
-{
+class ConfirmationAnswerer : public QObject {
     Q_OBJECT
 
 public:

@@ -31,8 +31,7 @@ QByteArray value(const QString &text)
 }
 } // namespace
 
-class tst_VersionCheck : public QObject
-{
+class tst_VersionCheck : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TempSettings> m_settings;
@@ -113,7 +112,7 @@ private slots:
             // The page of the running version is asked for once the version is in.
             QTRY_COMPARE(requestsFor(m_pages, kCurrentPage), 1);
         } else {
-            QTRY_COMPARE(balloonTexts(), QStringList{"Network is not connected."});
+            QTRY_COMPARE(balloonTexts(), QStringList { "Network is not connected." });
             QTest::qWait(100);
             QCOMPARE(requestsFor(m_pages, kCurrentPage), 0);
         }
@@ -124,7 +123,7 @@ private slots:
         QCOMPARE(part(home.get(), "serverHtmlWidget")->isVisible(), newer);
         if (reachable) {
             QCOMPARE(part(home.get(), "latestVersionNum_label")->styleSheet(),
-                     QString(newer ? "color: #db0909;" : "color: #6c7072;"));
+                QString(newer ? "color: #db0909;" : "color: #6c7072;"));
         }
         if (newer) {
             QCOMPARE(tab(home.get(), "currentInfoButton")->text(), QString("1.0.3"));
@@ -231,7 +230,7 @@ private slots:
         m_versions.setReply(kLatest, 200, value("1.0.4"));
         m_pages.setReply(kCurrentPage, 500, "");
         auto home = newHome();
-        QTRY_COMPARE(balloonTexts(), QStringList{"Network is not connected."});
+        QTRY_COMPARE(balloonTexts(), QStringList { "Network is not connected." });
         QVERIFY(!part(home.get(), "serverHtmlWidget")->isVisible());
         QVERIFY(part(home.get(), "versionUpdateAlarmWidget")->isVisible());
         QVERIFY(home->pageView()->url().isLocalFile());
@@ -262,10 +261,10 @@ private slots:
         m_versions.setReply(kLatest, 200, value("1.0.3"));
         m_pages.setReply(kCurrentPage, 200, value("http://127.0.0.1:10215/pages/tricky.html"));
         m_pages.setReply("/pages/tricky.html", 200,
-                         "<html><head><meta http-equiv=\"refresh\" content=\"0;url=data:text/html,%3Ctitle%3Edata%3C/title%3E\">"
-                         "<script>document.title='script ran';</script><title>tricky</title></head>"
-                         "<body>tricky</body></html>",
-                         "text/html");
+            "<html><head><meta http-equiv=\"refresh\" content=\"0;url=data:text/html,%3Ctitle%3Edata%3C/title%3E\">"
+            "<script>document.title='script ran';</script><title>tricky</title></head>"
+            "<body>tricky</body></html>",
+            "text/html");
         auto home = newHome();
         QTRY_COMPARE(home->pageView()->url().toString(), QString("http://127.0.0.1:10215/pages/tricky.html"));
         QTRY_COMPARE(home->pageView()->title(), QString("tricky"));
