@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettingRules.h"
 #include "uikit/UIDialog.h"
 
 #include <QGenericArgument>
@@ -75,6 +76,8 @@ private:
     void targetEdited(UiGlucoseEdit *edit, const QString &text);
     void unitPicked(const QString &unit, bool radioSelected);
     QList<UiGlucoseEdit *> targetEdits() const;
+    SettingRules::TargetResult checkedTargets() const;
+    bool reportOutOfRange(const SettingRules::TargetResult &result);
     QString unitCaption(const QString &unit) const;
 
     Ui::SettingView *ui;
