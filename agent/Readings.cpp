@@ -1,32 +1,54 @@
 // The reading commands: storing readings and the data replies built from them.
 #include "Commands.h"
+#include "JsonStream.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QHash>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <sys/mman.h>
 #include <vector>
 
 namespace agent {
 
 namespace {
 
-const char *const kSlotCodes[5] = {"bb", "bl", "bd", "nt", "sl"};
+const char *const kSlotCodes[5] = { "bb", "bl", "bd", "nt", "sl" };
 
 // Column order of kSelect* below.
 enum Col {
-    cIdx, cDdate, cTime, cWdate, cWsec, cWday, cValue, cKetone, cManual, cMemo, cExercise, cMeal,
-    cInsulinType, cInsulinAmount, cFlagCs, cFlagMeal, cFlagHilo, cFlagFasting, cFlagNomark,
-    cFlagKetone, cFlagExt, cCloud, cBreed
+    cIdx,
+    cDdate,
+    cTime,
+    cWdate,
+    cWsec,
+    cWday,
+    cValue,
+    cKetone,
+    cManual,
+    cMemo,
+    cExercise,
+    cMeal,
+    cInsulinType,
+    cInsulinAmount,
+    cFlagCs,
+    cFlagMeal,
+    cFlagHilo,
+    cFlagFasting,
+    cFlagNomark,
+    cFlagKetone,
+    cFlagExt,
+    cCloud,
+    cBreed
 };
 
-#define READING_COLUMNS                                                                            \
-    "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"  \
-    " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"     \
+#define READING_COLUMNS                                                                                                \
+    "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"                      \
+    " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"                         \
     " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=?1"
 
 const char kSelectAllAsc[] = READING_COLUMNS " ORDER BY ddate, idx";
@@ -35,10 +57,9 @@ const char kSelectPeriodAsc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORD
 const char kSelectPeriodDesc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate DESC, idx DESC";
 
 // The text fields a reading carries through unchanged, in insert order.
-const char *const kTextFields[] = {"manual", "memo", "exercise", "meal", "insulin_type",
-                                   "insulin_amount", "flag_cs", "flag_meal", "flag_hilo",
-                                   "flag_fasting", "flag_nomark", "flag_ketone", "flag_ext",
-                                   "cloud", "breed", "update_date_time"};
+const char *const kTextFields[]
+    = { "manual", "memo", "exercise", "meal", "insulin_type", "insulin_amount", "flag_cs", "flag_meal", "flag_hilo",
+          "flag_fasting", "flag_nomark", "flag_ketone", "flag_ext", "cloud", "breed", "update_date_time" };
 const int kTextFieldCount = int(sizeof kTextFields / sizeof kTextFields[0]);
 
 bool rawEquals(const Statement &st, int col, const char *text)
@@ -50,8 +71,7 @@ bool rawEquals(const Statement &st, int col, const char *text)
 
 // ---- one stored reading, as written ----
 
-struct NewReading
-{
+struct NewReading {
     qint64 ddate = 0;
     QString time;
     WallTime wall;
@@ -60,8 +80,42 @@ struct NewReading
     QString fields[kTextFieldCount];
 };
 
-// Builds a reading from request keys; false when it cannot be stored.
-bool readReading(const Params &p, NewReading *r)
+// One reading object of an upload, as read from the request text: its keys
+// with scalar values as UTF-8 text.
+class FlatObject {
+public:
+    void clear() { m_used = 0; }
+    std::string &add(const std::string &key)
+    {
+        if (m_used == m_fields.size())
+            m_fields.emplace_back();
+        auto &f = m_fields[m_used++];
+        f.first = key;
+        return f.second;
+    }
+    bool has(const char *key) const { return find(key) != nullptr; }
+    QString text(const char *key) const
+    {
+        const std::string *v = find(key);
+        return v ? QString::fromUtf8(v->data(), int(v->size())) : QString();
+    }
+
+private:
+    const std::string *find(const char *key) const
+    {
+        // The last of repeated keys counts, as in a parsed document.
+        for (size_t i = m_used; i-- > 0;)
+            if (m_fields[i].first == key)
+                return &m_fields[i].second;
+        return nullptr;
+    }
+    std::vector<std::pair<std::string, std::string>> m_fields;
+    size_t m_used = 0;
+};
+
+// Builds a reading from request keys (Params or FlatObject); false when it
+// cannot be stored.
+template <typename Keys> bool readReading(const Keys &p, NewReading *r)
 {
     Unit unit;
     if (!parseUnit(p.text("glucose_unit"), &unit))
@@ -104,25 +158,31 @@ qint64 floorSeconds(qint64 ms)
     return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
 }
 
-class Inserter
-{
+class Inserter {
 public:
     explicit Inserter(Database &db)
-        : m_st(db, "INSERT INTO readings(pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone,"
-                   " manual, memo, exercise, meal, insulin_type, insulin_amount, flag_cs, flag_meal,"
-                   " flag_hilo, flag_fasting, flag_nomark, flag_ketone, flag_ext, cloud, breed,"
-                   " update_date_time) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+        : m_st(db,
+            "INSERT INTO readings(pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone,"
+            " manual, memo, exercise, meal, insulin_type, insulin_amount, flag_cs, flag_meal,"
+            " flag_hilo, flag_fasting, flag_nomark, flag_ketone, flag_ext, cloud, breed,"
+            " update_date_time) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
     {
     }
     // False when the same reading is already stored (same pet, second and value).
     bool insert(qint64 pet, const NewReading &r)
     {
         m_st.reset();
-        m_st.bind(1, pet).bind(2, r.ddate).bind(3, floorSeconds(r.ddate)).bind(4, r.time)
-            .bind(5, r.wall.dateText()).bind(6, r.wall.secondsOfDay()).bind(7, r.wall.weekday())
-            .bind(8, r.value).bind(9, r.ketone ? 1 : 0);
+        m_st.bind(1, pet)
+            .bind(2, r.ddate)
+            .bind(3, floorSeconds(r.ddate))
+            .bindStatic(4, r.time)
+            .bind(5, r.wall.dateText())
+            .bind(6, r.wall.secondsOfDay())
+            .bind(7, r.wall.weekday())
+            .bind(8, r.value)
+            .bind(9, r.ketone ? 1 : 0);
         for (int i = 0; i < kTextFieldCount; ++i)
-            m_st.bind(10 + i, r.fields[i]);
+            m_st.bindStatic(10 + i, r.fields[i]);
         return m_st.stepUnlessConstraint();
     }
 
@@ -140,8 +200,7 @@ qint64 requiredPet(Database &db, const Params &p, const char *code)
 
 // ---- queries ----
 
-struct Query
-{
+struct Query {
     qint64 pet = 0; // 0: no pet given
     bool all = true;
     qint64 from = 0, to = 0;
@@ -158,8 +217,7 @@ bool parseInstant(const QString &text, qint64 *ms, int *offset)
     if (!parseIsoDateTime(text, &w))
         return false;
     *ms = w.msecsSinceEpoch();
-    *offset = w.hasOffset ? w.offsetSeconds
-                          : QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime).offsetFromUtc();
+    *offset = w.hasOffset ? w.offsetSeconds : QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime).offsetFromUtc();
     return true;
 }
 
@@ -237,8 +295,7 @@ int timeSlot(const int schedule[5], int secondsOfDay)
 
 // How a reading's value is seen by the figures: control-solution and ketone
 // readings do not count; Lo and Hi count at the ends of the meter's range.
-struct Seen
-{
+struct Seen {
     bool counts = false;
     bool lo = false, hi = false;
     double mgdl = 0;
@@ -267,40 +324,137 @@ Seen see(const Statement &st)
 enum class Style {
     Logbook, // Lo/Hi as text for meter readings
     Numbers, // numbers only
-    Export   // the stored number, with the export's extra keys
+    Export // the stored number, with the export's extra keys
 };
 
-void appendKey(std::string &out, const char *key)
+// Writes one reading's JSON into a buffer sized for it, then appends that in
+// one go: a reply can hold a hundred thousand readings.
+class ReadingWriter {
+public:
+    ReadingWriter(std::string &out, size_t bound)
+        : m_out(out)
+    {
+        if (bound > sizeof m_local) {
+            m_heap.reset(new char[bound]);
+            m_begin = m_heap.get();
+        } else {
+            m_begin = m_local;
+        }
+        m_p = m_begin;
+    }
+    ~ReadingWriter() { m_out.append(m_begin, size_t(m_p - m_begin)); }
+
+    template <size_t N> void lit(const char (&text)[N])
+    {
+        std::memcpy(m_p, text, N - 1);
+        m_p += N - 1;
+    }
+    void bytes(const char *text, size_t n)
+    {
+        std::memcpy(m_p, text, n);
+        m_p += n;
+    }
+    void number(qint64 v)
+    {
+        char buf[24];
+        char *end = buf + sizeof buf, *p = end;
+        const bool negative = v < 0;
+        unsigned long long u
+            = negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (negative)
+            *--p = '-';
+        bytes(p, size_t(end - p));
+    }
+    // A JSON string's content (without quotes) from UTF-8 text.
+    void escaped(const char *text, int len)
+    {
+        static const char hex[] = "0123456789abcdef";
+        for (int i = 0; i < len; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *m_p++ = char(c);
+                continue;
+            }
+            *m_p++ = '\\';
+            switch (c) {
+            case '"':
+                *m_p++ = '"';
+                break;
+            case '\\':
+                *m_p++ = '\\';
+                break;
+            case '\n':
+                *m_p++ = 'n';
+                break;
+            case '\r':
+                *m_p++ = 'r';
+                break;
+            case '\t':
+                *m_p++ = 't';
+                break;
+            default:
+                lit("u00");
+                *m_p++ = hex[c >> 4];
+                *m_p++ = hex[c & 15];
+            }
+        }
+    }
+    // A text column of the row, as fetched once by TextColumns.
+    void column(const struct TextColumns &t, int col);
+    // Further members "key":"column text", each after a closing quote and comma.
+    struct Member {
+        const char *key;
+        int col;
+    };
+    void columns(const struct TextColumns &t, std::initializer_list<Member> members);
+
+private:
+    std::string &m_out;
+    char m_local[8192];
+    std::unique_ptr<char[]> m_heap;
+    char *m_begin = nullptr;
+    char *m_p = nullptr;
+};
+
+// The text columns of a row, fetched once.
+struct TextColumns {
+    const char *text[cBreed + 1] = {};
+    int len[cBreed + 1] = {};
+    size_t total = 0;
+    explicit TextColumns(const Statement &st)
+    {
+        static const int shown[] = { cTime, cManual, cMemo, cExercise, cMeal, cInsulinType, cInsulinAmount, cFlagCs,
+            cFlagMeal, cFlagHilo, cFlagFasting, cFlagNomark, cFlagKetone, cFlagExt, cCloud, cBreed };
+        for (int col : shown) {
+            text[col] = st.raw(col, &len[col]);
+            total += size_t(len[col]);
+        }
+    }
+};
+
+void ReadingWriter::column(const TextColumns &t, int col)
 {
-    out.push_back('"');
-    out.append(key);
-    out.append("\":");
+    escaped(t.text[col], t.len[col]);
 }
 
-void appendText(std::string &out, const char *key, const std::string &value)
+void ReadingWriter::columns(const TextColumns &t, std::initializer_list<Member> members)
 {
-    appendKey(out, key);
-    appendJsonString(out, value);
-    out.push_back(',');
-}
-
-void appendColumn(std::string &out, const char *key, const Statement &st, int col)
-{
-    int len = 0;
-    const char *p = st.raw(col, &len);
-    appendKey(out, key);
-    appendJsonString(out, p, len);
-    out.push_back(',');
+    for (const Member &m : members) {
+        lit("\",\"");
+        bytes(m.key, std::strlen(m.key));
+        lit("\":\"");
+        column(t, m.col);
+    }
 }
 
 void appendReading(std::string &out, int n, const Statement &st, const Seen &seen, const Query &q, Style style)
 {
-    out.append(",\"glucose");
-    out.append(std::to_string(n));
-    out.append("\":{");
-    appendText(out, "idx", std::to_string(st.int64(cIdx)));
-    appendText(out, "dDate", std::to_string(st.int64(cDdate)));
-    appendColumn(out, "time", st, cTime);
+    const TextColumns t(st);
+    const size_t bound = 512 + t.total * 6; // keys, numbers and codes; every byte escaped as \u00XX at worst
     std::string value;
     if (st.int64(cKetone))
         value = formatRaw(st.real(cValue));
@@ -312,39 +466,70 @@ void appendReading(std::string &out, int n, const Statement &st, const Seen &see
         value = formatGlucose(seen.mgdl, q.unit);
     else
         value = formatGlucose(st.real(cValue), q.unit);
-    appendText(out, "glucose_data", value);
-    appendColumn(out, "manual", st, cManual);
     const int wday = int(st.int64(cWday));
-    appendText(out, "week_of_day", std::to_string(wday));
-    appendColumn(out, "memo", st, cMemo);
-    appendColumn(out, "exercise", st, cExercise);
-    appendColumn(out, "meal", st, cMeal);
-    appendColumn(out, "insulin_type", st, cInsulinType);
-    appendColumn(out, "insulin_amount", st, cInsulinAmount);
-    appendText(out, "time_slot", kSlotCodes[timeSlot(q.schedule, int(st.int64(cWsec)))]);
-    appendText(out, "workday", wday >= 1 && wday <= 5 ? "Y" : "N");
-    appendColumn(out, "flag_cs", st, cFlagCs);
-    appendColumn(out, "flag_meal", st, cFlagMeal);
-    appendColumn(out, "flag_hilo", st, cFlagHilo);
-    appendColumn(out, "flag_fasting", st, cFlagFasting);
-    appendColumn(out, "flag_nomark", st, cFlagNomark);
-    appendColumn(out, "flag_ketone", st, cFlagKetone);
-    if (style == Style::Export) {
-        appendColumn(out, "flag_ext", st, cFlagExt);
-        appendColumn(out, "cloud", st, cCloud);
-        appendColumn(out, "breed", st, cBreed);
-    }
-    out.back() = '}';
+    const char *slot = kSlotCodes[timeSlot(q.schedule, int(st.int64(cWsec)))];
+
+    ReadingWriter w(out, bound);
+    w.lit(",\"glucose");
+    w.number(n);
+    w.lit("\":{\"idx\":\"");
+    w.number(st.int64(cIdx));
+    w.lit("\",\"dDate\":\"");
+    w.number(st.int64(cDdate));
+    w.lit("\",\"time\":\"");
+    w.column(t, cTime);
+    w.lit("\",\"glucose_data\":\"");
+    w.bytes(value.data(), value.size());
+    w.lit("\",\"manual\":\"");
+    w.column(t, cManual);
+    w.lit("\",\"week_of_day\":\"");
+    w.number(wday);
+    w.columns(t,
+        { { "memo", cMemo }, { "exercise", cExercise }, { "meal", cMeal }, { "insulin_type", cInsulinType },
+            { "insulin_amount", cInsulinAmount } });
+    w.lit("\",\"time_slot\":\"");
+    w.bytes(slot, 2);
+    w.lit("\",\"workday\":\"");
+    w.bytes(wday >= 1 && wday <= 5 ? "Y" : "N", 1);
+    w.columns(t,
+        { { "flag_cs", cFlagCs }, { "flag_meal", cFlagMeal }, { "flag_hilo", cFlagHilo },
+            { "flag_fasting", cFlagFasting }, { "flag_nomark", cFlagNomark }, { "flag_ketone", cFlagKetone } });
+    if (style == Style::Export)
+        w.columns(t, { { "flag_ext", cFlagExt }, { "cloud", cCloud }, { "breed", cBreed } });
+    w.lit("\"}");
 }
 
-// Walks the query's readings in its order.
-template<typename F>
-void forEachReading(Context &c, const Query &q, F f)
+// Room for the readings of a reply, so the text is not moved while it grows.
+void reserveFor(Context &c, const Query &q)
 {
     if (q.pet <= 0)
         return;
-    const char *sql = q.all ? (q.desc ? kSelectAllDesc : kSelectAllAsc)
-                            : (q.desc ? kSelectPeriodDesc : kSelectPeriodAsc);
+    Statement st(c.db,
+        q.all ? "SELECT count(*) FROM readings WHERE pet_idx=?1"
+              : "SELECT count(*) FROM readings WHERE pet_idx=?1 AND ddate>=?2 AND ddate<?3");
+    st.bind(1, q.pet);
+    if (!q.all)
+        st.bind(2, q.from).bind(3, q.to);
+    st.step();
+    const size_t bytes = size_t(st.int64(0)) * 400 + 1024;
+    c.raw.reserve(bytes);
+    // Fresh memory is faulted in page by page; for a large reply ask for huge
+    // pages, which cuts the faults by a factor of 512.
+    const uintptr_t huge = 2u << 20;
+    const auto begin = reinterpret_cast<uintptr_t>(c.raw.data());
+    const uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+    const uintptr_t last = (begin + c.raw.capacity()) & ~(huge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Walks the query's readings in its order.
+template <typename F> void forEachReading(Context &c, const Query &q, F f)
+{
+    if (q.pet <= 0)
+        return;
+    const char *sql
+        = q.all ? (q.desc ? kSelectAllDesc : kSelectAllAsc) : (q.desc ? kSelectPeriodDesc : kSelectPeriodAsc);
     Statement st(c.db, sql);
     st.bind(1, q.pet);
     if (!q.all)
@@ -358,8 +543,7 @@ QString fmt(double mgdl, Unit unit)
     return QString::fromStdString(formatGlucose(mgdl, unit));
 }
 
-struct Extremes
-{
+struct Extremes {
     int n = 0;
     double min = 0, max = 0;
     void add(double v)
@@ -401,27 +585,28 @@ void addPeriod(Context &c, const Query &q)
         if (first.step()) {
             fromTime = first.text(0);
             fromMs = QString::number(first.int64(1));
-            Statement last(c.db, "SELECT time, ddate FROM readings WHERE pet_idx=? ORDER BY ddate DESC, idx DESC LIMIT 1");
+            Statement last(
+                c.db, "SELECT time, ddate FROM readings WHERE pet_idx=? ORDER BY ddate DESC, idx DESC LIMIT 1");
             last.bind(1, q.pet);
             last.step();
             toTime = last.text(0);
             toMs = QString::number(last.int64(1));
         }
     }
-    c.reply.insert(QStringLiteral("period"), QJsonObject{{QStringLiteral("from_time"), fromTime},
-                                                         {QStringLiteral("to_time"), toTime},
-                                                         {QStringLiteral("from_dDate"), fromMs},
-                                                         {QStringLiteral("to_dDate"), toMs}});
+    c.reply.insert(QStringLiteral("period"),
+        QJsonObject { { QStringLiteral("from_time"), fromTime }, { QStringLiteral("to_time"), toTime },
+            { QStringLiteral("from_dDate"), fromMs }, { QStringLiteral("to_dDate"), toMs } });
 }
 
 void addCount(Context &c, int n)
 {
-    c.reply.insert(QStringLiteral("glucose"), QJsonObject{{QStringLiteral("count"), QString::number(n)}});
+    c.reply.insert(QStringLiteral("glucose"), QJsonObject { { QStringLiteral("count"), QString::number(n) } });
 }
 
 // Readings of the query in the given style; returns their number.
 int listReadings(Context &c, const Query &q, Style style, bool countingOnly, Extremes *e)
 {
+    reserveFor(c, q);
     int n = 0;
     forEachReading(c, q, [&](const Statement &st) {
         const Seen seen = see(st);
@@ -437,8 +622,7 @@ int listReadings(Context &c, const Query &q, Style style, bool countingOnly, Ext
 
 // ---- statistics ----
 
-struct Sample
-{
+struct Sample {
     double mgdl;
     bool lo, hi;
 };
@@ -449,7 +633,10 @@ QJsonObject statistics(std::vector<Sample> &s, const Query &q)
     const int n = int(s.size());
     o.insert(QStringLiteral("count"), QString::number(n));
     if (n == 0) {
-        for (const char *key : {"avg", "max", "min", "above", "below", "stddev", "median"})
+        // Counts are zero; there is no value to show.
+        o.insert(QStringLiteral("above"), QStringLiteral("0"));
+        o.insert(QStringLiteral("below"), QStringLiteral("0"));
+        for (const char *key : { "avg", "max", "min", "stddev", "median" })
             o.insert(QLatin1String(key), QStringLiteral("-"));
         return o;
     }
@@ -504,6 +691,9 @@ void cmdAddGlucose(Context &c)
     NewReading r;
     if (!readReading(c.params, &r))
         fail("re003");
+    // Only people add single readings; marked otherwise it would be locked
+    // like a meter's (the edit dialog sends "N" for a reading it re-adds).
+    r.fields[0] = QStringLiteral("Y");
     if (!Inserter(c.db).insert(pet, r))
         fail("agl70");
 }
@@ -513,37 +703,71 @@ void cmdUploadData(Context &c)
     Inserter inserter(c.db);
     QHash<QString, qint64> pets; // pet_idx text → id, 0 when unknown
     int received = 0, added = 0, duplicates = 0, rejected = 0;
-    for (const QJsonValue &v : qAsConst(c.data)) {
-        ++received;
-        if (!v.isObject()) {
-            ++rejected;
-            continue;
+    if (c.dataBegin) {
+        JsonStream js(c.dataBegin, c.dataEnd);
+        js.take('[');
+        FlatObject object;
+        std::string key, text;
+        bool more = !js.take(']');
+        while (more) {
+            ++received;
+            bool usable = js.peek() == '{';
+            if (!usable) {
+                if (!js.skipValue())
+                    fail("re003");
+            } else {
+                object.clear();
+                js.take('{');
+                bool open = !js.take('}');
+                while (open) {
+                    bool scalar = false;
+                    if (!js.string(&key) || !js.take(':') || !js.value(&text, &scalar))
+                        fail("re003");
+                    if (scalar)
+                        object.add(key) = text;
+                    else
+                        usable = false; // a reading holds no nested values
+                    if (js.take('}'))
+                        break;
+                    if (!js.take(','))
+                        fail("re003");
+                }
+            }
+            if (js.take(']'))
+                more = false;
+            else if (!js.take(','))
+                fail("re003");
+
+            NewReading r;
+            qint64 pet = 0;
+            if (usable) {
+                const QString petText = object.text("pet_idx");
+                auto it = pets.find(petText);
+                if (it == pets.end()) {
+                    qint64 id = 0;
+                    if (!parseId(petText, &id) || !petExists(c.db, id))
+                        id = 0;
+                    it = pets.insert(petText, id);
+                }
+                pet = it.value();
+            }
+            if (!usable || pet == 0 || !readReading(object, &r)) {
+                ++rejected;
+                continue;
+            }
+            if (inserter.insert(pet, r))
+                ++added;
+            else
+                ++duplicates;
         }
-        const Params p(v.toObject());
-        const QString petText = p.text("pet_idx");
-        auto it = pets.find(petText);
-        if (it == pets.end()) {
-            qint64 id = 0;
-            if (!parseId(petText, &id) || !petExists(c.db, id))
-                id = 0;
-            it = pets.insert(petText, id);
-        }
-        NewReading r;
-        if (it.value() == 0 || !readReading(p, &r)) {
-            ++rejected;
-            continue;
-        }
-        if (inserter.insert(it.value(), r))
-            ++added;
-        else
-            ++duplicates;
     }
     if (rejected)
         qWarning() << "uploadData rejected" << rejected << "of" << received;
-    c.reply.insert(QStringLiteral("upload"), QJsonObject{{QStringLiteral("received"), QString::number(received)},
-                                                         {QStringLiteral("added"), QString::number(added)},
-                                                         {QStringLiteral("duplicates"), QString::number(duplicates)},
-                                                         {QStringLiteral("rejected"), QString::number(rejected)}});
+    c.reply.insert(QStringLiteral("upload"),
+        QJsonObject { { QStringLiteral("received"), QString::number(received) },
+            { QStringLiteral("added"), QString::number(added) },
+            { QStringLiteral("duplicates"), QString::number(duplicates) },
+            { QStringLiteral("rejected"), QString::number(rejected) } });
     if (received > 0 && rejected == received)
         c.code = QStringLiteral("re003");
 }
@@ -608,31 +832,22 @@ void cmdSetGlucose(Context &c)
         fail("sgl60");
 
     Statement up(c.db, "UPDATE readings SET ddate=?, dsec=?, time=?, wdate=?, wsec=?, wday=?, value=? WHERE idx=?");
-    up.bind(1, ddate).bind(2, floorSeconds(ddate)).bind(3, time).bind(4, wall.dateText())
-        .bind(5, wall.secondsOfDay()).bind(6, wall.weekday()).bind(7, value).bind(8, idx);
+    up.bind(1, ddate)
+        .bind(2, floorSeconds(ddate))
+        .bind(3, time)
+        .bind(4, wall.dateText())
+        .bind(5, wall.secondsOfDay())
+        .bind(6, wall.weekday())
+        .bind(7, value)
+        .bind(8, idx);
     if (!up.stepUnlessConstraint())
         fail("sgl60");
 
-    static const char *const editable[] = {"memo", "exercise", "meal", "insulin_type", "insulin_amount",
-                                           "flag_cs", "flag_meal", "flag_hilo", "flag_fasting", "flag_nomark"};
-    static const char *const updates[] = {
-        "UPDATE readings SET memo=? WHERE idx=?",
-        "UPDATE readings SET exercise=? WHERE idx=?",
-        "UPDATE readings SET meal=? WHERE idx=?",
-        "UPDATE readings SET insulin_type=? WHERE idx=?",
-        "UPDATE readings SET insulin_amount=? WHERE idx=?",
-        "UPDATE readings SET flag_cs=? WHERE idx=?",
-        "UPDATE readings SET flag_meal=? WHERE idx=?",
-        "UPDATE readings SET flag_hilo=? WHERE idx=?",
-        "UPDATE readings SET flag_fasting=? WHERE idx=?",
-        "UPDATE readings SET flag_nomark=? WHERE idx=?"};
-    for (int i = 0; i < 10; ++i) {
-        if (!p.has(editable[i]))
-            continue;
-        Statement u(c.db, updates[i]);
-        u.bind(1, p.text(editable[i])).bind(2, idx);
-        u.step();
-    }
+    static const char *const editable[] = { "memo", "exercise", "meal", "insulin_type", "insulin_amount", "flag_cs",
+        "flag_meal", "flag_hilo", "flag_fasting", "flag_nomark" };
+    for (const char *column : editable)
+        if (p.has(column))
+            updateColumn(c.db, "readings", "idx", idx, column, p.text(column));
 }
 
 void cmdDelGlucose(Context &c)
@@ -651,35 +866,36 @@ void cmdDelGlucose(Context &c)
 
 // ---- data replies ----
 
-void cmdGetLogbook1(Context &c)
+namespace {
+
+// The replies that list readings: each command's default order, style and
+// the code it answers when a pet has none in the period.
+void readingsReply(Context &c, bool defaultDesc, Style style, bool countingOnly, const char *noneCode)
 {
-    const Query q = readQuery(c, true);
+    const Query q = readQuery(c, defaultDesc);
     Extremes e;
-    const int n = listReadings(c, q, Style::Logbook, false, &e);
+    const int n = listReadings(c, q, style, countingOnly, &e);
     addHealth(c, q, e);
     addPeriod(c, q);
-    if (n == 0 && q.pet > 0)
-        c.code = QStringLiteral("glb60");
+    if (n == 0 && q.pet > 0 && noneCode)
+        c.code = QLatin1String(noneCode);
+}
+
+} // namespace
+
+void cmdGetLogbook1(Context &c)
+{
+    readingsReply(c, true, Style::Logbook, false, "glb60");
 }
 
 void cmdGetTrendgraph(Context &c)
 {
-    const Query q = readQuery(c, false);
-    Extremes e;
-    const int n = listReadings(c, q, Style::Numbers, true, &e);
-    addHealth(c, q, e);
-    addPeriod(c, q);
-    if (n == 0 && q.pet > 0)
-        c.code = QStringLiteral("gtg60");
+    readingsReply(c, false, Style::Numbers, true, "gtg60");
 }
 
 void cmdGetGlucosedata(Context &c)
 {
-    const Query q = readQuery(c, true);
-    Extremes e;
-    listReadings(c, q, Style::Export, false, &e);
-    addHealth(c, q, e);
-    addPeriod(c, q);
+    readingsReply(c, true, Style::Export, false, nullptr);
 }
 
 void cmdGetLogbook2(Context &c)
@@ -692,7 +908,7 @@ void cmdGetLogbook2(Context &c)
         if (!seen.counts)
             return;
         e.add(seen.mgdl);
-        const Sample s{seen.mgdl, seen.lo, seen.hi};
+        const Sample s { seen.mgdl, seen.lo, seen.hi };
         bySlot[timeSlot(q.schedule, int(st.int64(cWsec)))].push_back(s);
         all.push_back(s);
     });
@@ -708,15 +924,17 @@ void cmdGetLogbook2(Context &c)
 void cmdGetDailyglucose(Context &c)
 {
     const Query q = readQuery(c, false);
-    struct Hours
-    {
+    struct Hours {
         double sum[24] = {};
         int n[24] = {};
     };
     Hours allday;
     std::map<std::string, Hours> days; // "yyyy-MM-dd" sorts by date
+    std::string lastDate;
+    Hours *lastDay = nullptr;
     Extremes e;
     int n = 0;
+    reserveFor(c, q);
     forEachReading(c, q, [&](const Statement &st) {
         const Seen seen = see(st);
         if (!seen.counts)
@@ -726,27 +944,43 @@ void cmdGetDailyglucose(Context &c)
         const int hour = std::min(23, std::max(0, int(st.int64(cWsec) / 3600)));
         int len = 0;
         const char *date = st.raw(cWdate, &len);
-        Hours &day = days[std::string(date, size_t(len))];
-        day.sum[hour] += seen.mgdl;
-        ++day.n[hour];
+        // Readings come in time order, so mostly the day is the last one's.
+        if (!lastDay || lastDate.compare(0, std::string::npos, date, size_t(len)) != 0) {
+            lastDate.assign(date, size_t(len));
+            lastDay = &days[lastDate];
+        }
+        lastDay->sum[hour] += seen.mgdl;
+        ++lastDay->n[hour];
         allday.sum[hour] += seen.mgdl;
         ++allday.n[hour];
     });
     addCount(c, n);
-    auto hoursObject = [&](const Hours &h) {
-        QJsonObject o;
-        for (int i = 0; i < 24; ++i)
-            o.insert(QStringLiteral("avg%1").arg(i), averageText(h.sum[i], h.n[i], q.unit));
-        return o;
+    // Written as text like the readings: a long history has thousands of days.
+    auto appendHours = [&](const char *key, int index, const Hours &h, const std::string *date) {
+        c.raw.append(",\"");
+        c.raw.append(key);
+        if (index >= 0)
+            c.raw.append(std::to_string(index));
+        c.raw.append("\":{");
+        if (date) {
+            c.raw.append("\"date\":");
+            appendJsonString(c.raw, *date);
+            c.raw.push_back(',');
+        }
+        for (int i = 0; i < 24; ++i) {
+            c.raw.append("\"avg");
+            c.raw.append(std::to_string(i));
+            c.raw.append("\":\"");
+            if (h.n[i])
+                c.raw.append(formatGlucose(h.sum[i] / h.n[i], q.unit));
+            c.raw.append(i < 23 ? "\"," : "\"}");
+        }
     };
-    c.reply.insert(QStringLiteral("allday"), hoursObject(allday));
+    appendHours("allday", -1, allday, nullptr);
     int j = 0;
-    for (const auto &day : days) {
-        QJsonObject o = hoursObject(day.second);
-        o.insert(QStringLiteral("date"), QString::fromStdString(day.first));
-        c.reply.insert(QStringLiteral("day%1").arg(j++), o);
-    }
-    c.reply.insert(QStringLiteral("day"), QJsonObject{{QStringLiteral("count"), QString::number(j)}});
+    for (const auto &day : days)
+        appendHours("day", j++, day.second, &day.first);
+    c.reply.insert(QStringLiteral("day"), QJsonObject { { QStringLiteral("count"), QString::number(j) } });
     addHealth(c, q, e);
     addPeriod(c, q);
     if (n == 0 && q.pet > 0)
@@ -771,7 +1005,7 @@ void cmdGetAverageanalysis(Context &c)
         sum[wday] += seen.mgdl;
         ++count[wday];
     });
-    static const char *const names[7] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+    static const char *const names[7] = { "sun", "mon", "tue", "wed", "thu", "fri", "sat" };
     QJsonObject w;
     int total = 0;
     for (int d = 0; d < 7; ++d) {
@@ -793,6 +1027,7 @@ void cmdGetPetsummary(Context &c)
     Extremes e;
     double sum = 0;
     int n = 0;
+    reserveFor(c, q);
     forEachReading(c, q, [&](const Statement &st) {
         const Seen seen = see(st);
         if (!seen.counts)
