@@ -296,6 +296,29 @@ private slots:
         settle();
     }
 
+    void pageAskingForAnotherPageOutlivesItsHandler()
+    {
+        click(menu()[5]);
+        settle();
+        QPointer<SettingView> settings = qobject_cast<SettingView *>(m_window->currentPage());
+        QVERIFY(settings);
+        // The page's own button asks for another page; the page must survive
+        // until its handler has returned.
+        bool aliveAfterAsking = false;
+        connect(settings->tooltipButton(), &UIButton::onClicked, this, [&] {
+            NotificationCenter::postNotification(nullptr, "NOTI_LOAD_MANUALINPUT", Qt::AutoConnection);
+            aliveAfterAsking = !settings.isNull() && settings->tooltipButton()->isEnabled();
+        });
+        click(settings->tooltipButton());
+        QVERIFY(aliveAfterAsking);
+        QCOMPARE(pageClass(), QString("Manuallnput"));
+        QVERIFY(!settings.isNull());
+        QVERIFY(!settings->isVisible());
+        settle();
+        QVERIFY(settings.isNull());
+        qDeleteAll(UIBalloonAlertView::balloons());
+    }
+
     void fiftiethSettingsClickOpensTheDatabaseFolder()
     {
         UrlCatcher catcher;
