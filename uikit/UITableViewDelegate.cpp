@@ -1,0 +1,6 @@
+#include "UITableViewDelegate.h"
+
+int UITableViewDelegate::reservedForRowAtIndex(int)
+{
+    return 0;
+}
