@@ -1,0 +1,744 @@
+#include "Agent.h"
+
+#include "Commands.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cmath>
+
+namespace agent {
+
+const char *const kDefaultSchedule[5] = {"07:00", "12:00", "18:00", "21:00", "23:00"};
+
+namespace {
+
+const char *const kScheduleKeys[5] = {"before_breakfast_work", "before_lunch_work",
+                                      "before_dinner_work", "night_work", "sleep_work"};
+
+const char *const kOwnerFields[] = {"owner_name", "owner_birthday", "owner_birthdayNum",
+                                    "owner_gender", "owner_email", "owner_dr_name",
+                                    "owner_dr_number", "owner_hospital_name"};
+const char *const kPetFields[] = {"pet_name", "pet_birthday", "pet_birthdayNum", "pet_sex",
+                                  "pet_color", "pet_size", "pet_species", "pet_breed"};
+const char *const kHealthTextFields[] = {"height_upper", "height__upper_unit", "height",
+                                         "height_unit", "weight", "weight_unit", "body_mess",
+                                         "time_of_diagnosis", "is_insulin",
+                                         "insulin_starting_period", "insulins"};
+const char *const kTargetKeys[4] = {"begin_propose", "end_propose", "hypoglycemia", "hyperglycemia"};
+
+QString idText(qint64 id)
+{
+    return QString::number(id);
+}
+
+// Reads an identifier parameter: empty gives false without failing.
+bool optionalId(const Params &p, const char *key, qint64 *id, const char *codeOnBad)
+{
+    const QString t = p.text(key);
+    if (t.isEmpty())
+        return false;
+    if (!parseId(t, id))
+        fail(codeOnBad);
+    return true;
+}
+
+qint64 requiredId(const Params &p, const char *key, const char *code)
+{
+    qint64 id = 0;
+    if (!optionalId(p, key, &id, code))
+        fail(code);
+    return id;
+}
+
+QString nowIso()
+{
+    return isoLocal(QDateTime::currentMSecsSinceEpoch());
+}
+
+// "Dog" or "Cat", whatever the letter case; anything else is refused.
+bool normaliseSpecies(const QString &in, QString *out)
+{
+    if (in.compare(QLatin1String("Dog"), Qt::CaseInsensitive) == 0)
+        *out = QStringLiteral("Dog");
+    else if (in.compare(QLatin1String("Cat"), Qt::CaseInsensitive) == 0)
+        *out = QStringLiteral("Cat");
+    else
+        return false;
+    return true;
+}
+
+bool ownerExists(Database &db, qint64 ownerIdx)
+{
+    Statement st(db, "SELECT 1 FROM owners WHERE owner_idx=?");
+    st.bind(1, ownerIdx);
+    return st.step();
+}
+
+const char kOwnerSelect[] =
+    "SELECT owner_idx, owner_name, owner_birthday, owner_birthdayNum, owner_gender, owner_email,"
+    " owner_dr_name, owner_dr_number, owner_hospital_name, create_time, create_dt FROM owners";
+
+QJsonObject ownerRecord(const Statement &st)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("owner_idx"), idText(st.int64(0)));
+    for (int i = 0; i < 8; ++i)
+        o.insert(QLatin1String(kOwnerFields[i]), st.text(i + 1));
+    o.insert(QStringLiteral("create_time"), st.text(9));
+    o.insert(QStringLiteral("create_dt"), st.text(10));
+    o.insert(QStringLiteral("base_owner_idx"), idText(st.int64(0)));
+    return o;
+}
+
+const char kPetSelect[] =
+    "SELECT pet_idx, owner_idx, pet_name, pet_birthday, pet_birthdayNum, pet_sex, pet_color,"
+    " pet_size, pet_species, pet_breed, create_time, create_dt FROM pets";
+
+QJsonObject petRecord(const Statement &st)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("pet_idx"), idText(st.int64(0)));
+    o.insert(QStringLiteral("owner_idx"), idText(st.int64(1)));
+    for (int i = 0; i < 8; ++i)
+        o.insert(QLatin1String(kPetFields[i]), st.text(i + 2));
+    o.insert(QStringLiteral("create_time"), st.text(10));
+    o.insert(QStringLiteral("create_dt"), st.text(11));
+    o.insert(QStringLiteral("base_pet_idx"), idText(st.int64(0)));
+    return o;
+}
+
+// ---- owners and pets ----
+
+void cmdGetOwnerslist(Context &c)
+{
+    Statement st(c.db, "SELECT owner_idx, owner_name, owner_birthday, owner_birthdayNum, owner_gender,"
+                       " owner_email, owner_dr_name, owner_dr_number, owner_hospital_name, create_time,"
+                       " create_dt FROM owners ORDER BY owner_idx");
+    int n = 0;
+    while (st.step())
+        c.reply.insert(QStringLiteral("owner%1").arg(n++), ownerRecord(st));
+    c.reply.insert(QStringLiteral("owner"), QJsonObject{{QStringLiteral("count"), QString::number(n)}});
+}
+
+void cmdGetPetslist(Context &c)
+{
+    qint64 owner = 0;
+    int n = 0;
+    if (optionalId(c.params, "owner_idx", &owner, "re003")) {
+        Statement st(c.db, "SELECT pet_idx, owner_idx, pet_name, pet_birthday, pet_birthdayNum, pet_sex,"
+                           " pet_color, pet_size, pet_species, pet_breed, create_time, create_dt"
+                           " FROM pets WHERE owner_idx=? ORDER BY pet_idx");
+        st.bind(1, owner);
+        while (st.step())
+            c.reply.insert(QStringLiteral("pet%1").arg(n++), petRecord(st));
+    }
+    c.reply.insert(QStringLiteral("pet"), QJsonObject{{QStringLiteral("count"), QString::number(n)}});
+}
+
+void cmdGetOwnerinfo(Context &c)
+{
+    const qint64 owner = requiredId(c.params, "owner_idx", "uif60");
+    Statement st(c.db, "SELECT owner_idx, owner_name, owner_birthday, owner_birthdayNum, owner_gender,"
+                       " owner_email, owner_dr_name, owner_dr_number, owner_hospital_name, create_time,"
+                       " create_dt FROM owners WHERE owner_idx=?");
+    st.bind(1, owner);
+    if (!st.step())
+        fail("uif60");
+    c.reply.insert(QStringLiteral("owner"), ownerRecord(st));
+}
+
+void cmdGetPetinfo(Context &c)
+{
+    qint64 pet = 0;
+    if (!optionalId(c.params, "pet_idx", &pet, "uif60"))
+        return; // no pet yet: nothing to show, nothing wrong
+    Statement st(c.db, "SELECT pet_idx, owner_idx, pet_name, pet_birthday, pet_birthdayNum, pet_sex,"
+                       " pet_color, pet_size, pet_species, pet_breed, create_time, create_dt"
+                       " FROM pets WHERE pet_idx=?");
+    st.bind(1, pet);
+    if (!st.step())
+        fail("uif60");
+    c.reply.insert(QStringLiteral("pet"), petRecord(st));
+}
+
+void cmdAddOwnerinfo(Context &c)
+{
+    const QString name = c.params.text("owner_name").trimmed();
+    if (name.isEmpty())
+        fail("uif80");
+    Statement st(c.db, "INSERT INTO owners(owner_name, owner_birthday, owner_birthdayNum, owner_gender,"
+                       " owner_email, owner_dr_name, owner_dr_number, owner_hospital_name, create_time,"
+                       " create_dt) VALUES(?,?,?,?,?,?,?,?,?,?)");
+    st.bind(1, name);
+    for (int i = 1; i < 8; ++i)
+        st.bind(i + 1, c.params.text(kOwnerFields[i]));
+    st.bind(9, nowIso());
+    st.bind(10, QString::number(QDateTime::currentMSecsSinceEpoch()));
+    st.step();
+    c.reply.insert(QStringLiteral("owner"),
+                   QJsonObject{{QStringLiteral("owner_idx"), idText(c.db.lastInsertId())}});
+}
+
+void cmdSetOwnerinfo(Context &c)
+{
+    qint64 owner = 0;
+    if (!optionalId(c.params, "owner_idx", &owner, "uif70") || !ownerExists(c.db, owner))
+        fail("uif70");
+    if (c.params.has("owner_name") && c.params.text("owner_name").trimmed().isEmpty())
+        fail("uif70");
+    // Column names come from our own list, never from the request.
+    static const char *const updates[] = {
+        "UPDATE owners SET owner_name=? WHERE owner_idx=?",
+        "UPDATE owners SET owner_birthday=? WHERE owner_idx=?",
+        "UPDATE owners SET owner_birthdayNum=? WHERE owner_idx=?",
+        "UPDATE owners SET owner_gender=? WHERE owner_idx=?",
+        "UPDATE owners SET owner_email=? WHERE owner_idx=?",
+        "UPDATE owners SET owner_dr_name=? WHERE owner_idx=?",
+        "UPDATE owners SET owner_dr_number=? WHERE owner_idx=?",
+        "UPDATE owners SET owner_hospital_name=? WHERE owner_idx=?"};
+    for (int i = 0; i < 8; ++i) {
+        if (!c.params.has(kOwnerFields[i]))
+            continue;
+        QString value = c.params.text(kOwnerFields[i]);
+        if (i == 0)
+            value = value.trimmed();
+        Statement st(c.db, updates[i]);
+        st.bind(1, value).bind(2, owner);
+        st.step();
+    }
+    c.reply.insert(QStringLiteral("owner"), QJsonObject{{QStringLiteral("owner_idx"), idText(owner)}});
+}
+
+void cmdAddPetinfo(Context &c)
+{
+    c.reply.insert(QStringLiteral("pet"), QJsonObject{{QStringLiteral("pet_idx"), QJsonValue()}});
+    qint64 owner = 0;
+    if (!optionalId(c.params, "owner_idx", &owner, "uif80") || !ownerExists(c.db, owner))
+        fail("uif80");
+    const QString name = c.params.text("pet_name").trimmed();
+    QString species;
+    if (name.isEmpty() || !normaliseSpecies(c.params.text("pet_species"), &species))
+        fail("uif80");
+    Statement st(c.db, "INSERT INTO pets(owner_idx, pet_name, pet_birthday, pet_birthdayNum, pet_sex,"
+                       " pet_color, pet_size, pet_species, pet_breed, create_time, create_dt)"
+                       " VALUES(?,?,?,?,?,?,?,?,?,?,?)");
+    st.bind(1, owner).bind(2, name);
+    for (int i = 1; i < 8; ++i)
+        st.bind(i + 2, i == 6 ? species : c.params.text(kPetFields[i]));
+    st.bind(10, nowIso());
+    st.bind(11, QString::number(QDateTime::currentMSecsSinceEpoch()));
+    st.step();
+    const qint64 pet = c.db.lastInsertId();
+    insertDefaultHealth(c.db, pet);
+    insertDefaultSchedule(c.db, pet);
+    c.reply.insert(QStringLiteral("pet"), QJsonObject{{QStringLiteral("pet_idx"), idText(pet)}});
+}
+
+void cmdSetPetinfo(Context &c)
+{
+    // The application tells an update from a creation by this null, also on failure.
+    c.reply.insert(QStringLiteral("pet"), QJsonObject{{QStringLiteral("pet_idx"), QJsonValue()}});
+    qint64 pet = 0;
+    if (!optionalId(c.params, "pet_idx", &pet, "uif70") || !petExists(c.db, pet))
+        fail("uif70");
+    if (c.params.has("pet_name") && c.params.text("pet_name").trimmed().isEmpty())
+        fail("uif70");
+    QString species;
+    if (c.params.has("pet_species") && !normaliseSpecies(c.params.text("pet_species"), &species))
+        fail("uif70");
+    static const char *const updates[] = {
+        "UPDATE pets SET pet_name=? WHERE pet_idx=?",
+        "UPDATE pets SET pet_birthday=? WHERE pet_idx=?",
+        "UPDATE pets SET pet_birthdayNum=? WHERE pet_idx=?",
+        "UPDATE pets SET pet_sex=? WHERE pet_idx=?",
+        "UPDATE pets SET pet_color=? WHERE pet_idx=?",
+        "UPDATE pets SET pet_size=? WHERE pet_idx=?",
+        "UPDATE pets SET pet_species=? WHERE pet_idx=?",
+        "UPDATE pets SET pet_breed=? WHERE pet_idx=?"};
+    for (int i = 0; i < 8; ++i) {
+        if (!c.params.has(kPetFields[i]))
+            continue;
+        QString value = c.params.text(kPetFields[i]);
+        if (i == 0)
+            value = value.trimmed();
+        else if (i == 6)
+            value = species;
+        Statement st(c.db, updates[i]);
+        st.bind(1, value).bind(2, pet);
+        st.step();
+    }
+}
+
+void cmdDelOwners(Context &c)
+{
+    qint64 owner = 0;
+    if (!optionalId(c.params, "owner_idx", &owner, "udl60") || !ownerExists(c.db, owner))
+        fail("udl60");
+    // Pets, and with them their readings, health record and schedule, follow
+    // through the foreign keys' cascades inside this transaction.
+    Statement st(c.db, "DELETE FROM owners WHERE owner_idx=?");
+    st.bind(1, owner);
+    st.step();
+}
+
+void cmdDelPets(Context &c)
+{
+    qint64 pet = 0;
+    if (!optionalId(c.params, "pet_idx", &pet, "udl60") || !petExists(c.db, pet))
+        fail("udl60");
+    Statement st(c.db, "DELETE FROM pets WHERE pet_idx=?");
+    st.bind(1, pet);
+    st.step();
+}
+
+// ---- health ----
+
+// A target sent in the given unit, in mg/dL; empty keeps the stored value.
+bool targetFromText(const QString &text, Unit unit, double *mgdl, const char *code)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    double v = 0;
+    if (!parseNumber(text, &v) || v < 0)
+        fail(code);
+    // A value this large cannot be mmol/L: the settings held it in mg/dL.
+    if (unit == Unit::MmolL && v > kMmolMax)
+        unit = Unit::MgDl;
+    *mgdl = std::round(toMgdl(v, unit));
+    return true;
+}
+
+void writeTargets(Database &db, qint64 pet, const Params &p, Unit unit, const char *code)
+{
+    static const char *const updates[4] = {
+        "UPDATE health SET begin_propose=? WHERE pet_idx=?",
+        "UPDATE health SET end_propose=? WHERE pet_idx=?",
+        "UPDATE health SET hypoglycemia=? WHERE pet_idx=?",
+        "UPDATE health SET hyperglycemia=? WHERE pet_idx=?"};
+    double values[4];
+    bool present[4];
+    for (int i = 0; i < 4; ++i)
+        present[i] = targetFromText(p.text(kTargetKeys[i]), unit, &values[i], code);
+    for (int i = 0; i < 4; ++i) {
+        if (!present[i])
+            continue;
+        Statement st(db, updates[i]);
+        st.bind(1, values[i]).bind(2, pet);
+        st.step();
+    }
+}
+
+void ensureHealthRow(Database &db, qint64 pet)
+{
+    Statement st(db, "SELECT 1 FROM health WHERE pet_idx=?");
+    st.bind(1, pet);
+    if (!st.step())
+        insertDefaultHealth(db, pet);
+}
+
+void cmdAddPetHealthinfo(Context &c)
+{
+    qint64 pet = 0;
+    if (!optionalId(c.params, "pet_idx", &pet, "re003") || !petExists(c.db, pet))
+        fail("re003");
+    Unit unit;
+    if (!parseUnit(c.params.text("glucose_unit"), &unit))
+        fail("re003");
+    ensureHealthRow(c.db, pet);
+    writeTargets(c.db, pet, c.params, unit, "re003");
+}
+
+void cmdGetHealthinfo(Context &c)
+{
+    Unit unit;
+    if (!parseUnit(c.params.text("glucose_unit"), &unit))
+        fail("re003");
+    QJsonObject h;
+    for (const char *key : kHealthTextFields)
+        if (qstrcmp(key, "height_upper") && qstrcmp(key, "height__upper_unit"))
+            h.insert(QLatin1String(key), QString());
+    Targets t;
+    qint64 pet = 0;
+    if (optionalId(c.params, "pet_idx", &pet, "uhi60")) {
+        if (!petExists(c.db, pet))
+            fail("uhi60");
+        Statement st(c.db, "SELECT height, height_unit, weight, weight_unit, body_mess, time_of_diagnosis,"
+                           " is_insulin, insulin_starting_period, insulins FROM health WHERE pet_idx=?");
+        st.bind(1, pet);
+        if (st.step()) {
+            static const char *const keys[] = {"height", "height_unit", "weight", "weight_unit",
+                                               "body_mess", "time_of_diagnosis", "is_insulin",
+                                               "insulin_starting_period", "insulins"};
+            for (int i = 0; i < 9; ++i)
+                h.insert(QLatin1String(keys[i]), st.text(i));
+        }
+        t = loadTargets(c.db, pet);
+    }
+    h.insert(QStringLiteral("pet_idx"), pet ? idText(pet) : QString());
+    const double values[4] = {t.begin, t.end, t.hypo, t.hyper};
+    for (int i = 0; i < 4; ++i)
+        h.insert(QLatin1String(kTargetKeys[i]), QString::fromStdString(formatGlucose(values[i], unit)));
+    c.reply.insert(QStringLiteral("healthinfo"), h);
+}
+
+void cmdSetHealthinfo(Context &c)
+{
+    qint64 pet = 0;
+    if (!optionalId(c.params, "pet_idx", &pet, "uhi70") || !petExists(c.db, pet))
+        fail("uhi70");
+    ensureHealthRow(c.db, pet);
+    static const char *const updates[] = {
+        "UPDATE health SET height_upper=? WHERE pet_idx=?",
+        "UPDATE health SET height__upper_unit=? WHERE pet_idx=?",
+        "UPDATE health SET height=? WHERE pet_idx=?",
+        "UPDATE health SET height_unit=? WHERE pet_idx=?",
+        "UPDATE health SET weight=? WHERE pet_idx=?",
+        "UPDATE health SET weight_unit=? WHERE pet_idx=?",
+        "UPDATE health SET body_mess=? WHERE pet_idx=?",
+        "UPDATE health SET time_of_diagnosis=? WHERE pet_idx=?",
+        "UPDATE health SET is_insulin=? WHERE pet_idx=?",
+        "UPDATE health SET insulin_starting_period=? WHERE pet_idx=?",
+        "UPDATE health SET insulins=? WHERE pet_idx=?"};
+    for (int i = 0; i < 11; ++i) {
+        if (!c.params.has(kHealthTextFields[i]))
+            continue;
+        Statement st(c.db, updates[i]);
+        st.bind(1, c.params.text(kHealthTextFields[i])).bind(2, pet);
+        st.step();
+    }
+    // The health page always sends the targets in mg/dL, whatever unit it names.
+    writeTargets(c.db, pet, c.params, Unit::MgDl, "uhi71");
+}
+
+// ---- test schedule ----
+
+QJsonObject scheduleObject(const QString &idx, const QString &pet, const QString times[5])
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("idx"), idx);
+    o.insert(QStringLiteral("pet_idx"), pet);
+    for (int i = 0; i < 5; ++i)
+        o.insert(QLatin1String(kScheduleKeys[i]), times[i]);
+    return o;
+}
+
+QJsonObject defaultScheduleObject(const QString &pet)
+{
+    QString times[5];
+    for (int i = 0; i < 5; ++i)
+        times[i] = QLatin1String(kDefaultSchedule[i]);
+    return scheduleObject(QString(), pet, times);
+}
+
+void cmdGetTestschedule(Context &c)
+{
+    qint64 pet = 0;
+    const QString petText = c.params.text("pet_idx");
+    if (petText.isEmpty()) {
+        c.reply.insert(QStringLiteral("testschedule"), defaultScheduleObject(QString()));
+        return;
+    }
+    // An unknown pet still gets a complete record, so the views keep valid times.
+    c.reply.insert(QStringLiteral("testschedule"), defaultScheduleObject(petText));
+    if (!parseId(petText, &pet) || !petExists(c.db, pet))
+        fail("uts60");
+    Statement st(c.db, "SELECT idx, before_breakfast_work, before_lunch_work, before_dinner_work,"
+                       " night_work, sleep_work FROM testschedule WHERE pet_idx=?");
+    st.bind(1, pet);
+    if (!st.step()) {
+        insertDefaultSchedule(c.db, pet);
+        st.reset();
+        st.bind(1, pet);
+        st.step();
+    }
+    QString times[5];
+    for (int i = 0; i < 5; ++i)
+        times[i] = st.text(i + 1);
+    c.reply.insert(QStringLiteral("testschedule"), scheduleObject(idText(st.int64(0)), idText(pet), times));
+}
+
+void cmdInitTestschedule(Context &c)
+{
+    c.reply.insert(QStringLiteral("testschedule"), defaultScheduleObject(QString()));
+}
+
+bool validTime(const QString &t)
+{
+    if (t.size() != 5 || t[2] != QLatin1Char(':'))
+        return false;
+    for (int i : {0, 1, 3, 4})
+        if (!t[i].isDigit())
+            return false;
+    return t.leftRef(2).toInt() <= 23 && t.midRef(3).toInt() <= 59;
+}
+
+void cmdSetTestschedule(Context &c)
+{
+    qint64 pet = 0;
+    if (!optionalId(c.params, "pet_idx", &pet, "uts80") || !petExists(c.db, pet))
+        fail("uts80");
+    QString times[5];
+    for (int i = 0; i < 5; ++i) {
+        times[i] = c.params.text(kScheduleKeys[i]);
+        if (!validTime(times[i]))
+            fail("uts80");
+    }
+    Statement find(c.db, "SELECT idx FROM testschedule WHERE pet_idx=?");
+    find.bind(1, pet);
+    const bool exists = find.step();
+    const qint64 storedIdx = exists ? find.int64(0) : 0;
+    const QString idxText = c.params.text("idx");
+    if (!idxText.isEmpty()) {
+        qint64 idx = 0;
+        if (!parseId(idxText, &idx) || !exists || idx != storedIdx)
+            fail("uts80");
+    }
+    if (!exists)
+        insertDefaultSchedule(c.db, pet);
+    Statement st(c.db, "UPDATE testschedule SET before_breakfast_work=?, before_lunch_work=?,"
+                       " before_dinner_work=?, night_work=?, sleep_work=? WHERE pet_idx=?");
+    for (int i = 0; i < 5; ++i)
+        st.bind(i + 1, times[i]);
+    st.bind(6, pet);
+    st.step();
+}
+
+// ---- agent ----
+
+void cmdGetAgentinfo(Context &c)
+{
+    c.reply.insert(QStringLiteral("agent"),
+                   QJsonObject{{QStringLiteral("workingpath"), QDir::currentPath()},
+                               {QStringLiteral("dbpath"), c.dbPath}});
+}
+
+void cmdExitKanoro(Context &)
+{
+}
+
+struct Entry
+{
+    const char *name;
+    Handler handler;
+};
+
+const Entry kCommands[] = {
+    {"getOwnerslist", cmdGetOwnerslist},
+    {"getPetslist", cmdGetPetslist},
+    {"getOwnerinfo", cmdGetOwnerinfo},
+    {"getPetinfo", cmdGetPetinfo},
+    {"addOwnerinfo", cmdAddOwnerinfo},
+    {"setOwnerinfo", cmdSetOwnerinfo},
+    {"addPetinfo", cmdAddPetinfo},
+    {"setPetinfo", cmdSetPetinfo},
+    {"addPetHealthinfo", cmdAddPetHealthinfo},
+    {"delOwners", cmdDelOwners},
+    {"delPets", cmdDelPets},
+    {"getHealthinfo", cmdGetHealthinfo},
+    {"setHealthinfo", cmdSetHealthinfo},
+    {"getTestschedule", cmdGetTestschedule},
+    {"initTestschedule", cmdInitTestschedule},
+    {"setTestschedule", cmdSetTestschedule},
+    {"addGlucose", cmdAddGlucose},
+    {"setGlucose", cmdSetGlucose},
+    {"delGlucose", cmdDelGlucose},
+    {"uploadData", cmdUploadData},
+    {"getLogbook1", cmdGetLogbook1},
+    {"getLogbook2", cmdGetLogbook2},
+    {"getTrendgraph", cmdGetTrendgraph},
+    {"getDailyglucose", cmdGetDailyglucose},
+    {"getAverageanalysis", cmdGetAverageanalysis},
+    {"getPetsummary", cmdGetPetsummary},
+    {"getGlucosedata", cmdGetGlucosedata},
+    {"getAgentinfo", cmdGetAgentinfo},
+    {"exitKanoro", cmdExitKanoro},
+};
+
+std::string serialise(const Context &c)
+{
+    QJsonObject top = c.reply;
+    top.insert(QStringLiteral("return"), QJsonObject{{QStringLiteral("code"), c.code}});
+    QByteArray json = QJsonDocument(top).toJson(QJsonDocument::Compact);
+    std::string out(json.constData(), size_t(json.size()));
+    if (!c.raw.empty()) {
+        out.pop_back(); // the closing brace; "return" makes the object non-empty
+        out.append(c.raw);
+        out.push_back('}');
+    }
+    return out;
+}
+
+} // namespace
+
+QString Params::text(const char *key) const
+{
+    const QJsonValue v = m_object.value(QLatin1String(key));
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        return d == std::floor(d) && std::fabs(d) < 1e15 ? QString::number(qint64(d)) : QString::number(d);
+    }
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return QString();
+    }
+}
+
+Handler findHandler(const QString &cmd)
+{
+    for (const Entry &e : kCommands)
+        if (cmd == QLatin1String(e.name))
+            return e.handler;
+    return nullptr;
+}
+
+bool petExists(Database &db, qint64 petIdx)
+{
+    Statement st(db, "SELECT 1 FROM pets WHERE pet_idx=?");
+    st.bind(1, petIdx);
+    return st.step();
+}
+
+Targets loadTargets(Database &db, qint64 petIdx)
+{
+    Targets t;
+    Statement st(db, "SELECT begin_propose, end_propose, hypoglycemia, hyperglycemia FROM health WHERE pet_idx=?");
+    st.bind(1, petIdx);
+    if (st.step()) {
+        t.begin = st.real(0);
+        t.end = st.real(1);
+        t.hypo = st.real(2);
+        t.hyper = st.real(3);
+    }
+    return t;
+}
+
+void insertDefaultHealth(Database &db, qint64 petIdx)
+{
+    const Targets t;
+    Statement st(db, "INSERT OR IGNORE INTO health(pet_idx, begin_propose, end_propose, hypoglycemia, hyperglycemia)"
+                     " VALUES(?,?,?,?,?)");
+    st.bind(1, petIdx).bind(2, t.begin).bind(3, t.end).bind(4, t.hypo).bind(5, t.hyper);
+    st.step();
+}
+
+void insertDefaultSchedule(Database &db, qint64 petIdx)
+{
+    Statement st(db, "INSERT OR IGNORE INTO testschedule(pet_idx, before_breakfast_work, before_lunch_work,"
+                     " before_dinner_work, night_work, sleep_work) VALUES(?,?,?,?,?,?)");
+    st.bind(1, petIdx);
+    for (int i = 0; i < 5; ++i)
+        st.bind(i + 2, QString::fromLatin1(kDefaultSchedule[i]));
+    st.step();
+}
+
+void loadScheduleSeconds(Database &db, qint64 petIdx, int seconds[5])
+{
+    QString times[5];
+    for (int i = 0; i < 5; ++i)
+        times[i] = QLatin1String(kDefaultSchedule[i]);
+    if (petIdx > 0) {
+        Statement st(db, "SELECT before_breakfast_work, before_lunch_work, before_dinner_work, night_work,"
+                         " sleep_work FROM testschedule WHERE pet_idx=?");
+        st.bind(1, petIdx);
+        if (st.step())
+            for (int i = 0; i < 5; ++i)
+                times[i] = st.text(i);
+    }
+    for (int i = 0; i < 5; ++i) {
+        const QString &t = validTime(times[i]) ? times[i] : QString::fromLatin1(kDefaultSchedule[i]);
+        seconds[i] = t.leftRef(2).toInt() * 3600 + t.midRef(3).toInt() * 60;
+    }
+}
+
+Agent::Agent(const QString &dbPath) : m_dbPath(dbPath)
+{
+}
+
+std::string Agent::codeOnly(const char *code)
+{
+    return std::string("{\"return\":{\"code\":\"") + code + "\"}}";
+}
+
+std::string Agent::handle(const std::string &body)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        QByteArray::fromRawData(body.data(), int(body.size())), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qWarning() << "request is not a JSON object:" << error.errorString();
+        return codeOnly("re003");
+    }
+    const QJsonObject request = doc.object();
+    if (request.value(QLatin1String("ver")).toString() != QLatin1String("1.0"))
+        return codeOnly("re002");
+    const QString cmd = request.value(QLatin1String("cmd")).toString();
+    const Handler handler = findHandler(cmd);
+    if (!handler) {
+        qWarning() << "unknown command" << cmd;
+        return codeOnly("re001");
+    }
+    const QJsonValue data = request.value(QLatin1String("data"));
+    if (!data.isUndefined() && !data.isNull() && !data.isArray())
+        return codeOnly("re003");
+    const QJsonArray array = data.toArray();
+    if (!array.isEmpty() && !array.first().isObject() && cmd != QLatin1String("uploadData"))
+        return codeOnly("re003");
+
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_closed)
+        return codeOnly("db001");
+    if (cmd == QLatin1String("exitKanoro")) {
+        m_exitRequested = true;
+        qDebug() << "exitKanoro";
+        return codeOnly("");
+    }
+    // Opened at the first command: on first run the application copies the
+    // base file into place only after it has started us.
+    if (!m_db.isOpen() && !m_db.open(m_dbPath))
+        return codeOnly("db001");
+
+    Context c{m_db, m_dbPath, array, Params(array.isEmpty() ? QJsonObject() : array.first().toObject()),
+              QString(), QJsonObject(), std::string()};
+    try {
+        m_db.begin();
+        handler(c);
+        m_db.commit();
+    } catch (const Failure &f) {
+        m_db.rollback();
+        c.code = f.code;
+        c.raw.clear();
+    } catch (const std::exception &e) {
+        qWarning() << cmd << "failed:" << e.what();
+        m_db.rollback();
+        return codeOnly("db001");
+    }
+    if (!c.code.isEmpty())
+        qDebug() << cmd << "answered" << c.code;
+    return serialise(c);
+}
+
+void Agent::shutdown()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closed = true;
+    m_db.close();
+}
+
+bool makeBaseDatabase(const QString &path)
+{
+    Database db;
+    if (!db.open(path))
+        return false;
+    db.close(); // the last connection checkpoints and removes the WAL files
+    return true;
+}
+
+} // namespace agent

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Database.h"
+#include "Values.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <string>
+
+namespace agent {
+
+// The parameters of one request object; every value is read as text (a number
+// as its decimal text, null or missing as empty).
+class Params
+{
+public:
+    Params() = default;
+    explicit Params(const QJsonObject &object) : m_object(object) {}
+    bool has(const char *key) const { return m_object.contains(QLatin1String(key)); }
+    QString text(const char *key) const;
+    const QJsonObject &object() const { return m_object; }
+
+private:
+    QJsonObject m_object;
+};
+
+struct Context
+{
+    Database &db;
+    QString dbPath;
+    QJsonArray data;    // the request's "data" (may be empty)
+    Params params;      // data[0] when it is an object
+    QString code;       // reply code, empty on success
+    QJsonObject reply;  // result members
+    std::string raw;    // further members, each written as ,"key":value
+};
+
+using Handler = void (*)(Context &);
+// The handler of a command name, or null when there is none.
+Handler findHandler(const QString &cmd);
+
+// Shared by the owner/pet and the reading commands.
+bool petExists(Database &db, qint64 petIdx);
+struct Targets
+{
+    double begin = 80, end = 200, hypo = 70, hyper = 240; // mg/dL
+};
+Targets loadTargets(Database &db, qint64 petIdx);
+void insertDefaultHealth(Database &db, qint64 petIdx);
+void insertDefaultSchedule(Database &db, qint64 petIdx);
+// Test times in seconds of the day, slot order; the defaults when the pet has none.
+void loadScheduleSeconds(Database &db, qint64 petIdx, int seconds[5]);
+
+// Reading commands (Readings.cpp).
+void cmdAddGlucose(Context &c);
+void cmdSetGlucose(Context &c);
+void cmdDelGlucose(Context &c);
+void cmdUploadData(Context &c);
+void cmdGetLogbook1(Context &c);
+void cmdGetLogbook2(Context &c);
+void cmdGetTrendgraph(Context &c);
+void cmdGetDailyglucose(Context &c);
+void cmdGetAverageanalysis(Context &c);
+void cmdGetPetsummary(Context &c);
+void cmdGetGlucosedata(Context &c);
+
+// The default daily test times, slot order.
+extern const char *const kDefaultSchedule[5];
+
+} // namespace agent

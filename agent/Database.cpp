@@ -1,0 +1,323 @@
+#include "Database.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace agent {
+
+void fail(const char *code)
+{
+    throw Failure{QString::fromLatin1(code)};
+}
+
+namespace {
+
+// Schema version kept in PRAGMA user_version.
+const int kSchemaVersion = 1;
+
+const char *const kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS owners (
+  owner_idx INTEGER PRIMARY KEY AUTOINCREMENT,
+  owner_name TEXT NOT NULL,
+  owner_birthday TEXT NOT NULL DEFAULT '',
+  owner_birthdayNum TEXT NOT NULL DEFAULT '',
+  owner_gender TEXT NOT NULL DEFAULT '',
+  owner_email TEXT NOT NULL DEFAULT '',
+  owner_dr_name TEXT NOT NULL DEFAULT '',
+  owner_dr_number TEXT NOT NULL DEFAULT '',
+  owner_hospital_name TEXT NOT NULL DEFAULT '',
+  create_time TEXT NOT NULL DEFAULT '',
+  create_dt TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS pets (
+  pet_idx INTEGER PRIMARY KEY AUTOINCREMENT,
+  owner_idx INTEGER NOT NULL REFERENCES owners(owner_idx) ON DELETE CASCADE,
+  pet_name TEXT NOT NULL,
+  pet_birthday TEXT NOT NULL DEFAULT '',
+  pet_birthdayNum TEXT NOT NULL DEFAULT '',
+  pet_sex TEXT NOT NULL DEFAULT '',
+  pet_color TEXT NOT NULL DEFAULT '',
+  pet_size TEXT NOT NULL DEFAULT '',
+  pet_species TEXT NOT NULL DEFAULT '',
+  pet_breed TEXT NOT NULL DEFAULT '',
+  create_time TEXT NOT NULL DEFAULT '',
+  create_dt TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS pets_by_owner ON pets(owner_idx, pet_idx);
+CREATE TABLE IF NOT EXISTS health (
+  pet_idx INTEGER PRIMARY KEY REFERENCES pets(pet_idx) ON DELETE CASCADE,
+  height_upper TEXT NOT NULL DEFAULT '',
+  height__upper_unit TEXT NOT NULL DEFAULT '',
+  height TEXT NOT NULL DEFAULT '',
+  height_unit TEXT NOT NULL DEFAULT '',
+  weight TEXT NOT NULL DEFAULT '',
+  weight_unit TEXT NOT NULL DEFAULT '',
+  body_mess TEXT NOT NULL DEFAULT '',
+  time_of_diagnosis TEXT NOT NULL DEFAULT '',
+  is_insulin TEXT NOT NULL DEFAULT '',
+  insulin_starting_period TEXT NOT NULL DEFAULT '',
+  insulins TEXT NOT NULL DEFAULT '',
+  begin_propose REAL NOT NULL,
+  end_propose REAL NOT NULL,
+  hypoglycemia REAL NOT NULL,
+  hyperglycemia REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS testschedule (
+  idx INTEGER PRIMARY KEY AUTOINCREMENT,
+  pet_idx INTEGER NOT NULL UNIQUE REFERENCES pets(pet_idx) ON DELETE CASCADE,
+  before_breakfast_work TEXT NOT NULL,
+  before_lunch_work TEXT NOT NULL,
+  before_dinner_work TEXT NOT NULL,
+  night_work TEXT NOT NULL,
+  sleep_work TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS readings (
+  idx INTEGER PRIMARY KEY AUTOINCREMENT,
+  pet_idx INTEGER NOT NULL REFERENCES pets(pet_idx) ON DELETE CASCADE,
+  ddate INTEGER NOT NULL,
+  dsec INTEGER NOT NULL,
+  time TEXT NOT NULL,
+  wdate TEXT NOT NULL,
+  wsec INTEGER NOT NULL,
+  wday INTEGER NOT NULL,
+  value REAL NOT NULL,
+  is_ketone INTEGER NOT NULL,
+  manual TEXT NOT NULL DEFAULT '',
+  memo TEXT NOT NULL DEFAULT '',
+  exercise TEXT NOT NULL DEFAULT '',
+  meal TEXT NOT NULL DEFAULT '',
+  insulin_type TEXT NOT NULL DEFAULT '',
+  insulin_amount TEXT NOT NULL DEFAULT '',
+  flag_cs TEXT NOT NULL DEFAULT '',
+  flag_meal TEXT NOT NULL DEFAULT '',
+  flag_hilo TEXT NOT NULL DEFAULT '',
+  flag_fasting TEXT NOT NULL DEFAULT '',
+  flag_nomark TEXT NOT NULL DEFAULT '',
+  flag_ketone TEXT NOT NULL DEFAULT '',
+  flag_ext TEXT NOT NULL DEFAULT '',
+  cloud TEXT NOT NULL DEFAULT '',
+  breed TEXT NOT NULL DEFAULT '',
+  update_date_time TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX IF NOT EXISTS readings_unique ON readings(pet_idx, dsec, value, is_ketone);
+CREATE INDEX IF NOT EXISTS readings_by_time ON readings(pet_idx, ddate, idx);
+)SQL";
+
+// Creates the file itself when it is missing so that every user of the machine
+// may read and write it; SQLite gives its WAL side files the same mode.
+bool ensureSharedFile(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return QFileInfo::exists(path);
+    ::fchmod(fd, 0666);
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+Database::~Database()
+{
+    close();
+}
+
+bool Database::open(const QString &path)
+{
+    close();
+    if (!ensureSharedFile(path)) {
+        qWarning() << "cannot create" << path;
+        return false;
+    }
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        qWarning() << "cannot open" << path << (db ? sqlite3_errmsg(db) : "");
+        sqlite3_close(db);
+        return false;
+    }
+    m_db = db;
+    m_path = path;
+    try {
+        sqlite3_busy_timeout(m_db, 5000);
+        // WAL with a sync at every commit: a reply that reports success means
+        // the change is on disk, also across a power loss.
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=FULL");
+        exec("PRAGMA foreign_keys=ON");
+        createSchema();
+    } catch (const Failure &) {
+        qWarning() << "cannot prepare" << path << lastError();
+        close();
+        return false;
+    }
+    qDebug() << "database open" << path;
+    return true;
+}
+
+void Database::close()
+{
+    if (!m_db)
+        return;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    qDebug() << "database closed" << m_path;
+}
+
+void Database::createSchema()
+{
+    Statement version(*this, "PRAGMA user_version");
+    version.step();
+    const int current = int(version.int64(0));
+    version.reset();
+    if (current >= kSchemaVersion)
+        return;
+    begin();
+    try {
+        exec(kSchema);
+        exec("PRAGMA user_version=1");
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+void Database::exec(const char *sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        qWarning() << "sql failed:" << (err ? err : "") << sql;
+        sqlite3_free(err);
+        fail("db001");
+    }
+}
+
+void Database::begin()
+{
+    exec("BEGIN IMMEDIATE");
+}
+
+void Database::commit()
+{
+    exec("COMMIT");
+}
+
+void Database::rollback()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+qint64 Database::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int Database::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+QString Database::lastError() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}
+
+Statement::Statement(Database &db, const char *sql) : m_db(db)
+{
+    if (sqlite3_prepare_v2(db.handle(), sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+        qWarning() << "prepare failed:" << db.lastError() << sql;
+        fail("db001");
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+Statement &Statement::bind(int i, const QString &v)
+{
+    return bind(i, v.toUtf8());
+}
+
+Statement &Statement::bind(int i, const QByteArray &v)
+{
+    sqlite3_bind_text(m_stmt, i, v.constData(), v.size(), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement &Statement::bind(int i, qint64 v)
+{
+    sqlite3_bind_int64(m_stmt, i, v);
+    return *this;
+}
+
+Statement &Statement::bind(int i, double v)
+{
+    sqlite3_bind_double(m_stmt, i, v);
+    return *this;
+}
+
+Statement &Statement::bindNull(int i)
+{
+    sqlite3_bind_null(m_stmt, i);
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    qWarning() << "step failed:" << m_db.lastError();
+    fail("db001");
+}
+
+bool Statement::stepUnlessConstraint()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+        return true;
+    if ((rc & 0xff) == SQLITE_CONSTRAINT) {
+        sqlite3_reset(m_stmt);
+        return false;
+    }
+    qWarning() << "step failed:" << m_db.lastError();
+    fail("db001");
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+QString Statement::text(int col) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col)) : QString();
+}
+
+const char *Statement::raw(int col, int *len) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+    *len = p ? sqlite3_column_bytes(m_stmt, col) : 0;
+    return p ? p : "";
+}
+
+} // namespace agent

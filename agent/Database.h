@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+#include <QByteArray>
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace agent {
+
+// Thrown by every database call that fails; the command then answers with the
+// code it carries and its transaction is rolled back.
+struct Failure
+{
+    QString code;
+};
+
+[[noreturn]] void fail(const char *code);
+
+class Statement;
+
+// One SQLite connection. The caller serialises access (one command at a time).
+class Database
+{
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens (and if needed creates, readable and writable by every user) the
+    // file and brings its schema up to date. Returns false on failure.
+    bool open(const QString &path);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+
+    void exec(const char *sql);
+    void begin();
+    void commit();
+    void rollback();
+    qint64 lastInsertId() const;
+    int changes() const;
+    sqlite3 *handle() const { return m_db; }
+    QString lastError() const;
+
+private:
+    void createSchema();
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+};
+
+// A prepared statement bound by position (1-based); never built from request text.
+class Statement
+{
+public:
+    Statement(Database &db, const char *sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &bind(int i, const QString &v);
+    Statement &bind(int i, const QByteArray &v);
+    Statement &bind(int i, qint64 v);
+    Statement &bind(int i, int v) { return bind(i, qint64(v)); }
+    Statement &bind(int i, double v);
+    Statement &bindNull(int i);
+
+    // Steps once: true while a row is available, false when done.
+    bool step();
+    // Steps a statement that may hit a uniqueness constraint: false when it did.
+    bool stepUnlessConstraint();
+    void reset();
+
+    qint64 int64(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    double real(int col) const { return sqlite3_column_double(m_stmt, col); }
+    bool isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
+    QString text(int col) const;
+    // Raw UTF-8 view of a text column, valid until the next step.
+    const char *raw(int col, int *len) const;
+
+private:
+    Database &m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+} // namespace agent

@@ -1,0 +1,816 @@
+// The reading commands: storing readings and the data replies built from them.
+#include "Commands.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace agent {
+
+namespace {
+
+const char *const kSlotCodes[5] = {"bb", "bl", "bd", "nt", "sl"};
+
+// Column order of kSelect* below.
+enum Col {
+    cIdx, cDdate, cTime, cWdate, cWsec, cWday, cValue, cKetone, cManual, cMemo, cExercise, cMeal,
+    cInsulinType, cInsulinAmount, cFlagCs, cFlagMeal, cFlagHilo, cFlagFasting, cFlagNomark,
+    cFlagKetone, cFlagExt, cCloud, cBreed
+};
+
+#define READING_COLUMNS                                                                            \
+    "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"  \
+    " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"     \
+    " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=?1"
+
+const char kSelectAllAsc[] = READING_COLUMNS " ORDER BY ddate, idx";
+const char kSelectAllDesc[] = READING_COLUMNS " ORDER BY ddate DESC, idx DESC";
+const char kSelectPeriodAsc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate, idx";
+const char kSelectPeriodDesc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate DESC, idx DESC";
+
+// The text fields a reading carries through unchanged, in insert order.
+const char *const kTextFields[] = {"manual", "memo", "exercise", "meal", "insulin_type",
+                                   "insulin_amount", "flag_cs", "flag_meal", "flag_hilo",
+                                   "flag_fasting", "flag_nomark", "flag_ketone", "flag_ext",
+                                   "cloud", "breed", "update_date_time"};
+const int kTextFieldCount = int(sizeof kTextFields / sizeof kTextFields[0]);
+
+bool rawEquals(const Statement &st, int col, const char *text)
+{
+    int len = 0;
+    const char *p = st.raw(col, &len);
+    return int(std::strlen(text)) == len && std::memcmp(p, text, size_t(len)) == 0;
+}
+
+// ---- one stored reading, as written ----
+
+struct NewReading
+{
+    qint64 ddate = 0;
+    QString time;
+    WallTime wall;
+    double value = 0;
+    bool ketone = false;
+    QString fields[kTextFieldCount];
+};
+
+// Builds a reading from request keys; false when it cannot be stored.
+bool readReading(const Params &p, NewReading *r)
+{
+    Unit unit;
+    if (!parseUnit(p.text("glucose_unit"), &unit))
+        return false;
+    for (int i = 0; i < kTextFieldCount; ++i)
+        r->fields[i] = p.text(kTextFields[i]);
+    r->ketone = p.text("flag_ketone") == QLatin1String("kt");
+    double v = 0;
+    if (!parseNumber(p.text("glucose_data"), &v) || v < 0)
+        return false;
+    // Ketone readings are kept as the meter gave them, whatever unit is named.
+    r->value = r->ketone ? v : std::round(toMgdl(v, unit));
+
+    const QString time = p.text("time").trimmed();
+    const QString ddate = p.text("dDate").trimmed();
+    if (!time.isEmpty()) {
+        if (!parseIsoDateTime(time, &r->wall))
+            return false;
+        r->time = time;
+        if (ddate.isEmpty()) {
+            r->ddate = r->wall.msecsSinceEpoch();
+        } else {
+            bool ok = false;
+            r->ddate = ddate.toLongLong(&ok);
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+    bool ok = false;
+    r->ddate = ddate.toLongLong(&ok);
+    if (!ok)
+        return false;
+    r->time = isoLocal(r->ddate);
+    return parseIsoDateTime(r->time, &r->wall);
+}
+
+qint64 floorSeconds(qint64 ms)
+{
+    return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+}
+
+class Inserter
+{
+public:
+    explicit Inserter(Database &db)
+        : m_st(db, "INSERT INTO readings(pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone,"
+                   " manual, memo, exercise, meal, insulin_type, insulin_amount, flag_cs, flag_meal,"
+                   " flag_hilo, flag_fasting, flag_nomark, flag_ketone, flag_ext, cloud, breed,"
+                   " update_date_time) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+    {
+    }
+    // False when the same reading is already stored (same pet, second and value).
+    bool insert(qint64 pet, const NewReading &r)
+    {
+        m_st.reset();
+        m_st.bind(1, pet).bind(2, r.ddate).bind(3, floorSeconds(r.ddate)).bind(4, r.time)
+            .bind(5, r.wall.dateText()).bind(6, r.wall.secondsOfDay()).bind(7, r.wall.weekday())
+            .bind(8, r.value).bind(9, r.ketone ? 1 : 0);
+        for (int i = 0; i < kTextFieldCount; ++i)
+            m_st.bind(10 + i, r.fields[i]);
+        return m_st.stepUnlessConstraint();
+    }
+
+private:
+    Statement m_st;
+};
+
+qint64 requiredPet(Database &db, const Params &p, const char *code)
+{
+    qint64 pet = 0;
+    if (!parseId(p.text("pet_idx"), &pet) || !petExists(db, pet))
+        fail(code);
+    return pet;
+}
+
+// ---- queries ----
+
+struct Query
+{
+    qint64 pet = 0; // 0: no pet given
+    bool all = true;
+    qint64 from = 0, to = 0;
+    int fromOffset = 0, toOffset = 0;
+    bool desc = false;
+    Unit unit = Unit::MgDl;
+    int schedule[5] = {};
+    Targets targets;
+};
+
+bool parseInstant(const QString &text, qint64 *ms, int *offset)
+{
+    WallTime w;
+    if (!parseIsoDateTime(text, &w))
+        return false;
+    *ms = w.msecsSinceEpoch();
+    *offset = w.hasOffset ? w.offsetSeconds
+                          : QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime).offsetFromUtc();
+    return true;
+}
+
+qint64 localOffsetAt(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc();
+}
+
+Query readQuery(Context &c, bool defaultDesc)
+{
+    const Params &p = c.params;
+    Query q;
+    const QString pet = p.text("pet_idx");
+    if (!pet.isEmpty() && !parseId(pet, &q.pet))
+        fail("re003");
+    if (!parseUnit(p.text("glucose_unit"), &q.unit))
+        fail("re003");
+    const QString order = p.text("order");
+    if (order.isEmpty())
+        q.desc = defaultDesc;
+    else if (order == QLatin1String("asc") || order == QLatin1String("des"))
+        q.desc = order == QLatin1String("des");
+    else
+        fail("re003");
+
+    const QString fromText = p.text("from_date").trimmed();
+    const QString toText = p.text("to_date").trimmed();
+    const QString daysText = p.text("days").trimmed();
+    if (!fromText.isEmpty()) {
+        if (toText.isEmpty() || !parseInstant(fromText, &q.from, &q.fromOffset)
+            || !parseInstant(toText, &q.to, &q.toOffset))
+            fail("re003");
+        q.all = false;
+    } else if (!daysText.isEmpty() && daysText != QLatin1String("-1")) {
+        bool ok = false;
+        const int days = daysText.toInt(&ok);
+        if (!ok || days <= 0 || days > 366000)
+            fail("re003");
+        if (toText.isEmpty()) {
+            const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(0, 0), Qt::LocalTime);
+            q.to = tomorrow.toMSecsSinceEpoch();
+            q.toOffset = tomorrow.offsetFromUtc();
+        } else if (!parseInstant(toText, &q.to, &q.toOffset)) {
+            fail("re003");
+        }
+        // Calendar days in local time, so a day with a clock change stays one day.
+        q.from = QDateTime::fromMSecsSinceEpoch(q.to, Qt::LocalTime).addDays(-days).toMSecsSinceEpoch();
+        q.fromOffset = int(localOffsetAt(q.from));
+        q.all = false;
+    }
+    if (q.pet > 0) {
+        loadScheduleSeconds(c.db, q.pet, q.schedule);
+        q.targets = loadTargets(c.db, q.pet);
+    } else {
+        loadScheduleSeconds(c.db, 0, q.schedule);
+    }
+    return q;
+}
+
+// The slot whose test time is the latest at or before the wall-clock time on
+// the 24-hour ring; of equal times the later slot wins, as the header's ranges
+// give the earlier one an empty range.
+int timeSlot(const int schedule[5], int secondsOfDay)
+{
+    int best = 0, bestDistance = 86400;
+    for (int k = 0; k < 5; ++k) {
+        const int d = ((secondsOfDay - schedule[k]) % 86400 + 86400) % 86400;
+        if (d <= bestDistance) {
+            best = k;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+// How a reading's value is seen by the figures: control-solution and ketone
+// readings do not count; Lo and Hi count at the ends of the meter's range.
+struct Seen
+{
+    bool counts = false;
+    bool lo = false, hi = false;
+    double mgdl = 0;
+};
+
+Seen see(const Statement &st)
+{
+    Seen s;
+    const bool ketone = st.int64(cKetone) != 0;
+    s.counts = !ketone && !rawEquals(st, cFlagCs, "cs");
+    const double v = st.real(cValue);
+    if (!ketone && !rawEquals(st, cManual, "Y")) {
+        if (rawEquals(st, cFlagHilo, "Hi"))
+            s.hi = true;
+        else if (rawEquals(st, cFlagHilo, "Lo"))
+            s.lo = true;
+        else if (v < kLoMgdl)
+            s.lo = true;
+        else if (v > kHiMgdl)
+            s.hi = true;
+    }
+    s.mgdl = s.lo ? kLoMgdl : s.hi ? kHiMgdl : v;
+    return s;
+}
+
+enum class Style {
+    Logbook, // Lo/Hi as text for meter readings
+    Numbers, // numbers only
+    Export   // the stored number, with the export's extra keys
+};
+
+void appendKey(std::string &out, const char *key)
+{
+    out.push_back('"');
+    out.append(key);
+    out.append("\":");
+}
+
+void appendText(std::string &out, const char *key, const std::string &value)
+{
+    appendKey(out, key);
+    appendJsonString(out, value);
+    out.push_back(',');
+}
+
+void appendColumn(std::string &out, const char *key, const Statement &st, int col)
+{
+    int len = 0;
+    const char *p = st.raw(col, &len);
+    appendKey(out, key);
+    appendJsonString(out, p, len);
+    out.push_back(',');
+}
+
+void appendReading(std::string &out, int n, const Statement &st, const Seen &seen, const Query &q, Style style)
+{
+    out.append(",\"glucose");
+    out.append(std::to_string(n));
+    out.append("\":{");
+    appendText(out, "idx", std::to_string(st.int64(cIdx)));
+    appendText(out, "dDate", std::to_string(st.int64(cDdate)));
+    appendColumn(out, "time", st, cTime);
+    std::string value;
+    if (st.int64(cKetone))
+        value = formatRaw(st.real(cValue));
+    else if (style == Style::Logbook && seen.lo)
+        value = "Lo";
+    else if (style == Style::Logbook && seen.hi)
+        value = "Hi";
+    else if (style == Style::Numbers)
+        value = formatGlucose(seen.mgdl, q.unit);
+    else
+        value = formatGlucose(st.real(cValue), q.unit);
+    appendText(out, "glucose_data", value);
+    appendColumn(out, "manual", st, cManual);
+    const int wday = int(st.int64(cWday));
+    appendText(out, "week_of_day", std::to_string(wday));
+    appendColumn(out, "memo", st, cMemo);
+    appendColumn(out, "exercise", st, cExercise);
+    appendColumn(out, "meal", st, cMeal);
+    appendColumn(out, "insulin_type", st, cInsulinType);
+    appendColumn(out, "insulin_amount", st, cInsulinAmount);
+    appendText(out, "time_slot", kSlotCodes[timeSlot(q.schedule, int(st.int64(cWsec)))]);
+    appendText(out, "workday", wday >= 1 && wday <= 5 ? "Y" : "N");
+    appendColumn(out, "flag_cs", st, cFlagCs);
+    appendColumn(out, "flag_meal", st, cFlagMeal);
+    appendColumn(out, "flag_hilo", st, cFlagHilo);
+    appendColumn(out, "flag_fasting", st, cFlagFasting);
+    appendColumn(out, "flag_nomark", st, cFlagNomark);
+    appendColumn(out, "flag_ketone", st, cFlagKetone);
+    if (style == Style::Export) {
+        appendColumn(out, "flag_ext", st, cFlagExt);
+        appendColumn(out, "cloud", st, cCloud);
+        appendColumn(out, "breed", st, cBreed);
+    }
+    out.back() = '}';
+}
+
+// Walks the query's readings in its order.
+template<typename F>
+void forEachReading(Context &c, const Query &q, F f)
+{
+    if (q.pet <= 0)
+        return;
+    const char *sql = q.all ? (q.desc ? kSelectAllDesc : kSelectAllAsc)
+                            : (q.desc ? kSelectPeriodDesc : kSelectPeriodAsc);
+    Statement st(c.db, sql);
+    st.bind(1, q.pet);
+    if (!q.all)
+        st.bind(2, q.from).bind(3, q.to);
+    while (st.step())
+        f(st);
+}
+
+QString fmt(double mgdl, Unit unit)
+{
+    return QString::fromStdString(formatGlucose(mgdl, unit));
+}
+
+struct Extremes
+{
+    int n = 0;
+    double min = 0, max = 0;
+    void add(double v)
+    {
+        min = n ? std::min(min, v) : v;
+        max = n ? std::max(max, v) : v;
+        ++n;
+    }
+};
+
+void addHealth(Context &c, const Query &q, const Extremes &e)
+{
+    const Targets &t = q.targets;
+    QJsonObject h;
+    h.insert(QStringLiteral("begin_propose"), fmt(t.begin, q.unit));
+    h.insert(QStringLiteral("end_propose"), fmt(t.end, q.unit));
+    h.insert(QStringLiteral("hypoglycemia"), fmt(t.hypo, q.unit));
+    h.insert(QStringLiteral("hyperglycemia"), fmt(t.hyper, q.unit));
+    h.insert(QStringLiteral("lowGlucose"), fmt(t.begin, q.unit));
+    h.insert(QStringLiteral("hiGlucose"), fmt(t.end, q.unit));
+    h.insert(QStringLiteral("minGlucose"), e.n ? fmt(e.min, q.unit) : QString());
+    h.insert(QStringLiteral("maxGlucose"), e.n ? fmt(e.max, q.unit) : QString());
+    h.insert(QStringLiteral("glucose_unit"), QLatin1String(unitText(q.unit)));
+    c.reply.insert(QStringLiteral("health"), h);
+}
+
+void addPeriod(Context &c, const Query &q)
+{
+    QString fromTime, toTime, fromMs, toMs;
+    if (!q.all) {
+        fromTime = isoWithOffset(q.from, q.fromOffset);
+        toTime = isoWithOffset(q.to - 1000, q.toOffset);
+        fromMs = QString::number(q.from);
+        toMs = QString::number(q.to - 1000);
+    } else if (q.pet > 0) {
+        // The span of all the pet's readings, whichever command asks.
+        Statement first(c.db, "SELECT time, ddate FROM readings WHERE pet_idx=? ORDER BY ddate, idx LIMIT 1");
+        first.bind(1, q.pet);
+        if (first.step()) {
+            fromTime = first.text(0);
+            fromMs = QString::number(first.int64(1));
+            Statement last(c.db, "SELECT time, ddate FROM readings WHERE pet_idx=? ORDER BY ddate DESC, idx DESC LIMIT 1");
+            last.bind(1, q.pet);
+            last.step();
+            toTime = last.text(0);
+            toMs = QString::number(last.int64(1));
+        }
+    }
+    c.reply.insert(QStringLiteral("period"), QJsonObject{{QStringLiteral("from_time"), fromTime},
+                                                         {QStringLiteral("to_time"), toTime},
+                                                         {QStringLiteral("from_dDate"), fromMs},
+                                                         {QStringLiteral("to_dDate"), toMs}});
+}
+
+void addCount(Context &c, int n)
+{
+    c.reply.insert(QStringLiteral("glucose"), QJsonObject{{QStringLiteral("count"), QString::number(n)}});
+}
+
+// Readings of the query in the given style; returns their number.
+int listReadings(Context &c, const Query &q, Style style, bool countingOnly, Extremes *e)
+{
+    int n = 0;
+    forEachReading(c, q, [&](const Statement &st) {
+        const Seen seen = see(st);
+        if (seen.counts)
+            e->add(seen.mgdl);
+        if (countingOnly && !seen.counts)
+            return;
+        appendReading(c.raw, n++, st, seen, q, style);
+    });
+    addCount(c, n);
+    return n;
+}
+
+// ---- statistics ----
+
+struct Sample
+{
+    double mgdl;
+    bool lo, hi;
+};
+
+QJsonObject statistics(std::vector<Sample> &s, const Query &q)
+{
+    QJsonObject o;
+    const int n = int(s.size());
+    o.insert(QStringLiteral("count"), QString::number(n));
+    if (n == 0) {
+        for (const char *key : {"avg", "max", "min", "above", "below", "stddev", "median"})
+            o.insert(QLatin1String(key), QStringLiteral("-"));
+        return o;
+    }
+    double sum = 0;
+    int above = 0, below = 0;
+    const Sample *minS = &s[0], *maxS = &s[0];
+    for (const Sample &x : s) {
+        sum += x.mgdl;
+        if (x.hi || x.mgdl >= q.targets.hyper)
+            ++above;
+        if (x.lo || x.mgdl <= q.targets.hypo)
+            ++below;
+        if (x.mgdl < minS->mgdl || (x.mgdl == minS->mgdl && x.lo))
+            minS = &x;
+        if (x.mgdl > maxS->mgdl || (x.mgdl == maxS->mgdl && x.hi))
+            maxS = &x;
+    }
+    const double mean = sum / n;
+    double squares = 0;
+    for (const Sample &x : s)
+        squares += (x.mgdl - mean) * (x.mgdl - mean);
+    const double sd = n > 1 ? std::sqrt(squares / (n - 1)) : 0.0;
+    std::vector<double> values;
+    values.reserve(s.size());
+    for (const Sample &x : s)
+        values.push_back(x.mgdl);
+    std::sort(values.begin(), values.end());
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+
+    o.insert(QStringLiteral("avg"), fmt(mean, q.unit));
+    o.insert(QStringLiteral("max"), maxS->hi ? QStringLiteral("Hi") : fmt(maxS->mgdl, q.unit));
+    o.insert(QStringLiteral("min"), minS->lo ? QStringLiteral("Lo") : fmt(minS->mgdl, q.unit));
+    o.insert(QStringLiteral("above"), QString::number(above));
+    o.insert(QStringLiteral("below"), QString::number(below));
+    o.insert(QStringLiteral("stddev"), n > 1 ? fmt(sd, q.unit) : QStringLiteral("0"));
+    o.insert(QStringLiteral("median"), fmt(median, q.unit));
+    return o;
+}
+
+QString averageText(double sum, int n, Unit unit)
+{
+    return n ? fmt(sum / n, unit) : QString();
+}
+
+} // namespace
+
+// ---- storing ----
+
+void cmdAddGlucose(Context &c)
+{
+    const qint64 pet = requiredPet(c.db, c.params, "re003");
+    NewReading r;
+    if (!readReading(c.params, &r))
+        fail("re003");
+    if (!Inserter(c.db).insert(pet, r))
+        fail("agl70");
+}
+
+void cmdUploadData(Context &c)
+{
+    Inserter inserter(c.db);
+    QHash<QString, qint64> pets; // pet_idx text → id, 0 when unknown
+    int received = 0, added = 0, duplicates = 0, rejected = 0;
+    for (const QJsonValue &v : qAsConst(c.data)) {
+        ++received;
+        if (!v.isObject()) {
+            ++rejected;
+            continue;
+        }
+        const Params p(v.toObject());
+        const QString petText = p.text("pet_idx");
+        auto it = pets.find(petText);
+        if (it == pets.end()) {
+            qint64 id = 0;
+            if (!parseId(petText, &id) || !petExists(c.db, id))
+                id = 0;
+            it = pets.insert(petText, id);
+        }
+        NewReading r;
+        if (it.value() == 0 || !readReading(p, &r)) {
+            ++rejected;
+            continue;
+        }
+        if (inserter.insert(it.value(), r))
+            ++added;
+        else
+            ++duplicates;
+    }
+    if (rejected)
+        qWarning() << "uploadData rejected" << rejected << "of" << received;
+    c.reply.insert(QStringLiteral("upload"), QJsonObject{{QStringLiteral("received"), QString::number(received)},
+                                                         {QStringLiteral("added"), QString::number(added)},
+                                                         {QStringLiteral("duplicates"), QString::number(duplicates)},
+                                                         {QStringLiteral("rejected"), QString::number(rejected)}});
+    if (received > 0 && rejected == received)
+        c.code = QStringLiteral("re003");
+}
+
+void cmdSetGlucose(Context &c)
+{
+    const Params &p = c.params;
+    qint64 idx = 0;
+    if (!parseId(p.text("idx"), &idx))
+        fail("sgl60");
+    Statement st(c.db, "SELECT ddate, time, value, is_ketone, manual FROM readings WHERE idx=?");
+    st.bind(1, idx);
+    if (!st.step())
+        fail("sgl60");
+    qint64 ddate = st.int64(0);
+    QString time = st.text(1);
+    double value = st.real(2);
+    const bool ketone = st.int64(3) != 0;
+    const bool byHand = st.text(4) == QLatin1String("Y");
+    bool valueChanged = false, timeChanged = false;
+
+    if (p.has("glucose_data")) {
+        Unit unit;
+        double sent = 0;
+        if (!parseUnit(p.text("glucose_unit"), &unit) || !parseNumber(p.text("glucose_data"), &sent) || sent < 0)
+            fail("sgl60");
+        // The value as it was shown in the sent unit comes back unchanged:
+        // keep the stored number rather than drift through a rounded one.
+        const double shown = ketone ? value : std::stod(formatGlucose(value, unit));
+        if (std::fabs(sent - shown) > 1e-9) {
+            value = ketone ? sent : std::round(toMgdl(sent, unit));
+            valueChanged = true;
+        }
+    }
+    const QString sentTime = p.text("time").trimmed();
+    const QString sentDdate = p.text("dDate").trimmed();
+    WallTime wall;
+    if (!sentTime.isEmpty()) {
+        if (!parseIsoDateTime(sentTime, &wall))
+            fail("sgl60");
+        if (sentTime != time) {
+            // The time wins: a dDate sent beside it may be the stale one.
+            time = sentTime;
+            ddate = wall.msecsSinceEpoch();
+            timeChanged = true;
+        }
+    } else if (!sentDdate.isEmpty()) {
+        bool ok = false;
+        const qint64 d = sentDdate.toLongLong(&ok);
+        if (!ok)
+            fail("sgl60");
+        if (d != ddate) {
+            ddate = d;
+            time = isoLocal(d);
+            timeChanged = true;
+        }
+    }
+    if (!parseIsoDateTime(time, &wall))
+        fail("sgl60");
+    // A meter reading keeps what the meter measured.
+    if (!byHand && (valueChanged || timeChanged))
+        fail("sgl60");
+
+    Statement up(c.db, "UPDATE readings SET ddate=?, dsec=?, time=?, wdate=?, wsec=?, wday=?, value=? WHERE idx=?");
+    up.bind(1, ddate).bind(2, floorSeconds(ddate)).bind(3, time).bind(4, wall.dateText())
+        .bind(5, wall.secondsOfDay()).bind(6, wall.weekday()).bind(7, value).bind(8, idx);
+    if (!up.stepUnlessConstraint())
+        fail("sgl60");
+
+    static const char *const editable[] = {"memo", "exercise", "meal", "insulin_type", "insulin_amount",
+                                           "flag_cs", "flag_meal", "flag_hilo", "flag_fasting", "flag_nomark"};
+    static const char *const updates[] = {
+        "UPDATE readings SET memo=? WHERE idx=?",
+        "UPDATE readings SET exercise=? WHERE idx=?",
+        "UPDATE readings SET meal=? WHERE idx=?",
+        "UPDATE readings SET insulin_type=? WHERE idx=?",
+        "UPDATE readings SET insulin_amount=? WHERE idx=?",
+        "UPDATE readings SET flag_cs=? WHERE idx=?",
+        "UPDATE readings SET flag_meal=? WHERE idx=?",
+        "UPDATE readings SET flag_hilo=? WHERE idx=?",
+        "UPDATE readings SET flag_fasting=? WHERE idx=?",
+        "UPDATE readings SET flag_nomark=? WHERE idx=?"};
+    for (int i = 0; i < 10; ++i) {
+        if (!p.has(editable[i]))
+            continue;
+        Statement u(c.db, updates[i]);
+        u.bind(1, p.text(editable[i])).bind(2, idx);
+        u.step();
+    }
+}
+
+void cmdDelGlucose(Context &c)
+{
+    qint64 idx = 0;
+    if (!parseId(c.params.text("idx"), &idx))
+        fail("dgl60");
+    Statement st(c.db, "SELECT manual FROM readings WHERE idx=?");
+    st.bind(1, idx);
+    if (!st.step() || st.text(0) != QLatin1String("Y"))
+        fail("dgl60");
+    Statement del(c.db, "DELETE FROM readings WHERE idx=?");
+    del.bind(1, idx);
+    del.step();
+}
+
+// ---- data replies ----
+
+void cmdGetLogbook1(Context &c)
+{
+    const Query q = readQuery(c, true);
+    Extremes e;
+    const int n = listReadings(c, q, Style::Logbook, false, &e);
+    addHealth(c, q, e);
+    addPeriod(c, q);
+    if (n == 0 && q.pet > 0)
+        c.code = QStringLiteral("glb60");
+}
+
+void cmdGetTrendgraph(Context &c)
+{
+    const Query q = readQuery(c, false);
+    Extremes e;
+    const int n = listReadings(c, q, Style::Numbers, true, &e);
+    addHealth(c, q, e);
+    addPeriod(c, q);
+    if (n == 0 && q.pet > 0)
+        c.code = QStringLiteral("gtg60");
+}
+
+void cmdGetGlucosedata(Context &c)
+{
+    const Query q = readQuery(c, true);
+    Extremes e;
+    listReadings(c, q, Style::Export, false, &e);
+    addHealth(c, q, e);
+    addPeriod(c, q);
+}
+
+void cmdGetLogbook2(Context &c)
+{
+    const Query q = readQuery(c, true);
+    std::vector<Sample> bySlot[5], all;
+    Extremes e;
+    forEachReading(c, q, [&](const Statement &st) {
+        const Seen seen = see(st);
+        if (!seen.counts)
+            return;
+        e.add(seen.mgdl);
+        const Sample s{seen.mgdl, seen.lo, seen.hi};
+        bySlot[timeSlot(q.schedule, int(st.int64(cWsec)))].push_back(s);
+        all.push_back(s);
+    });
+    for (int k = 0; k < 5; ++k)
+        c.reply.insert(QLatin1String(kSlotCodes[k]), statistics(bySlot[k], q));
+    c.reply.insert(QStringLiteral("all"), statistics(all, q));
+    addHealth(c, q, e);
+    addPeriod(c, q);
+    if (all.empty() && q.pet > 0)
+        c.code = QStringLiteral("glb80");
+}
+
+void cmdGetDailyglucose(Context &c)
+{
+    const Query q = readQuery(c, false);
+    struct Hours
+    {
+        double sum[24] = {};
+        int n[24] = {};
+    };
+    Hours allday;
+    std::map<std::string, Hours> days; // "yyyy-MM-dd" sorts by date
+    Extremes e;
+    int n = 0;
+    forEachReading(c, q, [&](const Statement &st) {
+        const Seen seen = see(st);
+        if (!seen.counts)
+            return;
+        e.add(seen.mgdl);
+        appendReading(c.raw, n++, st, seen, q, Style::Numbers);
+        const int hour = std::min(23, std::max(0, int(st.int64(cWsec) / 3600)));
+        int len = 0;
+        const char *date = st.raw(cWdate, &len);
+        Hours &day = days[std::string(date, size_t(len))];
+        day.sum[hour] += seen.mgdl;
+        ++day.n[hour];
+        allday.sum[hour] += seen.mgdl;
+        ++allday.n[hour];
+    });
+    addCount(c, n);
+    auto hoursObject = [&](const Hours &h) {
+        QJsonObject o;
+        for (int i = 0; i < 24; ++i)
+            o.insert(QStringLiteral("avg%1").arg(i), averageText(h.sum[i], h.n[i], q.unit));
+        return o;
+    };
+    c.reply.insert(QStringLiteral("allday"), hoursObject(allday));
+    int j = 0;
+    for (const auto &day : days) {
+        QJsonObject o = hoursObject(day.second);
+        o.insert(QStringLiteral("date"), QString::fromStdString(day.first));
+        c.reply.insert(QStringLiteral("day%1").arg(j++), o);
+    }
+    c.reply.insert(QStringLiteral("day"), QJsonObject{{QStringLiteral("count"), QString::number(j)}});
+    addHealth(c, q, e);
+    addPeriod(c, q);
+    if (n == 0 && q.pet > 0)
+        c.code = QStringLiteral("gdg60");
+}
+
+void cmdGetAverageanalysis(Context &c)
+{
+    const Query q = readQuery(c, false);
+    double sum[7] = {};
+    int count[7] = {};
+    Extremes e;
+    forEachReading(c, q, [&](const Statement &st) {
+        const Seen seen = see(st);
+        if (!seen.counts)
+            return;
+        e.add(seen.mgdl);
+        const int slot = timeSlot(q.schedule, int(st.int64(cWsec)));
+        if (slot > 2 || rawEquals(st, cFlagMeal, "af"))
+            return; // pre-meal: morning, daytime and afternoon slots, not marked after a meal
+        const int wday = int(st.int64(cWday));
+        sum[wday] += seen.mgdl;
+        ++count[wday];
+    });
+    static const char *const names[7] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+    QJsonObject w;
+    int total = 0;
+    for (int d = 0; d < 7; ++d) {
+        w.insert(QStringLiteral("%1_before").arg(QLatin1String(names[d])), averageText(sum[d], count[d], q.unit));
+        w.insert(QStringLiteral("%1_before_count").arg(QLatin1String(names[d])), QString::number(count[d]));
+        total += count[d];
+    }
+    w.insert(QStringLiteral("weekly_count"), QString::number(total));
+    c.reply.insert(QStringLiteral("weekly_average"), w);
+    addHealth(c, q, e);
+    addPeriod(c, q);
+    if (e.n == 0 && q.pet > 0)
+        c.code = QStringLiteral("gaa60");
+}
+
+void cmdGetPetsummary(Context &c)
+{
+    const Query q = readQuery(c, false);
+    Extremes e;
+    double sum = 0;
+    int n = 0;
+    forEachReading(c, q, [&](const Statement &st) {
+        const Seen seen = see(st);
+        if (!seen.counts)
+            return;
+        e.add(seen.mgdl);
+        sum += seen.mgdl;
+        appendReading(c.raw, n++, st, seen, q, Style::Numbers);
+    });
+    addCount(c, n);
+    QJsonObject s;
+    s.insert(QStringLiteral("avg"), n ? fmt(sum / n, q.unit) : QStringLiteral("---"));
+    s.insert(QStringLiteral("min"), n ? fmt(e.min, q.unit) : QString());
+    s.insert(QStringLiteral("max"), n ? fmt(e.max, q.unit) : QString());
+    s.insert(QStringLiteral("count"), QString::number(n));
+    s.insert(QStringLiteral("glucose_unit"), QLatin1String(unitText(q.unit)));
+    c.reply.insert(QStringLiteral("summary"), s);
+    addHealth(c, q, e);
+    addPeriod(c, q);
+}
+
+} // namespace agent

@@ -1,0 +1,267 @@
+// kanoro_agent: the local data agent. Answers one JSON command per HTTP POST
+// on loopback and keeps everything in one SQLite file.
+#include "Agent.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const int kDefaultPort = 9001;
+// A larger request is refused before it is read.
+const size_t kMaxBody = 64u * 1024u * 1024u;
+// Print preparation sends seven requests at once and clients keep their
+// connections open, so there are more workers than that.
+const size_t kWorkers = 24;
+
+// ---- logging: a file in the database folder, never stdout ----
+
+std::mutex g_logMutex;
+FILE *g_logFile = nullptr;
+QString g_logPath;
+qint64 g_logStart = 0;
+
+void logHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    if (!g_logFile && !g_logPath.isEmpty()) {
+        QDir().mkpath(QFileInfo(g_logPath).absolutePath());
+        g_logFile = std::fopen(QFile::encodeName(g_logPath).constData(), "a");
+    }
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch() - g_logStart;
+    const QByteArray line = QStringLiteral("[%1:%2.%3 %4 %5] %6%7\n")
+                                .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(ms % 1000, 3, 10, QLatin1Char('0'))
+                                .arg(QString::fromLatin1(context.function ? context.function : ""))
+                                .arg(context.line)
+                                .arg(type >= QtWarningMsg ? QStringLiteral("WARNING ") : QString())
+                                .arg(message)
+                                .toUtf8();
+    if (g_logFile) {
+        std::fwrite(line.constData(), 1, size_t(line.size()), g_logFile);
+        std::fflush(g_logFile);
+    }
+}
+
+// ---- options ----
+
+QString defaultDatabaseFolder()
+{
+    // A machine-wide folder when the system offers one we may write to,
+    // otherwise the user's own data folder.
+    const QFileInfo shared(QStringLiteral("/var/lib/kanoro"));
+    if (shared.isDir() && shared.isWritable())
+        return shared.absoluteFilePath();
+    QString base = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/Kanoro");
+}
+
+void printHelp()
+{
+    std::printf("Usage: kanoro_agent [options]\n"
+                "The Kanoro data agent: answers JSON commands by HTTP POST on loopback.\n\n"
+                "  --port N          port to listen on (default %d)\n"
+                "  --db PATH         database file (default: kanoro.sqlite in the shared data folder)\n"
+                "  --listen ADDRESS  listen on this address instead of 127.0.0.1 and ::1\n"
+                "  --log PATH        log file (default: kanoro_agent.log beside the database)\n"
+                "  --make-base PATH  create an empty database with the schema and exit\n"
+                "  --help            show this text\n",
+                kDefaultPort);
+}
+
+struct Options
+{
+    int port = kDefaultPort;
+    QString db;
+    QString listen;
+    QString log;
+    QString makeBase;
+};
+
+bool parseOptions(const QStringList &args, Options *o)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&](QString *out) {
+            if (i + 1 >= args.size())
+                return false;
+            *out = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            printHelp();
+            std::exit(0);
+        } else if (a == QLatin1String("--port")) {
+            bool ok = false;
+            if (!value(&v) || (o->port = v.toInt(&ok), !ok) || o->port <= 0 || o->port > 65535)
+                return false;
+        } else if (a == QLatin1String("--db")) {
+            if (!value(&o->db))
+                return false;
+        } else if (a == QLatin1String("--listen")) {
+            if (!value(&o->listen))
+                return false;
+        } else if (a == QLatin1String("--log")) {
+            if (!value(&o->log))
+                return false;
+        } else if (a == QLatin1String("--make-base")) {
+            if (!value(&o->makeBase))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- serving ----
+
+std::atomic<int> g_inFlight{0};
+std::atomic<bool> g_exitAnswered{false};
+// Whether this worker's current request was counted in g_inFlight.
+thread_local bool t_counted = false;
+
+// Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would
+// let a second agent share the port instead of noticing it is taken.
+void socketOptions(int sock)
+{
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+void setUp(httplib::Server &server, agent::Agent &agent)
+{
+    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    server.set_socket_options(socketOptions);
+    server.set_payload_max_length(kMaxBody);
+    server.set_keep_alive_max_count(1000);
+    server.set_keep_alive_timeout(5);
+    server.Post("/", [&agent](const httplib::Request &req, httplib::Response &res) {
+        ++g_inFlight;
+        t_counted = true;
+        res.status = 200;
+        res.set_content(agent.handle(req.body), "application/json");
+    });
+    // Every answer is HTTP 200 with a reply code, refusals included.
+    server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+        const bool tooLarge = res.status == 413;
+        res.status = 200;
+        res.set_header("Connection", "close");
+        res.set_content(agent::Agent::codeOnly(tooLarge ? "re003" : "re001"), "application/json");
+    });
+    // Runs after the answer has been written.
+    server.set_logger([&agent](const httplib::Request &, const httplib::Response &) {
+        if (t_counted) {
+            t_counted = false;
+            --g_inFlight;
+        }
+        if (agent.exitRequested())
+            g_exitAnswered = true;
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    Options options;
+    if (!parseOptions(args, &options)) {
+        std::fprintf(stderr, "kanoro_agent: bad arguments (see --help)\n");
+        return 2;
+    }
+    if (!options.makeBase.isEmpty())
+        return agent::makeBaseDatabase(options.makeBase) ? 0 : 1;
+
+    if (options.db.isEmpty())
+        options.db = defaultDatabaseFolder() + QStringLiteral("/kanoro.sqlite");
+    options.db = QFileInfo(options.db).absoluteFilePath();
+    g_logPath = options.log.isEmpty() ? QFileInfo(options.db).absolutePath() + QStringLiteral("/kanoro_agent.log")
+                                      : options.log;
+    g_logStart = QDateTime::currentMSecsSinceEpoch();
+
+    // Signals are taken by the main thread only; the workers inherit the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    agent::Agent agent(options.db);
+    std::vector<std::unique_ptr<httplib::Server>> servers;
+    const QStringList addresses = options.listen.isEmpty()
+                                      ? QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("::1")}
+                                      : QStringList{options.listen};
+    for (int i = 0; i < addresses.size(); ++i) {
+        auto server = std::make_unique<httplib::Server>();
+        setUp(*server, agent);
+        if (!server->bind_to_port(addresses[i].toStdString(), options.port)) {
+            if (i == 0) {
+                // Another agent holds the port; leave the database alone.
+                std::fprintf(stderr, "kanoro_agent: port %d on %s is taken\n", options.port,
+                             qPrintable(addresses[i]));
+                return 3;
+            }
+            continue; // no IPv6 loopback on this machine
+        }
+        servers.push_back(std::move(server));
+    }
+    qInstallMessageHandler(logHandler);
+    qDebug() << "listening on port" << options.port << "database" << options.db;
+
+    std::vector<std::thread> threads;
+    for (auto &server : servers)
+        threads.emplace_back([&server] { server->listen_after_bind(); });
+
+    for (;;) {
+        const timespec tick{0, 20 * 1000 * 1000};
+        const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
+        if (sig > 0) {
+            qDebug() << "signal" << sig;
+            break;
+        }
+        if (g_exitAnswered)
+            break;
+    }
+
+    // Stop taking requests, let the ones under way finish (bounded), then close
+    // the database cleanly and leave without waiting for idle connections.
+    for (auto &server : servers)
+        server->stop();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (g_inFlight > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    agent.shutdown();
+    qDebug() << "agent exits";
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
