@@ -1,0 +1,92 @@
+#include "HomeSummary.h"
+
+#include <QJsonValue>
+
+#include <algorithm>
+#include <cmath>
+
+namespace HomeSummary {
+
+const char *const noValue = "---";
+
+static QString textAt(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return QString();
+    return value.toString();
+}
+
+PetSummary noData()
+{
+    PetSummary summary;
+    summary.average = QLatin1String(noValue);
+    summary.count = QLatin1String(noValue);
+    return summary;
+}
+
+PetSummary readReply(const QJsonObject *reply)
+{
+    if (!reply)
+        return noData();
+    const QJsonObject result = reply->value(QLatin1String("return")).toObject();
+    if (!result.value(QLatin1String("code")).toString().isEmpty())
+        return noData();
+    const QJsonValue summaryValue = reply->value(QLatin1String("summary"));
+    if (!summaryValue.isObject())
+        return noData();
+    const QJsonObject summary = summaryValue.toObject();
+    const QJsonObject health = reply->value(QLatin1String("health")).toObject();
+    PetSummary texts;
+    texts.average = textAt(summary, "avg");
+    texts.count = textAt(summary, "count");
+    texts.unit = textAt(summary, "glucose_unit");
+    texts.beginTarget = textAt(health, "begin_propose");
+    texts.endTarget = textAt(health, "end_propose");
+    texts.lowLimit = textAt(health, "hypoglycemia");
+    texts.highLimit = textAt(health, "hyperglycemia");
+    return texts;
+}
+
+QString averageText(const QString &average, const QString &unit)
+{
+    if (average == QLatin1String(noValue))
+        return average;
+    const double value = average.toDouble();
+    return QString::asprintf(unit == QLatin1String("mmol/L") ? "%.1f" : "%.0f", value);
+}
+
+QString circleFrameImage(double v, double b, double e, double lo, double hi)
+{
+    const double a = std::max(b, lo);
+    const double c = std::min(e, hi);
+    const double bounds[] = {
+        lo, lo + (a - lo) * 0.5, a, a + (c - a) / 3, a + 2 * (c - a) / 3, c, c + (hi - c) * 0.5, hi,
+    };
+    int frame = 9;
+    for (int i = 0; i < 8; ++i) {
+        if (v <= bounds[i]) {
+            frame = i + 1;
+            break;
+        }
+    }
+    return QStringLiteral(":/images/home/circleMotion_frame%1.png").arg(frame);
+}
+
+QString circleFrameStyleSheet(double v, double b, double e, double lo, double hi)
+{
+    // A value that is not a number compares with nothing; keep the plain ring.
+    if (std::isnan(v) || std::isnan(b) || std::isnan(e) || std::isnan(lo) || std::isnan(hi))
+        return QStringLiteral("border-image: url(:/images/home/circle.png);");
+    return QStringLiteral("border-image: url(%1);").arg(circleFrameImage(v, b, e, lo, hi));
+}
+
+QString summaryStyleSheet(const PetSummary &s)
+{
+    if (s.average == QLatin1String(noValue))
+        return QStringLiteral("border-image: url(:/images/home/circleMotion_frame1.png);");
+    return circleFrameStyleSheet(s.average.toDouble(), s.beginTarget.toDouble(), s.endTarget.toDouble(),
+                                 s.lowLimit.toDouble(), s.highLimit.toDouble());
+}
+
+} // namespace HomeSummary
