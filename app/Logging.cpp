@@ -31,11 +31,11 @@ QString formatMessage(QtMsgType, const QMessageLogContext &context, const QStrin
 {
     if (context.category && qstrcmp(context.category, lcPlain().categoryName()) == 0)
         return message;
-    const QString function = context.function ? QString::fromUtf8(context.function) : QStringLiteral("?");
-    return QStringLiteral("[%1 %2 %3] %4")
-        .arg(QTime::currentTime().toString(QStringLiteral("mm:ss.zzz")), function)
-        .arg(context.line)
-        .arg(message);
+    const QString time = QTime::currentTime().toString(QStringLiteral("mm:ss.zzz"));
+    // Qt's own libraries are built without the context; their lines keep the time.
+    if (!context.function)
+        return QStringLiteral("[%1] %2").arg(time, message);
+    return QStringLiteral("[%1 %2 %3] %4").arg(time, QString::fromUtf8(context.function)).arg(context.line).arg(message);
 }
 
 } // namespace Logging

@@ -195,7 +195,7 @@ bool Settings::shouldStartAgent() const
 
 void Settings::startAgent()
 {
-    AgentLauncher::startOnce(applicationPath());
+    AgentLauncher::startOnce(applicationPath(), databaseFilePath);
     qDebug() << "application path" << applicationPath();
 }
 

@@ -12,7 +12,7 @@ bool started = false;
 
 namespace AgentLauncher {
 
-bool startOnce(const QString &applicationFolder)
+bool startOnce(const QString &applicationFolder, const QString &databaseFile)
 {
     if (attempted)
         return started;
@@ -24,7 +24,10 @@ bool startOnce(const QString &applicationFolder)
         return false;
     }
     qint64 pid = 0;
-    started = QProcess::startDetached(program, {}, applicationFolder, &pid);
+    QStringList arguments;
+    if (!databaseFile.isEmpty())
+        arguments << QStringLiteral("--db") << databaseFile;
+    started = QProcess::startDetached(program, arguments, applicationFolder, &pid);
     qDebug() << "agent" << program << (started ? "started, pid" : "failed to start") << pid;
     return started;
 }

@@ -7,6 +7,7 @@
 // its own "exitKanoro" command, not by us.
 namespace AgentLauncher {
 // True when the agent was started now or earlier in this process.
-bool startOnce(const QString &applicationFolder);
+// The agent is told the database file so both sides use the same one.
+bool startOnce(const QString &applicationFolder, const QString &databaseFile);
 bool wasStarted();
 }

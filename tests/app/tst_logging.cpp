@@ -19,6 +19,13 @@ private slots:
         QVERIFY2(shape.match(line).hasMatch(), qPrintable(line));
     }
 
+    void lineWithoutContextKeepsTheTime()
+    {
+        QMessageLogContext context;
+        const QString line = Logging::formatMessage(QtWarningMsg, context, "from Qt");
+        QVERIFY2(QRegularExpression(R"(^\[\d\d:\d\d\.\d\d\d\] from Qt$)").match(line).hasMatch(), qPrintable(line));
+    }
+
     void plainCategoryIsWrittenAsItStands()
     {
         QMessageLogContext context("file.cpp", 42, "int qMain(int, char**)", lcPlain().categoryName());

@@ -8,13 +8,8 @@
 #include <QApplication>
 #include <QtTest>
 
-// Stands in for the main window: the kit finds it by its class name.
-class MainView : public QWidget
-{
-    Q_OBJECT
-public:
-    MainView() { resize(1024, 700); }
-};
+// The real main window; the kit finds it by its class name.
+#include "shell/MainView.h"
 
 class tst_Overlays : public QObject
 {

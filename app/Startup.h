@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Start-up steps of the process body, kept apart from it so tests can run them.
+
+// Installs the translation table of the configured language, English when
+// there is none for it.
+void loadTranslator();
+
+// Prepares the shared database folder and copies the base database into it on
+// first start.
+void checkDataBaseFile();
+
+namespace Startup {
+enum class CopyResult { Exists, Copied, CopyFailed, NoSource, NoFolder };
+// The work of checkDataBaseFile for a given folder and program folder.
+CopyResult prepareDatabase(const QString &folder, const QString &applicationFolder);
+// Writes one line per non-loopback IPv4 address.
+void logHostAddresses();
+// Registers the embedded NanumGothic unless the system has the family.
+void ensureNanumFont();
+}

@@ -1,0 +1,156 @@
+// Start-up steps in this process: translator, database folder, main window.
+
+#include "TempSettings.h"
+#include "TestPaths.h"
+#include "platform/SharedDataFolder.h"
+#include "app/Settings.h"
+#include "app/SLObject.h"
+#include "app/Startup.h"
+#include "shell/MainView.h"
+#include "shell/ContentView.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIBalloonAlertView.h"
+#include "uikit/UIButton.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QtTest>
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+    TempSettings m_temp{{{"language_type", "ko_KR"}, {"database_location", "external"}}};
+
+    static void writeFile(const QString &path, const QByteArray &content)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void koreanTranslatorIsInstalled()
+    {
+        loadTranslator();
+        QCOMPARE(QCoreApplication::translate("PopupHandler", "POPUP_EMPTY_REQUEST_FROM_SERVER"),
+                 QString::fromUtf8("서버로부터 응답이 없습니다."));
+    }
+
+    void languageWithoutTableFallsBackToEnglish()
+    {
+        Settings::instance()->setValue("language_type", "pt_BR");
+        loadTranslator();
+        QCOMPARE(QCoreApplication::translate("PopupHandler", "POPUP_EMPTY_REQUEST_FROM_SERVER"),
+                 QString("No response from server."));
+        Settings::instance()->setValue("language_type", "ko_KR");
+    }
+
+    void baseDatabaseIsCopiedOnce()
+    {
+        QTemporaryDir program;
+        writeFile(program.filePath("kanoro.sqlite"), "base");
+        const QString folder = m_temp.dataHome() + "/deeper/Kanoro";
+        QCOMPARE(Startup::prepareDatabase(folder, program.path()), Startup::CopyResult::Copied);
+        QCOMPARE(readFile(folder + "/kanoro.sqlite"), QByteArray("base"));
+        // A private folder keeps the user's own permissions.
+        QVERIFY(!(QFile::permissions(folder + "/kanoro.sqlite") & QFileDevice::WriteOther));
+
+        writeFile(folder + "/kanoro.sqlite", "user data");
+        QCOMPARE(Startup::prepareDatabase(folder, program.path()), Startup::CopyResult::Exists);
+        QCOMPARE(readFile(folder + "/kanoro.sqlite"), QByteArray("user data"));
+    }
+
+    void noBaseDatabaseLeavesAnEmptyFolder()
+    {
+        QTemporaryDir program;
+        const QString folder = m_temp.dataHome() + "/empty/Kanoro";
+        QCOMPARE(Startup::prepareDatabase(folder, program.path()), Startup::CopyResult::NoSource);
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(!QFile::exists(folder + "/kanoro.sqlite"));
+    }
+
+    void noFolderNeverMeansTheRoot()
+    {
+        QTemporaryDir program;
+        writeFile(program.filePath("kanoro.sqlite"), "base");
+        QCOMPARE(Startup::prepareDatabase(QString(), program.path()), Startup::CopyResult::NoFolder);
+        QVERIFY(!QFile::exists("/kanoro.sqlite"));
+    }
+
+    void machineWideFolderIsSharedWithEveryone()
+    {
+        QTemporaryDir machine;
+        QTemporaryDir program;
+        writeFile(program.filePath("kanoro.sqlite"), "base");
+        qputenv("KANORO_MACHINE_DATA_DIR", machine.path().toLocal8Bit());
+        const QString folder = SharedDataFolder::path();
+        const Startup::CopyResult result = Startup::prepareDatabase(folder, program.path());
+        qputenv("KANORO_MACHINE_DATA_DIR", m_temp.machineWideDir().toLocal8Bit());
+        QCOMPARE(folder, machine.path());
+        QCOMPARE(result, Startup::CopyResult::Copied);
+        const QFileDevice::Permissions perms = QFile::permissions(folder + "/kanoro.sqlite");
+        QVERIFY(perms & QFileDevice::WriteOther);
+        QVERIFY(perms & QFileDevice::ReadOther);
+        QVERIFY(perms & QFileDevice::WriteGroup);
+    }
+
+    void userDataFolderIsTheFallback()
+    {
+        QCOMPARE(SharedDataFolder::path(), m_temp.sharedFolder());
+        QCOMPARE(Settings::instance()->databaseFilePath, m_temp.sharedFolder() + "/kanoro.sqlite");
+    }
+
+    void mainWindowIsATopLevelMainView()
+    {
+        MainView window(nullptr);
+        window.setStyleSheet(Settings::instance()->styleSheet());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.isWindow());
+        QCOMPARE(window.metaObject()->className(), "MainView");
+        QCOMPARE(window.size(), QSize(1000, 670));
+        QCOMPARE(window.menuButtons().size(), 6);
+        QVERIFY(window.menuButtons().first()->isSelected());
+        QVERIFY(window.topBar()->isVisible());
+        QVERIFY(window.contentView()->geometry().left() >= 110);
+        QVERIFY(window.contentView()->geometry().top() >= window.topBar()->height());
+
+        // The kit's overlays and balloons find it by its class name.
+        auto *overlay = new UIAlertView(3, Qt::red);
+        overlay->showAlert();
+        QCOMPARE(overlay->parentWidget(), &window);
+        window.resize(1200, 800);
+        QTRY_COMPARE(overlay->size(), QSize(1200, 800));
+        UIAlertView::dismissLast();
+        UIBalloonAlertView::showMessage("hello", 0, 2000, true, 14);
+        QCOMPARE(UIBalloonAlertView::balloons().last()->window(), &window);
+        qDeleteAll(UIBalloonAlertView::balloons());
+        QTest::qWait(1);
+        const QString picture = QDir(TestPaths::artifactDir()).filePath("main_window.png");
+        QVERIFY(window.grab().save(picture));
+    }
+
+    void contentViewReplacesItsPage()
+    {
+        ContentView holder;
+        QPointer<QWidget> first = new QWidget;
+        holder.setContentView(first);
+        QCOMPARE(first->parentWidget(), &holder);
+        QWidget *second = new QWidget;
+        holder.setContentView(second);
+        QCOMPARE(holder.contentView(), second);
+        QTRY_VERIFY(first.isNull());
+        holder.setContentView(nullptr);
+        QCOMPARE(holder.contentView(), nullptr);
+    }
+
+};
+
+QTEST_MAIN(tst_Startup)
+#include "tst_startup.moc"
