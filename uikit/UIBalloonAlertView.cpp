@@ -1,6 +1,6 @@
 #include "UIBalloonAlertView.h"
 
-#include "KitFont.h"
+#include "app/Settings.h"
 #include "KitWindows.h"
 #include "UIButton.h"
 
@@ -144,7 +144,9 @@ void UIBalloonAlertView::buildFrame(int body)
     left->setFixedHeight(body);
     auto *centre = new QWidget;
     centre->setFixedHeight(body);
-    centre->setStyleSheet(QStringLiteral("border: %1200px solid; border-color: %2;").arg(body).arg(fillColor(m_type)));
+    // A border far wider than the piece paints all of it in the fill colour.
+    centre->setStyleSheet(QStringLiteral("border: ") + QString::number(body) + QStringLiteral("200px solid; border-color: ")
+                          + fillColor(m_type) + QStringLiteral(";"));
     auto *centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     centreLayout->setSpacing(0);
@@ -153,7 +155,7 @@ void UIBalloonAlertView::buildFrame(int body)
     label->setFixedWidth(198);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("border-width:0px; color: #000000; font: 16px bold; font-family: %1;")
-                             .arg(KitFont::family()));
+                             .arg(Settings::instance()->fontFamily()));
     centreLayout->addWidget(label);
     QWidget *right = piece(8);
     right->setFixedHeight(body);

@@ -1,6 +1,6 @@
 #include "UIIconButton.h"
 
-#include "KitFont.h"
+#include "app/Settings.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -12,7 +12,7 @@ UIIconButton::UIIconButton(QWidget *parent)
     : QWidget(parent)
     , m_titleColors{QColor(0x77, 0x7f, 0x82), QColor(0x7d, 0x4a, 0x69), QColor(0xc0, 0xc0, 0xc0)}
 {
-    m_font.setFamily(KitFont::family());
+    m_font.setFamily(Settings::instance()->fontFamily());
     m_font.setPixelSize(m_titlePixelSize);
     m_font.setWeight(75);
     const QImage arrow(QString::fromLatin1(kArrowPath));

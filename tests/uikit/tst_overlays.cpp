@@ -1,27 +1,64 @@
 // Dialog base, title bar, waiting overlays and balloon messages.
 
+#include "KitTestSupport.h"
+
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
+#include "uikit/UIButton.h"
 #include "uikit/UIDialog.h"
 #include "uikit/UITitleBar.h"
 
-#include <QApplication>
+#include "TempSettings.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 // The real main window; the kit finds it by its class name.
 #include "shell/MainView.h"
 
+using namespace KitTest;
+
+class DerivedAlertView : public UIAlertView
+{
+    Q_OBJECT
+public:
+    DerivedAlertView()
+        : UIAlertView(3, Qt::red)
+    {
+    }
+};
+
+// Has the overlay's name inside a longer one, and is no overlay.
+class NotAUIAlertViewWidget : public QWidget
+{
+    Q_OBJECT
+};
+
 class tst_Overlays : public QObject
 {
     Q_OBJECT
 
+private:
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    static UIButton *closeButtonOf(UIBalloonAlertView *balloon) { return balloon->findChild<UIButton *>(); }
+
 private slots:
+    void initTestCase()
+    {
+        m_settings.reset(new TempSettings(TempSettings::externalAgent(QStringLiteral("http://127.0.0.1:9"))));
+    }
+
     void cleanup()
     {
         while (!UIAlertView::liveOverlays().isEmpty())
             UIAlertView::dismissLast();
         qDeleteAll(UIBalloonAlertView::balloons());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        flushDeletes();
     }
 
     void withoutAnyWindow()
@@ -29,15 +66,372 @@ private slots:
         auto *overlay = new UIAlertView(3, Qt::red);
         overlay->showAlert();
         QVERIFY(!overlay->isVisible());
+        QVERIFY(!overlay->isSpinning());
         QCOMPARE(UIAlertView::liveOverlays().size(), 1);
         UIAlertView::dismissLast();
         QVERIFY(UIAlertView::liveOverlays().isEmpty());
-        UIAlertView::dismissLast();
+        UIAlertView::dismissLast(); // nothing left: nothing happens
+        flushDeletes();
 
         UIBalloonAlertView::showMessage(QStringLiteral("hello"), 0, 20, false, 14);
         QCOMPARE(UIBalloonAlertView::balloons().size(), 1);
+        QVERIFY(!UIBalloonAlertView::balloons().first()->isVisible());
         QTRY_VERIFY(UIBalloonAlertView::balloons().isEmpty());
     }
+
+    void dialogCentresOnMainWindow()
+    {
+        MainView main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto *dialog = new UIDialog;
+        dialog->resize(300, 201);
+        QRect seen;
+        QTimer::singleShot(0, dialog, [&] {
+            seen = dialog->geometry();
+            dialog->close();
+        });
+        QPointer<UIDialog> guard(dialog);
+        dialog->exec();
+        const QPoint tl = main.mapToGlobal(main.rect().topLeft());
+        const QPoint br = main.mapToGlobal(main.rect().bottomRight());
+        QCOMPARE(seen.size(), QSize(300, 201));
+        QCOMPARE(seen.topLeft(), QPoint((tl.x() + br.x()) / 2 - 150, (tl.y() + br.y()) / 2 - 100));
+        flushDeletes();
+        QVERIFY(guard.isNull()); // deleted on close
+    }
+
+    void dialogWithoutMainWindowKeepsItsPlace()
+    {
+        auto *dialog = new UIDialog;
+        dialog->setGeometry(33, 44, 200, 100);
+        QRect seen;
+        QTimer::singleShot(0, dialog, [&] {
+            seen = dialog->geometry();
+            dialog->close();
+        });
+        dialog->exec();
+        QCOMPARE(seen.topLeft(), QPoint(33, 44));
+        flushDeletes();
+    }
+
+    void dialogResizesEveryOverlay()
+    {
+        MainView main;
+        main.show();
+        auto *onMain = new UIAlertView(3, Qt::red);
+        auto *dialog = new UIDialog;
+        dialog->resize(300, 200);
+        dialog->show();
+        auto *derived = new DerivedAlertView;
+        QCOMPARE(derived->parentWidget(), dialog);
+        auto *other = new NotAUIAlertViewWidget;
+        other->setParent(dialog);
+        other->resize(10, 10);
+
+        dialog->resize(420, 310);
+        QCOMPARE(onMain->size(), QSize(420, 310));
+        QCOMPARE(derived->size(), QSize(420, 310));
+        QCOMPARE(other->size(), QSize(10, 10));
+
+        QPointer<UIAlertView> guard(derived);
+        dialog->close();
+        flushDeletes();
+        QVERIFY(guard.isNull());
+        QCOMPARE(UIAlertView::liveOverlays(), QList<UIAlertView *>{onMain}); // gone with its dialog
+    }
+
+    void titleBar()
+    {
+        UITitleBar bar;
+        bar.setTitle(QStringLiteral("Download"));
+        QCOMPARE(bar.title(), QStringLiteral("Download"));
+        QCOMPARE(bar.maximumHeight(), 33);
+        QSignalSpy closed(&bar, &UITitleBar::onClose);
+        QSignalSpy dragged(&bar, &UITitleBar::titleBarDragging);
+        UIButton *close = bar.findChild<UIButton *>();
+        QVERIFY(close);
+        QCOMPARE(close->maximumSize(), QSize(30, 30));
+        press(close);
+        QCOMPARE(closed.count(), 1);
+        press(close);
+        QCOMPARE(closed.count(), 2);
+
+        auto move = [&bar](const QPoint &global, Qt::MouseButtons held) {
+            QMouseEvent e(QEvent::MouseMove, bar.mapFromGlobal(global), global, Qt::NoButton, held, Qt::NoModifier);
+            QApplication::sendEvent(&bar, &e);
+        };
+        auto pressAt = [&bar](const QPoint &global, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(QEvent::MouseButtonPress, bar.mapFromGlobal(global), global, button, held, Qt::NoModifier);
+            QApplication::sendEvent(&bar, &e);
+        };
+        pressAt(QPoint(10, 10), Qt::RightButton, Qt::RightButton);
+        move(QPoint(20, 20), Qt::RightButton);
+        pressAt(QPoint(10, 10), Qt::LeftButton, Qt::LeftButton | Qt::RightButton);
+        move(QPoint(20, 20), Qt::LeftButton | Qt::RightButton);
+        QCOMPARE(dragged.count(), 0);
+
+        pressAt(QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+        move(QPoint(15, 13), Qt::LeftButton);
+        move(QPoint(25, 10), Qt::LeftButton);
+        QCOMPARE(dragged.count(), 2);
+        QCOMPARE(dragged.at(0).at(0).toPoint(), QPoint(5, 3));
+        QCOMPARE(dragged.at(1).at(0).toPoint(), QPoint(10, -3));
+        release(&bar);
+        move(QPoint(40, 40), Qt::NoButton);
+        QCOMPARE(dragged.count(), 2);
+    }
+
+    void overlayPriority()
+    {
+        MainView main;
+        main.show();
+        auto *first = new UIAlertView(3, Qt::red);
+        QCOMPARE(first->parentWidget(), &main);
+        QCOMPARE(first->geometry(), QRect(0, 0, 800, 600));
+        first->showAlert();
+        QVERIFY(first->isVisible() && first->isSpinning());
+
+        auto *second = new UIAlertView(3, Qt::red);
+        second->showAlert();
+        QVERIFY(!first->isVisible() && !first->isSpinning());
+        QVERIFY(second->isVisible());
+
+        // The first reply closes the newest overlay; the first shows again.
+        QPointer<UIAlertView> secondGuard(second);
+        UIAlertView::dismissLast();
+        QCOMPARE(UIAlertView::liveOverlays(), QList<UIAlertView *>{first});
+        flushDeletes();
+        QVERIFY(secondGuard.isNull());
+        QVERIFY(first->isVisible() && first->isSpinning());
+
+        // The progress overlay is never covered by a later one.
+        auto *progress = new UIAlertView(4, QColor(0, 0, 4));
+        progress->showAlert();
+        QVERIFY(progress->isVisible());
+        QVERIFY(!first->isVisible());
+        auto *later = new UIAlertView(3, Qt::red);
+        later->showAlert();
+        QVERIFY(!later->isVisible() && !later->isSpinning());
+        QVERIFY(progress->isVisible());
+
+        UIAlertView::dismissLast(); // closes `later`, the newest
+        flushDeletes();
+        QVERIFY(progress->isVisible());
+        UIAlertView::dismissLast();
+        flushDeletes();
+        QVERIFY(first->isVisible());
+    }
+
+    void overlaySpinnerAndPercentage_data()
+    {
+        QTest::addColumn<float>("progress");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0.0f << "0%";
+        QTest::newRow("0.456") << 0.456f << "45%";
+        QTest::newRow("1") << 1.0f << "100%";
+        QTest::newRow("1.5") << 1.5f << "150%";
+    }
+    void overlaySpinnerAndPercentage()
+    {
+        QFETCH(float, progress);
+        QFETCH(QString, text);
+        QCOMPARE(UIAlertView::percentText(progress), text);
+    }
+
+    void overlayPaintsPercentOnlyWhenLarge()
+    {
+        MainView main;
+        main.show();
+        auto magentaIn = [](UIAlertView *overlay) {
+            QImage shot(overlay->size(), QImage::Format_ARGB32);
+            shot.fill(Qt::white);
+            overlay->render(&shot);
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (shot.pixelColor(x, y) == QColor(Qt::magenta))
+                        return true;
+            return false;
+        };
+        auto *small = new UIAlertView(3, Qt::red);
+        small->setProgress(0.5f);
+        QVERIFY(!magentaIn(small));
+        auto *large = new UIAlertView(4, QColor(0, 0, 4));
+        large->setProgress(0.5f);
+        QVERIFY(magentaIn(large));
+
+        const int start = large->spinnerAngle();
+        for (int i = 0; i < 24; ++i)
+            large->rotate();
+        QCOMPARE(large->spinnerAngle(), start);
+        large->rotate();
+        QCOMPARE(large->spinnerAngle(), (start + 15) % 360);
+    }
+
+    void balloonSize_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("height");
+        QTest::newRow("empty") << 0 << 90;
+        QTest::newRow("22") << 22 << 90;
+        QTest::newRow("23") << 23 << 115;
+        QTest::newRow("43") << 43 << 115;
+        QTest::newRow("44") << 44 << 140;
+        QTest::newRow("66") << 66 << 165;
+    }
+    void balloonSize()
+    {
+        QFETCH(int, length);
+        QFETCH(int, height);
+        MainView main;
+        main.show();
+        UIBalloonAlertView::showMessage(QString(length, QLatin1Char('a')), 0, 2000, false, 14);
+        UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
+        QCOMPARE(balloon->parentWidget(), &main);
+        QCOMPARE(balloon->height(), height);
+        QCOMPARE(balloon->width(), 250);
+        QCOMPARE(balloon->x(), 800 - 250 - 5);
+        QTRY_COMPARE(balloon->y(), 0);
+    }
+
+    void balloonFrames_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("fill");
+        QTest::newRow("0") << 0 << "warning1" << "#ffee45";
+        QTest::newRow("1") << 1 << "warning2" << "#ff8484";
+        QTest::newRow("2") << 2 << "warning3" << "#57dcde";
+        QTest::newRow("7") << 7 << "warning1" << "#ffee45";
+    }
+    void balloonFrames()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, word);
+        QFETCH(QString, fill);
+        QCOMPARE(UIBalloonAlertView::frameWord(type), word);
+        QCOMPARE(UIBalloonAlertView::fillColor(type), fill);
+        for (int piece = 1; piece <= 8; ++piece)
+            QVERIFY(!QImage(QStringLiteral(":/images/balloon/%1_%2.png").arg(word).arg(piece, 2, 10, QLatin1Char('0')))
+                         .isNull());
+    }
+
+    void balloonsStackAndExpire()
+    {
+        MainView main;
+        main.show();
+        UIBalloonAlertView::showMessage(QStringLiteral("older"), 0, 1600, false, 14);
+        UIBalloonAlertView *older = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(older->y(), 0);
+        UIBalloonAlertView::showMessage(QStringLiteral("newer"), 1, 2200, false, 14);
+        UIBalloonAlertView *newer = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(newer->y(), 0);
+        QCOMPARE(older->y(), 90);
+
+        QPointer<UIBalloonAlertView> olderGuard(older);
+        QPointer<UIBalloonAlertView> newerGuard(newer);
+        QTRY_VERIFY(olderGuard.isNull());
+        QVERIFY(!newerGuard.isNull()); // each by its own duration
+        QTRY_VERIFY(newerGuard.isNull());
+    }
+
+    void balloonsShownTogetherRestNearlyTogether()
+    {
+        MainView main;
+        main.show();
+        UIBalloonAlertView::showMessage(QStringLiteral("a"), 0, 3000, false, 14);
+        UIBalloonAlertView *a = UIBalloonAlertView::balloons().last();
+        QTest::qWait(50);
+        UIBalloonAlertView::showMessage(QStringLiteral("b"), 0, 3000, false, 14);
+        UIBalloonAlertView *b = UIBalloonAlertView::balloons().last();
+        QTest::qWait(700);
+        QCOMPARE(b->y(), 0);
+        QVERIFY2(a->y() >= 0 && a->y() < 90, qPrintable(QString::number(a->y())));
+    }
+
+    void closingNewestLeavesOthers()
+    {
+        MainView main;
+        main.show();
+        UIBalloonAlertView::showMessage(QStringLiteral("first"), 0, 5000, false, 14);
+        UIBalloonAlertView *first = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(first->y(), 0);
+        UIBalloonAlertView::showMessage(QStringLiteral("second"), 0, 5000, false, 14);
+        UIBalloonAlertView *second = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(second->y(), 0);
+        QTRY_COMPARE(first->y(), 90);
+        QPointer<UIBalloonAlertView> guard(second);
+        press(closeButtonOf(second));
+        flushDeletes();
+        QVERIFY(guard.isNull());
+        QTest::qWait(100);
+        QCOMPARE(first->y(), 90);
+    }
+
+    void balloonAttachesToDialogOrMainWindow()
+    {
+        MainView main;
+        main.show();
+        auto *dialog = new UIDialog;
+        dialog->resize(400, 300);
+        dialog->show();
+        UIBalloonAlertView::showMessage(QStringLiteral("on the dialog"), 0, 5000, false, 14);
+        UIBalloonAlertView *onDialog = UIBalloonAlertView::balloons().last();
+        QCOMPARE(onDialog->parentWidget(), dialog);
+        QCOMPARE(onDialog->x(), 400 - 250 - 5);
+        UIBalloonAlertView::showMessage(QStringLiteral("on the main window"), 0, 5000, true, 14);
+        QCOMPARE(UIBalloonAlertView::balloons().last()->parentWidget(), &main);
+
+        dialog->close();
+        flushDeletes();
+        QCOMPARE(UIBalloonAlertView::balloons().size(), 1);
+    }
+
+    void picture()
+    {
+        MainView main;
+        main.resize(760, 480);
+        auto *layout = new QVBoxLayout(&main);
+        auto *caption = new QLabel(QStringLiteral("Waiting overlay (large, 45%) and balloon messages"));
+        caption->setStyleSheet(QStringLiteral("color: #501c3b; font: bold 16px;"));
+        layout->addWidget(caption, 0, Qt::AlignTop);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        UIBalloonAlertView::showMessage(QStringLiteral("Two readings were stored for Coco."), 2, 10000, false, 14);
+        QTest::qWait(600);
+        UIBalloonAlertView::showMessage(QStringLiteral("The meter did not answer. Plug it in again and retry."),
+                                        1, 10000, false, 14);
+        QTest::qWait(600);
+        UIBalloonAlertView::showMessage(QStringLiteral("Choose a pet first."), 0, 10000, false, 14);
+        QTest::qWait(600);
+        auto *overlay = new UIAlertView(4, QColor(0, 0, 4));
+        overlay->setProgress(0.456f);
+        for (int i = 0; i < 5; ++i)
+            overlay->rotate();
+        overlay->showAlert();
+        QApplication::processEvents();
+        QVERIFY(QFile::exists(savePicture(&main, QStringLiteral("uikit_overlays.png"))));
+
+        UIAlertView::dismissLast(); // the progress overlay would hide the next one
+        flushDeletes();
+        auto *dialog = new UIDialog;
+        dialog->resize(560, 300);
+        auto *dialogLayout = new QVBoxLayout(dialog);
+        dialogLayout->setContentsMargins(0, 0, 0, 0);
+        auto *bar = new UITitleBar;
+        bar->setTitle(QStringLiteral("Meter download"));
+        dialogLayout->addWidget(bar);
+        dialogLayout->addStretch();
+        dialog->show();
+        auto *spinner = new UIAlertView(3, Qt::red);
+        spinner->showAlert();
+        QApplication::processEvents();
+        QVERIFY(QFile::exists(savePicture(dialog, QStringLiteral("uikit_dialog.png"))));
+        dialog->close();
+    }
+
+private:
+    QScopedPointer<TempSettings> m_settings;
 };
 
 QTEST_MAIN(tst_Overlays)

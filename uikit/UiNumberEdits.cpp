@@ -1,0 +1,158 @@
+#include "UiNumberEdits.h"
+
+#include "app/Settings.h"
+
+#include <QDoubleValidator>
+#include <QIntValidator>
+
+static const double kMgdlPerMmol = 18.016;
+
+// Exponents and signs pass the validators but no view can use them.
+static bool stripExponent(QString &text)
+{
+    if (!text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E')) && !text.contains(QLatin1Char('+')))
+        return false;
+    text.remove(QLatin1Char('e'));
+    text.remove(QLatin1Char('E'));
+    text.remove(QLatin1Char('+'));
+    return true;
+}
+
+static QDoubleValidator *newMmolValidator(QObject *parent)
+{
+    return new QDoubleValidator(0, 1000, 1, parent);
+}
+
+UiGlucoseEdit::UiGlucoseEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    if (Settings::instance()->isMmolUnit()) {
+        setValidator(newMmolValidator(this));
+        m_mmolMode = true;
+    } else {
+        setValidator(new QIntValidator(0, 999, this));
+        m_mmolMode = false;
+    }
+    connect(this, &QLineEdit::textChanged, this, &UiGlucoseEdit::onTextChanged);
+}
+
+UiGlucoseEdit::UiGlucoseEdit(const QString &text, QWidget *parent)
+    : QLineEdit(text, parent)
+{
+}
+
+UiGlucoseEdit::~UiGlucoseEdit() = default;
+
+void UiGlucoseEdit::updateMaxLength()
+{
+    setMaxLength(Settings::instance()->isMmolUnit() ? 4 : 3);
+}
+
+void UiGlucoseEdit::setUnit(const QString &unit)
+{
+    QString converted;
+    if (unit != QLatin1String("mg/dL")) {
+        m_mmolMode = true;
+        setValidator(newMmolValidator(this));
+        const int mgdl = text().toInt(nullptr, 10);
+        converted = QString::asprintf("%.1f", mgdl / kMgdlPerMmol);
+        setMaxLength(4);
+    } else {
+        m_mmolMode = false;
+        setValidator(new QIntValidator(0, 999, this));
+        const double mmol = text().toDouble();
+        converted = QString::asprintf("%d", int(mmol * kMgdlPerMmol));
+        setMaxLength(3);
+    }
+    setText(converted);
+}
+
+void UiGlucoseEdit::onTextChanged(QString str)
+{
+    // Each setText that changes the text runs this filter again, nested.
+    QString copy = str;
+    if (stripExponent(copy))
+        setText(copy);
+    if (m_mmolMode) {
+        const QStringList parts = copy.split(QLatin1Char(','));
+        if (parts.size() > 2) {
+            copy.chop(1);
+            setText(copy);
+        }
+        if (copy.contains(QLatin1Char('.')) && copy.contains(QLatin1Char(','))) {
+            copy.chop(1);
+            setText(copy);
+        }
+        if (parts.size() > 1 && parts.at(1).length() > 1) {
+            copy.chop(1);
+            setText(copy);
+        }
+    } else if (copy.contains(QLatin1Char(','))) {
+        copy.remove(QLatin1Char(','));
+        setText(copy);
+    }
+}
+
+UiDoubleEdit::UiDoubleEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    m_validator = new QDoubleValidator(0, 1000, 6, this);
+    m_validator->setNotation(QDoubleValidator::StandardNotation);
+    setValidator(m_validator);
+    connect(this, &QLineEdit::textEdited, this, &UiDoubleEdit::onTextEdited);
+}
+
+UiDoubleEdit::UiDoubleEdit(const QString &text, QWidget *parent)
+    : QLineEdit(text, parent)
+{
+}
+
+UiDoubleEdit::~UiDoubleEdit() = default;
+
+void UiDoubleEdit::setRange(double bottom, double top, int decimals)
+{
+    // An edit built from a text has no validator to adjust.
+    if (!m_validator)
+        return;
+    m_validator->setRange(bottom, top, decimals);
+}
+
+void UiDoubleEdit::onTextEdited(QString str)
+{
+    QString copy = str;
+    if (stripExponent(copy))
+        setText(copy);
+    if (copy.split(QLatin1Char(',')).size() > 2) {
+        copy.chop(1);
+        setText(copy);
+    }
+    if (copy.contains(QLatin1Char('.')) && copy.contains(QLatin1Char(','))) {
+        copy.chop(1);
+        setText(copy);
+    }
+}
+
+UiIntEdit::UiIntEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setValidator(new QIntValidator(0, 999, this));
+    connect(this, &QLineEdit::textChanged, this, &UiIntEdit::onTextChanged);
+}
+
+UiIntEdit::UiIntEdit(const QString &text, QWidget *parent)
+    : QLineEdit(text, parent)
+{
+}
+
+UiIntEdit::~UiIntEdit() = default;
+
+void UiIntEdit::onTextChanged(QString str)
+{
+    QString copy = str;
+    if (stripExponent(copy))
+        setText(copy);
+    if (copy.contains(QLatin1Char(','))) {
+        copy.remove(QLatin1Char(','));
+        setText(copy);
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QLineEdit>
+
+class QDoubleValidator;
+
+// One blood-glucose value in the user's unit: whole mg/dL or mmol/L with one
+// decimal. Text set by code passes through the same filter as typing.
+class UiGlucoseEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit UiGlucoseEdit(QWidget *parent = nullptr);
+    UiGlucoseEdit(const QString &text, QWidget *parent);
+    ~UiGlucoseEdit() override;
+
+    void updateMaxLength();
+    // Switches to the unit and converts the text, taken to be in the other unit.
+    void setUnit(const QString &unit);
+    bool isMmolMode() const { return m_mmolMode; }
+
+signals:
+    void numberTextChanged(QString str);
+
+private slots:
+    void onTextChanged(QString str);
+
+private:
+    bool m_mmolMode = false;
+};
+
+// A decimal number (insulin amounts, body height and weight).
+class UiDoubleEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit UiDoubleEdit(QWidget *parent = nullptr);
+    UiDoubleEdit(const QString &text, QWidget *parent);
+    ~UiDoubleEdit() override;
+
+    void setRange(double bottom, double top, int decimals);
+
+private slots:
+    void onTextEdited(QString str);
+
+private:
+    QDoubleValidator *m_validator = nullptr;
+};
+
+// A whole number from 0 to 999.
+class UiIntEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit UiIntEdit(QWidget *parent = nullptr);
+    UiIntEdit(const QString &text, QWidget *parent);
+    ~UiIntEdit() override;
+
+private slots:
+    void onTextChanged(QString str);
+};
