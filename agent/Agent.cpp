@@ -702,15 +702,18 @@ std::string Agent::handle(const std::string &body)
     }
     // Opened at the first command: on first run the application copies the
     // base file into place only after it has started us.
-    if (!m_db.isOpen() && !m_db.open(m_dbPath))
+    const bool needsDb = cmd != QLatin1String("getAgentinfo") && cmd != QLatin1String("initTestschedule");
+    if (needsDb && !m_db.isOpen() && !m_db.open(m_dbPath))
         return codeOnly("db001");
 
     Context c{m_db, m_dbPath, array, Params(array.isEmpty() ? QJsonObject() : array.first().toObject()),
               QString(), QJsonObject(), std::string()};
     try {
-        m_db.begin();
+        if (needsDb)
+            m_db.begin();
         handler(c);
-        m_db.commit();
+        if (needsDb)
+            m_db.commit();
     } catch (const Failure &f) {
         m_db.rollback();
         c.code = f.code;

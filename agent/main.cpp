@@ -31,9 +31,12 @@ namespace {
 const int kDefaultPort = 9001;
 // A larger request is refused before it is read.
 const size_t kMaxBody = 64u * 1024u * 1024u;
-// Print preparation sends seven requests at once and clients keep their
-// connections open, so there are more workers than that.
-const size_t kWorkers = 24;
+// Each open connection holds a worker while it is kept alive. Print
+// preparation sends seven requests at once and every client keeps its
+// connections, so there are many more workers than that, and idle connections
+// are let go after a few seconds.
+const size_t kWorkers = 64;
+const time_t kKeepAliveSeconds = 3;
 
 // ---- logging: a file in the database folder, never stdout ----
 
@@ -160,7 +163,7 @@ void setUp(httplib::Server &server, agent::Agent &agent)
     server.set_socket_options(socketOptions);
     server.set_payload_max_length(kMaxBody);
     server.set_keep_alive_max_count(1000);
-    server.set_keep_alive_timeout(5);
+    server.set_keep_alive_timeout(kKeepAliveSeconds);
     server.Post("/", [&agent](const httplib::Request &req, httplib::Response &res) {
         ++g_inFlight;
         t_counted = true;

@@ -1,0 +1,251 @@
+// The agent as a process: start, envelope, refusals, durability, exit.
+#include "AgentProcess.h"
+#include "AgentSeed.h"
+#include "TestPaths.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QtTest>
+
+class TestAgentProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void databaseAppearsAtFirstCommandOpenToAll();
+    void secondAgentOnTakenPortExitsAtOnce();
+    void exitKanoroAnswersThenExits();
+    void successSurvivesKill();
+    void envelopeRefusals_data();
+    void envelopeRefusals();
+    void oversizedBodyRefused();
+    void concurrentRequests();
+    void answersOnIpv6Loopback();
+    void agentInfo();
+    void baseDatabaseHasSchemaAndNoData();
+
+private:
+    AgentProcess m_shared; // one agent for the table of refusals
+};
+
+void TestAgentProcess::databaseAppearsAtFirstCommandOpenToAll()
+{
+    AgentProcess agent;
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("shared/kanoro.sqlite"));
+    QVERIFY(agent.start(db));
+    // Started, answering, but the database is only opened by a data command.
+    QVERIFY(!QFileInfo::exists(db));
+    QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"), {})), QString());
+    QVERIFY(QFileInfo::exists(db));
+    const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                        | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(QFile::permissions(db) & everyone, everyone);
+    QVERIFY(QFileInfo::exists(db + QStringLiteral("-wal")));
+    QCOMPARE(QFile::permissions(db + QStringLiteral("-wal")) & everyone, everyone);
+    // Logs land beside the database; nothing goes to stdout.
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("shared/kanoro_agent.log"))));
+    QCOMPARE(agent.process()->readAllStandardOutput(), QByteArray());
+}
+
+void TestAgentProcess::secondAgentOnTakenPortExitsAtOnce()
+{
+    AgentProcess first;
+    QVERIFY(first.start());
+    QTemporaryDir dir;
+    const QString otherDb = dir.filePath(QStringLiteral("kanoro.sqlite"));
+    QProcess second;
+    QElapsedTimer clock;
+    clock.start();
+    second.start(TestPaths::binary(QStringLiteral("kanoro_agent")),
+                 {QStringLiteral("--port"), QString::number(first.port()), QStringLiteral("--db"), otherDb});
+    QVERIFY(second.waitForFinished(3000));
+    QVERIFY(clock.elapsed() < 2000);
+    QVERIFY(second.exitCode() != 0);
+    QVERIFY(!QFileInfo::exists(otherDb));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("kanoro_agent.log"))));
+    // The first one is unharmed.
+    QCOMPARE(AgentProcess::code(first.command(QStringLiteral("getOwnerslist"), {})), QString());
+}
+
+void TestAgentProcess::exitKanoroAnswersThenExits()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QVERIFY(!seed::addOwner(agent).isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    const QJsonObject reply = agent.command(QJsonObject{{"ver", "1.0"}, {"cmd", "exitKanoro"}});
+    QCOMPARE(AgentProcess::code(reply), QString());
+    QVERIFY(agent.process()->waitForFinished(2000));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(agent.process()->exitCode(), 0);
+    // Closed cleanly: the last connection folded the WAL back into the file.
+    QVERIFY(!QFileInfo::exists(agent.dbPath() + QStringLiteral("-wal")));
+}
+
+void TestAgentProcess::successSurvivesKill()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    const QString owner = seed::addOwner(agent, QStringLiteral("Durable"));
+    const QString pet = seed::addPet(agent, owner);
+    QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("addGlucose"),
+                                              seed::reading(pet, "123", "2024-05-01T08:00:00+09:00"))),
+             QString());
+    agent.kill();
+    QVERIFY(agent.start(agent.dbPath()));
+    const QJsonObject owners = agent.command(QStringLiteral("getOwnerslist"), {});
+    QCOMPARE(owners.value("owner0").toObject().value("owner_name").toString(), QStringLiteral("Durable"));
+    QCOMPARE(seed::column(agent.command(QStringLiteral("getLogbook1"), seed::allData(pet)), "glucose_data"),
+             QStringList{QStringLiteral("123")});
+}
+
+void TestAgentProcess::envelopeRefusals_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("not json") << QByteArray("hello") << "re003";
+    QTest::newRow("empty body") << QByteArray() << "re003";
+    QTest::newRow("array") << QByteArray("[1,2]") << "re003";
+    QTest::newRow("truncated") << QByteArray(R"({"ver":"1.0","cmd":"getOwnerslist")") << "re003";
+    QTest::newRow("no ver") << QByteArray(R"({"cmd":"getOwnerslist","data":[]})") << "re002";
+    QTest::newRow("other ver") << QByteArray(R"({"ver":"2.0","cmd":"getOwnerslist","data":[]})") << "re002";
+    QTest::newRow("ver as number") << QByteArray(R"({"ver":1.0,"cmd":"getOwnerslist","data":[]})") << "re002";
+    QTest::newRow("unknown cmd") << QByteArray(R"({"ver":"1.0","cmd":"dropTables","data":[]})") << "re001";
+    QTest::newRow("no cmd") << QByteArray(R"({"ver":"1.0","data":[]})") << "re001";
+    QTest::newRow("data not array") << QByteArray(R"({"ver":"1.0","cmd":"getPetinfo","data":{}})") << "re003";
+    QTest::newRow("data of strings") << QByteArray(R"({"ver":"1.0","cmd":"getPetinfo","data":["1"]})") << "re003";
+    QTest::newRow("snd ignored") << QByteArray(R"({"ver":"1.0","cmd":"getOwnerslist","data":[],"snd":"10.0.0.1"})") << "";
+    QTest::newRow("no data") << QByteArray(R"({"ver":"1.0","cmd":"initTestschedule"})") << "";
+    QTest::newRow("malformed id") << QByteArray(R"({"ver":"1.0","cmd":"getLogbook1","data":[{"pet_idx":"01"}]})") << "re003";
+    QTest::newRow("sql in id") << QByteArray(R"({"ver":"1.0","cmd":"getLogbook1","data":[{"pet_idx":"1 OR 1=1"}]})") << "re003";
+}
+
+void TestAgentProcess::envelopeRefusals()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, code);
+    if (!m_shared.isRunning())
+        QVERIFY(m_shared.start());
+    const AgentProcess::RawReply r = m_shared.post(body);
+    QVERIFY(r.ok);
+    QCOMPARE(r.status, 200);
+    const QJsonObject reply = QJsonDocument::fromJson(r.body).object();
+    QCOMPARE(AgentProcess::code(reply), code);
+}
+
+void TestAgentProcess::oversizedBodyRefused()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    // Valid JSON padded with blanks past 64 MiB: refused by its size alone.
+    QByteArray body = R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})";
+    body.append(QByteArray(64 * 1024 * 1024 + 1 - body.size(), ' '));
+    const AgentProcess::RawReply r = agent.post(body);
+    QVERIFY(r.ok);
+    QCOMPARE(r.status, 200);
+    QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(r.body).object()), QStringLiteral("re003"));
+    QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"), {})), QString());
+}
+
+void TestAgentProcess::concurrentRequests()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    const QString pet = seed::addPet(agent, seed::addOwner(agent));
+    // Several clients at once, each with its own connections, mixing writes and
+    // reads as print preparation and a download do.
+    const int clients = 8, perClient = 10;
+    QList<QNetworkAccessManager *> managers;
+    QList<QNetworkReply *> replies;
+    for (int c = 0; c < clients; ++c) {
+        auto *m = new QNetworkAccessManager(this);
+        managers << m;
+        for (int i = 0; i < perClient; ++i) {
+            QJsonObject cmd{{"ver", "1.0"}};
+            if (i % 2 == 0) {
+                cmd.insert("cmd", "addGlucose");
+                const QString time = QStringLiteral("2024-06-%1T%2:00:00+09:00")
+                                         .arg(c + 1, 2, 10, QLatin1Char('0'))
+                                         .arg(i, 2, 10, QLatin1Char('0'));
+                cmd.insert("data", QJsonArray{seed::reading(pet, "150", time)});
+            } else {
+                cmd.insert("cmd", "getLogbook2");
+                cmd.insert("data", QJsonArray{seed::allData(pet)});
+            }
+            QNetworkRequest request(agent.url());
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            replies << m->post(request, QJsonDocument(cmd).toJson(QJsonDocument::Compact));
+        }
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+        if (std::all_of(replies.begin(), replies.end(), [](QNetworkReply *r) { return r->isFinished(); }))
+            break;
+        QTest::qWait(10);
+    }
+    for (QNetworkReply *r : replies) {
+        QVERIFY(r->isFinished());
+        QCOMPARE(r->error(), QNetworkReply::NoError);
+        const QString code = AgentProcess::code(QJsonDocument::fromJson(r->readAll()).object());
+        QVERIFY2(code.isEmpty() || code == QLatin1String("glb80"), qPrintable(code));
+    }
+    qDeleteAll(managers);
+    const QJsonObject all = agent.command(QStringLiteral("getLogbook1"), seed::allData(pet));
+    QCOMPARE(seed::readings(all).size(), clients * perClient / 2);
+}
+
+void TestAgentProcess::answersOnIpv6Loopback()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHostIPv6, quint16(agent.port()));
+    if (!socket.waitForConnected(2000))
+        QSKIP("IPv6 loopback not available here");
+    const QByteArray body = R"({"ver":"1.0","cmd":"initTestschedule"})";
+    socket.write("POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + QByteArray::number(body.size())
+                 + "\r\nConnection: close\r\n\r\n" + body);
+    QByteArray answer;
+    while (socket.waitForReadyRead(2000))
+        answer += socket.readAll();
+    QVERIFY2(answer.contains("\"07:00\""), answer.constData());
+}
+
+void TestAgentProcess::agentInfo()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    const QJsonObject info = agent.command(QJsonObject{{"ver", "1.0"}, {"cmd", "getAgentinfo"}});
+    QCOMPARE(AgentProcess::code(info), QString());
+    QCOMPARE(info.value("agent").toObject().value("dbpath").toString(), agent.dbPath());
+    QCOMPARE(QFileInfo(info.value("agent").toObject().value("workingpath").toString()).canonicalFilePath(),
+             QFileInfo(agent.folder()).canonicalFilePath());
+}
+
+void TestAgentProcess::baseDatabaseHasSchemaAndNoData()
+{
+    const QString base = TestPaths::binary(QStringLiteral("kanoro.sqlite"));
+    QVERIFY(QFileInfo::exists(base));
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("kanoro.sqlite"));
+    QVERIFY(QFile::copy(base, copy));
+    AgentProcess agent;
+    QVERIFY(agent.start(copy));
+    const QJsonObject owners = agent.command(QStringLiteral("getOwnerslist"), {});
+    QCOMPARE(AgentProcess::code(owners), QString());
+    QCOMPARE(owners.value("owner").toObject().value("count").toString(), QStringLiteral("0"));
+    QVERIFY(!seed::addOwner(agent).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestAgentProcess)
+#include "tst_agent_process.moc"

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+// The real kanoro_agent on a free loopback port with a database in a
+// temporary folder (or a given file). Needs a Q(Core)Application.
+class AgentProcess
+{
+public:
+    AgentProcess();
+    ~AgentProcess();
+    AgentProcess(const AgentProcess &) = delete;
+    AgentProcess &operator=(const AgentProcess &) = delete;
+
+    // Starts the agent and waits until it answers. dbPath empty: kanoro.sqlite
+    // in the fixture's temporary folder. The agent inherits this process's
+    // environment (set TZ before starting to pin its zone).
+    bool start(const QString &dbPath = QString(), const QStringList &extraArgs = QStringList());
+    // Asks the agent to exit ("exitKanoro") and waits; kills it if it lingers.
+    void stop();
+    // SIGKILL, as a crash would.
+    void kill();
+    bool isRunning() const;
+
+    QUrl url() const;
+    int port() const { return m_port; }
+    QString dbPath() const { return m_dbPath; }
+    // The temporary folder, for further files of a test.
+    QString folder() const;
+    QProcess *process() { return m_process.get(); }
+
+    // POSTs the request and returns the parsed reply (an empty object when
+    // there is none or it is not a JSON object).
+    QJsonObject command(const QJsonObject &request, int timeoutMs = 30000);
+    // Builds the envelope: "ver" "1.0", "cmd", and "data" holding params.
+    QJsonObject command(const QString &cmd, const QJsonObject &params = QJsonObject(), int timeoutMs = 30000);
+    // The reply's "return"."code".
+    static QString code(const QJsonObject &reply);
+
+    struct RawReply
+    {
+        bool ok = false;   // a complete HTTP answer arrived
+        int status = 0;    // HTTP status
+        QByteArray body;
+    };
+    // POSTs raw bytes.
+    RawReply post(const QByteArray &body, int timeoutMs = 30000);
+
+    // A loopback port nobody listens on at the moment of asking.
+    static int freePort();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_process;
+    QString m_dbPath;
+    int m_port = 0;
+};
