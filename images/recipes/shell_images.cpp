@@ -538,15 +538,6 @@ KANORO_IMAGE("common/icon/underline.png", 100, 5, [](QPainter &p, const QRectF &
 KANORO_IMAGE("common/icon/dotline.png", 4, 2, [](QPainter &p, const QRectF &) {
     p.fillRect(QRectF(0, 0, 2, 2), Palette::border);
 });
-KANORO_IMAGE("common/icon/wave.png", 13, 8, [](QPainter &p, const QRectF &) {
-    p.setPen(roundPen(Palette::textLight, 1.6));
-    QPainterPath wave;
-    wave.moveTo(1.5, 5);
-    wave.cubicTo(3.5, 1, 5.5, 1, 6.5, 4);
-    wave.cubicTo(7.5, 7, 9.5, 7, 11.5, 3);
-    p.drawPath(wave);
-});
-
 // Doctor-relation views.
 KANORO_IMAGE("report/logbook_tab_button_normal.png", 250, 23, [](QPainter &p, const QRectF &r) { tab(p, r, false); });
 KANORO_IMAGE("report/logbook_tab_button_over.png", 250, 23, [](QPainter &p, const QRectF &r) { tab(p, r, true); });
@@ -563,4 +554,38 @@ KANORO_IMAGE("icon/delete.png", 22, 22, [](QPainter &p, const QRectF &r) {
     p.setPen(roundPen(Palette::white, 2.2));
     p.drawLine(QPointF(7.5, 7.5), QPointF(14.5, 14.5));
     p.drawLine(QPointF(14.5, 7.5), QPointF(7.5, 14.5));
+});
+
+// Push-button faces and the save and cancel marks of the confirmation dialog
+// and the settings page; same outline as the kit's disabled face.
+KANORO_IMAGE("common/button/button_normal.png", 127, 52, [](QPainter &p, const QRectF &r) {
+    const QRectF face = r.adjusted(2, 3, -2, -3);
+    QLinearGradient gradient(face.topLeft(), face.bottomLeft());
+    gradient.setColorAt(0.0, Palette::white);
+    gradient.setColorAt(1.0, QColor(0xf6, 0xe6, 0xee));
+    p.setPen(QPen(Palette::border, 1.0));
+    p.setBrush(gradient);
+    p.drawRoundedRect(face.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+});
+KANORO_IMAGE("common/button/button_over.png", 127, 52, [](QPainter &p, const QRectF &r) {
+    const QRectF face = r.adjusted(2, 3, -2, -3);
+    QLinearGradient gradient(face.topLeft(), face.bottomLeft());
+    gradient.setColorAt(0.0, QColor(0xf8, 0xe1, 0xec));
+    gradient.setColorAt(1.0, QColor(0xec, 0xc2, 0xd7));
+    p.setPen(QPen(Palette::accent, 1.5));
+    p.setBrush(gradient);
+    p.drawRoundedRect(face.adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+});
+KANORO_IMAGE("common/button/button_save.png", 45, 36, [](QPainter &p, const QRectF &r) {
+    p.setPen(roundPen(Palette::textLight, 4.5));
+    QPainterPath tick;
+    tick.moveTo(r.center() + QPointF(-11, 0));
+    tick.lineTo(r.center() + QPointF(-3, 8));
+    tick.lineTo(r.center() + QPointF(12, -9));
+    p.drawPath(tick);
+});
+KANORO_IMAGE("common/button/button_cancel.png", 45, 36, [](QPainter &p, const QRectF &r) {
+    p.setPen(roundPen(Palette::textLight, 4.5));
+    p.drawLine(r.center() + QPointF(-9, -9), r.center() + QPointF(9, 9));
+    p.drawLine(r.center() + QPointF(9, -9), r.center() + QPointF(-9, 9));
 });

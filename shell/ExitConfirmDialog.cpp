@@ -1,0 +1,74 @@
+#include "ExitConfirmDialog.h"
+
+#include "app/Settings.h"
+#include "ui_ExitConfirmDialog.h"
+#include "uikit/UiHIconTextButton.h"
+
+#include <QCloseEvent>
+
+ExitConfirmDialog::ExitConfirmDialog(int type, const QString &title, const QString &text, QWidget *parent)
+    : UIDialog(parent)
+    , ui(new Ui::ExitConfirmDialog)
+    , m_argument(nullptr)
+{
+    ui->setupUi(this);
+    setWindowTitle(title);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+
+    const QString normal = QStringLiteral(":/images/common/button/button_normal.png");
+    const QString over = QStringLiteral(":/images/common/button/button_over.png");
+    m_okButton = new UiHIconTextButton(normal, over, true, false, nullptr);
+    m_okButton->setIcon(QStringLiteral(":/images/common/button/button_save.png"));
+    ui->okBtnLayout->addWidget(m_okButton);
+    connect(m_okButton, &UiHIconTextButton::onClickedButton, this, &ExitConfirmDialog::on_okButton_clicked);
+
+    m_cancelButton = new UiHIconTextButton(normal, over, true, false, nullptr);
+    m_cancelButton->setIcon(QStringLiteral(":/images/common/button/button_cancel.png"));
+    ui->cancelBtnLayout->addWidget(m_cancelButton);
+    connect(m_cancelButton, &UiHIconTextButton::onClickedButton, this, &ExitConfirmDialog::on_cancelButton_clicked);
+
+    if (type == 1) {
+        m_cancelButton->hide();
+        ui->buttonGap->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        ui->horizontalLayout_2->invalidate();
+    }
+    ui->textLabel->setText(text);
+    setStyleSheet(QStringLiteral("QLabel {color: #2f3b4b;font: 20px;font-family: ") + Settings::instance()->fontFamily()
+                  + QStringLiteral(";}"));
+}
+
+ExitConfirmDialog::~ExitConfirmDialog()
+{
+    delete ui;
+}
+
+QString ExitConfirmDialog::text() const
+{
+    return ui->textLabel->text();
+}
+
+bool ExitConfirmDialog::on_okButton_clicked()
+{
+    emit onClickedOk(m_argument);
+    close();
+    return true;
+}
+
+bool ExitConfirmDialog::on_cancelButton_clicked()
+{
+    emit onClickedCancel(m_argument);
+    close();
+    return true;
+}
+
+void ExitConfirmDialog::closeEvent(QCloseEvent *event)
+{
+    emit onClickedCancel(m_argument);
+    accept();
+    event->accept();
+}
+
+void ExitConfirmDialog::reject()
+{
+    close();
+}
