@@ -70,8 +70,6 @@ UserManagement::UserManagement(QWidget *parent)
     , ui(new Ui::UserManagement)
 {
     ui->setupUi(this);
-    ui->comboBox->addItem(tr("USER_MANAGER_SEARCH_NAME"));
-    ui->comboBox->addItem(tr("USER_MANAGER_SEARCH_BIRTHDAY"));
     resize(700, 500);
 
     m_calendarView = new UICalendarFromToView(27, nullptr);
