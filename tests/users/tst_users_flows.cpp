@@ -21,6 +21,7 @@
 
 #include "AgentProcess.h"
 #include "TempSettings.h"
+#include "TestPaths.h"
 #include "TinyHttpServer.h"
 
 #include <QComboBox>
@@ -70,6 +71,7 @@ private slots:
     void colourOnlyEditSendsOneSetPetinfo();
     void failedPetSaveKeepsEdits();
     void searchByName();
+    void petTableKeepsCurrentPet();
     void searchByDate_data();
     void searchByDate();
     void deletionTakesCapturedPet();
@@ -96,6 +98,8 @@ private:
     void settle();
     int countRows(const QString &sql);
     void confirmOpenQuestion();
+    // A picture of the section for people to look at.
+    void snapshot(const QString &name);
     PetManageTableViewCell *petCell(int row);
     UserManageTableviewCell *ownerCell(int row);
 
@@ -208,6 +212,11 @@ int TestUsersFlows::countRows(const QString &sql)
     return count;
 }
 
+void TestUsersFlows::snapshot(const QString &name)
+{
+    m_section->grab().save(TestPaths::artifactDir() + QStringLiteral("/users_") + name + QStringLiteral(".png"));
+}
+
 void TestUsersFlows::confirmOpenQuestion()
 {
     ExitConfirmDialog *dialog = nullptr;
@@ -251,6 +260,7 @@ void TestUsersFlows::firstRunOpensNewOwnerForm()
     QVERIFY(!page->addPetButton()->isEnabled());
     QVERIFY(!page->saveButton()->isEnabled());
     QVERIFY(sent(QStringLiteral("getOwnerinfo")).isEmpty());
+    snapshot(QStringLiteral("new_owner"));
 }
 
 void TestUsersFlows::removedPageStopsObserving()
@@ -371,6 +381,7 @@ void TestUsersFlows::firstPetGetsDefaultsAndBecomesCurrent()
     QVERIFY(!schedule.value("before_breakfast_work").toString().isEmpty());
     QCOMPARE(agentPets(m_ann).size(), 1);
     settle();
+    snapshot(QStringLiteral("profile"));
 }
 
 void TestUsersFlows::newPetTargetsInEitherUnit_data()
@@ -499,6 +510,55 @@ void TestUsersFlows::searchByName()
     QTRY_COMPARE(sentNames(), QStringList{QStringLiteral("getOwnerslist")} + QStringList{QStringLiteral("getPetslist")});
     QCOMPARE(page->ownerList().size(), 3);
     QVERIFY(page->addPetButton()->isEnabled());
+    settle();
+    snapshot(QStringLiteral("lists"));
+
+    // Two owner lists in flight: the later answer replaces the earlier one.
+    auto *kind = child<QComboBox>(page, "comboBox");
+    kind->setCurrentIndex(1);
+    kind->setCurrentIndex(0);
+    settle();
+    QCOMPARE(page->allOwners().size(), 3);
+    QCOMPARE(page->ownerList().size(), 3);
+}
+
+void TestUsersFlows::petTableKeepsCurrentPet()
+{
+    UserManagement *page = lists();
+    QTRY_VERIFY(page->petList().size() >= 2);
+    Petmanagement *table = page->petTable();
+    QTRY_VERIFY(table->tableView()->cellAtRow(1));
+    QTest::mouseClick(table->tableView()->cellAtRow(1), Qt::LeftButton, Qt::NoModifier, QPoint(200, 10));
+    const QString chosen = page->petList().at(1).toObject().value("pet_idx").toString();
+    QCOMPARE(VetData::instance()->currentPetIdx(), chosen);
+    QCOMPARE(table->selectedRow(), 1);
+    settle();
+
+    // Neither a resize nor a refill makes the first pet current again.
+    NotificationCounter topBar(QStringLiteral("NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED"));
+    m_section->resize(900, 300);
+    QTest::qWait(50);
+    m_section->resize(1200, 760);
+    QTest::qWait(50);
+    table->setPetList(page->petList(), -1);
+    QTRY_VERIFY(table->tableView()->cellAtRow(1));
+    QCOMPARE(topBar.count, 0);
+    QCOMPARE(VetData::instance()->currentPetIdx(), chosen);
+    QVERIFY(table->tableView()->cellAtRow(1)->selected);
+    QVERIFY(!table->tableView()->cellAtRow(0)->selected);
+    QCOMPARE(table->selectedRow(), 1);
+
+    // With no pet current, a fill makes the first one current, once.
+    VetData::instance()->clearCurrentPet();
+    table->setPetList(page->petList(), -1);
+    QTRY_COMPARE(topBar.count, 1);
+    QCOMPARE(VetData::instance()->currentPetIdx(), page->petList().at(0).toObject().value("pet_idx").toString());
+    m_section->resize(900, 300);
+    QTest::qWait(50);
+    m_section->resize(1200, 760);
+    QTest::qWait(50);
+    QCOMPARE(topBar.count, 1);
+    settle();
 }
 
 void TestUsersFlows::searchByDate_data()
