@@ -1,7 +1,6 @@
 #include "Logging.h"
 
 #include <QTime>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,7 +34,10 @@ QString formatMessage(QtMsgType, const QMessageLogContext &context, const QStrin
     // Qt's own libraries are built without the context; their lines keep the time.
     if (!context.function)
         return QStringLiteral("[%1] %2").arg(time, message);
-    return QStringLiteral("[%1 %2 %3] %4").arg(time, QString::fromUtf8(context.function)).arg(context.line).arg(message);
+    return QStringLiteral("[%1 %2 %3] %4")
+        .arg(time, QString::fromUtf8(context.function))
+        .arg(context.line)
+        .arg(message);
 }
 
 } // namespace Logging

@@ -13,4 +13,4 @@ namespace Logging {
 void install();
 // The text the handler writes for one message, without the line end.
 QString formatMessage(QtMsgType type, const QMessageLogContext &context, const QString &message);
-}
+} // namespace Logging

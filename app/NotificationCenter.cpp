@@ -10,8 +10,7 @@ namespace {
 
 // One registration. Delivery works on copies of these values, so an entry
 // removed, or an observer destroyed, while a post runs is never called through.
-struct ObserverValue
-{
+struct ObserverValue {
     quint64 id;
     QPointer<QObject> observer;
     QObject *rawObserver;
@@ -47,11 +46,11 @@ void NotificationCenter::addObserver(QObject *observer, const QString &name, con
     }
     QMutexLocker lock(&tableMutex);
     // QMultiHash hands out the newest value of a key first.
-    table.insert(name, ObserverValue{nextId++, observer, observer, QByteArray(method)});
+    table.insert(name, ObserverValue { nextId++, observer, observer, QByteArray(method) });
 }
 
-void NotificationCenter::postNotification(QObject *, const QString &name, Qt::ConnectionType type,
-                                          QGenericArgument first, QGenericArgument second)
+void NotificationCenter::postNotification(
+    QObject *, const QString &name, Qt::ConnectionType type, QGenericArgument first, QGenericArgument second)
 {
     QList<ObserverValue> entries;
     {

@@ -7,8 +7,7 @@
 
 namespace {
 
-struct ReplyCodeRow
-{
+struct ReplyCodeRow {
     QStringList codes;
     const char *key;
     int type;
@@ -21,37 +20,39 @@ const char *const kNoResponse = QT_TRANSLATE_NOOP("PopupHandler", "POPUP_EMPTY_R
 const QList<ReplyCodeRow> &replyCodes()
 {
     static const QList<ReplyCodeRow> rows = {
-        {{"db001"}, QT_TRANSLATE_NOOP("PopupHandler", "db001 - Error opening database file"), 1, 0},
-        {{"re001"}, QT_TRANSLATE_NOOP("PopupHandler", "re001 - invalid cmd"), 1, 0},
-        {{"re002"}, QT_TRANSLATE_NOOP("PopupHandler", "re002 - invalid ver"), 1, 0},
-        {{"re003"}, QT_TRANSLATE_NOOP("PopupHandler", "re003 - invalid input"), 1, 0},
-        {{"dlo60"}, QT_TRANSLATE_NOOP("PopupHandler", "MAIN_DOCTOR_ID/PW_INCORRECT_POPUP"), 0, 0},
-        {{"dlo61"}, QT_TRANSLATE_NOOP("PopupHandler", "dlo61 - dr_id or dr_idx is invalind "), 0, 0},
-        {{"drl60"}, QT_TRANSLATE_NOOP("PopupHandler", "drl60 - setDoctorrelationship fail"), 0, 0},
-        {{"drl61"}, QT_TRANSLATE_NOOP("PopupHandler", "drl61 - setDoctorrelationship fail"), 0, 0},
-        {{"drl62"}, QT_TRANSLATE_NOOP("PopupHandler", "drl62 - setDoctorrelationship fail"), 0, 0},
-        {{"drl63"}, QT_TRANSLATE_NOOP("PopupHandler", "drl63 - setDoctorrelationship fail"), 0, 0},
-        {{"uif60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USER_INFO_ROAD_FAIL_POPUP"), 0, 0},
-        {{"uif70"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USER_INFO_SAVE_FAIL_POPUP"), 0, 0},
-        {{"uif80"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_NEW_USER_SAVE_FAIL_POPUP"), 0, 0},
-        {{"uhi60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERHEALTH_ROAD_FAIL_POPUP"), 0, 0},
-        {{"uhi61"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERHEALTH_INITIAL_ROAD_FAIL_POPUP"), 0, 0},
-        {{"uhi70", "uhi71", "uhi72"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERHEALTH_SAVE_FAIL_POPUP"), 0, 0},
-        {{"uts60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERTESTSCHEDULE_ROAD_FAIL_POPUP"), 0, 0},
-        {{"uts80"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERTESTSCHEDULE_SAVE_FAIL_POPUP"), 0, 0},
-        {{"uls60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERSLIST_ROAD_FAIL_POPUP"), 0, 0},
-        {{"udl60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USER_DELETE_FAIL_POPUP"), 0, 0},
-        {{"gtg60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_TREND_GRAPH_DATA_ROAD_FAIL_POPUP"), 0, 0},
-        {{"gaa60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_AVG_GLUCOSE_ANALYSIS_GRAPH_DATA_ROAD_FAIL_POPUP"), 0, 0},
-        {{"gdg60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DAILY_TREND_GRAPH_DATA_ROAD_FAIL_POPUP"), 0, 0},
-        {{"glb60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_LOGBOOK_DATA_ROAD_FAIL_POPUP"), 0, 0},
-        {{"glb80"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_LOGBOOK_DATA_ROAD_FAIL_POPUP"), 0, 0},
-        {{"glu60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_ROAD_FAIL_POPUP"), 0, 0},
-        {{"agl20"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_ADDED_POPUP"), 2, 1},
-        {{"agl70"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_ADD_FAIL_POPUP"), 0, 2},
-        {{"sgl60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_MODIFY_FAIL_POPUP"), 0, 0},
-        {{"dgl60"}, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_DELETE_FAIL_POPUP"), 0, 0},
-        {{"sgc60"}, QT_TRANSLATE_NOOP("PopupHandler", "sgc60 setGlucosecloud fail"), 0, 0},
+        { { "db001" }, QT_TRANSLATE_NOOP("PopupHandler", "db001 - Error opening database file"), 1, 0 },
+        { { "re001" }, QT_TRANSLATE_NOOP("PopupHandler", "re001 - invalid cmd"), 1, 0 },
+        { { "re002" }, QT_TRANSLATE_NOOP("PopupHandler", "re002 - invalid ver"), 1, 0 },
+        { { "re003" }, QT_TRANSLATE_NOOP("PopupHandler", "re003 - invalid input"), 1, 0 },
+        { { "dlo60" }, QT_TRANSLATE_NOOP("PopupHandler", "MAIN_DOCTOR_ID/PW_INCORRECT_POPUP"), 0, 0 },
+        { { "dlo61" }, QT_TRANSLATE_NOOP("PopupHandler", "dlo61 - dr_id or dr_idx is invalind "), 0, 0 },
+        { { "drl60" }, QT_TRANSLATE_NOOP("PopupHandler", "drl60 - setDoctorrelationship fail"), 0, 0 },
+        { { "drl61" }, QT_TRANSLATE_NOOP("PopupHandler", "drl61 - setDoctorrelationship fail"), 0, 0 },
+        { { "drl62" }, QT_TRANSLATE_NOOP("PopupHandler", "drl62 - setDoctorrelationship fail"), 0, 0 },
+        { { "drl63" }, QT_TRANSLATE_NOOP("PopupHandler", "drl63 - setDoctorrelationship fail"), 0, 0 },
+        { { "uif60" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USER_INFO_ROAD_FAIL_POPUP"), 0, 0 },
+        { { "uif70" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USER_INFO_SAVE_FAIL_POPUP"), 0, 0 },
+        { { "uif80" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_NEW_USER_SAVE_FAIL_POPUP"), 0, 0 },
+        { { "uhi60" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERHEALTH_ROAD_FAIL_POPUP"), 0, 0 },
+        { { "uhi61" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERHEALTH_INITIAL_ROAD_FAIL_POPUP"), 0, 0 },
+        { { "uhi70", "uhi71", "uhi72" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERHEALTH_SAVE_FAIL_POPUP"),
+            0, 0 },
+        { { "uts60" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERTESTSCHEDULE_ROAD_FAIL_POPUP"), 0, 0 },
+        { { "uts80" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERTESTSCHEDULE_SAVE_FAIL_POPUP"), 0, 0 },
+        { { "uls60" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USERSLIST_ROAD_FAIL_POPUP"), 0, 0 },
+        { { "udl60" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_USER_DELETE_FAIL_POPUP"), 0, 0 },
+        { { "gtg60" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_TREND_GRAPH_DATA_ROAD_FAIL_POPUP"), 0, 0 },
+        { { "gaa60" },
+            QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_AVG_GLUCOSE_ANALYSIS_GRAPH_DATA_ROAD_FAIL_POPUP"), 0, 0 },
+        { { "gdg60" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DAILY_TREND_GRAPH_DATA_ROAD_FAIL_POPUP"), 0, 0 },
+        { { "glb60" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_LOGBOOK_DATA_ROAD_FAIL_POPUP"), 0, 0 },
+        { { "glb80" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_LOGBOOK_DATA_ROAD_FAIL_POPUP"), 0, 0 },
+        { { "glu60" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_ROAD_FAIL_POPUP"), 0, 0 },
+        { { "agl20" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_ADDED_POPUP"), 2, 1 },
+        { { "agl70" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_ADD_FAIL_POPUP"), 0, 2 },
+        { { "sgl60" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_MODIFY_FAIL_POPUP"), 0, 0 },
+        { { "dgl60" }, QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_DELETE_FAIL_POPUP"), 0, 0 },
+        { { "sgc60" }, QT_TRANSLATE_NOOP("PopupHandler", "sgc60 setGlucosecloud fail"), 0, 0 },
     };
     return rows;
 }

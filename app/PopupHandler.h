@@ -6,15 +6,13 @@
 
 // Turns an agent reply's "return"."code" into the balloon message that
 // belongs to it and tells the caller whether to go on with the answer.
-class PopupHandler : public QObject
-{
+class PopupHandler : public QObject {
     Q_OBJECT
 
 public:
     // What a reply calls for: a message (key and balloon type) or none, and
     // whether the caller goes on.
-    struct Verdict
-    {
+    struct Verdict {
         bool showMessage = false;
         const char *key = nullptr;
         int type = 0;

@@ -49,11 +49,11 @@ bool SLObject::sendJsonCmd(QJsonObject command)
     alert->showAlert();
 
     const QString snd = senderAddresses();
-    qDebug() << "\nhost address : " + snd;
+    qDebug().noquote() << "\nhost address : " + snd;
     command.insert(QStringLiteral("snd"), snd);
 
-    connect(&m_manager, &QNetworkAccessManager::finished, this, &SLObject::on_finished_AgentRequest,
-            Qt::UniqueConnection);
+    connect(
+        &m_manager, &QNetworkAccessManager::finished, this, &SLObject::on_finished_AgentRequest, Qt::UniqueConnection);
 
     const QByteArray body = QJsonDocument(command).toJson(QJsonDocument::Compact);
     QNetworkRequest request(QUrl::fromUserInput(Settings::instance()->getAgentUrl()));

@@ -9,8 +9,7 @@ class QNetworkReply;
 // The one-shot agent client: posts one JSON command to the agent, hands the
 // parsed answer to the connected slots (null when the transfer failed), closes
 // its waiting overlay and deletes itself.
-class SLObject : public QObject
-{
+class SLObject : public QObject {
     Q_OBJECT
 
 public:

@@ -9,13 +9,12 @@
 #include <QStandardPaths>
 #include <QTextCodec>
 #include <QTimeZone>
-
 #include <cmath>
 
 namespace {
 
 const QString kLocalAgentUrl = QStringLiteral("http://localhost:9001/");
-const char *const kLanguageCodes[] = {nullptr, "pt_BR", "zh_CN", "en_US", "en_NZ", "ko_KR", "po_PL", "es_ES"};
+const char *const kLanguageCodes[] = { nullptr, "pt_BR", "zh_CN", "en_US", "en_NZ", "ko_KR", "po_PL", "es_ES" };
 constexpr int kLanguageCount = int(sizeof(kLanguageCodes) / sizeof(kLanguageCodes[0]));
 
 double readNumber(const QString &text)
@@ -25,8 +24,13 @@ double readNumber(const QString &text)
     return ok ? value : 0.0;
 }
 
-QString formatGlucoseIn(const QString &unit, const QString &value, const QString &hiloFlag,
-                        const QString &ketoneFlag)
+bool isGlucoseTarget(const QString &key)
+{
+    return key == QLatin1String("begin_propose") || key == QLatin1String("end_propose")
+        || key == QLatin1String("hypoglycemia") || key == QLatin1String("hyperglycemia");
+}
+
+QString formatGlucoseIn(const QString &unit, const QString &value, const QString &hiloFlag, const QString &ketoneFlag)
 {
     const double number = readNumber(value);
     if (ketoneFlag == QLatin1String("kt"))
@@ -44,8 +48,7 @@ QString formatGlucoseIn(const QString &unit, const QString &value, const QString
     return QString::asprintf("%.0f", number);
 }
 
-QString displayText(const QDateTime &dateTime, const QString &dateFormat, const QString &timeFormat,
-                    bool withTime)
+QString displayText(const QDateTime &dateTime, const QString &dateFormat, const QString &timeFormat, bool withTime)
 {
     const QString format = withTime ? dateFormat + QLatin1Char(' ') + timeFormat : dateFormat;
     return dateTime.toString(format);
@@ -62,7 +65,7 @@ Settings::Settings(QObject *parent)
     databaseFilePath = folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("kanoro.sqlite"));
 
     const bool firstRun = !contains(QStringLiteral("database_filepath")) || !contains(QStringLiteral("language_type"))
-                          || !contains(QStringLiteral("glucose_unit"));
+        || !contains(QStringLiteral("glucose_unit"));
     if (firstRun)
         writeMissingFirstRunKeys();
     // Whether the agent is ours follows the location the file holds, also
@@ -93,22 +96,22 @@ void Settings::writeMissingFirstRunKeys()
     // Only what is missing is filled in: a file that lost one key keeps the
     // user's other values.
     const QList<QPair<QString, QVariant>> defaults = {
-        {QStringLiteral("language_type"), QLocale::system().name()},
-        {QStringLiteral("database_url"), kLocalAgentUrl},
-        {QStringLiteral("database_location"), QStringLiteral("local")},
-        {QStringLiteral("glucose_unit"), QStringLiteral("mg/dL")},
-        {QStringLiteral("date_format"), QStringLiteral("yyyy-MM-dd")},
-        {QStringLiteral("time_format"), QStringLiteral("AP h:mm")},
-        {QStringLiteral("database_filepath"), QVariant()},
-        {QStringLiteral("vg_mgdl_high"), 600.0},
-        {QStringLiteral("vg_mgdl_low"), 10.0},
-        {QStringLiteral("vg_mmol_high"), 33.3},
-        {QStringLiteral("vg_mmol_low"), 0.6},
-        {QStringLiteral("glucose_curve_standard"), 150},
-        {QStringLiteral("begin_propose"), 80.0},
-        {QStringLiteral("end_propose"), 200.0},
-        {QStringLiteral("hypoglycemia"), 70.0},
-        {QStringLiteral("hyperglycemia"), 240.0},
+        { QStringLiteral("language_type"), QLocale::system().name() },
+        { QStringLiteral("database_url"), kLocalAgentUrl },
+        { QStringLiteral("database_location"), QStringLiteral("local") },
+        { QStringLiteral("glucose_unit"), QStringLiteral("mg/dL") },
+        { QStringLiteral("date_format"), QStringLiteral("yyyy-MM-dd") },
+        { QStringLiteral("time_format"), QStringLiteral("AP h:mm") },
+        { QStringLiteral("database_filepath"), QVariant() },
+        { QStringLiteral("vg_mgdl_high"), 600.0 },
+        { QStringLiteral("vg_mgdl_low"), 10.0 },
+        { QStringLiteral("vg_mmol_high"), 33.3 },
+        { QStringLiteral("vg_mmol_low"), 0.6 },
+        { QStringLiteral("glucose_curve_standard"), 150 },
+        { QStringLiteral("begin_propose"), 80.0 },
+        { QStringLiteral("end_propose"), 200.0 },
+        { QStringLiteral("hypoglycemia"), 70.0 },
+        { QStringLiteral("hyperglycemia"), 240.0 },
     };
     for (const auto &entry : defaults) {
         if (contains(entry.first))
@@ -117,6 +120,10 @@ void Settings::writeMissingFirstRunKeys()
             const QString path = getUnicodePath(databaseFilePath);
             qDebug() << "database_filepath" << path << " codec = " << QTextCodec::codecForLocale()->name();
             setValue(entry.first, path);
+        } else if (isGlucoseTarget(entry.first) && isMmolUnit()) {
+            // The targets are kept in the unit the user reads; a kept
+            // mmol/L gets the defaults converted.
+            setValue(entry.first, std::round(entry.second.toDouble() / 18.016 * 10.0) / 10.0);
         } else {
             setValue(entry.first, entry.second);
         }
@@ -208,10 +215,22 @@ bool Settings::needRestart() const
     return url != agentUrlAtStart || language != languageAtStart;
 }
 
-void Settings::setReportTypeIndex(int index) { m_reportTypeIndex = index; }
-int Settings::reportTypeIndex() const { return m_reportTypeIndex; }
-void Settings::setReportDurationIndex(int index) { m_reportDurationIndex = index; }
-int Settings::reportDurationIndex() const { return m_reportDurationIndex; }
+void Settings::setReportTypeIndex(int index)
+{
+    m_reportTypeIndex = index;
+}
+int Settings::reportTypeIndex() const
+{
+    return m_reportTypeIndex;
+}
+void Settings::setReportDurationIndex(int index)
+{
+    m_reportDurationIndex = index;
+}
+int Settings::reportDurationIndex() const
+{
+    return m_reportDurationIndex;
+}
 
 void Settings::setReportIndexes(int typeIndex, int durationIndex)
 {
@@ -334,17 +353,47 @@ void Settings::setQcSerialNumbers(QString serial, QString newSerial)
     sync();
 }
 
-int Settings::getSaveDataCount() const { return value(QStringLiteral("q_savedata_count"), 0).toInt(); }
+int Settings::getSaveDataCount() const
+{
+    return value(QStringLiteral("q_savedata_count"), 0).toInt();
+}
 
-void Settings::setSaveDataCount(int count) { setTextValue(QStringLiteral("q_savedata_count"), QString::number(count)); }
-void Settings::setMcuType(int type) { setTextValue(QStringLiteral("mcutype"), QString::number(type)); }
-void Settings::setAutoSerialNumber(int value) { setTextValue(QStringLiteral("u_auto_sn"), QString::number(value)); }
-void Settings::setAutoTimeSync(int value) { setTextValue(QStringLiteral("u_auto_timesync"), QString::number(value)); }
-void Settings::setCurrentTemperature(QString value) { setTextValue(QStringLiteral("currentTemperature"), value); }
-QString Settings::getCurrentTemperature() const { return getTextValue(QStringLiteral("currentTemperature")); }
-void Settings::setBleMeter(int value) { setTextValue(QStringLiteral("q_ble_meter"), QString::number(value)); }
-int Settings::getBleMeter() const { return value(QStringLiteral("q_ble_meter"), 0).toInt(); }
-void Settings::setApnKey(QString key) { setTextValue(QStringLiteral("q_apnkey"), key); }
+void Settings::setSaveDataCount(int count)
+{
+    setTextValue(QStringLiteral("q_savedata_count"), QString::number(count));
+}
+void Settings::setMcuType(int type)
+{
+    setTextValue(QStringLiteral("mcutype"), QString::number(type));
+}
+void Settings::setAutoSerialNumber(int value)
+{
+    setTextValue(QStringLiteral("u_auto_sn"), QString::number(value));
+}
+void Settings::setAutoTimeSync(int value)
+{
+    setTextValue(QStringLiteral("u_auto_timesync"), QString::number(value));
+}
+void Settings::setCurrentTemperature(QString value)
+{
+    setTextValue(QStringLiteral("currentTemperature"), value);
+}
+QString Settings::getCurrentTemperature() const
+{
+    return getTextValue(QStringLiteral("currentTemperature"));
+}
+void Settings::setBleMeter(int value)
+{
+    setTextValue(QStringLiteral("q_ble_meter"), QString::number(value));
+}
+int Settings::getBleMeter() const
+{
+    return value(QStringLiteral("q_ble_meter"), 0).toInt();
+}
+void Settings::setApnKey(QString key)
+{
+    setTextValue(QStringLiteral("q_apnkey"), key);
+}
 
 void Settings::setQcAesKeys(QString current, QString next)
 {
@@ -407,8 +456,14 @@ QString Settings::formatGlucose(QString glucose, QString hiloFlag, QString keton
     return formatGlucoseIn(getGlucoseUnit(), glucose, hiloFlag, ketoneFlag);
 }
 
-QString Settings::getDateFormat() const { return value(QStringLiteral("date_format")).toString(); }
-QString Settings::getTimeFormat() const { return value(QStringLiteral("time_format")).toString(); }
+QString Settings::getDateFormat() const
+{
+    return value(QStringLiteral("date_format")).toString();
+}
+QString Settings::getTimeFormat() const
+{
+    return value(QStringLiteral("time_format")).toString();
+}
 
 bool Settings::isValidDateTime(QDateTime dateTime)
 {
@@ -507,20 +562,20 @@ QLocale Settings::currentLocale()
 QString Settings::fontFamily() const
 {
     return value(QStringLiteral("language_type")).toString() == QLatin1String("ko_KR")
-               ? QStringLiteral("NanumGothic")
-               : QStringLiteral("Arial Unicode MS");
+        ? QStringLiteral("NanumGothic")
+        : QStringLiteral("Arial Unicode MS");
 }
 
 QString Settings::styleSheet() const
 {
     const QString family = fontFamily();
-    const QString raised = QStringLiteral(
-        "background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #dcdcdf, stop: 0.2 #dcdcdf, "
-        "stop: 0.2 #f5f5f5, stop: 1.0 #f5f5f5);");
-    const QString framed = QStringLiteral(
-        "font-family: %1;padding-right: 8px;padding-left: 8px;border: 1px solid darkgray;"
-        "border-radius: 7px;min-height: 27px;max-height: 27px;")
-                               .arg(family);
+    const QString raised
+        = QStringLiteral("background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #dcdcdf, stop: 0.2 #dcdcdf, "
+                         "stop: 0.2 #f5f5f5, stop: 1.0 #f5f5f5);");
+    const QString framed
+        = QStringLiteral("font-family: %1;padding-right: 8px;padding-left: 8px;border: 1px solid darkgray;"
+                         "border-radius: 7px;min-height: 27px;max-height: 27px;")
+              .arg(family);
     QString sheet;
     sheet += QStringLiteral("QLabel{color: #501c3b;font: 17px;font-family: %1;}").arg(family);
     sheet += QStringLiteral("QLabel::disabled{color: #868787;}");
@@ -570,8 +625,7 @@ SettingsSnapshot::SettingsSnapshot(const QString &glucoseUnit, const QString &da
 {
 }
 
-QString SettingsSnapshot::formatGlucose(const QString &value, const QString &hiloFlag,
-                                        const QString &ketoneFlag) const
+QString SettingsSnapshot::formatGlucose(const QString &value, const QString &hiloFlag, const QString &ketoneFlag) const
 {
     return formatGlucoseIn(m_glucoseUnit, value, hiloFlag, ketoneFlag);
 }

@@ -13,8 +13,7 @@ class SettingsSnapshot;
 // The process-wide settings over Settings.ini, with the formats, languages and
 // look every view shares. Settings.ini lies beside the program, or in the
 // folder named by KANORO_CONFIG_DIR when that is set.
-class Settings : public QSettings
-{
+class Settings : public QSettings {
     Q_OBJECT
 
 public:
@@ -127,8 +126,7 @@ private:
 };
 
 // Formatting that worker threads may use: a value copy of the settings they read.
-class SettingsSnapshot
-{
+class SettingsSnapshot {
 public:
     SettingsSnapshot() = default;
     SettingsSnapshot(const QString &glucoseUnit, const QString &dateFormat, const QString &timeFormat);

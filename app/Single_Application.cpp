@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QTimer>
-
 #include <cstring>
 
 namespace {

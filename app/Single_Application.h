@@ -8,8 +8,7 @@
 // creates a shared block under the key, a later one finds it and is only a
 // second instance. The block also carries a small mailbox of text records
 // from second instances to the first.
-class Single_Application : public QApplication
-{
+class Single_Application : public QApplication {
     Q_OBJECT
 
 public:

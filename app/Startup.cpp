@@ -38,20 +38,20 @@ namespace Startup {
 
 CopyResult prepareDatabase(const QString &folder, const QString &applicationFolder)
 {
-    qDebug() << "appDataLocation: " + folder;
+    qDebug().noquote() << "appDataLocation: " + folder;
     if (!SharedDataFolder::ensure(folder)) {
         qWarning() << "no usable shared database folder";
         return CopyResult::NoFolder;
     }
     const QString target = QDir(folder).filePath(QStringLiteral("kanoro.sqlite"));
     if (QFile::exists(target)) {
-        qDebug() << "1. app database exists : " + target;
+        qDebug().noquote() << "1. app database exists : " + target;
         return CopyResult::Exists;
     }
     const QString source = QDir(applicationFolder).filePath(QStringLiteral("kanoro.sqlite"));
     if (!QFile::exists(source))
         return CopyResult::NoSource;
-    qDebug() << "2. base database copied : " + source;
+    qDebug().noquote() << "2. base database copied : " + source;
     if (!QFile::copy(source, target)) {
         qWarning() << "copy failed:" << source << "to" << target;
         return CopyResult::CopyFailed;
@@ -66,7 +66,7 @@ void logHostAddresses()
     for (const QHostAddress &address : all) {
         if (address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol)
             continue;
-        qDebug() << "\nhost address : " + address.toString();
+        qDebug().noquote() << "\nhost address : " + address.toString();
     }
 }
 

@@ -20,4 +20,4 @@ CopyResult prepareDatabase(const QString &folder, const QString &applicationFold
 void logHostAddresses();
 // Registers the embedded NanumGothic unless the system has the family.
 void ensureNanumFont();
-}
+} // namespace Startup

@@ -28,7 +28,7 @@ void VetData::getOwnersList()
     m_initialLoad = true;
     auto *client = new SLObject(nullptr);
     connect(client, &SLObject::executeCmd, this, &VetData::finished_getOwnersList);
-    const QJsonObject command{{"ver", "1.0"}, {"cmd", "getOwnerslist"}, {"data", QJsonArray()}};
+    const QJsonObject command { { "ver", "1.0" }, { "cmd", "getOwnerslist" }, { "data", QJsonArray() } };
     qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
     client->sendJsonCmd(command);
 }
@@ -42,9 +42,9 @@ void VetData::getPetsList()
 {
     auto *client = new SLObject(nullptr);
     connect(client, &SLObject::executeCmd, this, &VetData::finished_getPetsList);
-    const QJsonObject parameters{{"owner_idx", m_currentOwnerIdx},
-                                 {"glucose_unit", Settings::instance()->getGlucoseUnit()}};
-    const QJsonObject command{{"ver", "1.0"}, {"cmd", "getPetslist"}, {"data", QJsonArray{parameters}}};
+    const QJsonObject parameters { { "owner_idx", m_currentOwnerIdx },
+        { "glucose_unit", Settings::instance()->getGlucoseUnit() } };
+    const QJsonObject command { { "ver", "1.0" }, { "cmd", "getPetslist" }, { "data", QJsonArray { parameters } } };
     qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
     client->sendJsonCmd(command);
 }
@@ -94,8 +94,8 @@ void VetData::finished_getOwnersList(QJsonObject *result)
             NotificationCenter::postNotification(this, QStringLiteral("NOTI_NO_OWNER"), Qt::AutoConnection);
         } else {
             const int row = m_currentPetRow;
-            NotificationCenter::postNotification(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"), Qt::AutoConnection,
-                                                 Q_ARG(int, row));
+            NotificationCenter::postNotification(
+                this, QStringLiteral("NOTI_PETS_LIST_RELOADED"), Qt::AutoConnection, Q_ARG(int, row));
         }
         return;
     }
@@ -114,7 +114,7 @@ void VetData::finished_getOwnersList(QJsonObject *result)
     const int row = m_currentOwnerRow;
     const bool byUser = false;
     NotificationCenter::postNotification(this, QStringLiteral("NOTI_CURRENT_OWNER_INDEX_CHANGED"), Qt::DirectConnection,
-                                         Q_ARG(int, row), Q_ARG(bool, byUser));
+        Q_ARG(int, row), Q_ARG(bool, byUser));
     getPetsList();
 }
 
@@ -138,11 +138,12 @@ void VetData::finished_getPetsList(QJsonObject *result)
     }
     if (m_initialLoad) {
         NotificationCenter::postNotification(this, QStringLiteral("NOTI_OWNERS_LIST_RELOADED"), Qt::AutoConnection);
-        NotificationCenter::postNotification(this, QStringLiteral("NOTI_OWNERS_LIST_RELOADED_LAST"), Qt::AutoConnection);
+        NotificationCenter::postNotification(
+            this, QStringLiteral("NOTI_OWNERS_LIST_RELOADED_LAST"), Qt::AutoConnection);
     } else {
         const int row = m_currentPetRow;
-        NotificationCenter::postNotification(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"), Qt::AutoConnection,
-                                             Q_ARG(int, row));
+        NotificationCenter::postNotification(
+            this, QStringLiteral("NOTI_PETS_LIST_RELOADED"), Qt::AutoConnection, Q_ARG(int, row));
     }
 }
 
@@ -162,7 +163,7 @@ void VetData::setCurrentOwnerIndex(int row)
     const int current = m_currentOwnerRow;
     const bool byUser = true;
     NotificationCenter::postNotification(this, QStringLiteral("NOTI_CURRENT_OWNER_INDEX_CHANGED"), Qt::DirectConnection,
-                                         Q_ARG(int, current), Q_ARG(bool, byUser));
+        Q_ARG(int, current), Q_ARG(bool, byUser));
 }
 
 void VetData::setCurrentOwnerIdx(QString ownerIdx)
@@ -204,8 +205,8 @@ void VetData::setCurrentPetIndex(int row)
         clearCurrentPet();
     }
     const int current = m_currentPetRow;
-    NotificationCenter::postNotification(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), Qt::DirectConnection,
-                                         Q_ARG(int, current));
+    NotificationCenter::postNotification(
+        this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), Qt::DirectConnection, Q_ARG(int, current));
 }
 
 void VetData::presetCurrentPetIndex(int row)

@@ -6,8 +6,7 @@
 
 // The process-wide owner and pet lists with the current owner and pet. Both
 // lists come from the agent; every change is announced on the notification bus.
-class VetData : public QObject
-{
+class VetData : public QObject {
     Q_OBJECT
 
 public:

@@ -8,7 +8,7 @@
 namespace {
 bool attempted = false;
 bool started = false;
-}
+} // namespace
 
 namespace AgentLauncher {
 

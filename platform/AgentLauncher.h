@@ -10,4 +10,4 @@ namespace AgentLauncher {
 // The agent is told the database file so both sides use the same one.
 bool startOnce(const QString &applicationFolder, const QString &databaseFile);
 bool wasStarted();
-}
+} // namespace AgentLauncher

@@ -13,11 +13,10 @@ bool shareDatabaseFile(const QString &filePath)
     if (!SharedDataFolder::isMachineWide(QFileInfo(filePath).absolutePath()))
         return true;
     const QFileDevice::Permissions readWriteAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                                  | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     bool ok = true;
-    const QString sideFiles[] = {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                 QStringLiteral("-shm")};
+    const QString sideFiles[]
+        = { QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm") };
     for (const QString &suffix : sideFiles) {
         const QString path = filePath + suffix;
         if (!QFile::exists(path))

@@ -9,4 +9,4 @@
 namespace FileSecurity {
 // Returns false when a permission change failed; a private folder is left alone.
 bool shareDatabaseFile(const QString &filePath);
-}
+} // namespace FileSecurity

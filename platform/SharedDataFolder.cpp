@@ -29,7 +29,7 @@ bool isMachineWide(const QString &folder)
     if (folder.isEmpty())
         return false;
     return QDir::cleanPath(QFileInfo(folder).absoluteFilePath())
-           == QDir::cleanPath(QFileInfo(machineWideFolder()).absoluteFilePath());
+        == QDir::cleanPath(QFileInfo(machineWideFolder()).absoluteFilePath());
 }
 
 bool ensure(const QString &folder)

@@ -14,4 +14,4 @@ QString path();
 bool isMachineWide(const QString &folder);
 // Creates the folder with its parents; false when that fails or it is empty.
 bool ensure(const QString &folder);
-}
+} // namespace SharedDataFolder

@@ -1,7 +1,6 @@
 #include "SingleInstanceKey.h"
 
 #include <QSharedMemory>
-
 #include <unistd.h>
 
 namespace SingleInstanceKey {

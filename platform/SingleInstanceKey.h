@@ -10,4 +10,4 @@ namespace SingleInstanceKey {
 QString userKey(const QString &key);
 // Removes the block under the key when no live process holds it.
 void clearAbandonedBlock(const QString &key);
-}
+} // namespace SingleInstanceKey

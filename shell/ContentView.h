@@ -5,8 +5,7 @@
 class QVBoxLayout;
 
 // Holds the one page a window shows; a page handed to it becomes its child.
-class ContentView : public QWidget
-{
+class ContentView : public QWidget {
     Q_OBJECT
 
 public:

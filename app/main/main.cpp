@@ -15,9 +15,10 @@ int qMain(int argc, char **argv)
         qCDebug(lcPlain, "Kanoro is already running");
         return 0;
     }
-    // The language lookup creates the settings, which may start the agent.
-    loadTranslator();
+    // The base database is in place before the settings, created by the
+    // language lookup, may start the agent on it.
     checkDataBaseFile();
+    loadTranslator();
     Settings::instance();
     Startup::logHostAddresses();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/kanoro_icon.png")));

@@ -4,7 +4,6 @@
 #include "app/Settings.h"
 
 #include <QtTest>
-
 #include <ctime>
 
 namespace {
@@ -13,13 +12,12 @@ void setZone(const char *tz)
     qputenv("TZ", tz);
     tzset();
 }
-}
+} // namespace
 
-class tst_Formats : public QObject
-{
+class tst_Formats : public QObject {
     Q_OBJECT
 
-    TempSettings m_temp{{{"language_type", "en_US"}, {"glucose_unit", "mg/dL"}}};
+    TempSettings m_temp { { { "language_type", "en_US" }, { "glucose_unit", "mg/dL" } } };
 
 private slots:
     void cleanup() { setZone("UTC"); }
@@ -31,21 +29,81 @@ private slots:
         QTest::addColumn<QString>("hilo");
         QTest::addColumn<QString>("ketone");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("mg/dL rounds") << "mg/dL" << "125.6" << "" << "" << "126";
-        QTest::newRow("mmol/L one decimal") << "mmol/L" << "125.6" << "" << "" << "7.0";
-        QTest::newRow("601 is Hi") << "mg/dL" << "601" << "" << "" << "Hi";
-        QTest::newRow("600 shows") << "mg/dL" << "600" << "" << "" << "600";
-        QTest::newRow("9.5 is Lo") << "mg/dL" << "9.5" << "" << "" << "Lo";
-        QTest::newRow("10 shows") << "mg/dL" << "10" << "" << "" << "10";
-        QTest::newRow("10 in mmol/L") << "mmol/L" << "10" << "" << "" << "0.6";
-        QTest::newRow("600 in mmol/L") << "mmol/L" << "600" << "" << "" << "33.3";
-        QTest::newRow("not a number") << "mg/dL" << "abc" << "" << "" << "Lo";
-        QTest::newRow("Hi flag wins") << "mg/dL" << "55" << "Hi" << "" << "Hi";
-        QTest::newRow("Lo flag wins") << "mg/dL" << "700" << "Lo" << "" << "Lo";
-        QTest::newRow("flags are case-exact") << "mg/dL" << "55" << "hi" << "" << "55";
-        QTest::newRow("ketone keeps text") << "mg/dL" << "120" << "Hi" << "kt" << "[k]120";
-        QTest::newRow("ketone in mmol/L") << "mmol/L" << "120.50" << "" << "kt" << "[k]120.50";
-        QTest::newRow("unknown unit is mg/dL") << "mmol/l" << "125.6" << "" << "" << "126";
+        QTest::newRow("mg/dL rounds") << "mg/dL"
+                                      << "125.6"
+                                      << ""
+                                      << ""
+                                      << "126";
+        QTest::newRow("mmol/L one decimal") << "mmol/L"
+                                            << "125.6"
+                                            << ""
+                                            << ""
+                                            << "7.0";
+        QTest::newRow("601 is Hi") << "mg/dL"
+                                   << "601"
+                                   << ""
+                                   << ""
+                                   << "Hi";
+        QTest::newRow("600 shows") << "mg/dL"
+                                   << "600"
+                                   << ""
+                                   << ""
+                                   << "600";
+        QTest::newRow("9.5 is Lo") << "mg/dL"
+                                   << "9.5"
+                                   << ""
+                                   << ""
+                                   << "Lo";
+        QTest::newRow("10 shows") << "mg/dL"
+                                  << "10"
+                                  << ""
+                                  << ""
+                                  << "10";
+        QTest::newRow("10 in mmol/L") << "mmol/L"
+                                      << "10"
+                                      << ""
+                                      << ""
+                                      << "0.6";
+        QTest::newRow("600 in mmol/L") << "mmol/L"
+                                       << "600"
+                                       << ""
+                                       << ""
+                                       << "33.3";
+        QTest::newRow("not a number") << "mg/dL"
+                                      << "abc"
+                                      << ""
+                                      << ""
+                                      << "Lo";
+        QTest::newRow("Hi flag wins") << "mg/dL"
+                                      << "55"
+                                      << "Hi"
+                                      << ""
+                                      << "Hi";
+        QTest::newRow("Lo flag wins") << "mg/dL"
+                                      << "700"
+                                      << "Lo"
+                                      << ""
+                                      << "Lo";
+        QTest::newRow("flags are case-exact") << "mg/dL"
+                                              << "55"
+                                              << "hi"
+                                              << ""
+                                              << "55";
+        QTest::newRow("ketone keeps text") << "mg/dL"
+                                           << "120"
+                                           << "Hi"
+                                           << "kt"
+                                           << "[k]120";
+        QTest::newRow("ketone in mmol/L") << "mmol/L"
+                                          << "120.50"
+                                          << ""
+                                          << "kt"
+                                          << "[k]120.50";
+        QTest::newRow("unknown unit is mg/dL") << "mmol/l"
+                                               << "125.6"
+                                               << ""
+                                               << ""
+                                               << "126";
     }
     void formatGlucose()
     {
@@ -106,10 +164,10 @@ private slots:
         QTest::addColumn<QString>("iso");
         QTest::newRow("epoch in Seoul") << QByteArray("Asia/Seoul") << qint64(0) << "1970-01-01T09:00:00+09:00";
         QTest::newRow("UTC writes Z") << QByteArray("UTC") << qint64(0) << "1970-01-01T00:00:00Z";
-        QTest::newRow("New York winter")
-            << QByteArray("America/New_York") << qint64(1551796200000) << "2019-03-05T09:30:00-05:00";
-        QTest::newRow("New York summer")
-            << QByteArray("America/New_York") << qint64(1562333400000) << "2019-07-05T09:30:00-04:00";
+        QTest::newRow("New York winter") << QByteArray("America/New_York") << qint64(1551796200000)
+                                         << "2019-03-05T09:30:00-05:00";
+        QTest::newRow("New York summer") << QByteArray("America/New_York") << qint64(1562333400000)
+                                         << "2019-07-05T09:30:00-04:00";
         QTest::newRow("milliseconds dropped")
             << QByteArray("Asia/Seoul") << qint64(1551745800123) << "2019-03-05T09:30:00+09:00";
     }
@@ -170,13 +228,20 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("font");
         const QString system = QLocale::system().name();
-        QTest::newRow("pt_BR") << "pt_BR" << 1 << "pt_BR" << "Arial Unicode MS";
-        QTest::newRow("zh_CN") << "zh_CN" << 2 << "zh_CN" << "Arial Unicode MS";
-        QTest::newRow("en_US") << "en_US" << 3 << "en_US" << "Arial Unicode MS";
-        QTest::newRow("en_NZ") << "en_NZ" << 4 << "en_NZ" << "Arial Unicode MS";
-        QTest::newRow("ko_KR") << "ko_KR" << 5 << "ko_KR" << "NanumGothic";
-        QTest::newRow("po_PL") << "po_PL" << 6 << "po_PL" << "Arial Unicode MS";
-        QTest::newRow("es_ES") << "es_ES" << 7 << "es_ES" << "Arial Unicode MS";
+        QTest::newRow("pt_BR") << "pt_BR" << 1 << "pt_BR"
+                               << "Arial Unicode MS";
+        QTest::newRow("zh_CN") << "zh_CN" << 2 << "zh_CN"
+                               << "Arial Unicode MS";
+        QTest::newRow("en_US") << "en_US" << 3 << "en_US"
+                               << "Arial Unicode MS";
+        QTest::newRow("en_NZ") << "en_NZ" << 4 << "en_NZ"
+                               << "Arial Unicode MS";
+        QTest::newRow("ko_KR") << "ko_KR" << 5 << "ko_KR"
+                               << "NanumGothic";
+        QTest::newRow("po_PL") << "po_PL" << 6 << "po_PL"
+                               << "Arial Unicode MS";
+        QTest::newRow("es_ES") << "es_ES" << 7 << "es_ES"
+                               << "Arial Unicode MS";
         QTest::newRow("es_CL is the system language") << "es_CL" << 0 << system << "Arial Unicode MS";
         QTest::newRow("French is the system language") << "fr_FR" << 0 << system << "Arial Unicode MS";
         QTest::newRow("case counts") << "KO_kr" << 0 << system << "Arial Unicode MS";
@@ -198,10 +263,7 @@ private slots:
             QString("QLabel{color: #501c3b;font: 17px;font-family: %1;}QLabel::disabled{").arg(font)));
     }
 
-    void systemLanguageComesFirst()
-    {
-        QCOMPARE(Settings::languageIndexOfCode(QLocale::system().name()), 0);
-    }
+    void systemLanguageComesFirst() { QCOMPARE(Settings::languageIndexOfCode(QLocale::system().name()), 0); }
 
     void styleSheetParses()
     {

@@ -6,8 +6,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-class tst_Logging : public QObject
-{
+class tst_Logging : public QObject {
     Q_OBJECT
 
 private slots:
@@ -30,7 +29,7 @@ private slots:
     {
         QMessageLogContext context("file.cpp", 42, "int qMain(int, char**)", lcPlain().categoryName());
         QCOMPARE(Logging::formatMessage(QtDebugMsg, context, "Kanoro is already running"),
-                 QString("Kanoro is already running"));
+            QString("Kanoro is already running"));
     }
 
     void handlerFormatsRealCalls()
@@ -49,7 +48,7 @@ private slots:
         qDebug() << "hello" << 3;
         qInstallMessageHandler(ours);
         QVERIFY2(capturedLine.contains(QString("tst_Logging::handlerFormatsRealCalls() %1] hello 3").arg(line)),
-                 qPrintable(capturedLine));
+            qPrintable(capturedLine));
         Q_UNUSED(captured)
     }
 };

@@ -8,12 +8,14 @@ namespace {
 QStringList calls;
 }
 
-class Receiver : public QObject
-{
+class Receiver : public QObject {
     Q_OBJECT
 
 public:
-    explicit Receiver(const QString &name) : m_name(name) {}
+    explicit Receiver(const QString &name)
+        : m_name(name)
+    {
+    }
     ~Receiver() override { NotificationCenter::removeObserver(this, "NOTI_TEST"); }
 
     std::function<void()> onCall;
@@ -32,8 +34,7 @@ private:
     QString m_name;
 };
 
-class tst_NotificationCenter : public QObject
-{
+class tst_NotificationCenter : public QObject {
     Q_OBJECT
 
 private slots:
@@ -42,10 +43,10 @@ private slots:
     void newestRegistrationRunsFirst()
     {
         Receiver a("A"), b("B"), c("C");
-        for (Receiver *r : {&a, &b, &c})
+        for (Receiver *r : { &a, &b, &c })
             NotificationCenter::addObserver(r, "NOTI_TEST", "noArgs()");
         NotificationCenter::postNotification(this, "NOTI_TEST", Qt::DirectConnection);
-        QCOMPARE(calls, QStringList({"C", "B", "A"}));
+        QCOMPARE(calls, QStringList({ "C", "B", "A" }));
         NotificationCenter::postNotification(this, "NOTI_OTHER", Qt::DirectConnection);
         QCOMPARE(calls.size(), 3);
     }
@@ -59,11 +60,11 @@ private slots:
         const int row = 4;
         const bool flag = true;
         NotificationCenter::postNotification(this, "NOTI_TEST", Qt::AutoConnection, Q_ARG(int, row), Q_ARG(bool, flag));
-        QCOMPARE(calls, QStringList({"A", "A:4", "A:4:1"}));
+        QCOMPARE(calls, QStringList({ "A", "A:4", "A:4:1" }));
         calls.clear();
         // Too few arguments: a slot that wants an int is not called.
         NotificationCenter::postNotification(this, "NOTI_TEST", Qt::DirectConnection);
-        QCOMPARE(calls, QStringList({"A"}));
+        QCOMPARE(calls, QStringList({ "A" }));
     }
 
     void unknownMethodRegistersNothing()
@@ -83,13 +84,13 @@ private slots:
         NotificationCenter::addObserver(&a, "NOTI_TEST", "noArgs()");
         const int value = 1;
         NotificationCenter::postNotification(this, "NOTI_TEST", Qt::DirectConnection, Q_ARG(int, value));
-        QCOMPARE(calls, QStringList({"A", "A", "A:1"}));
+        QCOMPARE(calls, QStringList({ "A", "A", "A:1" }));
 
         NotificationCenter::removeObserver(&a, "NOTI_TEST", "noArgs()");
         NotificationCenter::removeObserver(&a, "NOTI_TEST", "oneInt(int)");
         calls.clear();
         NotificationCenter::postNotification(this, "NOTI_TEST", Qt::DirectConnection, Q_ARG(int, value));
-        QCOMPARE(calls, QStringList({"A:1"}));
+        QCOMPARE(calls, QStringList({ "A:1" }));
 
         NotificationCenter::removeObserver(&a, "NOTI_TEST", nullptr);
         calls.clear();
@@ -104,7 +105,7 @@ private slots:
         NotificationCenter::addObserver(&b, "NOTI_TEST", "noArgs()");
         b.onCall = [&] { NotificationCenter::removeObserver(&a, "NOTI_TEST"); };
         NotificationCenter::postNotification(this, "NOTI_TEST", Qt::DirectConnection);
-        QCOMPARE(calls, QStringList({"B"}));
+        QCOMPARE(calls, QStringList({ "B" }));
     }
 
     void observerDestroyedDuringDeliveryIsSkipped()
@@ -115,7 +116,7 @@ private slots:
         NotificationCenter::addObserver(&b, "NOTI_TEST", "noArgs()");
         b.onCall = [&] { delete a; };
         NotificationCenter::postNotification(this, "NOTI_TEST", Qt::DirectConnection);
-        QCOMPARE(calls, QStringList({"B"}));
+        QCOMPARE(calls, QStringList({ "B" }));
     }
 
     void forgottenRemovalDoesNotCrash()
@@ -140,7 +141,7 @@ private slots:
         NotificationCenter::addObserver(&a, "NOTI_TEST", "noArgs()");
         NotificationCenter::postNotification(this, "NOTI_TEST", Qt::AutoConnection);
         // A registration made during delivery waits for the next post.
-        QCOMPARE(calls, QStringList({"A", "B:7"}));
+        QCOMPARE(calls, QStringList({ "A", "B:7" }));
         NotificationCenter::removeObserver(&b, "NOTI_INNER");
         NotificationCenter::removeObserver(&late, "NOTI_TEST");
     }

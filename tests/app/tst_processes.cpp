@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QSettings>
 #include <QtTest>
-
 #include <csignal>
 
 namespace {
@@ -16,8 +15,7 @@ const QByteArray kShown = "main window shown MainView true";
 // A copy of the program in a folder of its own, so the Settings.ini and base
 // database beside it are the test's, with its own temp folder for the
 // single-instance block and its own data folders.
-class ProgramCopy
-{
+class ProgramCopy {
 public:
     ProgramCopy()
     {
@@ -70,11 +68,10 @@ private:
     QTemporaryDir m_dir;
 };
 
-class tst_Processes : public QObject
-{
+class tst_Processes : public QObject {
     Q_OBJECT
 
-    QVariantHash noAgent{{"database_location", "external"}, {"database_url_0", "http://127.0.0.1:9/"}};
+    QVariantHash noAgent { { "database_location", "external" }, { "database_url_0", "http://127.0.0.1:9/" } };
 
     static QByteArray waitForOutput(QProcess *process, const QByteArray &text, int ms = 20000)
     {
@@ -134,8 +131,10 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("table");
-        QTest::newRow("Korean") << "ko_KR" << ":/linguist_ko_KR.qm";
-        QTest::newRow("Brazilian falls back to English") << "pt_BR" << ":/linguist_en_US.qm";
+        QTest::newRow("Korean") << "ko_KR"
+                                << ":/linguist_ko_KR.qm";
+        QTest::newRow("Brazilian falls back to English") << "pt_BR"
+                                                         << ":/linguist_en_US.qm";
     }
     void startUpPreparesTheDatabaseOnce()
     {
@@ -175,15 +174,21 @@ private slots:
     void missingAgentProgramDoesNotStopStartUp()
     {
         ProgramCopy copy;
-        copy.settings({{"database_location", "local"}});
+        copy.settings({ { "database_location", "local" } });
+        QFile base(copy.folder() + "/kanoro.sqlite");
+        QVERIFY(base.open(QIODevice::WriteOnly));
+        base.close();
         QProcess *run = copy.start(this);
         const QByteArray output = waitForOutput(run, kShown);
         stop(run);
         QVERIFY(output.contains("no agent program at"));
+        // The agent would start on the copied database, not race the copy.
+        QVERIFY(output.indexOf("2. base database copied") >= 0);
+        QVERIFY(output.indexOf("2. base database copied") < output.indexOf("no agent program at"));
         QVERIFY2(output.contains(kShown), output.constData());
         // Every line of ours carries the time, the function and the line number.
         QRegularExpression shape(R"(^\[\d\d:\d\d\.\d\d\d int qMain\(int, char\*\*\) \d+\] main window shown)",
-                                 QRegularExpression::MultilineOption);
+            QRegularExpression::MultilineOption);
         QVERIFY(shape.match(QString::fromUtf8(output)).hasMatch());
     }
 };

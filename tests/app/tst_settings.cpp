@@ -6,8 +6,7 @@
 #include <QSettings>
 #include <QtTest>
 
-class tst_Settings : public QObject
-{
+class tst_Settings : public QObject {
     Q_OBJECT
 
     QString read(const TempSettings &temp, const QString &key)
@@ -48,11 +47,8 @@ private slots:
 
     void partialFileKeepsUserValues()
     {
-        TempSettings temp({{"language_type", "ko_KR"},
-                           {"date_format", "dd/MM/yyyy"},
-                           {"vg_mgdl_high", 400},
-                           {"database_location", "external"},
-                           {"database_url_0", "http://127.0.0.1:1/"}});
+        TempSettings temp({ { "language_type", "ko_KR" }, { "date_format", "dd/MM/yyyy" }, { "vg_mgdl_high", 400 },
+            { "database_location", "external" }, { "database_url_0", "http://127.0.0.1:1/" } });
         Settings settings;
         QCOMPARE(read(temp, "glucose_unit"), QString("mg/dL"));
         QCOMPARE(read(temp, "time_format"), QString("AP h:mm"));
@@ -66,9 +62,21 @@ private slots:
         QCOMPARE(settings.getAgentUrl(), QString("http://127.0.0.1:1/"));
     }
 
+    void missingTargetsFollowTheKeptUnit()
+    {
+        TempSettings temp({ { "language_type", "en_US" }, { "glucose_unit", "mmol/L" }, { "end_propose", "9.5" } });
+        Settings settings;
+        QCOMPARE(read(temp, "begin_propose"), QString("4.4"));
+        QCOMPARE(read(temp, "end_propose"), QString("9.5"));
+        QCOMPARE(read(temp, "hypoglycemia"), QString("3.9"));
+        QCOMPARE(read(temp, "hyperglycemia"), QString("13.3"));
+        // The entry limits have units of their own and stay as they are.
+        QCOMPARE(read(temp, "vg_mgdl_high"), QString("600"));
+    }
+
     void completeFileIsNotFilledIn()
     {
-        TempSettings temp({{"language_type", "en_US"}, {"glucose_unit", "mg/dL"}, {"database_filepath", "x"}});
+        TempSettings temp({ { "language_type", "en_US" }, { "glucose_unit", "mg/dL" }, { "database_filepath", "x" } });
         Settings settings;
         QVERIFY(read(temp, "vg_mgdl_high").isEmpty());
         QCOMPARE(read(temp, "database_filepath"), QString("x"));
@@ -82,34 +90,35 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("local");
         QTest::addColumn<bool>("start");
-        const QVariantHash base{{"language_type", "en_US"}, {"glucose_unit", "mg/dL"}, {"database_filepath", "x"}};
+        const QVariantHash base { { "language_type", "en_US" }, { "glucose_unit", "mg/dL" },
+            { "database_filepath", "x" } };
         auto with = [&](QVariantHash more) {
             QVariantHash keys = base;
             for (auto it = more.cbegin(); it != more.cend(); ++it)
                 keys.insert(it.key(), it.value());
             return keys;
         };
-        QTest::newRow("local") << with({{"database_location", "local"}}) << "http://localhost:9001/" << true << true;
+        QTest::newRow("local") << with({ { "database_location", "local" } }) << "http://localhost:9001/" << true
+                               << true;
         QTest::newRow("missing location") << with({}) << "http://localhost:9001/" << true << true;
         QTest::newRow("capital External is local")
-            << with({{"database_location", "External"}, {"database_url_0", "http://10.0.0.1:9001/"}})
+            << with({ { "database_location", "External" }, { "database_url_0", "http://10.0.0.1:9001/" } })
             << "http://localhost:9001/" << true << true;
-        QTest::newRow("external, entry 0") << with({{"database_location", "external"},
-                                                    {"database_url_0", "http://10.0.0.1:9001/"}})
-                                           << "http://10.0.0.1:9001/" << false << false;
-        QTest::newRow("external, selected 2")
-            << with({{"database_location", "external"}, {"database_url_selected", 2},
-                     {"database_url_0", "http://10.0.0.1:9001/"}, {"database_url_2", "http://10.0.0.2:9001/"}})
-            << "http://10.0.0.2:9001/" << false << false;
-        QTest::newRow("external naming the local address")
-            << with({{"database_location", "external"}, {"database_url_selected", 2},
-                     {"database_url_2", "http://localhost:9001/"}})
-            << "http://localhost:9001/" << false << true;
-        QTest::newRow("external without address") << with({{"database_location", "external"}}) << "" << false << false;
-        QTest::newRow("selection not a number")
-            << with({{"database_location", "external"}, {"database_url_selected", "two"},
-                     {"database_url_0", "http://10.0.0.1:9001/"}})
+        QTest::newRow("external, entry 0")
+            << with({ { "database_location", "external" }, { "database_url_0", "http://10.0.0.1:9001/" } })
             << "http://10.0.0.1:9001/" << false << false;
+        QTest::newRow("external, selected 2")
+            << with({ { "database_location", "external" }, { "database_url_selected", 2 },
+                   { "database_url_0", "http://10.0.0.1:9001/" }, { "database_url_2", "http://10.0.0.2:9001/" } })
+            << "http://10.0.0.2:9001/" << false << false;
+        QTest::newRow("external naming the local address") << with({ { "database_location", "external" },
+            { "database_url_selected", 2 }, { "database_url_2", "http://localhost:9001/" } })
+                                                           << "http://localhost:9001/" << false << true;
+        QTest::newRow("external without address")
+            << with({ { "database_location", "external" } }) << "" << false << false;
+        QTest::newRow("selection not a number") << with({ { "database_location", "external" },
+            { "database_url_selected", "two" }, { "database_url_0", "http://10.0.0.1:9001/" } })
+                                                << "http://10.0.0.1:9001/" << false << false;
     }
     void agentAddress()
     {
@@ -144,15 +153,15 @@ private slots:
         QFETCH(QString, expected);
         TempSettings temp;
         if (stored.isValid())
-            temp.write({{"settings_version", stored}});
+            temp.write({ { "settings_version", stored } });
         Settings settings;
         QCOMPARE(read(temp, "settings_version"), expected);
     }
 
     void unusableValues()
     {
-        TempSettings temp({{"glucose_unit", "mmol/l"}, {"glucose_curve_standard", -5},
-                           {"recent export from date", "not a date"}});
+        TempSettings temp({ { "glucose_unit", "mmol/l" }, { "glucose_curve_standard", -5 },
+            { "recent export from date", "not a date" } });
         Settings settings;
         QCOMPARE(settings.getGlucoseUnit(), QString("mg/dL"));
         QVERIFY(!settings.isMmolUnit());

@@ -6,8 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class tst_SingleApplication : public QObject
-{
+class tst_SingleApplication : public QObject {
     Q_OBJECT
 
     Single_Application *app() { return static_cast<Single_Application *>(qApp); }
@@ -28,7 +27,7 @@ private slots:
         QVERIFY(app()->sendMessage(QString::fromUtf8("둘째")));
         app()->isRunning = false;
         QTRY_COMPARE(spy.count(), 1);
-        QCOMPARE(spy.first().first().toStringList(), QStringList({"first", QString::fromUtf8("둘째")}));
+        QCOMPARE(spy.first().first().toStringList(), QStringList({ "first", QString::fromUtf8("둘째") }));
         // The 200 ms poll finds nothing more and stays quiet.
         QTest::qWait(450);
         QCOMPARE(spy.count(), 1);

@@ -14,8 +14,7 @@
 #include <QtTest>
 
 // Collects what executeCmd delivers; the pointer is copied during delivery.
-class ReplySink : public QObject
-{
+class ReplySink : public QObject {
     Q_OBJECT
 
 public:
@@ -33,17 +32,17 @@ public slots:
     }
 };
 
-class tst_SLObject : public QObject
-{
+class tst_SLObject : public QObject {
     Q_OBJECT
 
-    TempSettings m_temp{TempSettings::externalAgent("http://127.0.0.1:1/")};
+    TempSettings m_temp { TempSettings::externalAgent("http://127.0.0.1:1/") };
 
     void pointAt(const QString &url) { Settings::instance()->setValue("database_url_0", url); }
 
     static QJsonObject command(const QString &name)
     {
-        QJsonObject cmd{{"ver", "1.0"}, {"cmd", name}, {"data", QJsonArray{QJsonObject{{"owner_idx", "3"}}}}};
+        QJsonObject cmd { { "ver", "1.0" }, { "cmd", name },
+            { "data", QJsonArray { QJsonObject { { "owner_idx", "3" } } } } };
         return cmd;
     }
 
@@ -109,9 +108,9 @@ private slots:
         QTest::addColumn<bool>("null");
         QTest::addColumn<QJsonObject>("expected");
         QTest::newRow("object") << 200 << QByteArray(R"({"return":{"code":"uif60"}})") << false
-                                << QJsonObject{{"return", QJsonObject{{"code", "uif60"}}}};
+                                << QJsonObject { { "return", QJsonObject { { "code", "uif60" } } } };
         QTest::newRow("cut at NUL") << 200 << QByteArray("{\"a\":\"b\"}\0{\"c\":1}", 17) << false
-                                    << QJsonObject{{"a", "b"}};
+                                    << QJsonObject { { "a", "b" } };
         QTest::newRow("array body") << 200 << QByteArray("[1,2]") << false << QJsonObject();
         QTest::newRow("not JSON") << 200 << QByteArray("hello") << false << QJsonObject();
         QTest::newRow("empty body") << 200 << QByteArray() << false << QJsonObject();
@@ -187,7 +186,7 @@ private slots:
         for (int i = 1; i >= 0; --i) {
             const TinyHttpServer::Request &request = server.requests[i];
             const QString name = request.command().value("cmd").toString();
-            server.respond(request, 200, QJsonDocument(QJsonObject{{"answerTo", name}}).toJson());
+            server.respond(request, 200, QJsonDocument(QJsonObject { { "answerTo", name } }).toJson());
         }
         QTRY_COMPARE(first.calls + second.calls, 2);
         QCOMPARE(first.reply.value("answerTo").toString(), QString("first"));

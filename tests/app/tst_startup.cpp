@@ -2,12 +2,12 @@
 
 #include "TempSettings.h"
 #include "TestPaths.h"
-#include "platform/SharedDataFolder.h"
-#include "app/Settings.h"
 #include "app/SLObject.h"
+#include "app/Settings.h"
 #include "app/Startup.h"
-#include "shell/MainView.h"
+#include "platform/SharedDataFolder.h"
 #include "shell/ContentView.h"
+#include "shell/MainView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
@@ -16,11 +16,10 @@
 #include <QPointer>
 #include <QtTest>
 
-class tst_Startup : public QObject
-{
+class tst_Startup : public QObject {
     Q_OBJECT
 
-    TempSettings m_temp{{{"language_type", "ko_KR"}, {"database_location", "external"}}};
+    TempSettings m_temp { { { "language_type", "ko_KR" }, { "database_location", "external" } } };
 
     static void writeFile(const QString &path, const QByteArray &content)
     {
@@ -39,7 +38,7 @@ private slots:
     {
         loadTranslator();
         QCOMPARE(QCoreApplication::translate("PopupHandler", "POPUP_EMPTY_REQUEST_FROM_SERVER"),
-                 QString::fromUtf8("서버로부터 응답이 없습니다."));
+            QString::fromUtf8("서버로부터 응답이 없습니다."));
     }
 
     void languageWithoutTableFallsBackToEnglish()
@@ -47,7 +46,7 @@ private slots:
         Settings::instance()->setValue("language_type", "pt_BR");
         loadTranslator();
         QCOMPARE(QCoreApplication::translate("PopupHandler", "POPUP_EMPTY_REQUEST_FROM_SERVER"),
-                 QString("No response from server."));
+            QString("No response from server."));
         Settings::instance()->setValue("language_type", "ko_KR");
     }
 
@@ -149,7 +148,6 @@ private slots:
         holder.setContentView(nullptr);
         QCOMPARE(holder.contentView(), nullptr);
     }
-
 };
 
 QTEST_MAIN(tst_Startup)

@@ -11,8 +11,7 @@
 #include <QtTest>
 
 // Writes down every notification of the model in arrival order.
-class Recorder : public QObject
-{
+class Recorder : public QObject {
     Q_OBJECT
 
 public:
@@ -29,9 +28,9 @@ public:
     }
     ~Recorder() override
     {
-        for (const char *name : {"NOTI_OWNERS_LIST_RELOADED", "NOTI_OWNERS_LIST_RELOADED_LAST",
-                                 "NOTI_CURRENT_OWNER_INDEX_CHANGED", "NOTI_NO_OWNER", "NOTI_PETS_LIST_RELOADED",
-                                 "NOTI_CURRENT_PET_INDEX_CHANGED"})
+        for (const char *name :
+            { "NOTI_OWNERS_LIST_RELOADED", "NOTI_OWNERS_LIST_RELOADED_LAST", "NOTI_CURRENT_OWNER_INDEX_CHANGED",
+                "NOTI_NO_OWNER", "NOTI_PETS_LIST_RELOADED", "NOTI_CURRENT_PET_INDEX_CHANGED" })
             NotificationCenter::removeObserver(this, name);
     }
 
@@ -44,22 +43,22 @@ public slots:
     void currentPetChanged(int row) { events << QString("pet %1").arg(row); }
 };
 
-class tst_VetData : public QObject
-{
+class tst_VetData : public QObject {
     Q_OBJECT
 
-    TempSettings m_temp{TempSettings::externalAgent("http://127.0.0.1:1/")};
+    TempSettings m_temp { TempSettings::externalAgent("http://127.0.0.1:1/") };
     TinyHttpServer m_agent;
     Recorder m_recorder;
-    QJsonObject m_owners;                  // the answer to "getOwnerslist"
-    QHash<QString, QJsonObject> m_pets;    // the answer to "getPetslist" by owner_idx
+    QJsonObject m_owners; // the answer to "getOwnerslist"
+    QHash<QString, QJsonObject> m_pets; // the answer to "getPetslist" by owner_idx
 
     static QJsonObject list(const QString &prefix, const QString &idxKey, const QStringList &idxs)
     {
-        QJsonObject answer{{"return", QJsonObject{{"code", ""}}},
-                           {prefix, QJsonObject{{"count", QString::number(idxs.size())}}}};
+        QJsonObject answer { { "return", QJsonObject { { "code", "" } } },
+            { prefix, QJsonObject { { "count", QString::number(idxs.size()) } } } };
         for (int i = 0; i < idxs.size(); ++i)
-            answer.insert(prefix + QString::number(i), QJsonObject{{idxKey, idxs[i]}, {"name", prefix + idxs[i]}});
+            answer.insert(
+                prefix + QString::number(i), QJsonObject { { idxKey, idxs[i] }, { "name", prefix + idxs[i] } });
         return answer;
     }
     void setOwners(const QStringList &idxs) { m_owners = list("owner", "owner_idx", idxs); }
@@ -93,8 +92,8 @@ private slots:
         };
         Settings::instance()->setValue("database_url_0", m_agent.url());
         Settings::instance()->setValue("glucose_unit", "mmol/L");
-        setOwners({"o1", "o2", "o3"});
-        setPets("o1", {"p1", "p2"});
+        setOwners({ "o1", "o2", "o3" });
+        setPets("o1", { "p1", "p2" });
         setPets("o2", {});
     }
 
@@ -102,7 +101,7 @@ private slots:
     {
         VetData *data = VetData::instance();
         QVERIFY(data->isInitialLoad());
-        waitFor({"owners", "owner 0 0", "owners", "ownersLast"});
+        waitFor({ "owners", "owner 0 0", "owners", "ownersLast" });
         QCOMPARE(data->ownerCount(), 3);
         QCOMPARE(data->currentOwnerIndex(), 0);
         QCOMPARE(data->currentOwnerIdx(), QString("o1"));
@@ -112,7 +111,7 @@ private slots:
         QCOMPARE(data->ownersList().value("owner2").toObject().value("owner_idx").toString(), QString("o3"));
         QCOMPARE(commands("getOwnerslist").first().value("data").toArray(), QJsonArray());
         const QJsonObject petsParameters = commands("getPetslist").first().value("data").toArray().first().toObject();
-        QCOMPARE(petsParameters, (QJsonObject{{"owner_idx", "o1"}, {"glucose_unit", "mmol/L"}}));
+        QCOMPARE(petsParameters, (QJsonObject { { "owner_idx", "o1" }, { "glucose_unit", "mmol/L" } }));
     }
 
     void userPicksOwnerWithoutPets()
@@ -121,9 +120,9 @@ private slots:
         m_agent.requests.clear();
         data->setCurrentOwnerIndex(1);
         // The request is out before the owner notification runs.
-        QCOMPARE(m_recorder.events, QStringList({"owner 1 1"}));
+        QCOMPARE(m_recorder.events, QStringList({ "owner 1 1" }));
         QVERIFY(!data->isInitialLoad());
-        waitFor({"owner 1 1", "pets -1"});
+        waitFor({ "owner 1 1", "pets -1" });
         QCOMPARE(commands("getPetslist").size(), 1);
         QCOMPARE(data->currentOwnerIdx(), QString("o2"));
         QCOMPARE(data->petCount(), 0);
@@ -143,7 +142,7 @@ private slots:
         VetData *data = VetData::instance();
         m_agent.requests.clear();
         data->setCurrentOwnerIndex(row);
-        waitFor({"owner -1 1", "pets -1"});
+        waitFor({ "owner -1 1", "pets -1" });
         QCOMPARE(data->currentOwnerIdx(), QString());
         const QJsonObject parameters = commands("getPetslist").first().value("data").toArray().first().toObject();
         QCOMPARE(parameters.value("owner_idx").toString(), QString());
@@ -153,13 +152,13 @@ private slots:
     {
         VetData *data = VetData::instance();
         data->setCurrentOwnerIndex(0);
-        waitFor({"owner 0 1", "pets 0"});
+        waitFor({ "owner 0 1", "pets 0" });
         data->setCurrentPetIndex(1);
-        QCOMPARE(m_recorder.events, QStringList({"pet 1"}));
+        QCOMPARE(m_recorder.events, QStringList({ "pet 1" }));
         QCOMPARE(data->currentPetIdx(), QString("p2"));
         m_recorder.events.clear();
         data->setCurrentPetIndex(7);
-        QCOMPARE(m_recorder.events, QStringList({"pet -1"}));
+        QCOMPARE(m_recorder.events, QStringList({ "pet -1" }));
         QCOMPARE(data->currentPetIdx(), QString());
         m_recorder.events.clear();
 
@@ -179,29 +178,29 @@ private slots:
     {
         VetData *data = VetData::instance();
         data->presetCurrentPetIndex(1);
-        setPets("o1", {"p0", "p1", "p2"});
+        setPets("o1", { "p0", "p1", "p2" });
         data->reloadPetsList();
-        waitFor({"pets 2"});
+        waitFor({ "pets 2" });
         QCOMPARE(data->currentPetIdx(), QString("p2"));
         // A pet that is no longer there keeps its idx text but no row.
-        setPets("o1", {"p1"});
+        setPets("o1", { "p1" });
         data->reloadPetsList();
-        waitFor({"pets -1"});
+        waitFor({ "pets -1" });
         QCOMPARE(data->currentPetIdx(), QString("p2"));
-        setPets("o1", {"p1", "p2"});
+        setPets("o1", { "p1", "p2" });
     }
 
     void shrunkOwnerListFallsBackToFirstRow()
     {
         VetData *data = VetData::instance();
-        setOwners({"o1", "o2", "o3", "o4", "o5", "o6"});
+        setOwners({ "o1", "o2", "o3", "o4", "o5", "o6" });
         data->reloadOwnersList();
-        waitFor({"owners", "owner 0 0", "owners", "ownersLast"});
+        waitFor({ "owners", "owner 0 0", "owners", "ownersLast" });
         data->setCurrentOwnerIndex(5);
-        waitFor({"owner 5 1", "pets -1"});
-        setOwners({"o1", "o2", "o3"});
+        waitFor({ "owner 5 1", "pets -1" });
+        setOwners({ "o1", "o2", "o3" });
         data->reloadOwnersList();
-        waitFor({"owners", "owner 0 0", "owners", "ownersLast"});
+        waitFor({ "owners", "owner 0 0", "owners", "ownersLast" });
         QCOMPARE(data->currentOwnerIdx(), QString("o1"));
     }
 
@@ -212,34 +211,35 @@ private slots:
         QCOMPARE(data->currentOwnerIndex(), 2);
         QVERIFY(m_recorder.events.isEmpty());
         data->reloadOwnersList();
-        waitFor({"owners", "owner 2 0", "owners", "ownersLast"});
+        waitFor({ "owners", "owner 2 0", "owners", "ownersLast" });
         data->setCurrentOwnerIdx("nobody");
-        waitFor({"owner -1 1", "pets -1"});
+        waitFor({ "owner -1 1", "pets -1" });
     }
 
     void countThatIsNotTextMeansNoOwners()
     {
         VetData *data = VetData::instance();
-        m_owners = QJsonObject{{"owner", QJsonObject{{"count", 3}}}, {"owner0", QJsonObject{{"owner_idx", "o1"}}}};
+        m_owners = QJsonObject { { "owner", QJsonObject { { "count", 3 } } },
+            { "owner0", QJsonObject { { "owner_idx", "o1" } } } };
         data->reloadOwnersList();
-        waitFor({"noOwner"});
+        waitFor({ "noOwner" });
         QCOMPARE(data->ownerCount(), 0);
         QCOMPARE(data->currentOwnerIndex(), -1);
         // After the flag was cleared, an empty list is told as a pets reload.
         data->setCurrentOwnerIndex(0);
-        waitFor({"owner -1 1", "pets -1"});
+        waitFor({ "owner -1 1", "pets -1" });
         setOwners({});
         data->getPetsList();
-        waitFor({"pets -1"});
+        waitFor({ "pets -1" });
     }
 
     void missingRecordsAreKeptAsNull()
     {
         VetData *data = VetData::instance();
-        m_owners = list("owner", "owner_idx", {"o1"});
-        m_owners.insert("owner", QJsonObject{{"count", "2"}});
+        m_owners = list("owner", "owner_idx", { "o1" });
+        m_owners.insert("owner", QJsonObject { { "count", "2" } });
         data->reloadOwnersList();
-        waitFor({"owners", "owner 0 0", "owners", "ownersLast"});
+        waitFor({ "owners", "owner 0 0", "owners", "ownersLast" });
         QCOMPARE(data->ownerCount(), 2);
         QVERIFY(data->ownersList().value("owner1").isNull());
     }
@@ -247,9 +247,9 @@ private slots:
     void transferFailureEmptiesTheListQuietly()
     {
         VetData *data = VetData::instance();
-        setOwners({"o1", "o2"});
+        setOwners({ "o1", "o2" });
         data->reloadOwnersList();
-        waitFor({"owners", "owner 0 0", "owners", "ownersLast"});
+        waitFor({ "owners", "owner 0 0", "owners", "ownersLast" });
         m_agent.handler = nullptr;
         m_agent.status = 500;
         data->reloadPetsList();

@@ -34,16 +34,30 @@ void TempSettings::setEnv(const QByteArray &name, const QString &value)
 
 QHash<QString, QVariant> TempSettings::externalAgent(const QString &url)
 {
-    return {{QStringLiteral("database_location"), QStringLiteral("external")},
-            {QStringLiteral("database_url_selected"), 0},
-            {QStringLiteral("database_url_0"), url}};
+    return { { QStringLiteral("database_location"), QStringLiteral("external") },
+        { QStringLiteral("database_url_selected"), 0 }, { QStringLiteral("database_url_0"), url } };
 }
 
-QString TempSettings::configDir() const { return m_dir.path() + QStringLiteral("/config"); }
-QString TempSettings::settingsFile() const { return configDir() + QStringLiteral("/Settings.ini"); }
-QString TempSettings::dataHome() const { return m_dir.path() + QStringLiteral("/data"); }
-QString TempSettings::sharedFolder() const { return dataHome() + QStringLiteral("/Kanoro"); }
-QString TempSettings::machineWideDir() const { return m_dir.path() + QStringLiteral("/no-machine-folder"); }
+QString TempSettings::configDir() const
+{
+    return m_dir.path() + QStringLiteral("/config");
+}
+QString TempSettings::settingsFile() const
+{
+    return configDir() + QStringLiteral("/Settings.ini");
+}
+QString TempSettings::dataHome() const
+{
+    return m_dir.path() + QStringLiteral("/data");
+}
+QString TempSettings::sharedFolder() const
+{
+    return dataHome() + QStringLiteral("/Kanoro");
+}
+QString TempSettings::machineWideDir() const
+{
+    return m_dir.path() + QStringLiteral("/no-machine-folder");
+}
 
 void TempSettings::write(const QHash<QString, QVariant> &keys) const
 {

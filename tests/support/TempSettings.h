@@ -10,8 +10,7 @@
 // (XDG_DATA_HOME) and an absent machine-wide folder (KANORO_MACHINE_DATA_DIR),
 // so a test never writes beside the programs or into the real folders.
 // The environment is restored when the object goes.
-class TempSettings
-{
+class TempSettings {
 public:
     // Writes the given keys into Settings.ini (nothing when empty).
     explicit TempSettings(const QHash<QString, QVariant> &keys = {});

@@ -42,8 +42,8 @@ void TinyHttpServer::respond(const Request &request, int code, const QByteArray 
 {
     const QByteArray reason = code == 200 ? "OK" : "Error";
     request.socket->write("HTTP/1.1 " + QByteArray::number(code) + " " + reason
-                          + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
-                          + "\r\nConnection: close\r\n\r\n" + body);
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\nConnection: close\r\n\r\n" + body);
     request.socket->disconnectFromHost();
 }
 
@@ -62,7 +62,7 @@ void TinyHttpServer::readFrom(QTcpSocket *socket)
     request.path = first.value(1);
     for (int i = 1; i < lines.size(); ++i) {
         const int colon = lines[i].indexOf(':');
-        request.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+        request.headers.append({ lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed() });
     }
     const int length = request.header("Content-Length").toInt();
     if (buffer.size() < end + 4 + length)

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPair>
 #include <QTcpServer>
-
 #include <functional>
 
 class QTcpSocket;
@@ -16,13 +15,11 @@ class QTcpSocket;
 // where a test needs to control the answer exactly (status, broken bodies,
 // silence). It reads one request per connection and answers it with the
 // handler's body, or with the fixed status and answer, unless holding is set.
-class TinyHttpServer : public QObject
-{
+class TinyHttpServer : public QObject {
     Q_OBJECT
 
 public:
-    struct Request
-    {
+    struct Request {
         QByteArray method, path, body;
         QList<QPair<QByteArray, QByteArray>> headers;
         QTcpSocket *socket = nullptr;
