@@ -35,4 +35,4 @@ QWidget *hostWindow(bool preferMainView)
     return mainView();
 }
 
-}
+} // namespace KitWindows

@@ -10,4 +10,4 @@ QWidget *openDialog();
 QWidget *mainView();
 // An open dialog, else the main window; null when neither exists.
 QWidget *hostWindow(bool preferMainView = false);
-}
+} // namespace KitWindows

@@ -10,7 +10,6 @@
 #include <QPixmapCache>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 static QList<UIAlertView *> &overlays()

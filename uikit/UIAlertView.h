@@ -8,8 +8,7 @@
 // The waiting overlay laid over the open dialog (else the main window): a
 // translucent veil with a turning spinner and, in the large form, a
 // percentage. A process-wide list decides which overlay shows.
-class UIAlertView : public QWidget
-{
+class UIAlertView : public QWidget {
     Q_OBJECT
 
 public:

@@ -1,8 +1,8 @@
 #include "UIBalloonAlertView.h"
 
-#include "app/Settings.h"
 #include "KitWindows.h"
 #include "UIButton.h"
+#include "app/Settings.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -17,8 +17,7 @@ static QList<UIBalloonAlertView *> &balloonList()
     return list;
 }
 
-void UIBalloonAlertView::showMessage(const QString &text, int type, int durationMs, bool attachToMainView,
-                                     int reserved)
+void UIBalloonAlertView::showMessage(const QString &text, int type, int durationMs, bool attachToMainView, int reserved)
 {
     auto *balloon = new UIBalloonAlertView(text, type, durationMs, attachToMainView, reserved);
     balloon->showBalloon();
@@ -29,8 +28,8 @@ void UIBalloonAlertView::showMessage(const QString &text, int durationMs, bool a
     showMessage(text, 0, durationMs, attachToMainView, reserved);
 }
 
-UIBalloonAlertView::UIBalloonAlertView(const QString &text, int type, int durationMs, bool attachToMainView,
-                                       int reserved)
+UIBalloonAlertView::UIBalloonAlertView(
+    const QString &text, int type, int durationMs, bool attachToMainView, int reserved)
     : m_type(type)
 {
     setupView(text, durationMs, reserved, attachToMainView);
@@ -145,8 +144,8 @@ void UIBalloonAlertView::buildFrame(int body)
     auto *centre = new QWidget;
     centre->setFixedHeight(body);
     // A border far wider than the piece paints all of it in the fill colour.
-    centre->setStyleSheet(QStringLiteral("border: ") + QString::number(body) + QStringLiteral("200px solid; border-color: ")
-                          + fillColor(m_type) + QStringLiteral(";"));
+    centre->setStyleSheet(QStringLiteral("border: ") + QString::number(body)
+        + QStringLiteral("200px solid; border-color: ") + fillColor(m_type) + QStringLiteral(";"));
     auto *centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     centreLayout->setSpacing(0);

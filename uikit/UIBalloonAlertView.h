@@ -10,8 +10,7 @@ class UIButton;
 
 // A timed notice that slides in at the top right of the open dialog (else the
 // main window); newer balloons push older ones down.
-class UIBalloonAlertView : public QWidget
-{
+class UIBalloonAlertView : public QWidget {
     Q_OBJECT
 
 public:

@@ -10,7 +10,7 @@ static const int kTitleBandHeight = 36;
 
 UIButton::UIButton(QWidget *parent, bool stretchBackground)
     : QWidget(parent)
-    , m_titleColors{QColor(0x7e, 0x76, 0x81), QColor(Qt::white), QColor(0xc0, 0xc0, 0xc0)}
+    , m_titleColors { QColor(0x7e, 0x76, 0x81), QColor(Qt::white), QColor(0xc0, 0xc0, 0xc0) }
     , m_stretchBackground(stretchBackground)
 {
     m_font.setFamily(QStringLiteral("NanumGothic"));
@@ -23,8 +23,7 @@ UIButton::~UIButton() = default;
 
 void UIButton::repaintForState(int state)
 {
-    if (state == UIControl::Normal || (state == UIControl::Over && m_state == UIControl::Over)
-        || (state == UIControl::Disabled && (!isEnabled() || m_state == UIControl::Disabled)))
+    if (UIControl::changeShows(state, m_state, isEnabled()))
         repaint();
 }
 
@@ -81,10 +80,7 @@ void UIButton::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
-    if (selected)
-        m_state = UIControl::Over;
-    else if (m_state == UIControl::Over)
-        m_state = UIControl::Normal;
+    m_state = UIControl::stateAfterSelection(selected, m_state);
     repaint();
 }
 
@@ -154,9 +150,7 @@ void UIButton::mousePressEvent(QMouseEvent *)
     emit onClicked(this);
 }
 
-void UIButton::mouseReleaseEvent(QMouseEvent *)
-{
-}
+void UIButton::mouseReleaseEvent(QMouseEvent *) { }
 
 void UIButton::enterEvent(QEvent *)
 {

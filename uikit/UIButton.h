@@ -7,13 +7,11 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
-
 #include <memory>
 
 // A button painted from up to three layers per control state: background
 // image, foreground image and title text.
-class UIButton : public QWidget
-{
+class UIButton : public QWidget {
     Q_OBJECT
 
 public:

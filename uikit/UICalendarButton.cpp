@@ -28,7 +28,8 @@ QString calendarSheet(bool iconButton)
     sheet += QStringLiteral("QAbstractItemView { background-color: rgb(255,255,245); "
                             "selection-background-color: rgb(255, 171, 109); }");
     sheet += QStringLiteral("QToolButton::menu-indicator { image: url(%1); }").arg(iconPath("spin_down_normal.png"));
-    sheet += QStringLiteral("QToolButton::menu-indicator:hover { image: url(%1); }").arg(iconPath("spin_down_over.png"));
+    sheet
+        += QStringLiteral("QToolButton::menu-indicator:hover { image: url(%1); }").arg(iconPath("spin_down_over.png"));
     sheet += QStringLiteral("QToolButton::menu-indicator:open { top: 3px; image: url(%1); }")
                  .arg(iconPath("spin_down_over.png"));
     if (iconButton) {
@@ -117,7 +118,8 @@ void UICalendarButton::updateStyleSheet()
     const QString h = QString::number(m_height);
     QString sheet = QStringLiteral("QPushButton  {color: ");
     sheet += m_disabled ? QStringLiteral("#868787;") : QStringLiteral("#7d4a69;");
-    sheet += QStringLiteral("min-height: ") + h + QStringLiteral("px;max-height: ") + h + QStringLiteral("px;background: ");
+    sheet += QStringLiteral("min-height: ") + h + QStringLiteral("px;max-height: ") + h
+        + QStringLiteral("px;background: ");
     sheet += m_disabled ? QStringLiteral("qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,stop: 0 #dcdcdf, stop: 0.4 "
                                          "#dcdcdf,stop: 0.5 #dcdcdf, stop: 1.0 #dcdcdf);")
                         : QStringLiteral("qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #dcdcdf, stop: 0.2 "
@@ -129,7 +131,8 @@ void UICalendarButton::updateStyleSheet()
                                              "subcontrol-origin: padding;image: url(%2);}");
     sheet += QStringLiteral("QPushButton::menu-indicator") + indicator.arg(h, iconPath("calendar_normal.png"));
     sheet += QStringLiteral("QPushButton::menu-indicator:hover") + indicator.arg(h, iconPath("calendar_over.png"));
-    sheet += QStringLiteral("QPushButton::menu-indicator:disabled") + indicator.arg(h, iconPath("calendar_disabled.png"));
+    sheet
+        += QStringLiteral("QPushButton::menu-indicator:disabled") + indicator.arg(h, iconPath("calendar_disabled.png"));
     sheet += QStringLiteral("QPushButton::menu-indicator:pressed") + indicator.arg(h, iconPath("calendar_over.png"));
     setStyleSheet(sheet);
 }
@@ -215,6 +218,9 @@ void UiCalendarOnlyButton::updateStyleSheet()
     sheet += QStringLiteral("QPushButton::menu-indicator:hover") + indicator.arg(m_indicatorOver);
     sheet += QStringLiteral("QPushButton::menu-indicator:pressed") + indicator.arg(m_indicatorOver);
     setStyleSheet(sheet);
+    // The sheet leaves the contents one pixel wide, which hides the button
+    // wherever no form gives it a width: keep room for icon and arrow.
+    setMinimumWidth(normal.width() + 24 + 6);
 }
 
 void UiCalendarOnlyButton::setDate(const QDate &date)
@@ -230,8 +236,8 @@ QDate UiCalendarOnlyButton::date() const
     return m_calendar->selectedDate();
 }
 
-void UiCalendarOnlyButton::setImages(const QString &iconNormal, const QString &iconOver,
-                                     const QString &indicatorNormal, const QString &indicatorOver)
+void UiCalendarOnlyButton::setImages(
+    const QString &iconNormal, const QString &iconOver, const QString &indicatorNormal, const QString &indicatorOver)
 {
     m_iconNormal = iconNormal;
     m_iconOver = iconOver;

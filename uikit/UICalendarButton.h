@@ -8,8 +8,7 @@ class QMenu;
 
 // A push button showing a date in the user's format that drops down a month
 // calendar for picking one day.
-class UICalendarButton : public QPushButton
-{
+class UICalendarButton : public QPushButton {
     Q_OBJECT
 
 public:
@@ -50,8 +49,7 @@ private:
 
 // An icon-only calendar button (calendar icon and drop-down arrow) for views
 // that show the date elsewhere.
-class UiCalendarOnlyButton : public QPushButton
-{
+class UiCalendarOnlyButton : public QPushButton {
     Q_OBJECT
 
 public:
@@ -61,7 +59,7 @@ public:
     void setDate(const QDate &date);
     QDate date() const;
     void setImages(const QString &iconNormal, const QString &iconOver, const QString &indicatorNormal,
-                   const QString &indicatorOver);
+        const QString &indicatorOver);
     void showCalendar();
 
     QCalendarWidget *calendar() const { return m_calendar; }

@@ -8,8 +8,7 @@ class UICalendarButton;
 
 // A from/to period of two calendar buttons that keeps the from date not after
 // the to date and reports the range whenever one of the calendars closes.
-class UICalendarFromToView : public QWidget
-{
+class UICalendarFromToView : public QWidget {
     Q_OBJECT
 
 public:

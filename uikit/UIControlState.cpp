@@ -10,4 +10,17 @@ void checkState(int state)
         qFatal("unknown control state %d", state);
 }
 
+bool changeShows(int changed, int current, bool enabled)
+{
+    return changed == Normal || (changed == Over && current == Over)
+        || (changed == Disabled && (!enabled || current == Disabled));
 }
+
+int stateAfterSelection(bool selected, int current)
+{
+    if (selected)
+        return Over;
+    return current == Over ? Normal : current;
+}
+
+} // namespace UIControl

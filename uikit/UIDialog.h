@@ -4,8 +4,7 @@
 
 // Base of every modal dialog: deletes itself when closed, centres itself on
 // the main window when run and keeps waiting overlays as large as itself.
-class UIDialog : public QDialog
-{
+class UIDialog : public QDialog {
     Q_OBJECT
 
 public:

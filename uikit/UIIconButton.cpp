@@ -10,7 +10,7 @@ static const char kArrowPath[] = ":/images/users/arrow.png";
 
 UIIconButton::UIIconButton(QWidget *parent)
     : QWidget(parent)
-    , m_titleColors{QColor(0x77, 0x7f, 0x82), QColor(0x7d, 0x4a, 0x69), QColor(0xc0, 0xc0, 0xc0)}
+    , m_titleColors { QColor(0x77, 0x7f, 0x82), QColor(0x7d, 0x4a, 0x69), QColor(0xc0, 0xc0, 0xc0) }
 {
     m_font.setFamily(Settings::instance()->fontFamily());
     m_font.setPixelSize(m_titlePixelSize);
@@ -24,8 +24,7 @@ UIIconButton::~UIIconButton() = default;
 
 void UIIconButton::repaintForState(int state)
 {
-    if (state == UIControl::Normal || (state == UIControl::Over && m_state == UIControl::Over)
-        || (state == UIControl::Disabled && (!isEnabled() || m_state == UIControl::Disabled)))
+    if (UIControl::changeShows(state, m_state, isEnabled()))
         repaint();
 }
 
@@ -72,10 +71,7 @@ void UIIconButton::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
-    if (selected)
-        m_state = UIControl::Over;
-    else if (m_state == UIControl::Over)
-        m_state = UIControl::Normal;
+    m_state = UIControl::stateAfterSelection(selected, m_state);
     repaint();
 }
 
@@ -156,9 +152,7 @@ void UIIconButton::mousePressEvent(QMouseEvent *)
     emit onClicked(this);
 }
 
-void UIIconButton::mouseReleaseEvent(QMouseEvent *)
-{
-}
+void UIIconButton::mouseReleaseEvent(QMouseEvent *) { }
 
 void UIIconButton::enterEvent(QEvent *)
 {

@@ -7,13 +7,11 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
-
 #include <memory>
 
 // The tab button of the tab bar: per-state background, icon, title and title
 // colour, with a small selection arrow under the title of the selected tab.
-class UIIconButton : public QWidget
-{
+class UIIconButton : public QWidget {
     Q_OBJECT
 
 public:

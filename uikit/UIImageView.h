@@ -2,12 +2,10 @@
 
 #include <QImage>
 #include <QWidget>
-
 #include <memory>
 
 // Paints one image scaled to the whole widget.
-class UIImageView : public QWidget
-{
+class UIImageView : public QWidget {
     Q_OBJECT
 
 public:

@@ -10,8 +10,7 @@ class UIIconButton;
 
 // A row of picture tabs; exactly one looks selected after a click and the
 // bar reports the clicked tab's index.
-class UITabButtonView : public QWidget
-{
+class UITabButtonView : public QWidget {
     Q_OBJECT
 
 public:
@@ -26,6 +25,7 @@ public:
     void setIcon(const QImage &image, int index, int state);
     void setImage(const QImage &image, int index, int state);
     void setEnabled(int index, bool enabled);
+    using QWidget::setEnabled;
     void setSelectedTitleColor(int index, const QColor &color);
     void setButtonMinimumSize(int index, int width, int height);
     void setBottomLineVisible(bool visible);

@@ -95,7 +95,7 @@ UITableScrollView::UITableScrollView(QWidget *parent)
     QScroller::grabGesture(m_scrollArea->viewport(), QScroller::TouchGesture);
 
     connect(m_scrollArea->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            &UITableScrollView::verticalScrollbarRangeChanged);
+        &UITableScrollView::verticalScrollbarRangeChanged);
     connect(m_scrollArea, &UITableScrollArea::contentOffsetChanged, this, &UITableScrollView::contentOffsetChanged);
 }
 
@@ -352,9 +352,7 @@ void UITableScrollView::removeCellsAtIndexes(const QList<int> &rows)
     }
 }
 
-void UITableScrollView::willSelect(UITableViewCellAbstract *)
-{
-}
+void UITableScrollView::willSelect(UITableViewCellAbstract *) { }
 
 void UITableScrollView::didSelect(UITableViewCellAbstract *cell)
 {

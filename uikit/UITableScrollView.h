@@ -12,8 +12,7 @@ class UITableViewCellAbstract;
 class UITableViewDelegate;
 
 // Reports every scroll step with the new content offset.
-class UITableScrollArea : public QScrollArea
-{
+class UITableScrollArea : public QScrollArea {
     Q_OBJECT
 
 public:
@@ -29,8 +28,7 @@ protected:
 };
 
 // Row geometry and the cells that exist now.
-class UITableScrollViewModel : public QObject
-{
+class UITableScrollViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(int numberOfRows MEMBER numberOfRows)
 
@@ -48,16 +46,14 @@ public:
 };
 
 // The placeholder of a row that has no cell.
-class SpacerItem : public QSpacerItem
-{
+class SpacerItem : public QSpacerItem {
 public:
     using QSpacerItem::QSpacerItem;
 };
 
 // The scrolling body of UITableView: rows get widgets only when they come
 // into the visible band; the others are placeholders of the row's height.
-class UITableScrollView : public QWidget
-{
+class UITableScrollView : public QWidget {
     Q_OBJECT
 
 public:

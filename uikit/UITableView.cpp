@@ -16,8 +16,10 @@ UITableView::UITableView(QWidget *parent)
     m_layout->addWidget(m_scrollView);
     setLayout(m_layout);
     setStyleSheet(QStringLiteral("background-color: rgb(241, 241, 241);"));
+    // A QWidget subclass paints its style-sheet background only when asked.
+    setAttribute(Qt::WA_StyledBackground);
     connect(m_scrollView, &UITableScrollView::verticalScrollBarVisibleChanged, this,
-            &UITableView::verticalScrollBarVisibleChanged);
+        &UITableView::verticalScrollBarVisibleChanged);
 }
 
 UITableView::~UITableView() = default;

@@ -10,8 +10,7 @@ class UITableViewDelegate;
 
 // A header row above a lazily loading, vertically scrolling column of rows,
 // all asked from the delegate.
-class UITableView : public QWidget
-{
+class UITableView : public QWidget {
     Q_OBJECT
 
 public:

@@ -46,6 +46,4 @@ void UITableViewCellAbstract::leaveEvent(QEvent *)
     update();
 }
 
-void UITableViewCellAbstract::paintEvent(QPaintEvent *)
-{
-}
+void UITableViewCellAbstract::paintEvent(QPaintEvent *) { }

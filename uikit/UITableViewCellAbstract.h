@@ -6,8 +6,7 @@ class QHBoxLayout;
 
 // Base of every row and header widget of the table: the row number, the mark
 // set by the owning view, and press and release turned into signals.
-class UITableViewCellAbstract : public QWidget
-{
+class UITableViewCellAbstract : public QWidget {
     Q_OBJECT
 
 public:

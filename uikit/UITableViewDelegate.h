@@ -5,8 +5,7 @@ class QWidget;
 // The data source of a UITableView, implemented by the view that owns the
 // table as its second base. The table owns nothing it gets from here except
 // the widgets, which are new on every call.
-class UITableViewDelegate
-{
+class UITableViewDelegate {
 public:
     enum TableViewEditingStyle {
         TableViewEditingStyleNone,

@@ -7,8 +7,7 @@ class QLabel;
 class UIButton;
 
 // The pink title strip with a centred title and a close button.
-class UITitleBar : public QWidget
-{
+class UITitleBar : public QWidget {
     Q_OBJECT
 
 public:

@@ -1,5 +1,7 @@
 #include "UiCheckBox.h"
 
+#include "KitLayoutSize.h"
+
 #include <QHBoxLayout>
 #include <QMouseEvent>
 
@@ -60,4 +62,14 @@ void UiCheckBox::mousePressEvent(QMouseEvent *event)
         m_checked = !m_checked;
     }
     emit onChecked();
+}
+
+QSize UiCheckBox::sizeHint() const
+{
+    return KitLayoutSize::hint(this, QLabel::sizeHint());
+}
+
+QSize UiCheckBox::minimumSizeHint() const
+{
+    return KitLayoutSize::minimum(this, QLabel::minimumSizeHint());
 }

@@ -6,13 +6,15 @@
 class QHBoxLayout;
 
 // A picture check box: a square mark and an optional caption.
-class UiCheckBox : public QLabel
-{
+class UiCheckBox : public QLabel {
     Q_OBJECT
 
 public:
     UiCheckBox(const QString &text, bool checked, bool highlightCaption, int fixedWidth, QWidget *parent = nullptr);
     ~UiCheckBox() override;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     void setChecked(bool checked);
     bool isChecked() const { return m_checked; }

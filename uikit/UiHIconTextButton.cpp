@@ -13,8 +13,8 @@ static QString borderImage(const QString &path)
     return QStringLiteral("border-image:url(") + path + QStringLiteral(");");
 }
 
-UiHIconTextButton::UiHIconTextButton(const QString &normalImage, const QString &overImage, bool hasIcon, bool hasText,
-                                     QWidget *parent)
+UiHIconTextButton::UiHIconTextButton(
+    const QString &normalImage, const QString &overImage, bool hasIcon, bool hasText, QWidget *parent)
     : QLabel(parent)
     , m_normalImage(normalImage)
     , m_overImage(overImage)

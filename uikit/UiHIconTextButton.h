@@ -9,13 +9,12 @@ class QVBoxLayout;
 // The push button of nearly every view: a background picture with an optional
 // icon and caption side by side, an over look, a selectable toggle mode and a
 // disabled look.
-class UiHIconTextButton : public QLabel
-{
+class UiHIconTextButton : public QLabel {
     Q_OBJECT
 
 public:
-    UiHIconTextButton(const QString &normalImage, const QString &overImage, bool hasIcon, bool hasText,
-                      QWidget *parent = nullptr);
+    UiHIconTextButton(
+        const QString &normalImage, const QString &overImage, bool hasIcon, bool hasText, QWidget *parent = nullptr);
     ~UiHIconTextButton() override;
 
     void setText(const QString &text, int alignment);
@@ -70,8 +69,7 @@ private:
 };
 
 // A vertical variant: icon above caption, with a simpler look.
-class UiVIconTextButton : public QLabel
-{
+class UiVIconTextButton : public QLabel {
     Q_OBJECT
 
 public:

@@ -6,8 +6,7 @@ class QDoubleValidator;
 
 // One blood-glucose value in the user's unit: whole mg/dL or mmol/L with one
 // decimal. Text set by code passes through the same filter as typing.
-class UiGlucoseEdit : public QLineEdit
-{
+class UiGlucoseEdit : public QLineEdit {
     Q_OBJECT
 
 public:
@@ -31,8 +30,7 @@ private:
 };
 
 // A decimal number (insulin amounts, body height and weight).
-class UiDoubleEdit : public QLineEdit
-{
+class UiDoubleEdit : public QLineEdit {
     Q_OBJECT
 
 public:
@@ -50,8 +48,7 @@ private:
 };
 
 // A whole number from 0 to 999.
-class UiIntEdit : public QLineEdit
-{
+class UiIntEdit : public QLineEdit {
     Q_OBJECT
 
 public:

@@ -1,5 +1,7 @@
 #include "UiRadioButton.h"
 
+#include "KitLayoutSize.h"
+
 #include <QHBoxLayout>
 #include <QMouseEvent>
 
@@ -28,8 +30,8 @@ UiRadioButton::~UiRadioButton() = default;
 
 void UiRadioButton::refreshCaptionStyle()
 {
-    m_captionLabel->setStyleSheet(m_disabled ? QStringLiteral("font: 16px; color: #868787;")
-                                             : QStringLiteral("font: 16px; color: #7d4a69;"));
+    m_captionLabel->setStyleSheet(
+        m_disabled ? QStringLiteral("font: 16px; color: #868787;") : QStringLiteral("font: 16px; color: #7d4a69;"));
 }
 
 void UiRadioButton::setChecked(bool checked)
@@ -59,4 +61,14 @@ void UiRadioButton::mousePressEvent(QMouseEvent *event)
         refreshCaptionStyle();
     }
     emit radioToggled(m_checked);
+}
+
+QSize UiRadioButton::sizeHint() const
+{
+    return KitLayoutSize::hint(this, QLabel::sizeHint());
+}
+
+QSize UiRadioButton::minimumSizeHint() const
+{
+    return KitLayoutSize::minimum(this, QLabel::minimumSizeHint());
 }

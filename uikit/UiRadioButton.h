@@ -4,13 +4,15 @@
 #include <QPixmap>
 
 // A picture radio button: a round mark and a caption (text or picture).
-class UiRadioButton : public QLabel
-{
+class UiRadioButton : public QLabel {
     Q_OBJECT
 
 public:
     UiRadioButton(bool checked, const QString &text, QWidget *parent = nullptr);
     ~UiRadioButton() override;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     void setChecked(bool checked);
     bool isChecked() const { return m_checked; }

@@ -1,5 +1,6 @@
 #include "UiRadioGroups.h"
 
+#include "KitLayoutSize.h"
 #include "UiRadioButton.h"
 
 #include <QBoxLayout>
@@ -68,7 +69,7 @@ UiRadio2Group::UiRadio2Group(const QString &text1, const QString &text2, bool ho
     : QLabel(parent)
 {
     QBoxLayout *layout = newBox(horizontal);
-    fillBox(layout, m_radios, {text1, text2});
+    fillBox(layout, m_radios, { text1, text2 });
     setLayout(layout);
     connect(m_radios.radio(1), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio2Group::radio1Toggled));
     connect(m_radios.radio(2), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio2Group::radio2Toggled));
@@ -105,12 +106,12 @@ void UiRadio2Group::radio2Toggled(bool bToggled)
 
 // UiRadio3Group
 
-UiRadio3Group::UiRadio3Group(const QString &text1, const QString &text2, const QString &text3, bool horizontal,
-                             QWidget *parent)
+UiRadio3Group::UiRadio3Group(
+    const QString &text1, const QString &text2, const QString &text3, bool horizontal, QWidget *parent)
     : QWidget(parent)
 {
     QBoxLayout *layout = newBox(horizontal);
-    fillBox(layout, m_radios, {text1, text2, text3});
+    fillBox(layout, m_radios, { text1, text2, text3 });
     setLayout(layout);
     connect(m_radios.radio(1), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio3Group::radio1Toggled));
     connect(m_radios.radio(2), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio3Group::radio2Toggled));
@@ -136,7 +137,7 @@ void UiRadio3Group::setEnabled(bool enabled)
 
 void UiRadio3Group::setImages(const QString &path1, const QString &path2, const QString &path3)
 {
-    m_radios.setImages(this, {path1, path2, path3});
+    m_radios.setImages(this, { path1, path2, path3 });
 }
 
 void UiRadio3Group::radio1Toggled(bool bToggled)
@@ -157,138 +158,111 @@ void UiRadio3Group::radio3Toggled(bool bToggled)
         emit radio3Toggled();
 }
 
-// UiRadio4Group
+// UiRadio4Choices
 
-UiRadio4Group::UiRadio4Group(const QString &text1, const QString &text2, const QString &text3, const QString &text4,
-                             QWidget *parent)
+UiRadio4Choices::UiRadio4Choices(const QStringList &texts, QWidget *parent)
     : QWidget(parent)
 {
+    for (int i = 0; i < texts.size(); ++i)
+        m_radios.add(new UiRadioButton(i == 0, texts.at(i), nullptr));
+}
+
+void UiRadio4Choices::connectRadios()
+{
+    connect(m_radios.radio(1), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio4Choices::radio1Toggled));
+    connect(m_radios.radio(2), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio4Choices::radio2Toggled));
+    connect(m_radios.radio(3), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio4Choices::radio3Toggled));
+    connect(m_radios.radio(4), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio4Choices::radio4Toggled));
+}
+
+void UiRadio4Choices::setChecked(int index)
+{
+    m_radios.setChecked(index);
+}
+
+bool UiRadio4Choices::isChecked(int index) const
+{
+    return m_radios.isChecked(index);
+}
+
+void UiRadio4Choices::setEnabled(bool enabled)
+{
+    m_radios.setEnabled(enabled);
+}
+
+void UiRadio4Choices::setImages(const QString &path1, const QString &path2, const QString &path3, const QString &path4)
+{
+    m_radios.setImages(this, { path1, path2, path3, path4 });
+}
+
+void UiRadio4Choices::radio1Toggled(bool bToggled)
+{
+    if (m_radios.pressed(1, bToggled))
+        emit radio1Toggled();
+}
+
+void UiRadio4Choices::radio2Toggled(bool bToggled)
+{
+    if (m_radios.pressed(2, bToggled))
+        emit radio2Toggled();
+}
+
+void UiRadio4Choices::radio3Toggled(bool bToggled)
+{
+    if (m_radios.pressed(3, bToggled))
+        emit radio3Toggled();
+}
+
+void UiRadio4Choices::radio4Toggled(bool bToggled)
+{
+    if (m_radios.pressed(4, bToggled))
+        emit radio4Toggled();
+}
+
+// UiRadio4Group
+
+UiRadio4Group::UiRadio4Group(
+    const QString &text1, const QString &text2, const QString &text3, const QString &text4, QWidget *parent)
+    : UiRadio4Choices({ text1, text2, text3, text4 }, parent)
+{
     auto *layout = new QHBoxLayout;
-    fillBox(layout, m_radios, {text1, text2, text3, text4});
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    for (int i = 1; i <= 4; ++i)
+        layout->addWidget(m_radios.radio(i));
     setLayout(layout);
     setFixedHeight(31);
-    connect(m_radios.radio(1), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio4Group::radio1Toggled));
-    connect(m_radios.radio(2), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio4Group::radio2Toggled));
-    connect(m_radios.radio(3), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio4Group::radio3Toggled));
-    connect(m_radios.radio(4), &UiRadioButton::radioToggled, this, qOverload<bool>(&UiRadio4Group::radio4Toggled));
+    connectRadios();
 }
 
 UiRadio4Group::~UiRadio4Group() = default;
 
-void UiRadio4Group::setChecked(int index)
-{
-    m_radios.setChecked(index);
-}
-
-bool UiRadio4Group::isChecked(int index) const
-{
-    return m_radios.isChecked(index);
-}
-
-void UiRadio4Group::setEnabled(bool enabled)
-{
-    m_radios.setEnabled(enabled);
-}
-
-void UiRadio4Group::setImages(const QString &path1, const QString &path2, const QString &path3, const QString &path4)
-{
-    m_radios.setImages(this, {path1, path2, path3, path4});
-}
-
-void UiRadio4Group::radio1Toggled(bool bToggled)
-{
-    if (m_radios.pressed(1, bToggled))
-        emit radio1Toggled();
-}
-
-void UiRadio4Group::radio2Toggled(bool bToggled)
-{
-    if (m_radios.pressed(2, bToggled))
-        emit radio2Toggled();
-}
-
-void UiRadio4Group::radio3Toggled(bool bToggled)
-{
-    if (m_radios.pressed(3, bToggled))
-        emit radio3Toggled();
-}
-
-void UiRadio4Group::radio4Toggled(bool bToggled)
-{
-    if (m_radios.pressed(4, bToggled))
-        emit radio4Toggled();
-}
-
 // UiRadio2by2Group
 
-UiRadio2by2Group::UiRadio2by2Group(const QString &text1, const QString &text2, const QString &text3,
-                                   const QString &text4, QWidget *parent)
-    : QWidget(parent)
+UiRadio2by2Group::UiRadio2by2Group(
+    const QString &text1, const QString &text2, const QString &text3, const QString &text4, QWidget *parent)
+    : UiRadio4Choices({ text1, text2, text3, text4 }, parent)
 {
     auto *grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(5);
-    const QStringList texts{text1, text2, text3, text4};
-    for (int i = 0; i < texts.size(); ++i) {
-        auto *radio = new UiRadioButton(i == 0, texts.at(i), nullptr);
+    for (int i = 0; i < 4; ++i) {
+        UiRadioButton *radio = m_radios.radio(i + 1);
         radio->setFixedWidth(110);
-        m_radios.add(radio);
         grid->addWidget(radio, i / 2, i % 2, Qt::AlignLeft);
     }
     setLayout(grid);
-    connect(m_radios.radio(1), &UiRadioButton::radioToggled, this,
-            qOverload<bool>(&UiRadio2by2Group::radio1Toggled));
-    connect(m_radios.radio(2), &UiRadioButton::radioToggled, this,
-            qOverload<bool>(&UiRadio2by2Group::radio2Toggled));
-    connect(m_radios.radio(3), &UiRadioButton::radioToggled, this,
-            qOverload<bool>(&UiRadio2by2Group::radio3Toggled));
-    connect(m_radios.radio(4), &UiRadioButton::radioToggled, this,
-            qOverload<bool>(&UiRadio2by2Group::radio4Toggled));
+    connectRadios();
 }
 
 UiRadio2by2Group::~UiRadio2by2Group() = default;
 
-void UiRadio2by2Group::setChecked(int index)
+QSize UiRadio2Group::sizeHint() const
 {
-    m_radios.setChecked(index);
+    return KitLayoutSize::hint(this, QLabel::sizeHint());
 }
 
-bool UiRadio2by2Group::isChecked(int index) const
+QSize UiRadio2Group::minimumSizeHint() const
 {
-    return m_radios.isChecked(index);
-}
-
-void UiRadio2by2Group::setEnabled(bool enabled)
-{
-    m_radios.setEnabled(enabled);
-}
-
-void UiRadio2by2Group::setImages(const QString &path1, const QString &path2, const QString &path3,
-                                 const QString &path4)
-{
-    m_radios.setImages(this, {path1, path2, path3, path4});
-}
-
-void UiRadio2by2Group::radio1Toggled(bool bToggled)
-{
-    if (m_radios.pressed(1, bToggled))
-        emit radio1Toggled();
-}
-
-void UiRadio2by2Group::radio2Toggled(bool bToggled)
-{
-    if (m_radios.pressed(2, bToggled))
-        emit radio2Toggled();
-}
-
-void UiRadio2by2Group::radio3Toggled(bool bToggled)
-{
-    if (m_radios.pressed(3, bToggled))
-        emit radio3Toggled();
-}
-
-void UiRadio2by2Group::radio4Toggled(bool bToggled)
-{
-    if (m_radios.pressed(4, bToggled))
-        emit radio4Toggled();
+    return KitLayoutSize::minimum(this, QLabel::minimumSizeHint());
 }

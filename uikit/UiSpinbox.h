@@ -7,8 +7,7 @@
 class QLineEdit;
 
 // One arrow of the spin box: a picture that lights up under the pointer.
-class UiSpinButton : public QLabel
-{
+class UiSpinButton : public QLabel {
     Q_OBJECT
 
 public:
@@ -34,8 +33,7 @@ private:
 
 // A two-digit number field for hours or minutes with up and down arrows;
 // steps that would leave the range are refused, never wrapped.
-class UiSpinbox : public QWidget
-{
+class UiSpinbox : public QWidget {
     Q_OBJECT
 
 public:

@@ -19,13 +19,13 @@ void drawCross(QPainter &p, const QPointF &c, qreal half, const QColor &color, q
 // Balloon frames: the whole balloon is drawn on a virtual 252 x 71 canvas and
 // each piece shows its own window of it, so the pieces join without seams.
 const QRect kBalloonPieces[8] = {
-    QRect(0, 0, 27, 25),    // 01 top left
-    QRect(225, 0, 27, 25),  // 02 top right
-    QRect(0, 46, 27, 25),   // 03 bottom left
+    QRect(0, 0, 27, 25), // 01 top left
+    QRect(225, 0, 27, 25), // 02 top right
+    QRect(0, 46, 27, 25), // 03 bottom left
     QRect(225, 46, 27, 25), // 04 bottom right
-    QRect(27, 0, 198, 25),  // 05 top
+    QRect(27, 0, 198, 25), // 05 top
     QRect(27, 46, 198, 25), // 06 bottom
-    QRect(0, 25, 27, 21),   // 07 left, stretched vertically
+    QRect(0, 25, 27, 21), // 07 left, stretched vertically
     QRect(225, 25, 27, 21), // 08 right, stretched vertically
 };
 
@@ -45,22 +45,19 @@ void paintBalloonPiece(QPainter &p, int piece, const QColor &fill)
     p.drawRoundedRect(body, 12, 12);
 }
 
-const QColor kBalloonFills[3] = {QColor(0xff, 0xee, 0x45), QColor(0xff, 0x84, 0x84), QColor(0x57, 0xdc, 0xde)};
+const QColor kBalloonFills[3] = { QColor(0xff, 0xee, 0x45), QColor(0xff, 0x84, 0x84), QColor(0x57, 0xdc, 0xde) };
 
-struct BalloonRegistrar
-{
+struct BalloonRegistrar {
     BalloonRegistrar()
     {
         for (int type = 0; type < 3; ++type) {
             for (int piece = 0; piece < 8; ++piece) {
                 const QColor fill = kBalloonFills[type];
-                const QString name =
-                    QStringLiteral("balloon/warning%1_%2.png").arg(type + 1).arg(piece + 1, 2, 10, QLatin1Char('0'));
+                const QString name
+                    = QStringLiteral("balloon/warning%1_%2.png").arg(type + 1).arg(piece + 1, 2, 10, QLatin1Char('0'));
                 const QRect window = kBalloonPieces[piece];
-                ImageRecipeRegistrar(ImageRecipe{name, window.width(), window.height(),
-                                                 [piece, fill](QPainter &p, const QRectF &) {
-                                                     paintBalloonPiece(p, piece, fill);
-                                                 }});
+                ImageRecipeRegistrar(ImageRecipe { name, window.width(), window.height(),
+                    [piece, fill](QPainter &p, const QRectF &) { paintBalloonPiece(p, piece, fill); } });
             }
         }
     }
@@ -185,22 +182,18 @@ void paintSpinArrowOver(QPainter &p, const QRectF &r, bool up)
 
 } // namespace
 
-KANORO_IMAGE("common/icon/calendar_normal.png", 25, 24, [](QPainter &p, const QRectF &r) {
-    paintCalendarIcon(p, r, Palette::textLight, Palette::border, false);
-});
+KANORO_IMAGE("common/icon/calendar_normal.png", 25, 24,
+    [](QPainter &p, const QRectF &r) { paintCalendarIcon(p, r, Palette::textLight, Palette::border, false); });
 
-KANORO_IMAGE("common/icon/calendar_over.png", 25, 24, [](QPainter &p, const QRectF &r) {
-    paintCalendarIcon(p, r, Palette::textDark, Palette::accent, true);
-});
+KANORO_IMAGE("common/icon/calendar_over.png", 25, 24,
+    [](QPainter &p, const QRectF &r) { paintCalendarIcon(p, r, Palette::textDark, Palette::accent, true); });
 
-KANORO_IMAGE("common/icon/calendar_disabled.png", 25, 24, [](QPainter &p, const QRectF &r) {
-    paintCalendarIcon(p, r, kDisabledGrey, QColor(0xd6, 0xd6, 0xd6), false);
-});
+KANORO_IMAGE("common/icon/calendar_disabled.png", 25, 24,
+    [](QPainter &p, const QRectF &r) { paintCalendarIcon(p, r, kDisabledGrey, QColor(0xd6, 0xd6, 0xd6), false); });
 
 // Drop-down indicator of the icon-only calendar button.
-KANORO_IMAGE("common/icon/arrow_normal.png", 34, 34, [](QPainter &p, const QRectF &r) {
-    paintChevronDown(p, r.center() + QPointF(0, 1), 5, Palette::textLight, 2.2);
-});
+KANORO_IMAGE("common/icon/arrow_normal.png", 34, 34,
+    [](QPainter &p, const QRectF &r) { paintChevronDown(p, r.center() + QPointF(0, 1), 5, Palette::textLight, 2.2); });
 
 KANORO_IMAGE("common/icon/arrow_over.png", 34, 34, [](QPainter &p, const QRectF &r) {
     p.setPen(Qt::NoPen);
@@ -209,21 +202,17 @@ KANORO_IMAGE("common/icon/arrow_over.png", 34, 34, [](QPainter &p, const QRectF 
     paintChevronDown(p, r.center() + QPointF(0, 1), 5, Palette::accent, 2.4);
 });
 
-KANORO_IMAGE("common/icon/spin_up_normal.png", 20, 14, [](QPainter &p, const QRectF &r) {
-    paintSpinArrow(p, r.adjusted(0, 1, 0, 1), true, Palette::textLight);
-});
+KANORO_IMAGE("common/icon/spin_up_normal.png", 20, 14,
+    [](QPainter &p, const QRectF &r) { paintSpinArrow(p, r.adjusted(0, 1, 0, 1), true, Palette::textLight); });
 
-KANORO_IMAGE("common/icon/spin_up_over.png", 20, 14, [](QPainter &p, const QRectF &r) {
-    paintSpinArrowOver(p, r.adjusted(0, 1, 0, 1), true);
-});
+KANORO_IMAGE("common/icon/spin_up_over.png", 20, 14,
+    [](QPainter &p, const QRectF &r) { paintSpinArrowOver(p, r.adjusted(0, 1, 0, 1), true); });
 
-KANORO_IMAGE("common/icon/spin_down_normal.png", 20, 14, [](QPainter &p, const QRectF &r) {
-    paintSpinArrow(p, r.adjusted(0, -1, 0, -1), false, Palette::textLight);
-});
+KANORO_IMAGE("common/icon/spin_down_normal.png", 20, 14,
+    [](QPainter &p, const QRectF &r) { paintSpinArrow(p, r.adjusted(0, -1, 0, -1), false, Palette::textLight); });
 
-KANORO_IMAGE("common/icon/spin_down_over.png", 20, 14, [](QPainter &p, const QRectF &r) {
-    paintSpinArrowOver(p, r.adjusted(0, -1, 0, -1), false);
-});
+KANORO_IMAGE("common/icon/spin_down_over.png", 20, 14,
+    [](QPainter &p, const QRectF &r) { paintSpinArrowOver(p, r.adjusted(0, -1, 0, -1), false); });
 
 // The frame of the spin box: a white field and, at the right, the arrow column.
 KANORO_IMAGE("common/icon/spin_area.png", 65, 28, [](QPainter &p, const QRectF &r) {

@@ -37,7 +37,7 @@ inline void press(QWidget *w, Qt::MouseButton button = Qt::LeftButton, Qt::Mouse
 {
     const QPoint pos = w->rect().center();
     QMouseEvent e(QEvent::MouseButtonPress, pos, w->mapToGlobal(pos), button, held == Qt::NoButton ? button : held,
-                  Qt::NoModifier);
+        Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -60,4 +60,4 @@ inline QString savePicture(QWidget *w, const QString &name)
     return path;
 }
 
-}
+} // namespace KitTest

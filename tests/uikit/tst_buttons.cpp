@@ -1,13 +1,11 @@
 // Image buttons, tab buttons, the image view and the tab bar.
 
 #include "KitTestSupport.h"
-
+#include "TempSettings.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIIconButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UITabButtonView.h"
-
-#include "TempSettings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,8 +17,7 @@
 using namespace KitTest;
 
 // Counts real paints so repaint rules can be checked.
-class CountingButton : public UIButton
-{
+class CountingButton : public UIButton {
 public:
     using UIButton::UIButton;
     int paints = 0;
@@ -33,8 +30,7 @@ protected:
     }
 };
 
-class tst_Buttons : public QObject
-{
+class tst_Buttons : public QObject {
     Q_OBJECT
 
 private slots:
@@ -43,16 +39,55 @@ private slots:
         m_settings.reset(new TempSettings(TempSettings::externalAgent(QStringLiteral("http://127.0.0.1:9"))));
     }
 
+    void artworkSizes_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("size");
+        const QString icon = QStringLiteral(":/images/common/icon/");
+        QTest::newRow("tab arrow") << ":/images/users/arrow.png" << QSize(22, 21);
+        QTest::newRow("exit normal") << ":/images/download/exit_normal.png" << QSize(30, 30);
+        QTest::newRow("exit over") << ":/images/download/exit_over.png" << QSize(30, 30);
+        QTest::newRow("balloon close") << ":/images/balloon/warning_delete_normal.png" << QSize(20, 20);
+        QTest::newRow("balloon close over") << ":/images/balloon/warning_delete_over.png" << QSize(20, 20);
+        for (int set = 1; set <= 3; ++set) {
+            const QString word = QStringLiteral(":/images/balloon/warning%1_").arg(set);
+            for (int piece = 1; piece <= 8; ++piece) {
+                const QSize size = piece <= 4 ? QSize(27, 25) : piece <= 6 ? QSize(198, 25) : QSize(27, 21);
+                const QString path = word + QStringLiteral("%1.png").arg(piece, 2, 10, QLatin1Char('0'));
+                QTest::newRow(qPrintable(path)) << path << size;
+            }
+        }
+        const QList<QPair<QString, QSize>> icons { { "calendar_normal", { 25, 24 } }, { "calendar_over", { 25, 24 } },
+            { "calendar_disabled", { 25, 24 } }, { "arrow_normal", { 34, 34 } }, { "arrow_over", { 34, 34 } },
+            { "spin_up_normal", { 20, 14 } }, { "spin_up_over", { 20, 14 } }, { "spin_down_normal", { 20, 14 } },
+            { "spin_down_over", { 20, 14 } }, { "spin_area", { 65, 28 } }, { "wave", { 13, 8 } },
+            { "radio_normal", { 22, 22 } }, { "radio_over", { 22, 22 } }, { "check_normal", { 18, 18 } },
+            { "check_over", { 18, 18 } } };
+        for (const auto &entry : icons)
+            QTest::newRow(qPrintable(entry.first)) << icon + entry.first + QStringLiteral(".png") << entry.second;
+        QTest::newRow("disabled button") << ":/images/common/button/button_disabled.png" << QSize(127, 52);
+    }
+    void artworkSizes()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, size);
+        const QImage image(path);
+        QVERIFY2(!image.isNull(), qPrintable(path));
+        QCOMPARE(image.size(), size);
+    }
+
     void buttonSize_data()
     {
         QTest::addColumn<QList<QSize>>("images");
         QTest::addColumn<QSize>("minimum");
         QTest::addColumn<QSize>("maximum");
         const int unlimited = QWIDGETSIZE_MAX;
-        QTest::newRow("largest of two") << QList<QSize>{{100, 80}, {120, 60}} << QSize(120, 80) << QSize(120, 80);
-        QTest::newRow("one image") << QList<QSize>{{30, 30}} << QSize(30, 30) << QSize(30, 30);
-        QTest::newRow("three states") << QList<QSize>{{10, 50}, {20, 5}, {15, 60}} << QSize(20, 60) << QSize(20, 60);
-        QTest::newRow("empty image") << QList<QSize>{{0, 0}} << QSize(0, 0) << QSize(unlimited, unlimited);
+        QTest::newRow("largest of two") << QList<QSize> { { 100, 80 }, { 120, 60 } } << QSize(120, 80)
+                                        << QSize(120, 80);
+        QTest::newRow("one image") << QList<QSize> { { 30, 30 } } << QSize(30, 30) << QSize(30, 30);
+        QTest::newRow("three states") << QList<QSize> { { 10, 50 }, { 20, 5 }, { 15, 60 } } << QSize(20, 60)
+                                      << QSize(20, 60);
+        QTest::newRow("empty image") << QList<QSize> { { 0, 0 } } << QSize(0, 0) << QSize(unlimited, unlimited);
     }
     void buttonSize()
     {
@@ -93,8 +128,8 @@ private slots:
         QFETCH(QString, setter);
         QFETCH(int, state);
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--set-state"), setter, QString::number(state)});
+        child.start(
+            QCoreApplication::applicationFilePath(), { QStringLiteral("--set-state"), setter, QString::number(state) });
         QVERIFY(child.waitForFinished(20000));
         QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
         const QString err = QString::fromLocal8Bit(child.readAllStandardError());
@@ -300,8 +335,8 @@ private slots:
 
         auto *tabs = new UITabButtonView;
         tabs->setNumberOfButtons(4);
-        const QStringList titles{QStringLiteral("Owners"), QStringLiteral("Pets"), QStringLiteral("Health"),
-                                 QStringLiteral("Schedule")};
+        const QStringList titles { QStringLiteral("Owners"), QStringLiteral("Pets"), QStringLiteral("Health"),
+            QStringLiteral("Schedule") };
         for (int i = 0; i < 4; ++i) {
             tabs->setImage(image(150, 60, QColor(0xfb, 0xee, 0xf4)), i, 0);
             tabs->setTitle(titles.at(i), i, 0);

@@ -2,14 +2,12 @@
 // common column cells.
 
 #include "KitTestSupport.h"
-
+#include "TempSettings.h"
 #include "uikit/UITableScrollView.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCommonCells.h"
 #include "uikit/UITableViewDelegate.h"
 #include "uikit/UiCheckBox.h"
-
-#include "TempSettings.h"
 
 #include <QLayout>
 #include <QPointer>
@@ -17,21 +15,18 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
-
 #include <functional>
 
 using namespace KitTest;
 
-class SizedCell : public UITableViewCellAbstract
-{
+class SizedCell : public UITableViewCellAbstract {
     Q_OBJECT
 public:
     explicit SizedCell(int height) { setFixedHeight(height); }
 };
 
 // A data source whose rows have an estimated and a real height.
-class Rows : public UITableViewDelegate
-{
+class Rows : public UITableViewDelegate {
 public:
     int count = 0;
     int estimate = 40;
@@ -50,7 +45,7 @@ public:
         return new SizedCell(real);
     }
     bool canEditRowAtIndex(int) override { return false; }
-    void commitEditRowAtIndex(TableViewEditingStyle, int) override {}
+    void commitEditRowAtIndex(TableViewEditingStyle, int) override { }
     int heightForRowAtIndex(int) override
     {
         ++estimateCalls;
@@ -68,11 +63,10 @@ public:
         if (onSelect)
             onSelect(row);
     }
-    void didDeselectRowAtIndex(int) override {}
+    void didDeselectRowAtIndex(int) override { }
 };
 
-class tst_Table : public QObject
-{
+class tst_Table : public QObject {
     Q_OBJECT
 
 private:
@@ -196,7 +190,7 @@ private slots:
             const int top = row * 40;
             const int bottom = top + 40;
             QVERIFY2((top >= offset && top <= offset + 200) || (bottom >= offset && bottom <= offset + 200),
-                     qPrintable(QString::number(row)));
+                qPrintable(QString::number(row)));
         }
         QVERIFY(!table.cellAtRow(0));
         QCOMPARE(table.scrollView()->model()->rowBottoms, before); // placeholders keep real heights
@@ -288,7 +282,7 @@ private slots:
         QCOMPARE(will.count(), 1);
         QVERIFY(rows.selected.isEmpty());
         release(cell, Qt::RightButton);
-        QCOMPARE(rows.selected, QList<int>{2});
+        QCOMPARE(rows.selected, QList<int> { 2 });
     }
 
     void reloadInsideTheRowsHandler()
@@ -352,7 +346,7 @@ private slots:
         showTable(table, rows, 120);
         table.reloadData();
         const QList<int> before = table.scrollView()->model()->rowBottoms;
-        table.removeCellsAtIndexes({2, 5});
+        table.removeCellsAtIndexes({ 2, 5 });
         const QList<int> &after = table.scrollView()->model()->rowBottoms;
         QCOMPARE(after.size(), 8);
         QCOMPARE(table.scrollView()->model()->numberOfRows, 8);
@@ -362,7 +356,7 @@ private slots:
         // Cells below a removed row take their new row numbers.
         QCOMPARE(table.cellAtRow(2)->row, 2);
         QVERIFY(table.cellAtRow(2)->y() == 60 || !table.cellAtRow(2)->isVisible());
-        table.removeCellsAtIndexes({42, -1}); // out of range: skipped
+        table.removeCellsAtIndexes({ 42, -1 }); // out of range: skipped
         QCOMPARE(table.scrollView()->model()->numberOfRows, 8);
     }
 
@@ -455,9 +449,9 @@ private slots:
         QSignalSpy changed(&cell, &UITableViewCellCommon5Column::checkBoxStateChanged);
         press(cell.checkBox(), Qt::RightButton);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.at(0), (QList<QVariant>{7, 0}));
+        QCOMPARE(changed.at(0), (QList<QVariant> { 7, 0 }));
         press(cell.checkBox());
-        QCOMPARE(changed.at(1), (QList<QVariant>{7, 2}));
+        QCOMPARE(changed.at(1), (QList<QVariant> { 7, 2 }));
 
         UITableViewHeaderCommon5Column header;
         QSignalSpy all(&header, &UITableViewHeaderCommon5Column::checkBoxStateChanged);
@@ -492,8 +486,7 @@ private:
 };
 
 // A download list look-alike: five columns with check boxes.
-class ReadingRows : public QWidget, public UITableViewDelegate
-{
+class ReadingRows : public QWidget, public UITableViewDelegate {
 public:
     UITableView *table;
     int marked = 2;
@@ -511,7 +504,10 @@ public:
     {
         auto *cell = new UITableViewCellCommon5Column;
         cell->setText(0, QStringLiteral("Pet %1").arg(row % 4 + 1));
-        cell->setText(1, QStringLiteral("2026-12-%1 08:%2").arg(14 - row / 4, 2, 10, QLatin1Char('0')).arg(row % 60, 2, 10, QLatin1Char('0')));
+        cell->setText(1,
+            QStringLiteral("2026-12-%1 08:%2")
+                .arg(14 - row / 4, 2, 10, QLatin1Char('0'))
+                .arg(row % 60, 2, 10, QLatin1Char('0')));
         cell->setText(2, QStringLiteral("%1 mg/dL").arg(90 + (row * 37) % 250));
         cell->setText(3, row % 3 == 0 ? QStringLiteral("after meal") : QString());
         cell->setChecked(row % 2 == 0);
@@ -519,7 +515,7 @@ public:
         return cell;
     }
     bool canEditRowAtIndex(int) override { return false; }
-    void commitEditRowAtIndex(TableViewEditingStyle, int) override {}
+    void commitEditRowAtIndex(TableViewEditingStyle, int) override { }
     int heightForRowAtIndex(int) override { return 33; }
     int heightForHeader() override { return 33; }
     QWidget *viewForHeader() override
@@ -531,8 +527,8 @@ public:
         header->setText(3, QStringLiteral("Memo"));
         return header;
     }
-    void didSelectRowAtIndex(int) override {}
-    void didDeselectRowAtIndex(int) override {}
+    void didSelectRowAtIndex(int) override { }
+    void didDeselectRowAtIndex(int) override { }
 };
 
 void tst_Table::picture()
