@@ -1,6 +1,7 @@
 #include "Agent.h"
 
 #include "Commands.h"
+#include "JsonStream.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -558,17 +559,20 @@ const Entry kCommands[] = {
     {"exitKanoro", cmdExitKanoro},
 };
 
-std::string serialise(const Context &c)
+std::string serialise(Context &c)
 {
     QJsonObject top = c.reply;
     top.insert(QStringLiteral("return"), QJsonObject{{QStringLiteral("code"), c.code}});
-    QByteArray json = QJsonDocument(top).toJson(QJsonDocument::Compact);
-    std::string out(json.constData(), size_t(json.size()));
-    if (!c.raw.empty()) {
-        out.pop_back(); // the closing brace; "return" makes the object non-empty
-        out.append(c.raw);
-        out.push_back('}');
-    }
+    const QByteArray json = QJsonDocument(top).toJson(QJsonDocument::Compact);
+    if (c.raw.empty())
+        return std::string(json.constData(), size_t(json.size()));
+    // The large members were written first, each with a leading comma: the
+    // first comma becomes the opening brace and the small members follow, so
+    // the large part is never copied.
+    std::string out = std::move(c.raw);
+    out[0] = '{';
+    out.push_back(',');
+    out.append(json.constData() + 1, size_t(json.size() - 1));
     return out;
 }
 
@@ -669,28 +673,68 @@ std::string Agent::codeOnly(const char *code)
 
 std::string Agent::handle(const std::string &body)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(
-        QByteArray::fromRawData(body.data(), int(body.size())), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qWarning() << "request is not a JSON object:" << error.errorString();
+    // The envelope is read in one pass; "data" is only located here and read
+    // by the command, so a large upload never becomes one document in memory.
+    JsonStream js(body.data(), body.data() + body.size());
+    QString ver, cmd;
+    bool verIsText = false;
+    const char *dataBegin = nullptr, *dataEnd = nullptr;
+    bool ok = js.take('{');
+    if (ok && !js.take('}')) {
+        std::string key, text;
+        for (;;) {
+            if (!js.string(&key) || !js.take(':')) {
+                ok = false;
+                break;
+            }
+            if (key == "data") {
+                js.atEnd();
+                dataBegin = js.position();
+                ok = js.skipValue();
+                dataEnd = js.position();
+            } else {
+                bool scalar = false;
+                const bool isString = js.peek() == '"';
+                ok = js.value(&text, &scalar);
+                if (key == "ver") {
+                    ver = QString::fromStdString(text);
+                    verIsText = isString;
+                } else if (key == "cmd") {
+                    cmd = isString ? QString::fromStdString(text) : QString();
+                }
+            }
+            if (!ok || js.take('}'))
+                break;
+            if (!js.take(',')) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (!ok || !js.atEnd()) {
+        qWarning() << "request is not a JSON object";
         return codeOnly("re003");
     }
-    const QJsonObject request = doc.object();
-    if (request.value(QLatin1String("ver")).toString() != QLatin1String("1.0"))
+    if (!verIsText || ver != QLatin1String("1.0"))
         return codeOnly("re002");
-    const QString cmd = request.value(QLatin1String("cmd")).toString();
     const Handler handler = findHandler(cmd);
     if (!handler) {
         qWarning() << "unknown command" << cmd;
         return codeOnly("re001");
     }
-    const QJsonValue data = request.value(QLatin1String("data"));
-    if (!data.isUndefined() && !data.isNull() && !data.isArray())
-        return codeOnly("re003");
-    const QJsonArray array = data.toArray();
-    if (!array.isEmpty() && !array.first().isObject() && cmd != QLatin1String("uploadData"))
-        return codeOnly("re003");
+    const bool streamed = cmd == QLatin1String("uploadData");
+    QJsonArray array;
+    if (dataBegin && *dataBegin != 'n') { // "data": null counts as none
+        if (*dataBegin != '[')
+            return codeOnly("re003");
+        if (!streamed) {
+            array = QJsonDocument::fromJson(QByteArray::fromRawData(dataBegin, int(dataEnd - dataBegin))).array();
+            if (!array.isEmpty() && !array.first().isObject())
+                return codeOnly("re003");
+        }
+    } else {
+        dataBegin = dataEnd = nullptr;
+    }
 
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_closed)
@@ -707,7 +751,7 @@ std::string Agent::handle(const std::string &body)
         return codeOnly("db001");
 
     Context c{m_db, m_dbPath, array, Params(array.isEmpty() ? QJsonObject() : array.first().toObject()),
-              QString(), QJsonObject(), std::string()};
+              streamed ? dataBegin : nullptr, streamed ? dataEnd : nullptr, QString(), QJsonObject(), std::string()};
     try {
         if (needsDb)
             m_db.begin();

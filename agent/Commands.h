@@ -32,6 +32,10 @@ struct Context
     QString dbPath;
     QJsonArray data;    // the request's "data" (may be empty)
     Params params;      // data[0] when it is an object
+    // For "uploadData" the "data" array is left as text and read reading by
+    // reading; empty when the request has none.
+    const char *dataBegin = nullptr;
+    const char *dataEnd = nullptr;
     QString code;       // reply code, empty on success
     QJsonObject reply;  // result members
     std::string raw;    // further members, each written as ,"key":value

@@ -253,6 +253,13 @@ Statement &Statement::bind(int i, const QString &v)
     return bind(i, v.toUtf8());
 }
 
+Statement &Statement::bindStatic(int i, const QString &v)
+{
+    static const ushort empty = 0;
+    sqlite3_bind_text16(m_stmt, i, v.isNull() ? &empty : v.utf16(), v.size() * 2, SQLITE_STATIC);
+    return *this;
+}
+
 Statement &Statement::bind(int i, const QByteArray &v)
 {
     sqlite3_bind_text(m_stmt, i, v.constData(), v.size(), SQLITE_TRANSIENT);

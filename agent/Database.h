@@ -62,6 +62,8 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     Statement &bind(int i, const QString &v);
+    // Binds without copying: the text must outlive the statement's next step.
+    Statement &bindStatic(int i, const QString &v);
     Statement &bind(int i, const QByteArray &v);
     Statement &bind(int i, qint64 v);
     Statement &bind(int i, int v) { return bind(i, qint64(v)); }

@@ -1,5 +1,6 @@
 // The reading commands: storing readings and the data replies built from them.
 #include "Commands.h"
+#include "JsonStream.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -9,7 +10,10 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace agent {
 
@@ -60,8 +64,44 @@ struct NewReading
     QString fields[kTextFieldCount];
 };
 
-// Builds a reading from request keys; false when it cannot be stored.
-bool readReading(const Params &p, NewReading *r)
+// One reading object of an upload, as read from the request text: its keys
+// with scalar values as UTF-8 text.
+class FlatObject
+{
+public:
+    void clear() { m_used = 0; }
+    std::string &add(const std::string &key)
+    {
+        if (m_used == m_fields.size())
+            m_fields.emplace_back();
+        auto &f = m_fields[m_used++];
+        f.first = key;
+        return f.second;
+    }
+    bool has(const char *key) const { return find(key) != nullptr; }
+    QString text(const char *key) const
+    {
+        const std::string *v = find(key);
+        return v ? QString::fromUtf8(v->data(), int(v->size())) : QString();
+    }
+
+private:
+    const std::string *find(const char *key) const
+    {
+        // The last of repeated keys counts, as in a parsed document.
+        for (size_t i = m_used; i-- > 0;)
+            if (m_fields[i].first == key)
+                return &m_fields[i].second;
+        return nullptr;
+    }
+    std::vector<std::pair<std::string, std::string>> m_fields;
+    size_t m_used = 0;
+};
+
+// Builds a reading from request keys (Params or FlatObject); false when it
+// cannot be stored.
+template<typename Keys>
+bool readReading(const Keys &p, NewReading *r)
 {
     Unit unit;
     if (!parseUnit(p.text("glucose_unit"), &unit))
@@ -118,11 +158,11 @@ public:
     bool insert(qint64 pet, const NewReading &r)
     {
         m_st.reset();
-        m_st.bind(1, pet).bind(2, r.ddate).bind(3, floorSeconds(r.ddate)).bind(4, r.time)
+        m_st.bind(1, pet).bind(2, r.ddate).bind(3, floorSeconds(r.ddate)).bindStatic(4, r.time)
             .bind(5, r.wall.dateText()).bind(6, r.wall.secondsOfDay()).bind(7, r.wall.weekday())
             .bind(8, r.value).bind(9, r.ketone ? 1 : 0);
         for (int i = 0; i < kTextFieldCount; ++i)
-            m_st.bind(10 + i, r.fields[i]);
+            m_st.bindStatic(10 + i, r.fields[i]);
         return m_st.stepUnlessConstraint();
     }
 
@@ -270,37 +310,110 @@ enum class Style {
     Export   // the stored number, with the export's extra keys
 };
 
-void appendKey(std::string &out, const char *key)
+// Writes one reading's JSON into a buffer sized for it, then appends that in
+// one go: a reply can hold a hundred thousand readings.
+class ReadingWriter
 {
-    out.push_back('"');
-    out.append(key);
-    out.append("\":");
-}
+public:
+    ReadingWriter(std::string &out, size_t bound) : m_out(out)
+    {
+        if (bound > sizeof m_local) {
+            m_heap.reset(new char[bound]);
+            m_begin = m_heap.get();
+        } else {
+            m_begin = m_local;
+        }
+        m_p = m_begin;
+    }
+    ~ReadingWriter() { m_out.append(m_begin, size_t(m_p - m_begin)); }
 
-void appendText(std::string &out, const char *key, const std::string &value)
-{
-    appendKey(out, key);
-    appendJsonString(out, value);
-    out.push_back(',');
-}
+    template<size_t N>
+    void lit(const char (&text)[N])
+    {
+        std::memcpy(m_p, text, N - 1);
+        m_p += N - 1;
+    }
+    void bytes(const char *text, size_t n)
+    {
+        std::memcpy(m_p, text, n);
+        m_p += n;
+    }
+    void number(qint64 v)
+    {
+        char buf[24];
+        char *end = buf + sizeof buf, *p = end;
+        const bool negative = v < 0;
+        unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (negative)
+            *--p = '-';
+        bytes(p, size_t(end - p));
+    }
+    // A JSON string's content (without quotes) from UTF-8 text.
+    void escaped(const char *text, int len)
+    {
+        static const char hex[] = "0123456789abcdef";
+        for (int i = 0; i < len; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *m_p++ = char(c);
+                continue;
+            }
+            *m_p++ = '\\';
+            switch (c) {
+            case '"': *m_p++ = '"'; break;
+            case '\\': *m_p++ = '\\'; break;
+            case '\n': *m_p++ = 'n'; break;
+            case '\r': *m_p++ = 'r'; break;
+            case '\t': *m_p++ = 't'; break;
+            default:
+                lit("u00");
+                *m_p++ = hex[c >> 4];
+                *m_p++ = hex[c & 15];
+            }
+        }
+    }
+    // A text column of the row, as fetched once by TextColumns.
+    void column(const struct TextColumns &t, int col);
 
-void appendColumn(std::string &out, const char *key, const Statement &st, int col)
+private:
+    std::string &m_out;
+    char m_local[8192];
+    std::unique_ptr<char[]> m_heap;
+    char *m_begin = nullptr;
+    char *m_p = nullptr;
+};
+
+// The text columns of a row, fetched once.
+struct TextColumns
 {
-    int len = 0;
-    const char *p = st.raw(col, &len);
-    appendKey(out, key);
-    appendJsonString(out, p, len);
-    out.push_back(',');
+    const char *text[cBreed + 1] = {};
+    int len[cBreed + 1] = {};
+    size_t total = 0;
+    explicit TextColumns(const Statement &st)
+    {
+        static const int shown[] = {cTime, cManual, cMemo, cExercise, cMeal, cInsulinType, cInsulinAmount,
+                                    cFlagCs, cFlagMeal, cFlagHilo, cFlagFasting, cFlagNomark, cFlagKetone,
+                                    cFlagExt, cCloud, cBreed};
+        for (int col : shown) {
+            text[col] = st.raw(col, &len[col]);
+            total += size_t(len[col]);
+        }
+    }
+};
+
+void ReadingWriter::column(const TextColumns &t, int col)
+{
+    escaped(t.text[col], t.len[col]);
 }
 
 void appendReading(std::string &out, int n, const Statement &st, const Seen &seen, const Query &q, Style style)
 {
-    out.append(",\"glucose");
-    out.append(std::to_string(n));
-    out.append("\":{");
-    appendText(out, "idx", std::to_string(st.int64(cIdx)));
-    appendText(out, "dDate", std::to_string(st.int64(cDdate)));
-    appendColumn(out, "time", st, cTime);
+    const TextColumns t(st);
+    const size_t bound = 512 + t.total * 6; // keys, numbers and codes; every byte escaped as \u00XX at worst
     std::string value;
     if (st.int64(cKetone))
         value = formatRaw(st.real(cValue));
@@ -312,29 +425,82 @@ void appendReading(std::string &out, int n, const Statement &st, const Seen &see
         value = formatGlucose(seen.mgdl, q.unit);
     else
         value = formatGlucose(st.real(cValue), q.unit);
-    appendText(out, "glucose_data", value);
-    appendColumn(out, "manual", st, cManual);
     const int wday = int(st.int64(cWday));
-    appendText(out, "week_of_day", std::to_string(wday));
-    appendColumn(out, "memo", st, cMemo);
-    appendColumn(out, "exercise", st, cExercise);
-    appendColumn(out, "meal", st, cMeal);
-    appendColumn(out, "insulin_type", st, cInsulinType);
-    appendColumn(out, "insulin_amount", st, cInsulinAmount);
-    appendText(out, "time_slot", kSlotCodes[timeSlot(q.schedule, int(st.int64(cWsec)))]);
-    appendText(out, "workday", wday >= 1 && wday <= 5 ? "Y" : "N");
-    appendColumn(out, "flag_cs", st, cFlagCs);
-    appendColumn(out, "flag_meal", st, cFlagMeal);
-    appendColumn(out, "flag_hilo", st, cFlagHilo);
-    appendColumn(out, "flag_fasting", st, cFlagFasting);
-    appendColumn(out, "flag_nomark", st, cFlagNomark);
-    appendColumn(out, "flag_ketone", st, cFlagKetone);
+    const char *slot = kSlotCodes[timeSlot(q.schedule, int(st.int64(cWsec)))];
+
+    ReadingWriter w(out, bound);
+    w.lit(",\"glucose");
+    w.number(n);
+    w.lit("\":{\"idx\":\"");
+    w.number(st.int64(cIdx));
+    w.lit("\",\"dDate\":\"");
+    w.number(st.int64(cDdate));
+    w.lit("\",\"time\":\"");
+    w.column(t, cTime);
+    w.lit("\",\"glucose_data\":\"");
+    w.bytes(value.data(), value.size());
+    w.lit("\",\"manual\":\"");
+    w.column(t, cManual);
+    w.lit("\",\"week_of_day\":\"");
+    w.number(wday);
+    w.lit("\",\"memo\":\"");
+    w.column(t, cMemo);
+    w.lit("\",\"exercise\":\"");
+    w.column(t, cExercise);
+    w.lit("\",\"meal\":\"");
+    w.column(t, cMeal);
+    w.lit("\",\"insulin_type\":\"");
+    w.column(t, cInsulinType);
+    w.lit("\",\"insulin_amount\":\"");
+    w.column(t, cInsulinAmount);
+    w.lit("\",\"time_slot\":\"");
+    w.bytes(slot, 2);
+    w.lit("\",\"workday\":\"");
+    w.bytes(wday >= 1 && wday <= 5 ? "Y" : "N", 1);
+    w.lit("\",\"flag_cs\":\"");
+    w.column(t, cFlagCs);
+    w.lit("\",\"flag_meal\":\"");
+    w.column(t, cFlagMeal);
+    w.lit("\",\"flag_hilo\":\"");
+    w.column(t, cFlagHilo);
+    w.lit("\",\"flag_fasting\":\"");
+    w.column(t, cFlagFasting);
+    w.lit("\",\"flag_nomark\":\"");
+    w.column(t, cFlagNomark);
+    w.lit("\",\"flag_ketone\":\"");
+    w.column(t, cFlagKetone);
     if (style == Style::Export) {
-        appendColumn(out, "flag_ext", st, cFlagExt);
-        appendColumn(out, "cloud", st, cCloud);
-        appendColumn(out, "breed", st, cBreed);
+        w.lit("\",\"flag_ext\":\"");
+        w.column(t, cFlagExt);
+        w.lit("\",\"cloud\":\"");
+        w.column(t, cCloud);
+        w.lit("\",\"breed\":\"");
+        w.column(t, cBreed);
     }
-    out.back() = '}';
+    w.lit("\"}");
+}
+
+// Room for the readings of a reply, so the text is not moved while it grows.
+void reserveFor(Context &c, const Query &q)
+{
+    if (q.pet <= 0)
+        return;
+    Statement st(c.db, q.all ? "SELECT count(*) FROM readings WHERE pet_idx=?1"
+                             : "SELECT count(*) FROM readings WHERE pet_idx=?1 AND ddate>=?2 AND ddate<?3");
+    st.bind(1, q.pet);
+    if (!q.all)
+        st.bind(2, q.from).bind(3, q.to);
+    st.step();
+    const size_t bytes = size_t(st.int64(0)) * 400 + 1024;
+    c.raw.reserve(bytes);
+    // Fresh memory is faulted in page by page; for a large reply ask for huge
+    // pages, which cuts the faults by a factor of 512.
+    const uintptr_t huge = 2u << 20;
+    const auto begin = reinterpret_cast<uintptr_t>(c.raw.data());
+    const uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+    const uintptr_t last = (begin + c.raw.capacity()) & ~(huge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 }
 
 // Walks the query's readings in its order.
@@ -422,6 +588,7 @@ void addCount(Context &c, int n)
 // Readings of the query in the given style; returns their number.
 int listReadings(Context &c, const Query &q, Style style, bool countingOnly, Extremes *e)
 {
+    reserveFor(c, q);
     int n = 0;
     forEachReading(c, q, [&](const Statement &st) {
         const Seen seen = see(st);
@@ -513,30 +680,63 @@ void cmdUploadData(Context &c)
     Inserter inserter(c.db);
     QHash<QString, qint64> pets; // pet_idx text → id, 0 when unknown
     int received = 0, added = 0, duplicates = 0, rejected = 0;
-    for (const QJsonValue &v : qAsConst(c.data)) {
-        ++received;
-        if (!v.isObject()) {
-            ++rejected;
-            continue;
+    if (c.dataBegin) {
+        JsonStream js(c.dataBegin, c.dataEnd);
+        js.take('[');
+        FlatObject object;
+        std::string key, text;
+        bool more = !js.take(']');
+        while (more) {
+            ++received;
+            bool usable = js.peek() == '{';
+            if (!usable) {
+                if (!js.skipValue())
+                    fail("re003");
+            } else {
+                object.clear();
+                js.take('{');
+                bool open = !js.take('}');
+                while (open) {
+                    bool scalar = false;
+                    if (!js.string(&key) || !js.take(':') || !js.value(&text, &scalar))
+                        fail("re003");
+                    if (scalar)
+                        object.add(key) = text;
+                    else
+                        usable = false; // a reading holds no nested values
+                    if (js.take('}'))
+                        break;
+                    if (!js.take(','))
+                        fail("re003");
+                }
+            }
+            if (js.take(']'))
+                more = false;
+            else if (!js.take(','))
+                fail("re003");
+
+            NewReading r;
+            qint64 pet = 0;
+            if (usable) {
+                const QString petText = object.text("pet_idx");
+                auto it = pets.find(petText);
+                if (it == pets.end()) {
+                    qint64 id = 0;
+                    if (!parseId(petText, &id) || !petExists(c.db, id))
+                        id = 0;
+                    it = pets.insert(petText, id);
+                }
+                pet = it.value();
+            }
+            if (!usable || pet == 0 || !readReading(object, &r)) {
+                ++rejected;
+                continue;
+            }
+            if (inserter.insert(pet, r))
+                ++added;
+            else
+                ++duplicates;
         }
-        const Params p(v.toObject());
-        const QString petText = p.text("pet_idx");
-        auto it = pets.find(petText);
-        if (it == pets.end()) {
-            qint64 id = 0;
-            if (!parseId(petText, &id) || !petExists(c.db, id))
-                id = 0;
-            it = pets.insert(petText, id);
-        }
-        NewReading r;
-        if (it.value() == 0 || !readReading(p, &r)) {
-            ++rejected;
-            continue;
-        }
-        if (inserter.insert(it.value(), r))
-            ++added;
-        else
-            ++duplicates;
     }
     if (rejected)
         qWarning() << "uploadData rejected" << rejected << "of" << received;
@@ -715,8 +915,11 @@ void cmdGetDailyglucose(Context &c)
     };
     Hours allday;
     std::map<std::string, Hours> days; // "yyyy-MM-dd" sorts by date
+    std::string lastDate;
+    Hours *lastDay = nullptr;
     Extremes e;
     int n = 0;
+    reserveFor(c, q);
     forEachReading(c, q, [&](const Statement &st) {
         const Seen seen = see(st);
         if (!seen.counts)
@@ -726,26 +929,42 @@ void cmdGetDailyglucose(Context &c)
         const int hour = std::min(23, std::max(0, int(st.int64(cWsec) / 3600)));
         int len = 0;
         const char *date = st.raw(cWdate, &len);
-        Hours &day = days[std::string(date, size_t(len))];
-        day.sum[hour] += seen.mgdl;
-        ++day.n[hour];
+        // Readings come in time order, so mostly the day is the last one's.
+        if (!lastDay || lastDate.compare(0, std::string::npos, date, size_t(len)) != 0) {
+            lastDate.assign(date, size_t(len));
+            lastDay = &days[lastDate];
+        }
+        lastDay->sum[hour] += seen.mgdl;
+        ++lastDay->n[hour];
         allday.sum[hour] += seen.mgdl;
         ++allday.n[hour];
     });
     addCount(c, n);
-    auto hoursObject = [&](const Hours &h) {
-        QJsonObject o;
-        for (int i = 0; i < 24; ++i)
-            o.insert(QStringLiteral("avg%1").arg(i), averageText(h.sum[i], h.n[i], q.unit));
-        return o;
+    // Written as text like the readings: a long history has thousands of days.
+    auto appendHours = [&](const char *key, int index, const Hours &h, const std::string *date) {
+        c.raw.append(",\"");
+        c.raw.append(key);
+        if (index >= 0)
+            c.raw.append(std::to_string(index));
+        c.raw.append("\":{");
+        if (date) {
+            c.raw.append("\"date\":");
+            appendJsonString(c.raw, *date);
+            c.raw.push_back(',');
+        }
+        for (int i = 0; i < 24; ++i) {
+            c.raw.append("\"avg");
+            c.raw.append(std::to_string(i));
+            c.raw.append("\":\"");
+            if (h.n[i])
+                c.raw.append(formatGlucose(h.sum[i] / h.n[i], q.unit));
+            c.raw.append(i < 23 ? "\"," : "\"}");
+        }
     };
-    c.reply.insert(QStringLiteral("allday"), hoursObject(allday));
+    appendHours("allday", -1, allday, nullptr);
     int j = 0;
-    for (const auto &day : days) {
-        QJsonObject o = hoursObject(day.second);
-        o.insert(QStringLiteral("date"), QString::fromStdString(day.first));
-        c.reply.insert(QStringLiteral("day%1").arg(j++), o);
-    }
+    for (const auto &day : days)
+        appendHours("day", j++, day.second, &day.first);
     c.reply.insert(QStringLiteral("day"), QJsonObject{{QStringLiteral("count"), QString::number(j)}});
     addHealth(c, q, e);
     addPeriod(c, q);
@@ -793,6 +1012,7 @@ void cmdGetPetsummary(Context &c)
     Extremes e;
     double sum = 0;
     int n = 0;
+    reserveFor(c, q);
     forEachReading(c, q, [&](const Statement &st) {
         const Seen seen = see(st);
         if (!seen.counts)

@@ -208,8 +208,13 @@ void appendJsonString(std::string &out, const char *text, int len)
 {
     static const char hex[] = "0123456789abcdef";
     out.push_back('"');
+    int start = 0;
     for (int i = 0; i < len; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text + start, size_t(i - start));
+        start = i + 1;
         switch (c) {
         case '"': out.append("\\\""); break;
         case '\\': out.append("\\\\"); break;
@@ -217,15 +222,12 @@ void appendJsonString(std::string &out, const char *text, int len)
         case '\r': out.append("\\r"); break;
         case '\t': out.append("\\t"); break;
         default:
-            if (c < 0x20) {
-                out.append("\\u00");
-                out.push_back(hex[c >> 4]);
-                out.push_back(hex[c & 15]);
-            } else {
-                out.push_back(char(c));
-            }
+            out.append("\\u00");
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
         }
     }
+    out.append(text + start, size_t(len - start));
     out.push_back('"');
 }
 

@@ -37,6 +37,9 @@ const size_t kMaxBody = 64u * 1024u * 1024u;
 // are let go after a few seconds.
 const size_t kWorkers = 64;
 const time_t kKeepAliveSeconds = 3;
+// With the charset named the library does not gzip replies: compressing tens of
+// megabytes for a loopback peer only costs time on both ends.
+const char kContentType[] = "application/json; charset=utf-8";
 
 // ---- logging: a file in the database folder, never stdout ----
 
@@ -168,14 +171,16 @@ void setUp(httplib::Server &server, agent::Agent &agent)
         ++g_inFlight;
         t_counted = true;
         res.status = 200;
-        res.set_content(agent.handle(req.body), "application/json");
+        res.body = agent.handle(req.body);
+        res.set_header("Content-Type", kContentType);
     });
     // Every answer is HTTP 200 with a reply code, refusals included.
     server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
         const bool tooLarge = res.status == 413;
         res.status = 200;
         res.set_header("Connection", "close");
-        res.set_content(agent::Agent::codeOnly(tooLarge ? "re003" : "re001"), "application/json");
+        res.body = agent::Agent::codeOnly(tooLarge ? "re003" : "re001");
+        res.set_header("Content-Type", kContentType);
     });
     // Runs after the answer has been written.
     server.set_logger([&agent](const httplib::Request &, const httplib::Response &) {

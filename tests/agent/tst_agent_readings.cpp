@@ -50,6 +50,7 @@ private slots:
     void setGlucoseRules();
     void delGlucoseRules();
     void uploadCounts();
+    void uploadText();
     void periodBounds();
     void calendarDaysWindow();
     void allDataPeriod();
@@ -418,6 +419,39 @@ void TestAgentReadings::uploadCounts()
     for (int i = 0; i < 3000; ++i)
         many.append(meter(pet, QString::number(50 + i % 300), localIso(QDate(2023, 1, 1).addDays(i / 10), QTime(i % 10 + 8, 0))));
     QCOMPARE(seed::upload(m_agent, many).value("upload").toObject().value("added").toString(), QStringLiteral("3000"));
+}
+
+void TestAgentReadings::uploadText()
+{
+    const QString pet = newPet();
+    const QString memo = QStringLiteral("line 1\nline 2 \"quoted\" back\\slash \u00e9 \ud55c \U0001F600 tab\t");
+    QCOMPARE(seed::upload(m_agent, {seed::reading(pet, "100", "2024-06-01T08:00:00+09:00", {{"memo", memo}})})
+                 .value("upload").toObject().value("added").toString(),
+             QStringLiteral("1"));
+    // Escapes as other writers send them: \u sequences, a surrogate pair, "\/".
+    // A number where text is expected is read as its text; a nested value
+    // makes the reading unusable; null reads as empty.
+    const QByteArray body = "{\"ver\":\"1.0\",\"cmd\":\"uploadData\",\"data\":["
+                            "{\"pet_idx\":\"" + pet.toUtf8() + "\",\"glucose_data\":101,\"time\":\"2024-06-01T09:00:00+09:00\","
+                            "\"memo\":\"caf\\u00e9 \\ud83d\\ude00 a\\/b\",\"exercise\":null,\"manual\":\"Y\"},"
+                            "{\"pet_idx\":\"" + pet.toUtf8() + "\",\"glucose_data\":\"102\",\"time\":\"2024-06-01T10:00:00+09:00\","
+                            "\"memo\":{\"nested\":[1,2]}},"
+                            "\"not a reading\"]}";
+    const AgentProcess::RawReply r = m_agent.post(body);
+    const QJsonObject counts = QJsonDocument::fromJson(r.body).object().value("upload").toObject();
+    QCOMPARE(counts.value("added").toString(), QStringLiteral("1"));
+    QCOMPARE(counts.value("rejected").toString(), QStringLiteral("2"));
+    const QList<QJsonObject> list = seed::readings(cmd("getLogbook1", seed::allData(pet, "asc")));
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[0].value("memo").toString(), memo);
+    QCOMPARE(list[1].value("memo").toString(), QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x98\x80 a/b"));
+    QCOMPARE(list[1].value("glucose_data").toString(), QStringLiteral("101"));
+
+    // A batch that is not valid JSON stores nothing.
+    const QByteArray broken = "{\"ver\":\"1.0\",\"cmd\":\"uploadData\",\"data\":[{\"pet_idx\":\"" + pet.toUtf8()
+                              + "\",\"glucose_data\":\"103\",\"time\":\"2024-06-01T11:00:00Z\"},{\"memo\":\"\\x\"}]}";
+    QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(m_agent.post(broken).body).object()), QStringLiteral("re003"));
+    QCOMPARE(seed::readings(cmd("getLogbook1", seed::allData(pet))).size(), 2);
 }
 
 void TestAgentReadings::periodBounds()

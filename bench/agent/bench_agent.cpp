@@ -1,0 +1,295 @@
+// Times the agent on one pet's 100,000 readings and, in the same run, plain
+// SQLite doing the same work on the same rows: the insert in one transaction
+// and the select behind each reply. Prints each figure, its baseline and the
+// ratio, and the agent's peak memory.
+#include "AgentProcess.h"
+#include "TestPaths.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Each figure is the best of this many runs, so that other work on the
+// machine disturbs the ratios less.
+const int kRepeats = 3;
+
+struct Row
+{
+    qint64 ddate;
+    QByteArray time, wdate;
+    int wsec, wday, value;
+};
+
+// Readings every 15 minutes backwards from a fixed day, in UTC text.
+std::vector<Row> makeRows(int n)
+{
+    std::vector<Row> rows;
+    rows.reserve(size_t(n));
+    const QDateTime start(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < n; ++i) {
+        const QDateTime t = start.addSecs(-qint64(i) * 900 - 7);
+        Row r;
+        r.ddate = t.toMSecsSinceEpoch();
+        r.time = t.toString(Qt::ISODate).toUtf8();
+        r.wdate = t.date().toString(Qt::ISODate).toUtf8();
+        r.wsec = t.time().msecsSinceStartOfDay() / 1000;
+        r.wday = t.date().dayOfWeek() % 7;
+        r.value = 40 + (i * 37) % 400;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+QByteArray uploadBody(const std::vector<Row> &rows, const QString &pet)
+{
+    QJsonArray data;
+    for (const Row &r : rows)
+        data.append(QJsonObject{{"pet_idx", pet}, {"glucose_data", QString::number(r.value)},
+                                {"glucose_unit", "mg/dL"}, {"dDate", QString::number(r.ddate)},
+                                {"time", QString::fromUtf8(r.time)}, {"manual", "SN0001"},
+                                {"update_date_time", "2025-01-01 00:00:00"}, {"flag_cs", "0"},
+                                {"flag_hilo", "0"}, {"breed", "11"}});
+    return QJsonDocument(QJsonObject{{"ver", "1.0"}, {"cmd", "uploadData"}, {"data", data}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray queryBody(const char *cmd, const QString &pet, const char *order)
+{
+    return QJsonDocument(QJsonObject{{"ver", "1.0"}, {"cmd", cmd},
+                                     {"data", QJsonArray{QJsonObject{{"pet_idx", pet}, {"days", "-1"},
+                                                                     {"order", order}, {"glucose_unit", "mg/dL"}}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+void check(int rc, sqlite3 *db, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "baseline %s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+void exec(sqlite3 *db, const char *sql)
+{
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
+
+// The agent's own schema (the base file) with the same settings the agent uses.
+sqlite3 *openBaseline(const QString &path)
+{
+    QFile::copy(TestPaths::binary("kanoro.sqlite"), path);
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(QFile::encodeName(path).constData(), &db), db, "open");
+    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, "PRAGMA synchronous=FULL");
+    exec(db, "PRAGMA foreign_keys=ON");
+    exec(db, "INSERT INTO owners(owner_name) VALUES('o')");
+    for (int i = 0; i < kRepeats; ++i)
+        exec(db, "INSERT INTO pets(owner_idx, pet_name, pet_species) VALUES(1, 'p', 'Dog')");
+    return db;
+}
+
+double baselineInsert(sqlite3 *db, const std::vector<Row> &rows, int pet)
+{
+    QElapsedTimer clock;
+    clock.start();
+    exec(db, "BEGIN IMMEDIATE");
+    sqlite3_stmt *st = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "INSERT INTO readings(pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone,"
+                             " manual, flag_cs, flag_hilo, breed, update_date_time)"
+                             " VALUES(?8,?1,?2,?3,?4,?5,?6,?7,0,'SN0001','0','0','11','2025-01-01 00:00:00')",
+                             -1, &st, nullptr),
+          db, "prepare insert");
+    for (const Row &r : rows) {
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, r.ddate);
+        sqlite3_bind_int64(st, 2, r.ddate / 1000);
+        sqlite3_bind_text(st, 3, r.time.constData(), r.time.size(), SQLITE_STATIC);
+        sqlite3_bind_text(st, 4, r.wdate.constData(), r.wdate.size(), SQLITE_STATIC);
+        sqlite3_bind_int(st, 5, r.wsec);
+        sqlite3_bind_int(st, 6, r.wday);
+        sqlite3_bind_double(st, 7, r.value);
+        sqlite3_bind_int(st, 8, pet);
+        check(sqlite3_step(st), db, "insert");
+    }
+    sqlite3_finalize(st);
+    exec(db, "COMMIT");
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The select behind a data reply, every column of every row read.
+double baselineSelect(sqlite3 *db, bool desc)
+{
+    QElapsedTimer clock;
+    clock.start();
+    exec(db, "BEGIN");
+    sqlite3_stmt *st = nullptr;
+    const char *sql = desc ? "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"
+                             " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"
+                             " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=1 ORDER BY ddate DESC, idx DESC"
+                           : "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"
+                             " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"
+                             " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=1 ORDER BY ddate, idx";
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, "prepare select");
+    qint64 bytes = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int c : {0, 1, 4, 5, 7})
+            bytes += sqlite3_column_int64(st, c) != 0;
+        bytes += sqlite3_column_double(st, 6) > 0;
+        for (int c : {2, 3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}) {
+            sqlite3_column_text(st, c);
+            bytes += sqlite3_column_bytes(st, c);
+        }
+    }
+    check(rc, db, "select");
+    sqlite3_finalize(st);
+    exec(db, "COMMIT");
+    if (bytes == 0)
+        std::fprintf(stderr, "baseline select read nothing\n");
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// A lean client on one kept-alive connection, so the figures are the agent's
+// and not the client library's.
+struct Post
+{
+    bool ok = false;
+    std::string body;
+};
+
+Post post(httplib::Client &client, const QByteArray &body)
+{
+    Post p;
+    auto res = client.Post("/", body.constData(), size_t(body.size()), "application/json");
+    if (res && res->status == 200) {
+        p.ok = true;
+        p.body = std::move(res->body);
+    }
+    return p;
+}
+
+long peakKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void report(const char *what, double agentMs, double baseMs, const char *note)
+{
+    std::printf("%-16s agent %9.1f ms   plain SQLite %9.1f ms   ratio %5.2fx %s  %s\n", what, agentMs, baseMs,
+                agentMs / baseMs, agentMs <= 3 * baseMs ? "(within 3x)" : "(OVER 3x)", note);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    std::printf("Generating %d readings...\n", n);
+    const std::vector<Row> rows = makeRows(n);
+
+    AgentProcess agent;
+    if (!agent.start()) {
+        std::fprintf(stderr, "agent did not start\n");
+        return 1;
+    }
+    const QString owner = agent.command("addOwnerinfo", {{"owner_name", "Bench"}})
+                              .value("owner").toObject().value("owner_idx").toString();
+    QTemporaryDir dir;
+    sqlite3 *base = openBaseline(dir.filePath("baseline.sqlite"));
+
+    // Each run stores the readings for a pet of its own; the queries read the first.
+    QString pet;
+    double agentUpload = 1e12, baseUpload = 1e12;
+    QElapsedTimer clock;
+    Post r;
+    httplib::Client client("127.0.0.1", agent.port());
+    client.set_read_timeout(600, 0);
+    client.set_write_timeout(600, 0);
+    client.set_keep_alive(true);
+    for (int run = 0; run < kRepeats; ++run) {
+        const QString runPet = agent.command("addPetinfo", {{"owner_idx", owner}, {"pet_name", "Bench"}, {"pet_species", "Dog"}})
+                                   .value("pet").toObject().value("pet_idx").toString();
+        if (pet.isEmpty())
+            pet = runPet;
+        const QByteArray upload = uploadBody(rows, runPet);
+        if (run == 0)
+            std::printf("uploadData body: %.1f MiB, best of %d runs\n\n", upload.size() / 1048576.0, kRepeats);
+        clock.restart();
+        r = post(client, upload);
+        agentUpload = std::min(agentUpload, clock.nsecsElapsed() / 1e6);
+        const QJsonObject counts = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("upload").toObject();
+        if (counts.value("added").toString().toInt() != n) {
+            std::fprintf(stderr, "upload stored %s of %d: %s\n", qPrintable(counts.value("added").toString()), n,
+                         r.body.substr(0, 200).c_str());
+            return 1;
+        }
+        baseUpload = std::min(baseUpload, baselineInsert(base, rows, run + 1));
+    }
+    report("uploadData", agentUpload, baseUpload, "(HTTP + JSON parse + insert)");
+    std::printf("    agent peak memory so far: %.1f MB\n", peakKiB(agent.process()->processId()) / 1024.0);
+
+    struct Query
+    {
+        const char *cmd;
+        const char *order;
+    };
+    for (const Query &q : {Query{"getLogbook1", "des"}, Query{"getLogbook2", "des"}, Query{"getDailyglucose", "asc"}}) {
+        const QByteArray body = queryBody(q.cmd, pet, q.order);
+        post(client, body); // warm the page cache on both sides
+        baselineSelect(base, q.order[0] == 'd');
+        double agentMs = 1e12, baseMs = 1e12, parseMs = 0;
+        QJsonObject reply;
+        for (int run = 0; run < kRepeats; ++run) {
+            clock.restart();
+            r = post(client, body);
+            agentMs = std::min(agentMs, clock.nsecsElapsed() / 1e6);
+            if (!r.ok) {
+                std::fprintf(stderr, "%s failed\n", q.cmd);
+                return 1;
+            }
+            baseMs = std::min(baseMs, baselineSelect(base, q.order[0] == 'd'));
+        }
+        clock.restart();
+        reply = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+        parseMs = clock.nsecsElapsed() / 1e6;
+        const QByteArray note = QStringLiteral("(reply %1 MiB; client parse %2 ms, not counted)")
+                                    .arg(r.body.size() / 1048576.0, 0, 'f', 1)
+                                    .arg(parseMs, 0, 'f', 0)
+                                    .toUtf8();
+        if (reply.value("return").toObject().value("code").toString() != QString())
+            std::fprintf(stderr, "%s answered a code\n", q.cmd);
+        report(q.cmd, agentMs, baseMs, note.constData());
+        std::printf("    agent peak memory so far: %.1f MB\n", peakKiB(agent.process()->processId()) / 1024.0);
+    }
+    sqlite3_close(base);
+
+    const long peak = peakKiB(agent.process()->processId());
+    std::printf("\nagent peak memory (VmHWM): %.1f MB %s\n", peak / 1024.0,
+                peak >= 0 && peak < 300 * 1024 ? "(under 300 MB)" : "(OVER 300 MB)");
+    agent.stop();
+    return 0;
+}
