@@ -24,6 +24,8 @@ DialogForQXAuth::DialogForQXAuth(QWidget *parent)
 
 DialogForQXAuth::~DialogForQXAuth()
 {
+    // The view reports its stopped load while it is being destroyed, after the form.
+    disconnect(ui->webView_qx, nullptr, this, nullptr);
     delete ui;
 }
 

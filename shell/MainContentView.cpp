@@ -60,6 +60,11 @@ MainContentView::~MainContentView()
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_OWNERS_LIST_RELOADED"));
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"));
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"));
+    // Queries still running end with the view; their answers must not reach it.
+    for (QNetworkAccessManager *manager : findChildren<QNetworkAccessManager *>())
+        disconnect(manager, nullptr, this, nullptr);
+    if (m_pageView)
+        disconnect(m_pageView, nullptr, this, nullptr);
     delete ui;
 }
 
@@ -368,7 +373,7 @@ void MainContentView::on_latestInfoButton_clicked()
 
 void MainContentView::setCurrentInfoTab(bool current)
 {
-    const QString common = QStringLiteral("border-radius: 0px; font: 14px; ");
+    const QString common = QStringLiteral("border-radius: 0px; font: 14px; padding: 0px; ");
     const QString selected = QStringLiteral("QPushButton { border-image: url(:/images/home/tab_over.png); ") + common
                              + QStringLiteral("color: %1; }");
     const QString normal = QStringLiteral("QPushButton { border-image: url(:/images/home/tab_normal.png); ") + common

@@ -26,7 +26,8 @@ public:
     bool listen(quint16 port);
     quint16 port() const { return m_server.serverPort(); }
 
-    void setReply(const QByteArray &target, int status, const QByteArray &body);
+    void setReply(const QByteArray &target, int status, const QByteArray &body,
+                  const QByteArray &contentType = "application/json");
     QList<Request> requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
@@ -40,6 +41,7 @@ private:
     {
         int status;
         QByteArray body;
+        QByteArray contentType;
     };
     QTcpServer m_server;
     QHash<QByteArray, Reply> m_replies;

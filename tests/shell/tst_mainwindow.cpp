@@ -1,0 +1,391 @@
+// The main window against the real agent: start-up with an owner without
+// pets, the owner and pet choosers, the home summary and its ring, the
+// settings entry, navigation and the exit handshake with port 9001.
+
+#include "AgentProcess.h"
+#include "StubHttpServer.h"
+#include "TempSettings.h"
+#include "TestPaths.h"
+#include "UrlCatcher.h"
+#include "app/NotificationCenter.h"
+#include "app/PopupHandler.h"
+#include "app/Startup.h"
+#include "app/Settings.h"
+#include "app/VetData.h"
+#include "shell/ContentView.h"
+#include "shell/MainContentView.h"
+#include "shell/MainView.h"
+#include "shell/PlaceholderPage.h"
+#include "shell/SettingView.h"
+#include "shell/TopBarView.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIBalloonAlertView.h"
+#include "uikit/UIButton.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QtTest>
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+    AgentProcess m_agent;
+    std::unique_ptr<TempSettings> m_settings;
+    std::unique_ptr<MainView> m_window;
+    QString m_petlessOwner, m_family, m_bella, m_momo;
+
+    QString addOwner(const QString &name)
+    {
+        return m_agent.command("addOwnerinfo", {{"owner_idx", ""}, {"owner_name", name}, {"owner_gender", "F"}})
+            .value("owner").toObject().value("owner_idx").toString();
+    }
+    QString addPet(const QString &owner, const QString &name, const QString &species)
+    {
+        return m_agent
+            .command("addPetinfo", {{"pet_idx", ""}, {"owner_idx", owner}, {"pet_name", name},
+                                    {"pet_species", species}, {"pet_sex", "F"}})
+            .value("pet").toObject().value("pet_idx").toString();
+    }
+    void addReading(const QString &pet, int mgdl, int hoursAgo)
+    {
+        const QString time = Settings::toIsoDateTimeString(QDateTime::currentDateTime().addSecs(-3600 * hoursAgo));
+        const QJsonObject reply = m_agent.command(
+            "addGlucose", {{"pet_idx", pet}, {"glucose_data", QString::number(mgdl)}, {"glucose_unit", "mg/dL"},
+                           {"time", time}, {"dDate", ""}, {"manual", "Y"}});
+        QVERIFY2(AgentProcess::code(reply).isEmpty(), qPrintable(AgentProcess::code(reply)));
+    }
+    void setTargets(const QString &pet, const QStringList &mgdl)
+    {
+        const QJsonObject reply = m_agent.command(
+            "addPetHealthinfo", {{"pet_idx", pet}, {"glucose_unit", "mg/dL"}, {"begin_propose", mgdl[0]},
+                                 {"end_propose", mgdl[1]}, {"hypoglycemia", mgdl[2]}, {"hyperglycemia", mgdl[3]}});
+        QVERIFY2(AgentProcess::code(reply).isEmpty(), qPrintable(AgentProcess::code(reply)));
+    }
+
+    QList<UIButton *> menu() const { return m_window->menuButtons(); }
+    QString pageClass() const { return MainView::pageClassName(m_window->currentPage()); }
+    MainContentView *home() const { return qobject_cast<MainContentView *>(m_window->currentPage()); }
+    QString homeText(const char *label) const { return home()->findChild<QLabel *>(label)->text(); }
+    QString ring() const { return home()->findChild<QWidget *>("postCircleWidget")->styleSheet(); }
+    void click(UIButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    static void settle()
+    {
+        // Replaced pages go from the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_agent.start());
+        m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_agent.url().toString()));
+        loadTranslator();
+        // Created first, so it is the current owner at start-up.
+        m_petlessOwner = addOwner("Alpha Kennel");
+        m_family = addOwner("Brown Family with a rather long name of forty");
+        m_bella = addPet(m_family, "Bella", "Dog");
+        m_momo = addPet(m_family, "Momo", "Cat");
+        for (int value : {100, 150, 200})
+            addReading(m_bella, value, 1 + value / 50);
+        PopupHandler::instance();
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        qDeleteAll(UIBalloonAlertView::balloons());
+        settle();
+    }
+
+    void startsOnOwnersWhenTheOwnerHasNoPets()
+    {
+        m_window = std::make_unique<MainView>(nullptr);
+        m_window->setStyleSheet(Settings::instance()->styleSheet());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(m_window->metaObject()->className(), "MainView");
+        QCOMPARE(pageClass(), QString("MainContentView"));
+        QVERIFY(menu()[0]->isSelected());
+
+        QTRY_COMPARE(pageClass(), QString("UserMain"));
+        QCOMPARE(qobject_cast<PlaceholderPage *>(m_window->currentPage())->initialTab(), 0);
+        QVERIFY(menu()[1]->isSelected());
+        for (int i : {2, 3, 4})
+            QVERIFY(!menu()[i]->isEnabled());
+        for (int i : {0, 1, 5})
+            QVERIFY(menu()[i]->isEnabled());
+
+        QComboBox *owners = m_window->topBar()->ownerComboBox();
+        QCOMPARE(owners->count(), 2);
+        QCOMPARE(owners->currentText(), QString("Alpha Kennel"));
+        QCOMPARE(owners->itemText(1), QString("Brown Family with a rather long name of forty"));
+        QCOMPARE(owners->itemData(1, Qt::ToolTipRole).toString(), owners->itemText(1));
+        QCOMPARE(m_window->topBar()->petComboBox()->count(), 0);
+    }
+
+    void choosersFollowTheOwnerAndPetModel()
+    {
+        QComboBox *owners = m_window->topBar()->ownerComboBox();
+        QComboBox *pets = m_window->topBar()->petComboBox();
+        QPointer<QWidget> ownersPage = m_window->currentPage();
+        owners->setCurrentIndex(1); // as the user's choice does
+        QTRY_COMPARE(pets->count(), 2);
+        QCOMPARE(VetData::instance()->currentOwnerIndex(), 1);
+        QCOMPARE(pets->itemText(0), QString("Bella"));
+        QCOMPARE(pets->itemText(1), QString("Momo"));
+        QCOMPARE(pets->currentIndex(), VetData::instance()->currentPetIndex());
+        for (int i : {2, 3, 4})
+            QTRY_VERIFY(menu()[i]->isEnabled());
+        // The owners-and-pets section stays.
+        QCOMPARE(m_window->currentPage(), ownersPage.data());
+
+        pets->setCurrentIndex(1);
+        QCOMPARE(VetData::instance()->currentPetIdx(), m_momo);
+
+        // A change made elsewhere moves the box without feeding back.
+        NotificationCounter changes;
+        NotificationCenter::addObserver(&changes, "NOTI_CURRENT_PET_INDEX_CHANGED", "posted()");
+        VetData::instance()->presetCurrentPetIndex(0);
+        NotificationCenter::postNotification(nullptr, "NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED", Qt::DirectConnection);
+        QCOMPARE(pets->currentIndex(), 0);
+        QCOMPARE(changes.count, 0);
+        NotificationCenter::removeObserver(&changes, "NOTI_CURRENT_PET_INDEX_CHANGED");
+        QCOMPARE(VetData::instance()->currentPetIdx(), m_bella);
+    }
+
+    void homeShowsTheCurrentPetsSummary()
+    {
+        click(menu()[0]);
+        settle();
+        QCOMPARE(pageClass(), QString("MainContentView"));
+        QVERIFY(menu()[0]->isSelected());
+        QTRY_COMPARE(homeText("glucoseValueLabel"), QString("150"));
+        QCOMPARE(homeText("glucoseCount"), QString("3"));
+        QCOMPARE(ring(), QString("border-image: url(:/images/home/circleMotion_frame5.png);"));
+        QCOMPARE(homeText("glucoseUnitLabel"), QString("Glucose Unit: mg/dL"));
+        QCOMPARE(homeText("currentVersionNum_label"), QString("1.0.3"));
+
+        // The same entry again keeps the same page.
+        QPointer<QWidget> page = m_window->currentPage();
+        click(menu()[0]);
+        settle();
+        QCOMPARE(m_window->currentPage(), page.data());
+
+        QVERIFY(m_window->grab().save(QDir(TestPaths::artifactDir()).filePath("shell_home.png")));
+    }
+
+    void ringFollowsTheTargets_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QStringList>("targets"); // mg/dL: begin, end, low, high
+        QTest::addColumn<int>("reading");          // mg/dL
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("frame");
+        const QStringList usual{"80", "200", "70", "240"};
+        QTest::newRow("mg/dL below the low limit") << "mg/dL" << usual << 50 << "50" << 1;
+        QTest::newRow("mg/dL under the target") << "mg/dL" << usual << 78 << "78" << 3;
+        QTest::newRow("mg/dL first third") << "mg/dL" << usual << 100 << "100" << 4;
+        QTest::newRow("mg/dL last third") << "mg/dL" << usual << 190 << "190" << 6;
+        QTest::newRow("mg/dL near the high limit") << "mg/dL" << usual << 232 << "232" << 8;
+        QTest::newRow("mg/dL above the high limit") << "mg/dL" << usual << 320 << "320" << 9;
+        QTest::newRow("mg/dL wide targets") << "mg/dL" << QStringList{"100", "300", "60", "400"} << 320 << "320" << 7;
+        QTest::newRow("mmol/L within") << "mmol/L" << usual << 150 << "8.3" << 5;
+        QTest::newRow("mmol/L below") << "mmol/L" << usual << 60 << "3.3" << 1;
+        QTest::newRow("mmol/L above") << "mmol/L" << usual << 300 << "16.7" << 9;
+    }
+    void ringFollowsTheTargets()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QStringList, targets);
+        QFETCH(int, reading);
+        QFETCH(QString, shown);
+        QFETCH(int, frame);
+        const QString pet = addPet(m_family, QString("Pet %1").arg(QTest::currentDataTag()), "Cat");
+        setTargets(pet, targets);
+        addReading(pet, reading, 2);
+        Settings::instance()->setTextValue("glucose_unit", unit);
+        VetData::instance()->presetCurrentPetIdx(pet);
+        home()->getPetSummary();
+        QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+        QCOMPARE(homeText("glucoseCount"), QString("1"));
+        QCOMPARE(homeText("glucoseValueLabel"), shown);
+        QCOMPARE(ring(), QString("border-image: url(:/images/home/circleMotion_frame%1.png);").arg(frame));
+    }
+
+    void lateSummaryOfAnotherPetIsDropped()
+    {
+        Settings::instance()->setTextValue("glucose_unit", "mg/dL");
+        VetData::instance()->presetCurrentPetIdx(m_momo);
+        home()->getPetSummary();
+        QTRY_COMPARE(homeText("glucoseCount"), QString("0"));
+        QCOMPARE(homeText("glucoseValueLabel"), QString("---"));
+
+        // Ask for Bella, then the pet changes before the answer is in.
+        VetData::instance()->presetCurrentPetIdx(m_bella);
+        home()->getPetSummary();
+        VetData::instance()->presetCurrentPetIdx(m_momo);
+        QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(homeText("glucoseCount"), QString("0"));
+
+        VetData::instance()->presetCurrentPetIdx(m_bella);
+        home()->getPetSummary();
+        QTRY_COMPARE(homeText("glucoseCount"), QString("3"));
+    }
+
+    void failedSummaryShowsNoData()
+    {
+        QJsonObject failed{{"return", QJsonObject{{"code", "glb60"}}},
+                           {"summary", QJsonObject{{"avg", "123"}, {"count", "4"}}}};
+        home()->on_finished_getPetsummary(&failed);
+        QCOMPARE(homeText("glucoseValueLabel"), QString("---"));
+        QCOMPARE(homeText("glucoseCount"), QString("---"));
+        QCOMPARE(ring(), QString("border-image: url(:/images/home/circleMotion_frame1.png);"));
+        home()->on_finished_getPetsummary(nullptr);
+        QCOMPARE(homeText("glucoseValueLabel"), QString("---"));
+        qDeleteAll(UIBalloonAlertView::balloons());
+    }
+
+    void overlaysFollowTheWindowSize()
+    {
+        auto *overlay = new UIAlertView(3, Qt::red);
+        overlay->showAlert();
+        m_window->resize(1100, 720);
+        QCOMPARE(overlay->size(), QSize(1100, 720));
+        QCOMPARE(m_window->contentView()->geometry().left(), 111);
+        QCOMPARE(m_window->contentView()->geometry().top(), m_window->topBar()->height() + 5);
+        UIAlertView::dismissLast();
+        m_window->resize(1000, 670);
+        settle();
+    }
+
+    void searchOpensTheManagementTab()
+    {
+        click(menu()[1]);
+        settle();
+        QPointer<QWidget> owners = m_window->currentPage();
+        QCOMPARE(pageClass(), QString("UserMain"));
+        click(menu()[1]);
+        QCOMPARE(m_window->currentPage(), owners.data());
+        click(m_window->topBar()->searchButton());
+        settle();
+        QVERIFY(owners.isNull());
+        QCOMPARE(pageClass(), QString("UserMain"));
+        QCOMPARE(qobject_cast<PlaceholderPage *>(m_window->currentPage())->initialTab(), 3);
+        QVERIFY(menu()[1]->isSelected());
+
+        // The manual-entry request of a page replaces it with a new entry page.
+        click(menu()[2]);
+        QVERIFY(menu()[2]->isSelected());
+        NotificationCenter::postNotification(nullptr, "NOTI_LOAD_MANUALINPUT", Qt::AutoConnection);
+        QCOMPARE(pageClass(), QString("Manuallnput"));
+        QVERIFY(!menu()[2]->isSelected());
+        QVERIFY(menu()[4]->isSelected());
+        settle();
+    }
+
+    void fiftiethSettingsClickOpensTheDatabaseFolder()
+    {
+        UrlCatcher catcher;
+        click(menu()[5]);
+        settle();
+        auto *settings = qobject_cast<SettingView *>(m_window->currentPage());
+        QVERIFY(settings);
+        QLabel *debug = settings->findChild<QLabel *>("debug_label");
+        QTRY_VERIFY(debug->text().contains(" ^^ "));
+        QVERIFY(debug->text().startsWith(m_agent.dbPath()));
+        for (int i = 0; i < 49; ++i)
+            click(menu()[5]);
+        QVERIFY(catcher.opened.isEmpty());
+        QVERIFY(debug->isHidden());
+        click(menu()[5]);
+        QCOMPARE(catcher.opened.size(), 1);
+        const QString folder = catcher.opened.first().toLocalFile();
+        QVERIFY2(!folder.contains("kanoro.sqlite") && !folder.contains('\\'), qPrintable(folder));
+        QCOMPARE(folder + "kanoro.sqlite", Settings::instance()->databaseFilePath);
+        QVERIFY(!debug->isHidden());
+        QCOMPARE(m_window->settingsClickCount(), 0);
+        QVERIFY(m_window->grab().save(QDir(TestPaths::artifactDir()).filePath("shell_settings.png")));
+
+        // Leaving and coming back starts a new page and a new count.
+        click(menu()[0]);
+        click(menu()[5]);
+        settle();
+        QVERIFY(qobject_cast<SettingView *>(m_window->currentPage()) != settings);
+        for (int i = 0; i < 49; ++i)
+            click(menu()[5]);
+        QCOMPARE(catcher.opened.size(), 1);
+    }
+
+    void closingTellsTheLocalAgentToExit()
+    {
+        StubHttpServer port9001;
+        QVERIFY2(port9001.listen(9001), "port 9001 is taken");
+        port9001.setReply("/", 200, R"({"return":{"code":""}})");
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(0, m_window.get(), [this] {
+            m_window->close();
+            // Still open: the first close request is refused.
+            QVERIFY(m_window->isVisible());
+        });
+        QTimer::singleShot(300, m_window.get(), [this] { m_window->close(); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+        watchdog.start(5000);
+        const int result = QCoreApplication::exec();
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(result, 0);
+        QVERIFY2(elapsed >= 940 && elapsed < 2000, qPrintable(QString::number(elapsed)));
+        QVERIFY(!m_window->isVisible());
+
+        QTRY_COMPARE(port9001.requests().size(), 2);
+        for (const StubHttpServer::Request &request : port9001.requests()) {
+            QCOMPARE(request.method, QByteArray("POST"));
+            QCOMPARE(request.target, QByteArray("/"));
+            QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
+            QCOMPARE(request.headers.value("content-length").toInt(), request.body.size());
+            QVERIFY(!request.body.contains(' ') && !request.body.contains('\n'));
+            const QJsonObject sent = QJsonDocument::fromJson(request.body).object();
+            QCOMPARE(sent, (QJsonObject{{"ver", "1.0"}, {"cmd", "exitKanoro"}}));
+        }
+        // The configured agent got none of it.
+        QVERIFY(m_agent.isRunning());
+    }
+
+    void shutdownRequestRunsTheSameHandshake()
+    {
+        m_window.reset();
+        MainView window(nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StubHttpServer port9001;
+        QVERIFY2(port9001.listen(9001), "port 9001 is taken");
+        QElapsedTimer clock;
+        QTimer::singleShot(0, &window, [&] {
+            clock.start();
+            // As the settings page and the home screen ask, from inside a handler.
+            NotificationCenter::postNotification(nullptr, "NOTI_SHUTDOWN_KANORO", Qt::AutoConnection);
+            QVERIFY(window.isVisible());
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
+        watchdog.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY2(clock.elapsed() >= 940 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!window.isVisible());
+        QTRY_COMPARE(port9001.requests().size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(port9001.requests().first().body).object(),
+                 (QJsonObject{{"ver", "1.0"}, {"cmd", "exitKanoro"}}));
+    }
+};
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"

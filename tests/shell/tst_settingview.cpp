@@ -1,0 +1,337 @@
+// The settings page: showing the stored settings, the target checks, the unit
+// switch, language defaults and the restart a new language needs.
+
+#include "TempSettings.h"
+#include "UrlCatcher.h"
+#include "app/NotificationCenter.h"
+#include "app/Settings.h"
+#include "app/Startup.h"
+#include "shell/ExitConfirmDialog.h"
+#include "shell/SettingView.h"
+#include "uikit/UIBalloonAlertView.h"
+#include "uikit/UIButton.h"
+#include "uikit/UiGlucoseEdit.h"
+#include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRadio2Group.h"
+#include "uikit/UiRadioButton.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLocale>
+#include <QSettings>
+#include <QtTest>
+
+namespace {
+const char *const kTargets[] = {"beginMealLineEdit", "endMealLineEdit", "hypoglycemiaLineEdit",
+                                "hyperglycemiaLineEdit"};
+const char *const kTargetKeys[] = {"begin_propose", "end_propose", "hypoglycemia", "hyperglycemia"};
+} // namespace
+
+class tst_SettingView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempSettings> m_settings;
+    QString m_startLanguage;
+
+    static UiGlucoseEdit *edit(SettingView *page, int i) { return page->findChild<UiGlucoseEdit *>(kTargets[i]); }
+    static QStringList targets(SettingView *page)
+    {
+        QStringList texts;
+        for (int i = 0; i < 4; ++i)
+            texts << edit(page, i)->text();
+        return texts;
+    }
+    static void setTargets(SettingView *page, const QStringList &texts)
+    {
+        for (int i = 0; i < 4; ++i)
+            edit(page, i)->setText(texts[i]);
+    }
+    static QComboBox *combo(SettingView *page, const char *name) { return page->findChild<QComboBox *>(name); }
+    static QStringList balloonTexts()
+    {
+        QStringList texts;
+        for (UIBalloonAlertView *balloon : UIBalloonAlertView::balloons())
+            texts << balloon->text();
+        return texts;
+    }
+    static QString stored(const char *key)
+    {
+        QSettings file(Settings::configPath() + "/Settings.ini", QSettings::IniFormat);
+        file.setIniCodec("UTF-8");
+        return file.value(QLatin1String(key)).toString();
+    }
+    static void store(const QHash<QString, QVariant> &keys)
+    {
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+            Settings::instance()->setValue(it.key(), it.value());
+        Settings::instance()->sync();
+    }
+    static void pickLanguage(SettingView *page, int index)
+    {
+        // As the user's choice does: the index changes, then "activated" follows.
+        combo(page, "languageFormatComboBox")->setCurrentIndex(index);
+        QMetaObject::invokeMethod(combo(page, "languageFormatComboBox"), "activated", Q_ARG(int, index));
+    }
+    static void save(SettingView *page) { QTest::mouseClick(page->saveButton(), Qt::LeftButton); }
+
+    // Answers the next confirmation dialog from inside its modal loop.
+    static void answerNextConfirmation(bool ok, QString *seenText)
+    {
+        auto *poll = new QTimer;
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, [poll, ok, seenText] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<ExitConfirmDialog *>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                *seenText = dialog->text();
+                poll->stop();
+                poll->deleteLater();
+                if (ok)
+                    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+                else
+                    dialog->close();
+                return;
+            }
+        });
+        poll->start();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // No agent: the page must work without one.
+        m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent("http://127.0.0.1:9/"));
+        loadTranslator();
+        m_startLanguage = Settings::instance()->startLanguage;
+    }
+
+    void init()
+    {
+        store({{"language_type", m_startLanguage}, {"glucose_unit", "mg/dL"}, {"date_format", "yyyy-MM-dd"},
+               {"time_format", "AP h:mm"}, {"begin_propose", 80.0}, {"end_propose", 200.0},
+               {"hypoglycemia", 70.0}, {"hyperglycemia", 240.0}});
+        qDeleteAll(UIBalloonAlertView::balloons());
+    }
+
+    void showsTheStoredSettings()
+    {
+        store({{"date_format", "dd-MMM-yyyy"}, {"time_format", "h:mm ap"}});
+        SettingView page;
+        QCOMPARE(combo(&page, "languageFormatComboBox")->currentIndex(), 0);
+        QCOMPARE(combo(&page, "languageFormatComboBox")->currentText(), QString("System Language"));
+        QCOMPARE(combo(&page, "dateFormatComboBox")->count(), 6);
+        QCOMPARE(combo(&page, "dateFormatComboBox")->currentIndex(), 4);
+        QCOMPARE(combo(&page, "timeFormatComboBox")->currentIndex(), 4);
+        QCOMPARE(targets(&page), (QStringList{"80", "200", "70", "240"}));
+        QVERIFY(page.unitGroup()->isChecked(true));
+        QCOMPARE(page.findChild<QLabel *>("targetLabel")->text(), QString("Glucose Target Defaults (mg/dL)"));
+        QVERIFY(!page.saveButton()->isEnabled());
+        QVERIFY(!page.cancelButton()->isEnabled());
+        QVERIFY(page.findChild<QLabel *>("debug_label")->isHidden());
+        QCOMPARE(edit(&page, 0)->maxLength(), 3);
+    }
+
+    void saving_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("balloon");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<bool>("saved");
+        const QString mandatory = "All values are needed to be entered.";
+        const QString mgdlRange = "Glucose value range should be 10 to 600 mg/dL.";
+        const QString mmolRange = "Glucose value range should be 0.6 to 33.3 mmol/L.";
+        const QString small = "Too small value is entered. Please enter a larger one.";
+        QTest::newRow("good mg/dL") << "mg/dL" << QStringList{"90", "180", "60", "250"} << "" << QStringList{"90", "180", "60", "250"} << true;
+        QTest::newRow("good mmol/L") << "mmol/L" << QStringList{"4.4", "11.1", "3.9", "13.3"} << "" << QStringList{"4.4", "11.1", "3.9", "13.3"} << true;
+        QTest::newRow("one empty") << "mg/dL" << QStringList{"80", "", "5", "240"} << mandatory << QStringList{"80", "", "5", "240"} << false;
+        QTest::newRow("two out of range") << "mg/dL" << QStringList{"5", "200", "70", "700"} << mgdlRange << QStringList{"", "200", "70", ""} << false;
+        QTest::newRow("fraction in mg/dL") << "mg/dL" << QStringList{"8.5", "200", "70", "240"} << mgdlRange << QStringList{"", "200", "70", "240"} << false;
+        QTest::newRow("lone point in mmol/L") << "mmol/L" << QStringList{".", "11.1", "3.9", "13.3"} << mmolRange << QStringList{"", "11.1", "3.9", "13.3"} << false;
+        QTest::newRow("start equals end") << "mg/dL" << QStringList{"100", "100", "70", "240"} << small << QStringList{"100", "", "70", "240"} << false;
+        QTest::newRow("low equals high") << "mg/dL" << QStringList{"80", "200", "240", "240"} << small << QStringList{"80", "200", "240", ""} << false;
+    }
+    void saving()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, balloon);
+        QFETCH(QStringList, left);
+        QFETCH(bool, saved);
+        store({{"glucose_unit", unit}});
+        SettingView page;
+        setTargets(&page, typed);
+        page.setEditButtonsEnabled(true);
+        save(&page);
+        QCOMPARE(balloonTexts(), balloon.isEmpty() ? QStringList() : QStringList{balloon});
+        QCOMPARE(targets(&page), left);
+        QCOMPARE(page.saveButton()->isEnabled(), !saved);
+        const QStringList before{"80", "200", "70", "240"};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(stored(kTargetKeys[i]), saved ? typed[i] : before[i]);
+        QCOMPARE(stored("glucose_unit"), unit);
+    }
+
+    void unitSwitchConvertsTheTargets()
+    {
+        SettingView page;
+        QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
+        QCOMPARE(targets(&page), (QStringList{"4.4", "11.1", "3.9", "13.3"}));
+        QCOMPARE(balloonTexts().size(), 1);
+        QVERIFY(balloonTexts().first().startsWith("Please mind that the change of glucose unit"));
+        QCOMPARE(UIBalloonAlertView::balloons().first()->durationMs(), 5000);
+        QCOMPARE(page.findChild<QLabel *>("targetLabel")->text(), QString("Glucose Target Defaults (mmol/L)"));
+        QVERIFY(page.saveButton()->isEnabled());
+        // The selected radio again: nothing.
+        QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
+        QCOMPARE(balloonTexts().size(), 1);
+        QTest::mouseClick(page.unitGroup()->radio(1), Qt::LeftButton);
+        QCOMPARE(targets(&page), (QStringList{"79", "199", "70", "239"}));
+
+        // 50 mmol/L is out of range, and the message names mmol/L.
+        QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
+        qDeleteAll(UIBalloonAlertView::balloons());
+        edit(&page, 1)->setText("50");
+        save(&page);
+        QCOMPARE(balloonTexts(), QStringList{"Glucose value range should be 0.6 to 33.3 mmol/L."});
+        QCOMPARE(stored("glucose_unit"), QString("mg/dL"));
+    }
+
+    void otherButtonOnTheOtherRadioChangesNothing()
+    {
+        // The group reports the press although the selection stays; the unit
+        // saved must still be the one the targets are in.
+        SettingView page;
+        QTest::mouseClick(page.unitGroup()->radio(2), Qt::RightButton);
+        QVERIFY(page.unitGroup()->isChecked(true));
+        QCOMPARE(targets(&page), (QStringList{"80", "200", "70", "240"}));
+        QVERIFY(balloonTexts().isEmpty());
+        page.setEditButtonsEnabled(true);
+        save(&page);
+        QCOMPARE(stored("glucose_unit"), QString("mg/dL"));
+        QCOMPARE(stored("begin_propose"), QString("80"));
+
+        // Switched for real, saved in the unit they are in.
+        QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
+        QTest::mouseClick(page.unitGroup()->radio(1), Qt::RightButton);
+        save(&page);
+        QCOMPARE(stored("glucose_unit"), QString("mmol/L"));
+        QCOMPARE(stored("begin_propose"), QString("4.4"));
+        QCOMPARE(stored("hyperglycemia"), QString("13.3"));
+    }
+
+    void typedExponentIsRemoved()
+    {
+        store({{"glucose_unit", "mmol/L"}, {"begin_propose", "4.4"}, {"end_propose", "11.1"},
+               {"hypoglycemia", "3.9"}, {"hyperglycemia", "13.3"}});
+        SettingView page;
+        edit(&page, 0)->setFocus();
+        edit(&page, 0)->end(false);
+        edit(&page, 0)->backspace();
+        QTest::keyClicks(edit(&page, 0), "e");
+        QVERIFY(!edit(&page, 0)->text().contains('e'));
+        page.setEditButtonsEnabled(false);
+        QTest::keyClicks(edit(&page, 0), "E");
+        QVERIFY(!edit(&page, 0)->text().contains('E'));
+        QVERIFY(!page.saveButton()->isEnabled());
+        QTest::keyClicks(edit(&page, 0), "1");
+        QVERIFY(page.saveButton()->isEnabled());
+    }
+
+    void pickingALanguageBringsItsDefaults()
+    {
+        store({{"glucose_unit", "mmol/L"}, {"begin_propose", "4.4"}, {"end_propose", "11.1"},
+               {"hypoglycemia", "3.9"}, {"hyperglycemia", "13.3"}});
+        SettingView page;
+        pickLanguage(&page, 1);
+        QVERIFY(page.unitGroup()->isChecked(true));
+        QCOMPARE(targets(&page), (QStringList{"79", "199", "70", "239"}));
+        QVERIFY(balloonTexts().isEmpty());
+        QCOMPARE(combo(&page, "dateFormatComboBox")->currentIndex(), 2);
+        QCOMPARE(combo(&page, "timeFormatComboBox")->currentIndex(), 2);
+        QCOMPARE(combo(&page, "timeFormatComboBox")->count(), 5);
+        pickLanguage(&page, 2);
+        QCOMPARE(combo(&page, "timeFormatComboBox")->count(), 3);
+        QCOMPARE(combo(&page, "dateFormatComboBox")->currentIndex(), 3);
+        QCOMPARE(combo(&page, "timeFormatComboBox")->currentIndex(), 1);
+    }
+
+    void koreanHasNoLowerCaseTimes()
+    {
+        store({{"language_type", "ko_KR"}, {"time_format", "ap h:mm"}});
+        SettingView page;
+        QCOMPARE(combo(&page, "languageFormatComboBox")->currentIndex(), 2);
+        QCOMPARE(combo(&page, "timeFormatComboBox")->count(), 3);
+        QCOMPARE(combo(&page, "timeFormatComboBox")->currentIndex(), 0);
+        QCOMPARE(page.selectedLanguageCode(), QString("ko_KR"));
+    }
+
+    void otherStoredLanguageShowsAsSystem()
+    {
+        store({{"language_type", "pt_BR"}});
+        SettingView page;
+        QCOMPARE(combo(&page, "languageFormatComboBox")->currentText(), QString("System Language"));
+        QCOMPARE(page.selectedLanguageCode(), QLocale::system().name());
+    }
+
+    void newLanguageAsksForARestart_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("closed") << false;
+    }
+    void newLanguageAsksForARestart()
+    {
+        QFETCH(bool, ok);
+        SettingView page;
+        QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
+        qDeleteAll(UIBalloonAlertView::balloons());
+        pickLanguage(&page, 2); // Korean, also back to mg/dL
+        QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
+        combo(&page, "dateFormatComboBox")->setCurrentIndex(5);
+
+        NotificationCounter shutdowns;
+        NotificationCenter::addObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO", "posted()");
+        QString question;
+        answerNextConfirmation(ok, &question);
+        save(&page);
+        NotificationCenter::removeObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO");
+        QCOMPARE(question, QString("Kanoro will be closed so as \nto be applied with the new settings. \nPlease restart Kanoro."));
+        QCOMPARE(shutdowns.count, ok ? 1 : 0);
+        QCOMPARE(stored("language_type"), ok ? QString("ko_KR") : m_startLanguage);
+        QCOMPARE(stored("glucose_unit"), ok ? QString("mmol/L") : QString("mg/dL"));
+        QCOMPARE(stored("date_format"), ok ? QString("MMM-dd-yyyy") : QString("yyyy-MM-dd"));
+        QCOMPARE(stored("begin_propose"), ok ? QString("4.4") : QString("80"));
+        // Either way the page shows what the file holds now.
+        QCOMPARE(combo(&page, "languageFormatComboBox")->currentIndex(), ok ? 2 : 0);
+        QCOMPARE(targets(&page)[0], ok ? QString("4.4") : QString("80"));
+        QVERIFY(!page.saveButton()->isEnabled());
+    }
+
+    void cancelRestoresTheStoredSettings()
+    {
+        SettingView page;
+        edit(&page, 0)->setText("95");
+        combo(&page, "dateFormatComboBox")->setCurrentIndex(0);
+        QVERIFY(page.cancelButton()->isEnabled());
+        QTest::mouseClick(page.cancelButton(), Qt::LeftButton);
+        QCOMPARE(targets(&page)[0], QString("80"));
+        QCOMPARE(combo(&page, "dateFormatComboBox")->currentIndex(), 3);
+        QVERIFY(!page.saveButton()->isEnabled());
+        QVERIFY(!page.cancelButton()->isEnabled());
+    }
+
+    void tooltip()
+    {
+        SettingView page;
+        QTest::mouseClick(page.tooltipButton(), Qt::LeftButton);
+        QCOMPARE(balloonTexts(), QStringList{"\"Glucose Target Defaults\" are set as the initial \"Glucose Target\" for new users."});
+        QCOMPARE(UIBalloonAlertView::balloons().first()->durationMs(), 5000);
+    }
+};
+
+QTEST_MAIN(tst_SettingView)
+#include "tst_settingview.moc"

@@ -1,0 +1,209 @@
+// The confirmation dialog, the doctor-relation views and the agent
+// authorisation dialog.
+
+#include "TempSettings.h"
+#include "shell/BottomBarView.h"
+#include "shell/DialogForQXAuth.h"
+#include "shell/DrRelationTableViewCell.h"
+#include "shell/ExitConfirmDialog.h"
+#include "shell/MainDoctorRelationTabbarView.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIIconButton.h"
+#include "uikit/UITabButtonView.h"
+#include "uikit/UiHIconTextButton.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+class tst_ShellDialogs : public QObject
+{
+    Q_OBJECT
+
+    TempSettings *m_settings = nullptr;
+
+    // Runs the dialog modally and lets act() answer it from inside the loop.
+    static void runAnswering(ExitConfirmDialog *dialog, const std::function<void(ExitConfirmDialog *)> &act)
+    {
+        QPointer<ExitConfirmDialog> guard(dialog);
+        QTimer::singleShot(0, dialog, [dialog, act] { act(dialog); });
+        // A dialog that stays open would hang the test; close it in the end.
+        QTimer::singleShot(5000, dialog, [guard] {
+            if (guard)
+                guard->done(0);
+        });
+        dialog->exec();
+    }
+
+private slots:
+    void initTestCase() { m_settings = new TempSettings; }
+    void cleanupTestCase() { delete m_settings; }
+
+    void confirmationLayout_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("cancelShown");
+        QTest::newRow("OK only") << 1 << false;
+        QTest::newRow("OK and Cancel") << 0 << true;
+    }
+    void confirmationLayout()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, cancelShown);
+        const QString longText = QString("A long question that has to wrap inside the label. ").repeated(4);
+        auto *dialog = new ExitConfirmDialog(type, "Title", longText);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->size(), QSize(445, 297));
+        QCOMPARE(dialog->windowTitle(), QString("Title"));
+        QCOMPARE(dialog->text(), longText);
+        QCOMPARE(dialog->cancelButton()->isVisible(), cancelShown);
+        QCOMPARE(dialog->okButton()->size(), QSize(127, 52));
+        if (!cancelShown) {
+            // The OK button stands alone in the middle of the row.
+            const QRect ok(dialog->okButton()->mapTo(dialog, QPoint(0, 0)), dialog->okButton()->size());
+            QVERIFY(qAbs(ok.center().x() - dialog->width() / 2) <= 2);
+        }
+        dialog->close();
+    }
+
+    void confirmationSignals_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("emitted");
+        QTest::newRow("OK") << 1 << "ok" << QStringList{"ok", "cancel"};
+        QTest::newRow("Cancel") << 0 << "cancel" << QStringList{"cancel", "cancel"};
+        QTest::newRow("close button") << 0 << "close" << QStringList{"cancel"};
+        QTest::newRow("Escape") << 0 << "escape" << QStringList{"cancel"};
+    }
+    void confirmationSignals()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, action);
+        QFETCH(QStringList, emitted);
+        auto *dialog = new ExitConfirmDialog(type, "Title", "Sure?");
+        QStringList got;
+        bool argumentsEmpty = true;
+        connect(dialog, &ExitConfirmDialog::onClickedOk, this, [&](QGenericArgument arg) {
+            got << "ok";
+            argumentsEmpty = argumentsEmpty && !arg.data() && !arg.name();
+        });
+        connect(dialog, &ExitConfirmDialog::onClickedCancel, this, [&](QGenericArgument arg) {
+            got << "cancel";
+            argumentsEmpty = argumentsEmpty && !arg.data() && !arg.name();
+        });
+        QPointer<ExitConfirmDialog> guard(dialog);
+        runAnswering(dialog, [action](ExitConfirmDialog *d) {
+            if (action == "ok")
+                QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            else if (action == "cancel")
+                QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+            else if (action == "close")
+                d->close();
+            else
+                QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QCOMPARE(got, emitted);
+        QVERIFY(argumentsEmpty);
+        // The dialog deletes itself once closed.
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void doctorCellText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("20 characters") << "abcdefghijklmnopqrst" << "abcdefghijklmnopqrst";
+        QTest::newRow("21 characters") << "abcdefghijklmnopqrstu" << "abcdefghijklmnopqrst...";
+        QTest::newRow("empty") << "" << "";
+    }
+    void doctorCellText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        DrRelationTableViewCell cell;
+        cell.setText(0, text, false);
+        cell.setText(1, text + "x", false);
+        cell.setText(2, "ignored", false);
+        QCOMPARE(cell.findChild<QLabel *>("relDr1Label")->text(), shown);
+        QVERIFY(cell.findChild<QLabel *>("relDr2Label")->text().startsWith(shown.left(20)));
+    }
+
+    void doctorCellDelete()
+    {
+        DrRelationTableViewCell cell;
+        cell.row = 4;
+        cell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cell));
+        QSignalSpy deleted(&cell, qOverload<int>(&DrRelationTableViewCell::onClickedDelBtn));
+        QTest::mouseClick(cell.deleteButton(), Qt::LeftButton);
+        QCOMPARE(deleted.count(), 1);
+        QCOMPARE(deleted.at(0).at(0).toInt(), 4);
+        QCOMPARE(cell.height(), 30);
+        cell.setText(0, "x", true);
+        QVERIFY(cell.deleteButton()->isHidden());
+    }
+
+    void doctorTabs()
+    {
+        MainDoctorRelationTabbarView bar;
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCOMPARE(bar.height(), 24);
+        QCOMPARE(bar.tabRow()->size(), QSize(750, 23));
+        QSignalSpy changed(&bar, &MainDoctorRelationTabbarView::valueChanged);
+        QTest::mouseClick(bar.tabRow()->button(1), Qt::LeftButton);
+        QTest::mouseClick(bar.tabRow()->button(0), Qt::LeftButton);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.at(0).at(0).toInt(), 1);
+        QCOMPARE(changed.at(1).at(0).toInt(), 0);
+    }
+
+    void bottomBar()
+    {
+        BottomBarView bar;
+        QCOMPARE(bar.minimumSize(), QSize(1000, 30));
+        QCOMPARE(bar.image().size(), QSize(1, 77));
+        bar.resize(1000, 30);
+        const QImage shot = bar.grab().toImage();
+        // The background is drawn under the whole bar.
+        QVERIFY(shot.pixelColor(5, 15).alpha() == 255);
+    }
+
+    void authorisationAnswer_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("two words") << "token:secret" << true << "token" << "secret";
+        QTest::newRow("three words") << "token:secret:more" << true << "token" << "secret";
+        QTest::newRow("single colon") << ":" << true << "" << "";
+        QTest::newRow("no colon") << "waiting" << false << "" << "";
+    }
+    void authorisationAnswer()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, closes);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        auto *dialog = new DialogForQXAuth;
+        QPointer<DialogForQXAuth> guard(dialog);
+        dialog->show();
+        QCOMPARE(dialog->size(), QSize(720, 502));
+        QCOMPARE(dialog->takeAnswer(body), closes);
+        QCOMPARE(dialog->firstAnswer(), first);
+        QCOMPARE(dialog->secondAnswer(), second);
+        QCOMPARE(dialog->isVisible(), !closes);
+        if (closes)
+            QTRY_VERIFY(guard.isNull());
+        else
+            delete dialog;
+    }
+};
+
+QTEST_MAIN(tst_ShellDialogs)
+#include "tst_shelldialogs.moc"
