@@ -13,6 +13,7 @@
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "shell/ExitConfirmDialog.h"
+#include "shell/TopBarView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UICalendarFromToView.h"
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<TempSettings> m_settings;
     QTranslator m_translator;
     UserMain *m_section = nullptr;
+    std::unique_ptr<TopBarView> m_topBar;
     QString m_ann;
 };
 
@@ -133,6 +135,7 @@ void TestUsersFlows::cleanupTestCase()
 {
     delete m_section;
     m_section = nullptr;
+    m_topBar.reset();
 }
 
 QStringList TestUsersFlows::agentOwnerNames()
@@ -246,6 +249,7 @@ void TestUsersFlows::firstRunOpensNewOwnerForm()
     VetData::instance();
     QTRY_COMPARE(noOwner.count, 1);
 
+    m_topBar = std::make_unique<TopBarView>(nullptr);
     m_section = new UserMain(0, 0, nullptr);
     m_section->resize(1200, 760);
     m_section->show();
@@ -335,6 +339,7 @@ void TestUsersFlows::newOwnerIsTrimmedAndReachesTopBar()
     QVERIFY(!m_ann.isEmpty());
     QCOMPARE(vet->currentOwnerIdx(), m_ann);
     QCOMPARE(vet->ownersList().value("owner0").toObject().value("owner_name").toString(), QStringLiteral("Ann"));
+    QTRY_COMPARE(m_topBar->ownerComboBox()->currentText(), QStringLiteral("Ann"));
 
     QCOMPARE(page->invokeReason(), UserInformation::ShowCurrent);
     QVERIFY(child<QLineEdit>(page, "lineEdit_pet_name")->isEnabled());
@@ -359,6 +364,7 @@ void TestUsersFlows::firstPetGetsDefaultsAndBecomesCurrent()
     QTRY_COMPARE(child<QLineEdit>(page, "lineEdit_pet_name")->text(), QStringLiteral("Bori"));
     const QString pet = vet->currentPetIdx();
     QCOMPARE(page->petRecord().pet_idx, pet);
+    QTRY_COMPARE(m_topBar->petComboBox()->currentText(), QStringLiteral("Bori"));
 
     QCOMPARE(sent(QStringLiteral("addPetinfo")).size(), 1);
     QCOMPARE(sent(QStringLiteral("addPetinfo")).at(0).value("owner_idx").toString(), m_ann);
