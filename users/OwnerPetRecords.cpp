@@ -32,15 +32,10 @@ void OwnerRecord::readFrom(const QJsonObject &reply)
 
 QJsonObject OwnerRecord::saveParameters() const
 {
-    return QJsonObject{{"owner_idx", owner_idx},
-                       {"owner_name", owner_name},
-                       {"owner_birthday", owner_birthday},
-                       {"owner_birthdayNum", owner_birthdayNum},
-                       {"owner_gender", owner_gender},
-                       {"owner_email", owner_email},
-                       {"owner_dr_name", owner_dr_name},
-                       {"owner_dr_number", owner_dr_number},
-                       {"owner_hospital_name", owner_hospital_name}};
+    return QJsonObject { { "owner_idx", owner_idx }, { "owner_name", owner_name }, { "owner_birthday", owner_birthday },
+        { "owner_birthdayNum", owner_birthdayNum }, { "owner_gender", owner_gender }, { "owner_email", owner_email },
+        { "owner_dr_name", owner_dr_name }, { "owner_dr_number", owner_dr_number },
+        { "owner_hospital_name", owner_hospital_name } };
 }
 
 void PetRecord::readFrom(const QJsonObject &reply)
@@ -63,23 +58,17 @@ void PetRecord::readFrom(const QJsonObject &reply)
 
 QJsonObject PetRecord::saveParameters() const
 {
-    return QJsonObject{{"pet_idx", pet_idx},
-                       {"owner_idx", owner_idx},
-                       {"pet_name", pet_name},
-                       {"pet_birthday", pet_birthday},
-                       {"pet_birthdayNum", pet_birthdayNum},
-                       {"pet_sex", pet_sex},
-                       {"pet_color", pet_color},
-                       {"pet_size", pet_size},
-                       {"pet_species", pet_species},
-                       {"pet_breed", pet_breed}};
+    return QJsonObject { { "pet_idx", pet_idx }, { "owner_idx", owner_idx }, { "pet_name", pet_name },
+        { "pet_birthday", pet_birthday }, { "pet_birthdayNum", pet_birthdayNum }, { "pet_sex", pet_sex },
+        { "pet_color", pet_color }, { "pet_size", pet_size }, { "pet_species", pet_species },
+        { "pet_breed", pet_breed } };
 }
 
 QJsonObject newPetHealthParameters(const QString &petIdx, const QString &unit, const QHash<QString, QVariant> &settings)
 {
     const bool mmol = unit == QLatin1String("mmol/L");
-    QJsonObject parameters{{"pet_idx", petIdx}, {"glucose_unit", QStringLiteral("mg/dL")}};
-    for (const char *key : {"begin_propose", "end_propose", "hypoglycemia", "hyperglycemia"}) {
+    QJsonObject parameters { { "pet_idx", petIdx }, { "glucose_unit", QStringLiteral("mg/dL") } };
+    for (const char *key : { "begin_propose", "end_propose", "hypoglycemia", "hyperglycemia" }) {
         const QString name = QLatin1String(key);
         QString text = settings.contains(name) ? settings.value(name).toString() : QString();
         if (mmol && !text.trimmed().isEmpty()) {

@@ -6,8 +6,7 @@
 #include <QVariant>
 
 // One owner as the agent stores it; every field is text, empty when absent.
-struct OwnerRecord
-{
+struct OwnerRecord {
     QString owner_idx;
     QString owner_name;
     QString owner_birthday;
@@ -29,8 +28,7 @@ struct OwnerRecord
 };
 
 // One pet as the agent stores it.
-struct PetRecord
-{
+struct PetRecord {
     QString pet_idx;
     QString owner_idx;
     QString pet_name;
@@ -52,7 +50,8 @@ struct PetRecord
 // The four glucose targets a new pet's health record starts with, taken from
 // the settings, which hold them in the user's unit. The agent is always sent
 // mg/dL: mmol/L values are multiplied by 18.016 and written without decimals.
-QJsonObject newPetHealthParameters(const QString &petIdx, const QString &unit, const QHash<QString, QVariant> &settings);
+QJsonObject newPetHealthParameters(
+    const QString &petIdx, const QString &unit, const QHash<QString, QVariant> &settings);
 
 // Text of a JSON value: a string as it is, anything else empty.
 inline QString jsonText(const QJsonValue &value)

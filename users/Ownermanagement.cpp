@@ -57,8 +57,8 @@ QWidget *Ownermanagement::cellForRowAtIndex(int row)
     const QJsonObject owner = m_owners.at(row).toObject();
     auto *cell = new UserManageTableviewCell(nullptr);
     cell->setText(0, owner.value(QLatin1String("owner_name")).toString());
-    cell->setText(1, Settings::instance()->msecsToDisplayText(owner.value(QLatin1String("owner_birthdayNum")).toString(),
-                                                              false));
+    cell->setText(
+        1, Settings::instance()->msecsToDisplayText(owner.value(QLatin1String("owner_birthdayNum")).toString(), false));
     cell->setText(2, ownerGenderText(owner.value(QLatin1String("owner_gender")).toString()));
     if (!m_searchResult
         && owner.value(QLatin1String("owner_idx")).toString() == VetData::instance()->currentOwnerIdx()) {
@@ -114,13 +114,11 @@ void Ownermanagement::didSelectRowAtIndex(int row)
     const bool blocked = vet->blockSignals(true);
     vet->setCurrentOwnerIdx(ownerIdx);
     vet->blockSignals(blocked);
-    NotificationCenter::postNotification(this, QStringLiteral("NOTI_UPDATE_CURRENT_OWNER_INDEX_CHANGED"),
-                                         Qt::DirectConnection);
+    NotificationCenter::postNotification(
+        this, QStringLiteral("NOTI_UPDATE_CURRENT_OWNER_INDEX_CHANGED"), Qt::DirectConnection);
 }
 
-void Ownermanagement::didDeselectRowAtIndex(int)
-{
-}
+void Ownermanagement::didDeselectRowAtIndex(int) { }
 
 void Ownermanagement::onClickedDeleteButton(int index)
 {

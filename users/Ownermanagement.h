@@ -13,8 +13,7 @@ class Ownermanagement;
 
 // The owner list of the list page: one row per owner with a delete button.
 // A row the user selects becomes VetData's current owner.
-class Ownermanagement : public QWidget, public UITableViewDelegate
-{
+class Ownermanagement : public QWidget, public UITableViewDelegate {
     Q_OBJECT
 
 public:

@@ -79,8 +79,8 @@ QWidget *Petmanagement::cellForRowAtIndex(int row)
     auto *cell = new PetManageTableViewCell(nullptr);
     cell->setText(0, pet.value(QLatin1String("pet_name")).toString());
     cell->setText(1, pet.value(QLatin1String("pet_species")).toString());
-    cell->setText(2, Settings::instance()->msecsToDisplayText(pet.value(QLatin1String("pet_birthdayNum")).toString(),
-                                                            false));
+    cell->setText(
+        2, Settings::instance()->msecsToDisplayText(pet.value(QLatin1String("pet_birthdayNum")).toString(), false));
     cell->setText(3, petSexText(pet.value(QLatin1String("pet_sex")).toString()));
 
     // Building a cell happens on every fill, scroll and resize; only the
@@ -106,8 +106,8 @@ QWidget *Petmanagement::cellForRowAtIndex(int row)
             vet->blockSignals(blocked);
             m_selectedRow = 0;
             cell->selected = true;
-            NotificationCenter::postNotification(this, QStringLiteral("NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED"),
-                                                 Qt::DirectConnection);
+            NotificationCenter::postNotification(
+                this, QStringLiteral("NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED"), Qt::DirectConnection);
         }
     }
     if (highlight) {
@@ -160,16 +160,14 @@ void Petmanagement::didSelectRowAtIndex(int row)
     const bool blocked = vet->blockSignals(true);
     vet->setCurrentPetIndex(row);
     vet->blockSignals(blocked);
-    NotificationCenter::postNotification(this, QStringLiteral("NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED"),
-                                         Qt::DirectConnection);
+    NotificationCenter::postNotification(
+        this, QStringLiteral("NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED"), Qt::DirectConnection);
     m_selectedRow = row;
     setHighlight(row, true);
     m_firstPetPending = false;
 }
 
-void Petmanagement::didDeselectRowAtIndex(int)
-{
-}
+void Petmanagement::didDeselectRowAtIndex(int) { }
 
 void Petmanagement::onClickedDeleteButton(int index)
 {

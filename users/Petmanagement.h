@@ -14,8 +14,7 @@ class Petmanagement;
 // The pet list of the list page: the pets of one owner, in VetData's order.
 // A row the user selects becomes VetData's current pet; after a fill without
 // a row to highlight, the first pet becomes current unless one already is.
-class Petmanagement : public QWidget, public UITableViewDelegate
-{
+class Petmanagement : public QWidget, public UITableViewDelegate {
     Q_OBJECT
 
 public:

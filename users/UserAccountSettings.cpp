@@ -128,8 +128,8 @@ void UserAccountSettingHeaderView::paintEvent(QPaintEvent *)
     p.strokePath(white, QPen(Qt::white));
 }
 
-UserAccountSettingTableViewCell::UserAccountSettingTableViewCell(const QList<AccountSettingColumn> &columns,
-                                                                 QWidget *parent)
+UserAccountSettingTableViewCell::UserAccountSettingTableViewCell(
+    const QList<AccountSettingColumn> &columns, QWidget *parent)
     : UITableViewCellAbstract(parent)
     , m_columns(columns)
 {

@@ -14,8 +14,7 @@ class CheckList;
 
 // One column of an account-setting row: its kind, width limits and, for a
 // label, its alignment.
-struct AccountSettingColumn
-{
+struct AccountSettingColumn {
     enum Kind { Label = 0, CheckBox = 1, RadioButton = 2 };
     int kind = Label;
     int minimumWidth = 0;
@@ -24,8 +23,7 @@ struct AccountSettingColumn
 };
 
 // The header row of an account-setting list.
-class UserAccountSettingHeaderView : public QWidget
-{
+class UserAccountSettingHeaderView : public QWidget {
     Q_OBJECT
 
 public:
@@ -53,8 +51,7 @@ private:
 };
 
 // A table row of an account-setting list.
-class UserAccountSettingTableViewCell : public UITableViewCellAbstract
-{
+class UserAccountSettingTableViewCell : public UITableViewCellAbstract {
     Q_OBJECT
 
 public:
@@ -81,8 +78,7 @@ private:
 };
 
 // An empty container.
-class UserAccountSettingsView : public QWidget
-{
+class UserAccountSettingsView : public QWidget {
     Q_OBJECT
 
 public:
@@ -91,8 +87,7 @@ public:
 };
 
 // A check-list form with a caption and two buttons.
-class CheckList : public QWidget
-{
+class CheckList : public QWidget {
     Q_OBJECT
 
 public:

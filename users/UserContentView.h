@@ -8,8 +8,7 @@ class QVBoxLayout;
 // Holds one replaceable content widget. A widget handed over replaces the one
 // shown before, which leaves the holder at once and is deleted later, because
 // the replacement is often asked for from inside that very widget's handlers.
-class UserContentView : public QWidget
-{
+class UserContentView : public QWidget {
     Q_OBJECT
 
 public:

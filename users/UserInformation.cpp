@@ -51,12 +51,12 @@ UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
     m_calendarButton_owner->setFixedWidth(80);
     ui->birthCalendarLayout_owner->addWidget(m_calendarButton_owner);
     connect(m_calendarButton_owner, &UiCalendarOnlyButton::dateChanged, this,
-            &UserInformation::on_calendarButtonChanged_owner);
+        &UserInformation::on_calendarButtonChanged_owner);
     m_calendarButton_pet = new UiCalendarOnlyButton(nullptr);
     m_calendarButton_pet->setFixedWidth(80);
     ui->birthCalendarLayout_pet->addWidget(m_calendarButton_pet);
-    connect(m_calendarButton_pet, &UiCalendarOnlyButton::dateChanged, this,
-            &UserInformation::on_calendarButtonChanged_pet);
+    connect(
+        m_calendarButton_pet, &UiCalendarOnlyButton::dateChanged, this, &UserInformation::on_calendarButtonChanged_pet);
 
     m_genderRadioGroup_owner = new UiRadio2Group(tr("USER_INFO_MALE"), tr("USER_INFO_FEMALE"), true, nullptr);
     ui->genderRadioLayout_owner->addWidget(m_genderRadioGroup_owner);
@@ -68,8 +68,8 @@ UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
     connect(m_speciesRadioGroup, SIGNAL(radio1Toggled()), this, SLOT(on_radioButton_species_dog_toggled()));
     connect(m_speciesRadioGroup, SIGNAL(radio2Toggled()), this, SLOT(on_radioButton_species_cat_toggled()));
 
-    m_genderRadioGroup_pet = new UiRadio2by2Group(tr("PET_SEX_MALE"), tr("PET_SEX_FEMALE"), tr("PET_SEX_MALE_M"),
-                                                  tr("PET_SEX_FEMALE_M"), nullptr);
+    m_genderRadioGroup_pet = new UiRadio2by2Group(
+        tr("PET_SEX_MALE"), tr("PET_SEX_FEMALE"), tr("PET_SEX_MALE_M"), tr("PET_SEX_FEMALE_M"), nullptr);
     ui->genderRadioLayout_pet->addWidget(m_genderRadioGroup_pet);
     connect(m_genderRadioGroup_pet, SIGNAL(radio1Toggled()), this, SLOT(on_genderRadioGroup_pet_toggled()));
     connect(m_genderRadioGroup_pet, SIGNAL(radio2Toggled()), this, SLOT(on_genderRadioGroup_pet_toggled()));
@@ -77,14 +77,14 @@ UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
     connect(m_genderRadioGroup_pet, SIGNAL(radio4Toggled()), this, SLOT(on_genderRadioGroup_pet_toggled()));
 
     m_btnEdit_owner = new UiHIconTextButton(QStringLiteral(":/images/users/edit_normal.png"),
-                                            QStringLiteral(":/images/users/edit_over.png"), false, false, nullptr);
+        QStringLiteral(":/images/users/edit_over.png"), false, false, nullptr);
     m_btnEdit_owner->disabledImage = QStringLiteral(":/images/users/edit_disabled.png");
     connect(m_btnEdit_owner, &UiHIconTextButton::onClickedButton, this, &UserInformation::on_btnEdit_owner_clicked);
     ui->editLayout_owner->addWidget(m_btnEdit_owner);
     m_btnEdit_owner->setEnabled(false);
 
     m_btnAddPetInfo = new UiHIconTextButton(QStringLiteral(":/images/users/pet_plus_normal.png"),
-                                            QStringLiteral(":/images/users/pet_plus_over.png"), false, false, nullptr);
+        QStringLiteral(":/images/users/pet_plus_over.png"), false, false, nullptr);
     m_btnAddPetInfo->disabledImage = QStringLiteral(":/images/users/pet_plus_disabled.png");
     connect(m_btnAddPetInfo, &UiHIconTextButton::onClickedButton, this, &UserInformation::on_btnAddPetInfo_clicked);
     ui->editLayout_pet->addWidget(m_btnAddPetInfo);
@@ -122,7 +122,7 @@ UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
     }
 
     connect(ui->comboBox_petlist, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &UserInformation::changePetIndex);
+        &UserInformation::changePetIndex);
 
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"), "currentPetChanged(int)");
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), "currentPetChanged(int)");
@@ -155,18 +155,18 @@ QString UserInformation::shortenedOwnerName(const QString &text)
 
 void UserInformation::sendCommand(const QString &cmd, const QJsonObject &parameters, const char *replySlot)
 {
-    const QJsonObject command{{"ver", "1.0"}, {"cmd", cmd}, {"data", QJsonArray{parameters}}};
+    const QJsonObject command { { "ver", "1.0" }, { "cmd", cmd }, { "data", QJsonArray { parameters } } };
     qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
     auto *client = new SLObject(nullptr);
     const QByteArray member = QByteArray::number(QSLOT_CODE) + replySlot;
-    connect(client, SIGNAL(executeCmd(QJsonObject*)), this, member.constData());
+    connect(client, SIGNAL(executeCmd(QJsonObject *)), this, member.constData());
     client->sendJsonCmd(command);
 }
 
 void UserInformation::getOwnerinfo(const char *replySlot)
 {
-    sendCommand(QStringLiteral("getOwnerinfo"), QJsonObject{{"owner_idx", VetData::instance()->currentOwnerIdx()}},
-                replySlot);
+    sendCommand(QStringLiteral("getOwnerinfo"), QJsonObject { { "owner_idx", VetData::instance()->currentOwnerIdx() } },
+        replySlot);
 }
 
 void UserInformation::saveOwnerinfo()
@@ -182,7 +182,7 @@ void UserInformation::getPetinfo(const char *replySlot)
     VetData *vet = VetData::instance();
     if (vet->currentPetIndex() == -1)
         return;
-    sendCommand(QStringLiteral("getPetinfo"), QJsonObject{{"pet_idx", vet->currentPetIdx()}}, replySlot);
+    sendCommand(QStringLiteral("getPetinfo"), QJsonObject { { "pet_idx", vet->currentPetIdx() } }, replySlot);
 }
 
 void UserInformation::savePetinfo()
@@ -195,8 +195,8 @@ void UserInformation::addPethealthinfo()
 {
     Settings *settings = Settings::instance();
     sendCommand(QStringLiteral("addPetHealthinfo"),
-                newPetHealthParameters(m_pet.pet_idx, settings->getGlucoseUnit(), settings->getSettings()),
-                "on_finished_addpethealthinfo(QJsonObject*)");
+        newPetHealthParameters(m_pet.pet_idx, settings->getGlucoseUnit(), settings->getSettings()),
+        "on_finished_addpethealthinfo(QJsonObject*)");
 }
 
 // ---- owner half ----
@@ -241,7 +241,7 @@ void UserInformation::setOwnerUi()
         m_calendarButton_owner->setDate(ui->birthdayEdit_owner->date());
     }
     m_genderRadioGroup_owner->setChecked(m_owner.owner_gender == QLatin1String("M"));
-    for (QLineEdit *edit : {ui->doctorNameEdit, ui->doctorEmailEdit, ui->hospitalEdit}) {
+    for (QLineEdit *edit : { ui->doctorNameEdit, ui->doctorEmailEdit, ui->hospitalEdit }) {
         const QSignalBlocker blocker(edit);
         if (edit == ui->doctorNameEdit)
             edit->setText(m_owner.owner_dr_name);
@@ -502,8 +502,8 @@ void UserInformation::changePetIndex(int petIndex)
 {
     VetData::instance()->setCurrentPetIndex(petIndex);
     const bool unused = false;
-    NotificationCenter::postNotification(this, QStringLiteral("NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED"),
-                                         Qt::DirectConnection, Q_ARG(bool, unused));
+    NotificationCenter::postNotification(
+        this, QStringLiteral("NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED"), Qt::DirectConnection, Q_ARG(bool, unused));
 }
 
 void UserInformation::currentPetChanged(int)
@@ -538,8 +538,8 @@ void UserInformation::setPetdata(QJsonObject *result)
     const QSignalBlocker blocker(ui->comboBox_petlist);
     ui->comboBox_petlist->clear();
     for (int i = 0; i < pets.count(); ++i) {
-        const QString name =
-            jsonText(pets.value(QStringLiteral("pet%1").arg(i)).toObject().value(QLatin1String("pet_name")));
+        const QString name
+            = jsonText(pets.value(QStringLiteral("pet%1").arg(i)).toObject().value(QLatin1String("pet_name")));
         ui->comboBox_petlist->addItem(name);
         ui->comboBox_petlist->setItemData(i, name, Qt::ToolTipRole);
     }
@@ -566,9 +566,8 @@ void UserInformation::setPetUi()
     else if (m_pet.pet_sex == QLatin1String("FS"))
         sex = 4;
     m_genderRadioGroup_pet->setChecked(sex);
-    const QPair<QLineEdit *, QString> texts[] = {{ui->lineEdit_pet_color, m_pet.pet_color},
-                                                 {ui->lineEdit_pet_breed, m_pet.pet_breed},
-                                                 {ui->lineEdit_pet_size, m_pet.pet_size}};
+    const QPair<QLineEdit *, QString> texts[] = { { ui->lineEdit_pet_color, m_pet.pet_color },
+        { ui->lineEdit_pet_breed, m_pet.pet_breed }, { ui->lineEdit_pet_size, m_pet.pet_size } };
     for (const auto &entry : texts) {
         const QSignalBlocker blocker(entry.first);
         entry.first->setText(entry.second);
@@ -593,7 +592,7 @@ void UserInformation::resetPetUi()
     m_calendarButton_pet->setDate(ui->birthdayEdit_pet->date());
     m_speciesRadioGroup->setChecked(true);
     m_genderRadioGroup_pet->setChecked(1);
-    for (QLineEdit *edit : {ui->lineEdit_pet_color, ui->lineEdit_pet_breed, ui->lineEdit_pet_size}) {
+    for (QLineEdit *edit : { ui->lineEdit_pet_color, ui->lineEdit_pet_breed, ui->lineEdit_pet_size }) {
         const QSignalBlocker blocker(edit);
         edit->clear();
         edit->setCursorPosition(0);

@@ -17,8 +17,7 @@ class UserInformation;
 // The owner and pet profile page: the owner on the left, one pet of that
 // owner on the right, Save and Cancel under the pet. It edits VetData's
 // current owner and pet and creates new owners and pets.
-class UserInformation : public QWidget
-{
+class UserInformation : public QWidget {
     Q_OBJECT
 
 public:

@@ -14,8 +14,7 @@
 
 namespace {
 
-struct TabInfo
-{
+struct TabInfo {
     const char *titleKey;
     const char *normalImage;
     const char *overImage;
@@ -23,14 +22,14 @@ struct TabInfo
 };
 
 const TabInfo kTabs[4] = {
-    {QT_TRANSLATE_NOOP("UserMain", "OWNER_PET_INFO"), ":/images/users/userProfile_normal.png",
-     ":/images/users/userProfile_over.png", "UserInformation"},
-    {QT_TRANSLATE_NOOP("UserMain", "PET_HEALTH"), ":/images/users/healthManagement_normal.png",
-     ":/images/users/healthManagement_over.png", "UserHealth"},
-    {QT_TRANSLATE_NOOP("UserMain", "PET_SETTIME"), ":/images/users/testSchedule_normal.png",
-     ":/images/users/testSchedule_over.png", "UserTestSchedule"},
-    {QT_TRANSLATE_NOOP("UserMain", "MANAGE_OWNER_PET"), ":/images/users/accountSettings_normal.png",
-     ":/images/users/accountSettings_over.png", "UserManagement"},
+    { QT_TRANSLATE_NOOP("UserMain", "OWNER_PET_INFO"), ":/images/users/userProfile_normal.png",
+        ":/images/users/userProfile_over.png", "UserInformation" },
+    { QT_TRANSLATE_NOOP("UserMain", "PET_HEALTH"), ":/images/users/healthManagement_normal.png",
+        ":/images/users/healthManagement_over.png", "UserHealth" },
+    { QT_TRANSLATE_NOOP("UserMain", "PET_SETTIME"), ":/images/users/testSchedule_normal.png",
+        ":/images/users/testSchedule_over.png", "UserTestSchedule" },
+    { QT_TRANSLATE_NOOP("UserMain", "MANAGE_OWNER_PET"), ":/images/users/accountSettings_normal.png",
+        ":/images/users/accountSettings_over.png", "UserManagement" },
 };
 
 // The health record and the test schedule have pages of their own to come;

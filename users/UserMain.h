@@ -8,8 +8,7 @@ class UserContentView;
 
 // The owners-and-pets section: four tabs above a holder that shows one page
 // of the section at a time (profile, health record, test schedule, lists).
-class UserMain : public QWidget
-{
+class UserMain : public QWidget {
     Q_OBJECT
 
 public:

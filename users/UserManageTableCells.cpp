@@ -12,30 +12,31 @@
 
 namespace {
 
-QString rowStyle()
+QString labelStyle(const char *color)
 {
-    return QStringLiteral("QLabel {font: 15px ") + Settings::instance()->fontFamily()
-           + QStringLiteral(";color: #7d4a69;}");
+    return QStringLiteral("QLabel {font: 15px ") + Settings::instance()->fontFamily() + QStringLiteral(";color: ")
+        + QLatin1String(color) + QStringLiteral(";}");
 }
 
-QString headerStyle()
+// Lines along the bottom (and the top for headers) and one at the left edge
+// of each label.
+void paintManageRow(QWidget *row, const QList<QLabel *> &labels, bool header, bool selected)
 {
-    return QStringLiteral("QLabel {font: 15px ") + Settings::instance()->fontFamily()
-           + QStringLiteral(";color: #501c3b;}");
-}
-
-UIButton *makeDeleteButton()
-{
-    auto *button = new UIButton(nullptr, false);
-    button->setImage(QImage(QStringLiteral(":/images/common/button/delete_normal.png")), 0);
-    button->setImage(QImage(QStringLiteral(":/images/common/button/delete_over.png")), 1);
-    return button;
-}
-
-QString nameToolTip(const QString &text)
-{
-    return QStringLiteral("<span style=\"background-color:white;\">") + text.toHtmlEscaped()
-           + QStringLiteral("</span>");
+    QPainter p(row);
+    const int w = row->width();
+    const int h = row->height();
+    if (header)
+        p.fillRect(row->rect(), QColor(212, 212, 212));
+    else if (selected)
+        p.fillRect(row->rect(), QColor(244, 196, 158));
+    p.setPen(QPen(QColor(179, 179, 179), 1));
+    if (header)
+        p.drawLine(0, 0, w - 1, 0);
+    p.drawLine(0, h - 1, w - 1, h - 1);
+    for (const QLabel *label : labels) {
+        const QRect g = label->geometry();
+        p.drawLine(g.left(), g.top(), g.left(), g.bottom());
+    }
 }
 
 } // namespace
@@ -64,37 +65,102 @@ QString shortenedRowName(const QString &fullName, int maxChars, int rowWidth)
     return fullName.left(rowWidth / 60) + QStringLiteral("...");
 }
 
-void paintManageRow(QWidget *row, const QList<QLabel *> &labels, bool header, bool selected)
+// ---- rows ----
+
+ManageTableRow::ManageTableRow(int maxNameChars, QWidget *parent)
+    : UITableViewCellAbstract(parent)
+    , m_maxNameChars(maxNameChars)
 {
-    QPainter p(row);
-    const int w = row->width();
-    const int h = row->height();
-    if (header)
-        p.fillRect(row->rect(), QColor(212, 212, 212));
-    else if (selected)
-        p.fillRect(row->rect(), QColor(244, 196, 158));
-    p.setPen(QPen(QColor(179, 179, 179), 1));
-    if (header)
-        p.drawLine(0, 0, w - 1, 0);
-    p.drawLine(0, h - 1, w - 1, h - 1);
-    for (const QLabel *label : labels) {
-        const QRect g = label->geometry();
-        p.drawLine(g.left(), g.top(), g.left(), g.bottom());
+}
+
+void ManageTableRow::setUpRow(const QList<QLabel *> &labels, QLayout *deleteLayout)
+{
+    m_labels = labels;
+    setStyleSheet(labelStyle("#7d4a69"));
+    // Names are shown as typed, never as markup.
+    m_labels.first()->setTextFormat(Qt::PlainText);
+    m_deleteButton = new UIButton(nullptr, false);
+    m_deleteButton->setImage(QImage(QStringLiteral(":/images/common/button/delete_normal.png")), 0);
+    m_deleteButton->setImage(QImage(QStringLiteral(":/images/common/button/delete_over.png")), 1);
+    connect(m_deleteButton, &UIButton::onClicked, this, &ManageTableRow::on_deleteButton_clicked);
+    deleteLayout->addWidget(m_deleteButton);
+}
+
+void ManageTableRow::setText(int column, const QString &text)
+{
+    if (column < 0 || column >= m_labels.size())
+        return;
+    m_labels.at(column)->setText(text);
+    if (column == 0) {
+        m_fullName = text;
+        m_labels.at(0)->setToolTip(QStringLiteral("<span style=\"background-color:white;\">") + text.toHtmlEscaped()
+            + QStringLiteral("</span>"));
     }
 }
 
-// ---- owner row ----
+QString ManageTableRow::text(int column) const
+{
+    return column >= 0 && column < m_labels.size() ? m_labels.at(column)->text() : QString();
+}
+
+void ManageTableRow::setDeleteButtonEnabled(bool enabled)
+{
+    m_deleteButton->setEnabled(enabled);
+}
+
+void ManageTableRow::on_deleteButton_clicked()
+{
+    emit onClickedDeleteButton(row);
+}
+
+void ManageTableRow::paintEvent(QPaintEvent *)
+{
+    paintManageRow(this, m_labels, false, selected);
+}
+
+void ManageTableRow::resizeEvent(QResizeEvent *event)
+{
+    UITableViewCellAbstract::resizeEvent(event);
+    m_labels.at(0)->setText(shortenedRowName(m_fullName, m_maxNameChars, width()));
+}
+
+// ---- headers ----
+
+ManageTableHeader::ManageTableHeader(QWidget *parent)
+    : UITableViewCellAbstract(parent)
+{
+}
+
+void ManageTableHeader::setUpHeader(const QList<QLabel *> &labels)
+{
+    m_labels = labels;
+    setStyleSheet(labelStyle("#501c3b"));
+}
+
+void ManageTableHeader::setText(int column, const QString &text)
+{
+    if (column >= 0 && column < m_labels.size())
+        m_labels.at(column)->setText(text);
+}
+
+QString ManageTableHeader::text(int column) const
+{
+    return column >= 0 && column < m_labels.size() ? m_labels.at(column)->text() : QString();
+}
+
+void ManageTableHeader::paintEvent(QPaintEvent *)
+{
+    paintManageRow(this, m_labels, true, false);
+}
+
+// ---- the four forms ----
 
 UserManageTableviewCell::UserManageTableviewCell(QWidget *parent)
-    : UITableViewCellAbstract(parent)
+    : ManageTableRow(11, parent)
     , ui(new Ui::UserManageTableviewCell)
 {
     ui->setupUi(this);
-    setStyleSheet(rowStyle());
-    ui->label0->setTextFormat(Qt::PlainText);
-    m_deleteButton = makeDeleteButton();
-    connect(m_deleteButton, &UIButton::onClicked, this, &UserManageTableviewCell::on_deleteButton_clicked);
-    ui->deleteLayout->addWidget(m_deleteButton);
+    setUpRow({ ui->label0, ui->label1, ui->label2 }, ui->deleteLayout);
 }
 
 UserManageTableviewCell::~UserManageTableviewCell()
@@ -102,60 +168,12 @@ UserManageTableviewCell::~UserManageTableviewCell()
     delete ui;
 }
 
-void UserManageTableviewCell::setText(int column, const QString &text)
-{
-    switch (column) {
-    case 0:
-        m_fullName = text;
-        ui->label0->setText(text);
-        ui->label0->setToolTip(nameToolTip(text));
-        break;
-    case 1:
-        ui->label1->setText(text);
-        break;
-    case 2:
-        ui->label2->setText(text);
-        break;
-    default:
-        break;
-    }
-}
-
-QString UserManageTableviewCell::text(int column) const
-{
-    const QLabel *labels[] = {ui->label0, ui->label1, ui->label2};
-    return column >= 0 && column < 3 ? labels[column]->text() : QString();
-}
-
-void UserManageTableviewCell::setDeleteButtonEnabled(bool enabled)
-{
-    m_deleteButton->setEnabled(enabled);
-}
-
-void UserManageTableviewCell::on_deleteButton_clicked()
-{
-    emit onClickedDeleteButton(row);
-}
-
-void UserManageTableviewCell::paintEvent(QPaintEvent *)
-{
-    paintManageRow(this, {ui->label0, ui->label1, ui->label2}, false, selected);
-}
-
-void UserManageTableviewCell::resizeEvent(QResizeEvent *event)
-{
-    UITableViewCellAbstract::resizeEvent(event);
-    ui->label0->setText(shortenedRowName(m_fullName, 11, width()));
-}
-
-// ---- owner header ----
-
 UserManageTableViewHeader::UserManageTableViewHeader(QWidget *parent)
-    : UITableViewCellAbstract(parent)
+    : ManageTableHeader(parent)
     , ui(new Ui::UserManageTableViewHeader)
 {
     ui->setupUi(this);
-    setStyleSheet(headerStyle());
+    setUpHeader({ ui->label0, ui->label1, ui->label2 });
 }
 
 UserManageTableViewHeader::~UserManageTableViewHeader()
@@ -163,36 +181,12 @@ UserManageTableViewHeader::~UserManageTableViewHeader()
     delete ui;
 }
 
-void UserManageTableViewHeader::setText(int column, const QString &text)
-{
-    QLabel *labels[] = {ui->label0, ui->label1, ui->label2};
-    if (column >= 0 && column < 3)
-        labels[column]->setText(text);
-}
-
-QString UserManageTableViewHeader::text(int column) const
-{
-    const QLabel *labels[] = {ui->label0, ui->label1, ui->label2};
-    return column >= 0 && column < 3 ? labels[column]->text() : QString();
-}
-
-void UserManageTableViewHeader::paintEvent(QPaintEvent *)
-{
-    paintManageRow(this, {ui->label0, ui->label1, ui->label2}, true, false);
-}
-
-// ---- pet row ----
-
 PetManageTableViewCell::PetManageTableViewCell(QWidget *parent)
-    : UITableViewCellAbstract(parent)
+    : ManageTableRow(12, parent)
     , ui(new Ui::PetManageTableViewCell)
 {
     ui->setupUi(this);
-    setStyleSheet(rowStyle());
-    ui->label0->setTextFormat(Qt::PlainText);
-    m_deleteButton = makeDeleteButton();
-    connect(m_deleteButton, &UIButton::onClicked, this, &PetManageTableViewCell::on_deleteButton_clicked);
-    ui->deleteLayout->addWidget(m_deleteButton);
+    setUpRow({ ui->label0, ui->label1, ui->label2, ui->label3 }, ui->deleteLayout);
 }
 
 PetManageTableViewCell::~PetManageTableViewCell()
@@ -200,84 +194,15 @@ PetManageTableViewCell::~PetManageTableViewCell()
     delete ui;
 }
 
-void PetManageTableViewCell::setText(int column, const QString &text)
-{
-    switch (column) {
-    case 0:
-        m_fullName = text;
-        ui->label0->setText(text);
-        ui->label0->setToolTip(nameToolTip(text));
-        break;
-    case 1:
-        ui->label1->setText(text);
-        break;
-    case 2:
-        ui->label2->setText(text);
-        break;
-    case 3:
-        ui->label3->setText(text);
-        break;
-    default:
-        break;
-    }
-}
-
-QString PetManageTableViewCell::text(int column) const
-{
-    const QLabel *labels[] = {ui->label0, ui->label1, ui->label2, ui->label3};
-    return column >= 0 && column < 4 ? labels[column]->text() : QString();
-}
-
-void PetManageTableViewCell::setDeleteButtonEnabled(bool enabled)
-{
-    m_deleteButton->setEnabled(enabled);
-}
-
-void PetManageTableViewCell::on_deleteButton_clicked()
-{
-    emit onClickedDeleteButton(row);
-}
-
-void PetManageTableViewCell::paintEvent(QPaintEvent *)
-{
-    paintManageRow(this, {ui->label0, ui->label1, ui->label2, ui->label3}, false, selected);
-}
-
-void PetManageTableViewCell::resizeEvent(QResizeEvent *event)
-{
-    UITableViewCellAbstract::resizeEvent(event);
-    ui->label0->setText(shortenedRowName(m_fullName, 12, width()));
-}
-
-// ---- pet header ----
-
 PetManageTableViewHeader::PetManageTableViewHeader(QWidget *parent)
-    : UITableViewCellAbstract(parent)
+    : ManageTableHeader(parent)
     , ui(new Ui::PetManageTableViewHeader)
 {
     ui->setupUi(this);
-    setStyleSheet(headerStyle());
+    setUpHeader({ ui->label0, ui->label1, ui->label2, ui->label3 });
 }
 
 PetManageTableViewHeader::~PetManageTableViewHeader()
 {
     delete ui;
-}
-
-void PetManageTableViewHeader::setText(int column, const QString &text)
-{
-    QLabel *labels[] = {ui->label0, ui->label1, ui->label2, ui->label3};
-    if (column >= 0 && column < 4)
-        labels[column]->setText(text);
-}
-
-QString PetManageTableViewHeader::text(int column) const
-{
-    const QLabel *labels[] = {ui->label0, ui->label1, ui->label2, ui->label3};
-    return column >= 0 && column < 4 ? labels[column]->text() : QString();
-}
-
-void PetManageTableViewHeader::paintEvent(QPaintEvent *)
-{
-    paintManageRow(this, {ui->label0, ui->label1, ui->label2, ui->label3}, true, false);
 }

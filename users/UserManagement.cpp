@@ -77,18 +77,18 @@ UserManagement::UserManagement(QWidget *parent)
     m_calendarView->hide();
     connect(m_calendarView, &UICalendarFromToView::rangeChanged, this, &UserManagement::customDurationChanged);
 
-    m_searchButton = imageButton(":/images/users/user_management/search_normal.png",
-                                 ":/images/users/user_management/search_over.png");
+    m_searchButton = imageButton(
+        ":/images/users/user_management/search_normal.png", ":/images/users/user_management/search_over.png");
     connect(m_searchButton, &UIButton::onClicked, this, &UserManagement::on_searchVetData_clicked);
     ui->searchLayout->addWidget(m_searchButton);
 
-    m_addOwnerButton = imageButton(":/images/users/user_management/plus_owner_normal.png",
-                                   ":/images/users/user_management/plus_owner_over.png");
+    m_addOwnerButton = imageButton(
+        ":/images/users/user_management/plus_owner_normal.png", ":/images/users/user_management/plus_owner_over.png");
     connect(m_addOwnerButton, &UIButton::onClicked, this, &UserManagement::on_addOwner_clicked);
     ui->addOwnerBtnLayout->addWidget(m_addOwnerButton);
 
-    m_addPetButton = imageButton(":/images/users/user_management/plus_pet_normal.png",
-                                 ":/images/users/user_management/plus_pet_over.png");
+    m_addPetButton = imageButton(
+        ":/images/users/user_management/plus_pet_normal.png", ":/images/users/user_management/plus_pet_over.png");
     connect(m_addPetButton, &UIButton::onClicked, this, &UserManagement::on_addPet_clicked);
     ui->addPetBtnLayout->addWidget(m_addPetButton);
 
@@ -108,10 +108,10 @@ UserManagement::UserManagement(QWidget *parent)
     m_pendingPetRow = VetData::instance()->currentPetIndex();
     getOwnersList();
 
-    NotificationCenter::addObserver(this, QStringLiteral("NOTI_CURRENT_OWNER_INDEX_CHANGED"),
-                                    "currentOwnerComboboxChanged(int, bool)");
-    NotificationCenter::addObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"),
-                                    "currentPetComboboxChanged(int)");
+    NotificationCenter::addObserver(
+        this, QStringLiteral("NOTI_CURRENT_OWNER_INDEX_CHANGED"), "currentOwnerComboboxChanged(int, bool)");
+    NotificationCenter::addObserver(
+        this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), "currentPetComboboxChanged(int)");
     m_observing = true;
 }
 
@@ -132,11 +132,11 @@ void UserManagement::stopObserving()
 
 void UserManagement::sendCommand(const QString &cmd, const QJsonArray &data, const char *replySlot)
 {
-    const QJsonObject command{{"ver", "1.0"}, {"cmd", cmd}, {"data", data}};
+    const QJsonObject command { { "ver", "1.0" }, { "cmd", cmd }, { "data", data } };
     qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
     auto *client = new SLObject(nullptr);
     const QByteArray member = QByteArray::number(QSLOT_CODE) + replySlot;
-    connect(client, SIGNAL(executeCmd(QJsonObject*)), this, member.constData());
+    connect(client, SIGNAL(executeCmd(QJsonObject *)), this, member.constData());
     client->sendJsonCmd(command);
 }
 
@@ -165,8 +165,8 @@ void UserManagement::finished_getOwnersList(QJsonObject *result)
     m_addPetButton->setEnabled(true);
     const int row = VetData::instance()->currentOwnerIndex();
     const QString ownerIdx = row >= 0 && row < m_allOwners.size()
-                                 ? m_allOwners.at(row).toObject().value(QLatin1String("owner_idx")).toString()
-                                 : QString();
+        ? m_allOwners.at(row).toObject().value(QLatin1String("owner_idx")).toString()
+        : QString();
     getOwnersPetsList(ownerIdx);
 }
 
@@ -175,8 +175,9 @@ void UserManagement::getOwnersPetsList(QString ownerIdx)
     if (ownerIdx.isEmpty())
         return;
     m_shownOwnerIdx = ownerIdx;
-    const QJsonObject parameters{{"owner_idx", ownerIdx}, {"glucose_unit", Settings::instance()->getGlucoseUnit()}};
-    sendCommand(QStringLiteral("getPetslist"), QJsonArray{parameters}, "finished_getAllPetsList(QJsonObject*)");
+    const QJsonObject parameters { { "owner_idx", ownerIdx },
+        { "glucose_unit", Settings::instance()->getGlucoseUnit() } };
+    sendCommand(QStringLiteral("getPetslist"), QJsonArray { parameters }, "finished_getAllPetsList(QJsonObject*)");
 }
 
 void UserManagement::finished_getAllPetsList(QJsonObject *result)
@@ -294,14 +295,14 @@ void UserManagement::confirmDeletion(const QString &text, const QString &idx, bo
 
 void UserManagement::deleteOwnerandPetData(QString ownerIdx)
 {
-    sendCommand(QStringLiteral("delOwners"), QJsonArray{QJsonObject{{"owner_idx", ownerIdx}}},
-                "finished_deleteOwnerandPetData(QJsonObject*)");
+    sendCommand(QStringLiteral("delOwners"), QJsonArray { QJsonObject { { "owner_idx", ownerIdx } } },
+        "finished_deleteOwnerandPetData(QJsonObject*)");
 }
 
 void UserManagement::deletePetData(QString petIdx)
 {
-    sendCommand(QStringLiteral("delPets"), QJsonArray{QJsonObject{{"pet_idx", petIdx}}},
-                "finished_deletePetData(QJsonObject*)");
+    sendCommand(QStringLiteral("delPets"), QJsonArray { QJsonObject { { "pet_idx", petIdx } } },
+        "finished_deletePetData(QJsonObject*)");
 }
 
 void UserManagement::finished_deleteOwnerandPetData(QJsonObject *result)

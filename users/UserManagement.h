@@ -23,8 +23,7 @@ QJsonArray readListReply(const QJsonObject &reply, const QString &prefix);
 
 // The list page of the owners-and-pets section: every owner, the pets of one
 // owner, the owner search, adding owners and pets, and deleting them.
-class UserManagement : public QWidget
-{
+class UserManagement : public QWidget {
     Q_OBJECT
 
 public:

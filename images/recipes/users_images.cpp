@@ -23,8 +23,8 @@ void person(QPainter &p, const QRectF &r, const QColor &color)
     p.drawEllipse(QPointF(r.center().x(), r.top() + 0.32 * s), 0.17 * s, 0.17 * s);
     QPainterPath body;
     body.moveTo(r.left() + 0.18 * s, r.bottom() - 0.08 * s);
-    body.cubicTo(r.left() + 0.2 * s, r.top() + 0.52 * s, r.right() - 0.2 * s, r.top() + 0.52 * s,
-                 r.right() - 0.18 * s, r.bottom() - 0.08 * s);
+    body.cubicTo(r.left() + 0.2 * s, r.top() + 0.52 * s, r.right() - 0.2 * s, r.top() + 0.52 * s, r.right() - 0.18 * s,
+        r.bottom() - 0.08 * s);
     body.closeSubpath();
     p.drawPath(body);
     p.restore();
@@ -37,7 +37,7 @@ void paw(QPainter &p, const QPointF &c, qreal scale, const QColor &color)
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     p.drawEllipse(c + QPointF(0, 0.18 * scale), 0.34 * scale, 0.28 * scale);
-    const QPointF toes[] = {{-0.36, -0.18}, {-0.13, -0.40}, {0.13, -0.40}, {0.36, -0.18}};
+    const QPointF toes[] = { { -0.36, -0.18 }, { -0.13, -0.40 }, { 0.13, -0.40 }, { 0.36, -0.18 } };
     for (const QPointF &toe : toes)
         p.drawEllipse(c + toe * scale, 0.12 * scale, 0.15 * scale);
     p.restore();
@@ -116,7 +116,8 @@ void listIcon(QPainter &p, const QRectF &r, bool over)
 
 // The small header buttons of the profile page, 36 x 28: a rounded face and
 // an emblem; the disabled look is grey.
-void headerButton(QPainter &p, const QRectF &r, int state, const std::function<void(QPainter &, const QRectF &, const QColor &)> &emblem)
+void headerButton(QPainter &p, const QRectF &r, int state,
+    const std::function<void(QPainter &, const QRectF &, const QColor &)> &emblem)
 {
     const QRectF face = r.adjusted(1, 1, -1, -1);
     QColor fill = Palette::white;
@@ -190,7 +191,7 @@ void addButton(QPainter &p, const QRectF &r, bool over, bool owner)
     else
         paw(p, QPointF(face.center().x() - 3, face.center().y() + 1), 22, mark);
     plusBadge(p, QPointF(face.center().x() + 17, face.center().y() - 5), 7.5, over ? Palette::accent : Palette::border,
-              Palette::white);
+        Palette::white);
 }
 
 void deleteButton(QPainter &p, const QRectF &r, bool over)
@@ -227,7 +228,8 @@ void spinArrow(QPainter &p, const QRectF &r, bool up, bool over)
 
 KANORO_IMAGE("users/userProfile_normal.png", 40, 40, [](QPainter &p, const QRectF &r) { profileIcon(p, r, false); });
 KANORO_IMAGE("users/userProfile_over.png", 40, 40, [](QPainter &p, const QRectF &r) { profileIcon(p, r, true); });
-KANORO_IMAGE("users/healthManagement_normal.png", 40, 40, [](QPainter &p, const QRectF &r) { healthIcon(p, r, false); });
+KANORO_IMAGE(
+    "users/healthManagement_normal.png", 40, 40, [](QPainter &p, const QRectF &r) { healthIcon(p, r, false); });
 KANORO_IMAGE("users/healthManagement_over.png", 40, 40, [](QPainter &p, const QRectF &r) { healthIcon(p, r, true); });
 KANORO_IMAGE("users/testSchedule_normal.png", 40, 40, [](QPainter &p, const QRectF &r) { scheduleIcon(p, r, false); });
 KANORO_IMAGE("users/testSchedule_over.png", 40, 40, [](QPainter &p, const QRectF &r) { scheduleIcon(p, r, true); });
@@ -239,19 +241,31 @@ KANORO_IMAGE("users/edit_over.png", 36, 28, [](QPainter &p, const QRectF &r) { h
 KANORO_IMAGE("users/edit_disabled.png", 36, 28, [](QPainter &p, const QRectF &r) { headerButton(p, r, 2, pencil); });
 KANORO_IMAGE("users/pet_plus_normal.png", 36, 28, [](QPainter &p, const QRectF &r) { headerButton(p, r, 0, petPlus); });
 KANORO_IMAGE("users/pet_plus_over.png", 36, 28, [](QPainter &p, const QRectF &r) { headerButton(p, r, 1, petPlus); });
-KANORO_IMAGE("users/pet_plus_disabled.png", 36, 28, [](QPainter &p, const QRectF &r) { headerButton(p, r, 2, petPlus); });
+KANORO_IMAGE(
+    "users/pet_plus_disabled.png", 36, 28, [](QPainter &p, const QRectF &r) { headerButton(p, r, 2, petPlus); });
 
-KANORO_IMAGE("users/user_management/search_normal.png", 36, 36, [](QPainter &p, const QRectF &r) { searchButton(p, r, false); });
-KANORO_IMAGE("users/user_management/search_over.png", 36, 36, [](QPainter &p, const QRectF &r) { searchButton(p, r, true); });
-KANORO_IMAGE("users/user_management/plus_owner_normal.png", 76, 44, [](QPainter &p, const QRectF &r) { addButton(p, r, false, true); });
-KANORO_IMAGE("users/user_management/plus_owner_over.png", 76, 44, [](QPainter &p, const QRectF &r) { addButton(p, r, true, true); });
-KANORO_IMAGE("users/user_management/plus_pet_normal.png", 76, 44, [](QPainter &p, const QRectF &r) { addButton(p, r, false, false); });
-KANORO_IMAGE("users/user_management/plus_pet_over.png", 76, 44, [](QPainter &p, const QRectF &r) { addButton(p, r, true, false); });
+KANORO_IMAGE(
+    "users/user_management/search_normal.png", 36, 36, [](QPainter &p, const QRectF &r) { searchButton(p, r, false); });
+KANORO_IMAGE(
+    "users/user_management/search_over.png", 36, 36, [](QPainter &p, const QRectF &r) { searchButton(p, r, true); });
+KANORO_IMAGE("users/user_management/plus_owner_normal.png", 76, 44,
+    [](QPainter &p, const QRectF &r) { addButton(p, r, false, true); });
+KANORO_IMAGE("users/user_management/plus_owner_over.png", 76, 44,
+    [](QPainter &p, const QRectF &r) { addButton(p, r, true, true); });
+KANORO_IMAGE("users/user_management/plus_pet_normal.png", 76, 44,
+    [](QPainter &p, const QRectF &r) { addButton(p, r, false, false); });
+KANORO_IMAGE("users/user_management/plus_pet_over.png", 76, 44,
+    [](QPainter &p, const QRectF &r) { addButton(p, r, true, false); });
 
 // Shared with the other list views that have a delete column and date edits.
-KANORO_IMAGE("common/button/delete_normal.png", 22, 22, [](QPainter &p, const QRectF &r) { deleteButton(p, r, false); });
+KANORO_IMAGE(
+    "common/button/delete_normal.png", 22, 22, [](QPainter &p, const QRectF &r) { deleteButton(p, r, false); });
 KANORO_IMAGE("common/button/delete_over.png", 22, 22, [](QPainter &p, const QRectF &r) { deleteButton(p, r, true); });
-KANORO_IMAGE("common/button/spin_up_normal.png", 20, 13, [](QPainter &p, const QRectF &r) { spinArrow(p, r, true, false); });
-KANORO_IMAGE("common/button/spin_up_over.png", 20, 13, [](QPainter &p, const QRectF &r) { spinArrow(p, r, true, true); });
-KANORO_IMAGE("common/button/spin_down_normal.png", 20, 13, [](QPainter &p, const QRectF &r) { spinArrow(p, r, false, false); });
-KANORO_IMAGE("common/button/spin_down_over.png", 20, 13, [](QPainter &p, const QRectF &r) { spinArrow(p, r, false, true); });
+KANORO_IMAGE(
+    "common/button/spin_up_normal.png", 20, 13, [](QPainter &p, const QRectF &r) { spinArrow(p, r, true, false); });
+KANORO_IMAGE(
+    "common/button/spin_up_over.png", 20, 13, [](QPainter &p, const QRectF &r) { spinArrow(p, r, true, true); });
+KANORO_IMAGE(
+    "common/button/spin_down_normal.png", 20, 13, [](QPainter &p, const QRectF &r) { spinArrow(p, r, false, false); });
+KANORO_IMAGE(
+    "common/button/spin_down_over.png", 20, 13, [](QPainter &p, const QRectF &r) { spinArrow(p, r, false, true); });

@@ -1,13 +1,10 @@
 // Owners and pets as a user meets them: the section against the real agent
 // (temporary database, reached through a proxy that records every command),
 // offscreen.
-#include "users/Ownermanagement.h"
-#include "users/Petmanagement.h"
-#include "users/UserInformation.h"
-#include "users/UserMain.h"
-#include "users/UserManageTableCells.h"
-#include "users/UserManagement.h"
-
+#include "AgentProcess.h"
+#include "TempSettings.h"
+#include "TestPaths.h"
+#include "TinyHttpServer.h"
 #include "app/NotificationCenter.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -19,11 +16,12 @@
 #include "uikit/UICalendarFromToView.h"
 #include "uikit/UITableView.h"
 #include "uikit/UiHIconTextButton.h"
-
-#include "AgentProcess.h"
-#include "TempSettings.h"
-#include "TestPaths.h"
-#include "TinyHttpServer.h"
+#include "users/Ownermanagement.h"
+#include "users/Petmanagement.h"
+#include "users/UserInformation.h"
+#include "users/UserMain.h"
+#include "users/UserManageTableCells.h"
+#include "users/UserManagement.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,13 +29,11 @@
 #include <QSqlQuery>
 #include <QTranslator>
 #include <QtTest>
-
 #include <ctime>
 #include <memory>
 
 // Counts the posts of one notification.
-class NotificationCounter : public QObject
-{
+class NotificationCounter : public QObject {
     Q_OBJECT
 public:
     explicit NotificationCounter(const QString &name)
@@ -54,8 +50,7 @@ private:
     QString m_name;
 };
 
-class TestUsersFlows : public QObject
-{
+class TestUsersFlows : public QObject {
     Q_OBJECT
 
 private slots:
@@ -90,7 +85,7 @@ private:
     QList<QJsonObject> sent(const QString &cmd) const;
     UserInformation *profile() const { return qobject_cast<UserInformation *>(m_section->currentPage()); }
     UserManagement *lists() const { return qobject_cast<UserManagement *>(m_section->currentPage()); }
-    template<typename T> T *child(QWidget *page, const char *name) const
+    template <typename T> T *child(QWidget *page, const char *name) const
     {
         return page->findChild<T *>(QLatin1String(name));
     }
@@ -150,8 +145,9 @@ QStringList TestUsersFlows::agentOwnerNames()
 
 QJsonArray TestUsersFlows::agentPets(const QString &ownerIdx)
 {
-    return readListReply(agent(QStringLiteral("getPetslist"), {{"owner_idx", ownerIdx}, {"glucose_unit", "mg/dL"}}),
-                         QStringLiteral("pet"));
+    return readListReply(
+        agent(QStringLiteral("getPetslist"), { { "owner_idx", ownerIdx }, { "glucose_unit", "mg/dL" } }),
+        QStringLiteral("pet"));
 }
 
 QStringList TestUsersFlows::sentNames() const
@@ -285,8 +281,8 @@ void TestUsersFlows::removedPageStopsObserving()
     m_commands.clear();
     const int row = -1;
     const bool byUser = true;
-    NotificationCenter::postNotification(this, QStringLiteral("NOTI_CURRENT_OWNER_INDEX_CHANGED"),
-                                         Qt::DirectConnection, Q_ARG(int, row), Q_ARG(bool, byUser));
+    NotificationCenter::postNotification(this, QStringLiteral("NOTI_CURRENT_OWNER_INDEX_CHANGED"), Qt::DirectConnection,
+        Q_ARG(int, row), Q_ARG(bool, byUser));
     QVERIFY(!sentNames().contains(QStringLiteral("getOwnerslist")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!listPage);
@@ -326,7 +322,7 @@ void TestUsersFlows::newOwnerIsTrimmedAndReachesTopBar()
     m_commands.clear();
     QTest::keyClicks(child<QLineEdit>(page, "userNameEdit"), QStringLiteral(" Ann "));
     click(page->saveButton());
-    QTRY_COMPARE(agentOwnerNames(), QStringList{QStringLiteral("Ann")});
+    QTRY_COMPARE(agentOwnerNames(), QStringList { QStringLiteral("Ann") });
     QCOMPARE(child<QLineEdit>(page, "userNameEdit")->text(), QStringLiteral("Ann"));
     QCOMPARE(sent(QStringLiteral("addOwnerinfo")).size(), 1);
     QCOMPARE(sent(QStringLiteral("addOwnerinfo")).at(0).value("owner_name").toString(), QStringLiteral("Ann"));
@@ -375,14 +371,16 @@ void TestUsersFlows::firstPetGetsDefaultsAndBecomesCurrent()
     QCOMPARE(health.value("begin_propose").toString(), QStringLiteral("80"));
     QCOMPARE(health.value("hyperglycemia").toString(), QStringLiteral("240"));
 
-    const QJsonObject stored =
-        agent(QStringLiteral("getHealthinfo"), {{"pet_idx", pet}, {"glucose_unit", "mg/dL"}}).value("healthinfo").toObject();
+    const QJsonObject stored
+        = agent(QStringLiteral("getHealthinfo"), { { "pet_idx", pet }, { "glucose_unit", "mg/dL" } })
+              .value("healthinfo")
+              .toObject();
     QCOMPARE(stored.value("begin_propose").toString(), QStringLiteral("80"));
     QCOMPARE(stored.value("end_propose").toString(), QStringLiteral("200"));
     QCOMPARE(stored.value("hypoglycemia").toString(), QStringLiteral("70"));
     QCOMPARE(stored.value("hyperglycemia").toString(), QStringLiteral("240"));
-    const QJsonObject schedule =
-        agent(QStringLiteral("getTestschedule"), {{"pet_idx", pet}}).value("testschedule").toObject();
+    const QJsonObject schedule
+        = agent(QStringLiteral("getTestschedule"), { { "pet_idx", pet } }).value("testschedule").toObject();
     QCOMPARE(schedule.value("pet_idx").toString(), pet);
     QVERIFY(!schedule.value("before_breakfast_work").toString().isEmpty());
     QCOMPARE(agentPets(m_ann).size(), 1);
@@ -395,8 +393,9 @@ void TestUsersFlows::newPetTargetsInEitherUnit_data()
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QVariantList>("targets");
     QTest::addColumn<QStringList>("stored");
-    QTest::newRow("mg/dL") << "mg/dL" << QVariantList{90, 180, 65, 250} << QStringList{"90", "180", "65", "250"};
-    QTest::newRow("mmol/L") << "mmol/L" << QVariantList{4.4, 11.1, 3.9, 13.3} << QStringList{"79", "200", "70", "240"};
+    QTest::newRow("mg/dL") << "mg/dL" << QVariantList { 90, 180, 65, 250 } << QStringList { "90", "180", "65", "250" };
+    QTest::newRow("mmol/L") << "mmol/L" << QVariantList { 4.4, 11.1, 3.9, 13.3 }
+                            << QStringList { "79", "200", "70", "240" };
 }
 
 void TestUsersFlows::newPetTargetsInEitherUnit()
@@ -404,7 +403,7 @@ void TestUsersFlows::newPetTargetsInEitherUnit()
     QFETCH(QString, unit);
     QFETCH(QVariantList, targets);
     QFETCH(QStringList, stored);
-    const char *keys[] = {"begin_propose", "end_propose", "hypoglycemia", "hyperglycemia"};
+    const char *keys[] = { "begin_propose", "end_propose", "hypoglycemia", "hyperglycemia" };
     Settings *settings = Settings::instance();
     settings->setValue(QStringLiteral("glucose_unit"), unit);
     for (int i = 0; i < 4; ++i)
@@ -425,14 +424,14 @@ void TestUsersFlows::newPetTargetsInEitherUnit()
     QTRY_COMPARE(VetData::instance()->currentPetIdx(), health.value("pet_idx").toString());
     settle();
     const QJsonObject record = agent(QStringLiteral("getHealthinfo"),
-                                     {{"pet_idx", health.value("pet_idx").toString()}, {"glucose_unit", "mg/dL"}})
+        { { "pet_idx", health.value("pet_idx").toString() }, { "glucose_unit", "mg/dL" } })
                                    .value("healthinfo")
                                    .toObject();
     for (int i = 0; i < 4; ++i)
         QCOMPARE(record.value(QLatin1String(keys[i])).toString(), stored.at(i));
 
     settings->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
-    const int defaults[] = {80, 200, 70, 240};
+    const int defaults[] = { 80, 200, 70, 240 };
     for (int i = 0; i < 4; ++i)
         settings->setValue(QLatin1String(keys[i]), defaults[i]);
 }
@@ -442,8 +441,10 @@ void TestUsersFlows::colourOnlyEditSendsOneSetPetinfo()
     UserInformation *page = profile();
     const QString pet = VetData::instance()->currentPetIdx();
     QTRY_COMPARE(page->petRecord().pet_idx, pet);
-    const QJsonObject before =
-        agent(QStringLiteral("getHealthinfo"), {{"pet_idx", pet}, {"glucose_unit", "mg/dL"}}).value("healthinfo").toObject();
+    const QJsonObject before
+        = agent(QStringLiteral("getHealthinfo"), { { "pet_idx", pet }, { "glucose_unit", "mg/dL" } })
+              .value("healthinfo")
+              .toObject();
 
     m_commands.clear();
     QTest::keyClicks(child<QLineEdit>(page, "lineEdit_pet_color"), QStringLiteral("brown"));
@@ -459,10 +460,12 @@ void TestUsersFlows::colourOnlyEditSendsOneSetPetinfo()
     QCOMPARE(update.value("pet_idx").toString(), pet);
     QCOMPARE(update.value("pet_color").toString(), QStringLiteral("brown"));
 
-    const QJsonObject petInfo = agent(QStringLiteral("getPetinfo"), {{"pet_idx", pet}}).value("pet").toObject();
+    const QJsonObject petInfo = agent(QStringLiteral("getPetinfo"), { { "pet_idx", pet } }).value("pet").toObject();
     QCOMPARE(petInfo.value("pet_color").toString(), QStringLiteral("brown"));
-    const QJsonObject after =
-        agent(QStringLiteral("getHealthinfo"), {{"pet_idx", pet}, {"glucose_unit", "mg/dL"}}).value("healthinfo").toObject();
+    const QJsonObject after
+        = agent(QStringLiteral("getHealthinfo"), { { "pet_idx", pet }, { "glucose_unit", "mg/dL" } })
+              .value("healthinfo")
+              .toObject();
     QCOMPARE(after, before);
     QCOMPARE(VetData::instance()->currentPetIdx(), pet);
     QVERIFY(!page->saveButton()->isEnabled());
@@ -474,14 +477,14 @@ void TestUsersFlows::failedPetSaveKeepsEdits()
     UserInformation *page = profile();
     const QString pet = page->petRecord().pet_idx;
     QVERIFY(!pet.isEmpty());
-    QCOMPARE(AgentProcess::code(agent(QStringLiteral("delPets"), {{"pet_idx", pet}})), QString());
+    QCOMPARE(AgentProcess::code(agent(QStringLiteral("delPets"), { { "pet_idx", pet } })), QString());
 
     m_commands.clear();
     QTest::keyClicks(child<QLineEdit>(page, "lineEdit_pet_breed"), QStringLiteral("Jindo"));
     click(page->saveButton());
     QTRY_COMPARE(lastBalloon(), QStringLiteral("Failed to save user info."));
     settle();
-    QCOMPARE(sentNames(), QStringList{QStringLiteral("setPetinfo")});
+    QCOMPARE(sentNames(), QStringList { QStringLiteral("setPetinfo") });
     QVERIFY(page->isPetModified());
     QVERIFY(page->saveButton()->isEnabled());
     QCOMPARE(child<QLineEdit>(page, "lineEdit_pet_breed")->text(), QStringLiteral("Jindo"));
@@ -492,8 +495,8 @@ void TestUsersFlows::failedPetSaveKeepsEdits()
 
 void TestUsersFlows::searchByName()
 {
-    agent(QStringLiteral("addOwnerinfo"), {{"owner_idx", ""}, {"owner_name", "Joanne"}});
-    agent(QStringLiteral("addOwnerinfo"), {{"owner_idx", ""}, {"owner_name", "BOB"}});
+    agent(QStringLiteral("addOwnerinfo"), { { "owner_idx", "" }, { "owner_name", "Joanne" } });
+    agent(QStringLiteral("addOwnerinfo"), { { "owner_idx", "" }, { "owner_name", "BOB" } });
     m_section->valueChanged(UserMain::ManagementTab);
     UserManagement *page = lists();
     QVERIFY(page);
@@ -506,14 +509,15 @@ void TestUsersFlows::searchByName()
     QStringList found;
     for (const QJsonValue &o : page->ownerList())
         found << o.toObject().value("owner_name").toString();
-    QCOMPARE(found, (QStringList{"Ann", "Joanne"}));
+    QCOMPARE(found, (QStringList { "Ann", "Joanne" }));
     QVERIFY(!page->addPetButton()->isEnabled());
     QCOMPARE(page->petList().size(), 0);
 
     m_commands.clear();
     line->clear();
     click(page->searchButton());
-    QTRY_COMPARE(sentNames(), QStringList{QStringLiteral("getOwnerslist")} + QStringList{QStringLiteral("getPetslist")});
+    QTRY_COMPARE(
+        sentNames(), QStringList { QStringLiteral("getOwnerslist") } + QStringList { QStringLiteral("getPetslist") });
     QCOMPARE(page->ownerList().size(), 3);
     QVERIFY(page->addPetButton()->isEnabled());
     settle();
@@ -575,13 +579,13 @@ void TestUsersFlows::searchByDate_data()
     QTest::addColumn<QStringList>("found");
     // Kim registered at Berlin midnight of 10 March 2024, Lee of 1 March.
     QTest::newRow("Berlin day") << QByteArray("Europe/Berlin") << QDate(2024, 3, 10) << QDate(2024, 3, 10)
-                                << QStringList{"Kim"};
+                                << QStringList { "Kim" };
     QTest::newRow("Berlin inclusive") << QByteArray("Europe/Berlin") << QDate(2024, 3, 1) << QDate(2024, 3, 10)
-                                      << QStringList{"Kim", "Lee"};
-    QTest::newRow("New York day before") << QByteArray("America/New_York") << QDate(2024, 3, 9)
-                                         << QDate(2024, 3, 9) << QStringList{"Kim"};
-    QTest::newRow("New York not the 10th") << QByteArray("America/New_York") << QDate(2024, 3, 10)
-                                           << QDate(2024, 3, 10) << QStringList{};
+                                      << QStringList { "Kim", "Lee" };
+    QTest::newRow("New York day before") << QByteArray("America/New_York") << QDate(2024, 3, 9) << QDate(2024, 3, 9)
+                                         << QStringList { "Kim" };
+    QTest::newRow("New York not the 10th")
+        << QByteArray("America/New_York") << QDate(2024, 3, 10) << QDate(2024, 3, 10) << QStringList {};
 }
 
 void TestUsersFlows::searchByDate()
@@ -594,13 +598,12 @@ void TestUsersFlows::searchByDate()
     static bool seeded = false;
     if (!seeded) {
         seeded = true;
-        for (const auto &entry : {qMakePair(QStringLiteral("Kim"), QDate(2024, 3, 10)),
-                                  qMakePair(QStringLiteral("Lee"), QDate(2024, 3, 1))}) {
+        for (const auto &entry : { qMakePair(QStringLiteral("Kim"), QDate(2024, 3, 10)),
+                 qMakePair(QStringLiteral("Lee"), QDate(2024, 3, 1)) }) {
             const QString ms = QString::number(QDateTime(entry.second, QTime(0, 0), berlin).toMSecsSinceEpoch());
-            agent(QStringLiteral("addOwnerinfo"), {{"owner_idx", ""},
-                                                   {"owner_name", entry.first},
-                                                   {"owner_birthday", entry.second.toString(Qt::ISODate)},
-                                                   {"owner_birthdayNum", ms}});
+            agent(QStringLiteral("addOwnerinfo"),
+                { { "owner_idx", "" }, { "owner_name", entry.first },
+                    { "owner_birthday", entry.second.toString(Qt::ISODate) }, { "owner_birthdayNum", ms } });
         }
     }
     qputenv("TZ", zone);
@@ -634,9 +637,12 @@ void TestUsersFlows::deletionTakesCapturedPet()
     QTRY_COMPARE(page->allOwners().size(), 5);
     QTRY_VERIFY(page->petList().size() >= 1);
     QCOMPARE(VetData::instance()->currentOwnerIdx(), m_ann);
-    const QString extra = agent(QStringLiteral("addPetinfo"), {{"pet_idx", ""}, {"owner_idx", m_ann},
-                                                               {"pet_name", "Extra"}, {"pet_species", "Cat"}})
-                              .value("pet").toObject().value("pet_idx").toString();
+    const QString extra = agent(QStringLiteral("addPetinfo"),
+        { { "pet_idx", "" }, { "owner_idx", m_ann }, { "pet_name", "Extra" }, { "pet_species", "Cat" } })
+                              .value("pet")
+                              .toObject()
+                              .value("pet_idx")
+                              .toString();
     VetData::instance()->reloadOwnersList();
     QTRY_COMPARE(page->petList().size(), agentPets(m_ann).size());
     settle();
@@ -650,7 +656,7 @@ void TestUsersFlows::deletionTakesCapturedPet()
 
     // Another pet goes first, behind the page's back, and the list reloads.
     const QString other = page->petList().at(0).toObject().value("pet_idx").toString();
-    agent(QStringLiteral("delPets"), {{"pet_idx", other}});
+    agent(QStringLiteral("delPets"), { { "pet_idx", other } });
     VetData::instance()->reloadOwnersList();
     QTRY_COMPARE(page->petList().size(), pets - 1);
     settle();
@@ -661,7 +667,7 @@ void TestUsersFlows::deletionTakesCapturedPet()
     // A deletion the agent refuses is shown.
     QTRY_VERIFY(petCell(0));
     const QString gone = page->petList().at(0).toObject().value("pet_idx").toString();
-    agent(QStringLiteral("delPets"), {{"pet_idx", gone}});
+    agent(QStringLiteral("delPets"), { { "pet_idx", gone } });
     click(petCell(0)->deleteButton());
     confirmOpenQuestion();
     QTRY_COMPARE(lastBalloon(), QStringLiteral("Failed to delete user."));
@@ -674,24 +680,28 @@ void TestUsersFlows::deletePetThenLastOwner()
     UserManagement *page = lists();
     QVERIFY(page);
     // Ann keeps one pet with readings; every other owner goes.
-    const QString pet = agent(QStringLiteral("addPetinfo"), {{"pet_idx", ""}, {"owner_idx", m_ann},
-                                                             {"pet_name", "Last"}, {"pet_species", "Dog"}})
-                            .value("pet").toObject().value("pet_idx").toString();
+    const QString pet = agent(QStringLiteral("addPetinfo"),
+        { { "pet_idx", "" }, { "owner_idx", m_ann }, { "pet_name", "Last" }, { "pet_species", "Dog" } })
+                            .value("pet")
+                            .toObject()
+                            .value("pet_idx")
+                            .toString();
     QJsonArray readings;
     for (int i = 0; i < 3; ++i) {
-        readings.append(QJsonObject{{"pet_idx", pet}, {"glucose_data", QString::number(100 + i)},
-                                    {"glucose_unit", "mg/dL"},
-                                    {"time", QDateTime(QDate(2024, 5, 1 + i), QTime(8, 0)).toString(Qt::ISODate)},
-                                    {"dDate", ""}, {"manual", "Y"}});
+        readings.append(
+            QJsonObject { { "pet_idx", pet }, { "glucose_data", QString::number(100 + i) }, { "glucose_unit", "mg/dL" },
+                { "time", QDateTime(QDate(2024, 5, 1 + i), QTime(8, 0)).toString(Qt::ISODate) }, { "dDate", "" },
+                { "manual", "Y" } });
     }
-    QCOMPARE(AgentProcess::code(m_agent.command(QJsonObject{{"ver", "1.0"}, {"cmd", "uploadData"}, {"data", readings}})),
-             QString());
+    QCOMPARE(AgentProcess::code(
+                 m_agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", readings } })),
+        QString());
     QCOMPARE(countRows(QStringLiteral("SELECT count(*) FROM readings WHERE pet_idx=%1").arg(pet)), 3);
     const QJsonObject owners = agent(QStringLiteral("getOwnerslist"));
     for (int i = 0; i < owners.value("owner").toObject().value("count").toString().toInt(); ++i) {
         const QString idx = owners.value(QStringLiteral("owner%1").arg(i)).toObject().value("owner_idx").toString();
         if (idx != m_ann)
-            agent(QStringLiteral("delOwners"), {{"owner_idx", idx}});
+            agent(QStringLiteral("delOwners"), { { "owner_idx", idx } });
     }
     VetData::instance()->reloadOwnersList();
     QTRY_COMPARE(page->allOwners().size(), 1);
