@@ -72,6 +72,7 @@ private slots:
     void searchByDate();
     void deletionTakesCapturedPet();
     void deletePetThenLastOwner();
+    void failedOwnerSaveStopsTheSave();
     void stoppedAgentKeepsTypedValues();
 
 private:
@@ -90,6 +91,7 @@ private:
         return page->findChild<T *>(QLatin1String(name));
     }
     QString lastBalloon() const;
+    static void clearBalloons() { qDeleteAll(UIBalloonAlertView::balloons()); }
     void click(QWidget *button);
     void settle();
     int countRows(const QString &sql);
@@ -303,6 +305,7 @@ void TestUsersFlows::blankNameStoresNothing()
     m_commands.clear();
     QTest::keyClicks(child<QLineEdit>(page, "userNameEdit"), typed);
     QTest::keyClicks(child<QLineEdit>(page, "userEmailEdit"), QStringLiteral("ann@example.org"));
+    clearBalloons();
     click(page->saveButton());
     QCOMPARE(lastBalloon(), QStringLiteral("Enter name."));
     QCOMPARE(child<QLineEdit>(page, "userNameEdit")->text(), QString());
@@ -481,6 +484,7 @@ void TestUsersFlows::failedPetSaveKeepsEdits()
 
     m_commands.clear();
     QTest::keyClicks(child<QLineEdit>(page, "lineEdit_pet_breed"), QStringLiteral("Jindo"));
+    clearBalloons();
     click(page->saveButton());
     QTRY_COMPARE(lastBalloon(), QStringLiteral("Failed to save user info."));
     settle();
@@ -668,6 +672,7 @@ void TestUsersFlows::deletionTakesCapturedPet()
     QTRY_VERIFY(petCell(0));
     const QString gone = page->petList().at(0).toObject().value("pet_idx").toString();
     agent(QStringLiteral("delPets"), { { "pet_idx", gone } });
+    clearBalloons();
     click(petCell(0)->deleteButton());
     confirmOpenQuestion();
     QTRY_COMPARE(lastBalloon(), QStringLiteral("Failed to delete user."));
@@ -741,6 +746,40 @@ void TestUsersFlows::deletePetThenLastOwner()
     settle();
 }
 
+void TestUsersFlows::failedOwnerSaveStopsTheSave()
+{
+    UserInformation *page = profile();
+    QCOMPARE(page->invokeReason(), UserInformation::NewOwner);
+    QTest::keyClicks(child<QLineEdit>(page, "userNameEdit"), QStringLiteral("Dora"));
+    click(page->saveButton());
+    QTRY_COMPARE(agentOwnerNames(), QStringList { QStringLiteral("Dora") });
+    QTRY_COMPARE(VetData::instance()->ownerCount(), 1);
+    settle();
+
+    // The owner goes behind the page's back: its update is refused ("uif70"),
+    // and the pet typed with it is not sent.
+    const QString dora = page->ownerRecord().owner_idx;
+    QCOMPARE(AgentProcess::code(agent(QStringLiteral("delOwners"), { { "owner_idx", dora } })), QString());
+    m_commands.clear();
+    QTest::keyClicks(child<QLineEdit>(page, "userEmailEdit"), QStringLiteral("dora@example.org"));
+    QTest::keyClicks(child<QLineEdit>(page, "lineEdit_pet_name"), QStringLiteral("Momo"));
+    clearBalloons();
+    click(page->saveButton());
+    QTRY_COMPARE(lastBalloon(), QStringLiteral("Failed to save user info."));
+    settle();
+    QCOMPARE(sentNames(), QStringList { QStringLiteral("setOwnerinfo") });
+    QVERIFY(page->ownerModified());
+    QVERIFY(page->isPetModified());
+    QVERIFY(page->saveButton()->isEnabled());
+    QCOMPARE(child<QLineEdit>(page, "userEmailEdit")->text(), QStringLiteral("dora@example.org"));
+    QCOMPARE(child<QLineEdit>(page, "lineEdit_pet_name")->text(), QStringLiteral("Momo"));
+
+    NotificationCenter::postNotification(this, QStringLiteral("NOTI_ADD_NEW_OWNER"), Qt::AutoConnection);
+    QVERIFY(profile());
+    QCOMPARE(profile()->invokeReason(), UserInformation::NewOwner);
+    settle();
+}
+
 void TestUsersFlows::stoppedAgentKeepsTypedValues()
 {
     UserInformation *page = profile();
@@ -751,6 +790,7 @@ void TestUsersFlows::stoppedAgentKeepsTypedValues()
 
     QTest::keyClicks(child<QLineEdit>(page, "userNameEdit"), QStringLiteral("Carl"));
     QTest::keyClicks(child<QLineEdit>(page, "doctorNameEdit"), QStringLiteral("Dr. Park"));
+    clearBalloons();
     click(page->saveButton());
     QTRY_COMPARE(lastBalloon(), QStringLiteral("No response from server."));
     QCOMPARE(child<QLineEdit>(page, "userNameEdit")->text(), QStringLiteral("Carl"));
