@@ -8,28 +8,24 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonParseError>
-
 #include <cmath>
 
 namespace agent {
 
-const char *const kDefaultSchedule[5] = {"07:00", "12:00", "18:00", "21:00", "23:00"};
+const char *const kDefaultSchedule[5] = { "07:00", "12:00", "18:00", "21:00", "23:00" };
 
 namespace {
 
-const char *const kScheduleKeys[5] = {"before_breakfast_work", "before_lunch_work",
-                                      "before_dinner_work", "night_work", "sleep_work"};
+const char *const kScheduleKeys[5]
+    = { "before_breakfast_work", "before_lunch_work", "before_dinner_work", "night_work", "sleep_work" };
 
-const char *const kOwnerFields[] = {"owner_name", "owner_birthday", "owner_birthdayNum",
-                                    "owner_gender", "owner_email", "owner_dr_name",
-                                    "owner_dr_number", "owner_hospital_name"};
-const char *const kPetFields[] = {"pet_name", "pet_birthday", "pet_birthdayNum", "pet_sex",
-                                  "pet_color", "pet_size", "pet_species", "pet_breed"};
-const char *const kHealthTextFields[] = {"height_upper", "height__upper_unit", "height",
-                                         "height_unit", "weight", "weight_unit", "body_mess",
-                                         "time_of_diagnosis", "is_insulin",
-                                         "insulin_starting_period", "insulins"};
-const char *const kTargetKeys[4] = {"begin_propose", "end_propose", "hypoglycemia", "hyperglycemia"};
+const char *const kOwnerFields[] = { "owner_name", "owner_birthday", "owner_birthdayNum", "owner_gender", "owner_email",
+    "owner_dr_name", "owner_dr_number", "owner_hospital_name" };
+const char *const kPetFields[]
+    = { "pet_name", "pet_birthday", "pet_birthdayNum", "pet_sex", "pet_color", "pet_size", "pet_species", "pet_breed" };
+const char *const kHealthTextFields[] = { "height_upper", "height__upper_unit", "height", "height_unit", "weight",
+    "weight_unit", "body_mess", "time_of_diagnosis", "is_insulin", "insulin_starting_period", "insulins" };
+const char *const kTargetKeys[4] = { "begin_propose", "end_propose", "hypoglycemia", "hyperglycemia" };
 
 QString idText(qint64 id)
 {
@@ -79,9 +75,9 @@ bool ownerExists(Database &db, qint64 ownerIdx)
     return st.step();
 }
 
-const char kOwnerSelect[] =
-    "SELECT owner_idx, owner_name, owner_birthday, owner_birthdayNum, owner_gender, owner_email,"
-    " owner_dr_name, owner_dr_number, owner_hospital_name, create_time, create_dt FROM owners";
+const char kOwnerSelect[]
+    = "SELECT owner_idx, owner_name, owner_birthday, owner_birthdayNum, owner_gender, owner_email,"
+      " owner_dr_name, owner_dr_number, owner_hospital_name, create_time, create_dt FROM owners";
 
 QJsonObject ownerRecord(const Statement &st)
 {
@@ -95,9 +91,8 @@ QJsonObject ownerRecord(const Statement &st)
     return o;
 }
 
-const char kPetSelect[] =
-    "SELECT pet_idx, owner_idx, pet_name, pet_birthday, pet_birthdayNum, pet_sex, pet_color,"
-    " pet_size, pet_species, pet_breed, create_time, create_dt FROM pets";
+const char kPetSelect[] = "SELECT pet_idx, owner_idx, pet_name, pet_birthday, pet_birthdayNum, pet_sex, pet_color,"
+                          " pet_size, pet_species, pet_breed, create_time, create_dt FROM pets";
 
 QJsonObject petRecord(const Statement &st)
 {
@@ -116,13 +111,11 @@ QJsonObject petRecord(const Statement &st)
 
 void cmdGetOwnerslist(Context &c)
 {
-    Statement st(c.db, "SELECT owner_idx, owner_name, owner_birthday, owner_birthdayNum, owner_gender,"
-                       " owner_email, owner_dr_name, owner_dr_number, owner_hospital_name, create_time,"
-                       " create_dt FROM owners ORDER BY owner_idx");
+    Statement st(c.db, (QByteArray(kOwnerSelect) + " ORDER BY owner_idx").constData());
     int n = 0;
     while (st.step())
         c.reply.insert(QStringLiteral("owner%1").arg(n++), ownerRecord(st));
-    c.reply.insert(QStringLiteral("owner"), QJsonObject{{QStringLiteral("count"), QString::number(n)}});
+    c.reply.insert(QStringLiteral("owner"), QJsonObject { { QStringLiteral("count"), QString::number(n) } });
 }
 
 void cmdGetPetslist(Context &c)
@@ -130,22 +123,18 @@ void cmdGetPetslist(Context &c)
     qint64 owner = 0;
     int n = 0;
     if (optionalId(c.params, "owner_idx", &owner, "re003")) {
-        Statement st(c.db, "SELECT pet_idx, owner_idx, pet_name, pet_birthday, pet_birthdayNum, pet_sex,"
-                           " pet_color, pet_size, pet_species, pet_breed, create_time, create_dt"
-                           " FROM pets WHERE owner_idx=? ORDER BY pet_idx");
+        Statement st(c.db, (QByteArray(kPetSelect) + " WHERE owner_idx=? ORDER BY pet_idx").constData());
         st.bind(1, owner);
         while (st.step())
             c.reply.insert(QStringLiteral("pet%1").arg(n++), petRecord(st));
     }
-    c.reply.insert(QStringLiteral("pet"), QJsonObject{{QStringLiteral("count"), QString::number(n)}});
+    c.reply.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("count"), QString::number(n) } });
 }
 
 void cmdGetOwnerinfo(Context &c)
 {
     const qint64 owner = requiredId(c.params, "owner_idx", "uif60");
-    Statement st(c.db, "SELECT owner_idx, owner_name, owner_birthday, owner_birthdayNum, owner_gender,"
-                       " owner_email, owner_dr_name, owner_dr_number, owner_hospital_name, create_time,"
-                       " create_dt FROM owners WHERE owner_idx=?");
+    Statement st(c.db, (QByteArray(kOwnerSelect) + " WHERE owner_idx=?").constData());
     st.bind(1, owner);
     if (!st.step())
         fail("uif60");
@@ -157,9 +146,7 @@ void cmdGetPetinfo(Context &c)
     qint64 pet = 0;
     if (!optionalId(c.params, "pet_idx", &pet, "uif60"))
         return; // no pet yet: nothing to show, nothing wrong
-    Statement st(c.db, "SELECT pet_idx, owner_idx, pet_name, pet_birthday, pet_birthdayNum, pet_sex,"
-                       " pet_color, pet_size, pet_species, pet_breed, create_time, create_dt"
-                       " FROM pets WHERE pet_idx=?");
+    Statement st(c.db, (QByteArray(kPetSelect) + " WHERE pet_idx=?").constData());
     st.bind(1, pet);
     if (!st.step())
         fail("uif60");
@@ -171,17 +158,18 @@ void cmdAddOwnerinfo(Context &c)
     const QString name = c.params.text("owner_name").trimmed();
     if (name.isEmpty())
         fail("uif80");
-    Statement st(c.db, "INSERT INTO owners(owner_name, owner_birthday, owner_birthdayNum, owner_gender,"
-                       " owner_email, owner_dr_name, owner_dr_number, owner_hospital_name, create_time,"
-                       " create_dt) VALUES(?,?,?,?,?,?,?,?,?,?)");
+    Statement st(c.db,
+        "INSERT INTO owners(owner_name, owner_birthday, owner_birthdayNum, owner_gender,"
+        " owner_email, owner_dr_name, owner_dr_number, owner_hospital_name, create_time,"
+        " create_dt) VALUES(?,?,?,?,?,?,?,?,?,?)");
     st.bind(1, name);
     for (int i = 1; i < 8; ++i)
         st.bind(i + 1, c.params.text(kOwnerFields[i]));
     st.bind(9, nowIso());
     st.bind(10, QString::number(QDateTime::currentMSecsSinceEpoch()));
     st.step();
-    c.reply.insert(QStringLiteral("owner"),
-                   QJsonObject{{QStringLiteral("owner_idx"), idText(c.db.lastInsertId())}});
+    c.reply.insert(
+        QStringLiteral("owner"), QJsonObject { { QStringLiteral("owner_idx"), idText(c.db.lastInsertId()) } });
 }
 
 void cmdSetOwnerinfo(Context &c)
@@ -191,32 +179,18 @@ void cmdSetOwnerinfo(Context &c)
         fail("uif70");
     if (c.params.has("owner_name") && c.params.text("owner_name").trimmed().isEmpty())
         fail("uif70");
-    // Column names come from our own list, never from the request.
-    static const char *const updates[] = {
-        "UPDATE owners SET owner_name=? WHERE owner_idx=?",
-        "UPDATE owners SET owner_birthday=? WHERE owner_idx=?",
-        "UPDATE owners SET owner_birthdayNum=? WHERE owner_idx=?",
-        "UPDATE owners SET owner_gender=? WHERE owner_idx=?",
-        "UPDATE owners SET owner_email=? WHERE owner_idx=?",
-        "UPDATE owners SET owner_dr_name=? WHERE owner_idx=?",
-        "UPDATE owners SET owner_dr_number=? WHERE owner_idx=?",
-        "UPDATE owners SET owner_hospital_name=? WHERE owner_idx=?"};
     for (int i = 0; i < 8; ++i) {
         if (!c.params.has(kOwnerFields[i]))
             continue;
-        QString value = c.params.text(kOwnerFields[i]);
-        if (i == 0)
-            value = value.trimmed();
-        Statement st(c.db, updates[i]);
-        st.bind(1, value).bind(2, owner);
-        st.step();
+        const QString value = c.params.text(kOwnerFields[i]);
+        updateColumn(c.db, "owners", "owner_idx", owner, kOwnerFields[i], i == 0 ? value.trimmed() : value);
     }
-    c.reply.insert(QStringLiteral("owner"), QJsonObject{{QStringLiteral("owner_idx"), idText(owner)}});
+    c.reply.insert(QStringLiteral("owner"), QJsonObject { { QStringLiteral("owner_idx"), idText(owner) } });
 }
 
 void cmdAddPetinfo(Context &c)
 {
-    c.reply.insert(QStringLiteral("pet"), QJsonObject{{QStringLiteral("pet_idx"), QJsonValue()}});
+    c.reply.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
     qint64 owner = 0;
     if (!optionalId(c.params, "owner_idx", &owner, "uif80") || !ownerExists(c.db, owner))
         fail("uif80");
@@ -224,9 +198,10 @@ void cmdAddPetinfo(Context &c)
     QString species;
     if (name.isEmpty() || !normaliseSpecies(c.params.text("pet_species"), &species))
         fail("uif80");
-    Statement st(c.db, "INSERT INTO pets(owner_idx, pet_name, pet_birthday, pet_birthdayNum, pet_sex,"
-                       " pet_color, pet_size, pet_species, pet_breed, create_time, create_dt)"
-                       " VALUES(?,?,?,?,?,?,?,?,?,?,?)");
+    Statement st(c.db,
+        "INSERT INTO pets(owner_idx, pet_name, pet_birthday, pet_birthdayNum, pet_sex,"
+        " pet_color, pet_size, pet_species, pet_breed, create_time, create_dt)"
+        " VALUES(?,?,?,?,?,?,?,?,?,?,?)");
     st.bind(1, owner).bind(2, name);
     for (int i = 1; i < 8; ++i)
         st.bind(i + 2, i == 6 ? species : c.params.text(kPetFields[i]));
@@ -236,13 +211,13 @@ void cmdAddPetinfo(Context &c)
     const qint64 pet = c.db.lastInsertId();
     insertDefaultHealth(c.db, pet);
     insertDefaultSchedule(c.db, pet);
-    c.reply.insert(QStringLiteral("pet"), QJsonObject{{QStringLiteral("pet_idx"), idText(pet)}});
+    c.reply.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), idText(pet) } });
 }
 
 void cmdSetPetinfo(Context &c)
 {
     // The application tells an update from a creation by this null, also on failure.
-    c.reply.insert(QStringLiteral("pet"), QJsonObject{{QStringLiteral("pet_idx"), QJsonValue()}});
+    c.reply.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
     qint64 pet = 0;
     if (!optionalId(c.params, "pet_idx", &pet, "uif70") || !petExists(c.db, pet))
         fail("uif70");
@@ -251,26 +226,11 @@ void cmdSetPetinfo(Context &c)
     QString species;
     if (c.params.has("pet_species") && !normaliseSpecies(c.params.text("pet_species"), &species))
         fail("uif70");
-    static const char *const updates[] = {
-        "UPDATE pets SET pet_name=? WHERE pet_idx=?",
-        "UPDATE pets SET pet_birthday=? WHERE pet_idx=?",
-        "UPDATE pets SET pet_birthdayNum=? WHERE pet_idx=?",
-        "UPDATE pets SET pet_sex=? WHERE pet_idx=?",
-        "UPDATE pets SET pet_color=? WHERE pet_idx=?",
-        "UPDATE pets SET pet_size=? WHERE pet_idx=?",
-        "UPDATE pets SET pet_species=? WHERE pet_idx=?",
-        "UPDATE pets SET pet_breed=? WHERE pet_idx=?"};
     for (int i = 0; i < 8; ++i) {
         if (!c.params.has(kPetFields[i]))
             continue;
-        QString value = c.params.text(kPetFields[i]);
-        if (i == 0)
-            value = value.trimmed();
-        else if (i == 6)
-            value = species;
-        Statement st(c.db, updates[i]);
-        st.bind(1, value).bind(2, pet);
-        st.step();
+        const QString value = c.params.text(kPetFields[i]);
+        updateColumn(c.db, "pets", "pet_idx", pet, kPetFields[i], i == 0 ? value.trimmed() : i == 6 ? species : value);
     }
 }
 
@@ -315,22 +275,13 @@ bool targetFromText(const QString &text, Unit unit, double *mgdl, const char *co
 
 void writeTargets(Database &db, qint64 pet, const Params &p, Unit unit, const char *code)
 {
-    static const char *const updates[4] = {
-        "UPDATE health SET begin_propose=? WHERE pet_idx=?",
-        "UPDATE health SET end_propose=? WHERE pet_idx=?",
-        "UPDATE health SET hypoglycemia=? WHERE pet_idx=?",
-        "UPDATE health SET hyperglycemia=? WHERE pet_idx=?"};
     double values[4];
     bool present[4];
     for (int i = 0; i < 4; ++i)
         present[i] = targetFromText(p.text(kTargetKeys[i]), unit, &values[i], code);
-    for (int i = 0; i < 4; ++i) {
-        if (!present[i])
-            continue;
-        Statement st(db, updates[i]);
-        st.bind(1, values[i]).bind(2, pet);
-        st.step();
-    }
+    for (int i = 0; i < 4; ++i)
+        if (present[i])
+            updateColumn(db, "health", "pet_idx", pet, kTargetKeys[i], values[i]);
 }
 
 void ensureHealthRow(Database &db, qint64 pet)
@@ -367,20 +318,20 @@ void cmdGetHealthinfo(Context &c)
     if (optionalId(c.params, "pet_idx", &pet, "uhi60")) {
         if (!petExists(c.db, pet))
             fail("uhi60");
-        Statement st(c.db, "SELECT height, height_unit, weight, weight_unit, body_mess, time_of_diagnosis,"
-                           " is_insulin, insulin_starting_period, insulins FROM health WHERE pet_idx=?");
+        Statement st(c.db,
+            "SELECT height, height_unit, weight, weight_unit, body_mess, time_of_diagnosis,"
+            " is_insulin, insulin_starting_period, insulins FROM health WHERE pet_idx=?");
         st.bind(1, pet);
         if (st.step()) {
-            static const char *const keys[] = {"height", "height_unit", "weight", "weight_unit",
-                                               "body_mess", "time_of_diagnosis", "is_insulin",
-                                               "insulin_starting_period", "insulins"};
+            static const char *const keys[] = { "height", "height_unit", "weight", "weight_unit", "body_mess",
+                "time_of_diagnosis", "is_insulin", "insulin_starting_period", "insulins" };
             for (int i = 0; i < 9; ++i)
                 h.insert(QLatin1String(keys[i]), st.text(i));
         }
         t = loadTargets(c.db, pet);
     }
     h.insert(QStringLiteral("pet_idx"), pet ? idText(pet) : QString());
-    const double values[4] = {t.begin, t.end, t.hypo, t.hyper};
+    const double values[4] = { t.begin, t.end, t.hypo, t.hyper };
     for (int i = 0; i < 4; ++i)
         h.insert(QLatin1String(kTargetKeys[i]), QString::fromStdString(formatGlucose(values[i], unit)));
     c.reply.insert(QStringLiteral("healthinfo"), h);
@@ -392,25 +343,9 @@ void cmdSetHealthinfo(Context &c)
     if (!optionalId(c.params, "pet_idx", &pet, "uhi70") || !petExists(c.db, pet))
         fail("uhi70");
     ensureHealthRow(c.db, pet);
-    static const char *const updates[] = {
-        "UPDATE health SET height_upper=? WHERE pet_idx=?",
-        "UPDATE health SET height__upper_unit=? WHERE pet_idx=?",
-        "UPDATE health SET height=? WHERE pet_idx=?",
-        "UPDATE health SET height_unit=? WHERE pet_idx=?",
-        "UPDATE health SET weight=? WHERE pet_idx=?",
-        "UPDATE health SET weight_unit=? WHERE pet_idx=?",
-        "UPDATE health SET body_mess=? WHERE pet_idx=?",
-        "UPDATE health SET time_of_diagnosis=? WHERE pet_idx=?",
-        "UPDATE health SET is_insulin=? WHERE pet_idx=?",
-        "UPDATE health SET insulin_starting_period=? WHERE pet_idx=?",
-        "UPDATE health SET insulins=? WHERE pet_idx=?"};
-    for (int i = 0; i < 11; ++i) {
-        if (!c.params.has(kHealthTextFields[i]))
-            continue;
-        Statement st(c.db, updates[i]);
-        st.bind(1, c.params.text(kHealthTextFields[i])).bind(2, pet);
-        st.step();
-    }
+    for (const char *field : kHealthTextFields)
+        if (c.params.has(field))
+            updateColumn(c.db, "health", "pet_idx", pet, field, c.params.text(field));
     // The health page always sends the targets in mg/dL, whatever unit it names.
     writeTargets(c.db, pet, c.params, Unit::MgDl, "uhi71");
 }
@@ -447,8 +382,9 @@ void cmdGetTestschedule(Context &c)
     c.reply.insert(QStringLiteral("testschedule"), defaultScheduleObject(petText));
     if (!parseId(petText, &pet) || !petExists(c.db, pet))
         fail("uts60");
-    Statement st(c.db, "SELECT idx, before_breakfast_work, before_lunch_work, before_dinner_work,"
-                       " night_work, sleep_work FROM testschedule WHERE pet_idx=?");
+    Statement st(c.db,
+        "SELECT idx, before_breakfast_work, before_lunch_work, before_dinner_work,"
+        " night_work, sleep_work FROM testschedule WHERE pet_idx=?");
     st.bind(1, pet);
     if (!st.step()) {
         insertDefaultSchedule(c.db, pet);
@@ -471,7 +407,7 @@ bool validTime(const QString &t)
 {
     if (t.size() != 5 || t[2] != QLatin1Char(':'))
         return false;
-    for (int i : {0, 1, 3, 4})
+    for (int i : { 0, 1, 3, 4 })
         if (!t[i].isDigit())
             return false;
     return t.leftRef(2).toInt() <= 23 && t.midRef(3).toInt() <= 59;
@@ -500,8 +436,9 @@ void cmdSetTestschedule(Context &c)
     }
     if (!exists)
         insertDefaultSchedule(c.db, pet);
-    Statement st(c.db, "UPDATE testschedule SET before_breakfast_work=?, before_lunch_work=?,"
-                       " before_dinner_work=?, night_work=?, sleep_work=? WHERE pet_idx=?");
+    Statement st(c.db,
+        "UPDATE testschedule SET before_breakfast_work=?, before_lunch_work=?,"
+        " before_dinner_work=?, night_work=?, sleep_work=? WHERE pet_idx=?");
     for (int i = 0; i < 5; ++i)
         st.bind(i + 1, times[i]);
     st.bind(6, pet);
@@ -513,56 +450,52 @@ void cmdSetTestschedule(Context &c)
 void cmdGetAgentinfo(Context &c)
 {
     c.reply.insert(QStringLiteral("agent"),
-                   QJsonObject{{QStringLiteral("workingpath"), QDir::currentPath()},
-                               {QStringLiteral("dbpath"), c.dbPath}});
+        QJsonObject { { QStringLiteral("workingpath"), QDir::currentPath() }, { QStringLiteral("dbpath"), c.dbPath } });
 }
 
-void cmdExitKanoro(Context &)
-{
-}
+void cmdExitKanoro(Context &) { }
 
-struct Entry
-{
+struct Entry {
     const char *name;
     Handler handler;
 };
 
 const Entry kCommands[] = {
-    {"getOwnerslist", cmdGetOwnerslist},
-    {"getPetslist", cmdGetPetslist},
-    {"getOwnerinfo", cmdGetOwnerinfo},
-    {"getPetinfo", cmdGetPetinfo},
-    {"addOwnerinfo", cmdAddOwnerinfo},
-    {"setOwnerinfo", cmdSetOwnerinfo},
-    {"addPetinfo", cmdAddPetinfo},
-    {"setPetinfo", cmdSetPetinfo},
-    {"addPetHealthinfo", cmdAddPetHealthinfo},
-    {"delOwners", cmdDelOwners},
-    {"delPets", cmdDelPets},
-    {"getHealthinfo", cmdGetHealthinfo},
-    {"setHealthinfo", cmdSetHealthinfo},
-    {"getTestschedule", cmdGetTestschedule},
-    {"initTestschedule", cmdInitTestschedule},
-    {"setTestschedule", cmdSetTestschedule},
-    {"addGlucose", cmdAddGlucose},
-    {"setGlucose", cmdSetGlucose},
-    {"delGlucose", cmdDelGlucose},
-    {"uploadData", cmdUploadData},
-    {"getLogbook1", cmdGetLogbook1},
-    {"getLogbook2", cmdGetLogbook2},
-    {"getTrendgraph", cmdGetTrendgraph},
-    {"getDailyglucose", cmdGetDailyglucose},
-    {"getAverageanalysis", cmdGetAverageanalysis},
-    {"getPetsummary", cmdGetPetsummary},
-    {"getGlucosedata", cmdGetGlucosedata},
-    {"getAgentinfo", cmdGetAgentinfo},
-    {"exitKanoro", cmdExitKanoro},
+    { "getOwnerslist", cmdGetOwnerslist },
+    { "getPetslist", cmdGetPetslist },
+    { "getOwnerinfo", cmdGetOwnerinfo },
+    { "getPetinfo", cmdGetPetinfo },
+    { "addOwnerinfo", cmdAddOwnerinfo },
+    { "setOwnerinfo", cmdSetOwnerinfo },
+    { "addPetinfo", cmdAddPetinfo },
+    { "setPetinfo", cmdSetPetinfo },
+    { "addPetHealthinfo", cmdAddPetHealthinfo },
+    { "delOwners", cmdDelOwners },
+    { "delPets", cmdDelPets },
+    { "getHealthinfo", cmdGetHealthinfo },
+    { "setHealthinfo", cmdSetHealthinfo },
+    { "getTestschedule", cmdGetTestschedule },
+    { "initTestschedule", cmdInitTestschedule },
+    { "setTestschedule", cmdSetTestschedule },
+    { "addGlucose", cmdAddGlucose },
+    { "setGlucose", cmdSetGlucose },
+    { "delGlucose", cmdDelGlucose },
+    { "uploadData", cmdUploadData },
+    { "getLogbook1", cmdGetLogbook1 },
+    { "getLogbook2", cmdGetLogbook2 },
+    { "getTrendgraph", cmdGetTrendgraph },
+    { "getDailyglucose", cmdGetDailyglucose },
+    { "getAverageanalysis", cmdGetAverageanalysis },
+    { "getPetsummary", cmdGetPetsummary },
+    { "getGlucosedata", cmdGetGlucosedata },
+    { "getAgentinfo", cmdGetAgentinfo },
+    { "exitKanoro", cmdExitKanoro },
 };
 
 std::string serialise(Context &c)
 {
     QJsonObject top = c.reply;
-    top.insert(QStringLiteral("return"), QJsonObject{{QStringLiteral("code"), c.code}});
+    top.insert(QStringLiteral("return"), QJsonObject { { QStringLiteral("code"), c.code } });
     const QByteArray json = QJsonDocument(top).toJson(QJsonDocument::Compact);
     if (c.raw.empty())
         return std::string(json.constData(), size_t(json.size()));
@@ -603,6 +536,30 @@ Handler findHandler(const QString &cmd)
     return nullptr;
 }
 
+namespace {
+
+QByteArray updateSql(const char *table, const char *keyColumn, const char *column)
+{
+    return QByteArray("UPDATE ") + table + " SET " + column + "=? WHERE " + keyColumn + "=?";
+}
+
+} // namespace
+
+void updateColumn(
+    Database &db, const char *table, const char *keyColumn, qint64 id, const char *column, const QString &value)
+{
+    Statement st(db, updateSql(table, keyColumn, column).constData());
+    st.bind(1, value).bind(2, id);
+    st.step();
+}
+
+void updateColumn(Database &db, const char *table, const char *keyColumn, qint64 id, const char *column, double value)
+{
+    Statement st(db, updateSql(table, keyColumn, column).constData());
+    st.bind(1, value).bind(2, id);
+    st.step();
+}
+
 bool petExists(Database &db, qint64 petIdx)
 {
     Statement st(db, "SELECT 1 FROM pets WHERE pet_idx=?");
@@ -627,16 +584,18 @@ Targets loadTargets(Database &db, qint64 petIdx)
 void insertDefaultHealth(Database &db, qint64 petIdx)
 {
     const Targets t;
-    Statement st(db, "INSERT OR IGNORE INTO health(pet_idx, begin_propose, end_propose, hypoglycemia, hyperglycemia)"
-                     " VALUES(?,?,?,?,?)");
+    Statement st(db,
+        "INSERT OR IGNORE INTO health(pet_idx, begin_propose, end_propose, hypoglycemia, hyperglycemia)"
+        " VALUES(?,?,?,?,?)");
     st.bind(1, petIdx).bind(2, t.begin).bind(3, t.end).bind(4, t.hypo).bind(5, t.hyper);
     st.step();
 }
 
 void insertDefaultSchedule(Database &db, qint64 petIdx)
 {
-    Statement st(db, "INSERT OR IGNORE INTO testschedule(pet_idx, before_breakfast_work, before_lunch_work,"
-                     " before_dinner_work, night_work, sleep_work) VALUES(?,?,?,?,?,?)");
+    Statement st(db,
+        "INSERT OR IGNORE INTO testschedule(pet_idx, before_breakfast_work, before_lunch_work,"
+        " before_dinner_work, night_work, sleep_work) VALUES(?,?,?,?,?,?)");
     st.bind(1, petIdx);
     for (int i = 0; i < 5; ++i)
         st.bind(i + 2, QString::fromLatin1(kDefaultSchedule[i]));
@@ -649,8 +608,9 @@ void loadScheduleSeconds(Database &db, qint64 petIdx, int seconds[5])
     for (int i = 0; i < 5; ++i)
         times[i] = QLatin1String(kDefaultSchedule[i]);
     if (petIdx > 0) {
-        Statement st(db, "SELECT before_breakfast_work, before_lunch_work, before_dinner_work, night_work,"
-                         " sleep_work FROM testschedule WHERE pet_idx=?");
+        Statement st(db,
+            "SELECT before_breakfast_work, before_lunch_work, before_dinner_work, night_work,"
+            " sleep_work FROM testschedule WHERE pet_idx=?");
         st.bind(1, petIdx);
         if (st.step())
             for (int i = 0; i < 5; ++i)
@@ -662,7 +622,8 @@ void loadScheduleSeconds(Database &db, qint64 petIdx, int seconds[5])
     }
 }
 
-Agent::Agent(const QString &dbPath) : m_dbPath(dbPath)
+Agent::Agent(const QString &dbPath)
+    : m_dbPath(dbPath)
 {
 }
 
@@ -750,8 +711,8 @@ std::string Agent::handle(const std::string &body)
     if (needsDb && !m_db.isOpen() && !m_db.open(m_dbPath))
         return codeOnly("db001");
 
-    Context c{m_db, m_dbPath, array, Params(array.isEmpty() ? QJsonObject() : array.first().toObject()),
-              streamed ? dataBegin : nullptr, streamed ? dataEnd : nullptr, QString(), QJsonObject(), std::string()};
+    Context c { m_db, m_dbPath, array, Params(array.isEmpty() ? QJsonObject() : array.first().toObject()),
+        streamed ? dataBegin : nullptr, streamed ? dataEnd : nullptr, QString(), QJsonObject(), std::string() };
     try {
         if (needsDb)
             m_db.begin();

@@ -3,7 +3,6 @@
 #include "Database.h"
 
 #include <QString>
-
 #include <mutex>
 #include <string>
 
@@ -11,8 +10,7 @@ namespace agent {
 
 // Answers one JSON command at a time against the database. Thread-safe: the
 // HTTP workers call handle() concurrently and commands are serialised here.
-class Agent
-{
+class Agent {
 public:
     explicit Agent(const QString &dbPath);
 

@@ -6,18 +6,19 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
-
 #include <string>
 
 namespace agent {
 
 // The parameters of one request object; every value is read as text (a number
 // as its decimal text, null or missing as empty).
-class Params
-{
+class Params {
 public:
     Params() = default;
-    explicit Params(const QJsonObject &object) : m_object(object) {}
+    explicit Params(const QJsonObject &object)
+        : m_object(object)
+    {
+    }
     bool has(const char *key) const { return m_object.contains(QLatin1String(key)); }
     QString text(const char *key) const;
     const QJsonObject &object() const { return m_object; }
@@ -26,29 +27,33 @@ private:
     QJsonObject m_object;
 };
 
-struct Context
-{
+struct Context {
     Database &db;
     QString dbPath;
-    QJsonArray data;    // the request's "data" (may be empty)
-    Params params;      // data[0] when it is an object
+    QJsonArray data; // the request's "data" (may be empty)
+    Params params; // data[0] when it is an object
     // For "uploadData" the "data" array is left as text and read reading by
     // reading; empty when the request has none.
     const char *dataBegin = nullptr;
     const char *dataEnd = nullptr;
-    QString code;       // reply code, empty on success
-    QJsonObject reply;  // result members
-    std::string raw;    // further members, each written as ,"key":value
+    QString code; // reply code, empty on success
+    QJsonObject reply; // result members
+    std::string raw; // further members, each written as ,"key":value
 };
 
 using Handler = void (*)(Context &);
 // The handler of a command name, or null when there is none.
 Handler findHandler(const QString &cmd);
 
+// Sets one column of one row. Table and column names come from our own
+// lists, never from the request.
+void updateColumn(
+    Database &db, const char *table, const char *keyColumn, qint64 id, const char *column, const QString &value);
+void updateColumn(Database &db, const char *table, const char *keyColumn, qint64 id, const char *column, double value);
+
 // Shared by the owner/pet and the reading commands.
 bool petExists(Database &db, qint64 petIdx);
-struct Targets
-{
+struct Targets {
     double begin = 80, end = 200, hypo = 70, hyper = 240; // mg/dL
 };
 Targets loadTargets(Database &db, qint64 petIdx);

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +11,7 @@ namespace agent {
 
 void fail(const char *code)
 {
-    throw Failure{QString::fromLatin1(code)};
+    throw Failure { QString::fromLatin1(code) };
 }
 
 namespace {
@@ -140,8 +139,7 @@ bool Database::open(const QString &path)
     }
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         qWarning() << "cannot open" << path << (db ? sqlite3_errmsg(db) : "");
         sqlite3_close(db);
@@ -235,7 +233,8 @@ QString Database::lastError() const
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
 }
 
-Statement::Statement(Database &db, const char *sql) : m_db(db)
+Statement::Statement(Database &db, const char *sql)
+    : m_db(db)
 {
     if (sqlite3_prepare_v2(db.handle(), sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
         qWarning() << "prepare failed:" << db.lastError() << sql;

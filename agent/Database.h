@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QString>
 #include <QByteArray>
-
+#include <QString>
 #include <sqlite3.h>
-
 #include <string>
 
 namespace agent {
 
 // Thrown by every database call that fails; the command then answers with the
 // code it carries and its transaction is rolled back.
-struct Failure
-{
+struct Failure {
     QString code;
 };
 
@@ -21,8 +18,7 @@ struct Failure
 class Statement;
 
 // One SQLite connection. The caller serialises access (one command at a time).
-class Database
-{
+class Database {
 public:
     Database() = default;
     ~Database();
@@ -53,8 +49,7 @@ private:
 };
 
 // A prepared statement bound by position (1-based); never built from request text.
-class Statement
-{
+class Statement {
 public:
     Statement(Database &db, const char *sql);
     ~Statement();

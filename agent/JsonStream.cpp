@@ -46,11 +46,17 @@ int utf8Length(const unsigned char *p, const unsigned char *end)
     unsigned min;
     unsigned cp;
     if (c >= 0xC2 && c <= 0xDF) {
-        n = 2; min = 0x80; cp = c & 0x1F;
+        n = 2;
+        min = 0x80;
+        cp = c & 0x1F;
     } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3; min = 0x800; cp = c & 0x0F;
+        n = 3;
+        min = 0x800;
+        cp = c & 0x0F;
     } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4; min = 0x10000; cp = c & 0x07;
+        n = 4;
+        min = 0x10000;
+        cp = c & 0x07;
     } else {
         return 0;
     }
@@ -115,8 +121,8 @@ bool JsonStream::string(std::string *out)
         if (c < 0x20)
             return false;
         if (c >= 0x80) {
-            const int n = utf8Length(reinterpret_cast<const unsigned char *>(m_p),
-                                     reinterpret_cast<const unsigned char *>(m_end));
+            const int n = utf8Length(
+                reinterpret_cast<const unsigned char *>(m_p), reinterpret_cast<const unsigned char *>(m_end));
             if (n == 0)
                 return false;
             if (out)
@@ -129,14 +135,38 @@ bool JsonStream::string(std::string *out)
             return false;
         const char e = *m_p++;
         switch (e) {
-        case '"': if (out) out->push_back('"'); break;
-        case '\\': if (out) out->push_back('\\'); break;
-        case '/': if (out) out->push_back('/'); break;
-        case 'b': if (out) out->push_back('\b'); break;
-        case 'f': if (out) out->push_back('\f'); break;
-        case 'n': if (out) out->push_back('\n'); break;
-        case 'r': if (out) out->push_back('\r'); break;
-        case 't': if (out) out->push_back('\t'); break;
+        case '"':
+            if (out)
+                out->push_back('"');
+            break;
+        case '\\':
+            if (out)
+                out->push_back('\\');
+            break;
+        case '/':
+            if (out)
+                out->push_back('/');
+            break;
+        case 'b':
+            if (out)
+                out->push_back('\b');
+            break;
+        case 'f':
+            if (out)
+                out->push_back('\f');
+            break;
+        case 'n':
+            if (out)
+                out->push_back('\n');
+            break;
+        case 'r':
+            if (out)
+                out->push_back('\r');
+            break;
+        case 't':
+            if (out)
+                out->push_back('\t');
+            break;
         case 'u': {
             auto hex4 = [this](unsigned *v) {
                 if (m_end - m_p < 4)

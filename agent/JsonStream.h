@@ -7,10 +7,13 @@ namespace agent {
 // A forward-only JSON reader over a request body. A download or an import
 // carries up to a hundred thousand readings in one request; reading them one
 // by one keeps that from ever becoming a document in memory.
-class JsonStream
-{
+class JsonStream {
 public:
-    JsonStream(const char *begin, const char *end) : m_p(begin), m_end(end) {}
+    JsonStream(const char *begin, const char *end)
+        : m_p(begin)
+        , m_end(end)
+    {
+    }
 
     const char *position() const { return m_p; }
     // Skips white space; true when the text is used up.

@@ -5,32 +5,50 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QHash>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <vector>
-
 #include <sys/mman.h>
+#include <vector>
 
 namespace agent {
 
 namespace {
 
-const char *const kSlotCodes[5] = {"bb", "bl", "bd", "nt", "sl"};
+const char *const kSlotCodes[5] = { "bb", "bl", "bd", "nt", "sl" };
 
 // Column order of kSelect* below.
 enum Col {
-    cIdx, cDdate, cTime, cWdate, cWsec, cWday, cValue, cKetone, cManual, cMemo, cExercise, cMeal,
-    cInsulinType, cInsulinAmount, cFlagCs, cFlagMeal, cFlagHilo, cFlagFasting, cFlagNomark,
-    cFlagKetone, cFlagExt, cCloud, cBreed
+    cIdx,
+    cDdate,
+    cTime,
+    cWdate,
+    cWsec,
+    cWday,
+    cValue,
+    cKetone,
+    cManual,
+    cMemo,
+    cExercise,
+    cMeal,
+    cInsulinType,
+    cInsulinAmount,
+    cFlagCs,
+    cFlagMeal,
+    cFlagHilo,
+    cFlagFasting,
+    cFlagNomark,
+    cFlagKetone,
+    cFlagExt,
+    cCloud,
+    cBreed
 };
 
-#define READING_COLUMNS                                                                            \
-    "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"  \
-    " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"     \
+#define READING_COLUMNS                                                                                                \
+    "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"                      \
+    " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"                         \
     " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=?1"
 
 const char kSelectAllAsc[] = READING_COLUMNS " ORDER BY ddate, idx";
@@ -39,10 +57,9 @@ const char kSelectPeriodAsc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORD
 const char kSelectPeriodDesc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate DESC, idx DESC";
 
 // The text fields a reading carries through unchanged, in insert order.
-const char *const kTextFields[] = {"manual", "memo", "exercise", "meal", "insulin_type",
-                                   "insulin_amount", "flag_cs", "flag_meal", "flag_hilo",
-                                   "flag_fasting", "flag_nomark", "flag_ketone", "flag_ext",
-                                   "cloud", "breed", "update_date_time"};
+const char *const kTextFields[]
+    = { "manual", "memo", "exercise", "meal", "insulin_type", "insulin_amount", "flag_cs", "flag_meal", "flag_hilo",
+          "flag_fasting", "flag_nomark", "flag_ketone", "flag_ext", "cloud", "breed", "update_date_time" };
 const int kTextFieldCount = int(sizeof kTextFields / sizeof kTextFields[0]);
 
 bool rawEquals(const Statement &st, int col, const char *text)
@@ -54,8 +71,7 @@ bool rawEquals(const Statement &st, int col, const char *text)
 
 // ---- one stored reading, as written ----
 
-struct NewReading
-{
+struct NewReading {
     qint64 ddate = 0;
     QString time;
     WallTime wall;
@@ -66,8 +82,7 @@ struct NewReading
 
 // One reading object of an upload, as read from the request text: its keys
 // with scalar values as UTF-8 text.
-class FlatObject
-{
+class FlatObject {
 public:
     void clear() { m_used = 0; }
     std::string &add(const std::string &key)
@@ -100,8 +115,7 @@ private:
 
 // Builds a reading from request keys (Params or FlatObject); false when it
 // cannot be stored.
-template<typename Keys>
-bool readReading(const Keys &p, NewReading *r)
+template <typename Keys> bool readReading(const Keys &p, NewReading *r)
 {
     Unit unit;
     if (!parseUnit(p.text("glucose_unit"), &unit))
@@ -144,23 +158,29 @@ qint64 floorSeconds(qint64 ms)
     return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
 }
 
-class Inserter
-{
+class Inserter {
 public:
     explicit Inserter(Database &db)
-        : m_st(db, "INSERT INTO readings(pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone,"
-                   " manual, memo, exercise, meal, insulin_type, insulin_amount, flag_cs, flag_meal,"
-                   " flag_hilo, flag_fasting, flag_nomark, flag_ketone, flag_ext, cloud, breed,"
-                   " update_date_time) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+        : m_st(db,
+            "INSERT INTO readings(pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone,"
+            " manual, memo, exercise, meal, insulin_type, insulin_amount, flag_cs, flag_meal,"
+            " flag_hilo, flag_fasting, flag_nomark, flag_ketone, flag_ext, cloud, breed,"
+            " update_date_time) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
     {
     }
     // False when the same reading is already stored (same pet, second and value).
     bool insert(qint64 pet, const NewReading &r)
     {
         m_st.reset();
-        m_st.bind(1, pet).bind(2, r.ddate).bind(3, floorSeconds(r.ddate)).bindStatic(4, r.time)
-            .bind(5, r.wall.dateText()).bind(6, r.wall.secondsOfDay()).bind(7, r.wall.weekday())
-            .bind(8, r.value).bind(9, r.ketone ? 1 : 0);
+        m_st.bind(1, pet)
+            .bind(2, r.ddate)
+            .bind(3, floorSeconds(r.ddate))
+            .bindStatic(4, r.time)
+            .bind(5, r.wall.dateText())
+            .bind(6, r.wall.secondsOfDay())
+            .bind(7, r.wall.weekday())
+            .bind(8, r.value)
+            .bind(9, r.ketone ? 1 : 0);
         for (int i = 0; i < kTextFieldCount; ++i)
             m_st.bindStatic(10 + i, r.fields[i]);
         return m_st.stepUnlessConstraint();
@@ -180,8 +200,7 @@ qint64 requiredPet(Database &db, const Params &p, const char *code)
 
 // ---- queries ----
 
-struct Query
-{
+struct Query {
     qint64 pet = 0; // 0: no pet given
     bool all = true;
     qint64 from = 0, to = 0;
@@ -198,8 +217,7 @@ bool parseInstant(const QString &text, qint64 *ms, int *offset)
     if (!parseIsoDateTime(text, &w))
         return false;
     *ms = w.msecsSinceEpoch();
-    *offset = w.hasOffset ? w.offsetSeconds
-                          : QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime).offsetFromUtc();
+    *offset = w.hasOffset ? w.offsetSeconds : QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime).offsetFromUtc();
     return true;
 }
 
@@ -277,8 +295,7 @@ int timeSlot(const int schedule[5], int secondsOfDay)
 
 // How a reading's value is seen by the figures: control-solution and ketone
 // readings do not count; Lo and Hi count at the ends of the meter's range.
-struct Seen
-{
+struct Seen {
     bool counts = false;
     bool lo = false, hi = false;
     double mgdl = 0;
@@ -307,15 +324,15 @@ Seen see(const Statement &st)
 enum class Style {
     Logbook, // Lo/Hi as text for meter readings
     Numbers, // numbers only
-    Export   // the stored number, with the export's extra keys
+    Export // the stored number, with the export's extra keys
 };
 
 // Writes one reading's JSON into a buffer sized for it, then appends that in
 // one go: a reply can hold a hundred thousand readings.
-class ReadingWriter
-{
+class ReadingWriter {
 public:
-    ReadingWriter(std::string &out, size_t bound) : m_out(out)
+    ReadingWriter(std::string &out, size_t bound)
+        : m_out(out)
     {
         if (bound > sizeof m_local) {
             m_heap.reset(new char[bound]);
@@ -327,8 +344,7 @@ public:
     }
     ~ReadingWriter() { m_out.append(m_begin, size_t(m_p - m_begin)); }
 
-    template<size_t N>
-    void lit(const char (&text)[N])
+    template <size_t N> void lit(const char (&text)[N])
     {
         std::memcpy(m_p, text, N - 1);
         m_p += N - 1;
@@ -343,7 +359,8 @@ public:
         char buf[24];
         char *end = buf + sizeof buf, *p = end;
         const bool negative = v < 0;
-        unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        unsigned long long u
+            = negative ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
         do {
             *--p = char('0' + u % 10);
             u /= 10;
@@ -364,11 +381,21 @@ public:
             }
             *m_p++ = '\\';
             switch (c) {
-            case '"': *m_p++ = '"'; break;
-            case '\\': *m_p++ = '\\'; break;
-            case '\n': *m_p++ = 'n'; break;
-            case '\r': *m_p++ = 'r'; break;
-            case '\t': *m_p++ = 't'; break;
+            case '"':
+                *m_p++ = '"';
+                break;
+            case '\\':
+                *m_p++ = '\\';
+                break;
+            case '\n':
+                *m_p++ = 'n';
+                break;
+            case '\r':
+                *m_p++ = 'r';
+                break;
+            case '\t':
+                *m_p++ = 't';
+                break;
             default:
                 lit("u00");
                 *m_p++ = hex[c >> 4];
@@ -378,6 +405,12 @@ public:
     }
     // A text column of the row, as fetched once by TextColumns.
     void column(const struct TextColumns &t, int col);
+    // Further members "key":"column text", each after a closing quote and comma.
+    struct Member {
+        const char *key;
+        int col;
+    };
+    void columns(const struct TextColumns &t, std::initializer_list<Member> members);
 
 private:
     std::string &m_out;
@@ -388,16 +421,14 @@ private:
 };
 
 // The text columns of a row, fetched once.
-struct TextColumns
-{
+struct TextColumns {
     const char *text[cBreed + 1] = {};
     int len[cBreed + 1] = {};
     size_t total = 0;
     explicit TextColumns(const Statement &st)
     {
-        static const int shown[] = {cTime, cManual, cMemo, cExercise, cMeal, cInsulinType, cInsulinAmount,
-                                    cFlagCs, cFlagMeal, cFlagHilo, cFlagFasting, cFlagNomark, cFlagKetone,
-                                    cFlagExt, cCloud, cBreed};
+        static const int shown[] = { cTime, cManual, cMemo, cExercise, cMeal, cInsulinType, cInsulinAmount, cFlagCs,
+            cFlagMeal, cFlagHilo, cFlagFasting, cFlagNomark, cFlagKetone, cFlagExt, cCloud, cBreed };
         for (int col : shown) {
             text[col] = st.raw(col, &len[col]);
             total += size_t(len[col]);
@@ -408,6 +439,16 @@ struct TextColumns
 void ReadingWriter::column(const TextColumns &t, int col)
 {
     escaped(t.text[col], t.len[col]);
+}
+
+void ReadingWriter::columns(const TextColumns &t, std::initializer_list<Member> members)
+{
+    for (const Member &m : members) {
+        lit("\",\"");
+        bytes(m.key, std::strlen(m.key));
+        lit("\":\"");
+        column(t, m.col);
+    }
 }
 
 void appendReading(std::string &out, int n, const Statement &st, const Seen &seen, const Query &q, Style style)
@@ -443,40 +484,18 @@ void appendReading(std::string &out, int n, const Statement &st, const Seen &see
     w.column(t, cManual);
     w.lit("\",\"week_of_day\":\"");
     w.number(wday);
-    w.lit("\",\"memo\":\"");
-    w.column(t, cMemo);
-    w.lit("\",\"exercise\":\"");
-    w.column(t, cExercise);
-    w.lit("\",\"meal\":\"");
-    w.column(t, cMeal);
-    w.lit("\",\"insulin_type\":\"");
-    w.column(t, cInsulinType);
-    w.lit("\",\"insulin_amount\":\"");
-    w.column(t, cInsulinAmount);
+    w.columns(t,
+        { { "memo", cMemo }, { "exercise", cExercise }, { "meal", cMeal }, { "insulin_type", cInsulinType },
+            { "insulin_amount", cInsulinAmount } });
     w.lit("\",\"time_slot\":\"");
     w.bytes(slot, 2);
     w.lit("\",\"workday\":\"");
     w.bytes(wday >= 1 && wday <= 5 ? "Y" : "N", 1);
-    w.lit("\",\"flag_cs\":\"");
-    w.column(t, cFlagCs);
-    w.lit("\",\"flag_meal\":\"");
-    w.column(t, cFlagMeal);
-    w.lit("\",\"flag_hilo\":\"");
-    w.column(t, cFlagHilo);
-    w.lit("\",\"flag_fasting\":\"");
-    w.column(t, cFlagFasting);
-    w.lit("\",\"flag_nomark\":\"");
-    w.column(t, cFlagNomark);
-    w.lit("\",\"flag_ketone\":\"");
-    w.column(t, cFlagKetone);
-    if (style == Style::Export) {
-        w.lit("\",\"flag_ext\":\"");
-        w.column(t, cFlagExt);
-        w.lit("\",\"cloud\":\"");
-        w.column(t, cCloud);
-        w.lit("\",\"breed\":\"");
-        w.column(t, cBreed);
-    }
+    w.columns(t,
+        { { "flag_cs", cFlagCs }, { "flag_meal", cFlagMeal }, { "flag_hilo", cFlagHilo },
+            { "flag_fasting", cFlagFasting }, { "flag_nomark", cFlagNomark }, { "flag_ketone", cFlagKetone } });
+    if (style == Style::Export)
+        w.columns(t, { { "flag_ext", cFlagExt }, { "cloud", cCloud }, { "breed", cBreed } });
     w.lit("\"}");
 }
 
@@ -485,8 +504,9 @@ void reserveFor(Context &c, const Query &q)
 {
     if (q.pet <= 0)
         return;
-    Statement st(c.db, q.all ? "SELECT count(*) FROM readings WHERE pet_idx=?1"
-                             : "SELECT count(*) FROM readings WHERE pet_idx=?1 AND ddate>=?2 AND ddate<?3");
+    Statement st(c.db,
+        q.all ? "SELECT count(*) FROM readings WHERE pet_idx=?1"
+              : "SELECT count(*) FROM readings WHERE pet_idx=?1 AND ddate>=?2 AND ddate<?3");
     st.bind(1, q.pet);
     if (!q.all)
         st.bind(2, q.from).bind(3, q.to);
@@ -504,13 +524,12 @@ void reserveFor(Context &c, const Query &q)
 }
 
 // Walks the query's readings in its order.
-template<typename F>
-void forEachReading(Context &c, const Query &q, F f)
+template <typename F> void forEachReading(Context &c, const Query &q, F f)
 {
     if (q.pet <= 0)
         return;
-    const char *sql = q.all ? (q.desc ? kSelectAllDesc : kSelectAllAsc)
-                            : (q.desc ? kSelectPeriodDesc : kSelectPeriodAsc);
+    const char *sql
+        = q.all ? (q.desc ? kSelectAllDesc : kSelectAllAsc) : (q.desc ? kSelectPeriodDesc : kSelectPeriodAsc);
     Statement st(c.db, sql);
     st.bind(1, q.pet);
     if (!q.all)
@@ -524,8 +543,7 @@ QString fmt(double mgdl, Unit unit)
     return QString::fromStdString(formatGlucose(mgdl, unit));
 }
 
-struct Extremes
-{
+struct Extremes {
     int n = 0;
     double min = 0, max = 0;
     void add(double v)
@@ -567,22 +585,22 @@ void addPeriod(Context &c, const Query &q)
         if (first.step()) {
             fromTime = first.text(0);
             fromMs = QString::number(first.int64(1));
-            Statement last(c.db, "SELECT time, ddate FROM readings WHERE pet_idx=? ORDER BY ddate DESC, idx DESC LIMIT 1");
+            Statement last(
+                c.db, "SELECT time, ddate FROM readings WHERE pet_idx=? ORDER BY ddate DESC, idx DESC LIMIT 1");
             last.bind(1, q.pet);
             last.step();
             toTime = last.text(0);
             toMs = QString::number(last.int64(1));
         }
     }
-    c.reply.insert(QStringLiteral("period"), QJsonObject{{QStringLiteral("from_time"), fromTime},
-                                                         {QStringLiteral("to_time"), toTime},
-                                                         {QStringLiteral("from_dDate"), fromMs},
-                                                         {QStringLiteral("to_dDate"), toMs}});
+    c.reply.insert(QStringLiteral("period"),
+        QJsonObject { { QStringLiteral("from_time"), fromTime }, { QStringLiteral("to_time"), toTime },
+            { QStringLiteral("from_dDate"), fromMs }, { QStringLiteral("to_dDate"), toMs } });
 }
 
 void addCount(Context &c, int n)
 {
-    c.reply.insert(QStringLiteral("glucose"), QJsonObject{{QStringLiteral("count"), QString::number(n)}});
+    c.reply.insert(QStringLiteral("glucose"), QJsonObject { { QStringLiteral("count"), QString::number(n) } });
 }
 
 // Readings of the query in the given style; returns their number.
@@ -604,8 +622,7 @@ int listReadings(Context &c, const Query &q, Style style, bool countingOnly, Ext
 
 // ---- statistics ----
 
-struct Sample
-{
+struct Sample {
     double mgdl;
     bool lo, hi;
 };
@@ -616,7 +633,10 @@ QJsonObject statistics(std::vector<Sample> &s, const Query &q)
     const int n = int(s.size());
     o.insert(QStringLiteral("count"), QString::number(n));
     if (n == 0) {
-        for (const char *key : {"avg", "max", "min", "above", "below", "stddev", "median"})
+        // Counts are zero; there is no value to show.
+        o.insert(QStringLiteral("above"), QStringLiteral("0"));
+        o.insert(QStringLiteral("below"), QStringLiteral("0"));
+        for (const char *key : { "avg", "max", "min", "stddev", "median" })
             o.insert(QLatin1String(key), QStringLiteral("-"));
         return o;
     }
@@ -671,6 +691,9 @@ void cmdAddGlucose(Context &c)
     NewReading r;
     if (!readReading(c.params, &r))
         fail("re003");
+    // Only people add single readings; marked otherwise it would be locked
+    // like a meter's (the edit dialog sends "N" for a reading it re-adds).
+    r.fields[0] = QStringLiteral("Y");
     if (!Inserter(c.db).insert(pet, r))
         fail("agl70");
 }
@@ -740,10 +763,11 @@ void cmdUploadData(Context &c)
     }
     if (rejected)
         qWarning() << "uploadData rejected" << rejected << "of" << received;
-    c.reply.insert(QStringLiteral("upload"), QJsonObject{{QStringLiteral("received"), QString::number(received)},
-                                                         {QStringLiteral("added"), QString::number(added)},
-                                                         {QStringLiteral("duplicates"), QString::number(duplicates)},
-                                                         {QStringLiteral("rejected"), QString::number(rejected)}});
+    c.reply.insert(QStringLiteral("upload"),
+        QJsonObject { { QStringLiteral("received"), QString::number(received) },
+            { QStringLiteral("added"), QString::number(added) },
+            { QStringLiteral("duplicates"), QString::number(duplicates) },
+            { QStringLiteral("rejected"), QString::number(rejected) } });
     if (received > 0 && rejected == received)
         c.code = QStringLiteral("re003");
 }
@@ -808,31 +832,22 @@ void cmdSetGlucose(Context &c)
         fail("sgl60");
 
     Statement up(c.db, "UPDATE readings SET ddate=?, dsec=?, time=?, wdate=?, wsec=?, wday=?, value=? WHERE idx=?");
-    up.bind(1, ddate).bind(2, floorSeconds(ddate)).bind(3, time).bind(4, wall.dateText())
-        .bind(5, wall.secondsOfDay()).bind(6, wall.weekday()).bind(7, value).bind(8, idx);
+    up.bind(1, ddate)
+        .bind(2, floorSeconds(ddate))
+        .bind(3, time)
+        .bind(4, wall.dateText())
+        .bind(5, wall.secondsOfDay())
+        .bind(6, wall.weekday())
+        .bind(7, value)
+        .bind(8, idx);
     if (!up.stepUnlessConstraint())
         fail("sgl60");
 
-    static const char *const editable[] = {"memo", "exercise", "meal", "insulin_type", "insulin_amount",
-                                           "flag_cs", "flag_meal", "flag_hilo", "flag_fasting", "flag_nomark"};
-    static const char *const updates[] = {
-        "UPDATE readings SET memo=? WHERE idx=?",
-        "UPDATE readings SET exercise=? WHERE idx=?",
-        "UPDATE readings SET meal=? WHERE idx=?",
-        "UPDATE readings SET insulin_type=? WHERE idx=?",
-        "UPDATE readings SET insulin_amount=? WHERE idx=?",
-        "UPDATE readings SET flag_cs=? WHERE idx=?",
-        "UPDATE readings SET flag_meal=? WHERE idx=?",
-        "UPDATE readings SET flag_hilo=? WHERE idx=?",
-        "UPDATE readings SET flag_fasting=? WHERE idx=?",
-        "UPDATE readings SET flag_nomark=? WHERE idx=?"};
-    for (int i = 0; i < 10; ++i) {
-        if (!p.has(editable[i]))
-            continue;
-        Statement u(c.db, updates[i]);
-        u.bind(1, p.text(editable[i])).bind(2, idx);
-        u.step();
-    }
+    static const char *const editable[] = { "memo", "exercise", "meal", "insulin_type", "insulin_amount", "flag_cs",
+        "flag_meal", "flag_hilo", "flag_fasting", "flag_nomark" };
+    for (const char *column : editable)
+        if (p.has(column))
+            updateColumn(c.db, "readings", "idx", idx, column, p.text(column));
 }
 
 void cmdDelGlucose(Context &c)
@@ -851,35 +866,36 @@ void cmdDelGlucose(Context &c)
 
 // ---- data replies ----
 
-void cmdGetLogbook1(Context &c)
+namespace {
+
+// The replies that list readings: each command's default order, style and
+// the code it answers when a pet has none in the period.
+void readingsReply(Context &c, bool defaultDesc, Style style, bool countingOnly, const char *noneCode)
 {
-    const Query q = readQuery(c, true);
+    const Query q = readQuery(c, defaultDesc);
     Extremes e;
-    const int n = listReadings(c, q, Style::Logbook, false, &e);
+    const int n = listReadings(c, q, style, countingOnly, &e);
     addHealth(c, q, e);
     addPeriod(c, q);
-    if (n == 0 && q.pet > 0)
-        c.code = QStringLiteral("glb60");
+    if (n == 0 && q.pet > 0 && noneCode)
+        c.code = QLatin1String(noneCode);
+}
+
+} // namespace
+
+void cmdGetLogbook1(Context &c)
+{
+    readingsReply(c, true, Style::Logbook, false, "glb60");
 }
 
 void cmdGetTrendgraph(Context &c)
 {
-    const Query q = readQuery(c, false);
-    Extremes e;
-    const int n = listReadings(c, q, Style::Numbers, true, &e);
-    addHealth(c, q, e);
-    addPeriod(c, q);
-    if (n == 0 && q.pet > 0)
-        c.code = QStringLiteral("gtg60");
+    readingsReply(c, false, Style::Numbers, true, "gtg60");
 }
 
 void cmdGetGlucosedata(Context &c)
 {
-    const Query q = readQuery(c, true);
-    Extremes e;
-    listReadings(c, q, Style::Export, false, &e);
-    addHealth(c, q, e);
-    addPeriod(c, q);
+    readingsReply(c, true, Style::Export, false, nullptr);
 }
 
 void cmdGetLogbook2(Context &c)
@@ -892,7 +908,7 @@ void cmdGetLogbook2(Context &c)
         if (!seen.counts)
             return;
         e.add(seen.mgdl);
-        const Sample s{seen.mgdl, seen.lo, seen.hi};
+        const Sample s { seen.mgdl, seen.lo, seen.hi };
         bySlot[timeSlot(q.schedule, int(st.int64(cWsec)))].push_back(s);
         all.push_back(s);
     });
@@ -908,8 +924,7 @@ void cmdGetLogbook2(Context &c)
 void cmdGetDailyglucose(Context &c)
 {
     const Query q = readQuery(c, false);
-    struct Hours
-    {
+    struct Hours {
         double sum[24] = {};
         int n[24] = {};
     };
@@ -965,7 +980,7 @@ void cmdGetDailyglucose(Context &c)
     int j = 0;
     for (const auto &day : days)
         appendHours("day", j++, day.second, &day.first);
-    c.reply.insert(QStringLiteral("day"), QJsonObject{{QStringLiteral("count"), QString::number(j)}});
+    c.reply.insert(QStringLiteral("day"), QJsonObject { { QStringLiteral("count"), QString::number(j) } });
     addHealth(c, q, e);
     addPeriod(c, q);
     if (n == 0 && q.pet > 0)
@@ -990,7 +1005,7 @@ void cmdGetAverageanalysis(Context &c)
         sum[wday] += seen.mgdl;
         ++count[wday];
     });
-    static const char *const names[7] = {"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+    static const char *const names[7] = { "sun", "mon", "tue", "wed", "thu", "fri", "sat" };
     QJsonObject w;
     int total = 0;
     for (int d = 0; d < 7; ++d) {

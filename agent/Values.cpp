@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
-
 #include <cmath>
 #include <cstdio>
 
@@ -132,10 +131,10 @@ bool parseIsoDateTime(const QString &text, WallTime *out)
 {
     const QString s = text.trimmed();
     WallTime w;
-    if (!digitsAt(s, 0, 4, &w.year) || s.size() < 16 || s[4] != QLatin1Char('-')
-        || !digitsAt(s, 5, 2, &w.month) || s[7] != QLatin1Char('-') || !digitsAt(s, 8, 2, &w.day)
-        || (s[10] != QLatin1Char('T') && s[10] != QLatin1Char(' '))
-        || !digitsAt(s, 11, 2, &w.hour) || s[13] != QLatin1Char(':') || !digitsAt(s, 14, 2, &w.minute))
+    if (!digitsAt(s, 0, 4, &w.year) || s.size() < 16 || s[4] != QLatin1Char('-') || !digitsAt(s, 5, 2, &w.month)
+        || s[7] != QLatin1Char('-') || !digitsAt(s, 8, 2, &w.day)
+        || (s[10] != QLatin1Char('T') && s[10] != QLatin1Char(' ')) || !digitsAt(s, 11, 2, &w.hour)
+        || s[13] != QLatin1Char(':') || !digitsAt(s, 14, 2, &w.minute))
         return false;
     int pos = 16;
     if (pos < s.size() && s[pos] == QLatin1Char(':')) {
@@ -216,11 +215,21 @@ void appendJsonString(std::string &out, const char *text, int len)
         out.append(text + start, size_t(i - start));
         start = i + 1;
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
         default:
             out.append("\\u00");
             out.push_back(hex[c >> 4]);

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QtGlobal>
-
 #include <string>
 
 namespace agent {
@@ -35,8 +34,7 @@ bool parseId(const QString &text, qint64 *id);
 
 // A date-time as written in a "time" text: its own wall clock, and its offset
 // when it carries one.
-struct WallTime
-{
+struct WallTime {
     int year = 0, month = 0, day = 0;
     int hour = 0, minute = 0, second = 0, msec = 0;
     bool hasOffset = false;

@@ -2,8 +2,6 @@
 // on loopback and keeps everything in one SQLite file.
 #include "Agent.h"
 
-#include <httplib.h>
-
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -11,20 +9,19 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
-
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <httplib.h>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
-
 #include <pthread.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -96,11 +93,10 @@ void printHelp()
                 "  --log PATH        log file (default: kanoro_agent.log beside the database)\n"
                 "  --make-base PATH  create an empty database with the schema and exit\n"
                 "  --help            show this text\n",
-                kDefaultPort);
+        kDefaultPort);
 }
 
-struct Options
-{
+struct Options {
     int port = kDefaultPort;
     QString db;
     QString listen;
@@ -147,8 +143,8 @@ bool parseOptions(const QStringList &args, Options *o)
 
 // ---- serving ----
 
-std::atomic<int> g_inFlight{0};
-std::atomic<bool> g_exitAnswered{false};
+std::atomic<int> g_inFlight { 0 };
+std::atomic<bool> g_exitAnswered { false };
 // Whether this worker's current request was counted in g_inFlight.
 thread_local bool t_counted = false;
 
@@ -167,19 +163,35 @@ void setUp(httplib::Server &server, agent::Agent &agent)
     server.set_payload_max_length(kMaxBody);
     server.set_keep_alive_max_count(1000);
     server.set_keep_alive_timeout(kKeepAliveSeconds);
-    server.Post("/", [&agent](const httplib::Request &req, httplib::Response &res) {
-        ++g_inFlight;
-        t_counted = true;
-        res.status = 200;
-        res.body = agent.handle(req.body);
-        res.set_header("Content-Type", kContentType);
-    });
+    server.Post(
+        "/", [&agent](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader) {
+            ++g_inFlight;
+            t_counted = true;
+            // Room for the whole body at once: a download or an import is tens of
+            // megabytes, and growing a buffer step by step copies it again and again.
+            std::string body;
+            const std::string length = req.get_header_value("Content-Length");
+            if (!length.empty() && length.size() < 12) {
+                const unsigned long long announced = std::strtoull(length.c_str(), nullptr, 10);
+                if (announced <= kMaxBody)
+                    body.reserve(size_t(announced));
+            }
+            const bool complete = reader([&body](const char *data, size_t size) {
+                body.append(data, size);
+                return true;
+            });
+            res.status = 200;
+            res.body = complete ? agent.handle(body) : agent::Agent::codeOnly("re003");
+            res.set_header("Content-Type", kContentType);
+        });
     // Every answer is HTTP 200 with a reply code, refusals included.
     server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        const bool tooLarge = res.status == 413;
+        // A body too large or a request that is not HTTP is bad input; any
+        // other method or path is no command of ours.
+        const bool badInput = res.status == 413 || res.status == 400;
         res.status = 200;
         res.set_header("Connection", "close");
-        res.body = agent::Agent::codeOnly(tooLarge ? "re003" : "re001");
+        res.body = agent::Agent::codeOnly(badInput ? "re003" : "re001");
         res.set_header("Content-Type", kContentType);
     });
     // Runs after the answer has been written.
@@ -227,16 +239,15 @@ int main(int argc, char **argv)
     agent::Agent agent(options.db);
     std::vector<std::unique_ptr<httplib::Server>> servers;
     const QStringList addresses = options.listen.isEmpty()
-                                      ? QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("::1")}
-                                      : QStringList{options.listen};
+        ? QStringList { QStringLiteral("127.0.0.1"), QStringLiteral("::1") }
+        : QStringList { options.listen };
     for (int i = 0; i < addresses.size(); ++i) {
         auto server = std::make_unique<httplib::Server>();
         setUp(*server, agent);
         if (!server->bind_to_port(addresses[i].toStdString(), options.port)) {
             if (i == 0) {
                 // Another agent holds the port; leave the database alone.
-                std::fprintf(stderr, "kanoro_agent: port %d on %s is taken\n", options.port,
-                             qPrintable(addresses[i]));
+                std::fprintf(stderr, "kanoro_agent: port %d on %s is taken\n", options.port, qPrintable(addresses[i]));
                 return 3;
             }
             continue; // no IPv6 loopback on this machine
@@ -251,7 +262,7 @@ int main(int argc, char **argv)
         threads.emplace_back([&server] { server->listen_after_bind(); });
 
     for (;;) {
-        const timespec tick{0, 20 * 1000 * 1000};
+        const timespec tick { 0, 20 * 1000 * 1000 };
         const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
         if (sig > 0) {
             qDebug() << "signal" << sig;

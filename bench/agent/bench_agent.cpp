@@ -14,12 +14,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
-#include <httplib.h>
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <httplib.h>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -28,8 +26,7 @@ namespace {
 // machine disturbs the ratios less.
 const int kRepeats = 3;
 
-struct Row
-{
+struct Row {
     qint64 ddate;
     QByteArray time, wdate;
     int wsec, wday, value;
@@ -59,20 +56,20 @@ QByteArray uploadBody(const std::vector<Row> &rows, const QString &pet)
 {
     QJsonArray data;
     for (const Row &r : rows)
-        data.append(QJsonObject{{"pet_idx", pet}, {"glucose_data", QString::number(r.value)},
-                                {"glucose_unit", "mg/dL"}, {"dDate", QString::number(r.ddate)},
-                                {"time", QString::fromUtf8(r.time)}, {"manual", "SN0001"},
-                                {"update_date_time", "2025-01-01 00:00:00"}, {"flag_cs", "0"},
-                                {"flag_hilo", "0"}, {"breed", "11"}});
-    return QJsonDocument(QJsonObject{{"ver", "1.0"}, {"cmd", "uploadData"}, {"data", data}})
+        data.append(QJsonObject { { "pet_idx", pet }, { "glucose_data", QString::number(r.value) },
+            { "glucose_unit", "mg/dL" }, { "dDate", QString::number(r.ddate) }, { "time", QString::fromUtf8(r.time) },
+            { "manual", "SN0001" }, { "update_date_time", "2025-01-01 00:00:00" }, { "flag_cs", "0" },
+            { "flag_hilo", "0" }, { "breed", "11" } });
+    return QJsonDocument(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", data } })
         .toJson(QJsonDocument::Compact);
 }
 
 QByteArray queryBody(const char *cmd, const QString &pet, const char *order)
 {
-    return QJsonDocument(QJsonObject{{"ver", "1.0"}, {"cmd", cmd},
-                                     {"data", QJsonArray{QJsonObject{{"pet_idx", pet}, {"days", "-1"},
-                                                                     {"order", order}, {"glucose_unit", "mg/dL"}}}}})
+    return QJsonDocument(QJsonObject { { "ver", "1.0" }, { "cmd", cmd },
+                             { "data",
+                                 QJsonArray { QJsonObject { { "pet_idx", pet }, { "days", "-1" }, { "order", order },
+                                     { "glucose_unit", "mg/dL" } } } } })
         .toJson(QJsonDocument::Compact);
 }
 
@@ -111,11 +108,11 @@ double baselineInsert(sqlite3 *db, const std::vector<Row> &rows, int pet)
     exec(db, "BEGIN IMMEDIATE");
     sqlite3_stmt *st = nullptr;
     check(sqlite3_prepare_v2(db,
-                             "INSERT INTO readings(pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone,"
-                             " manual, flag_cs, flag_hilo, breed, update_date_time)"
-                             " VALUES(?8,?1,?2,?3,?4,?5,?6,?7,0,'SN0001','0','0','11','2025-01-01 00:00:00')",
-                             -1, &st, nullptr),
-          db, "prepare insert");
+              "INSERT INTO readings(pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone,"
+              " manual, flag_cs, flag_hilo, breed, update_date_time)"
+              " VALUES(?8,?1,?2,?3,?4,?5,?6,?7,0,'SN0001','0','0','11','2025-01-01 00:00:00')",
+              -1, &st, nullptr),
+        db, "prepare insert");
     for (const Row &r : rows) {
         sqlite3_reset(st);
         sqlite3_bind_int64(st, 1, r.ddate);
@@ -140,20 +137,21 @@ double baselineSelect(sqlite3 *db, bool desc)
     clock.start();
     exec(db, "BEGIN");
     sqlite3_stmt *st = nullptr;
-    const char *sql = desc ? "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"
-                             " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"
-                             " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=1 ORDER BY ddate DESC, idx DESC"
-                           : "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"
-                             " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"
-                             " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=1 ORDER BY ddate, idx";
+    const char *sql = desc
+        ? "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"
+          " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"
+          " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=1 ORDER BY ddate DESC, idx DESC"
+        : "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"
+          " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"
+          " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=1 ORDER BY ddate, idx";
     check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, "prepare select");
     qint64 bytes = 0;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int c : {0, 1, 4, 5, 7})
+        for (int c : { 0, 1, 4, 5, 7 })
             bytes += sqlite3_column_int64(st, c) != 0;
         bytes += sqlite3_column_double(st, 6) > 0;
-        for (int c : {2, 3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}) {
+        for (int c : { 2, 3, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22 }) {
             sqlite3_column_text(st, c);
             bytes += sqlite3_column_bytes(st, c);
         }
@@ -168,8 +166,7 @@ double baselineSelect(sqlite3 *db, bool desc)
 
 // A lean client on one kept-alive connection, so the figures are the agent's
 // and not the client library's.
-struct Post
-{
+struct Post {
     bool ok = false;
     std::string body;
 };
@@ -199,7 +196,7 @@ long peakKiB(qint64 pid)
 void report(const char *what, double agentMs, double baseMs, const char *note)
 {
     std::printf("%-16s agent %9.1f ms   plain SQLite %9.1f ms   ratio %5.2fx %s  %s\n", what, agentMs, baseMs,
-                agentMs / baseMs, agentMs <= 3 * baseMs ? "(within 3x)" : "(OVER 3x)", note);
+        agentMs / baseMs, agentMs <= 3 * baseMs ? "(within 3x)" : "(OVER 3x)", note);
 }
 
 } // namespace
@@ -216,8 +213,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "agent did not start\n");
         return 1;
     }
-    const QString owner = agent.command("addOwnerinfo", {{"owner_name", "Bench"}})
-                              .value("owner").toObject().value("owner_idx").toString();
+    const QString owner = agent.command("addOwnerinfo", { { "owner_name", "Bench" } })
+                              .value("owner")
+                              .toObject()
+                              .value("owner_idx")
+                              .toString();
     QTemporaryDir dir;
     sqlite3 *base = openBaseline(dir.filePath("baseline.sqlite"));
 
@@ -231,8 +231,12 @@ int main(int argc, char **argv)
     client.set_write_timeout(600, 0);
     client.set_keep_alive(true);
     for (int run = 0; run < kRepeats; ++run) {
-        const QString runPet = agent.command("addPetinfo", {{"owner_idx", owner}, {"pet_name", "Bench"}, {"pet_species", "Dog"}})
-                                   .value("pet").toObject().value("pet_idx").toString();
+        const QString runPet
+            = agent.command("addPetinfo", { { "owner_idx", owner }, { "pet_name", "Bench" }, { "pet_species", "Dog" } })
+                  .value("pet")
+                  .toObject()
+                  .value("pet_idx")
+                  .toString();
         if (pet.isEmpty())
             pet = runPet;
         const QByteArray upload = uploadBody(rows, runPet);
@@ -241,10 +245,11 @@ int main(int argc, char **argv)
         clock.restart();
         r = post(client, upload);
         agentUpload = std::min(agentUpload, clock.nsecsElapsed() / 1e6);
-        const QJsonObject counts = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("upload").toObject();
+        const QJsonObject counts
+            = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("upload").toObject();
         if (counts.value("added").toString().toInt() != n) {
             std::fprintf(stderr, "upload stored %s of %d: %s\n", qPrintable(counts.value("added").toString()), n,
-                         r.body.substr(0, 200).c_str());
+                r.body.substr(0, 200).c_str());
             return 1;
         }
         baseUpload = std::min(baseUpload, baselineInsert(base, rows, run + 1));
@@ -252,12 +257,12 @@ int main(int argc, char **argv)
     report("uploadData", agentUpload, baseUpload, "(HTTP + JSON parse + insert)");
     std::printf("    agent peak memory so far: %.1f MB\n", peakKiB(agent.process()->processId()) / 1024.0);
 
-    struct Query
-    {
+    struct Query {
         const char *cmd;
         const char *order;
     };
-    for (const Query &q : {Query{"getLogbook1", "des"}, Query{"getLogbook2", "des"}, Query{"getDailyglucose", "asc"}}) {
+    for (const Query &q :
+        { Query { "getLogbook1", "des" }, Query { "getLogbook2", "des" }, Query { "getDailyglucose", "asc" } }) {
         const QByteArray body = queryBody(q.cmd, pet, q.order);
         post(client, body); // warm the page cache on both sides
         baselineSelect(base, q.order[0] == 'd');
@@ -289,7 +294,7 @@ int main(int argc, char **argv)
 
     const long peak = peakKiB(agent.process()->processId());
     std::printf("\nagent peak memory (VmHWM): %.1f MB %s\n", peak / 1024.0,
-                peak >= 0 && peak < 300 * 1024 ? "(under 300 MB)" : "(OVER 300 MB)");
+        peak >= 0 && peak < 300 * 1024 ? "(under 300 MB)" : "(OVER 300 MB)");
     agent.stop();
     return 0;
 }

@@ -11,26 +11,26 @@ namespace seed {
 
 inline QString addOwner(AgentProcess &agent, const QString &name = QStringLiteral("Owner"))
 {
-    const QJsonObject r = agent.command(QStringLiteral("addOwnerinfo"),
-                                        {{"owner_idx", ""}, {"owner_name", name}, {"owner_gender", "F"}});
+    const QJsonObject r = agent.command(
+        QStringLiteral("addOwnerinfo"), { { "owner_idx", "" }, { "owner_name", name }, { "owner_gender", "F" } });
     return r.value("owner").toObject().value("owner_idx").toString();
 }
 
 inline QString addPet(AgentProcess &agent, const QString &owner, const QString &name = QStringLiteral("Pet"),
-                      const QString &species = QStringLiteral("Dog"))
+    const QString &species = QStringLiteral("Dog"))
 {
     const QJsonObject r = agent.command(QStringLiteral("addPetinfo"),
-                                        {{"pet_idx", ""}, {"owner_idx", owner}, {"pet_name", name},
-                                         {"pet_species", species}, {"pet_sex", "M"}});
+        { { "pet_idx", "" }, { "owner_idx", owner }, { "pet_name", name }, { "pet_species", species },
+            { "pet_sex", "M" } });
     return r.value("pet").toObject().value("pet_idx").toString();
 }
 
 // A reading as the application sends it for storage; extra keys override.
-inline QJsonObject reading(const QString &pet, const QString &value, const QString &time,
-                           const QJsonObject &extra = QJsonObject())
+inline QJsonObject reading(
+    const QString &pet, const QString &value, const QString &time, const QJsonObject &extra = QJsonObject())
 {
-    QJsonObject o{{"pet_idx", pet}, {"glucose_data", value}, {"glucose_unit", "mg/dL"},
-                  {"time", time}, {"dDate", ""}, {"manual", "Y"}};
+    QJsonObject o { { "pet_idx", pet }, { "glucose_data", value }, { "glucose_unit", "mg/dL" }, { "time", time },
+        { "dDate", "" }, { "manual", "Y" } };
     for (auto it = extra.begin(); it != extra.end(); ++it)
         o.insert(it.key(), it.value());
     return o;
@@ -38,21 +38,21 @@ inline QJsonObject reading(const QString &pet, const QString &value, const QStri
 
 inline QJsonObject upload(AgentProcess &agent, const QJsonArray &readings)
 {
-    return agent.command(QJsonObject{{"ver", "1.0"}, {"cmd", "uploadData"}, {"data", readings}});
+    return agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", readings } });
 }
 
 // All data of a pet.
-inline QJsonObject allData(const QString &pet, const QString &order = QStringLiteral("asc"),
-                           const QString &unit = QStringLiteral("mg/dL"))
+inline QJsonObject allData(
+    const QString &pet, const QString &order = QStringLiteral("asc"), const QString &unit = QStringLiteral("mg/dL"))
 {
-    return {{"pet_idx", pet}, {"days", "-1"}, {"order", order}, {"glucose_unit", unit}};
+    return { { "pet_idx", pet }, { "days", "-1" }, { "order", order }, { "glucose_unit", unit } };
 }
 
 inline QJsonObject period(const QString &pet, const QString &from, const QString &to,
-                          const QString &order = QStringLiteral("asc"),
-                          const QString &unit = QStringLiteral("mg/dL"))
+    const QString &order = QStringLiteral("asc"), const QString &unit = QStringLiteral("mg/dL"))
 {
-    return {{"pet_idx", pet}, {"from_date", from}, {"to_date", to}, {"order", order}, {"glucose_unit", unit}};
+    return { { "pet_idx", pet }, { "from_date", from }, { "to_date", to }, { "order", order },
+        { "glucose_unit", unit } };
 }
 
 // The readings of a data reply, in reply order.

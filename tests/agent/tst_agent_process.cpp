@@ -13,8 +13,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-class TestAgentProcess : public QObject
-{
+class TestAgentProcess : public QObject {
     Q_OBJECT
 
 private slots:
@@ -22,9 +21,12 @@ private slots:
     void secondAgentOnTakenPortExitsAtOnce();
     void exitKanoroAnswersThenExits();
     void successSurvivesKill();
+    void terminationClosesCleanly();
+    void defaultDatabaseInUserDataFolder();
     void envelopeRefusals_data();
     void envelopeRefusals();
     void oversizedBodyRefused();
+    void otherMethodsAnswerWithCode();
     void concurrentRequests();
     void answersOnIpv6Loopback();
     void agentInfo();
@@ -44,8 +46,8 @@ void TestAgentProcess::databaseAppearsAtFirstCommandOpenToAll()
     QVERIFY(!QFileInfo::exists(db));
     QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"), {})), QString());
     QVERIFY(QFileInfo::exists(db));
-    const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                        | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+        | QFile::ReadOther | QFile::WriteOther;
     QCOMPARE(QFile::permissions(db) & everyone, everyone);
     QVERIFY(QFileInfo::exists(db + QStringLiteral("-wal")));
     QCOMPARE(QFile::permissions(db + QStringLiteral("-wal")) & everyone, everyone);
@@ -64,7 +66,7 @@ void TestAgentProcess::secondAgentOnTakenPortExitsAtOnce()
     QElapsedTimer clock;
     clock.start();
     second.start(TestPaths::binary(QStringLiteral("kanoro_agent")),
-                 {QStringLiteral("--port"), QString::number(first.port()), QStringLiteral("--db"), otherDb});
+        { QStringLiteral("--port"), QString::number(first.port()), QStringLiteral("--db"), otherDb });
     QVERIFY(second.waitForFinished(3000));
     QVERIFY(clock.elapsed() < 2000);
     QVERIFY(second.exitCode() != 0);
@@ -81,7 +83,7 @@ void TestAgentProcess::exitKanoroAnswersThenExits()
     QVERIFY(!seed::addOwner(agent).isEmpty());
     QElapsedTimer clock;
     clock.start();
-    const QJsonObject reply = agent.command(QJsonObject{{"ver", "1.0"}, {"cmd", "exitKanoro"}});
+    const QJsonObject reply = agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "exitKanoro" } });
     QCOMPARE(AgentProcess::code(reply), QString());
     QVERIFY(agent.process()->waitForFinished(2000));
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
@@ -97,15 +99,60 @@ void TestAgentProcess::successSurvivesKill()
     QVERIFY(agent.start());
     const QString owner = seed::addOwner(agent, QStringLiteral("Durable"));
     const QString pet = seed::addPet(agent, owner);
-    QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("addGlucose"),
-                                              seed::reading(pet, "123", "2024-05-01T08:00:00+09:00"))),
-             QString());
+    QCOMPARE(AgentProcess::code(
+                 agent.command(QStringLiteral("addGlucose"), seed::reading(pet, "123", "2024-05-01T08:00:00+09:00"))),
+        QString());
     agent.kill();
     QVERIFY(agent.start(agent.dbPath()));
     const QJsonObject owners = agent.command(QStringLiteral("getOwnerslist"), {});
     QCOMPARE(owners.value("owner0").toObject().value("owner_name").toString(), QStringLiteral("Durable"));
     QCOMPARE(seed::column(agent.command(QStringLiteral("getLogbook1"), seed::allData(pet)), "glucose_data"),
-             QStringList{QStringLiteral("123")});
+        QStringList { QStringLiteral("123") });
+}
+
+void TestAgentProcess::terminationClosesCleanly()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QVERIFY(!seed::addOwner(agent).isEmpty());
+    QVERIFY(QFileInfo::exists(agent.dbPath() + QStringLiteral("-wal")));
+    agent.process()->terminate();
+    QVERIFY(agent.process()->waitForFinished(2000));
+    QCOMPARE(agent.process()->exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(agent.dbPath() + QStringLiteral("-wal")));
+}
+
+void TestAgentProcess::defaultDatabaseInUserDataFolder()
+{
+    if (QFileInfo::exists(QStringLiteral("/var/lib/kanoro")))
+        QSKIP("this machine has a shared Kanoro folder");
+    QTemporaryDir data;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    process.setProcessEnvironment(env);
+    const int port = AgentProcess::freePort();
+    process.start(
+        TestPaths::binary(QStringLiteral("kanoro_agent")), { QStringLiteral("--port"), QString::number(port) });
+    QVERIFY(process.waitForStarted(3000));
+    const QString expected = data.filePath(QStringLiteral("Kanoro/kanoro.sqlite"));
+    QNetworkAccessManager manager;
+    QString dbpath;
+    for (int attempt = 0; attempt < 100 && dbpath.isEmpty(); ++attempt) {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply *reply = manager.post(request, R"({"ver":"1.0","cmd":"getAgentinfo"})");
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(1000);
+        dbpath
+            = QJsonDocument::fromJson(reply->readAll()).object().value("agent").toObject().value("dbpath").toString();
+        delete reply;
+        if (dbpath.isEmpty())
+            QTest::qWait(20);
+    }
+    QCOMPARE(dbpath, expected);
+    process.terminate();
+    QVERIFY(process.waitForFinished(2000));
 }
 
 void TestAgentProcess::envelopeRefusals_data()
@@ -123,10 +170,13 @@ void TestAgentProcess::envelopeRefusals_data()
     QTest::newRow("no cmd") << QByteArray(R"({"ver":"1.0","data":[]})") << "re001";
     QTest::newRow("data not array") << QByteArray(R"({"ver":"1.0","cmd":"getPetinfo","data":{}})") << "re003";
     QTest::newRow("data of strings") << QByteArray(R"({"ver":"1.0","cmd":"getPetinfo","data":["1"]})") << "re003";
-    QTest::newRow("snd ignored") << QByteArray(R"({"ver":"1.0","cmd":"getOwnerslist","data":[],"snd":"10.0.0.1"})") << "";
+    QTest::newRow("snd ignored") << QByteArray(R"({"ver":"1.0","cmd":"getOwnerslist","data":[],"snd":"10.0.0.1"})")
+                                 << "";
     QTest::newRow("no data") << QByteArray(R"({"ver":"1.0","cmd":"initTestschedule"})") << "";
-    QTest::newRow("malformed id") << QByteArray(R"({"ver":"1.0","cmd":"getLogbook1","data":[{"pet_idx":"01"}]})") << "re003";
-    QTest::newRow("sql in id") << QByteArray(R"({"ver":"1.0","cmd":"getLogbook1","data":[{"pet_idx":"1 OR 1=1"}]})") << "re003";
+    QTest::newRow("malformed id") << QByteArray(R"({"ver":"1.0","cmd":"getLogbook1","data":[{"pet_idx":"01"}]})")
+                                  << "re003";
+    QTest::newRow("sql in id") << QByteArray(R"({"ver":"1.0","cmd":"getLogbook1","data":[{"pet_idx":"1 OR 1=1"}]})")
+                               << "re003";
 }
 
 void TestAgentProcess::envelopeRefusals()
@@ -156,6 +206,19 @@ void TestAgentProcess::oversizedBodyRefused()
     QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"), {})), QString());
 }
 
+void TestAgentProcess::otherMethodsAnswerWithCode()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(agent.url()));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(reply->readAll()).object()), QStringLiteral("re001"));
+    delete reply;
+}
+
 void TestAgentProcess::concurrentRequests()
 {
     AgentProcess agent;
@@ -170,16 +233,16 @@ void TestAgentProcess::concurrentRequests()
         auto *m = new QNetworkAccessManager(this);
         managers << m;
         for (int i = 0; i < perClient; ++i) {
-            QJsonObject cmd{{"ver", "1.0"}};
+            QJsonObject cmd { { "ver", "1.0" } };
             if (i % 2 == 0) {
                 cmd.insert("cmd", "addGlucose");
                 const QString time = QStringLiteral("2024-06-%1T%2:00:00+09:00")
                                          .arg(c + 1, 2, 10, QLatin1Char('0'))
                                          .arg(i, 2, 10, QLatin1Char('0'));
-                cmd.insert("data", QJsonArray{seed::reading(pet, "150", time)});
+                cmd.insert("data", QJsonArray { seed::reading(pet, "150", time) });
             } else {
                 cmd.insert("cmd", "getLogbook2");
-                cmd.insert("data", QJsonArray{seed::allData(pet)});
+                cmd.insert("data", QJsonArray { seed::allData(pet) });
             }
             QNetworkRequest request(agent.url());
             request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -214,7 +277,7 @@ void TestAgentProcess::answersOnIpv6Loopback()
         QSKIP("IPv6 loopback not available here");
     const QByteArray body = R"({"ver":"1.0","cmd":"initTestschedule"})";
     socket.write("POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + QByteArray::number(body.size())
-                 + "\r\nConnection: close\r\n\r\n" + body);
+        + "\r\nConnection: close\r\n\r\n" + body);
     QByteArray answer;
     while (socket.waitForReadyRead(2000))
         answer += socket.readAll();
@@ -225,11 +288,11 @@ void TestAgentProcess::agentInfo()
 {
     AgentProcess agent;
     QVERIFY(agent.start());
-    const QJsonObject info = agent.command(QJsonObject{{"ver", "1.0"}, {"cmd", "getAgentinfo"}});
+    const QJsonObject info = agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "getAgentinfo" } });
     QCOMPARE(AgentProcess::code(info), QString());
     QCOMPARE(info.value("agent").toObject().value("dbpath").toString(), agent.dbPath());
     QCOMPARE(QFileInfo(info.value("agent").toObject().value("workingpath").toString()).canonicalFilePath(),
-             QFileInfo(agent.folder()).canonicalFilePath());
+        QFileInfo(agent.folder()).canonicalFilePath());
 }
 
 void TestAgentProcess::baseDatabaseHasSchemaAndNoData()

@@ -4,7 +4,6 @@
 #include "AgentSeed.h"
 
 #include <QtTest>
-
 #include <cmath>
 
 namespace {
@@ -31,8 +30,7 @@ QJsonObject meter(const QString &pet, const QString &value, const QString &time,
 
 } // namespace
 
-class TestAgentReadings : public QObject
-{
+class TestAgentReadings : public QObject {
     Q_OBJECT
 
 private slots:
@@ -80,9 +78,9 @@ void TestAgentReadings::initTestCase()
 
 void TestAgentReadings::setSchedule(const QString &pet, const QStringList &times)
 {
-    const QJsonObject reply = cmd("setTestschedule", {{"idx", ""}, {"pet_idx", pet}, {"before_breakfast_work", times[0]},
-                                                      {"before_lunch_work", times[1]}, {"before_dinner_work", times[2]},
-                                                      {"night_work", times[3]}, {"sleep_work", times[4]}});
+    const QJsonObject reply = cmd("setTestschedule",
+        { { "idx", "" }, { "pet_idx", pet }, { "before_breakfast_work", times[0] }, { "before_lunch_work", times[1] },
+            { "before_dinner_work", times[2] }, { "night_work", times[3] }, { "sleep_work", times[4] } });
     QCOMPARE(AgentProcess::code(reply), QString());
 }
 
@@ -95,21 +93,78 @@ void TestAgentReadings::addGlucose_data()
     QTest::addColumn<QString>("dDate");
     QTest::addColumn<QString>("code");
     const QString t = QStringLiteral("2024-05-01T08:00:00+09:00");
-    QTest::newRow("mg/dL") << "$pet" << "123" << "mg/dL" << t << "" << "";
-    QTest::newRow("mmol/L") << "$pet" << "6.8" << "mmol/L" << t << "" << "";
-    QTest::newRow("no unit means mg/dL") << "$pet" << "123" << "" << t << "" << "";
-    QTest::newRow("dDate only") << "$pet" << "123" << "mg/dL" << "" << "1714518000000" << "";
-    QTest::newRow("time without seconds") << "$pet" << "123" << "mg/dL" << "2024-05-01T08:00+09:00" << "" << "";
-    QTest::newRow("not a number") << "$pet" << "12a" << "mg/dL" << t << "" << "re003";
-    QTest::newRow("empty value") << "$pet" << "" << "mg/dL" << t << "" << "re003";
-    QTest::newRow("negative") << "$pet" << "-5" << "mg/dL" << t << "" << "re003";
-    QTest::newRow("no time at all") << "$pet" << "123" << "mg/dL" << "" << "" << "re003";
-    QTest::newRow("bad time") << "$pet" << "123" << "mg/dL" << "yesterday" << "" << "re003";
-    QTest::newRow("bad date") << "$pet" << "123" << "mg/dL" << "2024-02-30T08:00:00Z" << "" << "re003";
-    QTest::newRow("bad dDate") << "$pet" << "123" << "mg/dL" << "" << "17145e8" << "re003";
-    QTest::newRow("bad unit") << "$pet" << "123" << "mmol" << t << "" << "re003";
-    QTest::newRow("unknown pet") << "99999" << "123" << "mg/dL" << t << "" << "re003";
-    QTest::newRow("no pet") << "" << "123" << "mg/dL" << t << "" << "re003";
+    QTest::newRow("mg/dL") << "$pet"
+                           << "123"
+                           << "mg/dL" << t << ""
+                           << "";
+    QTest::newRow("mmol/L") << "$pet"
+                            << "6.8"
+                            << "mmol/L" << t << ""
+                            << "";
+    QTest::newRow("no unit means mg/dL") << "$pet"
+                                         << "123"
+                                         << "" << t << ""
+                                         << "";
+    QTest::newRow("dDate only") << "$pet"
+                                << "123"
+                                << "mg/dL"
+                                << ""
+                                << "1714518000000"
+                                << "";
+    QTest::newRow("time without seconds") << "$pet"
+                                          << "123"
+                                          << "mg/dL"
+                                          << "2024-05-01T08:00+09:00"
+                                          << ""
+                                          << "";
+    QTest::newRow("not a number") << "$pet"
+                                  << "12a"
+                                  << "mg/dL" << t << ""
+                                  << "re003";
+    QTest::newRow("empty value") << "$pet"
+                                 << ""
+                                 << "mg/dL" << t << ""
+                                 << "re003";
+    QTest::newRow("negative") << "$pet"
+                              << "-5"
+                              << "mg/dL" << t << ""
+                              << "re003";
+    QTest::newRow("no time at all") << "$pet"
+                                    << "123"
+                                    << "mg/dL"
+                                    << ""
+                                    << ""
+                                    << "re003";
+    QTest::newRow("bad time") << "$pet"
+                              << "123"
+                              << "mg/dL"
+                              << "yesterday"
+                              << ""
+                              << "re003";
+    QTest::newRow("bad date") << "$pet"
+                              << "123"
+                              << "mg/dL"
+                              << "2024-02-30T08:00:00Z"
+                              << ""
+                              << "re003";
+    QTest::newRow("bad dDate") << "$pet"
+                               << "123"
+                               << "mg/dL"
+                               << ""
+                               << "17145e8"
+                               << "re003";
+    QTest::newRow("bad unit") << "$pet"
+                              << "123"
+                              << "mmol" << t << ""
+                              << "re003";
+    QTest::newRow("unknown pet") << "99999"
+                                 << "123"
+                                 << "mg/dL" << t << ""
+                                 << "re003";
+    QTest::newRow("no pet") << ""
+                            << "123"
+                            << "mg/dL" << t << ""
+                            << "re003";
 }
 
 void TestAgentReadings::addGlucose()
@@ -121,11 +176,15 @@ void TestAgentReadings::addGlucose()
     QFETCH(QString, dDate);
     QFETCH(QString, code);
     const QString target = pet == QLatin1String("$pet") ? newPet() : pet;
-    const QJsonObject r = seed::reading(target, value, time, {{"glucose_unit", unit}, {"dDate", dDate}});
+    // Entered by hand, whatever "manual" says (the edit dialog re-adds with "N").
+    const QJsonObject r
+        = seed::reading(target, value, time, { { "glucose_unit", unit }, { "dDate", dDate }, { "manual", "N" } });
     QCOMPARE(AgentProcess::code(cmd("addGlucose", r)), code);
     if (!code.isEmpty())
         return;
-    QCOMPARE(seed::readings(cmd("getLogbook1", seed::allData(target))).size(), 1);
+    const QList<QJsonObject> stored = seed::readings(cmd("getLogbook1", seed::allData(target)));
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().value("manual").toString(), QStringLiteral("Y"));
     // The same reading again (same pet, second and value) is a duplicate.
     QCOMPARE(AgentProcess::code(cmd("addGlucose", r)), QStringLiteral("agl70"));
 }
@@ -139,15 +198,16 @@ void TestAgentReadings::instantFromTimeText()
     QCOMPARE(AgentProcess::code(cmd("addGlucose", seed::reading(pet, "120", "2024-07-03T08:00:00Z"))), QString());
     const QJsonObject reply = cmd("getLogbook1", seed::allData(pet, "asc"));
     QCOMPARE(seed::column(reply, "dDate"),
-             (QStringList{"1719788400000", QString::number(localMs(QDate(2024, 7, 2), QTime(8, 0))), "1719993600000"}));
+        (QStringList { "1719788400000", QString::number(localMs(QDate(2024, 7, 2), QTime(8, 0))), "1719993600000" }));
     // The time text is kept as given.
     QCOMPARE(seed::column(reply, "time"),
-             (QStringList{"2024-07-01T08:00:00+09:00", "2024-07-02T08:00:00", "2024-07-03T08:00:00Z"}));
+        (QStringList { "2024-07-01T08:00:00+09:00", "2024-07-02T08:00:00", "2024-07-03T08:00:00Z" }));
 
     // A time derived from dDate is ISO 8601 with the local offset of that instant.
     const qint64 winter = localMs(QDate(2024, 1, 15), QTime(7, 5, 9));
-    QCOMPARE(AgentProcess::code(cmd("addGlucose", seed::reading(pet, "90", "", {{"dDate", QString::number(winter)}}))),
-             QString());
+    QCOMPARE(
+        AgentProcess::code(cmd("addGlucose", seed::reading(pet, "90", "", { { "dDate", QString::number(winter) } }))),
+        QString());
     const QJsonObject first = seed::readings(cmd("getLogbook1", seed::allData(pet, "asc"))).first();
     QCOMPARE(first.value("time").toString(), localIso(QDate(2024, 1, 15), QTime(7, 5, 9)));
     QCOMPARE(first.value("dDate").toString(), QString::number(winter));
@@ -183,26 +243,43 @@ void TestAgentReadings::timeSlots_data()
     QTest::addColumn<QStringList>("schedule");
     QTest::addColumn<QString>("clock");
     QTest::addColumn<QString>("slot");
-    const QStringList usual{"07:00", "12:00", "18:00", "21:00", "23:00"};
-    QTest::newRow("at t1") << usual << "07:00:00" << "bb";
-    QTest::newRow("just before t1") << usual << "06:59:59" << "sl";
-    QTest::newRow("03:00") << usual << "03:00:00" << "sl";
-    QTest::newRow("at t2") << usual << "12:00:00" << "bl";
-    QTest::newRow("just before t2") << usual << "11:59:59" << "bb";
-    QTest::newRow("at t3") << usual << "18:00:00" << "bd";
-    QTest::newRow("at t4") << usual << "21:00:00" << "nt";
-    QTest::newRow("just before t5") << usual << "22:59:59" << "nt";
-    QTest::newRow("at t5") << usual << "23:00:00" << "sl";
-    QTest::newRow("midnight") << usual << "00:00:00" << "sl";
-    const QStringList late{"10:00", "14:00", "19:00", "23:30", "01:00"};
-    QTest::newRow("crossing: after 23:30") << late << "00:30:00" << "nt";
-    QTest::newRow("crossing: at 01:00") << late << "01:00:00" << "sl";
-    QTest::newRow("crossing: 03:00") << late << "03:00:00" << "sl";
-    QTest::newRow("crossing: before t1") << late << "09:59:59" << "sl";
-    QTest::newRow("crossing: at t1") << late << "10:00:00" << "bb";
-    const QStringList early{"00:00", "06:00", "12:00", "18:00", "22:00"};
-    QTest::newRow("t1 at midnight") << early << "00:00:00" << "bb";
-    QTest::newRow("t1 at midnight, late evening") << early << "23:59:59" << "sl";
+    const QStringList usual { "07:00", "12:00", "18:00", "21:00", "23:00" };
+    QTest::newRow("at t1") << usual << "07:00:00"
+                           << "bb";
+    QTest::newRow("just before t1") << usual << "06:59:59"
+                                    << "sl";
+    QTest::newRow("03:00") << usual << "03:00:00"
+                           << "sl";
+    QTest::newRow("at t2") << usual << "12:00:00"
+                           << "bl";
+    QTest::newRow("just before t2") << usual << "11:59:59"
+                                    << "bb";
+    QTest::newRow("at t3") << usual << "18:00:00"
+                           << "bd";
+    QTest::newRow("at t4") << usual << "21:00:00"
+                           << "nt";
+    QTest::newRow("just before t5") << usual << "22:59:59"
+                                    << "nt";
+    QTest::newRow("at t5") << usual << "23:00:00"
+                           << "sl";
+    QTest::newRow("midnight") << usual << "00:00:00"
+                              << "sl";
+    const QStringList late { "10:00", "14:00", "19:00", "23:30", "01:00" };
+    QTest::newRow("crossing: after 23:30") << late << "00:30:00"
+                                           << "nt";
+    QTest::newRow("crossing: at 01:00") << late << "01:00:00"
+                                        << "sl";
+    QTest::newRow("crossing: 03:00") << late << "03:00:00"
+                                     << "sl";
+    QTest::newRow("crossing: before t1") << late << "09:59:59"
+                                         << "sl";
+    QTest::newRow("crossing: at t1") << late << "10:00:00"
+                                     << "bb";
+    const QStringList early { "00:00", "06:00", "12:00", "18:00", "22:00" };
+    QTest::newRow("t1 at midnight") << early << "00:00:00"
+                                    << "bb";
+    QTest::newRow("t1 at midnight, late evening") << early << "23:59:59"
+                                                  << "sl";
 }
 
 void TestAgentReadings::timeSlots()
@@ -212,34 +289,37 @@ void TestAgentReadings::timeSlots()
     QFETCH(QString, slot);
     const QString pet = newPet();
     setSchedule(pet, schedule);
-    QCOMPARE(AgentProcess::code(cmd("addGlucose", seed::reading(pet, "100", "2024-04-10T" + clock + "+09:00"))), QString());
-    QCOMPARE(seed::column(cmd("getLogbook1", seed::allData(pet)), "time_slot"), QStringList{slot});
-    QCOMPARE(cmd("getLogbook2", seed::allData(pet)).value(slot).toObject().value("count").toString(), QStringLiteral("1"));
+    QCOMPARE(
+        AgentProcess::code(cmd("addGlucose", seed::reading(pet, "100", "2024-04-10T" + clock + "+09:00"))), QString());
+    QCOMPARE(seed::column(cmd("getLogbook1", seed::allData(pet)), "time_slot"), QStringList { slot });
+    QCOMPARE(
+        cmd("getLogbook2", seed::allData(pet)).value(slot).toObject().value("count").toString(), QStringLiteral("1"));
 }
 
 void TestAgentReadings::loHiPerCommand()
 {
     const QString pet = newPet();
     const QString day = QStringLiteral("2024-05-02T");
-    const QJsonObject up = seed::upload(m_agent, {
-        meter(pet, "20", day + "08:00:00+09:00", {{"flag_hilo", "Lo"}}),
-        meter(pet, "5", day + "08:10:00+09:00"),
-        meter(pet, "650", day + "08:20:00+09:00", {{"flag_hilo", "Hi"}}),
-        meter(pet, "650", day + "08:30:00+09:00"),
-        meter(pet, "100", day + "08:40:00+09:00"),
-        seed::reading(pet, "15", day + "08:50:00+09:00"), // by hand: stays a number
-    });
+    const QJsonObject up = seed::upload(m_agent,
+        {
+            meter(pet, "20", day + "08:00:00+09:00", { { "flag_hilo", "Lo" } }),
+            meter(pet, "5", day + "08:10:00+09:00"),
+            meter(pet, "650", day + "08:20:00+09:00", { { "flag_hilo", "Hi" } }),
+            meter(pet, "650", day + "08:30:00+09:00"), meter(pet, "100", day + "08:40:00+09:00"),
+            seed::reading(pet, "15", day + "08:50:00+09:00"), // by hand: stays a number
+        });
     QCOMPARE(up.value("upload").toObject().value("added").toString(), QStringLiteral("6"));
 
     const QJsonObject all = seed::allData(pet, "asc");
-    QCOMPARE(seed::column(cmd("getLogbook1", all), "glucose_data"), (QStringList{"Lo", "Lo", "Hi", "Hi", "100", "15"}));
-    const QStringList numbers{"10", "10", "600", "600", "100", "15"};
+    QCOMPARE(
+        seed::column(cmd("getLogbook1", all), "glucose_data"), (QStringList { "Lo", "Lo", "Hi", "Hi", "100", "15" }));
+    const QStringList numbers { "10", "10", "600", "600", "100", "15" };
     QCOMPARE(seed::column(cmd("getTrendgraph", all), "glucose_data"), numbers);
     QCOMPARE(seed::column(cmd("getDailyglucose", all), "glucose_data"), numbers);
     QCOMPARE(seed::column(cmd("getPetsummary", all), "glucose_data"), numbers);
     const QJsonObject exported = cmd("getGlucosedata", all);
-    QCOMPARE(seed::column(exported, "glucose_data"), (QStringList{"20", "5", "650", "650", "100", "15"}));
-    QCOMPARE(seed::column(exported, "flag_hilo"), (QStringList{"Lo", "", "Hi", "", "", ""}));
+    QCOMPARE(seed::column(exported, "glucose_data"), (QStringList { "20", "5", "650", "650", "100", "15" }));
+    QCOMPARE(seed::column(exported, "flag_hilo"), (QStringList { "Lo", "", "Hi", "", "", "" }));
 
     const QJsonObject stats = cmd("getLogbook2", all).value("all").toObject();
     QCOMPARE(stats.value("min").toString(), QStringLiteral("Lo"));
@@ -259,12 +339,17 @@ void TestAgentReadings::controlAndKetoneReadings()
 {
     const QString pet = newPet();
     const QString day = QStringLiteral("2024-05-06T"); // a Monday
-    QCOMPARE(seed::upload(m_agent, {meter(pet, "100", day + "08:00:00+09:00"),
-                                    meter(pet, "300", day + "08:10:00+09:00", {{"flag_cs", "cs"}}),
-                                    meter(pet, "1.5", day + "08:20:00+09:00", {{"flag_ketone", "kt"}, {"glucose_unit", "mmol/L"}})})
-                 .value("upload").toObject().value("added").toString(),
-             QStringLiteral("3"));
-    for (const QString unit : {"mg/dL", "mmol/L"}) {
+    QCOMPARE(
+        seed::upload(m_agent,
+            { meter(pet, "100", day + "08:00:00+09:00"),
+                meter(pet, "300", day + "08:10:00+09:00", { { "flag_cs", "cs" } }),
+                meter(pet, "1.5", day + "08:20:00+09:00", { { "flag_ketone", "kt" }, { "glucose_unit", "mmol/L" } }) })
+            .value("upload")
+            .toObject()
+            .value("added")
+            .toString(),
+        QStringLiteral("3"));
+    for (const QString unit : { "mg/dL", "mmol/L" }) {
         const QJsonObject all = seed::allData(pet, "asc", unit);
         // Logbook, diary and export show them; the ketone value stays raw.
         QCOMPARE(seed::column(cmd("getLogbook1", all), "glucose_data").last(), QStringLiteral("1.5"));
@@ -274,10 +359,10 @@ void TestAgentReadings::controlAndKetoneReadings()
         QCOMPARE(seed::readings(cmd("getDailyglucose", all)).size(), 1);
         QCOMPARE(cmd("getLogbook2", all).value("all").toObject().value("count").toString(), QStringLiteral("1"));
         QCOMPARE(cmd("getAverageanalysis", all).value("weekly_average").toObject().value("weekly_count").toString(),
-                 QStringLiteral("1"));
+            QStringLiteral("1"));
         QCOMPARE(cmd("getPetsummary", all).value("summary").toObject().value("count").toString(), QStringLiteral("1"));
         QCOMPARE(cmd("getLogbook1", all).value("health").toObject().value("maxGlucose").toString(),
-                 unit == QLatin1String("mg/dL") ? QStringLiteral("100") : QStringLiteral("5.6"));
+            unit == QLatin1String("mg/dL") ? QStringLiteral("100") : QStringLiteral("5.6"));
     }
 }
 
@@ -287,11 +372,26 @@ void TestAgentReadings::noDriftThroughUnits_data()
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("sent");
     QTest::addColumn<QString>("after"); // mg/dL
-    QTest::newRow("shown mmol/L sent back") << "100" << "mmol/L" << "5.6" << "100";
-    QTest::newRow("mmol/L changed") << "100" << "mmol/L" << "5.7" << "103";
-    QTest::newRow("shown 5.5 sent back") << "99" << "mmol/L" << "5.5" << "99";
-    QTest::newRow("mg/dL unchanged") << "100" << "mg/dL" << "100" << "100";
-    QTest::newRow("mg/dL changed") << "100" << "mg/dL" << "105" << "105";
+    QTest::newRow("shown mmol/L sent back") << "100"
+                                            << "mmol/L"
+                                            << "5.6"
+                                            << "100";
+    QTest::newRow("mmol/L changed") << "100"
+                                    << "mmol/L"
+                                    << "5.7"
+                                    << "103";
+    QTest::newRow("shown 5.5 sent back") << "99"
+                                         << "mmol/L"
+                                         << "5.5"
+                                         << "99";
+    QTest::newRow("mg/dL unchanged") << "100"
+                                     << "mg/dL"
+                                     << "100"
+                                     << "100";
+    QTest::newRow("mg/dL changed") << "100"
+                                   << "mg/dL"
+                                   << "105"
+                                   << "105";
 }
 
 void TestAgentReadings::noDriftThroughUnits()
@@ -304,8 +404,9 @@ void TestAgentReadings::noDriftThroughUnits()
     QCOMPARE(AgentProcess::code(cmd("addGlucose", seed::reading(pet, stored, "2024-05-03T09:00:00+09:00"))), QString());
     const QJsonObject shown = seed::readings(cmd("getLogbook1", seed::allData(pet, "des", unit))).first();
     // The edit dialog sends what it loaded with its own changes, in the user's unit.
-    QJsonObject edit{{"idx", shown.value("idx")}, {"pet_idx", pet}, {"glucose_data", sent}, {"glucose_unit", unit},
-                     {"manual", "Y"}, {"memo", "edited"}, {"week_of_day", ""}, {"flag_ketone", ""}};
+    QJsonObject edit { { "idx", shown.value("idx") }, { "pet_idx", pet }, { "glucose_data", sent },
+        { "glucose_unit", unit }, { "manual", "Y" }, { "memo", "edited" }, { "week_of_day", "" },
+        { "flag_ketone", "" } };
     QCOMPARE(AgentProcess::code(cmd("setGlucose", edit)), QString());
     const QJsonObject back = seed::readings(cmd("getLogbook1", seed::allData(pet))).first();
     QCOMPARE(back.value("glucose_data").toString(), after);
@@ -319,22 +420,34 @@ void TestAgentReadings::setGlucoseRules()
 {
     const QString pet = newPet();
     const QString other = newPet();
-    QCOMPARE(seed::upload(m_agent, {meter(pet, "150", "2024-05-04T07:30:00+09:00"),
-                                    seed::reading(pet, "120", "2024-05-04T12:30:00+09:00", {{"memo", "lunch"}}),
-                                    seed::reading(pet, "130", "2024-05-04T18:30:00+09:00")})
-                 .value("upload").toObject().value("added").toString(),
-             QStringLiteral("3"));
+    QCOMPARE(seed::upload(m_agent,
+                 { meter(pet, "150", "2024-05-04T07:30:00+09:00"),
+                     seed::reading(pet, "120", "2024-05-04T12:30:00+09:00", { { "memo", "lunch" } }),
+                     seed::reading(pet, "130", "2024-05-04T18:30:00+09:00") })
+                 .value("upload")
+                 .toObject()
+                 .value("added")
+                 .toString(),
+        QStringLiteral("3"));
     const QList<QJsonObject> list = seed::readings(cmd("getLogbook1", seed::allData(pet, "asc")));
     const QString meterIdx = list[0].value("idx").toString();
     const QString handIdx = list[1].value("idx").toString();
 
-    QCOMPARE(AgentProcess::code(cmd("setGlucose", {{"idx", "99999"}, {"memo", "x"}})), QStringLiteral("sgl60"));
-    QCOMPARE(AgentProcess::code(cmd("setGlucose", {{"idx", ""}, {"memo", "x"}})), QStringLiteral("sgl60"));
+    QCOMPARE(AgentProcess::code(cmd("setGlucose", { { "idx", "99999" }, { "memo", "x" } })), QStringLiteral("sgl60"));
+    QCOMPARE(AgentProcess::code(cmd("setGlucose", { { "idx", "" }, { "memo", "x" } })), QStringLiteral("sgl60"));
     // A meter reading: notes may change, what the meter measured may not.
-    QCOMPARE(AgentProcess::code(cmd("setGlucose", {{"idx", meterIdx}, {"pet_idx", pet}, {"memo", "after walk"}, {"manual", "Y"}})), QString());
-    QCOMPARE(AgentProcess::code(cmd("setGlucose", {{"idx", meterIdx}, {"glucose_data", "151"}, {"glucose_unit", "mg/dL"}})), QStringLiteral("sgl60"));
-    QCOMPARE(AgentProcess::code(cmd("setGlucose", {{"idx", meterIdx}, {"time", "2024-05-04T07:40:00+09:00"}, {"dDate", ""}})), QStringLiteral("sgl60"));
-    QCOMPARE(AgentProcess::code(cmd("setGlucose", {{"idx", meterIdx}, {"glucose_data", "150"}, {"glucose_unit", "mg/dL"}})), QString());
+    QCOMPARE(AgentProcess::code(cmd("setGlucose",
+                 { { "idx", meterIdx }, { "pet_idx", pet }, { "memo", "after walk" }, { "manual", "Y" } })),
+        QString());
+    QCOMPARE(AgentProcess::code(
+                 cmd("setGlucose", { { "idx", meterIdx }, { "glucose_data", "151" }, { "glucose_unit", "mg/dL" } })),
+        QStringLiteral("sgl60"));
+    QCOMPARE(AgentProcess::code(
+                 cmd("setGlucose", { { "idx", meterIdx }, { "time", "2024-05-04T07:40:00+09:00" }, { "dDate", "" } })),
+        QStringLiteral("sgl60"));
+    QCOMPARE(AgentProcess::code(
+                 cmd("setGlucose", { { "idx", meterIdx }, { "glucose_data", "150" }, { "glucose_unit", "mg/dL" } })),
+        QString());
     QJsonObject m = seed::readings(cmd("getLogbook1", seed::allData(pet, "asc")))[0];
     QCOMPARE(m.value("memo").toString(), QStringLiteral("after walk"));
     QCOMPARE(m.value("manual").toString(), QStringLiteral("SN0042")); // the stored manual stays
@@ -342,10 +455,10 @@ void TestAgentReadings::setGlucoseRules()
     // A reading by hand moves in time: the time wins over the stale dDate sent with it,
     // and the request's pet (the current pet) never moves it elsewhere.
     const QString oldDdate = list[1].value("dDate").toString();
-    QCOMPARE(AgentProcess::code(cmd("setGlucose", {{"idx", handIdx}, {"pet_idx", other}, {"glucose_data", "120"},
-                                                   {"glucose_unit", "mg/dL"}, {"dDate", oldDdate},
-                                                   {"time", "2024-05-04T13:45:00+09:00"}, {"manual", "N"}})),
-             QString());
+    QCOMPARE(AgentProcess::code(cmd("setGlucose",
+                 { { "idx", handIdx }, { "pet_idx", other }, { "glucose_data", "120" }, { "glucose_unit", "mg/dL" },
+                     { "dDate", oldDdate }, { "time", "2024-05-04T13:45:00+09:00" }, { "manual", "N" } })),
+        QString());
     const QJsonObject moved = seed::readings(cmd("getLogbook1", seed::allData(pet, "asc")))[1];
     QCOMPARE(moved.value("time").toString(), QStringLiteral("2024-05-04T13:45:00+09:00"));
     QCOMPARE(moved.value("dDate").toString(), QStringLiteral("1714797900000"));
@@ -355,23 +468,28 @@ void TestAgentReadings::setGlucoseRules()
 
     // Editing one reading into a copy of another is refused.
     const QString thirdIdx = seed::readings(cmd("getLogbook1", seed::allData(pet, "asc")))[2].value("idx").toString();
-    QCOMPARE(AgentProcess::code(cmd("setGlucose", {{"idx", thirdIdx}, {"glucose_data", "120"}, {"glucose_unit", "mg/dL"},
-                                                   {"time", "2024-05-04T13:45:00+09:00"}})),
-             QStringLiteral("sgl60"));
-    QCOMPARE(AgentProcess::code(cmd("setGlucose", {{"idx", thirdIdx}, {"glucose_data", "abc"}, {"glucose_unit", "mg/dL"}})),
-             QStringLiteral("sgl60"));
-    QCOMPARE(seed::column(cmd("getLogbook1", seed::allData(pet, "asc")), "glucose_data"), (QStringList{"150", "120", "130"}));
+    QCOMPARE(AgentProcess::code(cmd("setGlucose",
+                 { { "idx", thirdIdx }, { "glucose_data", "120" }, { "glucose_unit", "mg/dL" },
+                     { "time", "2024-05-04T13:45:00+09:00" } })),
+        QStringLiteral("sgl60"));
+    QCOMPARE(AgentProcess::code(
+                 cmd("setGlucose", { { "idx", thirdIdx }, { "glucose_data", "abc" }, { "glucose_unit", "mg/dL" } })),
+        QStringLiteral("sgl60"));
+    QCOMPARE(seed::column(cmd("getLogbook1", seed::allData(pet, "asc")), "glucose_data"),
+        (QStringList { "150", "120", "130" }));
 }
 
 void TestAgentReadings::delGlucoseRules()
 {
     const QString pet = newPet();
-    seed::upload(m_agent, {meter(pet, "150", "2024-05-05T07:30:00+09:00"), seed::reading(pet, "120", "2024-05-05T12:30:00+09:00")});
+    seed::upload(m_agent,
+        { meter(pet, "150", "2024-05-05T07:30:00+09:00"), seed::reading(pet, "120", "2024-05-05T12:30:00+09:00") });
     const QList<QJsonObject> list = seed::readings(cmd("getLogbook1", seed::allData(pet, "asc")));
-    QCOMPARE(AgentProcess::code(cmd("delGlucose", {{"idx", "99999"}})), QStringLiteral("dgl60"));
-    QCOMPARE(AgentProcess::code(cmd("delGlucose", {{"idx", list[0].value("idx").toString()}})), QStringLiteral("dgl60"));
-    QCOMPARE(AgentProcess::code(cmd("delGlucose", {{"idx", list[1].value("idx").toString()}})), QString());
-    QCOMPARE(seed::column(cmd("getLogbook1", seed::allData(pet)), "glucose_data"), QStringList{"150"});
+    QCOMPARE(AgentProcess::code(cmd("delGlucose", { { "idx", "99999" } })), QStringLiteral("dgl60"));
+    QCOMPARE(
+        AgentProcess::code(cmd("delGlucose", { { "idx", list[0].value("idx").toString() } })), QStringLiteral("dgl60"));
+    QCOMPARE(AgentProcess::code(cmd("delGlucose", { { "idx", list[1].value("idx").toString() } })), QString());
+    QCOMPARE(seed::column(cmd("getLogbook1", seed::allData(pet)), "glucose_data"), QStringList { "150" });
 }
 
 void TestAgentReadings::uploadCounts()
@@ -379,15 +497,14 @@ void TestAgentReadings::uploadCounts()
     const QString pet = newPet();
     const QString other = newPet();
     const qint64 ms = localMs(QDate(2024, 8, 1), QTime(6, 0));
-    const QJsonArray batch{
-        meter(pet, "101", "2024-05-07T08:00:00+09:00", {{"breed", "11"}, {"flag_ext", "x1"}, {"cloud", "N"}}),
+    const QJsonArray batch {
+        meter(pet, "101", "2024-05-07T08:00:00+09:00", { { "breed", "11" }, { "flag_ext", "x1" }, { "cloud", "N" } }),
         meter(other, "102", "2024-05-07T08:05:00+09:00"),
         meter(pet, "101", "2024-05-07T08:00:00.400+09:00"), // same second, same value: a duplicate
-        meter("99999", "103", "2024-05-07T08:10:00+09:00"),
-        meter("", "104", "2024-05-07T08:15:00+09:00"),
-        meter(pet, "105", "half past eight"),
-        meter(pet, "Hi", "2024-05-07T08:25:00+09:00"),
-        QJsonObject{{"pet_idx", pet}, {"glucose_data", "107"}, {"dDate", QString::number(ms)}}, // most keys missing
+        meter("99999", "103", "2024-05-07T08:10:00+09:00"), meter("", "104", "2024-05-07T08:15:00+09:00"),
+        meter(pet, "105", "half past eight"), meter(pet, "Hi", "2024-05-07T08:25:00+09:00"),
+        QJsonObject {
+            { "pet_idx", pet }, { "glucose_data", "107" }, { "dDate", QString::number(ms) } }, // most keys missing
     };
     const QJsonObject first = seed::upload(m_agent, batch);
     QCOMPARE(AgentProcess::code(first), QString());
@@ -409,7 +526,8 @@ void TestAgentReadings::uploadCounts()
     QCOMPARE(stored[1].value("time").toString(), localIso(QDate(2024, 8, 1), QTime(6, 0)));
     QCOMPARE(stored[1].value("manual").toString(), QString());
 
-    QCOMPARE(AgentProcess::code(seed::upload(m_agent, {meter("", "1", "2024-05-07T08:00:00Z")})), QStringLiteral("re003"));
+    QCOMPARE(
+        AgentProcess::code(seed::upload(m_agent, { meter("", "1", "2024-05-07T08:00:00Z") })), QStringLiteral("re003"));
     const QJsonObject empty = seed::upload(m_agent, {});
     QCOMPARE(AgentProcess::code(empty), QString());
     QCOMPARE(empty.value("upload").toObject().value("received").toString(), QStringLiteral("0"));
@@ -417,7 +535,8 @@ void TestAgentReadings::uploadCounts()
     // A download-sized batch in one request.
     QJsonArray many;
     for (int i = 0; i < 3000; ++i)
-        many.append(meter(pet, QString::number(50 + i % 300), localIso(QDate(2023, 1, 1).addDays(i / 10), QTime(i % 10 + 8, 0))));
+        many.append(meter(
+            pet, QString::number(50 + i % 300), localIso(QDate(2023, 1, 1).addDays(i / 10), QTime(i % 10 + 8, 0))));
     QCOMPARE(seed::upload(m_agent, many).value("upload").toObject().value("added").toString(), QStringLiteral("3000"));
 }
 
@@ -425,18 +544,25 @@ void TestAgentReadings::uploadText()
 {
     const QString pet = newPet();
     const QString memo = QStringLiteral("line 1\nline 2 \"quoted\" back\\slash \u00e9 \ud55c \U0001F600 tab\t");
-    QCOMPARE(seed::upload(m_agent, {seed::reading(pet, "100", "2024-06-01T08:00:00+09:00", {{"memo", memo}})})
-                 .value("upload").toObject().value("added").toString(),
-             QStringLiteral("1"));
+    QCOMPARE(seed::upload(m_agent, { seed::reading(pet, "100", "2024-06-01T08:00:00+09:00", { { "memo", memo } }) })
+                 .value("upload")
+                 .toObject()
+                 .value("added")
+                 .toString(),
+        QStringLiteral("1"));
     // Escapes as other writers send them: \u sequences, a surrogate pair, "\/".
     // A number where text is expected is read as its text; a nested value
     // makes the reading unusable; null reads as empty.
     const QByteArray body = "{\"ver\":\"1.0\",\"cmd\":\"uploadData\",\"data\":["
-                            "{\"pet_idx\":\"" + pet.toUtf8() + "\",\"glucose_data\":101,\"time\":\"2024-06-01T09:00:00+09:00\","
-                            "\"memo\":\"caf\\u00e9 \\ud83d\\ude00 a\\/b\",\"exercise\":null,\"manual\":\"Y\"},"
-                            "{\"pet_idx\":\"" + pet.toUtf8() + "\",\"glucose_data\":\"102\",\"time\":\"2024-06-01T10:00:00+09:00\","
-                            "\"memo\":{\"nested\":[1,2]}},"
-                            "\"not a reading\"]}";
+                            "{\"pet_idx\":\""
+        + pet.toUtf8()
+        + "\",\"glucose_data\":101,\"time\":\"2024-06-01T09:00:00+09:00\","
+          "\"memo\":\"caf\\u00e9 \\ud83d\\ude00 a\\/b\",\"exercise\":null,\"manual\":\"Y\"},"
+          "{\"pet_idx\":\""
+        + pet.toUtf8()
+        + "\",\"glucose_data\":\"102\",\"time\":\"2024-06-01T10:00:00+09:00\","
+          "\"memo\":{\"nested\":[1,2]}},"
+          "\"not a reading\"]}";
     const AgentProcess::RawReply r = m_agent.post(body);
     const QJsonObject counts = QJsonDocument::fromJson(r.body).object().value("upload").toObject();
     QCOMPARE(counts.value("added").toString(), QStringLiteral("1"));
@@ -449,7 +575,7 @@ void TestAgentReadings::uploadText()
 
     // A batch that is not valid JSON stores nothing.
     const QByteArray broken = "{\"ver\":\"1.0\",\"cmd\":\"uploadData\",\"data\":[{\"pet_idx\":\"" + pet.toUtf8()
-                              + "\",\"glucose_data\":\"103\",\"time\":\"2024-06-01T11:00:00Z\"},{\"memo\":\"\\x\"}]}";
+        + "\",\"glucose_data\":\"103\",\"time\":\"2024-06-01T11:00:00Z\"},{\"memo\":\"\\x\"}]}";
     QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(m_agent.post(broken).body).object()), QStringLiteral("re003"));
     QCOMPARE(seed::readings(cmd("getLogbook1", seed::allData(pet))).size(), 2);
 }
@@ -460,13 +586,14 @@ void TestAgentReadings::periodBounds()
     const QDate d(2024, 3, 9); // the weekend New York moves its clocks
     const qint64 from = localMs(d), to = localMs(d.addDays(2));
     QJsonArray batch;
-    for (qint64 ms : {from - 1000, from, to - 1000, to})
-        batch.append(QJsonObject{{"pet_idx", pet}, {"glucose_data", "100"}, {"dDate", QString::number(ms)}, {"manual", "Y"}});
+    for (qint64 ms : { from - 1000, from, to - 1000, to })
+        batch.append(QJsonObject {
+            { "pet_idx", pet }, { "glucose_data", "100" }, { "dDate", QString::number(ms) }, { "manual", "Y" } });
     QCOMPARE(seed::upload(m_agent, batch).value("upload").toObject().value("added").toString(), QStringLiteral("4"));
     const QJsonObject q = seed::period(pet, localIso(d), localIso(d.addDays(2)));
-    for (const char *command : {"getLogbook1", "getTrendgraph", "getDailyglucose", "getGlucosedata"}) {
+    for (const char *command : { "getLogbook1", "getTrendgraph", "getDailyglucose", "getGlucosedata" }) {
         const QJsonObject reply = cmd(command, q);
-        QCOMPARE(seed::column(reply, "dDate"), (QStringList{QString::number(from), QString::number(to - 1000)}));
+        QCOMPARE(seed::column(reply, "dDate"), (QStringList { QString::number(from), QString::number(to - 1000) }));
         const QJsonObject period = reply.value("period").toObject();
         QCOMPARE(period.value("from_time").toString(), localIso(d));
         QCOMPARE(period.value("to_time").toString(), localIso(d.addDays(1), QTime(23, 59, 59)));
@@ -475,14 +602,17 @@ void TestAgentReadings::periodBounds()
     }
     // The curved graph asks with times of day; "Z" and other offsets name the same instants.
     const QDateTime fromUtc = QDateTime::fromMSecsSinceEpoch(from, Qt::UTC);
-    const QJsonObject z = cmd("getTrendgraph", seed::period(pet, fromUtc.toString(Qt::ISODate),
-                                                            QDateTime::fromMSecsSinceEpoch(from + 1, Qt::UTC).toString(Qt::ISODateWithMs)));
-    QCOMPARE(seed::column(z, "dDate"), QStringList{QString::number(from)});
+    const QJsonObject z = cmd("getTrendgraph",
+        seed::period(pet, fromUtc.toString(Qt::ISODate),
+            QDateTime::fromMSecsSinceEpoch(from + 1, Qt::UTC).toString(Qt::ISODateWithMs)));
+    QCOMPARE(seed::column(z, "dDate"), QStringList { QString::number(from) });
     // A period without readings still echoes its bounds.
-    const QJsonObject none = cmd("getTrendgraph", seed::period(pet, localIso(QDate(2020, 1, 1)), localIso(QDate(2020, 1, 2))));
+    const QJsonObject none
+        = cmd("getTrendgraph", seed::period(pet, localIso(QDate(2020, 1, 1)), localIso(QDate(2020, 1, 2))));
     QCOMPARE(AgentProcess::code(none), QStringLiteral("gtg60"));
     QCOMPARE(none.value("period").toObject().value("from_time").toString(), localIso(QDate(2020, 1, 1)));
-    QCOMPARE(AgentProcess::code(cmd("getTrendgraph", seed::period(pet, "2020-01-01", "never"))), QStringLiteral("re003"));
+    QCOMPARE(
+        AgentProcess::code(cmd("getTrendgraph", seed::period(pet, "2020-01-01", "never"))), QStringLiteral("re003"));
 }
 
 void TestAgentReadings::calendarDaysWindow()
@@ -491,13 +621,14 @@ void TestAgentReadings::calendarDaysWindow()
     const QDate today = QDate::currentDate();
     const qint64 start = localMs(today.addDays(-13));
     QJsonArray batch;
-    for (qint64 ms : {start - 1, start, localMs(today, QTime(12, 0))})
-        batch.append(QJsonObject{{"pet_idx", pet}, {"glucose_data", ms == start - 1 ? "300" : "100"},
-                                 {"dDate", QString::number(ms)}, {"manual", "Y"}});
+    for (qint64 ms : { start - 1, start, localMs(today, QTime(12, 0)) })
+        batch.append(QJsonObject { { "pet_idx", pet }, { "glucose_data", ms == start - 1 ? "300" : "100" },
+            { "dDate", QString::number(ms) }, { "manual", "Y" } });
     seed::upload(m_agent, batch);
     // The home screen: the 14 calendar days up to the end of today.
-    const QJsonObject reply = cmd("getPetsummary", {{"pet_idx", pet}, {"glucose_unit", "mg/dL"},
-                                                    {"to_date", localIso(today.addDays(1))}, {"days", "14"}});
+    const QJsonObject reply = cmd("getPetsummary",
+        { { "pet_idx", pet }, { "glucose_unit", "mg/dL" }, { "to_date", localIso(today.addDays(1)) },
+            { "days", "14" } });
     QCOMPARE(AgentProcess::code(reply), QString());
     const QJsonObject summary = reply.value("summary").toObject();
     QCOMPARE(summary.value("count").toString(), QStringLiteral("2"));
@@ -506,8 +637,9 @@ void TestAgentReadings::calendarDaysWindow()
     QCOMPARE(reply.value("health").toObject().value("begin_propose").toString(), QStringLiteral("80"));
     QCOMPARE(reply.value("period").toObject().value("from_dDate").toString(), QString::number(start));
 
-    const QJsonObject empty = cmd("getPetsummary", {{"pet_idx", newPet()}, {"glucose_unit", "mmol/L"},
-                                                    {"to_date", localIso(today.addDays(1))}, {"days", "14"}});
+    const QJsonObject empty = cmd("getPetsummary",
+        { { "pet_idx", newPet() }, { "glucose_unit", "mmol/L" }, { "to_date", localIso(today.addDays(1)) },
+            { "days", "14" } });
     QCOMPARE(AgentProcess::code(empty), QString());
     QCOMPARE(empty.value("summary").toObject().value("avg").toString(), QStringLiteral("---"));
     QCOMPARE(empty.value("summary").toObject().value("count").toString(), QStringLiteral("0"));
@@ -517,11 +649,13 @@ void TestAgentReadings::calendarDaysWindow()
 void TestAgentReadings::allDataPeriod()
 {
     const QString pet = newPet();
-    seed::upload(m_agent, {seed::reading(pet, "100", "2024-02-01T08:00:00+09:00"),
-                           meter(pet, "200", "2024-02-03T09:00:00+09:00", {{"flag_cs", "cs"}}),
-                           seed::reading(pet, "150", "2024-02-02T08:00:00+09:00")});
+    seed::upload(m_agent,
+        { seed::reading(pet, "100", "2024-02-01T08:00:00+09:00"),
+            meter(pet, "200", "2024-02-03T09:00:00+09:00", { { "flag_cs", "cs" } }),
+            seed::reading(pet, "150", "2024-02-02T08:00:00+09:00") });
     // The same span for every command, control readings included.
-    for (const char *command : {"getLogbook1", "getLogbook2", "getTrendgraph", "getDailyglucose", "getAverageanalysis"}) {
+    for (const char *command :
+        { "getLogbook1", "getLogbook2", "getTrendgraph", "getDailyglucose", "getAverageanalysis" }) {
         const QJsonObject period = cmd(command, seed::allData(pet)).value("period").toObject();
         QCOMPARE(period.value("from_time").toString(), QStringLiteral("2024-02-01T08:00:00+09:00"));
         QCOMPARE(period.value("to_time").toString(), QStringLiteral("2024-02-03T09:00:00+09:00"));
@@ -533,27 +667,31 @@ void TestAgentReadings::allDataPeriod()
 void TestAgentReadings::orderWithTies()
 {
     const QString pet = newPet();
-    seed::upload(m_agent, {seed::reading(pet, "100", "2024-02-05T08:00:00+09:00"),
-                           seed::reading(pet, "110", "2024-02-05T08:00:00+09:00"),
-                           seed::reading(pet, "90", "2024-02-04T08:00:00+09:00")});
+    seed::upload(m_agent,
+        { seed::reading(pet, "100", "2024-02-05T08:00:00+09:00"),
+            seed::reading(pet, "110", "2024-02-05T08:00:00+09:00"),
+            seed::reading(pet, "90", "2024-02-04T08:00:00+09:00") });
     const QStringList asc = seed::column(cmd("getLogbook1", seed::allData(pet, "asc")), "glucose_data");
-    QCOMPARE(asc, (QStringList{"90", "100", "110"}));
-    QCOMPARE(seed::column(cmd("getLogbook1", seed::allData(pet, "des")), "glucose_data"), (QStringList{"110", "100", "90"}));
+    QCOMPARE(asc, (QStringList { "90", "100", "110" }));
+    QCOMPARE(seed::column(cmd("getLogbook1", seed::allData(pet, "des")), "glucose_data"),
+        (QStringList { "110", "100", "90" }));
     // Each command's own order when none is given: the logbook newest first, graphs oldest first.
     QJsonObject noOrder = seed::allData(pet);
     noOrder.remove("order");
     QCOMPARE(seed::column(cmd("getLogbook1", noOrder), "glucose_data").first(), QStringLiteral("110"));
     QCOMPARE(seed::column(cmd("getTrendgraph", noOrder), "glucose_data").first(), QStringLiteral("90"));
-    QCOMPARE(AgentProcess::code(cmd("getLogbook1", {{"pet_idx", pet}, {"order", "newest"}})), QStringLiteral("re003"));
+    QCOMPARE(
+        AgentProcess::code(cmd("getLogbook1", { { "pet_idx", pet }, { "order", "newest" } })), QStringLiteral("re003"));
 }
 
 void TestAgentReadings::slotStatistics()
 {
     const QString pet = newPet();
     const QString d = QStringLiteral("2024-02-07T");
-    seed::upload(m_agent, {seed::reading(pet, "80", d + "07:10:00+09:00"), seed::reading(pet, "100", d + "07:20:00+09:00"),
-                           seed::reading(pet, "120", d + "07:30:00+09:00"), seed::reading(pet, "140", d + "07:40:00+09:00"),
-                           seed::reading(pet, "70", d + "13:00:00+09:00"), seed::reading(pet, "240", d + "22:00:00+09:00")});
+    seed::upload(m_agent,
+        { seed::reading(pet, "80", d + "07:10:00+09:00"), seed::reading(pet, "100", d + "07:20:00+09:00"),
+            seed::reading(pet, "120", d + "07:30:00+09:00"), seed::reading(pet, "140", d + "07:40:00+09:00"),
+            seed::reading(pet, "70", d + "13:00:00+09:00"), seed::reading(pet, "240", d + "22:00:00+09:00") });
     const QJsonObject reply = cmd("getLogbook2", seed::allData(pet));
     QCOMPARE(AgentProcess::code(reply), QString());
     const QJsonObject bb = reply.value("bb").toObject();
@@ -570,8 +708,9 @@ void TestAgentReadings::slotStatistics()
     QCOMPARE(bl.value("stddev").toString(), QStringLiteral("0"));
     QCOMPARE(reply.value("nt").toObject().value("above").toString(), QStringLiteral("1")); // at the high limit counts
     const QJsonObject bd = reply.value("bd").toObject();
-    QCOMPARE(bd.value("count").toString(), QStringLiteral("0"));
-    for (const char *key : {"avg", "max", "min", "above", "below", "stddev", "median"})
+    for (const char *key : { "count", "above", "below" })
+        QCOMPARE(bd.value(key).toString(), QStringLiteral("0"));
+    for (const char *key : { "avg", "max", "min", "stddev", "median" })
         QCOMPARE(bd.value(key).toString(), QStringLiteral("-"));
     QCOMPARE(reply.value("all").toObject().value("count").toString(), QStringLiteral("6"));
     const QJsonObject mmol = cmd("getLogbook2", seed::allData(pet, "des", "mmol/L")).value("bb").toObject();
@@ -582,8 +721,11 @@ void TestAgentReadings::slotStatistics()
 void TestAgentReadings::hourlyAverages()
 {
     const QString pet = newPet();
-    seed::upload(m_agent, {seed::reading(pet, "100", "2024-02-10T07:05:00+09:00"), seed::reading(pet, "121", "2024-02-10T07:55:00+09:00"),
-                           seed::reading(pet, "140", "2024-02-11T07:30:00+09:00"), seed::reading(pet, "60", "2024-02-11T19:30:00+09:00")});
+    seed::upload(m_agent,
+        { seed::reading(pet, "100", "2024-02-10T07:05:00+09:00"),
+            seed::reading(pet, "121", "2024-02-10T07:55:00+09:00"),
+            seed::reading(pet, "140", "2024-02-11T07:30:00+09:00"),
+            seed::reading(pet, "60", "2024-02-11T19:30:00+09:00") });
     const QJsonObject reply = cmd("getDailyglucose", seed::allData(pet, "des"));
     QCOMPARE(AgentProcess::code(reply), QString());
     const QJsonObject allday = reply.value("allday").toObject();
@@ -602,13 +744,14 @@ void TestAgentReadings::hourlyAverages()
 void TestAgentReadings::weekdayAverages()
 {
     const QString pet = newPet();
-    seed::upload(m_agent, {
-        seed::reading(pet, "100", "2024-02-12T07:30:00+09:00"),                          // Monday morning
-        seed::reading(pet, "120", "2024-02-12T12:30:00+09:00", {{"flag_meal", "af"}}),   // after a meal
-        seed::reading(pet, "200", "2024-02-12T21:30:00+09:00"),                          // evening: not pre-meal
-        seed::reading(pet, "150", "2024-02-14T18:30:00+09:00"),                          // Wednesday afternoon
-        seed::reading(pet, "110", "2024-02-19T13:30:00+09:00", {{"flag_meal", "bf"}}),   // next Monday, daytime
-    });
+    seed::upload(m_agent,
+        {
+            seed::reading(pet, "100", "2024-02-12T07:30:00+09:00"), // Monday morning
+            seed::reading(pet, "120", "2024-02-12T12:30:00+09:00", { { "flag_meal", "af" } }), // after a meal
+            seed::reading(pet, "200", "2024-02-12T21:30:00+09:00"), // evening: not pre-meal
+            seed::reading(pet, "150", "2024-02-14T18:30:00+09:00"), // Wednesday afternoon
+            seed::reading(pet, "110", "2024-02-19T13:30:00+09:00", { { "flag_meal", "bf" } }), // next Monday, daytime
+        });
     const QJsonObject w = cmd("getAverageanalysis", seed::allData(pet)).value("weekly_average").toObject();
     QCOMPARE(w.value("mon_before").toString(), QStringLiteral("105"));
     QCOMPARE(w.value("mon_before_count").toString(), QStringLiteral("2"));
@@ -619,14 +762,14 @@ void TestAgentReadings::weekdayAverages()
     QCOMPARE(w.value("weekly_count").toString(), QStringLiteral("3"));
     // Extremes come also where the reply carries no readings.
     QCOMPARE(cmd("getAverageanalysis", seed::allData(pet)).value("health").toObject().value("maxGlucose").toString(),
-             QStringLiteral("200"));
+        QStringLiteral("200"));
 }
 
 void TestAgentReadings::noPetNoReadings()
 {
     // No pet yet (a fresh install): empty answers, no code, so no balloon.
-    const QStringList commands{"getLogbook1", "getLogbook2", "getTrendgraph", "getDailyglucose",
-                               "getAverageanalysis", "getPetsummary", "getGlucosedata"};
+    const QStringList commands { "getLogbook1", "getLogbook2", "getTrendgraph", "getDailyglucose", "getAverageanalysis",
+        "getPetsummary", "getGlucosedata" };
     for (const QString &command : commands) {
         const QJsonObject reply = cmd(command, seed::allData(""));
         QCOMPARE(AgentProcess::code(reply), QString());
@@ -635,23 +778,26 @@ void TestAgentReadings::noPetNoReadings()
     }
     // A pet without readings: each command's own code, with the blocks the views read.
     const QString pet = newPet();
-    const QStringList codes{"glb60", "glb80", "gtg60", "gdg60", "gaa60", "", ""};
+    const QStringList codes { "glb60", "glb80", "gtg60", "gdg60", "gaa60", "", "" };
     for (int i = 0; i < commands.size(); ++i) {
         const QJsonObject reply = cmd(commands[i], seed::allData(pet));
         QCOMPARE(AgentProcess::code(reply), codes[i]);
         QCOMPARE(reply.value("health").toObject().value("minGlucose").toString(), QString());
         QCOMPARE(reply.value("health").toObject().value("lowGlucose").toString(), QStringLiteral("80"));
     }
-    QCOMPARE(cmd("getGlucosedata", seed::allData(pet)).value("glucose").toObject().value("count").toString(), QStringLiteral("0"));
+    QCOMPARE(cmd("getGlucosedata", seed::allData(pet)).value("glucose").toObject().value("count").toString(),
+        QStringLiteral("0"));
 }
 
 void TestAgentReadings::everyValueIsText()
 {
     const QString pet = newPet();
-    seed::upload(m_agent, {meter(pet, "100", "2024-02-20T07:30:00+09:00"), seed::reading(pet, "150", "2024-02-21T12:30:00+09:00")});
-    for (const char *command : {"getLogbook1", "getLogbook2", "getTrendgraph", "getDailyglucose", "getAverageanalysis",
-                                "getPetsummary", "getGlucosedata"}) {
-        for (const QJsonObject &q : {seed::allData(pet), seed::period(pet, localIso(QDate(2024, 2, 1)), localIso(QDate(2024, 3, 1)))}) {
+    seed::upload(m_agent,
+        { meter(pet, "100", "2024-02-20T07:30:00+09:00"), seed::reading(pet, "150", "2024-02-21T12:30:00+09:00") });
+    for (const char *command : { "getLogbook1", "getLogbook2", "getTrendgraph", "getDailyglucose", "getAverageanalysis",
+             "getPetsummary", "getGlucosedata" }) {
+        for (const QJsonObject &q :
+            { seed::allData(pet), seed::period(pet, localIso(QDate(2024, 2, 1)), localIso(QDate(2024, 3, 1))) }) {
             const QJsonObject reply = cmd(command, q);
             QString where;
             QVERIFY2(seed::allStrings(reply, &where), qPrintable(QString::fromLatin1(command) + where));

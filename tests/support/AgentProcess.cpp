@@ -14,13 +14,12 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
-
 #include <signal.h>
 
 namespace {
 // Exit status of an agent that found its port taken.
 const int kPortTaken = 3;
-}
+} // namespace
 
 AgentProcess::AgentProcess() = default;
 
@@ -58,9 +57,8 @@ bool AgentProcess::start(const QString &dbPath, const QStringList &extraArgs)
         m_process->setWorkingDirectory(m_dir->path());
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process->start(TestPaths::binary(QStringLiteral("kanoro_agent")),
-                         QStringList{QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--db"),
-                                     m_dbPath}
-                             + extraArgs);
+            QStringList { QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--db"), m_dbPath }
+                + extraArgs);
         if (!m_process->waitForStarted(5000))
             return false;
         QElapsedTimer clock;
@@ -146,14 +144,15 @@ QJsonObject AgentProcess::command(const QJsonObject &request, int timeoutMs)
 
 QJsonObject AgentProcess::command(const QString &cmd, const QJsonObject &params, int timeoutMs)
 {
-    return command(QJsonObject{{QStringLiteral("ver"), QStringLiteral("1.0")},
-                               {QStringLiteral("cmd"), cmd},
-                               {QStringLiteral("data"), QJsonArray{params}}},
-                   timeoutMs);
+    return command(QJsonObject { { QStringLiteral("ver"), QStringLiteral("1.0") }, { QStringLiteral("cmd"), cmd },
+                       { QStringLiteral("data"), QJsonArray { params } } },
+        timeoutMs);
 }
 
 QString AgentProcess::code(const QJsonObject &reply)
 {
-    return reply.value(QStringLiteral("return")).toObject().value(QStringLiteral("code")).toString(
-        QStringLiteral("<no code>"));
+    return reply.value(QStringLiteral("return"))
+        .toObject()
+        .value(QStringLiteral("code"))
+        .toString(QStringLiteral("<no code>"));
 }

@@ -6,13 +6,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
-
 #include <memory>
 
 // The real kanoro_agent on a free loopback port with a database in a
 // temporary folder (or a given file). Needs a Q(Core)Application.
-class AgentProcess
-{
+class AgentProcess {
 public:
     AgentProcess();
     ~AgentProcess();
@@ -44,10 +42,9 @@ public:
     // The reply's "return"."code".
     static QString code(const QJsonObject &reply);
 
-    struct RawReply
-    {
-        bool ok = false;   // a complete HTTP answer arrived
-        int status = 0;    // HTTP status
+    struct RawReply {
+        bool ok = false; // a complete HTTP answer arrived
+        int status = 0; // HTTP status
         QByteArray body;
     };
     // POSTs raw bytes.
