@@ -2,12 +2,10 @@
 
 #include <QImage>
 #include <QWidget>
-
 #include <memory>
 
 // A footer bar with the copyright logo centred on a repeated background.
-class BottomBarView : public QWidget
-{
+class BottomBarView : public QWidget {
     Q_OBJECT
 
 public:

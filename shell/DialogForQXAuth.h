@@ -8,8 +8,7 @@ class DialogForQXAuth;
 
 // Shows the agent's authorisation page and keeps the two fields of its answer
 // ("first:second" in the page body). Nothing opens it.
-class DialogForQXAuth : public QDialog
-{
+class DialogForQXAuth : public QDialog {
     Q_OBJECT
 
 public:

@@ -14,8 +14,8 @@ DrRelationTableViewCell::DrRelationTableViewCell(QWidget *parent)
     m_deleteButton->setImage(image, 0);
     m_deleteButton->setImage(image, 1);
     ui->drRelDelLayout->addWidget(m_deleteButton);
-    connect(m_deleteButton, &UIButton::onClicked, this,
-            qOverload<UIButton *>(&DrRelationTableViewCell::onClickedDelBtn));
+    connect(
+        m_deleteButton, &UIButton::onClicked, this, qOverload<UIButton *>(&DrRelationTableViewCell::onClickedDelBtn));
 }
 
 DrRelationTableViewCell::~DrRelationTableViewCell()
@@ -40,6 +40,4 @@ void DrRelationTableViewCell::onClickedDelBtn(UIButton *)
     emit onClickedDelBtn(row);
 }
 
-void DrRelationTableViewCell::paintEvent(QPaintEvent *)
-{
-}
+void DrRelationTableViewCell::paintEvent(QPaintEvent *) { }

@@ -8,8 +8,7 @@ class DrRelationTableViewCell;
 }
 
 // A table row with two names and a delete button.
-class DrRelationTableViewCell : public UITableViewCellAbstract
-{
+class DrRelationTableViewCell : public UITableViewCellAbstract {
     Q_OBJECT
 
 public:

@@ -1,5 +1,6 @@
 #include "ExitConfirmDialog.h"
 
+#include "PushButtons.h"
 #include "app/Settings.h"
 #include "ui_ExitConfirmDialog.h"
 #include "uikit/UiHIconTextButton.h"
@@ -15,15 +16,11 @@ ExitConfirmDialog::ExitConfirmDialog(int type, const QString &title, const QStri
     setWindowTitle(title);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
 
-    const QString normal = QStringLiteral(":/images/common/button/button_normal.png");
-    const QString over = QStringLiteral(":/images/common/button/button_over.png");
-    m_okButton = new UiHIconTextButton(normal, over, true, false, nullptr);
-    m_okButton->setIcon(QStringLiteral(":/images/common/button/button_save.png"));
+    m_okButton = makeIconPushButton(QStringLiteral(":/images/common/button/button_save.png"));
     ui->okBtnLayout->addWidget(m_okButton);
     connect(m_okButton, &UiHIconTextButton::onClickedButton, this, &ExitConfirmDialog::on_okButton_clicked);
 
-    m_cancelButton = new UiHIconTextButton(normal, over, true, false, nullptr);
-    m_cancelButton->setIcon(QStringLiteral(":/images/common/button/button_cancel.png"));
+    m_cancelButton = makeIconPushButton(QStringLiteral(":/images/common/button/button_cancel.png"));
     ui->cancelBtnLayout->addWidget(m_cancelButton);
     connect(m_cancelButton, &UiHIconTextButton::onClickedButton, this, &ExitConfirmDialog::on_cancelButton_clicked);
 
@@ -34,7 +31,7 @@ ExitConfirmDialog::ExitConfirmDialog(int type, const QString &title, const QStri
     }
     ui->textLabel->setText(text);
     setStyleSheet(QStringLiteral("QLabel {color: #2f3b4b;font: 20px;font-family: ") + Settings::instance()->fontFamily()
-                  + QStringLiteral(";}"));
+        + QStringLiteral(";}"));
 }
 
 ExitConfirmDialog::~ExitConfirmDialog()

@@ -12,8 +12,7 @@ class ExitConfirmDialog;
 // The yes/no question: a message with OK, and Cancel unless the type is 1.
 // The answer arrives only through the two signals; OK is followed by the
 // cancel signal of the close, so cancel receivers must be harmless after OK.
-class ExitConfirmDialog : public UIDialog
-{
+class ExitConfirmDialog : public UIDialog {
     Q_OBJECT
 
 public:

@@ -1,7 +1,6 @@
 #include "HomeSummary.h"
 
 #include <QJsonValue>
-
 #include <algorithm>
 #include <cmath>
 
@@ -61,7 +60,14 @@ QString circleFrameImage(double v, double b, double e, double lo, double hi)
     const double a = std::max(b, lo);
     const double c = std::min(e, hi);
     const double bounds[] = {
-        lo, lo + (a - lo) * 0.5, a, a + (c - a) / 3, a + 2 * (c - a) / 3, c, c + (hi - c) * 0.5, hi,
+        lo,
+        lo + (a - lo) * 0.5,
+        a,
+        a + (c - a) / 3,
+        a + 2 * (c - a) / 3,
+        c,
+        c + (hi - c) * 0.5,
+        hi,
     };
     int frame = 9;
     for (int i = 0; i < 8; ++i) {
@@ -86,7 +92,7 @@ QString summaryStyleSheet(const PetSummary &s)
     if (s.average == QLatin1String(noValue))
         return QStringLiteral("border-image: url(:/images/home/circleMotion_frame1.png);");
     return circleFrameStyleSheet(s.average.toDouble(), s.beginTarget.toDouble(), s.endTarget.toDouble(),
-                                 s.lowLimit.toDouble(), s.highLimit.toDouble());
+        s.lowLimit.toDouble(), s.highLimit.toDouble());
 }
 
 } // namespace HomeSummary

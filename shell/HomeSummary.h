@@ -9,8 +9,7 @@ namespace HomeSummary {
 extern const char *const noValue; // "---"
 
 // The texts the home screen keeps of one reply.
-struct PetSummary
-{
+struct PetSummary {
     QString average;
     QString count;
     QString unit;
@@ -35,8 +34,7 @@ QString averageText(const QString &average, const QString &unit);
 QString circleFrameImage(double average, double beginTarget, double endTarget, double lowLimit, double highLimit);
 // "border-image: url(<image>);" for the summary: frame 1 for the no-data
 // state, the plain circle for an average that is not a number.
-QString circleFrameStyleSheet(double average, double beginTarget, double endTarget, double lowLimit,
-                              double highLimit);
+QString circleFrameStyleSheet(double average, double beginTarget, double endTarget, double lowLimit, double highLimit);
 QString summaryStyleSheet(const PetSummary &summary);
 
 } // namespace HomeSummary

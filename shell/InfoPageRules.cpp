@@ -7,7 +7,7 @@ namespace InfoPageRules {
 QString infoFileName(const QString &languageCode)
 {
     return languageCode == QLatin1String("ko_KR") ? QStringLiteral("info_ko_KR.html")
-                                                   : QStringLiteral("info_en_US.html");
+                                                  : QStringLiteral("info_en_US.html");
 }
 
 QString infoKeyPrefix(const QString &languageCode)
@@ -23,7 +23,7 @@ bool differsFromLocal(const QString &serverAddress, const QString &localFileName
 bool isDownloadLink(const QUrl &url)
 {
     const QString text = url.toString().toLower();
-    for (const char *ending : {".zip", ".pkg", ".exe", ".cab"}) {
+    for (const char *ending : { ".zip", ".pkg", ".exe", ".cab" }) {
         if (text.contains(QLatin1String(ending)))
             return true;
     }

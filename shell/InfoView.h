@@ -7,8 +7,7 @@ class InfoView;
 }
 
 // An information dialog with places for the version and help; nothing opens it.
-class InfoView : public UIDialog
-{
+class InfoView : public UIDialog {
     Q_OBJECT
 
 public:

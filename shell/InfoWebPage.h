@@ -9,8 +9,7 @@ class QWebView;
 // to the owner, and no navigation of its own to anything but http, https and
 // the local information pages (a page from a plain-HTTP server must not take
 // us anywhere else, for example with a refresh to another scheme).
-class InfoWebPage : public QWebPage
-{
+class InfoWebPage : public QWebPage {
     Q_OBJECT
 
 public:

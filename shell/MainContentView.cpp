@@ -31,12 +31,12 @@ MainContentView::MainContentView(QWidget *parent)
     ui->setupUi(this);
 
     m_updateButton = new UiHIconTextButton(QStringLiteral(":/images/home/download.png"),
-                                           QStringLiteral(":/images/home/download_over.png"), true, false, nullptr);
+        QStringLiteral(":/images/home/download_over.png"), true, false, nullptr);
     ui->versionUpdateBtnLayout->addWidget(m_updateButton);
     connect(m_updateButton, &UiHIconTextButton::onClickedButton, this, &MainContentView::on_versionUpdateBtn_clicked);
 
-    ui->glucoseUnitLabel->setText(tr("LOG_BOOK_GLUCOSE_UNIT") + QStringLiteral(": ")
-                                  + Settings::instance()->getGlucoseUnit());
+    ui->glucoseUnitLabel->setText(
+        tr("LOG_BOOK_GLUCOSE_UNIT") + QStringLiteral(": ") + Settings::instance()->getGlucoseUnit());
 
     m_pageView = InfoWebPage::createView(localPages());
     ui->webViewLayout->addWidget(m_pageView);
@@ -68,9 +68,7 @@ MainContentView::~MainContentView()
     delete ui;
 }
 
-void MainContentView::labelTextChange(QString)
-{
-}
+void MainContentView::labelTextChange(QString) { }
 
 // ---- Pet summary ----
 
@@ -97,13 +95,13 @@ void MainContentView::getPetSummary()
     parameters.insert(QStringLiteral("pet_idx"), petIdx);
     parameters.insert(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
     const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-    parameters.insert(QStringLiteral("to_date"),
-                      Settings::textToIsoDateTimeString(tomorrow, QStringLiteral("yyyy-MM-dd")));
+    parameters.insert(
+        QStringLiteral("to_date"), Settings::textToIsoDateTimeString(tomorrow, QStringLiteral("yyyy-MM-dd")));
     parameters.insert(QStringLiteral("days"), QStringLiteral("14"));
     QJsonObject command;
     command.insert(QStringLiteral("ver"), QStringLiteral("1.0"));
     command.insert(QStringLiteral("cmd"), QStringLiteral("getPetsummary"));
-    command.insert(QStringLiteral("data"), QJsonArray{parameters});
+    command.insert(QStringLiteral("data"), QJsonArray { parameters });
 
     auto *agent = new SLObject(nullptr);
     // The reply is only good for the pet it was asked for.
@@ -133,8 +131,8 @@ void MainContentView::setSummaryUi()
     ui->postCircleWidget->setStyleSheet(HomeSummary::summaryStyleSheet(m_summary));
 }
 
-QString MainContentView::circleFrameStyleSheet(double average, double beginTarget, double endTarget,
-                                               double lowLimit, double highLimit) const
+QString MainContentView::circleFrameStyleSheet(
+    double average, double beginTarget, double endTarget, double lowLimit, double highLimit) const
 {
     return HomeSummary::circleFrameStyleSheet(average, beginTarget, endTarget, lowLimit, highLimit);
 }
@@ -151,8 +149,8 @@ void MainContentView::finished_getOwnerslist(QJsonObject *result)
 
 bool MainContentView::sendServerQuery(int port, const QString &key, void (MainContentView::*slot)(QNetworkReply *))
 {
-    const QUrl url = VersionCheck::queryUrl(Settings::instance()->getTextValue(QLatin1String(versionServerHostKey)),
-                                            port, key);
+    const QUrl url
+        = VersionCheck::queryUrl(Settings::instance()->getTextValue(QLatin1String(versionServerHostKey)), port, key);
     if (!url.isValid()) {
         qDebug() << "no version-information server configured; not asking for" << key;
         return false;
@@ -170,7 +168,7 @@ bool MainContentView::sendServerQuery(int port, const QString &key, void (MainCo
 void MainContentView::getLatestVersion()
 {
     sendServerQuery(VersionCheck::versionPort, QLatin1String(VersionCheck::latestVersionKey),
-                    &MainContentView::on_finished_getLatestVersion);
+        &MainContentView::on_finished_getLatestVersion);
 }
 
 void MainContentView::on_finished_getLatestVersion(QNetworkReply *reply)
@@ -214,7 +212,7 @@ bool MainContentView::checkVersion()
 void MainContentView::on_versionUpdateBtn_clicked()
 {
     sendServerQuery(VersionCheck::versionPort, QLatin1String(VersionCheck::downloadAddressKey),
-                    &MainContentView::on_finished_updateVersion);
+        &MainContentView::on_finished_updateVersion);
 }
 
 void MainContentView::on_finished_updateVersion(QNetworkReply *reply)
@@ -259,8 +257,8 @@ QString MainContentView::getInfoFileName()
 QStringList MainContentView::localPages() const
 {
     const QString folder = Settings::applicationPath() + QLatin1Char('/');
-    return {folder + InfoPageRules::infoFileName(QStringLiteral("en_US")),
-            folder + InfoPageRules::infoFileName(QStringLiteral("ko_KR"))};
+    return { folder + InfoPageRules::infoFileName(QStringLiteral("en_US")),
+        folder + InfoPageRules::infoFileName(QStringLiteral("ko_KR")) };
 }
 
 QString MainContentView::getInfoFilePath()
@@ -283,16 +281,16 @@ void MainContentView::getCurrentInfoFromLocal()
 QString MainContentView::getUrlStringPrefixOfInfoFile()
 {
     const QString prefix = InfoPageRules::infoKeyPrefix(Settings::languageCode());
-    const QUrl url = VersionCheck::queryUrl(Settings::instance()->getTextValue(QLatin1String(versionServerHostKey)),
-                                            VersionCheck::infoPagePort, prefix);
+    const QUrl url = VersionCheck::queryUrl(
+        Settings::instance()->getTextValue(QLatin1String(versionServerHostKey)), VersionCheck::infoPagePort, prefix);
     return url.isValid() ? url.toString() : QString();
 }
 
 void MainContentView::getCurrentInfoFromServer()
 {
     sendServerQuery(VersionCheck::infoPagePort,
-                    InfoPageRules::infoKeyPrefix(Settings::languageCode()) + ui->currentVersionNum_label->text(),
-                    &MainContentView::on_finished_getInfoFromServer);
+        InfoPageRules::infoKeyPrefix(Settings::languageCode()) + ui->currentVersionNum_label->text(),
+        &MainContentView::on_finished_getInfoFromServer);
 }
 
 void MainContentView::replacePageView()
@@ -310,8 +308,8 @@ void MainContentView::getLatestInfoFromServer()
     setCurrentInfoTab(false);
     replacePageView();
     sendServerQuery(VersionCheck::infoPagePort,
-                    InfoPageRules::infoKeyPrefix(Settings::languageCode()) + ui->latestVersionNum_label->text(),
-                    &MainContentView::on_finished_getInfoFromServer);
+        InfoPageRules::infoKeyPrefix(Settings::languageCode()) + ui->latestVersionNum_label->text(),
+        &MainContentView::on_finished_getInfoFromServer);
 }
 
 void MainContentView::on_finished_getInfoFromServer(QNetworkReply *reply)
@@ -375,11 +373,11 @@ void MainContentView::setCurrentInfoTab(bool current)
 {
     const QString common = QStringLiteral("border-radius: 0px; font: 14px; padding: 0px; ");
     const QString selected = QStringLiteral("QPushButton { border-image: url(:/images/home/tab_over.png); ") + common
-                             + QStringLiteral("color: %1; }");
+        + QStringLiteral("color: %1; }");
     const QString normal = QStringLiteral("QPushButton { border-image: url(:/images/home/tab_normal.png); ") + common
-                           + QStringLiteral("color: %1; } QPushButton:hover { border-image: "
-                                            "url(:/images/home/tab_over.png); }");
-    for (QPushButton *tab : {ui->currentInfoButton, ui->latestInfoButton})
+        + QStringLiteral("color: %1; } QPushButton:hover { border-image: "
+                         "url(:/images/home/tab_over.png); }");
+    for (QPushButton *tab : { ui->currentInfoButton, ui->latestInfoButton })
         tab->setFixedSize(45, 23);
     ui->currentInfoButton->setEnabled(!current);
     ui->latestInfoButton->setEnabled(current);

@@ -18,8 +18,7 @@ class MainContentView;
 // The home screen: the current pet's 14-day average and reading count in a
 // gauge, the application's and the latest release's versions with the update
 // button, and the information page.
-class MainContentView : public QWidget
-{
+class MainContentView : public QWidget {
     Q_OBJECT
 
 public:
@@ -32,8 +31,8 @@ public:
 
     void getPetSummary();
     void setSummaryUi();
-    QString circleFrameStyleSheet(double average, double beginTarget, double endTarget, double lowLimit,
-                                  double highLimit) const;
+    QString circleFrameStyleSheet(
+        double average, double beginTarget, double endTarget, double lowLimit, double highLimit) const;
 
     void getLatestVersion();
     int integerVersion(QString version) const;

@@ -5,8 +5,7 @@
 class UITabButtonView;
 
 // A two-tab bar for doctor relationships and user assignment.
-class MainDoctorRelationTabbarView : public QWidget
-{
+class MainDoctorRelationTabbarView : public QWidget {
     Q_OBJECT
 
 public:

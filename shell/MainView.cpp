@@ -28,8 +28,7 @@
 
 namespace {
 
-struct MenuEntry
-{
+struct MenuEntry {
     const char *normal;
     const char *over;
     const char *caption;
@@ -37,37 +36,36 @@ struct MenuEntry
 };
 
 const MenuEntry kMenu[] = {
-    {":/images/main_buttons/home_normal.png", ":/images/main_buttons/home_over.png", QT_TR_NOOP("MAIN_HOME"),
-     &MainView::onClickedMain},
-    {":/images/main_buttons/user_normal.png", ":/images/main_buttons/user_over.png", QT_TR_NOOP("MAIN_USER"),
-     &MainView::onClickedUser},
-    {":/images/main_buttons/reportView_normal.png", ":/images/main_buttons/reportView_over.png",
-     QT_TR_NOOP("MAIN_REPORT"), &MainView::onClickedReport},
-    {":/images/main_buttons/dataManagement_normal.png", ":/images/main_buttons/dataManagement_over.png",
-     QT_TR_NOOP("MAIN_DATA"), &MainView::onClickedData},
-    {":/images/main_buttons/manualEntry_normal.png", ":/images/main_buttons/manualEntry_over.png",
-     QT_TR_NOOP("MAIN_MANULALINPUT"), &MainView::onClickedAdd},
-    {":/images/main_buttons/settings_normal.png", ":/images/main_buttons/settings_over.png", nullptr,
-     &MainView::onClickedSettings},
+    { ":/images/main_buttons/home_normal.png", ":/images/main_buttons/home_over.png", QT_TR_NOOP("MAIN_HOME"),
+        &MainView::onClickedMain },
+    { ":/images/main_buttons/user_normal.png", ":/images/main_buttons/user_over.png", QT_TR_NOOP("MAIN_USER"),
+        &MainView::onClickedUser },
+    { ":/images/main_buttons/reportView_normal.png", ":/images/main_buttons/reportView_over.png",
+        QT_TR_NOOP("MAIN_REPORT"), &MainView::onClickedReport },
+    { ":/images/main_buttons/dataManagement_normal.png", ":/images/main_buttons/dataManagement_over.png",
+        QT_TR_NOOP("MAIN_DATA"), &MainView::onClickedData },
+    { ":/images/main_buttons/manualEntry_normal.png", ":/images/main_buttons/manualEntry_over.png",
+        QT_TR_NOOP("MAIN_MANULALINPUT"), &MainView::onClickedAdd },
+    { ":/images/main_buttons/settings_normal.png", ":/images/main_buttons/settings_over.png", nullptr,
+        &MainView::onClickedSettings },
 };
 
 const char *const kButtonBackground = ":/images/main_buttons/basicButtonBg.png";
 constexpr int kMenuLeft = 111;
 
-struct Observer
-{
+struct Observer {
     const char *name;
     const char *slot;
 };
 const Observer kObservers[] = {
-    {"NOTI_OWNERS_LIST_RELOADED_LAST", "setEnableButton()"},
-    {"NOTI_PETS_LIST_RELOADED", "setEnableButton()"},
-    {"NOTI_NO_OWNER", "setEnableButton()"},
-    {"NOTI_LOAD_MANUALINPUT", "onClickedAddFromContentView()"},
-    {"NOTI_NEED_VIEWING_TRAND_GRAPH", "changeReportView()"},
-    {"NOTI_SEARCH_VETDATA", "searchVetdataInfo()"},
-    {"NOTI_EXIT_KANORO_AGENT", "exitKanoroAgent()"},
-    {"NOTI_SHUTDOWN_KANORO", "shutdown()"},
+    { "NOTI_OWNERS_LIST_RELOADED_LAST", "setEnableButton()" },
+    { "NOTI_PETS_LIST_RELOADED", "setEnableButton()" },
+    { "NOTI_NO_OWNER", "setEnableButton()" },
+    { "NOTI_LOAD_MANUALINPUT", "onClickedAddFromContentView()" },
+    { "NOTI_NEED_VIEWING_TRAND_GRAPH", "changeReportView()" },
+    { "NOTI_SEARCH_VETDATA", "searchVetdataInfo()" },
+    { "NOTI_EXIT_KANORO_AGENT", "exitKanoroAgent()" },
+    { "NOTI_SHUTDOWN_KANORO", "shutdown()" },
 };
 
 // The agent the exit request goes to: always the local default.
@@ -326,7 +324,7 @@ void MainView::setEnableButton()
     // Report, data and manual entry need a pet; an owner without one lands on
     // the owners-and-pets section.
     const bool havePets = VetData::instance()->petCount() != 0;
-    for (int i : {2, 3, 4})
+    for (int i : { 2, 3, 4 })
         m_menuButtons[i]->setEnabled(havePets);
     if (!havePets)
         openUserInfo();
@@ -334,15 +332,13 @@ void MainView::setEnableButton()
 
 // ---- Painting and size ----
 
-void MainView::paintEvent(QPaintEvent *)
-{
-}
+void MainView::paintEvent(QPaintEvent *) { }
 
 void MainView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_contentView->setGeometry(kMenuLeft, m_topBar->height() + 5, width() - kMenuLeft,
-                               height() - m_topBar->height() - 5);
+    m_contentView->setGeometry(
+        kMenuLeft, m_topBar->height() + 5, width() - kMenuLeft, height() - m_topBar->height() - 5);
     const QList<UIAlertView *> overlays = UIAlertView::liveOverlays();
     for (UIAlertView *overlay : overlays)
         overlay->resize(width(), height());

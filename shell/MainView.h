@@ -13,8 +13,7 @@ class UIButton;
 // buttons and the content area that shows one page at a time. Overlays,
 // balloons and dialogs find it by its class name "MainView". Its first close
 // request tells the local agent to exit and closes the window a second later.
-class MainView : public QWidget
-{
+class MainView : public QWidget {
     Q_OBJECT
 
 public:

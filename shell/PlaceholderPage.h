@@ -6,8 +6,7 @@
 // The empty page shown for a menu entry whose view is not part of the
 // application yet. It answers to the name of the view it stands for, so the
 // window's rule "same page class, same page" holds for it too.
-class PlaceholderPage : public QWidget
-{
+class PlaceholderPage : public QWidget {
     Q_OBJECT
 
 public:

@@ -6,8 +6,8 @@ namespace SettingRules {
 
 QStringList dateFormats()
 {
-    return {QStringLiteral("yyyy/MM/dd"), QStringLiteral("dd/MMM/yyyy"), QStringLiteral("MMM/dd/yyyy"),
-            QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd-MMM-yyyy"), QStringLiteral("MMM-dd-yyyy")};
+    return { QStringLiteral("yyyy/MM/dd"), QStringLiteral("dd/MMM/yyyy"), QStringLiteral("MMM/dd/yyyy"),
+        QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd-MMM-yyyy"), QStringLiteral("MMM-dd-yyyy") };
 }
 
 QString dateFormatForIndex(int index)
@@ -23,8 +23,8 @@ int indexOfDateFormat(const QString &format)
 
 static QStringList allTimeFormats()
 {
-    return {QStringLiteral("hh:mm"), QStringLiteral("AP h:mm"), QStringLiteral("h:mm AP"), QStringLiteral("ap h:mm"),
-            QStringLiteral("h:mm ap")};
+    return { QStringLiteral("hh:mm"), QStringLiteral("AP h:mm"), QStringLiteral("h:mm AP"), QStringLiteral("ap h:mm"),
+        QStringLiteral("h:mm ap") };
 }
 
 QStringList timeFormatsFor(const QString &languageCode)
@@ -84,8 +84,8 @@ int languageIndexForCode(const QString &code, const QString &systemLocale)
 LanguageDefaults languageDefaults(const QString &languageCode)
 {
     if (languageCode == QLatin1String("en_US"))
-        return {QStringLiteral("mg/dL"), QStringLiteral("MMM/dd/yyyy"), QStringLiteral("h:mm AP")};
-    return {QStringLiteral("mg/dL"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("AP h:mm")};
+        return { QStringLiteral("mg/dL"), QStringLiteral("MMM/dd/yyyy"), QStringLiteral("h:mm AP") };
+    return { QStringLiteral("mg/dL"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("AP h:mm") };
 }
 
 TargetResult checkTargets(const QStringList &texts, const std::function<bool(double)> &inRange)
@@ -101,7 +101,7 @@ TargetResult checkTargets(const QStringList &texts, const std::function<bool(dou
     double values[4];
     for (int i = 0; i < 4; ++i)
         values[i] = texts.value(i).toDouble();
-    for (int entry : {BeginTarget, EndTarget, HighLimit, LowLimit}) {
+    for (int entry : { BeginTarget, EndTarget, HighLimit, LowLimit }) {
         if (!inRange(values[entry]))
             result.cleared.append(entry);
     }

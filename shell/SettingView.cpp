@@ -1,6 +1,7 @@
 #include "SettingView.h"
 
 #include "ExitConfirmDialog.h"
+#include "PushButtons.h"
 #include "SettingRules.h"
 #include "app/NotificationCenter.h"
 #include "app/SLObject.h"
@@ -18,7 +19,7 @@
 namespace {
 const QString mgdl = QStringLiteral("mg/dL");
 const QString mmol = QStringLiteral("mmol/L");
-}
+} // namespace
 
 SettingView::SettingView(QWidget *parent)
     : UIDialog(parent)
@@ -36,15 +37,11 @@ SettingView::SettingView(QWidget *parent)
     connect(m_unitGroup, qOverload<>(&UiRadio2Group::radio1Toggled), this, &SettingView::on_glucoseUnitMGDL_toggled);
     connect(m_unitGroup, qOverload<>(&UiRadio2Group::radio2Toggled), this, &SettingView::on_glucoseUnitMMOL_toggled);
 
-    const QString normal = QStringLiteral(":/images/common/button/button_normal.png");
-    const QString over = QStringLiteral(":/images/common/button/button_over.png");
-    m_saveButton = new UiHIconTextButton(normal, over, true, false, nullptr);
-    m_saveButton->setIcon(QStringLiteral(":/images/common/button/button_save.png"));
+    m_saveButton = makeIconPushButton(QStringLiteral(":/images/common/button/button_save.png"));
     ui->saveBtnLayout->addWidget(m_saveButton);
     connect(m_saveButton, &UiHIconTextButton::onClickedButton, this, &SettingView::on_Save_clicked);
 
-    m_cancelButton = new UiHIconTextButton(normal, over, true, false, nullptr);
-    m_cancelButton->setIcon(QStringLiteral(":/images/common/button/button_cancel.png"));
+    m_cancelButton = makeIconPushButton(QStringLiteral(":/images/common/button/button_cancel.png"));
     ui->cancelBtnLayout->addWidget(m_cancelButton);
     connect(m_cancelButton, &UiHIconTextButton::onClickedButton, this, &SettingView::on_Cancel_clicked);
 
@@ -71,7 +68,7 @@ SettingView::~SettingView()
 
 QList<UiGlucoseEdit *> SettingView::targetEdits() const
 {
-    return {ui->beginMealLineEdit, ui->endMealLineEdit, ui->hypoglycemiaLineEdit, ui->hyperglycemiaLineEdit};
+    return { ui->beginMealLineEdit, ui->endMealLineEdit, ui->hypoglycemiaLineEdit, ui->hyperglycemiaLineEdit };
 }
 
 void SettingView::setDebugLabelVisible(bool visible)
@@ -110,7 +107,7 @@ int SettingView::indexOfTimeFormat(const QString &format) const
 int SettingView::languageIndexForCode(const QString &code) const
 {
     const int index = SettingRules::languageIndexForCode(code, QLocale::system().name());
-    const char *keys[] = {"SYSTEM", "ENGLISH", "KOREAN"};
+    const char *keys[] = { "SYSTEM", "ENGLISH", "KOREAN" };
     return ui->languageFormatComboBox->findText(tr(keys[index]), Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
@@ -293,8 +290,8 @@ void SettingView::setSettingsInfo()
         setEditButtonsEnabled(false);
         return;
     }
-    auto *dialog = new ExitConfirmDialog(1, tr("SETTINGS_CONFIRM"), tr("SETTINGS_CONFIRM_EXIT_PROGRAM_BYSETTING"),
-                                         nullptr);
+    auto *dialog
+        = new ExitConfirmDialog(1, tr("SETTINGS_CONFIRM"), tr("SETTINGS_CONFIRM_EXIT_PROGRAM_BYSETTING"), nullptr);
     connect(dialog, &ExitConfirmDialog::onClickedCancel, this, &SettingView::exitConfirmClickedCancel);
     connect(dialog, &ExitConfirmDialog::onClickedOk, this, &SettingView::exitConfirmClickedOk);
     dialog->exec();
@@ -320,38 +317,44 @@ bool SettingView::isRestartNecessary()
     return pendingLanguage != Settings::instance()->startLanguage;
 }
 
-bool SettingView::checkTargetRanges()
+SettingRules::TargetResult SettingView::checkedTargets() const
 {
     const QString unit = pendingSettings.value(QStringLiteral("glucose_unit")).toString();
     QStringList texts;
     for (UiGlucoseEdit *edit : targetEdits())
         texts << edit->text();
-    const SettingRules::TargetResult result = SettingRules::checkTargets(
+    return SettingRules::checkTargets(
         texts, [unit](double value) { return Settings::instance()->isGlucoseInRange(value, unit); });
+}
+
+bool SettingView::reportOutOfRange(const SettingRules::TargetResult &result)
+{
     if (result.check != SettingRules::TargetCheck::OutOfRange)
         return false;
     for (int entry : result.cleared)
         targetEdits().at(entry)->clear();
-    UIBalloonAlertView::showMessage(unit == mgdl ? tr("SETTINGS_MG/DL_OUT_OF_RANGE_POPUP")
-                                                 : tr("SETTINGS_MMOL/L_OUT_OF_RANGE_POPUP"),
-                                    0, 2000, false, 14);
+    // The message names the unit the check used.
+    const bool inMgdl = pendingSettings.value(QStringLiteral("glucose_unit")).toString() == mgdl;
+    UIBalloonAlertView::showMessage(
+        inMgdl ? tr("SETTINGS_MG/DL_OUT_OF_RANGE_POPUP") : tr("SETTINGS_MMOL/L_OUT_OF_RANGE_POPUP"), 0, 2000, false,
+        14);
     return true;
+}
+
+bool SettingView::checkTargetRanges()
+{
+    return reportOutOfRange(checkedTargets());
 }
 
 bool SettingView::validateSettings()
 {
-    const QString unit = pendingSettings.value(QStringLiteral("glucose_unit")).toString();
-    QStringList texts;
-    for (UiGlucoseEdit *edit : targetEdits())
-        texts << edit->text();
-    const SettingRules::TargetResult result = SettingRules::checkTargets(
-        texts, [unit](double value) { return Settings::instance()->isGlucoseInRange(value, unit); });
+    const SettingRules::TargetResult result = checkedTargets();
     switch (result.check) {
     case SettingRules::TargetCheck::Missing:
         UIBalloonAlertView::showMessage(tr("SETTINGS_ENTER_MANDATORY_VALLUE_POPUP"), 0, 2000, false, 14);
         return false;
     case SettingRules::TargetCheck::OutOfRange:
-        checkTargetRanges();
+        reportOutOfRange(result);
         return false;
     case SettingRules::TargetCheck::StartNotBelowEnd:
     case SettingRules::TargetCheck::LowNotBelowHigh:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettingRules.h"
 #include "uikit/UIDialog.h"
 
 #include <QGenericArgument>
@@ -18,8 +19,7 @@ class SettingView;
 // The settings page: language, date and time formats, glucose unit and the
 // glucose target defaults. Changes gather in a pending table that reaches
 // Settings.ini on Save; a new language asks for a restart.
-class SettingView : public UIDialog
-{
+class SettingView : public UIDialog {
     Q_OBJECT
 
 public:
@@ -76,6 +76,8 @@ private:
     void targetEdited(UiGlucoseEdit *edit, const QString &text);
     void unitPicked(const QString &unit, bool radioSelected);
     QList<UiGlucoseEdit *> targetEdits() const;
+    SettingRules::TargetResult checkedTargets() const;
+    bool reportOutOfRange(const SettingRules::TargetResult &result);
     QString unitCaption(const QString &unit) const;
 
     Ui::SettingView *ui;

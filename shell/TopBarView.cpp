@@ -11,9 +11,8 @@
 #include <QSignalBlocker>
 
 namespace {
-const char *const observed[] = {"NOTI_OWNERS_LIST_RELOADED", "NOTI_PETS_LIST_RELOADED",
-                                "NOTI_UPDATE_CURRENT_OWNER_INDEX_CHANGED", "NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED",
-                                "NOTI_NO_OWNER"};
+const char *const observed[] = { "NOTI_OWNERS_LIST_RELOADED", "NOTI_PETS_LIST_RELOADED",
+    "NOTI_UPDATE_CURRENT_OWNER_INDEX_CHANGED", "NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED", "NOTI_NO_OWNER" };
 
 QWidget *iconWidget(const char *image)
 {
@@ -63,8 +62,7 @@ TopBarView::TopBarView(QWidget *parent)
     layout->addItem(new QSpacerItem(20, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     layout->addWidget(iconWidget(":/images/topbar/icon_user.png"));
     m_ownerCombo = chooser();
-    connect(m_ownerCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &TopBarView::currentOwnerIndexChanged);
+    connect(m_ownerCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &TopBarView::currentOwnerIndexChanged);
     layout->addWidget(m_ownerCombo);
     layout->addItem(new QSpacerItem(15, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     layout->addWidget(iconWidget(":/images/topbar/icon_pet.png"));

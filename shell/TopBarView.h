@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QWidget>
-
 #include <memory>
 
 class QComboBox;
@@ -10,8 +9,7 @@ class UIButton;
 
 // The main window's top row: title background, logo, the owner and pet
 // choosers that follow VetData, and the search button.
-class TopBarView : public QWidget
-{
+class TopBarView : public QWidget {
     Q_OBJECT
 
 public:

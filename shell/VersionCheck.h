@@ -26,8 +26,7 @@ bool isNewerRelease(const QString &current, const QString &latest);
 // The "value" member of a server reply: the body up to its first zero byte,
 // read as a JSON object. present is false when the body is not such an object
 // or the member is missing or null; a value that is not a string gives "".
-struct ServerValue
-{
+struct ServerValue {
     bool present = false;
     QString text;
 };

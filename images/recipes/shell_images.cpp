@@ -25,8 +25,8 @@ QPen roundPen(const QColor &color, qreal width)
 
 // Paints a larger picture and keeps one cell of it, for the pieces of framed
 // areas that style sheets put together again.
-void paintCell(QPainter &p, int column, int row, qreal cellWidth, qreal cellHeight,
-               const std::function<void(QPainter &)> &whole)
+void paintCell(
+    QPainter &p, int column, int row, qreal cellWidth, qreal cellHeight, const std::function<void(QPainter &)> &whole)
 {
     p.save();
     p.translate(-column * cellWidth, -row * cellHeight);
@@ -61,7 +61,7 @@ void pawShape(QPainter &p, const QPointF &centre, qreal scale, const QColor &c)
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawEllipse(centre + QPointF(0, 0.18 * scale), 0.32 * scale, 0.26 * scale);
-    const QPointF toes[] = {{-0.36, -0.16}, {-0.13, -0.38}, {0.13, -0.38}, {0.36, -0.16}};
+    const QPointF toes[] = { { -0.36, -0.16 }, { -0.13, -0.38 }, { 0.13, -0.38 }, { 0.36, -0.16 } };
     for (const QPointF &toe : toes)
         p.drawEllipse(centre + toe * scale, 0.11 * scale, 0.14 * scale);
     p.restore();
@@ -77,7 +77,7 @@ void personShape(QPainter &p, const QPointF &centre, qreal scale, const QColor &
     const QPointF base = centre + QPointF(0, 0.45 * scale);
     shoulders.moveTo(base + QPointF(-0.42 * scale, 0));
     shoulders.cubicTo(base + QPointF(-0.42 * scale, -0.5 * scale), base + QPointF(0.42 * scale, -0.5 * scale),
-                      base + QPointF(0.42 * scale, 0));
+        base + QPointF(0.42 * scale, 0));
     shoulders.closeSubpath();
     p.drawPath(shoulders);
     p.restore();
@@ -190,7 +190,7 @@ void settingsIcon(QPainter &p, const QColor &c)
 // The menu buttons: the icon sits in the upper part, the button draws its
 // caption under it. The settings button has no caption.
 void menuButton(QPainter &p, const QRectF &r, bool over, bool withCaption,
-                const std::function<void(QPainter &, const QColor &)> &icon)
+    const std::function<void(QPainter &, const QColor &)> &icon)
 {
     if (over) {
         QLinearGradient fill(r.topLeft(), r.bottomLeft());
@@ -210,14 +210,13 @@ void menuButton(QPainter &p, const QRectF &r, bool over, bool withCaption,
 void registerMenuButton(const char *name, bool withCaption, void (*icon)(QPainter &, const QColor &))
 {
     const QString base = QStringLiteral("main_buttons/") + QLatin1String(name);
-    imageRecipes().push_back({base + QStringLiteral("_normal.png"), 110, 92,
-                              [=](QPainter &p, const QRectF &r) { menuButton(p, r, false, withCaption, icon); }});
-    imageRecipes().push_back({base + QStringLiteral("_over.png"), 110, 92,
-                              [=](QPainter &p, const QRectF &r) { menuButton(p, r, true, withCaption, icon); }});
+    imageRecipes().push_back({ base + QStringLiteral("_normal.png"), 110, 92,
+        [=](QPainter &p, const QRectF &r) { menuButton(p, r, false, withCaption, icon); } });
+    imageRecipes().push_back({ base + QStringLiteral("_over.png"), 110, 92,
+        [=](QPainter &p, const QRectF &r) { menuButton(p, r, true, withCaption, icon); } });
 }
 
-struct MenuButtons
-{
+struct MenuButtons {
     MenuButtons()
     {
         registerMenuButton("home", true, homeIcon);
@@ -319,8 +318,8 @@ void magnifier(QPainter &p, const QRectF &r, bool over)
 
 void downloadButton(QPainter &p, const QRectF &r, bool over)
 {
-    Draw::buttonFace(p, r, over ? QColor(0xf8, 0xe4, 0xee) : Palette::white, over ? Palette::accent : Palette::border,
-                     5);
+    Draw::buttonFace(
+        p, r, over ? QColor(0xf8, 0xe4, 0xee) : Palette::white, over ? Palette::accent : Palette::border, 5);
     const QColor c = over ? QColor(0xdb, 0x09, 0x09) : menuIcon;
     p.setPen(roundPen(c, 2.4));
     const QPointF centre = r.center();
@@ -378,13 +377,11 @@ KANORO_IMAGE("topbar/kanoro.png", 183, 40, [](QPainter &p, const QRectF &r) {
     p.drawText(QRectF(44, 0, r.width() - 44, r.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Kanoro"));
 });
 
-KANORO_IMAGE("topbar/icon_user.png", 48, 44, [](QPainter &p, const QRectF &r) {
-    personShape(p, r.center() + QPointF(0, 1), 30, menuIcon);
-});
+KANORO_IMAGE("topbar/icon_user.png", 48, 44,
+    [](QPainter &p, const QRectF &r) { personShape(p, r.center() + QPointF(0, 1), 30, menuIcon); });
 
-KANORO_IMAGE("topbar/icon_pet.png", 48, 44, [](QPainter &p, const QRectF &r) {
-    pawShape(p, r.center() + QPointF(0, 1), 30, menuIcon);
-});
+KANORO_IMAGE("topbar/icon_pet.png", 48, 44,
+    [](QPainter &p, const QRectF &r) { pawShape(p, r.center() + QPointF(0, 1), 30, menuIcon); });
 
 KANORO_IMAGE("topbar/search_normal.png", 40, 40, [](QPainter &p, const QRectF &r) { magnifier(p, r, false); });
 KANORO_IMAGE("topbar/search_over.png", 40, 40, [](QPainter &p, const QRectF &r) { magnifier(p, r, true); });
@@ -440,25 +437,42 @@ KANORO_IMAGE("home/area/area_top.png", 291, 39, [](QPainter &p, const QRectF &r)
     p.drawPath(shape);
 });
 
-KANORO_IMAGE("home/area/area_middle_1.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 0, 0, 30, 30, gaugePanel); });
-KANORO_IMAGE("home/area/area_middle_2.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 1, 0, 30, 30, gaugePanel); });
-KANORO_IMAGE("home/area/area_middle_3.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 2, 0, 30, 30, gaugePanel); });
-KANORO_IMAGE("home/area/area_middle_4.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 0, 1, 30, 30, gaugePanel); });
-KANORO_IMAGE("home/area/area_middle_5.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 1, 1, 30, 30, gaugePanel); });
-KANORO_IMAGE("home/area/area_middle_6.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 2, 1, 30, 30, gaugePanel); });
-KANORO_IMAGE("home/area/area_middle_7.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 0, 2, 30, 30, gaugePanel); });
-KANORO_IMAGE("home/area/area_middle_8.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 1, 2, 30, 30, gaugePanel); });
-KANORO_IMAGE("home/area/area_middle_9.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 2, 2, 30, 30, gaugePanel); });
+KANORO_IMAGE(
+    "home/area/area_middle_1.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 0, 0, 30, 30, gaugePanel); });
+KANORO_IMAGE(
+    "home/area/area_middle_2.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 1, 0, 30, 30, gaugePanel); });
+KANORO_IMAGE(
+    "home/area/area_middle_3.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 2, 0, 30, 30, gaugePanel); });
+KANORO_IMAGE(
+    "home/area/area_middle_4.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 0, 1, 30, 30, gaugePanel); });
+KANORO_IMAGE(
+    "home/area/area_middle_5.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 1, 1, 30, 30, gaugePanel); });
+KANORO_IMAGE(
+    "home/area/area_middle_6.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 2, 1, 30, 30, gaugePanel); });
+KANORO_IMAGE(
+    "home/area/area_middle_7.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 0, 2, 30, 30, gaugePanel); });
+KANORO_IMAGE(
+    "home/area/area_middle_8.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 1, 2, 30, 30, gaugePanel); });
+KANORO_IMAGE(
+    "home/area/area_middle_9.png", 30, 30, [](QPainter &p, const QRectF &) { paintCell(p, 2, 2, 30, 30, gaugePanel); });
 
 // The update strip: eight pieces in reading order around its centre.
-KANORO_IMAGE("home/area/area_bottom_1.png", 20, 17, [](QPainter &p, const QRectF &) { paintCell(p, 0, 0, 20, 17, noticePanel); });
-KANORO_IMAGE("home/area/area_bottom_2.png", 20, 17, [](QPainter &p, const QRectF &) { paintCell(p, 1, 0, 20, 17, noticePanel); });
-KANORO_IMAGE("home/area/area_bottom_3.png", 20, 17, [](QPainter &p, const QRectF &) { paintCell(p, 2, 0, 20, 17, noticePanel); });
-KANORO_IMAGE("home/area/area_bottom_4.png", 20, 17, [](QPainter &p, const QRectF &) { paintCell(p, 0, 1, 20, 17, noticePanel); });
-KANORO_IMAGE("home/area/area_bottom_5.png", 20, 17, [](QPainter &p, const QRectF &) { paintCell(p, 2, 1, 20, 17, noticePanel); });
-KANORO_IMAGE("home/area/area_bottom_6.png", 20, 17, [](QPainter &p, const QRectF &) { paintCell(p, 0, 2, 20, 17, noticePanel); });
-KANORO_IMAGE("home/area/area_bottom_7.png", 20, 17, [](QPainter &p, const QRectF &) { paintCell(p, 1, 2, 20, 17, noticePanel); });
-KANORO_IMAGE("home/area/area_bottom_8.png", 20, 17, [](QPainter &p, const QRectF &) { paintCell(p, 2, 2, 20, 17, noticePanel); });
+KANORO_IMAGE("home/area/area_bottom_1.png", 20, 17,
+    [](QPainter &p, const QRectF &) { paintCell(p, 0, 0, 20, 17, noticePanel); });
+KANORO_IMAGE("home/area/area_bottom_2.png", 20, 17,
+    [](QPainter &p, const QRectF &) { paintCell(p, 1, 0, 20, 17, noticePanel); });
+KANORO_IMAGE("home/area/area_bottom_3.png", 20, 17,
+    [](QPainter &p, const QRectF &) { paintCell(p, 2, 0, 20, 17, noticePanel); });
+KANORO_IMAGE("home/area/area_bottom_4.png", 20, 17,
+    [](QPainter &p, const QRectF &) { paintCell(p, 0, 1, 20, 17, noticePanel); });
+KANORO_IMAGE("home/area/area_bottom_5.png", 20, 17,
+    [](QPainter &p, const QRectF &) { paintCell(p, 2, 1, 20, 17, noticePanel); });
+KANORO_IMAGE("home/area/area_bottom_6.png", 20, 17,
+    [](QPainter &p, const QRectF &) { paintCell(p, 0, 2, 20, 17, noticePanel); });
+KANORO_IMAGE("home/area/area_bottom_7.png", 20, 17,
+    [](QPainter &p, const QRectF &) { paintCell(p, 1, 2, 20, 17, noticePanel); });
+KANORO_IMAGE("home/area/area_bottom_8.png", 20, 17,
+    [](QPainter &p, const QRectF &) { paintCell(p, 2, 2, 20, 17, noticePanel); });
 
 KANORO_IMAGE("home/notice.png", 41, 41, [](QPainter &p, const QRectF &r) {
     p.setPen(Qt::NoPen);
@@ -535,9 +549,8 @@ KANORO_IMAGE("common/icon/underline.png", 100, 5, [](QPainter &p, const QRectF &
     p.fillRect(QRectF(0, 1, r.width(), 2), Palette::border);
     p.fillRect(QRectF(0, 3, r.width(), 1), QColor(0xce, 0x93, 0xb1, 90));
 });
-KANORO_IMAGE("common/icon/dotline.png", 4, 2, [](QPainter &p, const QRectF &) {
-    p.fillRect(QRectF(0, 0, 2, 2), Palette::border);
-});
+KANORO_IMAGE("common/icon/dotline.png", 4, 2,
+    [](QPainter &p, const QRectF &) { p.fillRect(QRectF(0, 0, 2, 2), Palette::border); });
 // Doctor-relation views.
 KANORO_IMAGE("report/logbook_tab_button_normal.png", 250, 23, [](QPainter &p, const QRectF &r) { tab(p, r, false); });
 KANORO_IMAGE("report/logbook_tab_button_over.png", 250, 23, [](QPainter &p, const QRectF &r) { tab(p, r, true); });

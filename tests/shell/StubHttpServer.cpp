@@ -19,10 +19,10 @@ bool StubHttpServer::listen(quint16 port)
     return m_server.listen(QHostAddress::LocalHost, port);
 }
 
-void StubHttpServer::setReply(const QByteArray &target, int status, const QByteArray &body,
-                              const QByteArray &contentType)
+void StubHttpServer::setReply(
+    const QByteArray &target, int status, const QByteArray &body, const QByteArray &contentType)
 {
-    m_replies.insert(target, {status, body, contentType});
+    m_replies.insert(target, { status, body, contentType });
 }
 
 void StubHttpServer::serve(QTcpSocket *socket)
@@ -51,7 +51,8 @@ void StubHttpServer::serve(QTcpSocket *socket)
     m_requests.append(request);
 
     const auto found = m_replies.constFind(request.target);
-    const Reply reply = found == m_replies.constEnd() ? Reply{404, QByteArray("not here"), QByteArray("text/plain")} : *found;
+    const Reply reply
+        = found == m_replies.constEnd() ? Reply { 404, QByteArray("not here"), QByteArray("text/plain") } : *found;
     QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + " Stub\r\n";
     response += "Content-Type: " + reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size());
     response += "\r\nConnection: close\r\n\r\n" + reply.body;

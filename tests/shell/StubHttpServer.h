@@ -9,13 +9,11 @@
 // for whatever listens on the local agent port: it answers every request for a
 // path-and-query with what a test set for it (404 otherwise) and keeps every
 // request it got.
-class StubHttpServer : public QObject
-{
+class StubHttpServer : public QObject {
     Q_OBJECT
 
 public:
-    struct Request
-    {
+    struct Request {
         QByteArray method;
         QByteArray target; // path and query
         QHash<QByteArray, QByteArray> headers; // names in lower case
@@ -27,7 +25,7 @@ public:
     quint16 port() const { return m_server.serverPort(); }
 
     void setReply(const QByteArray &target, int status, const QByteArray &body,
-                  const QByteArray &contentType = "application/json");
+        const QByteArray &contentType = "application/json");
     QList<Request> requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
@@ -37,8 +35,7 @@ signals:
 private:
     void serve(QTcpSocket *socket);
 
-    struct Reply
-    {
+    struct Reply {
         int status;
         QByteArray body;
         QByteArray contentType;

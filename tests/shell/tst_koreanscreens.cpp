@@ -19,8 +19,7 @@
 #include <QWebView>
 #include <QtTest>
 
-class tst_KoreanScreens : public QObject
-{
+class tst_KoreanScreens : public QObject {
     Q_OBJECT
 
     AgentProcess m_agent;
@@ -32,16 +31,25 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_agent.start());
-        const QString owner = m_agent.command("addOwnerinfo", {{"owner_idx", ""}, {"owner_name", "김민수"}})
-                                  .value("owner").toObject().value("owner_idx").toString();
-        const QString pet = m_agent.command("addPetinfo", {{"pet_idx", ""}, {"owner_idx", owner},
-                                                          {"pet_name", "초코"}, {"pet_species", "Dog"}})
-                                .value("pet").toObject().value("pet_idx").toString();
-        for (int value : {62, 70, 81}) {
-            const QString time =
-                Settings::toIsoDateTimeString(QDateTime::currentDateTime().addSecs(-3600 * (value - 60)));
-            m_agent.command("addGlucose", {{"pet_idx", pet}, {"glucose_data", QString::number(value)},
-                                           {"glucose_unit", "mg/dL"}, {"time", time}, {"manual", "Y"}});
+        const QString owner = m_agent.command("addOwnerinfo", { { "owner_idx", "" }, { "owner_name", "김민수" } })
+                                  .value("owner")
+                                  .toObject()
+                                  .value("owner_idx")
+                                  .toString();
+        const QString pet
+            = m_agent
+                  .command("addPetinfo",
+                      { { "pet_idx", "" }, { "owner_idx", owner }, { "pet_name", "초코" }, { "pet_species", "Dog" } })
+                  .value("pet")
+                  .toObject()
+                  .value("pet_idx")
+                  .toString();
+        for (int value : { 62, 70, 81 }) {
+            const QString time
+                = Settings::toIsoDateTimeString(QDateTime::currentDateTime().addSecs(-3600 * (value - 60)));
+            m_agent.command("addGlucose",
+                { { "pet_idx", pet }, { "glucose_data", QString::number(value) }, { "glucose_unit", "mg/dL" },
+                    { "time", time }, { "manual", "Y" } });
         }
         auto keys = TempSettings::externalAgent(m_agent.url().toString());
         keys.insert("language_type", "ko_KR");

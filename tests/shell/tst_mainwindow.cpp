@@ -9,8 +9,8 @@
 #include "UrlCatcher.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
-#include "app/Startup.h"
 #include "app/Settings.h"
+#include "app/Startup.h"
 #include "app/VetData.h"
 #include "shell/ContentView.h"
 #include "shell/MainContentView.h"
@@ -30,8 +30,7 @@
 #include <QPointer>
 #include <QtTest>
 
-class tst_MainWindow : public QObject
-{
+class tst_MainWindow : public QObject {
     Q_OBJECT
 
     AgentProcess m_agent;
@@ -41,29 +40,36 @@ class tst_MainWindow : public QObject
 
     QString addOwner(const QString &name)
     {
-        return m_agent.command("addOwnerinfo", {{"owner_idx", ""}, {"owner_name", name}, {"owner_gender", "F"}})
-            .value("owner").toObject().value("owner_idx").toString();
+        return m_agent.command("addOwnerinfo", { { "owner_idx", "" }, { "owner_name", name }, { "owner_gender", "F" } })
+            .value("owner")
+            .toObject()
+            .value("owner_idx")
+            .toString();
     }
     QString addPet(const QString &owner, const QString &name, const QString &species)
     {
         return m_agent
-            .command("addPetinfo", {{"pet_idx", ""}, {"owner_idx", owner}, {"pet_name", name},
-                                    {"pet_species", species}, {"pet_sex", "F"}})
-            .value("pet").toObject().value("pet_idx").toString();
+            .command("addPetinfo",
+                { { "pet_idx", "" }, { "owner_idx", owner }, { "pet_name", name }, { "pet_species", species },
+                    { "pet_sex", "F" } })
+            .value("pet")
+            .toObject()
+            .value("pet_idx")
+            .toString();
     }
     void addReading(const QString &pet, int mgdl, int hoursAgo)
     {
         const QString time = Settings::toIsoDateTimeString(QDateTime::currentDateTime().addSecs(-3600 * hoursAgo));
-        const QJsonObject reply = m_agent.command(
-            "addGlucose", {{"pet_idx", pet}, {"glucose_data", QString::number(mgdl)}, {"glucose_unit", "mg/dL"},
-                           {"time", time}, {"dDate", ""}, {"manual", "Y"}});
+        const QJsonObject reply = m_agent.command("addGlucose",
+            { { "pet_idx", pet }, { "glucose_data", QString::number(mgdl) }, { "glucose_unit", "mg/dL" },
+                { "time", time }, { "dDate", "" }, { "manual", "Y" } });
         QVERIFY2(AgentProcess::code(reply).isEmpty(), qPrintable(AgentProcess::code(reply)));
     }
     void setTargets(const QString &pet, const QStringList &mgdl)
     {
-        const QJsonObject reply = m_agent.command(
-            "addPetHealthinfo", {{"pet_idx", pet}, {"glucose_unit", "mg/dL"}, {"begin_propose", mgdl[0]},
-                                 {"end_propose", mgdl[1]}, {"hypoglycemia", mgdl[2]}, {"hyperglycemia", mgdl[3]}});
+        const QJsonObject reply = m_agent.command("addPetHealthinfo",
+            { { "pet_idx", pet }, { "glucose_unit", "mg/dL" }, { "begin_propose", mgdl[0] }, { "end_propose", mgdl[1] },
+                { "hypoglycemia", mgdl[2] }, { "hyperglycemia", mgdl[3] } });
         QVERIFY2(AgentProcess::code(reply).isEmpty(), qPrintable(AgentProcess::code(reply)));
     }
 
@@ -90,7 +96,7 @@ private slots:
         m_family = addOwner("Brown Family with a rather long name of forty");
         m_bella = addPet(m_family, "Bella", "Dog");
         m_momo = addPet(m_family, "Momo", "Cat");
-        for (int value : {100, 150, 200})
+        for (int value : { 100, 150, 200 })
             addReading(m_bella, value, 1 + value / 50);
         PopupHandler::instance();
     }
@@ -116,9 +122,9 @@ private slots:
         QCOMPARE(qobject_cast<UserMain *>(m_window->currentPage())->currentPage()->metaObject()->className(),
                  "UserInformation");
         QVERIFY(menu()[1]->isSelected());
-        for (int i : {2, 3, 4})
+        for (int i : { 2, 3, 4 })
             QVERIFY(!menu()[i]->isEnabled());
-        for (int i : {0, 1, 5})
+        for (int i : { 0, 1, 5 })
             QVERIFY(menu()[i]->isEnabled());
 
         QComboBox *owners = m_window->topBar()->ownerComboBox();
@@ -140,7 +146,7 @@ private slots:
         QCOMPARE(pets->itemText(0), QString("Bella"));
         QCOMPARE(pets->itemText(1), QString("Momo"));
         QCOMPARE(pets->currentIndex(), VetData::instance()->currentPetIndex());
-        for (int i : {2, 3, 4})
+        for (int i : { 2, 3, 4 })
             QTRY_VERIFY(menu()[i]->isEnabled());
         // The owners-and-pets section stays.
         QCOMPARE(m_window->currentPage(), ownersPage.data());
@@ -184,17 +190,18 @@ private slots:
     {
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QStringList>("targets"); // mg/dL: begin, end, low, high
-        QTest::addColumn<int>("reading");          // mg/dL
+        QTest::addColumn<int>("reading"); // mg/dL
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("frame");
-        const QStringList usual{"80", "200", "70", "240"};
+        const QStringList usual { "80", "200", "70", "240" };
         QTest::newRow("mg/dL below the low limit") << "mg/dL" << usual << 50 << "50" << 1;
         QTest::newRow("mg/dL under the target") << "mg/dL" << usual << 78 << "78" << 3;
         QTest::newRow("mg/dL first third") << "mg/dL" << usual << 100 << "100" << 4;
         QTest::newRow("mg/dL last third") << "mg/dL" << usual << 190 << "190" << 6;
         QTest::newRow("mg/dL near the high limit") << "mg/dL" << usual << 232 << "232" << 8;
         QTest::newRow("mg/dL above the high limit") << "mg/dL" << usual << 320 << "320" << 9;
-        QTest::newRow("mg/dL wide targets") << "mg/dL" << QStringList{"100", "300", "60", "400"} << 320 << "320" << 7;
+        QTest::newRow("mg/dL wide targets")
+            << "mg/dL" << QStringList { "100", "300", "60", "400" } << 320 << "320" << 7;
         QTest::newRow("mmol/L within") << "mmol/L" << usual << 150 << "8.3" << 5;
         QTest::newRow("mmol/L below") << "mmol/L" << usual << 60 << "3.3" << 1;
         QTest::newRow("mmol/L above") << "mmol/L" << usual << 300 << "16.7" << 9;
@@ -241,8 +248,8 @@ private slots:
 
     void failedSummaryShowsNoData()
     {
-        QJsonObject failed{{"return", QJsonObject{{"code", "glb60"}}},
-                           {"summary", QJsonObject{{"avg", "123"}, {"count", "4"}}}};
+        QJsonObject failed { { "return", QJsonObject { { "code", "glb60" } } },
+            { "summary", QJsonObject { { "avg", "123" }, { "count", "4" } } } };
         home()->on_finished_getPetsummary(&failed);
         QCOMPARE(homeText("glucoseValueLabel"), QString("---"));
         QCOMPARE(homeText("glucoseCount"), QString("---"));
@@ -289,6 +296,29 @@ private slots:
         QVERIFY(!menu()[2]->isSelected());
         QVERIFY(menu()[4]->isSelected());
         settle();
+    }
+
+    void pageAskingForAnotherPageOutlivesItsHandler()
+    {
+        click(menu()[5]);
+        settle();
+        QPointer<SettingView> settings = qobject_cast<SettingView *>(m_window->currentPage());
+        QVERIFY(settings);
+        // The page's own button asks for another page; the page must survive
+        // until its handler has returned.
+        bool aliveAfterAsking = false;
+        connect(settings->tooltipButton(), &UIButton::onClicked, this, [&] {
+            NotificationCenter::postNotification(nullptr, "NOTI_LOAD_MANUALINPUT", Qt::AutoConnection);
+            aliveAfterAsking = !settings.isNull() && settings->tooltipButton()->isEnabled();
+        });
+        click(settings->tooltipButton());
+        QVERIFY(aliveAfterAsking);
+        QCOMPARE(pageClass(), QString("Manuallnput"));
+        QVERIFY(!settings.isNull());
+        QVERIFY(!settings->isVisible());
+        settle();
+        QVERIFY(settings.isNull());
+        qDeleteAll(UIBalloonAlertView::balloons());
     }
 
     void fiftiethSettingsClickOpensTheDatabaseFolder()
@@ -355,7 +385,7 @@ private slots:
             QCOMPARE(request.headers.value("content-length").toInt(), request.body.size());
             QVERIFY(!request.body.contains(' ') && !request.body.contains('\n'));
             const QJsonObject sent = QJsonDocument::fromJson(request.body).object();
-            QCOMPARE(sent, (QJsonObject{{"ver", "1.0"}, {"cmd", "exitKanoro"}}));
+            QCOMPARE(sent, (QJsonObject { { "ver", "1.0" }, { "cmd", "exitKanoro" } }));
         }
         // The configured agent got none of it.
         QVERIFY(m_agent.isRunning());
@@ -385,7 +415,7 @@ private slots:
         QVERIFY(!window.isVisible());
         QTRY_COMPARE(port9001.requests().size(), 1);
         QCOMPARE(QJsonDocument::fromJson(port9001.requests().first().body).object(),
-                 (QJsonObject{{"ver", "1.0"}, {"cmd", "exitKanoro"}}));
+            (QJsonObject { { "ver", "1.0" }, { "cmd", "exitKanoro" } }));
     }
 };
 

@@ -23,13 +23,12 @@
 #include <QtTest>
 
 namespace {
-const char *const kTargets[] = {"beginMealLineEdit", "endMealLineEdit", "hypoglycemiaLineEdit",
-                                "hyperglycemiaLineEdit"};
-const char *const kTargetKeys[] = {"begin_propose", "end_propose", "hypoglycemia", "hyperglycemia"};
+const char *const kTargets[]
+    = { "beginMealLineEdit", "endMealLineEdit", "hypoglycemiaLineEdit", "hyperglycemiaLineEdit" };
+const char *const kTargetKeys[] = { "begin_propose", "end_propose", "hypoglycemia", "hyperglycemia" };
 } // namespace
 
-class tst_SettingView : public QObject
-{
+class tst_SettingView : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TempSettings> m_settings;
@@ -76,29 +75,6 @@ class tst_SettingView : public QObject
     }
     static void save(SettingView *page) { QTest::mouseClick(page->saveButton(), Qt::LeftButton); }
 
-    // Answers the next confirmation dialog from inside its modal loop.
-    static void answerNextConfirmation(bool ok, QString *seenText)
-    {
-        auto *poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [poll, ok, seenText] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<ExitConfirmDialog *>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                *seenText = dialog->text();
-                poll->stop();
-                poll->deleteLater();
-                if (ok)
-                    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-                else
-                    dialog->close();
-                return;
-            }
-        });
-        poll->start();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -110,22 +86,22 @@ private slots:
 
     void init()
     {
-        store({{"language_type", m_startLanguage}, {"glucose_unit", "mg/dL"}, {"date_format", "yyyy-MM-dd"},
-               {"time_format", "AP h:mm"}, {"begin_propose", 80.0}, {"end_propose", 200.0},
-               {"hypoglycemia", 70.0}, {"hyperglycemia", 240.0}});
+        store({ { "language_type", m_startLanguage }, { "glucose_unit", "mg/dL" }, { "date_format", "yyyy-MM-dd" },
+            { "time_format", "AP h:mm" }, { "begin_propose", 80.0 }, { "end_propose", 200.0 }, { "hypoglycemia", 70.0 },
+            { "hyperglycemia", 240.0 } });
         qDeleteAll(UIBalloonAlertView::balloons());
     }
 
     void showsTheStoredSettings()
     {
-        store({{"date_format", "dd-MMM-yyyy"}, {"time_format", "h:mm ap"}});
+        store({ { "date_format", "dd-MMM-yyyy" }, { "time_format", "h:mm ap" } });
         SettingView page;
         QCOMPARE(combo(&page, "languageFormatComboBox")->currentIndex(), 0);
         QCOMPARE(combo(&page, "languageFormatComboBox")->currentText(), QString("System Language"));
         QCOMPARE(combo(&page, "dateFormatComboBox")->count(), 6);
         QCOMPARE(combo(&page, "dateFormatComboBox")->currentIndex(), 4);
         QCOMPARE(combo(&page, "timeFormatComboBox")->currentIndex(), 4);
-        QCOMPARE(targets(&page), (QStringList{"80", "200", "70", "240"}));
+        QCOMPARE(targets(&page), (QStringList { "80", "200", "70", "240" }));
         QVERIFY(page.unitGroup()->isChecked(true));
         QCOMPARE(page.findChild<QLabel *>("targetLabel")->text(), QString("Glucose Target Defaults (mg/dL)"));
         QVERIFY(!page.saveButton()->isEnabled());
@@ -145,14 +121,22 @@ private slots:
         const QString mgdlRange = "Glucose value range should be 10 to 600 mg/dL.";
         const QString mmolRange = "Glucose value range should be 0.6 to 33.3 mmol/L.";
         const QString small = "Too small value is entered. Please enter a larger one.";
-        QTest::newRow("good mg/dL") << "mg/dL" << QStringList{"90", "180", "60", "250"} << "" << QStringList{"90", "180", "60", "250"} << true;
-        QTest::newRow("good mmol/L") << "mmol/L" << QStringList{"4.4", "11.1", "3.9", "13.3"} << "" << QStringList{"4.4", "11.1", "3.9", "13.3"} << true;
-        QTest::newRow("one empty") << "mg/dL" << QStringList{"80", "", "5", "240"} << mandatory << QStringList{"80", "", "5", "240"} << false;
-        QTest::newRow("two out of range") << "mg/dL" << QStringList{"5", "200", "70", "700"} << mgdlRange << QStringList{"", "200", "70", ""} << false;
-        QTest::newRow("fraction in mg/dL") << "mg/dL" << QStringList{"8.5", "200", "70", "240"} << mgdlRange << QStringList{"", "200", "70", "240"} << false;
-        QTest::newRow("lone point in mmol/L") << "mmol/L" << QStringList{".", "11.1", "3.9", "13.3"} << mmolRange << QStringList{"", "11.1", "3.9", "13.3"} << false;
-        QTest::newRow("start equals end") << "mg/dL" << QStringList{"100", "100", "70", "240"} << small << QStringList{"100", "", "70", "240"} << false;
-        QTest::newRow("low equals high") << "mg/dL" << QStringList{"80", "200", "240", "240"} << small << QStringList{"80", "200", "240", ""} << false;
+        QTest::newRow("good mg/dL") << "mg/dL" << QStringList { "90", "180", "60", "250" } << ""
+                                    << QStringList { "90", "180", "60", "250" } << true;
+        QTest::newRow("good mmol/L") << "mmol/L" << QStringList { "4.4", "11.1", "3.9", "13.3" } << ""
+                                     << QStringList { "4.4", "11.1", "3.9", "13.3" } << true;
+        QTest::newRow("one empty") << "mg/dL" << QStringList { "80", "", "5", "240" } << mandatory
+                                   << QStringList { "80", "", "5", "240" } << false;
+        QTest::newRow("two out of range") << "mg/dL" << QStringList { "5", "200", "70", "700" } << mgdlRange
+                                          << QStringList { "", "200", "70", "" } << false;
+        QTest::newRow("fraction in mg/dL") << "mg/dL" << QStringList { "8.5", "200", "70", "240" } << mgdlRange
+                                           << QStringList { "", "200", "70", "240" } << false;
+        QTest::newRow("lone point in mmol/L") << "mmol/L" << QStringList { ".", "11.1", "3.9", "13.3" } << mmolRange
+                                              << QStringList { "", "11.1", "3.9", "13.3" } << false;
+        QTest::newRow("start equals end") << "mg/dL" << QStringList { "100", "100", "70", "240" } << small
+                                          << QStringList { "100", "", "70", "240" } << false;
+        QTest::newRow("low equals high") << "mg/dL" << QStringList { "80", "200", "240", "240" } << small
+                                         << QStringList { "80", "200", "240", "" } << false;
     }
     void saving()
     {
@@ -161,15 +145,15 @@ private slots:
         QFETCH(QString, balloon);
         QFETCH(QStringList, left);
         QFETCH(bool, saved);
-        store({{"glucose_unit", unit}});
+        store({ { "glucose_unit", unit } });
         SettingView page;
         setTargets(&page, typed);
         page.setEditButtonsEnabled(true);
         save(&page);
-        QCOMPARE(balloonTexts(), balloon.isEmpty() ? QStringList() : QStringList{balloon});
+        QCOMPARE(balloonTexts(), balloon.isEmpty() ? QStringList() : QStringList { balloon });
         QCOMPARE(targets(&page), left);
         QCOMPARE(page.saveButton()->isEnabled(), !saved);
-        const QStringList before{"80", "200", "70", "240"};
+        const QStringList before { "80", "200", "70", "240" };
         for (int i = 0; i < 4; ++i)
             QCOMPARE(stored(kTargetKeys[i]), saved ? typed[i] : before[i]);
         QCOMPARE(stored("glucose_unit"), unit);
@@ -179,7 +163,7 @@ private slots:
     {
         SettingView page;
         QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
-        QCOMPARE(targets(&page), (QStringList{"4.4", "11.1", "3.9", "13.3"}));
+        QCOMPARE(targets(&page), (QStringList { "4.4", "11.1", "3.9", "13.3" }));
         QCOMPARE(balloonTexts().size(), 1);
         QVERIFY(balloonTexts().first().startsWith("Please mind that the change of glucose unit"));
         QCOMPARE(UIBalloonAlertView::balloons().first()->durationMs(), 5000);
@@ -189,14 +173,14 @@ private slots:
         QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
         QCOMPARE(balloonTexts().size(), 1);
         QTest::mouseClick(page.unitGroup()->radio(1), Qt::LeftButton);
-        QCOMPARE(targets(&page), (QStringList{"79", "199", "70", "239"}));
+        QCOMPARE(targets(&page), (QStringList { "79", "199", "70", "239" }));
 
         // 50 mmol/L is out of range, and the message names mmol/L.
         QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
         qDeleteAll(UIBalloonAlertView::balloons());
         edit(&page, 1)->setText("50");
         save(&page);
-        QCOMPARE(balloonTexts(), QStringList{"Glucose value range should be 0.6 to 33.3 mmol/L."});
+        QCOMPARE(balloonTexts(), QStringList { "Glucose value range should be 0.6 to 33.3 mmol/L." });
         QCOMPARE(stored("glucose_unit"), QString("mg/dL"));
     }
 
@@ -207,7 +191,7 @@ private slots:
         SettingView page;
         QTest::mouseClick(page.unitGroup()->radio(2), Qt::RightButton);
         QVERIFY(page.unitGroup()->isChecked(true));
-        QCOMPARE(targets(&page), (QStringList{"80", "200", "70", "240"}));
+        QCOMPARE(targets(&page), (QStringList { "80", "200", "70", "240" }));
         QVERIFY(balloonTexts().isEmpty());
         page.setEditButtonsEnabled(true);
         save(&page);
@@ -225,8 +209,8 @@ private slots:
 
     void typedExponentIsRemoved()
     {
-        store({{"glucose_unit", "mmol/L"}, {"begin_propose", "4.4"}, {"end_propose", "11.1"},
-               {"hypoglycemia", "3.9"}, {"hyperglycemia", "13.3"}});
+        store({ { "glucose_unit", "mmol/L" }, { "begin_propose", "4.4" }, { "end_propose", "11.1" },
+            { "hypoglycemia", "3.9" }, { "hyperglycemia", "13.3" } });
         SettingView page;
         edit(&page, 0)->setFocus();
         edit(&page, 0)->end(false);
@@ -243,12 +227,12 @@ private slots:
 
     void pickingALanguageBringsItsDefaults()
     {
-        store({{"glucose_unit", "mmol/L"}, {"begin_propose", "4.4"}, {"end_propose", "11.1"},
-               {"hypoglycemia", "3.9"}, {"hyperglycemia", "13.3"}});
+        store({ { "glucose_unit", "mmol/L" }, { "begin_propose", "4.4" }, { "end_propose", "11.1" },
+            { "hypoglycemia", "3.9" }, { "hyperglycemia", "13.3" } });
         SettingView page;
         pickLanguage(&page, 1);
         QVERIFY(page.unitGroup()->isChecked(true));
-        QCOMPARE(targets(&page), (QStringList{"79", "199", "70", "239"}));
+        QCOMPARE(targets(&page), (QStringList { "79", "199", "70", "239" }));
         QVERIFY(balloonTexts().isEmpty());
         QCOMPARE(combo(&page, "dateFormatComboBox")->currentIndex(), 2);
         QCOMPARE(combo(&page, "timeFormatComboBox")->currentIndex(), 2);
@@ -261,7 +245,7 @@ private slots:
 
     void koreanHasNoLowerCaseTimes()
     {
-        store({{"language_type", "ko_KR"}, {"time_format", "ap h:mm"}});
+        store({ { "language_type", "ko_KR" }, { "time_format", "ap h:mm" } });
         SettingView page;
         QCOMPARE(combo(&page, "languageFormatComboBox")->currentIndex(), 2);
         QCOMPARE(combo(&page, "timeFormatComboBox")->count(), 3);
@@ -271,7 +255,7 @@ private slots:
 
     void otherStoredLanguageShowsAsSystem()
     {
-        store({{"language_type", "pt_BR"}});
+        store({ { "language_type", "pt_BR" } });
         SettingView page;
         QCOMPARE(combo(&page, "languageFormatComboBox")->currentText(), QString("System Language"));
         QCOMPARE(page.selectedLanguageCode(), QLocale::system().name());
@@ -295,11 +279,11 @@ private slots:
 
         NotificationCounter shutdowns;
         NotificationCenter::addObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO", "posted()");
-        QString question;
-        answerNextConfirmation(ok, &question);
+        ConfirmationAnswerer answerer(ok);
         save(&page);
         NotificationCenter::removeObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO");
-        QCOMPARE(question, QString("Kanoro will be closed so as \nto be applied with the new settings. \nPlease restart Kanoro."));
+        QCOMPARE(answerer.question,
+            QString("Kanoro will be closed so as \nto be applied with the new settings. \nPlease restart Kanoro."));
         QCOMPARE(shutdowns.count, ok ? 1 : 0);
         QCOMPARE(stored("language_type"), ok ? QString("ko_KR") : m_startLanguage);
         QCOMPARE(stored("glucose_unit"), ok ? QString("mmol/L") : QString("mg/dL"));
@@ -328,7 +312,8 @@ private slots:
     {
         SettingView page;
         QTest::mouseClick(page.tooltipButton(), Qt::LeftButton);
-        QCOMPARE(balloonTexts(), QStringList{"\"Glucose Target Defaults\" are set as the initial \"Glucose Target\" for new users."});
+        QCOMPARE(balloonTexts(),
+            QStringList { "\"Glucose Target Defaults\" are set as the initial \"Glucose Target\" for new users." });
         QCOMPARE(UIBalloonAlertView::balloons().first()->durationMs(), 5000);
     }
 };

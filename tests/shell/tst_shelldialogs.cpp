@@ -18,8 +18,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-class tst_ShellDialogs : public QObject
-{
+class tst_ShellDialogs : public QObject {
     Q_OBJECT
 
     TempSettings *m_settings = nullptr;
@@ -74,10 +73,10 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("emitted");
-        QTest::newRow("OK") << 1 << "ok" << QStringList{"ok", "cancel"};
-        QTest::newRow("Cancel") << 0 << "cancel" << QStringList{"cancel", "cancel"};
-        QTest::newRow("close button") << 0 << "close" << QStringList{"cancel"};
-        QTest::newRow("Escape") << 0 << "escape" << QStringList{"cancel"};
+        QTest::newRow("OK") << 1 << "ok" << QStringList { "ok", "cancel" };
+        QTest::newRow("Cancel") << 0 << "cancel" << QStringList { "cancel", "cancel" };
+        QTest::newRow("close button") << 0 << "close" << QStringList { "cancel" };
+        QTest::newRow("Escape") << 0 << "escape" << QStringList { "cancel" };
     }
     void confirmationSignals()
     {
@@ -116,9 +115,12 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("20 characters") << "abcdefghijklmnopqrst" << "abcdefghijklmnopqrst";
-        QTest::newRow("21 characters") << "abcdefghijklmnopqrstu" << "abcdefghijklmnopqrst...";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("20 characters") << "abcdefghijklmnopqrst"
+                                       << "abcdefghijklmnopqrst";
+        QTest::newRow("21 characters") << "abcdefghijklmnopqrstu"
+                                       << "abcdefghijklmnopqrst...";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void doctorCellText()
     {
@@ -179,10 +181,14 @@ private slots:
         QTest::addColumn<bool>("closes");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("two words") << "token:secret" << true << "token" << "secret";
-        QTest::newRow("three words") << "token:secret:more" << true << "token" << "secret";
-        QTest::newRow("single colon") << ":" << true << "" << "";
-        QTest::newRow("no colon") << "waiting" << false << "" << "";
+        QTest::newRow("two words") << "token:secret" << true << "token"
+                                   << "secret";
+        QTest::newRow("three words") << "token:secret:more" << true << "token"
+                                     << "secret";
+        QTest::newRow("single colon") << ":" << true << ""
+                                      << "";
+        QTest::newRow("no colon") << "waiting" << false << ""
+                                  << "";
     }
     void authorisationAnswer()
     {

@@ -8,11 +8,9 @@
 
 #include <QJsonDocument>
 #include <QtTest>
-
 #include <cmath>
 
-class tst_ShellRules : public QObject
-{
+class tst_ShellRules : public QObject {
     Q_OBJECT
 
 private slots:
@@ -61,8 +59,7 @@ private slots:
         QTest::addColumn<bool>("present");
         QTest::addColumn<QString>("text");
         QTest::newRow("version") << QByteArray(R"({"value":"1.0.4"})") << true << "1.0.4";
-        QTest::newRow("zero byte ends the body") << QByteArray("{\"value\":\"1.0.4\"}\0garbage", 25) << true
-                                                 << "1.0.4";
+        QTest::newRow("zero byte ends the body") << QByteArray("{\"value\":\"1.0.4\"}\0garbage", 25) << true << "1.0.4";
         QTest::newRow("not json") << QByteArray("<html>busy</html>") << false << "";
         QTest::newRow("no value") << QByteArray(R"({"other":"x"})") << false << "";
         QTest::newRow("null value") << QByteArray(R"({"value":null})") << false << "";
@@ -92,10 +89,14 @@ private slots:
                                   << "http://127.0.0.1:10216/pc_v2_kanoro/read/?key=dn_url_win";
         QTest::newRow("page") << " localhost " << 10215 << "ko_KR_info_1.0.3"
                               << "http://localhost:10215/pc_v2_kanoro/read/?key=ko_KR_info_1.0.3";
-        QTest::newRow("no host") << "" << 10216 << "latest_version" << "";
-        QTest::newRow("blank host") << "   " << 10216 << "latest_version" << "";
-        QTest::newRow("host with path") << "evil.org/x?y" << 10216 << "latest_version" << "";
-        QTest::newRow("host with user") << "a@evil.org" << 10216 << "latest_version" << "";
+        QTest::newRow("no host") << "" << 10216 << "latest_version"
+                                 << "";
+        QTest::newRow("blank host") << "   " << 10216 << "latest_version"
+                                    << "";
+        QTest::newRow("host with path") << "evil.org/x?y" << 10216 << "latest_version"
+                                        << "";
+        QTest::newRow("host with user") << "a@evil.org" << 10216 << "latest_version"
+                                        << "";
     }
     void queryUrl()
     {
@@ -112,10 +113,18 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("Korean") << "ko_KR" << "info_ko_KR.html" << "ko_KR_info_";
-        QTest::newRow("English") << "en_US" << "info_en_US.html" << "en_US_info_";
-        QTest::newRow("Chinese") << "zh_CN" << "info_en_US.html" << "en_US_info_";
-        QTest::newRow("lower case korean is not Korean") << "ko_kr" << "info_en_US.html" << "en_US_info_";
+        QTest::newRow("Korean") << "ko_KR"
+                                << "info_ko_KR.html"
+                                << "ko_KR_info_";
+        QTest::newRow("English") << "en_US"
+                                 << "info_en_US.html"
+                                 << "en_US_info_";
+        QTest::newRow("Chinese") << "zh_CN"
+                                 << "info_en_US.html"
+                                 << "en_US_info_";
+        QTest::newRow("lower case korean is not Korean") << "ko_kr"
+                                                         << "info_en_US.html"
+                                                         << "en_US_info_";
     }
     void infoNames()
     {
@@ -171,7 +180,7 @@ private slots:
         QFETCH(bool, allowed);
         const QUrl url(link, QUrl::TolerantMode);
         QCOMPARE(InfoPageRules::isDownloadLink(url), download);
-        const QStringList pages{"/opt/kanoro/info_en_US.html", "/opt/kanoro/info_ko_KR.html"};
+        const QStringList pages { "/opt/kanoro/info_en_US.html", "/opt/kanoro/info_ko_KR.html" };
         QCOMPARE(InfoPageRules::isAllowedAddress(url, pages), allowed);
     }
 
@@ -185,23 +194,40 @@ private slots:
         const QByteArray health = R"("health":{"begin_propose":"80","end_propose":"200","hypoglycemia":"70",)"
                                   R"("hyperglycemia":"240"})";
         QTest::newRow("mg/dL") << QByteArray(R"({"return":{"code":""},"summary":{"avg":"123.6","count":"5",)"
-                                             R"("glucose_unit":"mg/dL"},)" + health + "}")
-                               << "123.6" << "5" << "124" << "frame5";
+                                             R"("glucose_unit":"mg/dL"},)"
+            + health + "}") << "123.6"
+                               << "5"
+                               << "124"
+                               << "frame5";
         QTest::newRow("mmol/L") << QByteArray(R"({"return":{"code":""},"summary":{"avg":"6.84","count":"2",)"
                                               R"("glucose_unit":"mmol/L"},"health":{"begin_propose":"4.4",)"
                                               R"("end_propose":"11.1","hypoglycemia":"3.9","hyperglycemia":"13.3"}})")
-                                << "6.84" << "2" << "6.8" << "frame5";
+                                << "6.84"
+                                << "2"
+                                << "6.8"
+                                << "frame5";
         QTest::newRow("error code") << QByteArray(R"({"return":{"code":"E01"},"summary":{"avg":"123",)"
                                                   R"("count":"5","glucose_unit":"mg/dL"}})")
-                                    << "---" << "---" << "---" << "frame1";
-        QTest::newRow("no summary") << QByteArray(R"({"return":{"code":""},)" + health + "}") << "---" << "---"
-                                    << "---" << "frame1";
+                                    << "---"
+                                    << "---"
+                                    << "---"
+                                    << "frame1";
+        QTest::newRow("no summary") << QByteArray(R"({"return":{"code":""},)" + health + "}") << "---"
+                                    << "---"
+                                    << "---"
+                                    << "frame1";
         QTest::newRow("agent says no data") << QByteArray(R"({"return":{"code":""},"summary":{"avg":"---",)"
-                                                          R"("count":"0","glucose_unit":"mg/dL"},)" + health + "}")
-                                            << "---" << "0" << "---" << "frame1";
+                                                          R"("count":"0","glucose_unit":"mg/dL"},)"
+            + health + "}") << "---"
+                                            << "0"
+                                            << "---"
+                                            << "frame1";
         QTest::newRow("missing unit") << QByteArray(R"({"return":{"code":""},"summary":{"avg":"7.26",)"
                                                     R"("count":"1"}})")
-                                      << "7.26" << "1" << "7" << "frame9";
+                                      << "7.26"
+                                      << "1"
+                                      << "7"
+                                      << "frame9";
     }
     void summaryReply()
     {
@@ -216,7 +242,7 @@ private slots:
         QCOMPARE(summary.count, count);
         QCOMPARE(HomeSummary::averageText(summary.average, summary.unit), shown);
         QVERIFY2(HomeSummary::summaryStyleSheet(summary).contains(frame + ".png"),
-                 qPrintable(HomeSummary::summaryStyleSheet(summary)));
+            qPrintable(HomeSummary::summaryStyleSheet(summary)));
     }
 
     void nullReplyIsNoData()
@@ -225,7 +251,7 @@ private slots:
         QCOMPARE(summary.average, QString("---"));
         QCOMPARE(summary.count, QString("---"));
         QCOMPARE(HomeSummary::summaryStyleSheet(summary),
-                 QString("border-image: url(:/images/home/circleMotion_frame1.png);"));
+            QString("border-image: url(:/images/home/circleMotion_frame1.png);"));
     }
 
     void circleFrame_data()
@@ -263,13 +289,13 @@ private slots:
         QFETCH(double, high);
         QFETCH(int, frame);
         QCOMPARE(HomeSummary::circleFrameStyleSheet(average, begin, end, low, high),
-                 QString("border-image: url(:/images/home/circleMotion_frame%1.png);").arg(frame));
+            QString("border-image: url(:/images/home/circleMotion_frame%1.png);").arg(frame));
     }
 
     void circleFrameNotANumber()
     {
         QCOMPARE(HomeSummary::circleFrameStyleSheet(std::nan(""), 80, 200, 70, 240),
-                 QString("border-image: url(:/images/home/circle.png);"));
+            QString("border-image: url(:/images/home/circle.png);"));
     }
 
     void formats()
@@ -295,11 +321,16 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("system");
         QTest::addColumn<int>("index");
-        QTest::newRow("system first") << "en_US" << "en_US" << 0;
-        QTest::newRow("english") << "en_US" << "de_DE" << 1;
-        QTest::newRow("korean") << "ko_KR" << "de_DE" << 2;
-        QTest::newRow("other code") << "pt_BR" << "de_DE" << 0;
-        QTest::newRow("case counts") << "KO_KR" << "de_DE" << 0;
+        QTest::newRow("system first") << "en_US"
+                                      << "en_US" << 0;
+        QTest::newRow("english") << "en_US"
+                                 << "de_DE" << 1;
+        QTest::newRow("korean") << "ko_KR"
+                                << "de_DE" << 2;
+        QTest::newRow("other code") << "pt_BR"
+                                    << "de_DE" << 0;
+        QTest::newRow("case counts") << "KO_KR"
+                                     << "de_DE" << 0;
     }
     void languages()
     {
@@ -326,28 +357,28 @@ private slots:
         QTest::addColumn<int>("check");
         QTest::addColumn<QList<int>>("cleared");
         using C = SettingRules::TargetCheck;
-        QTest::newRow("good mg/dL") << QStringList{"80", "200", "70", "240"} << "mg/dL" << int(C::Passed)
-                                    << QList<int>{};
-        QTest::newRow("good mmol/L") << QStringList{"4.4", "11.1", "3.9", "13.3"} << "mmol/L" << int(C::Passed)
-                                     << QList<int>{};
-        QTest::newRow("one empty") << QStringList{"80", "", "70", "9999"} << "mg/dL" << int(C::Missing)
-                                   << QList<int>{};
-        QTest::newRow("two out of range") << QStringList{"5", "200", "70", "700"} << "mg/dL" << int(C::OutOfRange)
-                                          << QList<int>{0, 3};
-        QTest::newRow("fraction in mg/dL") << QStringList{"80.5", "200", "70", "240"} << "mg/dL"
-                                           << int(C::OutOfRange) << QList<int>{0};
-        QTest::newRow("lone point") << QStringList{".", "11.1", "3.9", "13.3"} << "mmol/L" << int(C::OutOfRange)
-                                    << QList<int>{0};
-        QTest::newRow("50 in mmol/L") << QStringList{"4.4", "50", "3.9", "13.3"} << "mmol/L" << int(C::OutOfRange)
-                                      << QList<int>{1};
-        QTest::newRow("bounds included") << QStringList{"10", "600", "10", "600"} << "mg/dL"
-                                         << int(C::Passed) << QList<int>{};
-        QTest::newRow("start equals end") << QStringList{"100", "100", "70", "240"} << "mg/dL"
-                                          << int(C::StartNotBelowEnd) << QList<int>{1};
-        QTest::newRow("low equals high") << QStringList{"80", "200", "240", "240"} << "mg/dL"
-                                         << int(C::LowNotBelowHigh) << QList<int>{3};
-        QTest::newRow("limits inside targets allowed") << QStringList{"80", "200", "100", "150"} << "mg/dL"
-                                                       << int(C::Passed) << QList<int>{};
+        QTest::newRow("good mg/dL") << QStringList { "80", "200", "70", "240" } << "mg/dL" << int(C::Passed)
+                                    << QList<int> {};
+        QTest::newRow("good mmol/L") << QStringList { "4.4", "11.1", "3.9", "13.3" } << "mmol/L" << int(C::Passed)
+                                     << QList<int> {};
+        QTest::newRow("one empty") << QStringList { "80", "", "70", "9999" } << "mg/dL" << int(C::Missing)
+                                   << QList<int> {};
+        QTest::newRow("two out of range")
+            << QStringList { "5", "200", "70", "700" } << "mg/dL" << int(C::OutOfRange) << QList<int> { 0, 3 };
+        QTest::newRow("fraction in mg/dL")
+            << QStringList { "80.5", "200", "70", "240" } << "mg/dL" << int(C::OutOfRange) << QList<int> { 0 };
+        QTest::newRow("lone point") << QStringList { ".", "11.1", "3.9", "13.3" } << "mmol/L" << int(C::OutOfRange)
+                                    << QList<int> { 0 };
+        QTest::newRow("50 in mmol/L") << QStringList { "4.4", "50", "3.9", "13.3" } << "mmol/L" << int(C::OutOfRange)
+                                      << QList<int> { 1 };
+        QTest::newRow("bounds included") << QStringList { "10", "600", "10", "600" } << "mg/dL" << int(C::Passed)
+                                         << QList<int> {};
+        QTest::newRow("start equals end")
+            << QStringList { "100", "100", "70", "240" } << "mg/dL" << int(C::StartNotBelowEnd) << QList<int> { 1 };
+        QTest::newRow("low equals high") << QStringList { "80", "200", "240", "240" } << "mg/dL"
+                                         << int(C::LowNotBelowHigh) << QList<int> { 3 };
+        QTest::newRow("limits inside targets allowed")
+            << QStringList { "80", "200", "100", "150" } << "mg/dL" << int(C::Passed) << QList<int> {};
     }
     void targets()
     {

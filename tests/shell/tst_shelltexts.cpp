@@ -62,16 +62,15 @@ QSet<QString> usedKeys(const QString &className)
 
 } // namespace
 
-class tst_ShellTexts : public QObject
-{
+class tst_ShellTexts : public QObject {
     Q_OBJECT
 
 private slots:
     void bothLanguages_data()
     {
         QTest::addColumn<QString>("className");
-        for (const char *name : {"MainView", "ExitConfirmDialog", "MainDoctorRelationTabbarView", "MainContentView",
-                                 "SettingView", "DialogForQXAuth"})
+        for (const char *name : { "MainView", "ExitConfirmDialog", "MainDoctorRelationTabbarView", "MainContentView",
+                 "SettingView", "DialogForQXAuth" })
             QTest::newRow(name) << QString(name);
     }
     void bothLanguages()
@@ -96,11 +95,21 @@ private slots:
         QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("text");
-        QTest::newRow("English menu") << ":/linguist_en_US.qm" << "MainView" << "MAIN_DATA" << "Download / \nData";
-        QTest::newRow("Korean menu") << ":/linguist_ko_KR.qm" << "MainView" << "MAIN_HOME" << "처음으로";
-        QTest::newRow("Korean settings") << ":/linguist_ko_KR.qm" << "SettingView" << "SETTINGS_HYPOGLYCEMIA "
+        QTest::newRow("English menu") << ":/linguist_en_US.qm"
+                                      << "MainView"
+                                      << "MAIN_DATA"
+                                      << "Download / \nData";
+        QTest::newRow("Korean menu") << ":/linguist_ko_KR.qm"
+                                     << "MainView"
+                                     << "MAIN_HOME"
+                                     << "처음으로";
+        QTest::newRow("Korean settings") << ":/linguist_ko_KR.qm"
+                                         << "SettingView"
+                                         << "SETTINGS_HYPOGLYCEMIA "
                                          << "저혈당";
-        QTest::newRow("Korean home") << ":/linguist_ko_KR.qm" << "MainContentView" << "HOME_INTERNET_DISCONNECTED"
+        QTest::newRow("Korean home") << ":/linguist_ko_KR.qm"
+                                     << "MainContentView"
+                                     << "HOME_INTERNET_DISCONNECTED"
                                      << "네트워크에 연결되어 있지 않습니다.";
     }
     void embeddedTables()

@@ -31,8 +31,7 @@ QByteArray value(const QString &text)
 }
 } // namespace
 
-class tst_VersionCheck : public QObject
-{
+class tst_VersionCheck : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TempSettings> m_settings;
@@ -55,29 +54,6 @@ class tst_VersionCheck : public QObject
         for (const StubHttpServer::Request &request : server.requests())
             n += request.target == target;
         return n;
-    }
-
-    // Answers the next confirmation dialog with OK (or closes it) from inside its modal loop.
-    static void answerNextConfirmation(bool ok, QString *seenText)
-    {
-        auto *poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [poll, ok, seenText] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<ExitConfirmDialog *>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                *seenText = dialog->text();
-                poll->stop();
-                poll->deleteLater();
-                if (ok)
-                    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-                else
-                    dialog->close();
-                return;
-            }
-        });
-        poll->start();
     }
 
     std::unique_ptr<MainContentView> newHome()
@@ -136,7 +112,7 @@ private slots:
             // The page of the running version is asked for once the version is in.
             QTRY_COMPARE(requestsFor(m_pages, kCurrentPage), 1);
         } else {
-            QTRY_COMPARE(balloonTexts(), QStringList{"Network is not connected."});
+            QTRY_COMPARE(balloonTexts(), QStringList { "Network is not connected." });
             QTest::qWait(100);
             QCOMPARE(requestsFor(m_pages, kCurrentPage), 0);
         }
@@ -147,7 +123,7 @@ private slots:
         QCOMPARE(part(home.get(), "serverHtmlWidget")->isVisible(), newer);
         if (reachable) {
             QCOMPARE(part(home.get(), "latestVersionNum_label")->styleSheet(),
-                     QString(newer ? "color: #db0909;" : "color: #6c7072;"));
+                QString(newer ? "color: #db0909;" : "color: #6c7072;"));
         }
         if (newer) {
             QCOMPARE(tab(home.get(), "currentInfoButton")->text(), QString("1.0.3"));
@@ -201,15 +177,14 @@ private slots:
         UrlCatcher catcher;
         NotificationCounter shutdowns;
         NotificationCenter::addObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO", "posted()");
-        QString question;
-        answerNextConfirmation(confirm, &question);
+        ConfirmationAnswerer answerer(confirm);
         QTest::mouseClick(home->updateButton(), Qt::LeftButton);
         QTRY_COMPARE(requestsFor(m_versions, kDownload), 1);
         QTest::qWait(200);
         NotificationCenter::removeObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO");
-        QCOMPARE(question.isEmpty(), !asked);
+        QCOMPARE(answerer.question.isEmpty(), !asked);
         if (asked)
-            QCOMPARE(question, QString("Kanoro will be closed for normal installation after downloading."));
+            QCOMPARE(answerer.question, QString("Kanoro will be closed for normal installation after downloading."));
         QCOMPARE(catcher.opened.isEmpty(), opened.isEmpty());
         if (!opened.isEmpty())
             QCOMPARE(catcher.opened.first().toString(), opened);
@@ -255,7 +230,7 @@ private slots:
         m_versions.setReply(kLatest, 200, value("1.0.4"));
         m_pages.setReply(kCurrentPage, 500, "");
         auto home = newHome();
-        QTRY_COMPARE(balloonTexts(), QStringList{"Network is not connected."});
+        QTRY_COMPARE(balloonTexts(), QStringList { "Network is not connected." });
         QVERIFY(!part(home.get(), "serverHtmlWidget")->isVisible());
         QVERIFY(part(home.get(), "versionUpdateAlarmWidget")->isVisible());
         QVERIFY(home->pageView()->url().isLocalFile());
@@ -286,10 +261,10 @@ private slots:
         m_versions.setReply(kLatest, 200, value("1.0.3"));
         m_pages.setReply(kCurrentPage, 200, value("http://127.0.0.1:10215/pages/tricky.html"));
         m_pages.setReply("/pages/tricky.html", 200,
-                         "<html><head><meta http-equiv=\"refresh\" content=\"0;url=data:text/html,%3Ctitle%3Edata%3C/title%3E\">"
-                         "<script>document.title='script ran';</script><title>tricky</title></head>"
-                         "<body>tricky</body></html>",
-                         "text/html");
+            "<html><head><meta http-equiv=\"refresh\" content=\"0;url=data:text/html,%3Ctitle%3Edata%3C/title%3E\">"
+            "<script>document.title='script ran';</script><title>tricky</title></head>"
+            "<body>tricky</body></html>",
+            "text/html");
         auto home = newHome();
         QTRY_COMPARE(home->pageView()->url().toString(), QString("http://127.0.0.1:10215/pages/tricky.html"));
         QTRY_COMPARE(home->pageView()->title(), QString("tricky"));
@@ -320,21 +295,15 @@ private slots:
         UrlCatcher catcher;
         NotificationCounter shutdowns;
         NotificationCenter::addObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO", "posted()");
-        QString question;
-        answerNextConfirmation(true, &question);
+        ConfirmationAnswerer answerer(true);
         home->linkClickedFromHompage(QUrl(link, QUrl::TolerantMode));
         QTest::qWait(50);
         NotificationCenter::removeObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO");
-        QCOMPARE(!question.isEmpty(), asked);
+        QCOMPARE(!answerer.question.isEmpty(), asked);
         QCOMPARE(catcher.opened.size(), opened ? 1 : 0);
         QCOMPARE(shutdowns.count, asked ? 1 : 0);
         if (opened)
             QCOMPARE(catcher.opened.first(), QUrl(link, QUrl::TolerantMode));
-        if (!asked) {
-            // Leave no poll behind for the next row.
-            for (QTimer *poll : QCoreApplication::instance()->findChildren<QTimer *>())
-                poll->stop();
-        }
     }
 };
 

@@ -1,17 +1,16 @@
 // Dialog base, title bar, waiting overlays and balloon messages.
 
 #include "KitTestSupport.h"
-
+#include "TempSettings.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIDialog.h"
 #include "uikit/UITitleBar.h"
 
-#include "TempSettings.h"
-
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,8 +21,7 @@ using namespace KitTest;
 // Stands in for the main window: the kit finds it by its class name. Kept in
 // an unnamed namespace so it does not clash with the application's own.
 namespace {
-class MainView : public QWidget
-{
+class MainView : public QWidget {
     Q_OBJECT
 public:
     MainView()
@@ -35,8 +33,7 @@ public:
 };
 } // namespace
 
-class DerivedAlertView : public UIAlertView
-{
+class DerivedAlertView : public UIAlertView {
     Q_OBJECT
 public:
     DerivedAlertView()
@@ -46,13 +43,11 @@ public:
 };
 
 // Has the overlay's name inside a longer one, and is no overlay.
-class NotAUIAlertViewWidget : public QWidget
-{
+class NotAUIAlertViewWidget : public QWidget {
     Q_OBJECT
 };
 
-class tst_Overlays : public QObject
-{
+class tst_Overlays : public QObject {
     Q_OBJECT
 
 private:
@@ -151,7 +146,7 @@ private slots:
         dialog->close();
         flushDeletes();
         QVERIFY(guard.isNull());
-        QCOMPARE(UIAlertView::liveOverlays(), QList<UIAlertView *>{onMain}); // gone with its dialog
+        QCOMPARE(UIAlertView::liveOverlays(), QList<UIAlertView *> { onMain }); // gone with its dialog
     }
 
     void titleBar()
@@ -213,7 +208,7 @@ private slots:
         // The first reply closes the newest overlay; the first shows again.
         QPointer<UIAlertView> secondGuard(second);
         UIAlertView::dismissLast();
-        QCOMPARE(UIAlertView::liveOverlays(), QList<UIAlertView *>{first});
+        QCOMPARE(UIAlertView::liveOverlays(), QList<UIAlertView *> { first });
         flushDeletes();
         QVERIFY(secondGuard.isNull());
         QVERIFY(first->isVisible() && first->isSpinning());
@@ -281,6 +276,30 @@ private slots:
         QCOMPARE(large->spinnerAngle(), (start + 15) % 360);
     }
 
+    void messageForm()
+    {
+        MainView main;
+        main.show();
+        auto *message = new UIAlertView(QStringLiteral("Notice"), QStringLiteral("The meter clock is 5 minutes late."));
+        QCOMPARE(message->style(), 0);
+        QCOMPARE(message->parentWidget(), &main);
+        QCOMPARE(message->size(), main.size());
+        QCOMPARE(UIAlertView::liveOverlays(), QList<UIAlertView *> { message });
+        message->showAlert();
+        QVERIFY(!message->isSpinning());
+        QApplication::processEvents();
+        QVERIFY(QFile::exists(savePicture(&main, QStringLiteral("uikit_message.png"))));
+
+        QPushButton *confirm = message->findChild<QPushButton *>();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->text(), QStringLiteral("CONFIRM"));
+        QPointer<UIAlertView> guard(message);
+        confirm->click();
+        QVERIFY(UIAlertView::liveOverlays().isEmpty());
+        flushDeletes();
+        QVERIFY(guard.isNull());
+    }
+
     void balloonSize_data()
     {
         QTest::addColumn<int>("length");
@@ -312,10 +331,14 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("fill");
-        QTest::newRow("0") << 0 << "warning1" << "#ffee45";
-        QTest::newRow("1") << 1 << "warning2" << "#ff8484";
-        QTest::newRow("2") << 2 << "warning3" << "#57dcde";
-        QTest::newRow("7") << 7 << "warning1" << "#ffee45";
+        QTest::newRow("0") << 0 << "warning1"
+                           << "#ffee45";
+        QTest::newRow("1") << 1 << "warning2"
+                           << "#ff8484";
+        QTest::newRow("2") << 2 << "warning3"
+                           << "#57dcde";
+        QTest::newRow("7") << 7 << "warning1"
+                           << "#ffee45";
     }
     void balloonFrames()
     {
@@ -412,8 +435,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         UIBalloonAlertView::showMessage(QStringLiteral("Two readings were stored for Coco."), 2, 10000, false, 14);
         QTest::qWait(600);
-        UIBalloonAlertView::showMessage(QStringLiteral("The meter did not answer. Plug it in again and retry."),
-                                        1, 10000, false, 14);
+        UIBalloonAlertView::showMessage(
+            QStringLiteral("The meter did not answer. Plug it in again and retry."), 1, 10000, false, 14);
         QTest::qWait(600);
         UIBalloonAlertView::showMessage(QStringLiteral("Choose a pet first."), 0, 10000, false, 14);
         QTest::qWait(600);
