@@ -17,7 +17,9 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QSignalBlocker>
+#include <initializer_list>
 
 namespace {
 
@@ -27,6 +29,16 @@ const char kPetReplySlot[] = "on_finished_getPetinfo(QJsonObject*)";
 QString replyPetIdx(const QJsonObject *reply)
 {
     return jsonText(reply->value(QLatin1String("pet")).toObject().value(QLatin1String("pet_idx")));
+}
+
+// Texts set by code mark nothing modified.
+void setTextsQuietly(std::initializer_list<QPair<QLineEdit *, QString>> texts)
+{
+    for (const auto &entry : texts) {
+        const QSignalBlocker blocker(entry.first);
+        entry.first->setText(entry.second);
+        entry.first->setCursorPosition(0);
+    }
 }
 
 void showBalloon(const QString &text)
@@ -241,16 +253,8 @@ void UserInformation::setOwnerUi()
         m_calendarButton_owner->setDate(ui->birthdayEdit_owner->date());
     }
     m_genderRadioGroup_owner->setChecked(m_owner.owner_gender == QLatin1String("M"));
-    for (QLineEdit *edit : { ui->doctorNameEdit, ui->doctorEmailEdit, ui->hospitalEdit }) {
-        const QSignalBlocker blocker(edit);
-        if (edit == ui->doctorNameEdit)
-            edit->setText(m_owner.owner_dr_name);
-        else if (edit == ui->doctorEmailEdit)
-            edit->setText(m_owner.owner_dr_number);
-        else
-            edit->setText(m_owner.owner_hospital_name);
-        edit->setCursorPosition(0);
-    }
+    setTextsQuietly({ { ui->doctorNameEdit, m_owner.owner_dr_name }, { ui->doctorEmailEdit, m_owner.owner_dr_number },
+        { ui->hospitalEdit, m_owner.owner_hospital_name } });
 }
 
 void UserInformation::getOwnerUi()
@@ -566,13 +570,8 @@ void UserInformation::setPetUi()
     else if (m_pet.pet_sex == QLatin1String("FS"))
         sex = 4;
     m_genderRadioGroup_pet->setChecked(sex);
-    const QPair<QLineEdit *, QString> texts[] = { { ui->lineEdit_pet_color, m_pet.pet_color },
-        { ui->lineEdit_pet_breed, m_pet.pet_breed }, { ui->lineEdit_pet_size, m_pet.pet_size } };
-    for (const auto &entry : texts) {
-        const QSignalBlocker blocker(entry.first);
-        entry.first->setText(entry.second);
-        entry.first->setCursorPosition(0);
-    }
+    setTextsQuietly({ { ui->lineEdit_pet_color, m_pet.pet_color }, { ui->lineEdit_pet_breed, m_pet.pet_breed },
+        { ui->lineEdit_pet_size, m_pet.pet_size } });
 }
 
 void UserInformation::resetPetUi()
