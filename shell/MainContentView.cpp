@@ -323,7 +323,7 @@ void MainContentView::on_finished_getInfoFromServer(QNetworkReply *reply)
     const VersionCheck::ServerValue value = VersionCheck::readServerValue(reply->readAll());
     if (!value.present || value.text == QLatin1String("unknown"))
         return;
-    const bool secondTabSelected = ui->serverHtmlWidget->isVisible() && ui->currentInfoButton->isEnabled();
+    const bool secondTabSelected = !ui->serverHtmlWidget->isHidden() && ui->currentInfoButton->isEnabled();
     if (!checkVersionRevision(value.text) && !secondTabSelected)
         return;
     const QUrl address(value.text, QUrl::TolerantMode);
