@@ -10,6 +10,7 @@
 #include "app/VetData.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIButton.h"
+#include "users/UserMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -189,8 +190,10 @@ QWidget *MainView::createPage(const QString &pageClass, int tab)
         return new MainContentView(nullptr);
     if (pageClass == QLatin1String("SettingView"))
         return new SettingView(nullptr);
-    // The owners-and-pets section, the report screen, the data hub and the
-    // manual-entry page show an empty page until they are part of the program.
+    if (pageClass == QLatin1String("UserMain"))
+        return new UserMain(0, tab, nullptr);
+    // The report screen, the data hub and the manual-entry page show an empty
+    // page until they are part of the program.
     return new PlaceholderPage(pageClass, tab);
 }
 

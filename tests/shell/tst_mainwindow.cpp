@@ -15,7 +15,7 @@
 #include "shell/ContentView.h"
 #include "shell/MainContentView.h"
 #include "shell/MainView.h"
-#include "shell/PlaceholderPage.h"
+#include "users/UserMain.h"
 #include "shell/SettingView.h"
 #include "shell/TopBarView.h"
 #include "uikit/UIAlertView.h"
@@ -119,7 +119,8 @@ private slots:
         QVERIFY(menu()[0]->isSelected());
 
         QTRY_COMPARE(pageClass(), QString("UserMain"));
-        QCOMPARE(qobject_cast<PlaceholderPage *>(m_window->currentPage())->initialTab(), 0);
+        QCOMPARE(qobject_cast<UserMain *>(m_window->currentPage())->currentPage()->metaObject()->className(),
+                 "UserInformation");
         QVERIFY(menu()[1]->isSelected());
         for (int i : { 2, 3, 4 })
             QVERIFY(!menu()[i]->isEnabled());
@@ -283,7 +284,8 @@ private slots:
         settle();
         QVERIFY(owners.isNull());
         QCOMPARE(pageClass(), QString("UserMain"));
-        QCOMPARE(qobject_cast<PlaceholderPage *>(m_window->currentPage())->initialTab(), 3);
+        QCOMPARE(qobject_cast<UserMain *>(m_window->currentPage())->currentPage()->metaObject()->className(),
+                 "UserManagement");
         QVERIFY(menu()[1]->isSelected());
 
         // The manual-entry request of a page replaces it with a new entry page.

@@ -1,0 +1,239 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko_KR">
+<context>
+    <name>UserMain</name>
+    <message>
+        <source>OWNER_PET_INFO</source>
+        <translation>프로필</translation>
+    </message>
+    <message>
+        <source>PET_HEALTH</source>
+        <translation>건강 관리</translation>
+    </message>
+    <message>
+        <source>PET_SETTIME</source>
+        <translation>검사 시간 설정</translation>
+    </message>
+    <message>
+        <source>MANAGE_OWNER_PET</source>
+        <translation>목록 관리</translation>
+    </message>
+</context>
+<context>
+    <name>UserInformation</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>USER_INFO_BASIC</source>
+        <translation>주인 정보</translation>
+    </message>
+    <message>
+        <source>*</source>
+        <translation>*</translation>
+    </message>
+    <message>
+        <source>USER_INFO_NAME</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>USER_INFO_BIRTHDAY</source>
+        <translation>등록일</translation>
+    </message>
+    <message>
+        <source>USER_INFO_SEX</source>
+        <translation>성별</translation>
+    </message>
+    <message>
+        <source>USER_INFO_EMAIL</source>
+        <translation>이메일</translation>
+    </message>
+    <message>
+        <source>USER_INFO_MEDICAL</source>
+        <translation>진료 정보</translation>
+    </message>
+    <message>
+        <source>USER_INFO_DOCTOR</source>
+        <translation>담당 수의사</translation>
+    </message>
+    <message>
+        <source>USER_INFO_HOSPITAL_NAME</source>
+        <translation>병원 이름</translation>
+    </message>
+    <message>
+        <source>PET_INFO_BASIC</source>
+        <translation>애완동물 정보</translation>
+    </message>
+    <message>
+        <source>PET_NAME</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>PET_BIRTHDAY</source>
+        <translation>생년월일</translation>
+    </message>
+    <message>
+        <source>PET_SPEICES</source>
+        <translation>종류</translation>
+    </message>
+    <message>
+        <source>PET_SEX</source>
+        <translation>성별</translation>
+    </message>
+    <message>
+        <source>PET_COLOR</source>
+        <translation>털 색</translation>
+    </message>
+    <message>
+        <source>PET_BREED</source>
+        <translation>품종</translation>
+    </message>
+    <message>
+        <source>PET_SIZE</source>
+        <translation>크기</translation>
+    </message>
+    <message>
+        <source>USER_INFO_MALE</source>
+        <translation>남</translation>
+    </message>
+    <message>
+        <source>USER_INFO_FEMALE</source>
+        <translation>여</translation>
+    </message>
+    <message>
+        <source>PET_SPEICES_DOG</source>
+        <translation>개</translation>
+    </message>
+    <message>
+        <source>PET_SPEICES_CAT</source>
+        <translation>고양이</translation>
+    </message>
+    <message>
+        <source>PET_SEX_MALE</source>
+        <translation>수컷</translation>
+    </message>
+    <message>
+        <source>PET_SEX_FEMALE</source>
+        <translation>암컷</translation>
+    </message>
+    <message>
+        <source>PET_SEX_MALE_M</source>
+        <translation>수컷(중성화)</translation>
+    </message>
+    <message>
+        <source>PET_SEX_FEMALE_M</source>
+        <translation>암컷(중성화)</translation>
+    </message>
+    <message>
+        <source>OWNER_INFO_ADD_NEWOWNER</source>
+        <translation>주인 추가</translation>
+    </message>
+    <message>
+        <source>USER_INFO_NAME_INSERT_POPUP</source>
+        <translation>이름을 입력하세요.</translation>
+    </message>
+    <message>
+        <source>PET_INFO_NAME_INSERT_POPUP</source>
+        <translation>애완동물 이름을 입력하세요</translation>
+    </message>
+</context>
+<context>
+    <name>Ownermanagement</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>USER_INFO_NAME</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>USER_MANAGER_BIRTHDAY</source>
+        <translation>등록일</translation>
+    </message>
+    <message>
+        <source>USER_INFO_SEX</source>
+        <translation>성별</translation>
+    </message>
+    <message>
+        <source>USER_INFO_MALE</source>
+        <translation>남</translation>
+    </message>
+    <message>
+        <source>USER_INFO_FEMALE</source>
+        <translation>여</translation>
+    </message>
+</context>
+<context>
+    <name>Petmanagement</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>PET_INFO_NAME</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>PET_INFO_SPEICES</source>
+        <translation>종류</translation>
+    </message>
+    <message>
+        <source>PET_INFO_BIRTHDAY</source>
+        <translation>생년월일</translation>
+    </message>
+    <message>
+        <source>PET_INFO_SEX</source>
+        <translation>성별</translation>
+    </message>
+    <message>
+        <source>PET_SEX_MALE</source>
+        <translation>수컷</translation>
+    </message>
+    <message>
+        <source>PET_SEX_MALE_M</source>
+        <translation>수컷(중성화)</translation>
+    </message>
+    <message>
+        <source>PET_SEX_FEMALE</source>
+        <translation>암컷</translation>
+    </message>
+    <message>
+        <source>PET_SEX_FEMALE_M</source>
+        <translation>암컷(중성화)</translation>
+    </message>
+</context>
+<context>
+    <name>UserManagement</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>USER_MANAGER_SEARCH_NAME</source>
+        <translation>주인 이름 검색</translation>
+    </message>
+    <message>
+        <source>USER_MANAGER_SEARCH_BIRTHDAY</source>
+        <translation>등록일 검색</translation>
+    </message>
+    <message>
+        <source>USER_MANAGER_INSERT_NAME</source>
+        <translation>주인 이름을 입력하세요</translation>
+    </message>
+    <message>
+        <source>MANAGEMENT_DELETE_TITLE</source>
+        <translation>주인/애완동물 삭제</translation>
+    </message>
+    <message>
+        <source>MANAGEMENT_DEL_OWNER</source>
+        <translation>주인을 삭제하시겠습니까? 주인의 모든 애완동물도 함께 삭제됩니다.</translation>
+    </message>
+    <message>
+        <source>MANAGEMENT_DELETE_PET</source>
+        <translation>애완동물을 삭제하시겠습니까?</translation>
+    </message>
+</context>
+</TS>

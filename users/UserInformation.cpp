@@ -1,0 +1,753 @@
+#include "UserInformation.h"
+
+#include "app/NotificationCenter.h"
+#include "app/PopupHandler.h"
+#include "app/SLObject.h"
+#include "app/Settings.h"
+#include "app/VetData.h"
+#include "ui_UserInformation.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIBalloonAlertView.h"
+#include "uikit/UiCalendarOnlyButton.h"
+#include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRadio2Group.h"
+#include "uikit/UiRadio2by2Group.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <initializer_list>
+
+namespace {
+
+const char kOwnerReplySlot[] = "on_finished_getOwnerinfo(QJsonObject*)";
+const char kPetReplySlot[] = "on_finished_getPetinfo(QJsonObject*)";
+
+QString replyPetIdx(const QJsonObject *reply)
+{
+    return jsonText(reply->value(QLatin1String("pet")).toObject().value(QLatin1String("pet_idx")));
+}
+
+// Texts set by code mark nothing modified.
+void setTextsQuietly(std::initializer_list<QPair<QLineEdit *, QString>> texts)
+{
+    for (const auto &entry : texts) {
+        const QSignalBlocker blocker(entry.first);
+        entry.first->setText(entry.second);
+        entry.first->setCursorPosition(0);
+    }
+}
+
+void showBalloon(const QString &text)
+{
+    UIBalloonAlertView::showMessage(text, 0, 2000, false, 14);
+}
+
+} // namespace
+
+UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::UserInformation)
+    , m_invokeReason(reason)
+{
+    ui->setupUi(this);
+
+    const QString dateFormat = Settings::instance()->getDateFormat();
+    ui->birthdayEdit_owner->setDisplayFormat(dateFormat);
+    ui->birthdayEdit_pet->setDisplayFormat(dateFormat);
+
+    m_calendarButton_owner = new UiCalendarOnlyButton(nullptr);
+    m_calendarButton_owner->setFixedWidth(80);
+    ui->birthCalendarLayout_owner->addWidget(m_calendarButton_owner);
+    connect(m_calendarButton_owner, &UiCalendarOnlyButton::dateChanged, this,
+        &UserInformation::on_calendarButtonChanged_owner);
+    m_calendarButton_pet = new UiCalendarOnlyButton(nullptr);
+    m_calendarButton_pet->setFixedWidth(80);
+    ui->birthCalendarLayout_pet->addWidget(m_calendarButton_pet);
+    connect(
+        m_calendarButton_pet, &UiCalendarOnlyButton::dateChanged, this, &UserInformation::on_calendarButtonChanged_pet);
+
+    m_genderRadioGroup_owner = new UiRadio2Group(tr("USER_INFO_MALE"), tr("USER_INFO_FEMALE"), true, nullptr);
+    ui->genderRadioLayout_owner->addWidget(m_genderRadioGroup_owner);
+    connect(m_genderRadioGroup_owner, SIGNAL(radio1Toggled()), this, SLOT(on_maleRadio_toggled()));
+    connect(m_genderRadioGroup_owner, SIGNAL(radio2Toggled()), this, SLOT(on_femaleRadio_toggled()));
+
+    m_speciesRadioGroup = new UiRadio2Group(tr("PET_SPEICES_DOG"), tr("PET_SPEICES_CAT"), true, nullptr);
+    ui->speciesRadioLayout->addWidget(m_speciesRadioGroup);
+    connect(m_speciesRadioGroup, SIGNAL(radio1Toggled()), this, SLOT(on_radioButton_species_dog_toggled()));
+    connect(m_speciesRadioGroup, SIGNAL(radio2Toggled()), this, SLOT(on_radioButton_species_cat_toggled()));
+
+    m_genderRadioGroup_pet = new UiRadio2by2Group(
+        tr("PET_SEX_MALE"), tr("PET_SEX_FEMALE"), tr("PET_SEX_MALE_M"), tr("PET_SEX_FEMALE_M"), nullptr);
+    ui->genderRadioLayout_pet->addWidget(m_genderRadioGroup_pet);
+    connect(m_genderRadioGroup_pet, SIGNAL(radio1Toggled()), this, SLOT(on_genderRadioGroup_pet_toggled()));
+    connect(m_genderRadioGroup_pet, SIGNAL(radio2Toggled()), this, SLOT(on_genderRadioGroup_pet_toggled()));
+    connect(m_genderRadioGroup_pet, SIGNAL(radio3Toggled()), this, SLOT(on_genderRadioGroup_pet_toggled()));
+    connect(m_genderRadioGroup_pet, SIGNAL(radio4Toggled()), this, SLOT(on_genderRadioGroup_pet_toggled()));
+
+    m_btnEdit_owner = new UiHIconTextButton(QStringLiteral(":/images/users/edit_normal.png"),
+        QStringLiteral(":/images/users/edit_over.png"), false, false, nullptr);
+    m_btnEdit_owner->disabledImage = QStringLiteral(":/images/users/edit_disabled.png");
+    connect(m_btnEdit_owner, &UiHIconTextButton::onClickedButton, this, &UserInformation::on_btnEdit_owner_clicked);
+    ui->editLayout_owner->addWidget(m_btnEdit_owner);
+    m_btnEdit_owner->setEnabled(false);
+
+    m_btnAddPetInfo = new UiHIconTextButton(QStringLiteral(":/images/users/pet_plus_normal.png"),
+        QStringLiteral(":/images/users/pet_plus_over.png"), false, false, nullptr);
+    m_btnAddPetInfo->disabledImage = QStringLiteral(":/images/users/pet_plus_disabled.png");
+    connect(m_btnAddPetInfo, &UiHIconTextButton::onClickedButton, this, &UserInformation::on_btnAddPetInfo_clicked);
+    ui->editLayout_pet->addWidget(m_btnAddPetInfo);
+    m_btnAddPetInfo->setEnabled(true);
+
+    const QString buttonNormal = QStringLiteral(":/images/common/button/button_normal.png");
+    const QString buttonOver = QStringLiteral(":/images/common/button/button_over.png");
+    m_saveButton = new UiHIconTextButton(buttonNormal, buttonOver, true, false, nullptr);
+    m_saveButton->setIcon(QStringLiteral(":/images/common/button/button_save.png"));
+    ui->saveBtnLayout->addWidget(m_saveButton);
+    connect(m_saveButton, &UiHIconTextButton::onClickedButton, this, &UserInformation::on_saveButton_clicked);
+    m_cancelButton = new UiHIconTextButton(buttonNormal, buttonOver, true, false, nullptr);
+    m_cancelButton->setIcon(QStringLiteral(":/images/common/button/button_cancel.png"));
+    ui->cancelBtnLayout->addWidget(m_cancelButton);
+    connect(m_cancelButton, &UiHIconTextButton::onClickedButton, this, &UserInformation::on_cancelButton_clicked);
+
+    ui->userNameComboBox->hide();
+    ui->comboBox_petlist->hide();
+
+    VetData *vet = VetData::instance();
+    if (vet->ownerCount() < 1)
+        m_invokeReason = NewOwner;
+    qDebug() << "invokeReason = " << int(m_invokeReason);
+
+    setOwnerModified(false);
+    setPetModified(false);
+
+    if (m_invokeReason == NewOwner) {
+        setNewOwnerUi();
+    } else if (!vet->currentOwnerIdx().isEmpty()) {
+        setOwnerViewMode();
+        getOwnerinfo(kOwnerReplySlot);
+    } else {
+        disableProfileGroups();
+    }
+
+    connect(ui->comboBox_petlist, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &UserInformation::changePetIndex);
+
+    NotificationCenter::addObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"), "currentPetChanged(int)");
+    NotificationCenter::addObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), "currentPetChanged(int)");
+    m_observing = true;
+}
+
+UserInformation::~UserInformation()
+{
+    stopObserving();
+    delete m_calendarButton_owner;
+    delete m_calendarButton_pet;
+    delete ui;
+}
+
+void UserInformation::stopObserving()
+{
+    if (!m_observing)
+        return;
+    m_observing = false;
+    NotificationCenter::removeObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"));
+    NotificationCenter::removeObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"));
+}
+
+QString UserInformation::shortenedOwnerName(const QString &text)
+{
+    return text.length() > 25 ? text.left(25) + QStringLiteral("...") : text;
+}
+
+// ---- agent requests ----
+
+void UserInformation::sendCommand(const QString &cmd, const QJsonObject &parameters, const char *replySlot)
+{
+    const QJsonObject command { { "ver", "1.0" }, { "cmd", cmd }, { "data", QJsonArray { parameters } } };
+    qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
+    auto *client = new SLObject(nullptr);
+    const QByteArray member = QByteArray::number(QSLOT_CODE) + replySlot;
+    connect(client, SIGNAL(executeCmd(QJsonObject *)), this, member.constData());
+    client->sendJsonCmd(command);
+}
+
+void UserInformation::getOwnerinfo(const char *replySlot)
+{
+    sendCommand(QStringLiteral("getOwnerinfo"), QJsonObject { { "owner_idx", VetData::instance()->currentOwnerIdx() } },
+        replySlot);
+}
+
+void UserInformation::saveOwnerinfo()
+{
+    setFocus(Qt::OtherFocusReason);
+    const QString cmd = m_owner.owner_idx.isEmpty() ? QStringLiteral("addOwnerinfo") : QStringLiteral("setOwnerinfo");
+    sendCommand(cmd, m_owner.saveParameters(), "on_finished_saveOwnernfo(QJsonObject*)");
+}
+
+void UserInformation::getPetinfo(const char *replySlot)
+{
+    resetPetUi();
+    VetData *vet = VetData::instance();
+    if (vet->currentPetIndex() == -1)
+        return;
+    sendCommand(QStringLiteral("getPetinfo"), QJsonObject { { "pet_idx", vet->currentPetIdx() } }, replySlot);
+}
+
+void UserInformation::savePetinfo()
+{
+    m_petSaveCommand = m_pet.pet_idx.isEmpty() ? QStringLiteral("addPetinfo") : QStringLiteral("setPetinfo");
+    sendCommand(m_petSaveCommand, m_pet.saveParameters(), "on_finished_savePetinfo(QJsonObject*)");
+}
+
+void UserInformation::addPethealthinfo()
+{
+    Settings *settings = Settings::instance();
+    sendCommand(QStringLiteral("addPetHealthinfo"),
+        newPetHealthParameters(m_pet.pet_idx, settings->getGlucoseUnit(), settings->getSettings()),
+        "on_finished_addpethealthinfo(QJsonObject*)");
+}
+
+// ---- owner half ----
+
+void UserInformation::on_finished_getOwnerinfo(QJsonObject *result)
+{
+    qDebug() << "on_finished_getOwnerinfo";
+    setOwnerdata(result);
+    setOwnerUi();
+    setOwnerModified(false);
+    if (m_invokeReason != NewPet && !VetData::instance()->currentPetIdx().isEmpty()) {
+        getPetinfo(kPetReplySlot);
+    } else {
+        m_pet.pet_idx.clear();
+        m_btnAddPetInfo->setEnabled(false);
+        resetPetUi();
+    }
+}
+
+void UserInformation::setOwnerdata(QJsonObject *result)
+{
+    UIAlertView::dismissLast();
+    setOwnerModified(false);
+    if (!result)
+        return;
+    m_owner.readFrom(*result);
+}
+
+void UserInformation::setOwnerUi()
+{
+    ui->userNameComboBox->clear();
+    ui->userNameComboBox->addItem(m_owner.owner_name);
+    ui->userNameEdit->setText(m_owner.owner_name);
+    ui->userNameEdit->setCursorPosition(0);
+    ui->userEmailEdit->setText(m_owner.owner_email);
+    ui->userEmailEdit->setCursorPosition(0);
+    {
+        const QSignalBlocker blocker(ui->birthdayEdit_owner);
+        const QDate date = QDate::fromString(m_owner.owner_birthday, QStringLiteral("yyyy-MM-dd"));
+        if (date.isValid())
+            ui->birthdayEdit_owner->setDate(date);
+        m_calendarButton_owner->setDate(ui->birthdayEdit_owner->date());
+    }
+    m_genderRadioGroup_owner->setChecked(m_owner.owner_gender == QLatin1String("M"));
+    setTextsQuietly({ { ui->doctorNameEdit, m_owner.owner_dr_name }, { ui->doctorEmailEdit, m_owner.owner_dr_number },
+        { ui->hospitalEdit, m_owner.owner_hospital_name } });
+}
+
+void UserInformation::getOwnerUi()
+{
+    m_owner.owner_name = ui->userNameEdit->text();
+    m_owner.owner_email = ui->userEmailEdit->text();
+    m_owner.owner_gender = m_genderRadioGroup_owner->isChecked(true) ? QStringLiteral("M") : QStringLiteral("F");
+    const QDate date = ui->birthdayEdit_owner->date();
+    m_owner.owner_birthday = Settings::dateToIsoDateString(date);
+    m_owner.owner_birthdayNum = QString::number(QDateTime(date, QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch());
+    m_owner.owner_dr_name = ui->doctorNameEdit->text();
+    m_owner.owner_dr_number = ui->doctorEmailEdit->text();
+    m_owner.owner_hospital_name = ui->hospitalEdit->text();
+}
+
+void UserInformation::setOwnerModified(bool modified)
+{
+    m_ownerModified = modified;
+    m_saveButton->setEnabled(modified);
+    m_cancelButton->setEnabled(modified);
+}
+
+void UserInformation::setPetModified(bool modified)
+{
+    qDebug() << "petModified =" << (modified ? "true" : "false");
+    m_petModified = modified;
+    m_saveButton->setEnabled(modified);
+    m_cancelButton->setEnabled(modified);
+}
+
+bool UserInformation::isPetModified() const
+{
+    qDebug() << "isPetModified =" << (m_petModified ? "true" : "false");
+    return m_petModified;
+}
+
+void UserInformation::setOwnerViewMode()
+{
+    ui->userNameComboBox->setEnabled(false);
+    setOwnerNameEditable(false);
+    {
+        const QSignalBlocker blocker(ui->birthdayEdit_owner);
+        m_calendarButton_owner->setDate(ui->birthdayEdit_owner->date());
+    }
+    m_btnEdit_owner->setEnabled(true);
+    setOwnerModified(false);
+}
+
+void UserInformation::setNewOwnerUi()
+{
+    {
+        const QSignalBlocker blocker(ui->userNameComboBox);
+        ui->userNameComboBox->clear();
+        addOwnerComboItem(tr("OWNER_INFO_ADD_NEWOWNER"));
+    }
+    ui->userNameComboBox->setEnabled(false);
+    ui->userNameEdit->clear();
+    {
+        const QSignalBlocker blocker(ui->birthdayEdit_owner);
+        ui->birthdayEdit_owner->setDate(QDate::currentDate());
+    }
+    m_calendarButton_owner->setDate(ui->birthdayEdit_owner->date());
+    m_genderRadioGroup_owner->setChecked(true);
+    ui->userEmailEdit->clear();
+    ui->doctorNameEdit->clear();
+    ui->doctorEmailEdit->clear();
+    ui->hospitalEdit->clear();
+    setOwnerModified(false);
+    resetPetUi();
+    setPetUiEnabled(false);
+}
+
+void UserInformation::setOwnerNameEditable(bool editable)
+{
+    ui->userNameEdit->setEnabled(editable);
+    ui->userNameEdit->setReadOnly(!editable);
+}
+
+void UserInformation::addOwnerComboItem(const QString &text)
+{
+    ui->userNameComboBox->addItem(shortenedOwnerName(text));
+}
+
+void UserInformation::disableProfileGroups()
+{
+    ui->widgetOwner->setEnabled(false);
+    ui->widgetPet->setEnabled(false);
+}
+
+void UserInformation::on_saveButton_clicked()
+{
+    ui->userNameEdit->setText(ui->userNameEdit->text().trimmed());
+    if (ui->userNameEdit->text().isEmpty()) {
+        showBalloon(tr("USER_INFO_NAME_INSERT_POPUP"));
+        return;
+    }
+    if (isPetModified()) {
+        ui->lineEdit_pet_name->setText(ui->lineEdit_pet_name->text().trimmed());
+        if (ui->lineEdit_pet_name->text().isEmpty()) {
+            showBalloon(tr("PET_INFO_NAME_INSERT_POPUP"));
+            return;
+        }
+    }
+    UIAlertView::dismissLast();
+    auto *alert = new UIAlertView(3, QColor(Qt::red));
+    alert->showAlert();
+
+    ui->userNameComboBox->clear();
+    ui->userNameComboBox->addItem(ui->userNameEdit->text());
+
+    if (m_ownerModified) {
+        getOwnerUi();
+        setOwnerViewMode();
+        saveOwnerinfo();
+    } else {
+        getPetUi();
+        savePetinfo();
+        m_btnAddPetInfo->setEnabled(true);
+    }
+}
+
+void UserInformation::keepFailedSave(bool ownerFailed)
+{
+    m_savePetAfterOwner = false;
+    if (ownerFailed) {
+        // A new owner that was not stored must stay nameable.
+        if (m_invokeReason == NewOwner)
+            setOwnerNameEditable(true);
+        setOwnerModified(true);
+    } else {
+        setPetModified(true);
+    }
+}
+
+void UserInformation::on_finished_saveOwnernfo(QJsonObject *result)
+{
+    UIAlertView::dismissLast();
+    if (result)
+        qDebug() << QJsonDocument(*result).toJson(QJsonDocument::Compact);
+    // A refused or unanswered save ends here, "uif70" included: nothing
+    // further is sent, and the typed values stay for another try.
+    if (!PopupHandler::instance()->checkReply(result, QString())) {
+        keepFailedSave(true);
+        return;
+    }
+    setOwnerModified(false);
+    setPetUiEnabled(true);
+
+    const QJsonValue idx = result->value(QLatin1String("owner")).toObject().value(QLatin1String("owner_idx"));
+    if (!idx.isNull() && !idx.isUndefined()) {
+        m_owner.owner_idx = jsonText(idx);
+        qDebug() << "owner_idx = " << m_owner.owner_idx;
+    } else {
+        qDebug() << "on_finished_saveUserInfo 1";
+    }
+
+    VetData *vet = VetData::instance();
+    if (m_invokeReason == NewOwner) {
+        // The reload brings the new owner into every list, the top bar's too,
+        // and makes it current.
+        vet->presetCurrentOwnerIdx(m_owner.owner_idx);
+        vet->reloadOwnersList();
+        m_btnAddPetInfo->setEnabled(false);
+    } else {
+        if (isPetModified()) {
+            m_savePetAfterOwner = true;
+            getPetUi();
+            savePetinfo();
+        } else {
+            vet->reloadOwnersList();
+        }
+        m_btnAddPetInfo->setEnabled(true);
+    }
+    m_invokeReason = ShowCurrent;
+}
+
+void UserInformation::on_cancelButton_clicked()
+{
+    ui->userNameEdit->setFocus(Qt::OtherFocusReason);
+    if (m_invokeReason == NewOwner) {
+        setNewOwnerUi();
+    } else {
+        setOwnerViewMode();
+        getOwnerinfo(kOwnerReplySlot);
+    }
+    if (m_addingPet) {
+        m_btnAddPetInfo->setEnabled(true);
+        m_addingPet = false;
+    }
+}
+
+void UserInformation::on_calendar_owner_Textchanged()
+{
+    ui->birthdayEdit_owner->setDate(m_calendarButton_owner->date());
+}
+
+void UserInformation::on_userNameEdit_textEdited(const QString &)
+{
+    setOwnerModified(true);
+}
+
+void UserInformation::on_userEmailEdit_textEdited(const QString &)
+{
+    setOwnerModified(true);
+}
+
+void UserInformation::on_doctorNameEdit_textEdited(const QString &)
+{
+    setOwnerModified(true);
+}
+
+void UserInformation::on_hospitalEdit_textEdited(const QString &)
+{
+    setOwnerModified(true);
+}
+
+void UserInformation::on_doctorEmailEdit_textEdited(const QString &)
+{
+    setOwnerModified(true);
+}
+
+void UserInformation::on_femaleRadio_toggled()
+{
+    setOwnerModified(true);
+}
+
+void UserInformation::on_maleRadio_toggled()
+{
+    setOwnerModified(true);
+}
+
+void UserInformation::on_birthdayEdit_owner_dateChanged(QDate)
+{
+    setOwnerModified(true);
+    m_calendarButton_owner->setDate(ui->birthdayEdit_owner->date());
+}
+
+void UserInformation::on_btnEdit_owner_clicked()
+{
+    setOwnerNameEditable(true);
+}
+
+void UserInformation::on_calendarButtonChanged_owner()
+{
+    ui->birthdayEdit_owner->setDate(m_calendarButton_owner->date());
+}
+
+void UserInformation::changePetIndex(int petIndex)
+{
+    VetData::instance()->setCurrentPetIndex(petIndex);
+    const bool unused = false;
+    NotificationCenter::postNotification(
+        this, QStringLiteral("NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED"), Qt::DirectConnection, Q_ARG(bool, unused));
+}
+
+void UserInformation::currentPetChanged(int)
+{
+    if (!m_observing)
+        return;
+    if (VetData::instance()->currentOwnerIdx() == m_owner.owner_idx)
+        getPetinfo(kPetReplySlot);
+    else
+        getOwnerinfo(kOwnerReplySlot);
+}
+
+// ---- pet half ----
+
+void UserInformation::on_finished_getPetinfo(QJsonObject *result)
+{
+    setPetdata(result);
+    setPetUi();
+    setPetModified(false);
+}
+
+void UserInformation::setPetdata(QJsonObject *result)
+{
+    UIAlertView::dismissLast();
+    if (result)
+        m_pet.readFrom(*result);
+
+    VetData *vet = VetData::instance();
+    const QJsonObject pets = vet->petsList();
+    if (pets.isEmpty())
+        return;
+    const QSignalBlocker blocker(ui->comboBox_petlist);
+    ui->comboBox_petlist->clear();
+    for (int i = 0; i < pets.count(); ++i) {
+        const QString name
+            = jsonText(pets.value(QStringLiteral("pet%1").arg(i)).toObject().value(QLatin1String("pet_name")));
+        ui->comboBox_petlist->addItem(name);
+        ui->comboBox_petlist->setItemData(i, name, Qt::ToolTipRole);
+    }
+    ui->comboBox_petlist->setCurrentIndex(vet->currentPetIndex());
+}
+
+void UserInformation::setPetUi()
+{
+    ui->lineEdit_pet_name->setText(m_pet.pet_name);
+    ui->lineEdit_pet_name->setCursorPosition(0);
+    {
+        const QSignalBlocker blocker(ui->birthdayEdit_pet);
+        const QDate date = QDate::fromString(m_pet.pet_birthday, QStringLiteral("yyyy-MM-dd"));
+        if (date.isValid())
+            ui->birthdayEdit_pet->setDate(date);
+        m_calendarButton_pet->setDate(ui->birthdayEdit_pet->date());
+    }
+    m_speciesRadioGroup->setChecked(m_pet.pet_species == QLatin1String("Dog"));
+    int sex = 1;
+    if (m_pet.pet_sex == QLatin1String("F"))
+        sex = 2;
+    else if (m_pet.pet_sex == QLatin1String("MN"))
+        sex = 3;
+    else if (m_pet.pet_sex == QLatin1String("FS"))
+        sex = 4;
+    m_genderRadioGroup_pet->setChecked(sex);
+    setTextsQuietly({ { ui->lineEdit_pet_color, m_pet.pet_color }, { ui->lineEdit_pet_breed, m_pet.pet_breed },
+        { ui->lineEdit_pet_size, m_pet.pet_size } });
+}
+
+void UserInformation::resetPetUi()
+{
+    {
+        const QSignalBlocker blocker(ui->comboBox_petlist);
+        ui->comboBox_petlist->setEditable(false);
+        ui->comboBox_petlist->clear();
+    }
+    ui->lineEdit_pet_name->clear();
+    ui->lineEdit_pet_name->setCursorPosition(0);
+    {
+        const QSignalBlocker blocker(ui->birthdayEdit_pet);
+        ui->birthdayEdit_pet->setDate(QDate::currentDate());
+        m_calendarButton_pet->setDate(ui->birthdayEdit_pet->date());
+    }
+    m_calendarButton_pet->setDate(ui->birthdayEdit_pet->date());
+    m_speciesRadioGroup->setChecked(true);
+    m_genderRadioGroup_pet->setChecked(1);
+    for (QLineEdit *edit : { ui->lineEdit_pet_color, ui->lineEdit_pet_breed, ui->lineEdit_pet_size }) {
+        const QSignalBlocker blocker(edit);
+        edit->clear();
+        edit->setCursorPosition(0);
+    }
+    setPetModified(false);
+}
+
+void UserInformation::setPetUiEnabled(bool enabled)
+{
+    m_btnAddPetInfo->setEnabled(enabled);
+    ui->comboBox_petlist->setEnabled(enabled);
+    ui->lineEdit_pet_name->setEnabled(enabled);
+    ui->birthdayEdit_pet->setEnabled(enabled);
+    m_calendarButton_pet->setEnabled(enabled);
+    m_speciesRadioGroup->setEnabled(enabled);
+    m_genderRadioGroup_pet->setEnabled(enabled);
+    ui->lineEdit_pet_color->setEnabled(enabled);
+    ui->lineEdit_pet_breed->setEnabled(enabled);
+    ui->lineEdit_pet_size->setEnabled(enabled);
+}
+
+void UserInformation::getPetUi()
+{
+    m_pet.owner_idx = m_owner.owner_idx;
+    m_pet.pet_name = ui->lineEdit_pet_name->text();
+    m_pet.pet_species = m_speciesRadioGroup->isChecked(true) ? QStringLiteral("Dog") : QStringLiteral("Cat");
+    const QDate date = ui->birthdayEdit_pet->date();
+    m_pet.pet_birthday = Settings::dateToIsoDateString(date);
+    m_pet.pet_birthdayNum = QString::number(QDateTime(date, QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch());
+    qDebug() << m_pet.pet_birthday << m_pet.pet_birthdayNum;
+    if (m_genderRadioGroup_pet->isChecked(1))
+        m_pet.pet_sex = QStringLiteral("M");
+    else if (m_genderRadioGroup_pet->isChecked(3))
+        m_pet.pet_sex = QStringLiteral("MN");
+    else if (m_genderRadioGroup_pet->isChecked(2))
+        m_pet.pet_sex = QStringLiteral("F");
+    else
+        m_pet.pet_sex = QStringLiteral("FS");
+    m_pet.pet_color = ui->lineEdit_pet_color->text();
+    m_pet.pet_breed = ui->lineEdit_pet_breed->text();
+    m_pet.pet_size = ui->lineEdit_pet_size->text();
+}
+
+void UserInformation::on_finished_savePetinfo(QJsonObject *result)
+{
+    UIAlertView::dismissLast();
+    const QString command = m_petSaveCommand;
+    m_petSaveCommand.clear();
+    if (!PopupHandler::instance()->checkReply(result, QString())) {
+        keepFailedSave(false);
+        return;
+    }
+    if (command == QLatin1String("addPetinfo")) {
+        const QString petIdx = replyPetIdx(result);
+        if (petIdx.isEmpty()) {
+            // Stored nothing we could name: nothing more may follow.
+            qWarning() << "addPetinfo answered without a pet_idx";
+            showBalloon(QCoreApplication::translate("PopupHandler", "POPUPHANDLER_NEW_USER_SAVE_FAIL_POPUP"));
+            keepFailedSave(false);
+            return;
+        }
+        setPetModified(false);
+        m_pet.owner_idx = m_owner.owner_idx;
+        m_pet.pet_idx = petIdx;
+        addPethealthinfo();
+    } else {
+        setPetModified(false);
+        VetData *vet = VetData::instance();
+        vet->presetCurrentPetIdx(m_pet.pet_idx);
+        if (m_savePetAfterOwner) {
+            m_savePetAfterOwner = false;
+            vet->reloadOwnersList();
+        } else {
+            vet->reloadPetsList();
+        }
+    }
+    qDebug() << "pet_idx = " << m_pet.pet_idx;
+}
+
+void UserInformation::on_finished_addpethealthinfo(QJsonObject *result)
+{
+    if (!result) {
+        PopupHandler::instance()->checkReply(result, QString());
+        m_savePetAfterOwner = false;
+        return;
+    }
+    // The pet is stored whatever the health record's answer; a refused record
+    // is shown, and the pet still becomes current.
+    PopupHandler::instance()->checkReply(result, QString());
+    VetData *vet = VetData::instance();
+    vet->presetCurrentPetIdx(m_pet.pet_idx);
+    if (m_savePetAfterOwner) {
+        m_savePetAfterOwner = false;
+        vet->reloadOwnersList();
+    } else {
+        vet->reloadPetsList();
+    }
+}
+
+void UserInformation::on_btnAddPetInfo_clicked()
+{
+    qDebug() << "add pet";
+    m_pet.pet_idx.clear();
+    resetPetUi();
+    m_btnAddPetInfo->setEnabled(false);
+    m_addingPet = true;
+    setPetModified(true);
+}
+
+void UserInformation::on_calendarButtonChanged_pet()
+{
+    ui->birthdayEdit_pet->setDate(m_calendarButton_pet->date());
+}
+
+void UserInformation::on_calendar_pet_Textchanged()
+{
+    on_calendarButtonChanged_pet();
+}
+
+void UserInformation::on_birthdayEdit_pet_dateChanged(QDate)
+{
+    setPetModified(true);
+    m_calendarButton_pet->setDate(ui->birthdayEdit_pet->date());
+}
+
+void UserInformation::on_lineEdit_pet_name_textEdited(const QString &)
+{
+    setPetModified(true);
+}
+
+void UserInformation::on_lineEdit_pet_color_textEdited(const QString &)
+{
+    setPetModified(true);
+}
+
+void UserInformation::on_lineEdit_pet_breed_textEdited(const QString &)
+{
+    setPetModified(true);
+}
+
+void UserInformation::on_lineEdit_pet_size_textEdited(const QString &)
+{
+    setPetModified(true);
+}
+
+void UserInformation::on_radioButton_species_dog_toggled()
+{
+    setPetModified(true);
+}
+
+void UserInformation::on_radioButton_species_cat_toggled()
+{
+    setPetModified(true);
+}
+
+void UserInformation::on_genderRadioGroup_pet_toggled()
+{
+    setPetModified(true);
+}
