@@ -43,6 +43,7 @@ void UIIconButton::setIcon(const QImage &image, int state)
 {
     UIControl::checkState(state);
     m_icons[state].reset(new QImage(image));
+    updateGeometry();
     if (state == UIControl::Over) {
         if (m_arrowFlag)
             m_arrow.reset(new QImage(QString::fromLatin1(kArrowPath)));
@@ -56,6 +57,7 @@ void UIIconButton::setTitle(const QString &text, int state)
 {
     UIControl::checkState(state);
     m_titles[state].reset(new QString(text));
+    updateGeometry();
     repaintForState(state);
 }
 
@@ -95,12 +97,52 @@ void UIIconButton::setTitleFontPixelSize(int pixelSize)
     if (pixelSize == m_font.pixelSize())
         return;
     m_font.setPixelSize(pixelSize);
+    updateGeometry();
     update();
 }
 
 void UIIconButton::setArrowVisible(bool visible)
 {
     m_arrowFlag = visible;
+}
+
+namespace {
+// Air left and right of a tab's content when the bar has the room.
+const int kContentPadding = 10;
+// Smallest title size a tab falls back to when its bar is too narrow.
+const int kSmallestTitlePixelSize = 11;
+} // namespace
+
+QSize UIIconButton::titleBox(const QString &title, const QFont &font) const
+{
+    const QRect box = QFontMetrics(font).boundingRect(rect(), Qt::AlignLeft | Qt::AlignVCenter, title);
+    return QSize(box.width() + 3, box.height());
+}
+
+int UIIconButton::contentWidth(const QFont &font, int state) const
+{
+    const QImage *icon = m_icons[state] ? m_icons[state].get() : m_icons[UIControl::Normal].get();
+    const QString *title = m_titles[state] ? m_titles[state].get() : m_titles[UIControl::Normal].get();
+    const int tw = title ? titleBox(*title, font).width() : 0;
+    return icon ? icon->width() + 3 + tw : tw;
+}
+
+int UIIconButton::contentWidth() const
+{
+    const bool known = m_state >= UIControl::Normal && m_state <= UIControl::Disabled;
+    return contentWidth(m_font, known ? m_state : UIControl::Normal);
+}
+
+QSize UIIconButton::sizeHint() const
+{
+    int width = 0;
+    int height = QFontMetrics(m_font).height();
+    for (int s = UIControl::Normal; s <= UIControl::Disabled; ++s) {
+        width = qMax(width, contentWidth(m_font, s));
+        if (m_icons[s])
+            height = qMax(height, m_icons[s]->height());
+    }
+    return QSize(width + 2 * kContentPadding, height + 10);
 }
 
 void UIIconButton::paintEvent(QPaintEvent *)
@@ -110,7 +152,12 @@ void UIIconButton::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setPen(m_titleColors[s]);
-    p.setFont(m_font);
+    // A bar narrower than its tabs' content gets smaller titles rather than
+    // titles cut at the tab's edges.
+    QFont font = m_font;
+    while (font.pixelSize() > kSmallestTitlePixelSize && contentWidth(font, s) > width())
+        font.setPixelSize(font.pixelSize() - 1);
+    p.setFont(font);
 
     const QImage *background = m_backgrounds[s] ? m_backgrounds[s].get() : m_backgrounds[UIControl::Normal].get();
     if (background)
@@ -125,8 +172,8 @@ void UIIconButton::paintEvent(QPaintEvent *)
     int tw = 0;
     int th = 0;
     if (title) {
-        const QRect box = QFontMetrics(m_font).boundingRect(rect(), Qt::AlignLeft | Qt::AlignVCenter, *title);
-        tw = box.width() + 3;
+        const QSize box = titleBox(*title, font);
+        tw = box.width();
         th = box.height();
     }
 

@@ -36,6 +36,11 @@ public:
 
     UIControlState state() const { return m_state; }
     bool hasArrow() const { return bool(m_arrow); }
+    // Width of the icon-and-title block of the current state.
+    int contentWidth() const;
+    // Room for that block with a little air on either side; a tab whose size
+    // no image fixes asks its bar for this much.
+    QSize sizeHint() const override;
 
 signals:
     void onClicked(UIIconButton *sender);
@@ -50,6 +55,8 @@ protected:
 
 private:
     void repaintForState(int state);
+    QSize titleBox(const QString &title, const QFont &font) const;
+    int contentWidth(const QFont &font, int state) const;
 
     std::unique_ptr<QImage> m_icons[3];
     std::unique_ptr<QImage> m_backgrounds[3];

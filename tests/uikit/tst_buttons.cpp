@@ -324,6 +324,46 @@ private slots:
         QCOMPARE(shot.pixelColor(480, 69), QColor(Qt::white));
     }
 
+    // Tabs without images of their own share the bar by what they show; a
+    // bar too narrow for that gets smaller titles, never ones cut at the edge.
+    void tabsShareTheBarByTheirContent()
+    {
+        UITabButtonView bar;
+        bar.setNumberOfButtons(2);
+        const QImage icon(QStringLiteral(":/images/users/healthManagement_normal.png"));
+        bar.setTitle(QStringLiteral("Profile"), 0, 0);
+        bar.setTitle(QStringLiteral("Health Management"), 1, 0);
+        for (int i = 0; i < 2; ++i)
+            bar.setIcon(icon, i, 0);
+        const QList<UIIconButton *> tabs = bar.findChildren<UIIconButton *>();
+        QCOMPARE(tabs.size(), 2);
+        QCOMPARE(tabs[1]->contentWidth(), tabs[1]->sizeHint().width() - 20);
+        // What the bar reports stays the sum of the tabs' minimum widths.
+        QCOMPARE(bar.sizeHint().width(), 4);
+
+        const int roomy = tabs[0]->contentWidth() + tabs[1]->contentWidth() + 60;
+        bar.resize(roomy, 70);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(tabs[1]->width() > tabs[0]->width());
+        for (const UIIconButton *tab : tabs)
+            QVERIFY(tab->contentWidth() <= tab->width());
+
+        bar.resize(tabs[1]->contentWidth() + 40, 70);
+        QTRY_VERIFY(tabs[1]->contentWidth() > tabs[1]->width());
+        QImage shot(tabs[1]->size(), QImage::Format_ARGB32);
+        shot.fill(Qt::white);
+        tabs[1]->render(&shot, QPoint(), QRegion(), QWidget::RenderFlags());
+        bool inked = false;
+        for (int y = 0; y < shot.height(); ++y) {
+            QCOMPARE(shot.pixelColor(0, y), QColor(Qt::white));
+            QCOMPARE(shot.pixelColor(shot.width() - 1, y), QColor(Qt::white));
+            for (int x = 0; x < shot.width() && !inked; ++x)
+                inked = shot.pixelColor(x, y) != QColor(Qt::white);
+        }
+        QVERIFY(inked);
+    }
+
     void picture()
     {
         QWidget page;
