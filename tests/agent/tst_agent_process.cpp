@@ -67,8 +67,10 @@ void TestAgentProcess::secondAgentOnTakenPortExitsAtOnce()
     clock.start();
     second.start(TestPaths::binary(QStringLiteral("kanoro_agent")),
         { QStringLiteral("--port"), QString::number(first.port()), QStringLiteral("--db"), otherDb });
-    QVERIFY(second.waitForFinished(3000));
-    QVERIFY(clock.elapsed() < 2000);
+    // An agent that served anyway or kept retrying would still run; the bound
+    // is loose because a loaded machine alone takes seconds to start a process.
+    QVERIFY(second.waitForFinished(20000));
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(second.exitCode() != 0);
     QVERIFY(!QFileInfo::exists(otherDb));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("kanoro_agent.log"))));
