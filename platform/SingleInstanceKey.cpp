@@ -82,7 +82,7 @@ QString userKey(const QString &key)
 GuardLock::GuardLock(const QString &key)
 {
     const QByteArray file = keyFile(key) + ".lock";
-    m_fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    m_fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd == -1)
         return;
     while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {

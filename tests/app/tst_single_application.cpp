@@ -11,27 +11,25 @@
 
 namespace {
 
-// The System V key behind a QSharedMemory key, with its key file made.
+// Runs the guard's preparation of a key as a starting program does.
+void prepare(const QString &key)
+{
+    SingleInstanceKey::GuardLock lock(key);
+    SingleInstanceKey::clearAbandonedBlock(key, Single_Application::kBlockSize);
+}
+
+// The System V key behind a QSharedMemory key. The preparation makes the key
+// file, on an inode whose key no block left by other runs takes.
 key_t systemKeyOf(const QString &key)
 {
-    const QString file = QSharedMemory(key).nativeKey();
-    QFile touch(file);
-    if (!touch.exists() && !touch.open(QIODevice::WriteOnly))
-        return -1;
-    return ::ftok(QFile::encodeName(file).constData(), 'Q');
+    prepare(key);
+    return ::ftok(QFile::encodeName(QSharedMemory(key).nativeKey()).constData(), 'Q');
 }
 
 bool blockExists(int id)
 {
     struct shmid_ds state {};
     return ::shmctl(id, IPC_STAT, &state) == 0;
-}
-
-// Runs the guard's preparation of a key as a starting program does.
-void prepare(const QString &key)
-{
-    SingleInstanceKey::GuardLock lock(key);
-    SingleInstanceKey::clearAbandonedBlock(key, Single_Application::kBlockSize);
 }
 
 } // namespace
