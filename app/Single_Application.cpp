@@ -30,7 +30,10 @@ Single_Application::Single_Application(int &argc, char **argv, const QString &ke
     : QApplication(argc, argv)
 {
     const QString userKey = SingleInstanceKey::userKey(key);
-    SingleInstanceKey::clearAbandonedBlock(userKey);
+    // Another start or end of the program must not change the block between
+    // judging it and creating or attaching it.
+    SingleInstanceKey::GuardLock guard(userKey);
+    SingleInstanceKey::clearAbandonedBlock(userKey, kBlockSize);
     sharedMemory.setKey(userKey);
     if (sharedMemory.create(kBlockSize, QSharedMemory::ReadWrite)) {
         sharedMemory.lock();
@@ -48,7 +51,15 @@ Single_Application::Single_Application(int &argc, char **argv, const QString &ke
     }
 }
 
-Single_Application::~Single_Application() = default;
+Single_Application::~Single_Application()
+{
+    // The last holder removes the block and its key file; a start running its
+    // guard at the same moment must see either both or neither.
+    if (!sharedMemory.isAttached())
+        return;
+    SingleInstanceKey::GuardLock guard(sharedMemory.key());
+    sharedMemory.detach();
+}
 
 void Single_Application::checkForMessage()
 {

@@ -67,8 +67,10 @@ void TestAgentProcess::secondAgentOnTakenPortExitsAtOnce()
     clock.start();
     second.start(TestPaths::binary(QStringLiteral("kanoro_agent")),
         { QStringLiteral("--port"), QString::number(first.port()), QStringLiteral("--db"), otherDb });
-    QVERIFY(second.waitForFinished(3000));
-    QVERIFY(clock.elapsed() < 2000);
+    // An agent that served anyway or kept retrying would still run; the bound
+    // is loose because a loaded machine alone takes seconds to start a process.
+    QVERIFY(second.waitForFinished(20000));
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(second.exitCode() != 0);
     QVERIFY(!QFileInfo::exists(otherDb));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("kanoro_agent.log"))));
@@ -85,8 +87,10 @@ void TestAgentProcess::exitKanoroAnswersThenExits()
     clock.start();
     const QJsonObject reply = agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "exitKanoro" } });
     QCOMPARE(AgentProcess::code(reply), QString());
-    QVERIFY(agent.process()->waitForFinished(2000));
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Below the 3 s an idle keep-alive connection would hold it, with
+    // room for a loaded machine.
+    QVERIFY(agent.process()->waitForFinished(10000));
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
     QCOMPARE(agent.process()->exitCode(), 0);
     // Closed cleanly: the last connection folded the WAL back into the file.

@@ -1,6 +1,7 @@
 // The real program as a process: single instance and start-up, offscreen.
 
 #include "TestPaths.h"
+#include "app/Single_Application.h"
 #include "platform/SingleInstanceKey.h"
 
 #include <QProcess>
@@ -29,11 +30,18 @@ public:
 
     // A stopped program leaves its block behind like a crashed one; its key
     // file goes with the folder, so clear the block while it can be found.
+    // Programs a failed check left running are ended first.
     ~ProgramCopy()
     {
+        for (QProcess *process : qAsConst(m_started)) {
+            if (process && process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+        }
         const QByteArray savedTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", m_dir.filePath("tmp").toLocal8Bit());
-        SingleInstanceKey::clearAbandonedBlock(SingleInstanceKey::userKey("Kanoro"));
+        SingleInstanceKey::clearAbandonedBlock(SingleInstanceKey::userKey("Kanoro"), Single_Application::kBlockSize);
         qputenv("TMPDIR", savedTmp);
     }
 
@@ -61,11 +69,13 @@ public:
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->start(program(), QStringList());
+        m_started << process;
         return process;
     }
 
 private:
     QTemporaryDir m_dir;
+    mutable QList<QPointer<QProcess>> m_started;
 };
 
 class tst_Processes : public QObject {

@@ -1,10 +1,38 @@
 // The guard's mailbox: records written into the shared block and read back.
 
 #include "app/Single_Application.h"
+#include "platform/SingleInstanceKey.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace {
+
+// Runs the guard's preparation of a key as a starting program does.
+void prepare(const QString &key)
+{
+    SingleInstanceKey::GuardLock lock(key);
+    SingleInstanceKey::clearAbandonedBlock(key, Single_Application::kBlockSize);
+}
+
+// The System V key behind a QSharedMemory key. The preparation makes the key
+// file, on an inode whose key no block left by other runs takes.
+key_t systemKeyOf(const QString &key)
+{
+    prepare(key);
+    return ::ftok(QFile::encodeName(QSharedMemory(key).nativeKey()).constData(), 'Q');
+}
+
+bool blockExists(int id)
+{
+    struct shmid_ds state {};
+    return ::shmctl(id, IPC_STAT, &state) == 0;
+}
+
+} // namespace
 
 class tst_SingleApplication : public QObject {
     Q_OBJECT
@@ -49,6 +77,56 @@ private slots:
         QSignalSpy spy(app(), &Single_Application::messageAvailable);
         app()->checkForMessage();
         QCOMPARE(spy.first().first().toStringList().size(), accepted);
+    }
+
+    // A crash leaves the block with no holder; the next start replaces it.
+    void abandonedBlockIsReplaced()
+    {
+        const QString key = QStringLiteral("KanoroAbandonedTest");
+        const key_t systemKey = systemKeyOf(key);
+        QVERIFY(systemKey != -1);
+        const int left = ::shmget(systemKey, Single_Application::kBlockSize, 0600 | IPC_CREAT | IPC_EXCL);
+        QVERIFY(left != -1);
+        prepare(key);
+        QVERIFY(!blockExists(left));
+        QSharedMemory next(key);
+        QVERIFY2(next.create(Single_Application::kBlockSize), qPrintable(next.errorString()));
+    }
+
+    // ftok() can lead a key file to a block of another file or program: that
+    // is no instance of ours, and the block is left to its owner.
+    void foreignBlockUnderTheKeyIsNoInstance()
+    {
+        const QString key = QStringLiteral("KanoroForeignTest");
+        const key_t systemKey = systemKeyOf(key);
+        QVERIFY(systemKey != -1);
+        const int foreign = ::shmget(systemKey, 100, 0600 | IPC_CREAT | IPC_EXCL);
+        QVERIFY(foreign != -1);
+        void *held = ::shmat(foreign, nullptr, 0);
+        QVERIFY(held != reinterpret_cast<void *>(-1));
+        prepare(key);
+        QSharedMemory next(key);
+        const bool created = next.create(Single_Application::kBlockSize);
+        ::shmdt(held);
+        QVERIFY(blockExists(foreign));
+        ::shmctl(foreign, IPC_RMID, nullptr);
+        QVERIFY2(created, qPrintable(next.errorString()));
+    }
+
+    // A live instance keeps its block through another start's preparation.
+    void liveBlockStays()
+    {
+        const QString key = SingleInstanceKey::userKey(QStringLiteral("KanoroMailboxTest"));
+        prepare(key);
+        QSharedMemory second(key);
+        QVERIFY(second.attach());
+        app()->isRunning = true;
+        QVERIFY(app()->sendMessage("still here"));
+        app()->isRunning = false;
+        QSignalSpy spy(app(), &Single_Application::messageAvailable);
+        app()->checkForMessage();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().first().toStringList(), QStringList { "still here" });
     }
 };
 

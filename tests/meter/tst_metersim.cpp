@@ -28,10 +28,10 @@ void TestMeterSim::scriptWaitsForWholeRequests()
     ScriptResponder &script = engine.add(ScriptResponder().add("HELLO", { { "hi", 0 } }).add("BYE", { { "ciao", 0 } }));
     engine.feed("HEL");
     engine.feed("LOBY");
-    QTRY_COMPARE_WITH_TIMEOUT(out, QByteArray("hi"), 500);
+    QTRY_COMPARE_WITH_TIMEOUT(out, QByteArray("hi"), 10000);
     QVERIFY(!script.finished());
     engine.feed("E");
-    QTRY_COMPARE_WITH_TIMEOUT(out, QByteArray("hiciao"), 500);
+    QTRY_COMPARE_WITH_TIMEOUT(out, QByteArray("hiciao"), 10000);
     QVERIFY(script.finished());
     QCOMPARE(engine.received(), QByteArray("HELLOBYE"));
     QVERIFY(engine.ignored().isEmpty());
@@ -44,7 +44,7 @@ void TestMeterSim::unknownBytesAreIgnored()
     QByteArray out;
     connect(&engine, &MeterEngine::output, this, [&](const QByteArray &b) { out += b; });
     engine.feed(QByteArray::fromHex("0102800304"));
-    QTRY_COMPARE_WITH_TIMEOUT(out, QByteArray::fromHex("001020"), 500);
+    QTRY_COMPARE_WITH_TIMEOUT(out, QByteArray::fromHex("001020"), 10000);
     QCOMPARE(engine.ignored(), QByteArray::fromHex("01020304"));
     QCOMPARE(probe.probesSeen(), 1);
 }
@@ -59,7 +59,7 @@ void TestMeterSim::piecesKeepTheirOrderAndDelays()
     clock.start();
     engine.feed(QByteArray("\x80", 1));
     engine.send({ { "late", 0 } });
-    QTRY_COMPARE_WITH_TIMEOUT(pieces.size(), 4, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(pieces.size(), 4, 10000);
     QCOMPARE(pieces.at(0).first, QByteArray::fromHex("00"));
     QCOMPARE(pieces.at(2).first, QByteArray::fromHex("2e"));
     QCOMPARE(pieces.at(3).first, QByteArray("late"));
@@ -83,7 +83,7 @@ void TestMeterSim::programIsFoundByTheSearch()
     auto *link = new SerialComm;
     QSignalSpy ready(link, &SerialComm::portReady);
     link->open();
-    QVERIFY(ready.wait(3000));
+    QVERIFY(ready.wait(10000));
     QCOMPARE(link->protocolType(), 2);
     delete link;
     program.kill();

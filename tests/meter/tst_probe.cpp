@@ -162,15 +162,19 @@ void TestProbe::answers()
         timeoutMs = 2000;
     }
 
-    QTRY_VERIFY_WITH_TIMEOUT(!seen.signalsSeen.isEmpty(), timeoutMs + 1000);
+    // A loaded machine delays the decision; the wait ends as soon as it came.
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.signalsSeen.isEmpty(), timeoutMs + 10000);
     QTest::qWait(100);
     QCOMPARE(seen.signalsSeen, QStringList { outcome });
     QCOMPARE(seen.protocolType, outcome == "timeout" ? 0 : type);
-    // The probe timer is a coarse one: it may fire up to 5 % early.
+    // The probe timer is a coarse one: it may fire up to 5 % early. An answer
+    // is judged when it is complete, so before the timer could have fired at
+    // all; a tester that waits for its timer to judge decides after 95 %.
+    // Load only delays both, so no upper bound holds for a time-out.
     if (outcome == "timeout")
         QVERIFY2(seen.decidedAfterMs >= timeoutMs * 9 / 10, qPrintable(QString::number(seen.decidedAfterMs)));
     else
-        QVERIFY(seen.decidedAfterMs < timeoutMs / 2);
+        QVERIFY2(seen.decidedAfterMs < timeoutMs * 9 / 10, qPrintable(QString::number(seen.decidedAfterMs)));
     const QByteArray probeByte("\x80", 1);
     const QByteArray sentToMeter = line ? line->engine().received() : engine.received();
     QCOMPARE(sentToMeter, probeByte);

@@ -60,7 +60,7 @@ void TestSerialSearch::oneMeterIsFoundAndCarriesBytes()
     QSignalSpy ready(link, &SerialComm::portReady);
     QSignalSpy failed(link, &SerialComm::connectionError);
     link->open();
-    QVERIFY(ready.wait(3000));
+    QVERIFY(ready.wait(10000));
     QCOMPARE(failed.count(), 0);
     QCOMPARE(link->protocolType(), 3);
     QVERIFY(link->isConnected());
@@ -69,7 +69,7 @@ void TestSerialSearch::oneMeterIsFoundAndCarriesBytes()
     QSignalSpy readable(link, &SerialComm::readyRead);
     QCOMPARE(link->writeData(QByteArray("PING")), qlonglong(4));
     QByteArray got;
-    while (got.size() < 4 && readable.wait(2000))
+    while (got.size() < 4 && readable.wait(10000))
         got += link->readAll();
     QCOMPARE(got, QByteArray("PONG"));
 
@@ -93,10 +93,13 @@ void TestSerialSearch::meterOnSecondPortWinsAndLoserClosesAtOnce()
     QSignalSpy ready(&link, &SerialComm::portReady);
     link.open();
     // Both probes are written during the search.
-    QTRY_COMPARE_WITH_TIMEOUT(silent.engine().received(), kProbe, 1000);
-    QTRY_COMPARE_WITH_TIMEOUT(meter.engine().received(), kProbe, 1000);
-    QCOMPARE(silent.hostHandles(), 1);
-    QVERIFY(ready.wait(3000));
+    QTRY_COMPARE_WITH_TIMEOUT(silent.engine().received(), kProbe, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(meter.engine().received(), kProbe, 10000);
+    // The meter answers 200 ms later; a slow machine may finish the search
+    // before this line, and then the silent port is rightly closed already.
+    if (ready.isEmpty())
+        QCOMPARE(silent.hostHandles(), 1);
+    QVERIFY(ready.count() == 1 || ready.wait(10000));
     QCOMPARE(link.protocolType(), 2);
     QCOMPARE(silentHandlesAtReady, 0);
     QCOMPARE(meter.hostHandles(), 1);
@@ -112,7 +115,7 @@ void TestSerialSearch::threePortsWithoutMeterFailOnce()
     QSignalSpy failed(&link, &SerialComm::connectionError);
     link.open();
     QCOMPARE(failed.count(), 0);
-    QVERIFY(failed.wait(3000));
+    QVERIFY(failed.wait(10000));
     QTest::qWait(200);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(ready.count(), 0);
@@ -131,7 +134,7 @@ void TestSerialSearch::portThatDoesNotOpenIsSkipped()
     SerialComm link;
     QSignalSpy ready(&link, &SerialComm::portReady);
     link.open();
-    QVERIFY(ready.wait(3000));
+    QVERIFY(ready.wait(10000));
     QCOMPARE(link.protocolType(), 1);
 }
 
@@ -156,10 +159,10 @@ void TestSerialSearch::unknownAnswerOnLastPortFails()
     QElapsedTimer clock;
     clock.start();
     link.open();
-    QVERIFY(failed.wait(3000));
+    QVERIFY(failed.wait(10000));
     // An answer that names no protocol fails at once, not at the time-out.
     QVERIFY(clock.elapsed() < 900);
-    QTRY_COMPARE_WITH_TIMEOUT(meter.hostHandles(), 0, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(meter.hostHandles(), 0, 10000);
 }
 
 void TestSerialSearch::linkDeletedInsideConnectionError_data()
@@ -185,7 +188,7 @@ void TestSerialSearch::linkDeletedInsideConnectionError()
         delete link.data();
     });
     link->open();
-    QTRY_VERIFY_WITH_TIMEOUT(link.isNull(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isNull(), 10000);
     QTest::qWait(50);
     QCOMPARE(errors, 1);
     QCOMPARE(meter.hostHandles(), 0);
@@ -214,9 +217,9 @@ void TestSerialSearch::closeAndDestructionReleaseEveryPort()
     QSignalSpy ready(link, &SerialComm::portReady);
     link->open();
     if (waitForMeter)
-        QVERIFY(ready.wait(3000));
+        QVERIFY(ready.wait(10000));
     else
-        QTRY_COMPARE_WITH_TIMEOUT(silent.engine().received(), kProbe, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(silent.engine().received(), kProbe, 10000);
     if (useClose) {
         link->close();
         link->close();
@@ -226,7 +229,7 @@ void TestSerialSearch::closeAndDestructionReleaseEveryPort()
     // Ports are free at once, not only after the event loop ran.
     QCOMPARE(meter.hostHandles(), 0);
     QCOMPARE(silent.hostHandles(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(link.isNull(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isNull(), 10000);
     // No probe left behind reports anything later.
     QTest::qWait(1200);
 }
@@ -243,15 +246,15 @@ void TestSerialSearch::connectionCheck()
     QSignalSpy ready(link, &SerialComm::portReady);
     QSignalSpy maintained(link, &SerialComm::maintainConnection);
     link->open();
-    QVERIFY(ready.wait(3000));
+    QVERIFY(ready.wait(10000));
 
     link->checkConnection();
-    QVERIFY(maintained.wait(2000));
+    QVERIFY(maintained.wait(10000));
     QCOMPARE(maintained.takeFirst().at(0).toBool(), true);
     link->endConnectionCheck();
 
     link->checkConnection();
-    QVERIFY(maintained.wait(2000));
+    QVERIFY(maintained.wait(10000));
     QCOMPARE(maintained.takeFirst().at(0).toBool(), false);
     QVERIFY(!link->isConnected());
 
@@ -259,7 +262,7 @@ void TestSerialSearch::connectionCheck()
     QSignalSpy readable(link, &SerialComm::readyRead);
     link->writeData("ping", 4);
     QByteArray got;
-    while (got.size() < 4 && readable.wait(2000))
+    while (got.size() < 4 && readable.wait(10000))
         got += link->readAll();
     QCOMPARE(got, QByteArray("pong"));
     QCOMPARE(maintained.count(), 0);

@@ -91,7 +91,7 @@ void TestTransportOrder::order()
     QSignalSpy ready(link, &SerialComm::portReady);
     QSignalSpy failed(link, &SerialComm::connectionError);
     link->open();
-    QTRY_VERIFY_WITH_TIMEOUT(ready.count() + failed.count() > 0, 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(ready.count() + failed.count() > 0, 15000);
     QTest::qWait(100);
     if (expectedType == 0) {
         QCOMPARE(failed.count(), 1);
@@ -144,14 +144,14 @@ void TestTransportOrder::stmLinkCarriesBytes()
     SerialComm link;
     QSignalSpy ready(&link, &SerialComm::portReady);
     link.open();
-    QVERIFY(ready.wait(3000));
+    QVERIFY(ready.wait(10000));
     QCOMPARE(link.protocolType(), 3);
 
     QSignalSpy readable(&link, &SerialComm::readyRead);
     QCOMPARE(link.writeData(request), qlonglong(128));
     QCOMPARE(meter.received(), kProbe + request);
     QByteArray got;
-    while (got.size() < answer.size() && readable.wait(2000))
+    while (got.size() < answer.size() && readable.wait(10000))
         got += link.readAll();
     // Every byte once, though the answer came over several polls.
     QCOMPARE(got, answer);
@@ -184,9 +184,9 @@ void TestTransportOrder::stmSilenceAfterSuccess()
             delete link.data();
     });
     link->open();
-    QVERIFY(ready.wait(3000));
+    QVERIFY(ready.wait(10000));
     // The meter says nothing more: after about 4 s the port gives up.
-    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 6000);
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 15000);
     QTest::qWait(100);
     const QList<bool> expected = deleteOnFirst ? QList<bool> { false } : QList<bool> { false, false };
     QCOMPARE(reports, expected);

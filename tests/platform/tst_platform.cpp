@@ -86,10 +86,18 @@ private slots:
             QVERIFY(first.shouldStartAgent() && second.shouldStartAgent());
         }
         QFile started(folder.filePath("started.txt"));
-        QTRY_VERIFY(started.exists());
+        // The stand-in agent writes the file while this test reads it.
+        const QByteArray expected = (agent + " --db /data/kanoro.sqlite\n").toUtf8();
+        auto content = [&started] {
+            if (!started.open(QIODevice::ReadOnly))
+                return QByteArray();
+            const QByteArray text = started.readAll();
+            started.close();
+            return text;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(content(), expected, 10000);
         QTest::qWait(200);
-        QVERIFY(started.open(QIODevice::ReadOnly));
-        QCOMPARE(started.readAll(), (agent + " --db /data/kanoro.sqlite\n").toUtf8());
+        QCOMPARE(content(), expected);
     }
 };
 

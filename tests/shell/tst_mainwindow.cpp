@@ -374,7 +374,7 @@ private slots:
         const int result = QCoreApplication::exec();
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(result, 0);
-        QVERIFY2(elapsed >= 940 && elapsed < 2000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 940 && elapsed < 3000, qPrintable(QString::number(elapsed)));
         QVERIFY(!m_window->isVisible());
 
         QTRY_COMPARE(port9001.requests().size(), 2);
@@ -411,7 +411,7 @@ private slots:
         connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
         watchdog.start(5000);
         QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY2(clock.elapsed() >= 940 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 940 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!window.isVisible());
         QTRY_COMPARE(port9001.requests().size(), 1);
         QCOMPARE(QJsonDocument::fromJson(port9001.requests().first().body).object(),

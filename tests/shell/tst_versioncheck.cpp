@@ -180,6 +180,14 @@ private slots:
         ConfirmationAnswerer answerer(confirm);
         QTest::mouseClick(home->updateButton(), Qt::LeftButton);
         QTRY_COMPARE(requestsFor(m_versions, kDownload), 1);
+        // What the reply leads to comes when the program has read it; the
+        // short wait after that lets anything unexpected show as well.
+        if (asked)
+            QTRY_VERIFY(!answerer.question.isEmpty());
+        if (!opened.isEmpty()) {
+            QTRY_VERIFY(!catcher.opened.isEmpty());
+            QTRY_COMPARE(shutdowns.count, 1);
+        }
         QTest::qWait(200);
         NotificationCenter::removeObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO");
         QCOMPARE(answerer.question.isEmpty(), !asked);

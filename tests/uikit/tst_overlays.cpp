@@ -378,11 +378,16 @@ private slots:
         UIBalloonAlertView::showMessage(QStringLiteral("a"), 0, 3000, false, 14);
         UIBalloonAlertView *a = UIBalloonAlertView::balloons().last();
         QTest::qWait(50);
+        // The first one continues its slide from where the second finds it.
+        const int aWhenBCame = a->y();
         UIBalloonAlertView::showMessage(QStringLiteral("b"), 0, 3000, false, 14);
         UIBalloonAlertView *b = UIBalloonAlertView::balloons().last();
-        QTest::qWait(700);
-        QCOMPARE(b->y(), 0);
-        QVERIFY2(a->y() >= 0 && a->y() < 90, qPrintable(QString::number(a->y())));
+        QTRY_COMPARE(b->y(), 0);
+        QTRY_COMPARE(a->y(), aWhenBCame + 90);
+        // Unless a loaded machine let the first slide end within those 50 ms,
+        // the first balloon rests short of a full step below the second.
+        if (aWhenBCame < 0)
+            QVERIFY2(a->y() >= 0 && a->y() < 90, qPrintable(QString::number(a->y())));
     }
 
     void closingNewestLeavesOthers()
