@@ -270,9 +270,7 @@ void SerialProtocol1::timerEvent(QTimerEvent *event)
         processPacket(shortSerial);
         return;
     }
-    stopReplyTimer();
-    m_state = 0;
-    emit timeoutError(m_command);
+    reportTimeout();
 }
 
 void SerialProtocol1::parseReceivedData(QByteArray reply)

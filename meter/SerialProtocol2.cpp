@@ -125,17 +125,10 @@ void SerialProtocol2::processPacket(QByteArray packet)
         if (m_progress.total == 0)
             completeDownload(0);
         else
-            requestGluc();
+            requestReadings(Sp::GLUC);
         break;
     case Sp::GLUC:
-        emit packetReceived();
-        m_progress.addReceived(1);
-        if (m_progress.nextRequestCount() != 0) {
-            m_state = 2;
-            requestGluc();
-        } else {
-            completeDownload(m_progress.total);
-        }
+        continueDownload(1, Sp::GLUC);
         break;
     case Sp::RTIM:
     case Sp::WTIM:
@@ -144,16 +137,6 @@ void SerialProtocol2::processPacket(QByteArray packet)
         emit errorUnresolvedCommand(command);
         break;
     }
-}
-
-void SerialProtocol2::requestGluc()
-{
-    const int index = m_progress.nextRequestIndex();
-    QByteArray first;
-    first.append(char(index >> 8));
-    first.append(char(index & 0xFF));
-    QByteArray second(1, char(m_progress.nextRequestCount()));
-    requestCommand(Sp::GLUC, &first, &second, nullptr);
 }
 
 QJsonObject SerialProtocol2::glucReading(const QByteArray &packet, int offset)
@@ -223,10 +206,6 @@ void SerialProtocol2::parseReceivedData(QByteArray packet)
 
 void SerialProtocol2::timerEvent(QTimerEvent *event)
 {
-    if (!isReplyTimer(event->timerId()))
-        return;
-    stopReplyTimer();
-    m_state = 0;
-    qDebug() << "reply time-out for" << m_command;
-    emit timeoutError(m_command);
+    if (isReplyTimer(event->timerId()))
+        reportTimeout();
 }

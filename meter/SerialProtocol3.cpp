@@ -270,17 +270,10 @@ void SerialProtocol3::processPacket(QByteArray packet)
     case Sp::NCOT:
         m_progress.setTotal(readTotalCount(packet));
         emitOwnProgress();
-        requestGlue();
+        requestReadings(Sp::GLUE);
         return;
     case Sp::GLUE:
-        emit packetReceived();
-        m_progress.addReceived(glueRecordCount(packet));
-        if (m_progress.nextRequestCount() != 0) {
-            m_state = 2;
-            requestGlue();
-        } else {
-            completeDownload(m_progress.total);
-        }
+        continueDownload(glueRecordCount(packet), Sp::GLUE);
         return;
     case Sp::RTIM:
     case Sp::WTIM:
@@ -294,16 +287,6 @@ void SerialProtocol3::processPacket(QByteArray packet)
     }
     if (m_listActive)
         advanceList();
-}
-
-void SerialProtocol3::requestGlue()
-{
-    const int index = m_progress.nextRequestIndex();
-    QByteArray first;
-    first.append(char(index >> 8));
-    first.append(char(index & 0xFF));
-    QByteArray second(1, char(m_progress.nextRequestCount()));
-    requestCommand(Sp::GLUE, &first, &second, nullptr);
 }
 
 void SerialProtocol3::emitOwnProgress()
@@ -370,10 +353,7 @@ void SerialProtocol3::timerEvent(QTimerEvent *event)
     // Every command ends in a reply or a time-out, RBLE included: a meter that
     // never answers it must not leave every later request refused.
     m_waitCounter = 0;
-    stopReplyTimer();
-    m_state = 0;
-    qDebug() << "reply time-out for" << m_command;
-    emit timeoutError(m_command);
+    reportTimeout();
     failList(m_command);
 }
 

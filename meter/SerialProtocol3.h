@@ -45,7 +45,6 @@ protected:
 private:
     QByteArray buildRequest(Sp::ProtocolCommand command, QByteArray *first, QByteArray *second);
     void processPacket(QByteArray packet);
-    void requestGlue();
     void emitOwnProgress();
 
     // Command lists.

@@ -143,6 +143,14 @@ void SerialProtocolAbstract::completeDownload(int total)
     emit downloadComplete(&m_dataList);
 }
 
+void SerialProtocolAbstract::reportTimeout()
+{
+    stopReplyTimer();
+    m_state = 0;
+    qDebug() << "reply time-out for" << m_command;
+    emit timeoutError(m_command);
+}
+
 QByteArray SerialProtocolAbstract::takeFrame()
 {
     QMutexLocker lock(&m_bufferMutex);
@@ -180,6 +188,28 @@ void SerialProtocolAbstract::takeSerialNumber(const QByteArray &packet)
         serial.truncate(zero);
     m_serialnumber = QString::fromLatin1(serial);
     qDebug() << "m_serialnumber = " << m_serialnumber;
+}
+
+void SerialProtocolAbstract::requestReadings(Sp::ProtocolCommand command)
+{
+    const int index = m_progress.nextRequestIndex();
+    QByteArray first;
+    first.append(char(index >> 8));
+    first.append(char(index & 0xFF));
+    QByteArray second(1, char(m_progress.nextRequestCount()));
+    requestCommand(command, &first, &second, nullptr);
+}
+
+void SerialProtocolAbstract::continueDownload(int records, Sp::ProtocolCommand command)
+{
+    emit packetReceived();
+    m_progress.addReceived(records);
+    if (m_progress.nextRequestCount() != 0) {
+        m_state = 2;
+        requestReadings(command);
+    } else {
+        completeDownload(m_progress.total);
+    }
 }
 
 QByteArray SerialProtocolAbstract::clockSettingData()

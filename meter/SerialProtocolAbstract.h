@@ -95,11 +95,17 @@ protected:
     QJsonObject readingObject(const MeterPacket::ReadingRecord &record) const;
     void prependReading(const QJsonObject &reading);
     void completeDownload(int total);
+    // No reply in time: the request is over and is reported as timed out.
+    void reportTimeout();
 
     // Framed replies (protocols 2 and 3).
     QByteArray takeFrame();
     void produceError(Sp::ProtocolCommand command, const QByteArray &packet);
     void takeSerialNumber(const QByteArray &packet);
+    // Asks for the next batch of readings the counter names, with GLUC or GLUE.
+    void requestReadings(Sp::ProtocolCommand command);
+    // A readings reply brought `records` more: ask for the next batch, or finish.
+    void continueDownload(int records, Sp::ProtocolCommand command);
     // The PC's local date and time as WTIM sends it; it becomes the reference time.
     QByteArray clockSettingData();
     // RTIM and WTIM replies: the meter time read, or compared with the time sent.
