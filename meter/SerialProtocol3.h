@@ -57,6 +57,7 @@ private:
     void parseQcData_cs_color(QByteArray reply);
     void parseQcData_default(QByteArray reply);
     void decodeQcCommon(const QByteArray &reply);
+    void moveToNextQcBlock(quint16 lastLayoutBlock);
     void endReadout();
 
     quint16 m_readoutAddress = 0;
