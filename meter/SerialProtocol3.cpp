@@ -264,12 +264,12 @@ void SerialProtocol3::processPacket(QByteArray packet)
         m_progress.reset();
         if (m_serialOnly)
             return;
-        emitOwnProgress();
+        emit downloadProgress(m_progress.progress());
         requestCommand(Sp::NCOT, nullptr, nullptr, nullptr);
         return;
     case Sp::NCOT:
         m_progress.setTotal(readTotalCount(packet));
-        emitOwnProgress();
+        emit downloadProgress(m_progress.progress());
         requestReadings(Sp::GLUE);
         return;
     case Sp::GLUE:
@@ -287,11 +287,6 @@ void SerialProtocol3::processPacket(QByteArray packet)
     }
     if (m_listActive)
         advanceList();
-}
-
-void SerialProtocol3::emitOwnProgress()
-{
-    emit downloadProgress(m_progress.progress());
 }
 
 void SerialProtocol3::parseReceivedData(QByteArray packet)

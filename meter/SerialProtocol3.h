@@ -45,7 +45,6 @@ protected:
 private:
     QByteArray buildRequest(Sp::ProtocolCommand command, QByteArray *first, QByteArray *second);
     void processPacket(QByteArray packet);
-    void emitOwnProgress();
 
     // Command lists.
     void advanceList();
