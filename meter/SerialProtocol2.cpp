@@ -56,18 +56,10 @@ qint64 SerialProtocol2::requestCommand(
     const QByteArray packet = frame(commandTag(command), data);
     if (packet.isEmpty())
         return 0;
-    stopReplyTimer();
     m_state = 1;
     qDebug() << "request" << hex(packet);
     m_command = command;
-    // A reply left over from an earlier request must not answer this one.
-    {
-        QMutexLocker lock(&m_bufferMutex);
-        readBuffer.clear();
-    }
-    qDebug() << "timerStart()";
-    startReplyTimer();
-    return writeToLink(packet);
+    return sendRequest(packet);
 }
 
 void SerialProtocol2::handleBytes(const QByteArray &bytes)

@@ -165,18 +165,12 @@ qint64 SerialProtocol3::requestCommand(
     const QByteArray request = buildRequest(command, first, second);
     if (request.isEmpty())
         return 0;
-    stopReplyTimer();
     m_state = 1;
     qDebug() << "lastcommand = " << command << "request" << hex(request);
     ++m_listIndex;
     m_command = command;
     m_waitCounter = 0;
-    startReplyTimer();
-    {
-        QMutexLocker lock(&m_bufferMutex);
-        readBuffer.clear();
-    }
-    return writeToLink(request);
+    return sendRequest(request);
 }
 
 void SerialProtocol3::handleBytes(const QByteArray &bytes)

@@ -6,7 +6,6 @@
 #include "meter/SerialProtocol3.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <cstring>
 
 using namespace MeterPacket;
@@ -83,13 +82,8 @@ void SerialProtocol3::requestNextQcData()
 {
     const QByteArray request = FactoryCommands::request(Sp::QC_READ_MEMORY, m_table, m_readoutAddress);
     m_command = Sp::QC_READ_MEMORY;
-    {
-        QMutexLocker lock(&m_bufferMutex);
-        readBuffer.clear();
-    }
     m_waitCounter = 0;
-    startReplyTimer();
-    const qint64 written = writeToLink(request);
+    const qint64 written = sendRequest(request);
     qDebug() << "qc read" << hex(request) << "written" << written;
 }
 

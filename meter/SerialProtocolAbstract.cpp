@@ -70,6 +70,17 @@ qint64 SerialProtocolAbstract::writeToLink(const QByteArray &bytes)
     return m_comm ? m_comm->writeData(bytes) : 0;
 }
 
+qint64 SerialProtocolAbstract::sendRequest(const QByteArray &request)
+{
+    // A reply left over from an earlier request must not answer this one.
+    {
+        QMutexLocker lock(&m_bufferMutex);
+        readBuffer.clear();
+    }
+    startReplyTimer();
+    return writeToLink(request);
+}
+
 QByteArray SerialProtocolAbstract::readFromLink()
 {
     return m_comm ? m_comm->readAll() : QByteArray();

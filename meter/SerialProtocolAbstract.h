@@ -82,6 +82,8 @@ protected:
 
     qint64 request(Sp::ProtocolCommand command) { return requestCommand(command, nullptr, nullptr, nullptr); }
     qint64 writeToLink(const QByteArray &bytes);
+    // Writes a request with an empty receive buffer and a fresh reply timer.
+    qint64 sendRequest(const QByteArray &request);
     QByteArray readFromLink();
 
     void startReplyTimer();
