@@ -167,14 +167,9 @@ QJsonObject SerialProtocol2::glucReading(const QByteArray &packet, int offset)
 void SerialProtocol2::parseReceivedData(QByteArray packet)
 {
     const Sp::ProtocolCommand command = tagToCommandProtocol2(packet);
+    if (takeSerialOrClock(command, packet))
+        return;
     switch (command) {
-    case Sp::RSNB:
-        takeSerialNumber(packet);
-        break;
-    case Sp::RTIM:
-    case Sp::WTIM:
-        reportClock(command, packet, m_referenceTime);
-        break;
     case Sp::GLUC: {
         const QJsonObject reading = glucReading(packet, DataOffset);
         if (!reading.isEmpty())

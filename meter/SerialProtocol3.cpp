@@ -286,14 +286,9 @@ void SerialProtocol3::processPacket(QByteArray packet)
 void SerialProtocol3::parseReceivedData(QByteArray packet)
 {
     const Sp::ProtocolCommand command = tagToCommand(packet);
+    if (takeSerialOrClock(command, packet))
+        return;
     switch (command) {
-    case Sp::RSNB:
-        takeSerialNumber(packet);
-        break;
-    case Sp::RTIM:
-    case Sp::WTIM:
-        reportClock(command, packet, m_referenceTime);
-        break;
     case Sp::GLUE: {
         const int count = glueRecordCount(packet);
         for (int i = 0; i < count; ++i) {

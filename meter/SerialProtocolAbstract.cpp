@@ -235,8 +235,9 @@ QByteArray SerialProtocolAbstract::clockSettingData()
     return data;
 }
 
-void SerialProtocolAbstract::reportClock(Sp::ProtocolCommand command, const QByteArray &packet, QDateTime &reference)
+void SerialProtocolAbstract::reportClock(Sp::ProtocolCommand command, const QByteArray &packet)
 {
+    QDateTime &reference = m_referenceTime;
     QDateTime meterTime = MeterPacket::readingRecord(packet, MeterPacket::DataOffset).dateTime();
     if (command == Sp::RTIM) {
         emit completeReadTime(&meterTime);
@@ -249,4 +250,19 @@ void SerialProtocolAbstract::reportClock(Sp::ProtocolCommand command, const QByt
         emit completeTimeSync(&meterTime, &reference);
     else
         emit failTimeSync();
+}
+
+bool SerialProtocolAbstract::takeSerialOrClock(Sp::ProtocolCommand command, const QByteArray &packet)
+{
+    switch (command) {
+    case Sp::RSNB:
+        takeSerialNumber(packet);
+        return true;
+    case Sp::RTIM:
+    case Sp::WTIM:
+        reportClock(command, packet);
+        return true;
+    default:
+        return false;
+    }
 }

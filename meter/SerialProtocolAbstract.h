@@ -110,8 +110,10 @@ protected:
     void continueDownload(int records, Sp::ProtocolCommand command);
     // The PC's local date and time as WTIM sends it; it becomes the reference time.
     QByteArray clockSettingData();
-    // RTIM and WTIM replies: the meter time read, or compared with the time sent.
-    void reportClock(Sp::ProtocolCommand command, const QByteArray &packet, QDateTime &reference);
+    // RTIM and WTIM replies: the meter time read, or compared with the reference time.
+    void reportClock(Sp::ProtocolCommand command, const QByteArray &packet);
+    // The serial number and clock replies, read alike by protocols 2 and 3; false for any other.
+    bool takeSerialOrClock(Sp::ProtocolCommand command, const QByteArray &packet);
 
     SerialComm *m_comm = nullptr;
     int m_state = 0;
