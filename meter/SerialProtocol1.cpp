@@ -96,12 +96,10 @@ qint64 SerialProtocol1::requestCommand(const Sp::ProtocolCommand &command, QByte
 
 void SerialProtocol1::handleBytes(const QByteArray &bytes)
 {
-    stopReplyTimer();
+    if (!appendReplyBytes(bytes))
+        return;
     {
         QMutexLocker lock(&m_bufferMutex);
-        if (m_command == Sp::NONE)
-            return;
-        readBuffer.append(bytes);
         qDebug() << "readBuffer " << hex(readBuffer);
     }
     if (!replyComplete()) {

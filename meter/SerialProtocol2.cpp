@@ -3,7 +3,6 @@
 #include "meter/SerialComm.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QTimerEvent>
 
 using namespace MeterPacket;
@@ -64,13 +63,8 @@ qint64 SerialProtocol2::requestCommand(
 
 void SerialProtocol2::handleBytes(const QByteArray &bytes)
 {
-    stopReplyTimer();
-    {
-        QMutexLocker lock(&m_bufferMutex);
-        if (m_command == Sp::NONE)
-            return;
-        readBuffer.append(bytes);
-    }
+    if (!appendReplyBytes(bytes))
+        return;
     const QByteArray packet = takeFrame();
     if (packet.isEmpty()) {
         qDebug() << "timerStart()";
@@ -85,16 +79,8 @@ void SerialProtocol2::processPacket(QByteArray packet)
 {
     stopReplyTimer();
     m_state = 2;
-    if (!crcMatches(packet)) {
-        if (m_command == Sp::GLUC) {
-            qWarning() << "CRC mismatch accepted for" << m_command << hex(packet);
-        } else {
-            qDebug() << "CRC error" << hex(packet);
-            m_state = 0;
-            emit errorCrc();
-            return;
-        }
-    }
+    if (!acceptCrc(packet, m_command == Sp::GLUC))
+        return;
     m_command = Sp::NONE;
     const Sp::ProtocolCommand command = tagToCommandProtocol2(packet);
     if (command > Sp::LastNonErrorCommand) {

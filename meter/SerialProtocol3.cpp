@@ -175,12 +175,10 @@ qint64 SerialProtocol3::requestCommand(
 
 void SerialProtocol3::handleBytes(const QByteArray &bytes)
 {
-    stopReplyTimer();
+    if (!appendReplyBytes(bytes))
+        return;
     {
         QMutexLocker lock(&m_bufferMutex);
-        if (m_command == Sp::NONE)
-            return;
-        readBuffer.append(bytes);
         qDebug() << "readData" << hex(bytes) << "readBuffer" << hex(readBuffer) << "readBuffer len"
                  << readBuffer.size();
     }
@@ -231,18 +229,11 @@ void SerialProtocol3::processPacket(QByteArray packet)
 {
     stopReplyTimer();
     m_state = 2;
-    if (!crcMatches(packet)) {
-        // Meters in the field send readings and serial numbers that fail the
-        // check; they are taken as they are, but never silently.
-        if (m_command == Sp::RSNB || m_command == Sp::GLUE) {
-            qWarning() << "CRC mismatch accepted for" << m_command << hex(packet);
-        } else {
-            qDebug() << "CRC error" << hex(packet);
-            m_state = 0;
-            emit errorCrc();
-            failList(m_command);
-            return;
-        }
+    // Meters in the field send readings and serial numbers that fail the
+    // check; they are taken as they are, but never silently.
+    if (!acceptCrc(packet, m_command == Sp::RSNB || m_command == Sp::GLUE)) {
+        failList(m_command);
+        return;
     }
     m_command = Sp::NONE;
     const Sp::ProtocolCommand command = tagToCommand(packet);

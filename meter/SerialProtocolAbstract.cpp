@@ -162,6 +162,30 @@ void SerialProtocolAbstract::reportTimeout()
     emit timeoutError(m_command);
 }
 
+bool SerialProtocolAbstract::appendReplyBytes(const QByteArray &bytes)
+{
+    stopReplyTimer();
+    QMutexLocker lock(&m_bufferMutex);
+    if (m_command == Sp::NONE)
+        return false;
+    readBuffer.append(bytes);
+    return true;
+}
+
+bool SerialProtocolAbstract::acceptCrc(const QByteArray &packet, bool takeMismatch)
+{
+    if (MeterPacket::crcMatches(packet))
+        return true;
+    if (takeMismatch) {
+        qWarning() << "CRC mismatch accepted for" << m_command << MeterPacket::hex(packet);
+        return true;
+    }
+    qDebug() << "CRC error" << MeterPacket::hex(packet);
+    m_state = 0;
+    emit errorCrc();
+    return false;
+}
+
 QByteArray SerialProtocolAbstract::takeFrame()
 {
     QMutexLocker lock(&m_bufferMutex);

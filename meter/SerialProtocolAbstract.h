@@ -100,8 +100,15 @@ protected:
     // No reply in time: the request is over and is reported as timed out.
     void reportTimeout();
 
+    // Arriving bytes: the reply timer stops and the bytes join the receive
+    // buffer; false, with the bytes dropped, when no request waits for them.
+    bool appendReplyBytes(const QByteArray &bytes);
+
     // Framed replies (protocols 2 and 3).
     QByteArray takeFrame();
+    // A reply whose CRC fails ends the request with errorCrc(), unless its
+    // mismatch is to be taken, which is logged as a warning.
+    bool acceptCrc(const QByteArray &packet, bool takeMismatch);
     void produceError(Sp::ProtocolCommand command, const QByteArray &packet);
     void takeSerialNumber(const QByteArray &packet);
     // Asks for the next batch of readings the counter names, with GLUC or GLUE.
