@@ -554,6 +554,18 @@ struct Extremes {
     }
 };
 
+// Walks the readings that count, each added to the extremes first.
+template <typename F> void forEachCountedReading(Context &c, const Query &q, Extremes &e, F f)
+{
+    forEachReading(c, q, [&](const Statement &st) {
+        const Seen seen = see(st);
+        if (!seen.counts)
+            return;
+        e.add(seen.mgdl);
+        f(st, seen);
+    });
+}
+
 void addHealth(Context &c, const Query &q, const Extremes &e)
 {
     const Targets &t = q.targets;
@@ -903,11 +915,7 @@ void cmdGetLogbook2(Context &c)
     const Query q = readQuery(c, true);
     std::vector<Sample> bySlot[5], all;
     Extremes e;
-    forEachReading(c, q, [&](const Statement &st) {
-        const Seen seen = see(st);
-        if (!seen.counts)
-            return;
-        e.add(seen.mgdl);
+    forEachCountedReading(c, q, e, [&](const Statement &st, const Seen &seen) {
         const Sample s { seen.mgdl, seen.lo, seen.hi };
         bySlot[timeSlot(q.schedule, int(st.int64(cWsec)))].push_back(s);
         all.push_back(s);
@@ -935,11 +943,7 @@ void cmdGetDailyglucose(Context &c)
     Extremes e;
     int n = 0;
     reserveFor(c, q);
-    forEachReading(c, q, [&](const Statement &st) {
-        const Seen seen = see(st);
-        if (!seen.counts)
-            return;
-        e.add(seen.mgdl);
+    forEachCountedReading(c, q, e, [&](const Statement &st, const Seen &seen) {
         appendReading(c.raw, n++, st, seen, q, Style::Numbers);
         const int hour = std::min(23, std::max(0, int(st.int64(cWsec) / 3600)));
         int len = 0;
@@ -993,11 +997,7 @@ void cmdGetAverageanalysis(Context &c)
     double sum[7] = {};
     int count[7] = {};
     Extremes e;
-    forEachReading(c, q, [&](const Statement &st) {
-        const Seen seen = see(st);
-        if (!seen.counts)
-            return;
-        e.add(seen.mgdl);
+    forEachCountedReading(c, q, e, [&](const Statement &st, const Seen &seen) {
         const int slot = timeSlot(q.schedule, int(st.int64(cWsec)));
         if (slot > 2 || rawEquals(st, cFlagMeal, "af"))
             return; // pre-meal: morning, daytime and afternoon slots, not marked after a meal
@@ -1028,11 +1028,7 @@ void cmdGetPetsummary(Context &c)
     double sum = 0;
     int n = 0;
     reserveFor(c, q);
-    forEachReading(c, q, [&](const Statement &st) {
-        const Seen seen = see(st);
-        if (!seen.counts)
-            return;
-        e.add(seen.mgdl);
+    forEachCountedReading(c, q, e, [&](const Statement &st, const Seen &seen) {
         sum += seen.mgdl;
         appendReading(c.raw, n++, st, seen, q, Style::Numbers);
     });

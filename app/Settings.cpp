@@ -13,6 +13,26 @@
 
 namespace {
 
+// An empty text key gets its default, written to the file at once.
+QString textOrStoredDefault(QSettings &settings, const QString &key, const QString &fallback)
+{
+    if (settings.value(key).toString().isEmpty()) {
+        settings.setValue(key, fallback);
+        settings.sync();
+    }
+    return settings.value(key).toString();
+}
+
+// A date key that holds no date gets today, written to the file at once.
+QDate dateOrStoredToday(QSettings &settings, const QString &key)
+{
+    if (!settings.value(key).toDate().isValid()) {
+        settings.setValue(key, QDate::currentDate());
+        settings.sync();
+    }
+    return settings.value(key).toDate();
+}
+
 const QString kLocalAgentUrl = QStringLiteral("http://localhost:9001/");
 const char *const kLanguageCodes[] = { nullptr, "pt_BR", "zh_CN", "en_US", "en_NZ", "ko_KR", "po_PL", "es_ES" };
 constexpr int kLanguageCount = int(sizeof(kLanguageCodes) / sizeof(kLanguageCodes[0]));
@@ -256,42 +276,23 @@ QDate Settings::reportToDate() const
 
 QString Settings::getRecentExportPath()
 {
-    const QString key = QStringLiteral("recent export path");
-    if (value(key).toString().isEmpty()) {
-        setValue(key, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-        sync();
-    }
-    return value(key).toString();
+    return textOrStoredDefault(*this, QStringLiteral("recent export path"),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
 QString Settings::getRecentExportType()
 {
-    const QString key = QStringLiteral("recent export type");
-    if (value(key).toString().isEmpty()) {
-        setValue(key, QStringLiteral("XLS"));
-        sync();
-    }
-    return value(key).toString();
+    return textOrStoredDefault(*this, QStringLiteral("recent export type"), QStringLiteral("XLS"));
 }
 
 QDate Settings::getRecentExportFromDate()
 {
-    const QString key = QStringLiteral("recent export from date");
-    if (!value(key).toDate().isValid()) {
-        setValue(key, QDate::currentDate());
-        sync();
-    }
-    return value(key).toDate();
+    return dateOrStoredToday(*this, QStringLiteral("recent export from date"));
 }
 
 QDate Settings::getRecentExportToDate()
 {
-    const QString key = QStringLiteral("recent export to date");
-    if (!value(key).toDate().isValid()) {
-        setValue(key, QDate::currentDate());
-        sync();
-    }
-    return value(key).toDate();
+    return dateOrStoredToday(*this, QStringLiteral("recent export to date"));
 }
 
 int Settings::getRecentExportDuration() const

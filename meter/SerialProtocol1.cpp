@@ -96,12 +96,10 @@ qint64 SerialProtocol1::requestCommand(const Sp::ProtocolCommand &command, QByte
 
 void SerialProtocol1::handleBytes(const QByteArray &bytes)
 {
-    stopReplyTimer();
+    if (!appendReplyBytes(bytes))
+        return;
     {
         QMutexLocker lock(&m_bufferMutex);
-        if (m_command == Sp::NONE)
-            return;
-        readBuffer.append(bytes);
         qDebug() << "readBuffer " << hex(readBuffer);
     }
     if (!replyComplete()) {
@@ -270,9 +268,7 @@ void SerialProtocol1::timerEvent(QTimerEvent *event)
         processPacket(shortSerial);
         return;
     }
-    stopReplyTimer();
-    m_state = 0;
-    emit timeoutError(m_command);
+    reportTimeout();
 }
 
 void SerialProtocol1::parseReceivedData(QByteArray reply)

@@ -3,7 +3,6 @@
 #include "meter/SerialComm.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QTimerEvent>
 
 using namespace MeterPacket;
@@ -56,29 +55,16 @@ qint64 SerialProtocol2::requestCommand(
     const QByteArray packet = frame(commandTag(command), data);
     if (packet.isEmpty())
         return 0;
-    stopReplyTimer();
     m_state = 1;
     qDebug() << "request" << hex(packet);
     m_command = command;
-    // A reply left over from an earlier request must not answer this one.
-    {
-        QMutexLocker lock(&m_bufferMutex);
-        readBuffer.clear();
-    }
-    qDebug() << "timerStart()";
-    startReplyTimer();
-    return writeToLink(packet);
+    return sendRequest(packet);
 }
 
 void SerialProtocol2::handleBytes(const QByteArray &bytes)
 {
-    stopReplyTimer();
-    {
-        QMutexLocker lock(&m_bufferMutex);
-        if (m_command == Sp::NONE)
-            return;
-        readBuffer.append(bytes);
-    }
+    if (!appendReplyBytes(bytes))
+        return;
     const QByteArray packet = takeFrame();
     if (packet.isEmpty()) {
         qDebug() << "timerStart()";
@@ -93,16 +79,8 @@ void SerialProtocol2::processPacket(QByteArray packet)
 {
     stopReplyTimer();
     m_state = 2;
-    if (!crcMatches(packet)) {
-        if (m_command == Sp::GLUC) {
-            qWarning() << "CRC mismatch accepted for" << m_command << hex(packet);
-        } else {
-            qDebug() << "CRC error" << hex(packet);
-            m_state = 0;
-            emit errorCrc();
-            return;
-        }
-    }
+    if (!acceptCrc(packet, m_command == Sp::GLUC))
+        return;
     m_command = Sp::NONE;
     const Sp::ProtocolCommand command = tagToCommandProtocol2(packet);
     if (command > Sp::LastNonErrorCommand) {
@@ -125,17 +103,10 @@ void SerialProtocol2::processPacket(QByteArray packet)
         if (m_progress.total == 0)
             completeDownload(0);
         else
-            requestGluc();
+            requestReadings(Sp::GLUC);
         break;
     case Sp::GLUC:
-        emit packetReceived();
-        m_progress.addReceived(1);
-        if (m_progress.nextRequestCount() != 0) {
-            m_state = 2;
-            requestGluc();
-        } else {
-            completeDownload(m_progress.total);
-        }
+        continueDownload(1, Sp::GLUC);
         break;
     case Sp::RTIM:
     case Sp::WTIM:
@@ -144,16 +115,6 @@ void SerialProtocol2::processPacket(QByteArray packet)
         emit errorUnresolvedCommand(command);
         break;
     }
-}
-
-void SerialProtocol2::requestGluc()
-{
-    const int index = m_progress.nextRequestIndex();
-    QByteArray first;
-    first.append(char(index >> 8));
-    first.append(char(index & 0xFF));
-    QByteArray second(1, char(m_progress.nextRequestCount()));
-    requestCommand(Sp::GLUC, &first, &second, nullptr);
 }
 
 QJsonObject SerialProtocol2::glucReading(const QByteArray &packet, int offset)
@@ -192,14 +153,9 @@ QJsonObject SerialProtocol2::glucReading(const QByteArray &packet, int offset)
 void SerialProtocol2::parseReceivedData(QByteArray packet)
 {
     const Sp::ProtocolCommand command = tagToCommandProtocol2(packet);
+    if (takeSerialOrClock(command, packet))
+        return;
     switch (command) {
-    case Sp::RSNB:
-        takeSerialNumber(packet);
-        break;
-    case Sp::RTIM:
-    case Sp::WTIM:
-        reportClock(command, packet, m_referenceTime);
-        break;
     case Sp::GLUC: {
         const QJsonObject reading = glucReading(packet, DataOffset);
         if (!reading.isEmpty())
@@ -223,10 +179,6 @@ void SerialProtocol2::parseReceivedData(QByteArray packet)
 
 void SerialProtocol2::timerEvent(QTimerEvent *event)
 {
-    if (!isReplyTimer(event->timerId()))
-        return;
-    stopReplyTimer();
-    m_state = 0;
-    qDebug() << "reply time-out for" << m_command;
-    emit timeoutError(m_command);
+    if (isReplyTimer(event->timerId()))
+        reportTimeout();
 }

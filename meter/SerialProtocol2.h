@@ -28,6 +28,5 @@ protected:
 
 private:
     void processPacket(QByteArray packet);
-    void requestGluc();
     QJsonObject glucReading(const QByteArray &packet, int offset);
 };

@@ -165,28 +165,20 @@ qint64 SerialProtocol3::requestCommand(
     const QByteArray request = buildRequest(command, first, second);
     if (request.isEmpty())
         return 0;
-    stopReplyTimer();
     m_state = 1;
     qDebug() << "lastcommand = " << command << "request" << hex(request);
     ++m_listIndex;
     m_command = command;
     m_waitCounter = 0;
-    startReplyTimer();
-    {
-        QMutexLocker lock(&m_bufferMutex);
-        readBuffer.clear();
-    }
-    return writeToLink(request);
+    return sendRequest(request);
 }
 
 void SerialProtocol3::handleBytes(const QByteArray &bytes)
 {
-    stopReplyTimer();
+    if (!appendReplyBytes(bytes))
+        return;
     {
         QMutexLocker lock(&m_bufferMutex);
-        if (m_command == Sp::NONE)
-            return;
-        readBuffer.append(bytes);
         qDebug() << "readData" << hex(bytes) << "readBuffer" << hex(readBuffer) << "readBuffer len"
                  << readBuffer.size();
     }
@@ -237,18 +229,11 @@ void SerialProtocol3::processPacket(QByteArray packet)
 {
     stopReplyTimer();
     m_state = 2;
-    if (!crcMatches(packet)) {
-        // Meters in the field send readings and serial numbers that fail the
-        // check; they are taken as they are, but never silently.
-        if (m_command == Sp::RSNB || m_command == Sp::GLUE) {
-            qWarning() << "CRC mismatch accepted for" << m_command << hex(packet);
-        } else {
-            qDebug() << "CRC error" << hex(packet);
-            m_state = 0;
-            emit errorCrc();
-            failList(m_command);
-            return;
-        }
+    // Meters in the field send readings and serial numbers that fail the
+    // check; they are taken as they are, but never silently.
+    if (!acceptCrc(packet, m_command == Sp::RSNB || m_command == Sp::GLUE)) {
+        failList(m_command);
+        return;
     }
     m_command = Sp::NONE;
     const Sp::ProtocolCommand command = tagToCommand(packet);
@@ -264,23 +249,16 @@ void SerialProtocol3::processPacket(QByteArray packet)
         m_progress.reset();
         if (m_serialOnly)
             return;
-        emitOwnProgress();
+        emit downloadProgress(m_progress.progress());
         requestCommand(Sp::NCOT, nullptr, nullptr, nullptr);
         return;
     case Sp::NCOT:
         m_progress.setTotal(readTotalCount(packet));
-        emitOwnProgress();
-        requestGlue();
+        emit downloadProgress(m_progress.progress());
+        requestReadings(Sp::GLUE);
         return;
     case Sp::GLUE:
-        emit packetReceived();
-        m_progress.addReceived(glueRecordCount(packet));
-        if (m_progress.nextRequestCount() != 0) {
-            m_state = 2;
-            requestGlue();
-        } else {
-            completeDownload(m_progress.total);
-        }
+        continueDownload(glueRecordCount(packet), Sp::GLUE);
         return;
     case Sp::RTIM:
     case Sp::WTIM:
@@ -296,32 +274,12 @@ void SerialProtocol3::processPacket(QByteArray packet)
         advanceList();
 }
 
-void SerialProtocol3::requestGlue()
-{
-    const int index = m_progress.nextRequestIndex();
-    QByteArray first;
-    first.append(char(index >> 8));
-    first.append(char(index & 0xFF));
-    QByteArray second(1, char(m_progress.nextRequestCount()));
-    requestCommand(Sp::GLUE, &first, &second, nullptr);
-}
-
-void SerialProtocol3::emitOwnProgress()
-{
-    emit downloadProgress(m_progress.progress());
-}
-
 void SerialProtocol3::parseReceivedData(QByteArray packet)
 {
     const Sp::ProtocolCommand command = tagToCommand(packet);
+    if (takeSerialOrClock(command, packet))
+        return;
     switch (command) {
-    case Sp::RSNB:
-        takeSerialNumber(packet);
-        break;
-    case Sp::RTIM:
-    case Sp::WTIM:
-        reportClock(command, packet, m_referenceTime);
-        break;
     case Sp::GLUE: {
         const int count = glueRecordCount(packet);
         for (int i = 0; i < count; ++i) {
@@ -370,10 +328,7 @@ void SerialProtocol3::timerEvent(QTimerEvent *event)
     // Every command ends in a reply or a time-out, RBLE included: a meter that
     // never answers it must not leave every later request refused.
     m_waitCounter = 0;
-    stopReplyTimer();
-    m_state = 0;
-    qDebug() << "reply time-out for" << m_command;
-    emit timeoutError(m_command);
+    reportTimeout();
     failList(m_command);
 }
 

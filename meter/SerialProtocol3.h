@@ -45,8 +45,6 @@ protected:
 private:
     QByteArray buildRequest(Sp::ProtocolCommand command, QByteArray *first, QByteArray *second);
     void processPacket(QByteArray packet);
-    void requestGlue();
-    void emitOwnProgress();
 
     // Command lists.
     void advanceList();
@@ -58,6 +56,7 @@ private:
     void parseQcData_cs_color(QByteArray reply);
     void parseQcData_default(QByteArray reply);
     void decodeQcCommon(const QByteArray &reply);
+    void moveToNextQcBlock(quint16 lastLayoutBlock);
     void endReadout();
 
     quint16 m_readoutAddress = 0;

@@ -6,7 +6,6 @@
 #include "meter/SerialProtocol3.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <cstring>
 
 using namespace MeterPacket;
@@ -83,13 +82,8 @@ void SerialProtocol3::requestNextQcData()
 {
     const QByteArray request = FactoryCommands::request(Sp::QC_READ_MEMORY, m_table, m_readoutAddress);
     m_command = Sp::QC_READ_MEMORY;
-    {
-        QMutexLocker lock(&m_bufferMutex);
-        readBuffer.clear();
-    }
     m_waitCounter = 0;
-    startReplyTimer();
-    const qint64 written = writeToLink(request);
+    const qint64 written = sendRequest(request);
     qDebug() << "qc read" << hex(request) << "written" << written;
 }
 
@@ -183,13 +177,7 @@ void SerialProtocol3::parseQcData_cs_color(QByteArray reply)
     } else if (a != 0x1884 && a < 0xF600) {
         qDebug() << "not yet";
     }
-    if (a == 0x1914)
-        m_readoutAddress = 0xF600;
-    else if (a == 0xF648)
-        m_readoutAddress = 0xF998;
-    else
-        m_readoutAddress = quint16(a + 12);
-    requestNextQcData();
+    moveToNextQcBlock(0x1914);
 }
 
 void SerialProtocol3::parseQcData_default(QByteArray reply)
@@ -252,7 +240,15 @@ void SerialProtocol3::parseQcData_default(QByteArray reply)
     } else if (a >= 0x1024 && a <= 0x106C) {
         qDebug() << "not yet";
     }
-    if (a == 0x1078)
+    moveToNextQcBlock(0x1078);
+}
+
+// The layout's own blocks end at lastLayoutBlock; the shared ones follow
+// from 0xF600, with a jump from 0xF648 to the firmware blocks.
+void SerialProtocol3::moveToNextQcBlock(quint16 lastLayoutBlock)
+{
+    const quint16 a = m_readoutAddress;
+    if (a == lastLayoutBlock)
         m_readoutAddress = 0xF600;
     else if (a == 0xF648)
         m_readoutAddress = 0xF998;

@@ -70,6 +70,17 @@ qint64 SerialProtocolAbstract::writeToLink(const QByteArray &bytes)
     return m_comm ? m_comm->writeData(bytes) : 0;
 }
 
+qint64 SerialProtocolAbstract::sendRequest(const QByteArray &request)
+{
+    // A reply left over from an earlier request must not answer this one.
+    {
+        QMutexLocker lock(&m_bufferMutex);
+        readBuffer.clear();
+    }
+    startReplyTimer();
+    return writeToLink(request);
+}
+
 QByteArray SerialProtocolAbstract::readFromLink()
 {
     return m_comm ? m_comm->readAll() : QByteArray();
@@ -143,6 +154,38 @@ void SerialProtocolAbstract::completeDownload(int total)
     emit downloadComplete(&m_dataList);
 }
 
+void SerialProtocolAbstract::reportTimeout()
+{
+    stopReplyTimer();
+    m_state = 0;
+    qDebug() << "reply time-out for" << m_command;
+    emit timeoutError(m_command);
+}
+
+bool SerialProtocolAbstract::appendReplyBytes(const QByteArray &bytes)
+{
+    stopReplyTimer();
+    QMutexLocker lock(&m_bufferMutex);
+    if (m_command == Sp::NONE)
+        return false;
+    readBuffer.append(bytes);
+    return true;
+}
+
+bool SerialProtocolAbstract::acceptCrc(const QByteArray &packet, bool takeMismatch)
+{
+    if (MeterPacket::crcMatches(packet))
+        return true;
+    if (takeMismatch) {
+        qWarning() << "CRC mismatch accepted for" << m_command << MeterPacket::hex(packet);
+        return true;
+    }
+    qDebug() << "CRC error" << MeterPacket::hex(packet);
+    m_state = 0;
+    emit errorCrc();
+    return false;
+}
+
 QByteArray SerialProtocolAbstract::takeFrame()
 {
     QMutexLocker lock(&m_bufferMutex);
@@ -182,6 +225,28 @@ void SerialProtocolAbstract::takeSerialNumber(const QByteArray &packet)
     qDebug() << "m_serialnumber = " << m_serialnumber;
 }
 
+void SerialProtocolAbstract::requestReadings(Sp::ProtocolCommand command)
+{
+    const int index = m_progress.nextRequestIndex();
+    QByteArray first;
+    first.append(char(index >> 8));
+    first.append(char(index & 0xFF));
+    QByteArray second(1, char(m_progress.nextRequestCount()));
+    requestCommand(command, &first, &second, nullptr);
+}
+
+void SerialProtocolAbstract::continueDownload(int records, Sp::ProtocolCommand command)
+{
+    emit packetReceived();
+    m_progress.addReceived(records);
+    if (m_progress.nextRequestCount() != 0) {
+        m_state = 2;
+        requestReadings(command);
+    } else {
+        completeDownload(m_progress.total);
+    }
+}
+
 QByteArray SerialProtocolAbstract::clockSettingData()
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -194,8 +259,9 @@ QByteArray SerialProtocolAbstract::clockSettingData()
     return data;
 }
 
-void SerialProtocolAbstract::reportClock(Sp::ProtocolCommand command, const QByteArray &packet, QDateTime &reference)
+void SerialProtocolAbstract::reportClock(Sp::ProtocolCommand command, const QByteArray &packet)
 {
+    QDateTime &reference = m_referenceTime;
     QDateTime meterTime = MeterPacket::readingRecord(packet, MeterPacket::DataOffset).dateTime();
     if (command == Sp::RTIM) {
         emit completeReadTime(&meterTime);
@@ -208,4 +274,19 @@ void SerialProtocolAbstract::reportClock(Sp::ProtocolCommand command, const QByt
         emit completeTimeSync(&meterTime, &reference);
     else
         emit failTimeSync();
+}
+
+bool SerialProtocolAbstract::takeSerialOrClock(Sp::ProtocolCommand command, const QByteArray &packet)
+{
+    switch (command) {
+    case Sp::RSNB:
+        takeSerialNumber(packet);
+        return true;
+    case Sp::RTIM:
+    case Sp::WTIM:
+        reportClock(command, packet);
+        return true;
+    default:
+        return false;
+    }
 }

@@ -82,6 +82,8 @@ protected:
 
     qint64 request(Sp::ProtocolCommand command) { return requestCommand(command, nullptr, nullptr, nullptr); }
     qint64 writeToLink(const QByteArray &bytes);
+    // Writes a request with an empty receive buffer and a fresh reply timer.
+    qint64 sendRequest(const QByteArray &request);
     QByteArray readFromLink();
 
     void startReplyTimer();
@@ -95,15 +97,30 @@ protected:
     QJsonObject readingObject(const MeterPacket::ReadingRecord &record) const;
     void prependReading(const QJsonObject &reading);
     void completeDownload(int total);
+    // No reply in time: the request is over and is reported as timed out.
+    void reportTimeout();
+
+    // Arriving bytes: the reply timer stops and the bytes join the receive
+    // buffer; false, with the bytes dropped, when no request waits for them.
+    bool appendReplyBytes(const QByteArray &bytes);
 
     // Framed replies (protocols 2 and 3).
     QByteArray takeFrame();
+    // A reply whose CRC fails ends the request with errorCrc(), unless its
+    // mismatch is to be taken, which is logged as a warning.
+    bool acceptCrc(const QByteArray &packet, bool takeMismatch);
     void produceError(Sp::ProtocolCommand command, const QByteArray &packet);
     void takeSerialNumber(const QByteArray &packet);
+    // Asks for the next batch of readings the counter names, with GLUC or GLUE.
+    void requestReadings(Sp::ProtocolCommand command);
+    // A readings reply brought `records` more: ask for the next batch, or finish.
+    void continueDownload(int records, Sp::ProtocolCommand command);
     // The PC's local date and time as WTIM sends it; it becomes the reference time.
     QByteArray clockSettingData();
-    // RTIM and WTIM replies: the meter time read, or compared with the time sent.
-    void reportClock(Sp::ProtocolCommand command, const QByteArray &packet, QDateTime &reference);
+    // RTIM and WTIM replies: the meter time read, or compared with the reference time.
+    void reportClock(Sp::ProtocolCommand command, const QByteArray &packet);
+    // The serial number and clock replies, read alike by protocols 2 and 3; false for any other.
+    bool takeSerialOrClock(Sp::ProtocolCommand command, const QByteArray &packet);
 
     SerialComm *m_comm = nullptr;
     int m_state = 0;

@@ -15,29 +15,31 @@ class tst_Settings : public QObject {
         file.setIniCodec("UTF-8");
         return file.value(key).toString();
     }
+    // The file's values of many keys, read in one go.
+    void compareStored(const TempSettings &temp, const QList<QPair<QString, QString>> &expected)
+    {
+        QSettings file(temp.settingsFile(), QSettings::IniFormat);
+        file.setIniCodec("UTF-8");
+        for (const auto &e : expected) {
+            const QString actual = file.value(e.first).toString();
+            QVERIFY2(actual == e.second,
+                qPrintable(QStringLiteral("%1 is \"%2\", not \"%3\"").arg(e.first, actual, e.second)));
+        }
+    }
 
 private slots:
     void firstRunWritesDefaults()
     {
         TempSettings temp;
         Settings settings;
-        QCOMPARE(read(temp, "language_type"), QLocale::system().name());
-        QCOMPARE(read(temp, "database_url"), QString("http://localhost:9001/"));
-        QCOMPARE(read(temp, "database_location"), QString("local"));
-        QCOMPARE(read(temp, "glucose_unit"), QString("mg/dL"));
-        QCOMPARE(read(temp, "date_format"), QString("yyyy-MM-dd"));
-        QCOMPARE(read(temp, "time_format"), QString("AP h:mm"));
-        QCOMPARE(read(temp, "database_filepath"), temp.sharedFolder() + "/kanoro.sqlite");
-        QCOMPARE(read(temp, "vg_mgdl_high"), QString("600"));
-        QCOMPARE(read(temp, "vg_mgdl_low"), QString("10"));
-        QCOMPARE(read(temp, "vg_mmol_high"), QString("33.3"));
-        QCOMPARE(read(temp, "vg_mmol_low"), QString("0.6"));
-        QCOMPARE(read(temp, "glucose_curve_standard"), QString("150"));
-        QCOMPARE(read(temp, "begin_propose"), QString("80"));
-        QCOMPARE(read(temp, "end_propose"), QString("200"));
-        QCOMPARE(read(temp, "hypoglycemia"), QString("70"));
-        QCOMPARE(read(temp, "hyperglycemia"), QString("240"));
-        QCOMPARE(read(temp, "settings_version"), QString("100"));
+        compareStored(temp,
+            { { "language_type", QLocale::system().name() }, { "database_url", "http://localhost:9001/" },
+                { "database_location", "local" }, { "glucose_unit", "mg/dL" }, { "date_format", "yyyy-MM-dd" },
+                { "time_format", "AP h:mm" }, { "database_filepath", temp.sharedFolder() + "/kanoro.sqlite" },
+                { "vg_mgdl_high", "600" }, { "vg_mgdl_low", "10" }, { "vg_mmol_high", "33.3" },
+                { "vg_mmol_low", "0.6" }, { "glucose_curve_standard", "150" }, { "begin_propose", "80" },
+                { "end_propose", "200" }, { "hypoglycemia", "70" }, { "hyperglycemia", "240" },
+                { "settings_version", "100" } });
         QVERIFY(settings.isLocal);
         QVERIFY(settings.shouldStartAgent());
         QCOMPARE(settings.databaseFilePath, temp.sharedFolder() + "/kanoro.sqlite");
@@ -50,12 +52,9 @@ private slots:
         TempSettings temp({ { "language_type", "ko_KR" }, { "date_format", "dd/MM/yyyy" }, { "vg_mgdl_high", 400 },
             { "database_location", "external" }, { "database_url_0", "http://127.0.0.1:1/" } });
         Settings settings;
-        QCOMPARE(read(temp, "glucose_unit"), QString("mg/dL"));
-        QCOMPARE(read(temp, "time_format"), QString("AP h:mm"));
-        QCOMPARE(read(temp, "language_type"), QString("ko_KR"));
-        QCOMPARE(read(temp, "date_format"), QString("dd/MM/yyyy"));
-        QCOMPARE(read(temp, "vg_mgdl_high"), QString("400"));
-        QCOMPARE(read(temp, "database_location"), QString("external"));
+        compareStored(temp,
+            { { "glucose_unit", "mg/dL" }, { "time_format", "AP h:mm" }, { "language_type", "ko_KR" },
+                { "date_format", "dd/MM/yyyy" }, { "vg_mgdl_high", "400" }, { "database_location", "external" } });
         // The kept "external" decides: no local agent beside the external one.
         QVERIFY(!settings.isLocal);
         QVERIFY(!settings.shouldStartAgent());
@@ -66,10 +65,9 @@ private slots:
     {
         TempSettings temp({ { "language_type", "en_US" }, { "glucose_unit", "mmol/L" }, { "end_propose", "9.5" } });
         Settings settings;
-        QCOMPARE(read(temp, "begin_propose"), QString("4.4"));
-        QCOMPARE(read(temp, "end_propose"), QString("9.5"));
-        QCOMPARE(read(temp, "hypoglycemia"), QString("3.9"));
-        QCOMPARE(read(temp, "hyperglycemia"), QString("13.3"));
+        compareStored(temp,
+            { { "begin_propose", "4.4" }, { "end_propose", "9.5" }, { "hypoglycemia", "3.9" },
+                { "hyperglycemia", "13.3" } });
         // The entry limits have units of their own and stay as they are.
         QCOMPARE(read(temp, "vg_mgdl_high"), QString("600"));
     }

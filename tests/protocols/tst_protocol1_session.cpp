@@ -3,10 +3,10 @@
 // ring, the clock setting and the faults of the line.
 #include "meter/Protocol1Layout.h"
 #include "meter/SerialProtocol1.h"
+#include "metersim/FaultRows.h"
 #include "metersim/MeterSession.h"
 #include "metersim/Protocol1Meter.h"
 
-#include <QTimer>
 #include <QtTest>
 
 using namespace ProtocolReplies;
@@ -173,46 +173,32 @@ void TestProtocol1Session::clockSetting()
 
 void TestProtocol1Session::faults_data()
 {
-    QTest::addColumn<QByteArray>("request");
-    QTest::addColumn<int>("occurrence");
-    QTest::addColumn<int>("fault");
-    QTest::addColumn<QString>("outcome");
-    QTest::newRow("records split across writes") << QByteArray("GLUC") << 2 << int(Fault::Split) << "complete 31";
-    QTest::newRow("serial split across writes") << QByteArray("RSNB") << 1 << int(Fault::Split) << "complete 31";
-    QTest::newRow("silent count") << QByteArray("NCOT") << 1 << int(Fault::Silence) << "timeout 3";
-    QTest::newRow("silent pointer") << QByteArray("POINTER") << 1 << int(Fault::Silence) << "timeout 10";
-    QTest::newRow("silent records") << QByteArray("GLUC") << 3 << int(Fault::Silence) << "timeout 1";
+    FaultRows::addColumns();
+    const QByteArray none;
+    QTest::newRow("records split across writes")
+        << QByteArray("GLUC") << 2 << int(Fault::Split) << none << "complete 31";
+    QTest::newRow("serial split across writes")
+        << QByteArray("RSNB") << 1 << int(Fault::Split) << none << "complete 31";
+    QTest::newRow("silent count") << QByteArray("NCOT") << 1 << int(Fault::Silence) << none << "timeout 3";
+    QTest::newRow("silent pointer") << QByteArray("POINTER") << 1 << int(Fault::Silence) << none << "timeout 10";
+    QTest::newRow("silent records") << QByteArray("GLUC") << 3 << int(Fault::Silence) << none << "timeout 1";
 }
 
 void TestProtocol1Session::faults()
 {
-    QFETCH(QByteArray, request);
-    QFETCH(int, occurrence);
-    QFETCH(int, fault);
-    QFETCH(QString, outcome);
     MeterSession session(1);
     const QList<StoredReading> stored = makeReadings(30, 1);
     Protocol1Meter &meter = session.addMeter(Protocol1Meter(eightByteSerial(345, 12, 5, 2), 0xE200));
-    meter.setReadings(stored).addFault(request, occurrence, Fault(fault));
-    QVERIFY(session.connect(300));
-    session.protocol()->downloadData();
-    QVERIFY(session.recorder().waitFor(outcome, 5000));
-    QCOMPARE(session.recorder().events, QStringList { outcome });
-    if (outcome.startsWith("complete"))
-        compareList(session.recorder().readings, stored, 30, "VGF12C00345");
-    else
-        QCOMPARE(session.protocol()->state(), 0);
+    meter.setReadings(stored);
+    FaultRows::run(session, meter, [&stored](const QJsonArray &list) { compareList(list, stored, 30, "VGF12C00345"); });
 }
 
 void TestProtocol1Session::lineClosedMidDownload()
 {
     MeterSession session(1);
     Protocol1Meter &meter = session.addMeter(Protocol1Meter(eightByteSerial(345, 12, 5, 2), 0xE200));
-    meter.setReadings(makeReadings(60, 1)).addFault("GLUC", 2, Fault::Silence);
-    meter.onRequest = [&session](const QByteArray &request, int occurrence) {
-        if (request == "GLUC" && occurrence == 2)
-            QTimer::singleShot(0, [&session] { session.closeLine(); });
-    };
+    meter.setReadings(makeReadings(60, 1));
+    session.closeLineAt(meter, "GLUC", 2);
     QVERIFY(session.connect(1000));
     session.protocol()->downloadData();
     QVERIFY(session.recorder().waitForAny());

@@ -1,9 +1,9 @@
 // Protocol 2 end to end: one reading per request through the real link and
 // the simulated meter, the clock, and the faults of the line.
+#include "metersim/FaultRows.h"
 #include "metersim/MeterSession.h"
 #include "metersim/Protocol3Meter.h"
 
-#include <QTimer>
 #include <QtTest>
 
 using namespace ProtocolReplies;
@@ -99,11 +99,7 @@ void TestProtocol2Session::clock()
 
 void TestProtocol2Session::faults_data()
 {
-    QTest::addColumn<QByteArray>("request");
-    QTest::addColumn<int>("occurrence");
-    QTest::addColumn<int>("fault");
-    QTest::addColumn<QByteArray>("argument");
-    QTest::addColumn<QString>("outcome");
+    FaultRows::addColumns();
     const QString done = "complete 31";
     QTest::newRow("bad CRC on serial") << QByteArray("RSNB") << 1 << int(Fault::BadCrc) << QByteArray() << "crc";
     QTest::newRow("bad CRC on a reading") << QByteArray("GLUC") << 7 << int(Fault::BadCrc) << QByteArray() << done;
@@ -120,35 +116,16 @@ void TestProtocol2Session::faults_data()
 
 void TestProtocol2Session::faults()
 {
-    QFETCH(QByteArray, request);
-    QFETCH(int, occurrence);
-    QFETCH(int, fault);
-    QFETCH(QByteArray, argument);
-    QFETCH(QString, outcome);
     MeterSession session(2);
     Protocol2Meter &meter = session.addMeter(Protocol2Meter("P2-FAULT", makeReadings(30, 2)));
-    meter.addFault(request, occurrence, Fault(fault), argument);
-    QVERIFY(session.connect(300));
-    if (fault == int(Fault::BadCrc) && outcome != "crc")
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("CRC mismatch accepted"));
-    session.protocol()->downloadData();
-    QVERIFY(session.recorder().waitFor(outcome, 5000));
-    QCOMPARE(session.recorder().events, QStringList { outcome });
-    if (outcome == "complete 31")
-        compareList(session.recorder().readings, meter);
-    else
-        QCOMPARE(session.protocol()->state(), 0);
+    FaultRows::run(session, meter, [&meter](const QJsonArray &list) { compareList(list, meter); });
 }
 
 void TestProtocol2Session::lineClosedMidDownload()
 {
     MeterSession session(2);
     Protocol2Meter &meter = session.addMeter(Protocol2Meter("P2-GONE", makeReadings(30, 2)));
-    meter.addFault("GLUC", 5, Fault::Silence);
-    meter.onRequest = [&session](const QByteArray &request, int occurrence) {
-        if (request == "GLUC" && occurrence == 5)
-            QTimer::singleShot(0, [&session] { session.closeLine(); });
-    };
+    session.closeLineAt(meter, "GLUC", 5);
     QVERIFY(session.connect(1000));
     session.protocol()->downloadData();
     QVERIFY(session.recorder().waitForAny());

@@ -2,11 +2,11 @@
 // meter behind it, whole downloads, the clock, faults and the factory read-out.
 #include "app/Settings.h"
 #include "meter/SerialProtocol3.h"
+#include "metersim/FaultRows.h"
 #include "metersim/MeterSession.h"
 #include "metersim/Protocol3Meter.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QtTest>
 
 using namespace ProtocolReplies;
@@ -152,11 +152,7 @@ void TestProtocol3Session::pacedLine()
 
 void TestProtocol3Session::faults_data()
 {
-    QTest::addColumn<QByteArray>("request");
-    QTest::addColumn<int>("occurrence");
-    QTest::addColumn<int>("fault");
-    QTest::addColumn<QByteArray>("argument");
-    QTest::addColumn<QString>("outcome");
+    FaultRows::addColumns();
     const QString done = "complete 61";
     QTest::newRow("bad CRC on serial") << QByteArray("RSNB") << 1 << int(Fault::BadCrc) << QByteArray() << done;
     QTest::newRow("bad CRC on count") << QByteArray("NCOT") << 1 << int(Fault::BadCrc) << QByteArray() << "crc";
@@ -175,35 +171,16 @@ void TestProtocol3Session::faults_data()
 
 void TestProtocol3Session::faults()
 {
-    QFETCH(QByteArray, request);
-    QFETCH(int, occurrence);
-    QFETCH(int, fault);
-    QFETCH(QByteArray, argument);
-    QFETCH(QString, outcome);
     MeterSession session(3);
     Protocol3Meter &meter = session.addMeter(Protocol3Meter("P3-FAULT", makeReadings(60, 3)));
-    meter.addFault(request, occurrence, Fault(fault), argument);
-    QVERIFY(session.connect(300));
-    if (fault == int(Fault::BadCrc) && outcome != "crc")
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("CRC mismatch accepted"));
-    session.protocol()->downloadData();
-    QVERIFY(session.recorder().waitFor(outcome, 5000));
-    QCOMPARE(session.recorder().events, QStringList { outcome });
-    if (outcome == "complete 61")
-        compareList(session.recorder().readings, meter);
-    else
-        QCOMPARE(session.protocol()->state(), 0);
+    FaultRows::run(session, meter, [&meter](const QJsonArray &list) { compareList(list, meter); });
 }
 
 void TestProtocol3Session::lineClosedMidDownload()
 {
     MeterSession session(3);
     Protocol3Meter &meter = session.addMeter(Protocol3Meter("P3-GONE", makeReadings(60, 3)));
-    meter.addFault("GLUE", 2, Fault::Silence);
-    meter.onRequest = [&session](const QByteArray &request, int occurrence) {
-        if (request == "GLUE" && occurrence == 2)
-            QTimer::singleShot(0, [&session] { session.closeLine(); });
-    };
+    session.closeLineAt(meter, "GLUE", 2);
     QVERIFY(session.connect(1000));
     session.protocol()->downloadData();
     QVERIFY(session.recorder().waitForAny());

@@ -28,9 +28,16 @@ public:
 // A data source whose rows have an estimated and a real height.
 class Rows : public UITableViewDelegate {
 public:
-    int count = 0;
-    int estimate = 40;
-    int real = 40;
+    explicit Rows(int rowCount = 0, int estimatedHeight = 40, int realHeight = 40)
+        : count(rowCount)
+        , estimate(estimatedHeight)
+        , real(realHeight)
+    {
+    }
+
+    int count;
+    int estimate;
+    int real;
     bool withHeader = false;
     int headerCalls = 0;
     int estimateCalls = 0;
@@ -96,6 +103,12 @@ private:
         if (!rows.withHeader)
             QCOMPARE(table.scrollView()->scrollArea()->height(), height);
     }
+    // The same with the first screen of rows loaded.
+    static void showLoaded(UITableView &table, Rows &rows, int height)
+    {
+        showTable(table, rows, height);
+        table.reloadData();
+    }
     static void scrollTo(UITableView &table, int value)
     {
         QApplication::processEvents(); // let the layout set the scroll range
@@ -120,11 +133,9 @@ private slots:
     {
         QFETCH(int, height);
         QFETCH(int, lastRow);
-        Rows rows;
-        rows.count = 100;
+        Rows rows(100);
         UITableView table;
-        showTable(table, rows, height);
-        table.reloadData();
+        showLoaded(table, rows, height);
         QCOMPARE(loadedRows(table), range(0, lastRow));
         QVERIFY(table.cellAtRow(lastRow));
         QVERIFY(!table.cellAtRow(lastRow + 1));
@@ -133,13 +144,9 @@ private slots:
 
     void estimatesAreCorrected()
     {
-        Rows rows;
-        rows.count = 50;
-        rows.estimate = 30;
-        rows.real = 33;
+        Rows rows(50, 30, 33);
         UITableView table;
-        showTable(table, rows, 300);
-        table.reloadData();
+        showLoaded(table, rows, 300);
         QCOMPARE(loadedRows(table), range(0, 9));
         const QList<int> &bottoms = table.scrollView()->model()->rowBottoms;
         QCOMPARE(bottoms.at(9), 330);
@@ -153,11 +160,9 @@ private slots:
 
     void scrollingLoadsAndNeverUnloads()
     {
-        Rows rows;
-        rows.count = 100;
+        Rows rows(100);
         UITableView table;
-        showTable(table, rows, 300);
-        table.reloadData();
+        showLoaded(table, rows, 300);
         scrollTo(table, 100);
         QCOMPARE(loadedRows(table), range(0, 10)); // row 10 begins at 400 = offset + height
         scrollTo(table, 0);
@@ -173,11 +178,9 @@ private slots:
 
     void resizeUnloadsOutsideTheBand()
     {
-        Rows rows;
-        rows.count = 100;
+        Rows rows(100);
         UITableView table;
-        showTable(table, rows, 300);
-        table.reloadData();
+        showLoaded(table, rows, 300);
         scrollTo(table, 2000);
         QCOMPARE(loadedRows(table), range(0, 57)); // top of 57 is 2280 <= 2300
         const QList<int> before = table.scrollView()->model()->rowBottoms;
@@ -271,11 +274,9 @@ private slots:
 
     void selectionOnRelease()
     {
-        Rows rows;
-        rows.count = 5;
+        Rows rows(5);
         UITableView table;
-        showTable(table, rows, 300);
-        table.reloadData();
+        showLoaded(table, rows, 300);
         UITableViewCellAbstract *cell = table.cellAtRow(2);
         QSignalSpy will(cell, &UITableViewCellAbstract::willSelect);
         press(cell, Qt::RightButton);
@@ -287,11 +288,9 @@ private slots:
 
     void reloadInsideTheRowsHandler()
     {
-        Rows rows;
-        rows.count = 5;
+        Rows rows(5);
         UITableView table;
-        showTable(table, rows, 300);
-        table.reloadData();
+        showLoaded(table, rows, 300);
         QPointer<UITableViewCellAbstract> cell = table.cellAtRow(1);
         rows.onSelect = [&](int) {
             table.reloadData();
@@ -313,11 +312,9 @@ private slots:
 
     void reloadVisibleCells()
     {
-        Rows rows;
-        rows.count = 20;
+        Rows rows(20);
         UITableView table;
-        showTable(table, rows, 300);
-        table.reloadData();
+        showLoaded(table, rows, 300);
         const QList<int> before = loadedRows(table);
         const int estimates = rows.estimateCalls;
         UITableViewCellAbstract *old = table.cellAtRow(0);
@@ -338,13 +335,9 @@ private slots:
 
     void removeRows()
     {
-        Rows rows;
-        rows.count = 10;
-        rows.estimate = 30;
-        rows.real = 30;
+        Rows rows(10, 30, 30);
         UITableView table;
-        showTable(table, rows, 120);
-        table.reloadData();
+        showLoaded(table, rows, 120);
         const QList<int> before = table.scrollView()->model()->rowBottoms;
         table.removeCellsAtIndexes({ 2, 5 });
         const QList<int> &after = table.scrollView()->model()->rowBottoms;

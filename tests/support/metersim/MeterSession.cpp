@@ -1,5 +1,6 @@
 #include "MeterSession.h"
 
+#include "ProtocolMeter.h"
 #include "meter/SerialComm.h"
 #include "meter/SerialProtocol1.h"
 #include "meter/SerialProtocol2.h"
@@ -7,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 MeterSession::MeterSession(int protocol)
     : m_type(protocol)
@@ -49,4 +51,13 @@ bool MeterSession::connect(int replyTimeoutMs)
 void MeterSession::closeLine()
 {
     m_simulator.reset();
+}
+
+void MeterSession::closeLineAt(ProtocolMeter &meter, const QByteArray &request, int occurrence)
+{
+    meter.addFault(request, occurrence, ProtocolMeter::Fault::Silence);
+    meter.onRequest = [this, request, occurrence](const QByteArray &taken, int n) {
+        if (taken == request && n == occurrence)
+            QTimer::singleShot(0, [this] { closeLine(); });
+    };
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class SerialComm;
+class ProtocolMeter;
 
 // One meter on a pseudo-terminal, found by the real link, and the protocol
 // the probe names talking to it: the way the download dialog meets a meter.
@@ -25,6 +26,9 @@ public:
     ProtocolRecorder &recorder() const { return *m_recorder; }
     // Pulls the line away as an unplugged meter would.
     void closeLine();
+    // The meter falls silent at the given request and the line is pulled away
+    // as it comes: a meter unplugged in the middle of a download.
+    void closeLineAt(ProtocolMeter &meter, const QByteArray &request, int occurrence);
 
 private:
     int m_type;
