@@ -32,3 +32,15 @@ function(kanoro_add_test name)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
   endif()
 endfunction()
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt, except
+# the ones named.
+function(kanoro_add_subfolders)
+  file(GLOB _dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir ${_dirs})
+    get_filename_component(_name ${dir} NAME)
+    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt AND NOT _name IN_LIST ARGN)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
