@@ -21,6 +21,7 @@ public:
     }
     bool has(const char *key) const { return m_object.contains(QLatin1String(key)); }
     QString text(const char *key) const;
+    std::string utf8(const char *key) const { return text(key).toStdString(); }
     const QJsonObject &object() const { return m_object; }
 
 private:

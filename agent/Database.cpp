@@ -137,6 +137,11 @@ bool Database::open(const QString &path)
         qWarning() << "cannot create" << path;
         return false;
     }
+    // Every call into SQLite is already serialised by the agent; the
+    // library's own count of allocated memory would take a global lock for
+    // each allocation. Only possible before the library is first set up.
+    static const int memStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(memStatus)
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -256,6 +261,12 @@ Statement &Statement::bindStatic(int i, const QString &v)
 {
     static const ushort empty = 0;
     sqlite3_bind_text16(m_stmt, i, v.isNull() ? &empty : v.utf16(), v.size() * 2, SQLITE_STATIC);
+    return *this;
+}
+
+Statement &Statement::bindStatic(int i, const std::string &v)
+{
+    sqlite3_bind_text(m_stmt, i, v.data(), int(v.size()), SQLITE_STATIC);
     return *this;
 }
 

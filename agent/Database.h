@@ -59,6 +59,7 @@ public:
     Statement &bind(int i, const QString &v);
     // Binds without copying: the text must outlive the statement's next step.
     Statement &bindStatic(int i, const QString &v);
+    Statement &bindStatic(int i, const std::string &v); // UTF-8
     Statement &bind(int i, const QByteArray &v);
     Statement &bind(int i, qint64 v);
     Statement &bind(int i, int v) { return bind(i, qint64(v)); }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <sys/mman.h>
 #include <vector>
 
@@ -57,10 +58,10 @@ const char kSelectPeriodAsc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORD
 const char kSelectPeriodDesc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate DESC, idx DESC";
 
 // The text fields a reading carries through unchanged, in insert order.
-const char *const kTextFields[]
+constexpr const char *kTextFields[]
     = { "manual", "memo", "exercise", "meal", "insulin_type", "insulin_amount", "flag_cs", "flag_meal", "flag_hilo",
           "flag_fasting", "flag_nomark", "flag_ketone", "flag_ext", "cloud", "breed", "update_date_time" };
-const int kTextFieldCount = int(sizeof kTextFields / sizeof kTextFields[0]);
+constexpr int kTextFieldCount = int(sizeof kTextFields / sizeof kTextFields[0]);
 
 bool rawEquals(const Statement &st, int col, const char *text)
 {
@@ -69,29 +70,44 @@ bool rawEquals(const Statement &st, int col, const char *text)
     return int(std::strlen(text)) == len && std::memcmp(p, text, size_t(len)) == 0;
 }
 
+constexpr int textField(std::string_view key)
+{
+    for (int i = 0; i < kTextFieldCount; ++i)
+        if (key == kTextFields[i])
+            return i;
+    return -1;
+}
+
 // ---- one stored reading, as written ----
 
+// Text is kept as the UTF-8 it is stored in, so a download of a hundred
+// thousand readings is not converted back and forth on its way in.
 struct NewReading {
     qint64 ddate = 0;
-    QString time;
+    std::string time;
     WallTime wall;
     double value = 0;
     bool ketone = false;
-    QString fields[kTextFieldCount];
+    std::string fields[kTextFieldCount];
 };
 
-// One reading object of an upload, as read from the request text: its keys
-// with scalar values as UTF-8 text.
+// One reading object of an upload, as read from the request text: the values
+// of the keys a reading is built from, as UTF-8 text. Other keys are skipped.
 class FlatObject {
 public:
-    void clear() { m_used = 0; }
+    void clear()
+    {
+        for (bool &h : m_has)
+            h = false;
+    }
     std::string &add(const std::string &key)
     {
-        if (m_used == m_fields.size())
-            m_fields.emplace_back();
-        auto &f = m_fields[m_used++];
-        f.first = key;
-        return f.second;
+        const int slot = slotOf(key.data(), key.size());
+        if (slot < 0)
+            return m_skipped;
+        // The last of repeated keys counts, as in a parsed document.
+        m_has[slot] = true;
+        return m_values[slot];
     }
     bool has(const char *key) const { return find(key) != nullptr; }
     QString text(const char *key) const
@@ -99,18 +115,39 @@ public:
         const std::string *v = find(key);
         return v ? QString::fromUtf8(v->data(), int(v->size())) : QString();
     }
+    const std::string &utf8(const char *key) const
+    {
+        static const std::string none;
+        const std::string *v = find(key);
+        return v ? *v : none;
+    }
 
 private:
+    static constexpr int kSlots = kTextFieldCount + 5;
+    // The text fields first, in their order, then the keys read otherwise.
+    static constexpr std::string_view kSlotKeys[kSlots] = { kTextFields[0], kTextFields[1], kTextFields[2],
+        kTextFields[3], kTextFields[4], kTextFields[5], kTextFields[6], kTextFields[7], kTextFields[8],
+        kTextFields[9], kTextFields[10], kTextFields[11], kTextFields[12], kTextFields[13], kTextFields[14],
+        kTextFields[15], "pet_idx", "glucose_unit", "glucose_data", "time", "dDate" };
+    static_assert(kTextFieldCount == 16, "every text field has a slot");
+
+    static int slotOf(const char *key, size_t len)
+    {
+        const std::string_view k(key, len);
+        for (int i = 0; i < kSlots; ++i)
+            if (kSlotKeys[i].size() == len && kSlotKeys[i] == k)
+                return i;
+        return -1;
+    }
     const std::string *find(const char *key) const
     {
-        // The last of repeated keys counts, as in a parsed document.
-        for (size_t i = m_used; i-- > 0;)
-            if (m_fields[i].first == key)
-                return &m_fields[i].second;
-        return nullptr;
+        const int slot = slotOf(key, std::strlen(key));
+        return slot >= 0 && m_has[slot] ? &m_values[slot] : nullptr;
     }
-    std::vector<std::pair<std::string, std::string>> m_fields;
-    size_t m_used = 0;
+
+    std::string m_values[kSlots];
+    bool m_has[kSlots] = {};
+    std::string m_skipped;
 };
 
 // Builds a reading from request keys (Params or FlatObject); false when it
@@ -121,8 +158,8 @@ template <typename Keys> bool readReading(const Keys &p, NewReading *r)
     if (!parseUnit(p.text("glucose_unit"), &unit))
         return false;
     for (int i = 0; i < kTextFieldCount; ++i)
-        r->fields[i] = p.text(kTextFields[i]);
-    r->ketone = p.text("flag_ketone") == QLatin1String("kt");
+        r->fields[i] = p.utf8(kTextFields[i]);
+    r->ketone = r->fields[textField("flag_ketone")] == "kt";
     double v = 0;
     if (!parseNumber(p.text("glucose_data"), &v) || v < 0)
         return false;
@@ -134,7 +171,7 @@ template <typename Keys> bool readReading(const Keys &p, NewReading *r)
     if (!time.isEmpty()) {
         if (!parseIsoDateTime(time, &r->wall))
             return false;
-        r->time = time;
+        r->time = time.toStdString();
         if (ddate.isEmpty()) {
             r->ddate = r->wall.msecsSinceEpoch();
         } else {
@@ -149,8 +186,9 @@ template <typename Keys> bool readReading(const Keys &p, NewReading *r)
     r->ddate = ddate.toLongLong(&ok);
     if (!ok)
         return false;
-    r->time = isoLocal(r->ddate);
-    return parseIsoDateTime(r->time, &r->wall);
+    const QString derived = isoLocal(r->ddate);
+    r->time = derived.toStdString();
+    return parseIsoDateTime(derived, &r->wall);
 }
 
 qint64 floorSeconds(qint64 ms)
@@ -705,7 +743,7 @@ void cmdAddGlucose(Context &c)
         fail("re003");
     // Only people add single readings; marked otherwise it would be locked
     // like a meter's (the edit dialog sends "N" for a reading it re-adds).
-    r.fields[0] = QStringLiteral("Y");
+    r.fields[textField("manual")] = "Y";
     if (!Inserter(c.db).insert(pet, r))
         fail("agl70");
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -28,12 +29,15 @@ const char *unitText(Unit unit)
 
 std::string formatGlucose(double mgdl, Unit unit)
 {
+    // Written for every reading of a reply: std::to_chars rounds exactly as
+    // printf does but without its locale and format parsing.
     char buf[48];
-    if (unit == Unit::MmolL)
-        std::snprintf(buf, sizeof buf, "%.1f", mgdl / kMmolFactor);
-    else
-        std::snprintf(buf, sizeof buf, "%.0f", std::round(mgdl));
-    return buf;
+    const auto r = unit == Unit::MmolL
+        ? std::to_chars(buf, buf + sizeof buf, mgdl / kMmolFactor, std::chars_format::fixed, 1)
+        : std::to_chars(buf, buf + sizeof buf, std::round(mgdl), std::chars_format::fixed, 0);
+    if (r.ec != std::errc())
+        return std::string();
+    return std::string(buf, size_t(r.ptr - buf));
 }
 
 std::string formatRaw(double value)

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <httplib.h>
 #include <sqlite3.h>
 #include <vector>
@@ -23,8 +24,10 @@
 namespace {
 
 // Each figure is the best of this many runs, so that other work on the
-// machine disturbs the ratios less.
+// machine disturbs the ratios less. Every upload run stores another 100,000
+// readings; the queries are cheap enough to run more often.
 const int kRepeats = 3;
+const int kQueryRepeats = 7;
 
 struct Row {
     qint64 ddate;
@@ -86,12 +89,15 @@ void exec(sqlite3 *db, const char *sql)
     check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
 }
 
-// The agent's own schema (the base file) with the same settings the agent uses.
+// The agent's own schema (the base file) with the same settings the agent uses:
+// one connection without SQLite's own locking and without its memory count.
 sqlite3 *openBaseline(const QString &path)
 {
     QFile::copy(TestPaths::binary("kanoro.sqlite"), path);
     sqlite3 *db = nullptr;
-    check(sqlite3_open(QFile::encodeName(path).constData(), &db), db, "open");
+    check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+              nullptr),
+        db, "open");
     exec(db, "PRAGMA journal_mode=WAL");
     exec(db, "PRAGMA synchronous=FULL");
     exec(db, "PRAGMA foreign_keys=ON");
@@ -174,11 +180,27 @@ struct Post {
 Post post(httplib::Client &client, const QByteArray &body)
 {
     Post p;
-    auto res = client.Post("/", body.constData(), size_t(body.size()), "application/json");
-    if (res && res->status == 200) {
-        p.ok = true;
-        p.body = std::move(res->body);
-    }
+    httplib::Request req;
+    req.method = "POST";
+    req.path = "/";
+    req.set_header("Content-Type", "application/json");
+    req.body.assign(body.constData(), size_t(body.size()));
+    // Room for the whole reply once its length is known, so that receiving
+    // tens of megabytes does not copy them again and again on this side.
+    req.response_handler = [&p](const httplib::Response &res) {
+        const std::string length = res.get_header_value("Content-Length");
+        if (!length.empty())
+            p.body.reserve(size_t(std::strtoull(length.c_str(), nullptr, 10)));
+        return true;
+    };
+    req.content_receiver = [&p](const char *data, size_t size, uint64_t, uint64_t) {
+        p.body.append(data, size);
+        return true;
+    };
+    auto res = client.send(req);
+    p.ok = res && res->status == 200;
+    if (!p.ok)
+        p.body.clear();
     return p;
 }
 
@@ -204,6 +226,7 @@ void report(const char *what, double agentMs, double baseMs, const char *note)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     std::printf("Generating %d readings...\n", n);
     const std::vector<Row> rows = makeRows(n);
@@ -241,7 +264,8 @@ int main(int argc, char **argv)
             pet = runPet;
         const QByteArray upload = uploadBody(rows, runPet);
         if (run == 0)
-            std::printf("uploadData body: %.1f MiB, best of %d runs\n\n", upload.size() / 1048576.0, kRepeats);
+            std::printf("uploadData body: %.1f MiB, best of %d runs (queries: best of %d)\n\n",
+                upload.size() / 1048576.0, kRepeats, kQueryRepeats);
         clock.restart();
         r = post(client, upload);
         agentUpload = std::min(agentUpload, clock.nsecsElapsed() / 1e6);
@@ -268,7 +292,7 @@ int main(int argc, char **argv)
         baselineSelect(base, q.order[0] == 'd');
         double agentMs = 1e12, baseMs = 1e12, parseMs = 0;
         QJsonObject reply;
-        for (int run = 0; run < kRepeats; ++run) {
+        for (int run = 0; run < kQueryRepeats; ++run) {
             clock.restart();
             r = post(client, body);
             agentMs = std::min(agentMs, clock.nsecsElapsed() / 1e6);

@@ -552,11 +552,12 @@ void TestAgentReadings::uploadText()
         QStringLiteral("1"));
     // Escapes as other writers send them: \u sequences, a surrogate pair, "\/".
     // A number where text is expected is read as its text; a nested value
-    // makes the reading unusable; null reads as empty.
+    // makes the reading unusable; null reads as empty; of a repeated key the
+    // last counts, as in a parsed document.
     const QByteArray body = "{\"ver\":\"1.0\",\"cmd\":\"uploadData\",\"data\":["
                             "{\"pet_idx\":\""
         + pet.toUtf8()
-        + "\",\"glucose_data\":101,\"time\":\"2024-06-01T09:00:00+09:00\","
+        + "\",\"glucose_data\":\"55\",\"glucose_data\":101,\"time\":\"2024-06-01T09:00:00+09:00\","
           "\"memo\":\"caf\\u00e9 \\ud83d\\ude00 a\\/b\",\"exercise\":null,\"manual\":\"Y\"},"
           "{\"pet_idx\":\""
         + pet.toUtf8()
