@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <algorithm>
 #include <cmath>
 
 namespace agent {
@@ -627,6 +628,42 @@ Agent::Agent(const QString &dbPath)
 {
 }
 
+namespace {
+
+// Buffers kept for reuse: a large request and a large reply.
+const size_t kPooledBuffers = 2;
+
+} // namespace
+
+std::string Agent::takeBuffer(size_t expected)
+{
+    std::lock_guard<std::mutex> lock(m_poolMutex);
+    if (m_pool.empty())
+        return std::string();
+    // The smallest that is large enough, else the largest (kept in that order).
+    auto it = std::find_if(
+        m_pool.begin(), m_pool.end(), [expected](const std::string &b) { return b.capacity() >= expected; });
+    if (it == m_pool.end())
+        --it;
+    std::string buffer = std::move(*it);
+    m_pool.erase(it);
+    return buffer;
+}
+
+void Agent::recycle(std::string &&buffer)
+{
+    if (buffer.capacity() < kPooledMinimum)
+        return;
+    buffer.clear();
+    std::lock_guard<std::mutex> lock(m_poolMutex);
+    m_pool.push_back(std::move(buffer));
+    // Of too many, the smallest goes.
+    std::sort(m_pool.begin(), m_pool.end(),
+        [](const std::string &a, const std::string &b) { return a.capacity() < b.capacity(); });
+    if (m_pool.size() > kPooledBuffers)
+        m_pool.erase(m_pool.begin());
+}
+
 std::string Agent::codeOnly(const char *code)
 {
     return std::string("{\"return\":{\"code\":\"") + code + "\"}}";
@@ -712,7 +749,7 @@ std::string Agent::handle(const std::string &body)
         return codeOnly("db001");
 
     Context c { m_db, m_dbPath, array, Params(array.isEmpty() ? QJsonObject() : array.first().toObject()),
-        streamed ? dataBegin : nullptr, streamed ? dataEnd : nullptr, QString(), QJsonObject(), std::string() };
+        streamed ? dataBegin : nullptr, streamed ? dataEnd : nullptr, QString(), QJsonObject(), takeBuffer(kLargestBuffer) };
     try {
         if (needsDb)
             m_db.begin();
@@ -730,7 +767,9 @@ std::string Agent::handle(const std::string &body)
     }
     if (!c.code.isEmpty())
         qDebug() << cmd << "answered" << c.code;
-    return serialise(c);
+    std::string reply = serialise(c);
+    recycle(std::move(c.raw)); // when the reply did not take it
+    return reply;
 }
 
 void Agent::shutdown()

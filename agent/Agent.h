@@ -5,6 +5,7 @@
 #include <QString>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace agent {
 
@@ -26,12 +27,25 @@ public:
 
     QString dbPath() const { return m_dbPath; }
 
+    // Room for a large request or reply text. A download or a long logbook is
+    // tens of megabytes, and fresh memory of that size is faulted in page by
+    // page at more cost than writing it: such buffers are handed back after
+    // use and kept for the next request.
+    // expected: the size needed, or kLargestBuffer when it is not known yet.
+    std::string takeBuffer(size_t expected);
+    void recycle(std::string &&buffer);
+    static constexpr size_t kLargestBuffer = size_t(-1);
+    // Smaller buffers are left to the allocator.
+    static constexpr size_t kPooledMinimum = size_t(1) << 20;
+
 private:
     QString m_dbPath;
     std::mutex m_mutex;
     Database m_db;
     bool m_closed = false;
     bool m_exitRequested = false;
+    std::mutex m_poolMutex;
+    std::vector<std::string> m_pool;
 };
 
 // Creates the base database file (schema only) and closes it cleanly.

@@ -173,6 +173,8 @@ void setUp(httplib::Server &server, agent::Agent &agent)
             const std::string length = req.get_header_value("Content-Length");
             if (!length.empty() && length.size() < 12) {
                 const unsigned long long announced = std::strtoull(length.c_str(), nullptr, 10);
+                if (announced >= agent::Agent::kPooledMinimum && announced <= kMaxBody)
+                    body = agent.takeBuffer(size_t(announced));
                 if (announced <= kMaxBody)
                     body.reserve(size_t(announced));
             }
@@ -180,9 +182,23 @@ void setUp(httplib::Server &server, agent::Agent &agent)
                 body.append(data, size);
                 return true;
             });
+            std::string reply = complete ? agent.handle(body) : agent::Agent::codeOnly("re003");
+            agent.recycle(std::move(body));
             res.status = 200;
-            res.body = complete ? agent.handle(body) : agent::Agent::codeOnly("re003");
-            res.set_header("Content-Type", kContentType);
+            if (reply.size() < agent::Agent::kPooledMinimum) {
+                res.body = std::move(reply);
+                res.set_header("Content-Type", kContentType);
+                return;
+            }
+            // A large reply is written from its own buffer, which goes back
+            // to the agent once the answer has been sent.
+            auto held = std::make_shared<std::string>(std::move(reply));
+            res.set_content_provider(
+                held->size(), kContentType,
+                [held](size_t offset, size_t length, httplib::DataSink &sink) {
+                    return sink.write(held->data() + offset, length);
+                },
+                [held, &agent](bool) { agent.recycle(std::move(*held)); });
         });
     // Every answer is HTTP 200 with a reply code, refusals included.
     server.set_error_handler([](const httplib::Request &, httplib::Response &res) {

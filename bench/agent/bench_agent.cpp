@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <httplib.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <vector>
 
@@ -26,7 +27,7 @@ namespace {
 // Each figure is the best of this many runs, so that other work on the
 // machine disturbs the ratios less. Every upload run stores another 100,000
 // readings; the queries are cheap enough to run more often.
-const int kRepeats = 3;
+const int kRepeats = 5;
 const int kQueryRepeats = 7;
 
 struct Row {
@@ -177,16 +178,16 @@ struct Post {
     std::string body;
 };
 
-Post post(httplib::Client &client, const QByteArray &body)
+// The reply lands in p's buffer, kept from call to call: receiving tens of
+// megabytes into fresh memory would time this side's page faults.
+void post(httplib::Client &client, const QByteArray &body, Post &p)
 {
-    Post p;
+    p.body.clear();
     httplib::Request req;
     req.method = "POST";
     req.path = "/";
     req.set_header("Content-Type", "application/json");
     req.body.assign(body.constData(), size_t(body.size()));
-    // Room for the whole reply once its length is known, so that receiving
-    // tens of megabytes does not copy them again and again on this side.
     req.response_handler = [&p](const httplib::Response &res) {
         const std::string length = res.get_header_value("Content-Length");
         if (!length.empty())
@@ -201,7 +202,6 @@ Post post(httplib::Client &client, const QByteArray &body)
     p.ok = res && res->status == 200;
     if (!p.ok)
         p.body.clear();
-    return p;
 }
 
 long peakKiB(qint64 pid)
@@ -227,7 +227,28 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    int n = 100000;
+    bool allCpus = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--all-cpus")
+            allCpus = true;
+        else
+            n = QByteArray(argv[i]).toInt();
+    }
+    if (n <= 0) {
+        std::fprintf(stderr, "usage: bench_agent [readings] [--all-cpus]\n");
+        return 2;
+    }
+    // The agent (started below, it inherits this) and the baseline share one
+    // processor: the cores of a virtual machine differ in speed from moment
+    // to moment, which otherwise shows up in the ratios.
+    if (!allCpus) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        if (sched_setaffinity(0, sizeof one, &one) == 0)
+            std::printf("Agent and baseline run on processor %d (--all-cpus: no pinning)\n", sched_getcpu());
+    }
     std::printf("Generating %d readings...\n", n);
     const std::vector<Row> rows = makeRows(n);
 
@@ -267,7 +288,7 @@ int main(int argc, char **argv)
             std::printf("uploadData body: %.1f MiB, best of %d runs (queries: best of %d)\n\n",
                 upload.size() / 1048576.0, kRepeats, kQueryRepeats);
         clock.restart();
-        r = post(client, upload);
+        post(client, upload, r);
         agentUpload = std::min(agentUpload, clock.nsecsElapsed() / 1e6);
         const QJsonObject counts
             = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("upload").toObject();
@@ -284,35 +305,41 @@ int main(int argc, char **argv)
     struct Query {
         const char *cmd;
         const char *order;
+        QByteArray body;
+        double agentMs = 1e12, baseMs = 1e12;
     };
-    for (const Query &q :
-        { Query { "getLogbook1", "des" }, Query { "getLogbook2", "des" }, Query { "getDailyglucose", "asc" } }) {
-        const QByteArray body = queryBody(q.cmd, pet, q.order);
-        post(client, body); // warm the page cache on both sides
+    Query queries[] = { { "getLogbook1", "des", {} }, { "getLogbook2", "des", {} }, { "getDailyglucose", "asc", {} } };
+    for (Query &q : queries) {
+        q.body = queryBody(q.cmd, pet, q.order);
+        post(client, q.body, r); // warm the page cache on both sides
         baselineSelect(base, q.order[0] == 'd');
-        double agentMs = 1e12, baseMs = 1e12, parseMs = 0;
-        QJsonObject reply;
-        for (int run = 0; run < kQueryRepeats; ++run) {
+    }
+    // Rounds over all queries, each agent run next to its baseline: a slow
+    // spell of the machine then spoils a few runs of each, not all of one.
+    for (int run = 0; run < kQueryRepeats; ++run) {
+        for (Query &q : queries) {
             clock.restart();
-            r = post(client, body);
-            agentMs = std::min(agentMs, clock.nsecsElapsed() / 1e6);
+            post(client, q.body, r);
+            q.agentMs = std::min(q.agentMs, clock.nsecsElapsed() / 1e6);
             if (!r.ok) {
                 std::fprintf(stderr, "%s failed\n", q.cmd);
                 return 1;
             }
-            baseMs = std::min(baseMs, baselineSelect(base, q.order[0] == 'd'));
+            q.baseMs = std::min(q.baseMs, baselineSelect(base, q.order[0] == 'd'));
         }
+    }
+    for (const Query &q : queries) {
+        post(client, q.body, r);
         clock.restart();
-        reply = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
-        parseMs = clock.nsecsElapsed() / 1e6;
+        const QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+        const double parseMs = clock.nsecsElapsed() / 1e6;
         const QByteArray note = QStringLiteral("(reply %1 MiB; client parse %2 ms, not counted)")
                                     .arg(r.body.size() / 1048576.0, 0, 'f', 1)
                                     .arg(parseMs, 0, 'f', 0)
                                     .toUtf8();
         if (reply.value("return").toObject().value("code").toString() != QString())
             std::fprintf(stderr, "%s answered a code\n", q.cmd);
-        report(q.cmd, agentMs, baseMs, note.constData());
-        std::printf("    agent peak memory so far: %.1f MB\n", peakKiB(agent.process()->processId()) / 1024.0);
+        report(q.cmd, q.agentMs, q.baseMs, note.constData());
     }
     sqlite3_close(base);
 

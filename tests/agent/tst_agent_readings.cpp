@@ -3,6 +3,8 @@
 #include "AgentProcess.h"
 #include "AgentSeed.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QtTest>
 #include <cmath>
 
@@ -58,6 +60,7 @@ private slots:
     void weekdayAverages();
     void noPetNoReadings();
     void everyValueIsText();
+    void largeRequestsAndReplies();
 
 private:
     QJsonObject cmd(const QString &name, const QJsonObject &params) { return m_agent.command(name, params); }
@@ -807,6 +810,73 @@ void TestAgentReadings::everyValueIsText()
     // Every reading carries the 19 keys, the export three more.
     QCOMPARE(seed::readings(cmd("getLogbook1", seed::allData(pet))).first().size(), 19);
     QCOMPARE(seed::readings(cmd("getGlucosedata", seed::allData(pet))).first().size(), 22);
+}
+
+// Megabytes of request and reply text, one after another and at once: every
+// reply is whole JSON of its own, whatever a larger one before it held.
+void TestAgentReadings::largeRequestsAndReplies()
+{
+    const QString pet = newPet();
+    const QString memo = QString(120, QLatin1Char('m'));
+    QJsonArray batch;
+    const QDateTime start(QDate(2023, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < 6000; ++i)
+        batch.append(meter(pet, QString::number(60 + i % 300), start.addSecs(qint64(i) * 1800).toString(Qt::ISODate),
+            { { "memo", memo } }));
+    const QByteArray upload
+        = QJsonDocument(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", batch } }).toJson();
+    QVERIFY(upload.size() > (1 << 20));
+    auto uploadCounts = [&](const QByteArray &body) {
+        return QJsonDocument::fromJson(body).object().value("upload").toObject();
+    };
+    QCOMPARE(uploadCounts(m_agent.post(upload).body).value("added").toString(), QStringLiteral("6000"));
+
+    auto request = [&](const char *name, const QJsonObject &params) {
+        return QJsonDocument(QJsonObject { { "ver", "1.0" }, { "cmd", name }, { "data", QJsonArray { params } } })
+            .toJson(QJsonDocument::Compact);
+    };
+    auto whole = [](const QByteArray &body) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+        return error.error == QJsonParseError::NoError && doc.isObject();
+    };
+    const QByteArray logbook = request("getLogbook1", seed::allData(pet, "des"));
+    const QByteArray first = m_agent.post(logbook).body;
+    QVERIFY(first.size() > (1 << 20));
+    QVERIFY(whole(first));
+    QCOMPARE(seed::readings(QJsonDocument::fromJson(first).object()).size(), 6000);
+
+    // A small reply right after a large one.
+    const QByteArray small = m_agent.post(request("getLogbook1",
+                                                  seed::period(pet, start.toString(Qt::ISODate),
+                                                      start.addSecs(3 * 1800).toString(Qt::ISODate))))
+                                 .body;
+    QVERIFY2(whole(small), small.left(200).constData());
+    QCOMPARE(seed::readings(QJsonDocument::fromJson(small).object()).size(), 3);
+
+    // Large ones at once, on connections of their own.
+    QNetworkAccessManager manager;
+    QList<QNetworkReply *> replies;
+    const QList<QByteArray> bodies { logbook, request("getDailyglucose", seed::allData(pet)), upload, logbook };
+    for (const QByteArray &body : bodies) {
+        QNetworkRequest r(m_agent.url());
+        r.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        replies << manager.post(r, body);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(replies.begin(), replies.end(), [](QNetworkReply *r) { return r->isFinished(); }), 60000);
+    QList<QByteArray> answers;
+    for (QNetworkReply *r : replies) {
+        QCOMPARE(r->error(), QNetworkReply::NoError);
+        answers << r->readAll();
+        QVERIFY(whole(answers.last()));
+    }
+    QCOMPARE(answers[0], first);
+    QCOMPARE(answers[3], first);
+    QCOMPARE(seed::readings(QJsonDocument::fromJson(answers[1]).object()).size(), 6000);
+    QCOMPARE(uploadCounts(answers[2]).value("duplicates").toString(), QStringLiteral("6000"));
+    qDeleteAll(replies);
+    QCOMPARE(m_agent.post(logbook).body, first);
 }
 
 QTEST_GUILESS_MAIN(TestAgentReadings)
