@@ -58,7 +58,7 @@ const char kSelectPeriodAsc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORD
 const char kSelectPeriodDesc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate DESC, idx DESC";
 
 // The text fields a reading carries through unchanged, in insert order.
-constexpr const char *kTextFields[]
+constexpr std::string_view kTextFields[]
     = { "manual", "memo", "exercise", "meal", "insulin_type", "insulin_amount", "flag_cs", "flag_meal", "flag_hilo",
           "flag_fasting", "flag_nomark", "flag_ketone", "flag_ext", "cloud", "breed", "update_date_time" };
 constexpr int kTextFieldCount = int(sizeof kTextFields / sizeof kTextFields[0]);
@@ -102,20 +102,19 @@ public:
     }
     std::string &add(const std::string &key)
     {
-        const int slot = slotOf(key.data(), key.size());
+        const int slot = slotOf(key);
         if (slot < 0)
             return m_skipped;
         // The last of repeated keys counts, as in a parsed document.
         m_has[slot] = true;
         return m_values[slot];
     }
-    bool has(const char *key) const { return find(key) != nullptr; }
-    QString text(const char *key) const
+    QString text(std::string_view key) const
     {
         const std::string *v = find(key);
         return v ? QString::fromUtf8(v->data(), int(v->size())) : QString();
     }
-    const std::string &utf8(const char *key) const
+    const std::string &utf8(std::string_view key) const
     {
         static const std::string none;
         const std::string *v = find(key);
@@ -123,25 +122,23 @@ public:
     }
 
 private:
-    static constexpr int kSlots = kTextFieldCount + 5;
-    // The text fields first, in their order, then the keys read otherwise.
-    static constexpr std::string_view kSlotKeys[kSlots] = { kTextFields[0], kTextFields[1], kTextFields[2],
-        kTextFields[3], kTextFields[4], kTextFields[5], kTextFields[6], kTextFields[7], kTextFields[8],
-        kTextFields[9], kTextFields[10], kTextFields[11], kTextFields[12], kTextFields[13], kTextFields[14],
-        kTextFields[15], "pet_idx", "glucose_unit", "glucose_data", "time", "dDate" };
-    static_assert(kTextFieldCount == 16, "every text field has a slot");
+    // After the text fields, the keys read otherwise.
+    static constexpr std::string_view kOtherKeys[] = { "pet_idx", "glucose_unit", "glucose_data", "time", "dDate" };
+    static constexpr int kSlots = kTextFieldCount + int(sizeof kOtherKeys / sizeof kOtherKeys[0]);
 
-    static int slotOf(const char *key, size_t len)
+    static int slotOf(std::string_view key)
     {
-        const std::string_view k(key, len);
-        for (int i = 0; i < kSlots; ++i)
-            if (kSlotKeys[i].size() == len && kSlotKeys[i] == k)
+        const int field = textField(key);
+        if (field >= 0)
+            return field;
+        for (int i = kTextFieldCount; i < kSlots; ++i)
+            if (key == kOtherKeys[i - kTextFieldCount])
                 return i;
         return -1;
     }
-    const std::string *find(const char *key) const
+    const std::string *find(std::string_view key) const
     {
-        const int slot = slotOf(key, std::strlen(key));
+        const int slot = slotOf(key);
         return slot >= 0 && m_has[slot] ? &m_values[slot] : nullptr;
     }
 
@@ -158,7 +155,7 @@ template <typename Keys> bool readReading(const Keys &p, NewReading *r)
     if (!parseUnit(p.text("glucose_unit"), &unit))
         return false;
     for (int i = 0; i < kTextFieldCount; ++i)
-        r->fields[i] = p.utf8(kTextFields[i]);
+        r->fields[i] = p.utf8(kTextFields[i].data()); // the names are literals, so terminated
     r->ketone = r->fields[textField("flag_ketone")] == "kt";
     double v = 0;
     if (!parseNumber(p.text("glucose_data"), &v) || v < 0)

@@ -180,14 +180,14 @@ struct Post {
 
 // The reply lands in p's buffer, kept from call to call: receiving tens of
 // megabytes into fresh memory would time this side's page faults.
-void post(httplib::Client &client, const QByteArray &body, Post &p)
+void post(httplib::Client &client, std::string body, Post &p)
 {
     p.body.clear();
     httplib::Request req;
     req.method = "POST";
     req.path = "/";
     req.set_header("Content-Type", "application/json");
-    req.body.assign(body.constData(), size_t(body.size()));
+    req.body = std::move(body);
     req.response_handler = [&p](const httplib::Response &res) {
         const std::string length = res.get_header_value("Content-Length");
         if (!length.empty())
@@ -287,8 +287,9 @@ int main(int argc, char **argv)
         if (run == 0)
             std::printf("uploadData body: %.1f MiB, best of %d runs (queries: best of %d)\n\n",
                 upload.size() / 1048576.0, kRepeats, kQueryRepeats);
+        std::string text = upload.toStdString();
         clock.restart();
-        post(client, upload, r);
+        post(client, std::move(text), r);
         agentUpload = std::min(agentUpload, clock.nsecsElapsed() / 1e6);
         const QJsonObject counts
             = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("upload").toObject();
@@ -305,12 +306,12 @@ int main(int argc, char **argv)
     struct Query {
         const char *cmd;
         const char *order;
-        QByteArray body;
+        std::string body;
         double agentMs = 1e12, baseMs = 1e12;
     };
     Query queries[] = { { "getLogbook1", "des", {} }, { "getLogbook2", "des", {} }, { "getDailyglucose", "asc", {} } };
     for (Query &q : queries) {
-        q.body = queryBody(q.cmd, pet, q.order);
+        q.body = queryBody(q.cmd, pet, q.order).toStdString();
         post(client, q.body, r); // warm the page cache on both sides
         baselineSelect(base, q.order[0] == 'd');
     }
