@@ -25,20 +25,20 @@ class TestCurrentPet : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void heldAnswersInEitherOrder_data();
     void heldAnswersInEitherOrder();
-    void bothOrdersWereSeen();
     void ownerSwitchesInALoop();
 
 private:
     UserManagement *lists() const { return qobject_cast<UserManagement *>(m_section->currentPage()); }
     QList<TinyHttpServer::Request> heldPetRequests() const;
     void answer(const TinyHttpServer::Request &request);
+    void switchWithHeldAnswers(int owner, int first, bool *vetFirst);
     void clickOwner(int row);
     void settle();
     // Fails unless the current pet is none or one of the current owner's.
     bool currentPetIsTheOwners(QString *why) const;
     bool vetHoldsPetsOf(const QString &owner) const;
+    bool pageHoldsPetsOf(const QString &owner) const;
 
     AgentProcess m_agent;
     TinyHttpServer m_proxy;
@@ -47,8 +47,6 @@ private:
     QStringList m_owners; // in the agent's order
     QHash<QString, QStringList> m_pets; // owner_idx -> pet_idx in order
     int m_answered = 0; // requests seen when the hold began
-    bool m_sawVetFirst = false;
-    bool m_sawPageFirst = false;
 };
 
 void TestCurrentPet::initTestCase()
@@ -131,20 +129,16 @@ bool TestCurrentPet::vetHoldsPetsOf(const QString &owner) const
     return !pets.isEmpty() && m_pets.value(owner).contains(pets.value("pet0").toObject().value("pet_idx").toString());
 }
 
-void TestCurrentPet::heldAnswersInEitherOrder_data()
+bool TestCurrentPet::pageHoldsPetsOf(const QString &owner) const
 {
-    QTest::addColumn<int>("owner");
-    QTest::addColumn<int>("first"); // which held answer goes first, in arrival order
-    QTest::newRow("Ben, first arrival first") << 1 << 0;
-    QTest::newRow("Ann, second arrival first") << 0 << 1;
-    QTest::newRow("Cho, first arrival first") << 2 << 0;
-    QTest::newRow("Ben, second arrival first") << 1 << 1;
+    const QJsonArray pets = lists()->petList();
+    return !pets.isEmpty() && m_pets.value(owner).contains(pets.at(0).toObject().value("pet_idx").toString());
 }
 
-void TestCurrentPet::heldAnswersInEitherOrder()
+// One owner switch with both pet lists held back; the held answer that
+// arrived `first` in line goes out first. Tells whether VetData's went first.
+void TestCurrentPet::switchWithHeldAnswers(int owner, int first, bool *vetFirst)
 {
-    QFETCH(int, owner);
-    QFETCH(int, first);
     const QString chosen = m_owners[owner];
     m_answered = m_proxy.requests.size();
     m_proxy.holdIf = [](const QJsonObject &command) { return command.value("cmd").toString() == "getPetslist"; };
@@ -158,14 +152,13 @@ void TestCurrentPet::heldAnswersInEitherOrder()
     QVERIFY2(currentPetIsTheOwners(&why), qPrintable(why));
 
     answer(held.at(first));
-    QTRY_VERIFY(vetHoldsPetsOf(chosen) || lists()->petList().size() == m_pets[chosen].size());
-    const bool vetFirst = vetHoldsPetsOf(chosen);
-    (vetFirst ? m_sawVetFirst : m_sawPageFirst) = true;
+    QTRY_VERIFY(vetHoldsPetsOf(chosen) || pageHoldsPetsOf(chosen));
+    *vetFirst = vetHoldsPetsOf(chosen);
     settle();
     QVERIFY2(currentPetIsTheOwners(&why), qPrintable(why));
 
     answer(held.at(1 - first));
-    QTRY_VERIFY(vetHoldsPetsOf(chosen));
+    QTRY_VERIFY(vetHoldsPetsOf(chosen) && pageHoldsPetsOf(chosen));
     settle();
     QVERIFY2(currentPetIsTheOwners(&why), qPrintable(why));
     QCOMPARE(VetData::instance()->currentPetIdx(), m_pets[chosen].first());
@@ -173,10 +166,22 @@ void TestCurrentPet::heldAnswersInEitherOrder()
     QCOMPARE(lists()->petTable()->selectedRow(), 0);
 }
 
-void TestCurrentPet::bothOrdersWereSeen()
+void TestCurrentPet::heldAnswersInEitherOrder()
 {
-    QVERIFY(m_sawPageFirst);
-    QVERIFY(m_sawVetFirst);
+    // Which held request is the page's shows only once it is answered, and
+    // the two may reach the proxy in either order: switch until both orders
+    // have been run, alternating which arrival goes out first.
+    bool sawVetFirst = false;
+    bool sawPageFirst = false;
+    for (int i = 0; i < 24 && !(sawVetFirst && sawPageFirst && i >= 4); ++i) {
+        bool vetFirst = false;
+        switchWithHeldAnswers((i + 1) % 3, i % 2, &vetFirst);
+        if (QTest::currentTestFailed())
+            return;
+        (vetFirst ? sawVetFirst : sawPageFirst) = true;
+    }
+    QVERIFY(sawPageFirst);
+    QVERIFY(sawVetFirst);
 }
 
 void TestCurrentPet::ownerSwitchesInALoop()
