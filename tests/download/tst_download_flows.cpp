@@ -282,8 +282,10 @@ void tst_DownloadFlows::hubOpensDialogOverMainWindow()
 void tst_DownloadFlows::protocol3StoresCheckedReadings()
 {
     Meter meter(3);
-    meter.engine().add(
-        Protocol3Meter("P3FLOW", readingsWith({ Dog1, Cat3, Dog1, Species3, Cat3, Dog1, Species4 })));
+    // A slow line, so the progress page stays long enough to be seen.
+    meter.engine()
+        .add(Protocol3Meter("P3FLOW", readingsWith({ Dog1, Cat3, Dog1, Species3, Cat3, Dog1, Species4 })))
+        .setLineSpeed(1200);
     const int before = sent("uploadData").size();
     QPointer<DownloadView> dialog = openDialog();
     QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("progress"), 5000);
