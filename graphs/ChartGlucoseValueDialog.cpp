@@ -4,6 +4,7 @@
 #include "ui_ChartGlucoseValueDialog.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 
 ChartGlucoseValueDialog::ChartGlucoseValueDialog(QWidget *parent)
     : QWidget(parent)
@@ -24,6 +25,28 @@ void ChartGlucoseValueDialog::set3RowsString(
     setTexts(title, value, unit, bottomText);
     qDebug() << title << value << unit << bottomText << color;
     setColor(color);
+    fitTitle();
+}
+
+// A title word wider than the fixed pop-up (a date, a long caption) gets a
+// smaller type instead of being cut.
+void ChartGlucoseValueDialog::fitTitle()
+{
+    const int room = maximumWidth() - 2 * 6;
+    QFont font = ui->label1->font();
+    int size = 17;
+    auto widest = [&] {
+        const QFontMetrics metrics(font);
+        int w = 0;
+        for (const QString &word : ui->label1->text().split(QRegularExpression(QStringLiteral("\\s+"))))
+            w = qMax(w, metrics.horizontalAdvance(word));
+        return w;
+    };
+    font.setPixelSize(size);
+    while (size > 11 && widest() > room)
+        font.setPixelSize(--size);
+    if (size < 17)
+        ui->label1->setStyleSheet(ui->label1->styleSheet() + QStringLiteral(" font-size: %1px;").arg(size));
 }
 
 void ChartGlucoseValueDialog::set2RowsString(QString title, QString value, QString unit)

@@ -34,5 +34,6 @@ public slots:
     bool close();
 
 private:
+    void fitTitle();
     Ui::ChartGlucoseValueDialog *ui;
 };

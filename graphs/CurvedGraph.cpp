@@ -174,6 +174,11 @@ void CurvedGraph::setUI()
     else
         axisY->setRange(model->getMinGlucose() * 0.5, model->getMaxGlucose() * 1.1);
     axisY->setTitleText(QStringLiteral("혈당량(") + unit + QLatin1Char(')'));
+    // The chart is low; the theme's title type would cut the unit off.
+    QFont titleFont = axisY->titleFont();
+    titleFont.setPixelSize(11);
+    axisY->setTitleFont(titleFont);
+    axisX->setTitleFont(titleFont);
     chart->addAxis(axisX, Qt::AlignBottom);
     line->attachAxis(axisX);
     chart->addAxis(axisY, Qt::AlignLeft);
