@@ -1,6 +1,7 @@
 // kanoro_agent: the local data agent. Answers one JSON command per HTTP POST
 // on loopback and keeps everything in one SQLite file.
 #include "Agent.h"
+#include "HttpServer.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -25,14 +26,10 @@
 
 namespace {
 
+using agent::kMaxBody;
+
 const int kDefaultPort = 9001;
-// A larger request is refused before it is read.
-const size_t kMaxBody = 64u * 1024u * 1024u;
-// Each open connection holds a worker while it is kept alive. Print
-// preparation sends seven requests at once and every client keeps its
-// connections, so there are many more workers than that, and idle connections
-// are let go after a few seconds.
-const size_t kWorkers = 64;
+// Idle kept-alive connections are let go after a few seconds.
 const time_t kKeepAliveSeconds = 3;
 // With the charset named the library does not gzip replies: compressing tens of
 // megabytes for a loopback peer only costs time on both ends.
@@ -90,6 +87,7 @@ void printHelp()
                 "  --port N          port to listen on (default %d)\n"
                 "  --db PATH         database file (default: kanoro.sqlite in the shared data folder)\n"
                 "  --listen ADDRESS  listen on this address instead of 127.0.0.1 and ::1\n"
+                "  --allow-host NAME also accept requests sent to this host name (repeatable)\n"
                 "  --log PATH        log file (default: kanoro_agent.log beside the database)\n"
                 "  --make-base PATH  create an empty database with the schema and exit\n"
                 "  --help            show this text\n",
@@ -100,6 +98,7 @@ struct Options {
     int port = kDefaultPort;
     QString db;
     QString listen;
+    QStringList hosts;
     QString log;
     QString makeBase;
 };
@@ -128,6 +127,10 @@ bool parseOptions(const QStringList &args, Options *o)
         } else if (a == QLatin1String("--listen")) {
             if (!value(&o->listen))
                 return false;
+        } else if (a == QLatin1String("--allow-host")) {
+            if (!value(&v) || v.isEmpty())
+                return false;
+            o->hosts << v;
         } else if (a == QLatin1String("--log")) {
             if (!value(&o->log))
                 return false;
@@ -156,13 +159,33 @@ void socketOptions(int sock)
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
-void setUp(httplib::Server &server, agent::Agent &agent)
+// A refusal that carries nothing but a code; the connection is closed after it.
+void refuse(httplib::Response &res, int status)
 {
-    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    res.status = status;
+    res.set_header("Connection", "close");
+    res.body = agent::Agent::codeOnly("re003");
+    res.set_header("Content-Type", kContentType);
+}
+
+void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck &hosts)
+{
     server.set_socket_options(socketOptions);
     server.set_payload_max_length(kMaxBody);
     server.set_keep_alive_max_count(1000);
     server.set_keep_alive_timeout(kKeepAliveSeconds);
+    // Checked before anything of the request is acted on or its body read.
+    server.set_pre_routing_handler([&hosts](const httplib::Request &req, httplib::Response &res) {
+        agent::AgentServer::headersRead();
+        bool forbidden = false;
+        const char *why = agent::refusalOf(req, hosts, &forbidden);
+        if (!why)
+            return httplib::Server::HandlerResponse::Unhandled;
+        qWarning() << "refused:" << why;
+        agent::AgentServer::closeAfterAnswer(true);
+        refuse(res, forbidden ? 403 : 200);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     server.Post(
         "/", [&agent](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader) {
             ++g_inFlight;
@@ -202,9 +225,12 @@ void setUp(httplib::Server &server, agent::Agent &agent)
         });
     // Every answer is HTTP 200 with a reply code, refusals included.
     server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+        if (res.status == 403)
+            return; // a refusal of ours, already written
         // A body too large or a request that is not HTTP is bad input; any
         // other method or path is no command of ours.
         const bool badInput = res.status == 413 || res.status == 400;
+        agent::AgentServer::closeAfterAnswer(badInput);
         res.status = 200;
         res.set_header("Connection", "close");
         res.body = agent::Agent::codeOnly(badInput ? "re003" : "re001");
@@ -253,13 +279,14 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     agent::Agent agent(options.db);
+    const agent::HostCheck hosts(options.listen, options.hosts, options.port);
     std::vector<std::unique_ptr<httplib::Server>> servers;
     const QStringList addresses = options.listen.isEmpty()
         ? QStringList { QStringLiteral("127.0.0.1"), QStringLiteral("::1") }
         : QStringList { options.listen };
     for (int i = 0; i < addresses.size(); ++i) {
-        auto server = std::make_unique<httplib::Server>();
-        setUp(*server, agent);
+        auto server = std::make_unique<agent::AgentServer>();
+        setUp(*server, agent, hosts);
         if (!server->bind_to_port(addresses[i].toStdString(), options.port)) {
             if (i == 0) {
                 // Another agent holds the port; leave the database alone.
