@@ -2,6 +2,8 @@
 
 // The HTTP side of the agent: who may send commands, how long a request may
 // take to arrive, and how many bytes of request bodies are held at once.
+#include "Limits.h"
+
 #include <QStringList>
 #include <chrono>
 #include <condition_variable>
@@ -11,9 +13,6 @@
 #include <vector>
 
 namespace agent {
-
-// The largest request body, however it is sent.
-constexpr size_t kMaxBody = 64u * 1024u * 1024u;
 
 // The Host header values a request may carry. A page in a browser can make
 // the browser send requests here, and with a name of its own that resolves to
@@ -47,6 +46,36 @@ public:
     // Takes size bytes, waiting up to wait for them; false when they did not come.
     bool take(size_t size, std::chrono::milliseconds wait);
     void give(size_t size);
+
+    // The bytes one request holds, given back when it ends.
+    class Hold {
+    public:
+        explicit Hold(BodyBudget &budget)
+            : m_budget(budget)
+        {
+        }
+        ~Hold()
+        {
+            if (m_held)
+                m_budget.give(m_held);
+        }
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+        // Holds total bytes in all; false when the room did not come in time.
+        bool growTo(size_t total, std::chrono::milliseconds wait)
+        {
+            if (total <= m_held)
+                return true;
+            if (!m_budget.take(total - m_held, wait))
+                return false;
+            m_held = total;
+            return true;
+        }
+
+    private:
+        BodyBudget &m_budget;
+        size_t m_held = 0;
+    };
 
 private:
     std::mutex m_mutex;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -31,6 +32,12 @@ using agent::kMaxBody;
 const int kDefaultPort = 9001;
 // Idle kept-alive connections are let go after a few seconds.
 const time_t kKeepAliveSeconds = 3;
+// Bodies held in memory at once: room for the largest and some more. Small
+// bodies are left out, so that ordinary commands never wait for large ones.
+agent::BodyBudget g_bodyBudget(kMaxBody + kMaxBody / 2);
+const size_t kUnbudgetedBody = 64 * 1024;
+const std::chrono::milliseconds kBodyWait(20000);
+const std::chrono::milliseconds kBodyGrowWait(5000);
 // With the charset named the library does not gzip replies: compressing tens of
 // megabytes for a loopback peer only costs time on both ends.
 const char kContentType[] = "application/json; charset=utf-8";
@@ -41,15 +48,30 @@ std::mutex g_logMutex;
 FILE *g_logFile = nullptr;
 QString g_logPath;
 qint64 g_logStart = 0;
+long g_logSize = 0;
+// The log is kept to a few MB: at this size it moves to ".1" (replacing the
+// one before) and starts anew.
+const long kLogRotateBytes = 4 * 1024 * 1024;
+// A line carries at most this much of a message; messages may quote what a
+// client sent.
+const int kLogMessageChars = 300;
+
+void openLog()
+{
+    QDir().mkpath(QFileInfo(g_logPath).absolutePath());
+    g_logFile = std::fopen(QFile::encodeName(g_logPath).constData(), "a");
+    g_logSize = g_logFile ? std::ftell(g_logFile) : 0;
+}
 
 void logHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     std::lock_guard<std::mutex> lock(g_logMutex);
-    if (!g_logFile && !g_logPath.isEmpty()) {
-        QDir().mkpath(QFileInfo(g_logPath).absolutePath());
-        g_logFile = std::fopen(QFile::encodeName(g_logPath).constData(), "a");
-    }
+    if (!g_logFile && !g_logPath.isEmpty())
+        openLog();
     const qint64 ms = QDateTime::currentMSecsSinceEpoch() - g_logStart;
+    const QString text = message.size() > kLogMessageChars
+        ? message.left(kLogMessageChars) + QStringLiteral("... (%1 characters)").arg(message.size())
+        : message;
     const QByteArray line = QStringLiteral("[%1:%2.%3 %4 %5] %6%7\n")
                                 .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
                                 .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
@@ -57,11 +79,18 @@ void logHandler(QtMsgType type, const QMessageLogContext &context, const QString
                                 .arg(QString::fromLatin1(context.function ? context.function : ""))
                                 .arg(context.line)
                                 .arg(type >= QtWarningMsg ? QStringLiteral("WARNING ") : QString())
-                                .arg(message)
+                                .arg(text)
                                 .toUtf8();
+    if (g_logFile && g_logSize + line.size() > kLogRotateBytes) {
+        std::fclose(g_logFile);
+        const QByteArray path = QFile::encodeName(g_logPath);
+        std::rename(path.constData(), (path + ".1").constData());
+        openLog();
+    }
     if (g_logFile) {
         std::fwrite(line.constData(), 1, size_t(line.size()), g_logFile);
         std::fflush(g_logFile);
+        g_logSize += line.size();
     }
 }
 
@@ -192,19 +221,45 @@ void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck 
             t_counted = true;
             // Room for the whole body at once: a download or an import is tens of
             // megabytes, and growing a buffer step by step copies it again and again.
-            std::string body;
+            // The length was checked before routing: digits only, at most kMaxBody.
             const std::string length = req.get_header_value("Content-Length");
-            if (!length.empty() && length.size() < 12) {
-                const unsigned long long announced = std::strtoull(length.c_str(), nullptr, 10);
-                if (announced >= agent::Agent::kPooledMinimum && announced <= kMaxBody)
-                    body = agent.takeBuffer(size_t(announced));
-                if (announced <= kMaxBody)
-                    body.reserve(size_t(announced));
+            const size_t announced = length.empty() ? 0 : size_t(std::stoull(length));
+            agent::BodyBudget::Hold hold(g_bodyBudget);
+            if (announced > kUnbudgetedBody && !hold.growTo(announced, kBodyWait)) {
+                qWarning() << "no room for a body of" << announced << "bytes";
+                agent::AgentServer::closeAfterAnswer(true);
+                res.status = 200;
+                res.body = agent::Agent::codeOnly("re003");
+                res.set_header("Content-Type", kContentType);
+                return;
             }
-            const bool complete = reader([&body](const char *data, size_t size) {
+            agent::AgentServer::restartClock();
+            std::string body;
+            if (announced >= agent::Agent::kPooledMinimum)
+                body = agent.takeBuffer(announced);
+            body.reserve(announced);
+            bool tooLarge = false;
+            const bool complete = reader([&](const char *data, size_t size) {
+                // A body without a length (chunked) is held to the same bound
+                // while it arrives.
+                const size_t needed = body.size() + size;
+                if (needed > kMaxBody) {
+                    tooLarge = true;
+                    return false;
+                }
+                if (needed > body.capacity()) {
+                    const size_t room = std::min(kMaxBody, std::max(needed, body.capacity() * 2));
+                    if (room > kUnbudgetedBody && !hold.growTo(room, kBodyGrowWait))
+                        return false;
+                    body.reserve(room);
+                }
                 body.append(data, size);
                 return true;
             });
+            if (!complete) {
+                qWarning() << (tooLarge ? "body too large" : "body incomplete");
+                agent::AgentServer::closeAfterAnswer(true);
+            }
             std::string reply = complete ? agent.handle(body) : agent::Agent::codeOnly("re003");
             agent.recycle(std::move(body));
             res.status = 200;
