@@ -1,6 +1,6 @@
-// Artwork of the health record and test schedule pages: the frame of the
-// schedule table, its colon, the initialise mark and the frame of the insulin
-// list. The insulin add buttons share the manual-entry page's plus faces.
+// Artwork of the test schedule page: the frame of the table, its colon and
+// the initialise mark. The health page shares the manual-entry page's plus
+// faces and framed area.
 
 #include "ImageRecipe.h"
 
@@ -9,7 +9,6 @@
 namespace {
 
 const QColor kGreyArea(231, 231, 231);
-const QColor kListArea(220, 220, 220);
 const QColor kHeaderBand(0xf3, 0xdc, 0xe8);
 const int kHeaderHeight = 30;
 
@@ -42,19 +41,6 @@ void framePiece(QPainter &p, const QRectF &r, const QRectF &outline, qreal band)
     }
     p.setPen(QPen(Palette::border, 2));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(shape);
-    p.restore();
-}
-
-// The frame around the insulin list, drawn stretched from its eight pieces.
-void listPiece(QPainter &p, const QRectF &r, const QRectF &outline)
-{
-    QPainterPath shape;
-    shape.addRoundedRect(outline, 10, 10);
-    p.save();
-    p.setClipRect(r);
-    p.setPen(QPen(Palette::border, 2));
-    p.setBrush(kListArea);
     p.drawPath(shape);
     p.restore();
 }
@@ -101,21 +87,3 @@ KANORO_IMAGE("users/button_initialize.png", 45, 36, [](QPainter &p, const QRectF
     head.closeSubpath();
     p.drawPath(head);
 });
-
-// The insulin list's frame, stretched by its holder.
-KANORO_IMAGE("common/area/textarea_insulin3_1.png", 20, 20,
-    [](QPainter &p, const QRectF &r) { listPiece(p, r, QRectF(1, 1, 60, 60)); });
-KANORO_IMAGE("common/area/textarea_insulin3_2.png", 186, 20,
-    [](QPainter &p, const QRectF &r) { listPiece(p, r, QRectF(-40, 1, 266, 60)); });
-KANORO_IMAGE("common/area/textarea_insulin3_3.png", 20, 20,
-    [](QPainter &p, const QRectF &r) { listPiece(p, r, QRectF(-41, 1, 60, 60)); });
-KANORO_IMAGE("common/area/textarea_insulin3_4.png", 20, 60,
-    [](QPainter &p, const QRectF &r) { listPiece(p, r, QRectF(1, -40, 60, 140)); });
-KANORO_IMAGE("common/area/textarea_insulin3_5.png", 20, 60,
-    [](QPainter &p, const QRectF &r) { listPiece(p, r, QRectF(-41, -40, 60, 140)); });
-KANORO_IMAGE("common/area/textarea_insulin3_6.png", 20, 20,
-    [](QPainter &p, const QRectF &r) { listPiece(p, r, QRectF(1, -41, 60, 60)); });
-KANORO_IMAGE("common/area/textarea_insulin3_7.png", 186, 20,
-    [](QPainter &p, const QRectF &r) { listPiece(p, r, QRectF(-40, -41, 266, 60)); });
-KANORO_IMAGE("common/area/textarea_insulin3_8.png", 20, 20,
-    [](QPainter &p, const QRectF &r) { listPiece(p, r, QRectF(-41, -41, 60, 60)); });
