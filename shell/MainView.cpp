@@ -8,6 +8,7 @@
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "manualentry/Manuallnput.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIButton.h"
 #include "users/UserMain.h"
@@ -192,8 +193,10 @@ QWidget *MainView::createPage(const QString &pageClass, int tab)
         return new SettingView(nullptr);
     if (pageClass == QLatin1String("UserMain"))
         return new UserMain(0, tab, nullptr);
-    // The report screen, the data hub and the manual-entry page show an empty
-    // page until they are part of the program.
+    if (pageClass == QLatin1String("Manuallnput"))
+        return new Manuallnput(nullptr);
+    // The report screen and the data hub show an empty page until they are
+    // part of the program.
     return new PlaceholderPage(pageClass, tab);
 }
 
