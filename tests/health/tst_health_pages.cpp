@@ -158,6 +158,7 @@ void TestHealthPages::init()
 
 void TestHealthPages::cleanup()
 {
+    SLObject::setTransferTimeout(5000);
     m_page.reset();
     m_proxy.holding = false;
     settle();
@@ -558,7 +559,9 @@ void TestHealthPages::failedSaveKeepsEdits()
     UserHealthForm *ui = page->form();
     type(ui->userweightEdit, "33");
     if (code.isEmpty()) {
+        // The agent takes the request and never answers.
         m_proxy.holding = true;
+        SLObject::setTransferTimeout(300);
     } else {
         m_override = [code](const QJsonObject &command) {
             if (command.value("cmd").toString() != QLatin1String("setHealthinfo"))
@@ -567,12 +570,9 @@ void TestHealthPages::failedSaveKeepsEdits()
         };
     }
     click(page->saveButton());
-    if (code.isEmpty()) {
-        QTRY_COMPARE(m_proxy.requests.size(), 1);
-        m_proxy.requests.at(0).socket->abort();
-    }
-    settle();
     QTRY_COMPARE(lastBalloon(), message);
+    SLObject::setTransferTimeout(5000);
+    settle();
     QCOMPARE(ui->userweightEdit->text(), QString("33"));
     QVERIFY(page->saveButton()->isEnabled());
     QVERIFY(sent("getHealthinfo").isEmpty());
