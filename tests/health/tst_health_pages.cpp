@@ -602,6 +602,8 @@ void TestHealthPages::healthPetSwitchDuringLoad()
     // The other way round: the late reply is the current pet's own.
     m_proxy.requests.clear();
     choosePet(0);
+    // Nothing of the other pet stays on show while this one's record is on its way.
+    QCOMPARE(page->form()->userweightEdit->text(), QString());
     choosePet(1);
     QTRY_COMPARE(m_proxy.requests.size(), 2);
     answerHeld({ 1, 0 });
