@@ -15,6 +15,8 @@
 #include "download/DownloadView.h"
 #include "download/DummyDataView.h"
 #include "download/GlucosedownloadList.h"
+#include "exchange/DataLoadView.h"
+#include "exchange/DataSendView.h"
 #include "fakehid/FakeHid.h"
 #include "meter/SerialComm.h"
 #include "metersim/MeterSimulator.h"
@@ -303,6 +305,25 @@ void tst_DownloadFlows::hubOpensDialogOverMainWindow()
     QTRY_VERIFY(qobject_cast<DatamanagerView *>(window.currentPage()));
     auto *hub = qobject_cast<DatamanagerView *>(window.currentPage());
     snapshot(&window, "hub");
+
+    // Export and import open their dialogs modally.
+    for (UiHIconTextButton *button : { hub->exportButton(), hub->importButton() }) {
+        QString opened;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, [&opened] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if ((qobject_cast<DataSendView *>(w) || qobject_cast<DataLoadView *>(w)) && w->isVisible()) {
+                    opened = w->metaObject()->className();
+                    w->close();
+                }
+            }
+        });
+        watcher.start(20);
+        click(button);
+        QCOMPARE(opened, QString(button == hub->exportButton() ? "DataSendView" : "DataLoadView"));
+    }
+    window.activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == &window);
 
     click(hub->downloadButton());
     DownloadView *dialog = window.findChild<DownloadView *>();
