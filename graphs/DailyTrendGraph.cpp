@@ -334,17 +334,12 @@ void DailyTrendGraph::hideDayList()
 
 QString DailyTrendGraph::timeSlotCaption(int i) const
 {
-    const QString slot
-        = reply.value(QStringLiteral("glucose%1").arg(i)).toObject().value(QLatin1String("time_slot")).toString();
-    if (slot == QLatin1String("bl"))
-        return tr("TESTSCHEDULE_NOON");
-    if (slot == QLatin1String("bd"))
-        return tr("TESTSCHEDULE_AFTERNOON");
-    if (slot == QLatin1String("nt"))
-        return tr("TESTSCHEDULE_EVENING");
-    if (slot == QLatin1String("sl"))
-        return tr("TESTSCHEDULE_NIGHT ");
-    return tr("TESTSCHEDULE_MORNING");
+    // The night key of this view ends in a blank; unknown codes read as morning.
+    static const char *const keys[] = { QT_TR_NOOP("TESTSCHEDULE_MORNING"), QT_TR_NOOP("TESTSCHEDULE_NOON"),
+        QT_TR_NOOP("TESTSCHEDULE_AFTERNOON"), QT_TR_NOOP("TESTSCHEDULE_EVENING"), QT_TR_NOOP("TESTSCHEDULE_NIGHT ") };
+    const int slot = GraphRules::timeSlotIndex(
+        reply.value(QStringLiteral("glucose%1").arg(i)).toObject().value(QLatin1String("time_slot")).toString());
+    return tr(keys[qMax(slot, 0)]);
 }
 
 void DailyTrendGraph::mouseMoved(QPoint pos)

@@ -87,6 +87,8 @@ private:
     static void moveTo(ChartView *view, const QPointF &p);
     static QPointF pointPos(ChartView *view, int series, int index);
     void snapshot(QWidget *w, const QString &name);
+    // Shows the graph and loads the seeded period, the receiver counting replies.
+    template <typename Graph> void showAndLoad(Graph &graph, const QSize &size, Receiver &receiver);
     QJsonObject agentReply(const QString &cmd, const QDate &from, const QDate &to);
 
     AgentProcess m_agent;
@@ -183,6 +185,16 @@ void TestGraphsViews::snapshot(QWidget *w, const QString &name)
     QVERIFY(w->grab().save(TestPaths::artifactDir() + QStringLiteral("/graphs_") + name + QStringLiteral(".png")));
 }
 
+template <typename Graph> void TestGraphsViews::showAndLoad(Graph &graph, const QSize &size, Receiver &receiver)
+{
+    graph.resize(size);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(receiver.seen.size(), 1);
+    QTest::qWait(20);
+}
+
 QJsonObject TestGraphsViews::agentReply(const QString &cmd, const QDate &from, const QDate &to)
 {
     const QString format = QStringLiteral("yyyy-MM-dd");
@@ -248,13 +260,9 @@ void TestGraphsViews::trendGraphDrawsPeriod()
 void TestGraphsViews::trendHoverByPixel()
 {
     TrendGraph graph(0, nullptr);
-    graph.resize(1000, 420);
-    graph.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&graph));
     Receiver receiver;
-    graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
-    QTRY_COMPARE(receiver.seen.size(), 1);
-    QTest::qWait(20);
+    showAndLoad(graph, QSize(1000, 420), receiver);
+    QVERIFY(!QTest::currentTestFailed());
     ChartGlucoseValueDialog *popup = graph.popup();
     QVERIFY(popup && !popup->isVisible());
 
@@ -383,13 +391,9 @@ void TestGraphsViews::dailyTrendAveragesAndDay()
 void TestGraphsViews::dailyTrendNullReplyKeepsChart()
 {
     DailyTrendGraph graph(nullptr);
-    graph.resize(1000, 460);
-    graph.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&graph));
     Receiver receiver;
-    graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
-    QTRY_COMPARE(receiver.seen.size(), 1);
-    QTest::qWait(20);
+    showAndLoad(graph, QSize(1000, 460), receiver);
+    QVERIFY(!QTest::currentTestFailed());
     ChartView *view = graph.chartView();
 
     m_proxy.holding = true;
@@ -414,12 +418,9 @@ void TestGraphsViews::weeklyBars()
 {
     CalendarSpy calendar;
     AverageGlucoseAnalysis graph(nullptr);
-    graph.resize(1000, 460);
-    graph.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&graph));
     Receiver receiver;
-    graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
-    QTRY_COMPARE(receiver.seen.size(), 1);
+    showAndLoad(graph, QSize(1000, 460), receiver);
+    QVERIFY(!QTest::currentTestFailed());
     QVERIFY(calendar.posts.isEmpty());
 
     const QJsonObject weekly
