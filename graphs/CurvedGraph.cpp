@@ -7,12 +7,12 @@
 #include "GraphRules.h"
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
+#include "manualentry/ManualinputDialog.h"
 #include "ui_CurvedGraph.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCellCommon3Column.h"
 #include "uikit/UITableViewHeaderCommon3Column.h"
 
-#include "manualentry/ManualinputDialog.h"
 #include <QDebug>
 #include <QGraphicsProxyWidget>
 #include <QHBoxLayout>

@@ -69,17 +69,26 @@ qint64 CurvedGraphModel::spanDays()
     // Without an end the span runs to the end of the axis.
     if (fromDateTime)
         return fromDateTime->daysTo(toDateTime ? *toDateTime : QDateTime::fromMSecsSinceEpoch(getEndTime()));
-    return QDateTime::fromMSecsSinceEpoch(getStartTime()).date().daysTo(QDateTime::fromMSecsSinceEpoch(getEndTime()).date());
+    return QDateTime::fromMSecsSinceEpoch(getStartTime())
+        .date()
+        .daysTo(QDateTime::fromMSecsSinceEpoch(getEndTime()).date());
 }
 
 QString CurvedGraphModel::getTimeSlotName(int index) const
 {
     // Night readings ("sl") are captioned like any other code: dawn.
-    static const char *const keys[] = { QT_TR_NOOP("TREND_GRAPH_BEFORE_BREAKFAST"), QT_TR_NOOP("TREND_GRAPH_BEFORE_LUNCH"),
-        QT_TR_NOOP("TREND_GRAPH_BEFORE_DINNER"), QT_TR_NOOP("TREND_GRAPH_NIGHT") };
+    static const char *const keys[]
+        = { QT_TR_NOOP("TREND_GRAPH_BEFORE_BREAKFAST"), QT_TR_NOOP("TREND_GRAPH_BEFORE_LUNCH"),
+              QT_TR_NOOP("TREND_GRAPH_BEFORE_DINNER"), QT_TR_NOOP("TREND_GRAPH_NIGHT") };
     const int slot = GraphRules::timeSlotIndex(records.at(index).value(QLatin1String("time_slot")).toString());
     return slot < 0 || slot > 3 ? tr("TREND_GRAPH_SLEEP") : tr(keys[slot]);
 }
 
-double CurvedGraphModel::getLowGlucose() const { return GraphRules::number(health, "lowGlucose"); }
-double CurvedGraphModel::getHiGlucose() const { return GraphRules::number(health, "hiGlucose"); }
+double CurvedGraphModel::getLowGlucose() const
+{
+    return GraphRules::number(health, "lowGlucose");
+}
+double CurvedGraphModel::getHiGlucose() const
+{
+    return GraphRules::number(health, "hiGlucose");
+}

@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QtCharts/QAbstractAxis>
-#include <QtCharts/QXYSeries>
 #include <QtCharts/QChart>
 #include <QtCharts/QScatterSeries>
+#include <QtCharts/QXYSeries>
 
 using namespace QtCharts;
 

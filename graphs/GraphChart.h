@@ -16,7 +16,7 @@ namespace QtCharts {
 class QAbstractAxis;
 class QChart;
 class QScatterSeries;
-}
+} // namespace QtCharts
 
 // The thin drawing layer the line graphs share: axis looks, the band-limit
 // labels and the value pop-up floated in the chart's scene.

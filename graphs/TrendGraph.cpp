@@ -141,7 +141,8 @@ void TrendGraph::setUI()
     axisY->setRange(range.min, range.max);
     fontA.setPixelSize(15);
     fontB.setFamily(QStringLiteral("Arial Unicode MS"));
-    GraphChart::styleAxis(axisY, fontA, fontB, tr("TREND_GRAPH_BLOOD_GLUCOSE") + QLatin1Char('(') + unit + QLatin1Char(')'));
+    GraphChart::styleAxis(
+        axisY, fontA, fontB, tr("TREND_GRAPH_BLOOD_GLUCOSE") + QLatin1Char('(') + unit + QLatin1Char(')'));
     chart->addAxis(axisX, Qt::AlignBottom);
     line->attachAxis(axisX);
     chart->addAxis(axisY, Qt::AlignLeft);
@@ -230,7 +231,8 @@ void TrendGraph::renderTargetLabel(
     GraphChart::renderItem(hiTargetLabel, chartView, device, offset, region, flags);
 }
 
-void TrendGraph::renderTargetLabel(QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags)
+void TrendGraph::renderTargetLabel(
+    QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags)
 {
     GraphChart::renderItem(hiTargetLabel, chartView, painter, offset, region, flags);
 }
@@ -243,7 +245,8 @@ void TrendGraph::renderValuePopup(
         GraphChart::renderItem(valuePopup, chartView, device, offset, region, flags);
 }
 
-void TrendGraph::renderValuePopup(QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags)
+void TrendGraph::renderValuePopup(
+    QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags)
 {
     if (popup() && popup()->isVisible())
         GraphChart::renderItem(valuePopup, chartView, painter, offset, region, flags);

@@ -61,7 +61,9 @@ qint64 TrendGraphModel::spanDays()
 {
     if (fromDate)
         return fromDate->daysTo(toDate ? *toDate : *fromDate);
-    return QDateTime::fromMSecsSinceEpoch(getStartTime()).date().daysTo(QDateTime::fromMSecsSinceEpoch(getEndTime()).date());
+    return QDateTime::fromMSecsSinceEpoch(getStartTime())
+        .date()
+        .daysTo(QDateTime::fromMSecsSinceEpoch(getEndTime()).date());
 }
 
 QString TrendGraphModel::getTimeSlotName(int index) const
@@ -72,5 +74,11 @@ QString TrendGraphModel::getTimeSlotName(int index) const
     return slot < 0 ? tr("TREND_GRAPH_SLEEP") : tr(keys[slot]);
 }
 
-double TrendGraphModel::getBeginPropose() const { return GraphRules::number(health, "begin_propose"); }
-double TrendGraphModel::getEndPropose() const { return GraphRules::number(health, "end_propose"); }
+double TrendGraphModel::getBeginPropose() const
+{
+    return GraphRules::number(health, "begin_propose");
+}
+double TrendGraphModel::getEndPropose() const
+{
+    return GraphRules::number(health, "end_propose");
+}
