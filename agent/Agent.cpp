@@ -193,7 +193,8 @@ void cmdSetOwnerinfo(Context &c)
 
 void cmdAddPetinfo(Context &c)
 {
-    c.reply.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
+    c.replyOnRefusal.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
+    c.reply = c.replyOnRefusal;
     qint64 owner = 0;
     if (!optionalId(c.params, "owner_idx", &owner, "uif80") || !ownerExists(c.db, owner))
         fail("uif80");
@@ -220,7 +221,8 @@ void cmdAddPetinfo(Context &c)
 void cmdSetPetinfo(Context &c)
 {
     // The application tells an update from a creation by this null, also on failure.
-    c.reply.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
+    c.replyOnRefusal.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
+    c.reply = c.replyOnRefusal;
     qint64 pet = 0;
     if (!optionalId(c.params, "pet_idx", &pet, "uif70") || !petExists(c.db, pet))
         fail("uif70");
@@ -427,7 +429,7 @@ void cmdGetTestschedule(Context &c)
         return;
     }
     // An unknown pet still gets a complete record, so the views keep valid times.
-    c.reply.insert(QStringLiteral("testschedule"), defaultScheduleObject(petText));
+    c.replyOnRefusal.insert(QStringLiteral("testschedule"), defaultScheduleObject(petText));
     if (!parseId(petText, &pet) || !petExists(c.db, pet))
         fail("uts60");
     Statement st(c.db,
@@ -814,7 +816,7 @@ std::string Agent::handle(const std::string &body)
         return codeOnly("db001");
 
     Context c { m_db, m_dbPath, Params(params), streamed ? dataBegin : nullptr, streamed ? dataEnd : nullptr, QString(),
-        QJsonObject(), takeBuffer(kLargestBuffer) };
+        QJsonObject(), QJsonObject(), takeBuffer(kLargestBuffer) };
     try {
         if (needsDb)
             m_db.begin();
@@ -825,10 +827,17 @@ std::string Agent::handle(const std::string &body)
         m_db.rollback();
         c.code = f.code;
         c.raw.clear();
+        // Nothing built before the failure is reported; a refusal keeps only
+        // what the command gives on purpose, a database failure nothing.
+        c.reply = f.code == QLatin1String("db001") ? QJsonObject() : c.replyOnRefusal;
     } catch (const std::exception &e) {
         qWarning() << cmd << "failed:" << e.what();
         m_db.rollback();
         return codeOnly("db001");
+    }
+    if (m_db.isDamaged()) {
+        qWarning() << "database damaged; closed";
+        m_db.close();
     }
     if (!c.code.isEmpty())
         qDebug() << cmd << "answered" << c.code;
