@@ -12,11 +12,7 @@
 #include "uikit/UITableViewCellCommon3Column.h"
 #include "uikit/UITableViewHeaderCommon3Column.h"
 
-#if __has_include("manualentry/ManualinputDialog.h")
 #include "manualentry/ManualinputDialog.h"
-#define KANORO_HAS_READING_DIALOG 1
-#endif
-
 #include <QDebug>
 #include <QGraphicsProxyWidget>
 #include <QHBoxLayout>
@@ -368,10 +364,8 @@ void CurvedGraph::didSelectRowAtIndex(int row)
     qDebug() << row;
     if (row < 0 || row >= insulinRows.size())
         return;
-#ifdef KANORO_HAS_READING_DIALOG
     auto *dialog = new ManualinputDialog(insulinRows.at(row).toObject(), nullptr);
     dialog->exec();
-#endif
 }
 
 void CurvedGraph::didDeselectRowAtIndex(int row)

@@ -248,14 +248,15 @@ void UserHealth::setHealthinfo()
 
 void UserHealth::on_finished_setHealthinfo(QJsonObject *result)
 {
+    const bool stored = PopupHandler::instance()->checkReply(result, QString());
+    if (askedPet(sender()) != VetData::instance()->currentPetIdx())
+        return;
     // A refused or unanswered save keeps the edits for another try.
-    if (!PopupHandler::instance()->checkReply(result, QString())) {
+    if (!stored) {
         qDebug() << "setHealthinfo failed; the edits stay";
         setModified(true);
         return;
     }
-    if (askedPet(sender()) != VetData::instance()->currentPetIdx())
-        return;
     setModified(false);
     clearInsulinList();
     fillInsulinTypes();

@@ -10,6 +10,7 @@
 #include "app/VetData.h"
 #include "download/DatamanagerView.h"
 #include "download/DownloadView.h"
+#include "manualentry/Manuallnput.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIButton.h"
 #include "users/UserMain.h"
@@ -196,8 +197,9 @@ QWidget *MainView::createPage(const QString &pageClass, int tab)
         return new UserMain(0, tab, nullptr);
     if (pageClass == QLatin1String("DatamanagerView"))
         return new DatamanagerView(nullptr);
-    // The report screen and the manual-entry page show an empty page until
-    // they are part of the program.
+    if (pageClass == QLatin1String("Manuallnput"))
+        return new Manuallnput(nullptr);
+    // The report screen shows an empty page until it is part of the program.
     return new PlaceholderPage(pageClass, tab);
 }
 

@@ -20,6 +20,7 @@
 #include "graphs/GraphRules.h"
 #include "graphs/TrendGraph.h"
 #include "graphs/TrendGraphModel.h"
+#include "manualentry/ManualinputDialog.h"
 #include "uikit/UIBalloonAlertView.h"
 
 #include <QGraphicsProxyWidget>
@@ -226,7 +227,8 @@ void TestGraphsViews::trendGraphDrawsPeriod()
     auto *axisX = qobject_cast<QDateTimeAxis *>(chart->axes(Qt::Horizontal).value(0));
     QCOMPARE(axisX->min(), QDateTime(m_from, QTime(0, 0)));
     QCOMPARE(axisX->max(), QDateTime(m_to, QTime(23, 59, 59, 999)));
-    QCOMPARE(axisX->tickCount(), graph.model->getTickCount(int(chart->plotArea().width())));
+    QTRY_VERIFY(chart->plotArea().width() > 100);
+    QTRY_COMPARE(axisX->tickCount(), graph.model->getTickCount(int(chart->plotArea().width())));
     QCOMPARE(axisX->tickCount(), int(std::ceil(chart->plotArea().width() / 130)) + 1);
     auto *axisY = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
     const GraphRules::Range range = GraphRules::glucoseRange(
@@ -484,6 +486,20 @@ void TestGraphsViews::curvedGraphCriterion()
     QCOMPARE(rows.at(1).toObject().value("c_insulin_amount").toString(), QStringLiteral("0"));
     QCOMPARE(graph.numberOfRows(), rows.size());
     QVERIFY(!graph.cellForRowAtIndex(rows.size()));
+
+    // A dose row opens the reading it belongs to for editing.
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<ManualinputDialog *>(w); dialog && dialog->isVisible()) {
+                opened = dialog->record().value(QStringLiteral("idx"));
+                dialog->close();
+            }
+        }
+    });
+    graph.didSelectRowAtIndex(2);
+    QCOMPARE(opened, rows.at(2).toObject().value("idx").toString());
+    QVERIFY(!opened.isEmpty());
 
     // Runs at or below the criterion: more than four, so none is listed.
     const QStringList lines = [&] {

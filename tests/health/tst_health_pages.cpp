@@ -45,6 +45,10 @@ private slots:
     void targetsAreChecked_data();
     void targetsAreChecked();
     void insulinsAddedAndCleared();
+    void editsFilterExponents_data();
+    void editsFilterExponents();
+    void pressesMarkChanged();
+    void storedInsulinsWithoutInsulin();
     void failedSaveKeepsEdits_data();
     void failedSaveKeepsEdits();
     void healthPetSwitchDuringLoad();
@@ -154,6 +158,7 @@ void TestHealthPages::init()
 
 void TestHealthPages::cleanup()
 {
+    SLObject::setTransferTimeout(5000);
     m_page.reset();
     m_proxy.holding = false;
     settle();
@@ -461,6 +466,79 @@ void TestHealthPages::insulinsAddedAndCleared()
     QVERIFY(page->insulinNames().isEmpty());
 }
 
+void TestHealthPages::editsFilterExponents_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("height plain") << "userheightEdit"
+                                  << "12"
+                                  << "12" << true;
+    QTest::newRow("height exponent") << "userheightEdit"
+                                     << "1e2"
+                                     << "12" << false;
+    QTest::newRow("weight plus") << "userweightEdit"
+                                 << "+3"
+                                 << "3" << false;
+    QTest::newRow("target exponent") << "endPreMealLineEdit"
+                                     << "1E2"
+                                     << "12" << false;
+    QTest::newRow("target plain") << "hypoglycemiaLineEdit"
+                                  << "65"
+                                  << "65" << true;
+}
+
+void TestHealthPages::editsFilterExponents()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(bool, changed);
+    UserHealth *page = loadedHealth();
+    auto *field = page->findChild<QLineEdit *>(edit);
+    QVERIFY(field);
+    // As a paste would bring it past the validator.
+    field->setText(typed);
+    QVERIFY(QMetaObject::invokeMethod(field, "textEdited", Q_ARG(QString, typed)));
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(page->saveButton()->isEnabled(), changed);
+}
+
+void TestHealthPages::pressesMarkChanged()
+{
+    UserHealth *page = loadedHealth();
+    // The checked radio converts nothing but the record counts as changed.
+    click(page->heightUnitGroup()->radio(1));
+    QVERIFY(page->heightUnitGroup()->isChecked(true));
+    QVERIFY(page->saveButton()->isEnabled());
+    click(page->cancelButton());
+    QTRY_VERIFY(!page->loadedPet().isEmpty());
+    QVERIFY(!page->saveButton()->isEnabled());
+    page->form()->userheightEdit->setText("150");
+    page->form()->userheightEdit->selectAll();
+    QVERIFY(page->saveButton()->isEnabled());
+}
+
+void TestHealthPages::storedInsulinsWithoutInsulin()
+{
+    agent("setHealthinfo",
+        { { "pet_idx", m_pets[0] }, { "is_insulin", "N" }, { "insulins", "Vetsulin||Lantus" },
+            { "insulin_starting_period", "2024-03-01" } });
+    UserHealth *page = loadedHealth();
+    QCOMPARE(page->insulinNames(), (QStringList { "Vetsulin", "Lantus" }));
+    QVERIFY(page->deleteButtons().at(0)->isEnabled());
+    QVERIFY(!page->form()->insulinTypeCombo->isEnabled());
+    QVERIFY(!page->insulinTextAddButton()->isEnabled());
+    QCOMPARE(page->insulinCalendar()->date(), QDate(2024, 3, 1));
+    type(page->form()->userweightEdit, "9");
+    click(page->saveButton());
+    settle();
+    QCOMPARE(sent("setHealthinfo").at(0).value("insulins").toString(), QString());
+    QCOMPARE(sent("setHealthinfo").at(0).value("insulin_starting_period").toString(), QString());
+    QCOMPARE(storedHealth(m_pets[0]).value("insulins").toString(), QString());
+}
+
 void TestHealthPages::failedSaveKeepsEdits_data()
 {
     QTest::addColumn<QString>("code");
@@ -481,7 +559,9 @@ void TestHealthPages::failedSaveKeepsEdits()
     UserHealthForm *ui = page->form();
     type(ui->userweightEdit, "33");
     if (code.isEmpty()) {
+        // The agent takes the request and never answers.
         m_proxy.holding = true;
+        SLObject::setTransferTimeout(300);
     } else {
         m_override = [code](const QJsonObject &command) {
             if (command.value("cmd").toString() != QLatin1String("setHealthinfo"))
@@ -490,12 +570,9 @@ void TestHealthPages::failedSaveKeepsEdits()
         };
     }
     click(page->saveButton());
-    if (code.isEmpty()) {
-        QTRY_COMPARE(m_proxy.requests.size(), 1);
-        m_proxy.requests.at(0).socket->abort();
-    }
-    settle();
     QTRY_COMPARE(lastBalloon(), message);
+    SLObject::setTransferTimeout(5000);
+    settle();
     QCOMPARE(ui->userweightEdit->text(), QString("33"));
     QVERIFY(page->saveButton()->isEnabled());
     QVERIFY(sent("getHealthinfo").isEmpty());
