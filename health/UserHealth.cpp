@@ -167,11 +167,11 @@ void UserHealth::currentPetChanged(int)
 void UserHealth::getHealthinfo()
 {
     const QString pet = VetData::instance()->currentPetIdx();
-    const bool otherPet = pet != m_loadedPet && !m_loadedPet.isEmpty();
     // Nothing may be saved until this pet's record has arrived.
     m_loadedPet.clear();
-    if (pet.isEmpty() || otherPet) {
-        // The record shown belongs to no pet, or to another one.
+    if (pet.isEmpty() || pet != m_shownPet) {
+        // The record on show belongs to no pet, or to another one.
+        m_shownPet.clear();
         m_record = HealthRecord();
         setUi();
     }
@@ -204,6 +204,7 @@ void UserHealth::on_finished_getHealthinfo(QJsonObject *result)
     setEnabled(true);
     m_record.readFrom(*result);
     m_loadedPet = pet;
+    m_shownPet = pet;
     setUi();
 }
 

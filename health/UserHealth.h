@@ -101,6 +101,7 @@ private:
     HealthRecord m_record;
     bool m_modified = false;
     QString m_loadedPet;
+    QString m_shownPet; // whose record the widgets show
     UiRadio2Group *m_heightUnitGroup;
     UiRadio2Group *m_weightUnitGroup;
     UiRadio2Group *m_insulinGroup;

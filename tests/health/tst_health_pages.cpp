@@ -79,8 +79,9 @@ private:
     void show(QWidget *page);
     void snapshot(QWidget *page, const QString &name);
     void choosePet(int row);
-    UserHealth *loadedHealth();
-    UserTestSchedule *loadedSchedule();
+    template <typename Page> Page *loaded();
+    UserHealth *loadedHealth() { return loaded<UserHealth>(); }
+    UserTestSchedule *loadedSchedule() { return loaded<UserTestSchedule>(); }
 
     AgentProcess m_agent;
     TinyHttpServer m_proxy;
@@ -246,20 +247,10 @@ void TestHealthPages::choosePet(int row)
     QCOMPARE(VetData::instance()->currentPetIdx(), m_pets.at(row));
 }
 
-UserHealth *TestHealthPages::loadedHealth()
+// A page of the current pet, shown once its first reply is in.
+template <typename Page> Page *TestHealthPages::loaded()
 {
-    auto *page = new UserHealth(nullptr);
-    show(page);
-    const QString pet = VetData::instance()->currentPetIdx();
-    [&] { QTRY_COMPARE(page->loadedPet(), pet); }();
-    settle();
-    m_commands.clear();
-    return page;
-}
-
-UserTestSchedule *TestHealthPages::loadedSchedule()
-{
-    auto *page = new UserTestSchedule(nullptr);
+    auto *page = new Page(nullptr);
     show(page);
     const QString pet = VetData::instance()->currentPetIdx();
     [&] { QTRY_COMPARE(page->loadedPet(), pet); }();
@@ -602,6 +593,8 @@ void TestHealthPages::healthPetSwitchDuringLoad()
     // The other way round: the late reply is the current pet's own.
     m_proxy.requests.clear();
     choosePet(0);
+    // Nothing of the other pet stays on show while this one's record is on its way.
+    QCOMPARE(page->form()->userweightEdit->text(), QString());
     choosePet(1);
     QTRY_COMPARE(m_proxy.requests.size(), 2);
     answerHeld({ 1, 0 });
