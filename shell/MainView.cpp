@@ -8,6 +8,9 @@
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "download/DatamanagerView.h"
+#include "download/DownloadView.h"
+#include "manualentry/Manuallnput.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIButton.h"
 #include "users/UserMain.h"
@@ -192,8 +195,11 @@ QWidget *MainView::createPage(const QString &pageClass, int tab)
         return new SettingView(nullptr);
     if (pageClass == QLatin1String("UserMain"))
         return new UserMain(0, tab, nullptr);
-    // The report screen, the data hub and the manual-entry page show an empty
-    // page until they are part of the program.
+    if (pageClass == QLatin1String("DatamanagerView"))
+        return new DatamanagerView(nullptr);
+    if (pageClass == QLatin1String("Manuallnput"))
+        return new Manuallnput(nullptr);
+    // The report screen shows an empty page until it is part of the program.
     return new PlaceholderPage(pageClass, tab);
 }
 
@@ -279,11 +285,7 @@ void MainView::onClickedAddFromContentView()
 
 void MainView::onClickedDownload(UIButton *)
 {
-    QWidget *active = QApplication::activeWindow();
-    if (!active)
-        return;
-    // The download dialog is laid over the active window once the program has it.
-    qDebug() << "download asked over" << active;
+    DownloadView::openOver(QApplication::activeWindow());
 }
 
 void MainView::onClickedSettings(UIButton *sender)
