@@ -8,6 +8,7 @@
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "logbook/UserLogBook.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIButton.h"
 #include "users/UserMain.h"
@@ -192,9 +193,24 @@ QWidget *MainView::createPage(const QString &pageClass, int tab)
         return new SettingView(nullptr);
     if (pageClass == QLatin1String("UserMain"))
         return new UserMain(0, tab, nullptr);
-    // The report screen, the data hub and the manual-entry page show an empty
-    // page until they are part of the program.
+    if (pageClass == QLatin1String("ViewReportMain"))
+        return logbookStandIn(tab);
+    // The data hub and the manual-entry page show an empty page until they
+    // are part of the program.
     return new PlaceholderPage(pageClass, tab);
+}
+
+// Until the report screen is part of the program, its menu entry shows the
+// logbook page that the report screen embeds, loaded with all data.
+QWidget *MainView::logbookStandIn(int tab)
+{
+    auto *page = new PlaceholderPage(QStringLiteral("ViewReportMain"), tab);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(10, 10, 10, 10);
+    auto *logbook = new UserLogBook(nullptr);
+    layout->addWidget(logbook);
+    logbook->setDateRange(nullptr, nullptr);
+    return page;
 }
 
 void MainView::selectMenuButton(UIButton *sender)

@@ -1,0 +1,21 @@
+#include "ReadingEditor.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+
+std::function<void(const QJsonObject &)> &readingEditorStandIn()
+{
+    static std::function<void(const QJsonObject &)> standIn;
+    return standIn;
+}
+
+// The one place that opens the reading edit dialog of the manual entry.
+void openReadingEditor(const QJsonObject &reading)
+{
+    qDebug().noquote() << QJsonDocument(reading).toJson(QJsonDocument::Compact);
+    if (readingEditorStandIn()) {
+        readingEditorStandIn()(reading);
+        return;
+    }
+    // HOOK(reading edit dialog): open ManualinputDialog(reading, nullptr) with exec() once it is built.
+}
