@@ -1,5 +1,7 @@
 #include "ReadingEditor.h"
 
+#include "manualentry/ManualinputDialog.h"
+
 #include <QDebug>
 #include <QJsonDocument>
 
@@ -17,5 +19,7 @@ void openReadingEditor(const QJsonObject &reading)
         readingEditorStandIn()(reading);
         return;
     }
-    // HOOK(reading edit dialog): open ManualinputDialog(reading, nullptr) with exec() once it is built.
+    // The dialog deletes itself when it closes.
+    auto *dialog = new ManualinputDialog(reading, nullptr);
+    dialog->exec();
 }

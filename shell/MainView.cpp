@@ -8,6 +8,8 @@
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "download/DatamanagerView.h"
+#include "download/DownloadView.h"
 #include "logbook/UserLogBook.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIButton.h"
@@ -193,10 +195,12 @@ QWidget *MainView::createPage(const QString &pageClass, int tab)
         return new SettingView(nullptr);
     if (pageClass == QLatin1String("UserMain"))
         return new UserMain(0, tab, nullptr);
+    if (pageClass == QLatin1String("DatamanagerView"))
+        return new DatamanagerView(nullptr);
     if (pageClass == QLatin1String("ViewReportMain"))
         return logbookStandIn(tab);
-    // The data hub and the manual-entry page show an empty page until they
-    // are part of the program.
+    // The manual-entry page shows an empty page until it is part of the
+    // program.
     return new PlaceholderPage(pageClass, tab);
 }
 
@@ -295,11 +299,7 @@ void MainView::onClickedAddFromContentView()
 
 void MainView::onClickedDownload(UIButton *)
 {
-    QWidget *active = QApplication::activeWindow();
-    if (!active)
-        return;
-    // The download dialog is laid over the active window once the program has it.
-    qDebug() << "download asked over" << active;
+    DownloadView::openOver(QApplication::activeWindow());
 }
 
 void MainView::onClickedSettings(UIButton *sender)

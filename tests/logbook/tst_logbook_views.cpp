@@ -18,6 +18,7 @@
 #include "logbook/ReadingEditor.h"
 #include "logbook/UserDiaryList.h"
 #include "logbook/UserLogBook.h"
+#include "manualentry/ManualinputDialog.h"
 #include "ui_DiarylistTableviewCell.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
@@ -112,6 +113,7 @@ private slots:
     void olderReplyNeverLands();
     void clickOpensACopyAfterTheHandler();
     void diaryClickOpensACopyAfterTheHandler();
+    void clickOpensTheEditDialog();
     void deletionReloadsTheGridFully();
     void logbookPageTabs();
     void pictures();
@@ -665,6 +667,30 @@ void TestLogbookViews::diaryClickOpensACopyAfterTheHandler()
     QTRY_COMPARE(opened.size(), 2);
     QCOMPARE(opened[1].value("idx").toString(), m_idx["d3-2130"]);
     readingEditorStandIn() = nullptr;
+}
+
+void TestLogbookViews::clickOpensTheEditDialog()
+{
+    LogBook1 grid;
+    loadAll(grid);
+    QString shown;
+    bool dialogWasModal = false;
+    // The dialog runs modally; look at it from inside its loop, then close it.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<ManualinputDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        dialogWasModal = true;
+        shown = dialog->record().value(QStringLiteral("idx"));
+        dialog->close();
+    });
+    poll.start(20);
+    QTest::mouseClick(gridRow(grid, 0)->slotCell(0, 1), Qt::LeftButton);
+    QTRY_VERIFY(dialogWasModal);
+    settle();
+    QCOMPARE(shown, m_idx["d3-0700"]);
 }
 
 void TestLogbookViews::deletionReloadsTheGridFully()

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "uikit/UITableViewDelegate.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QWidget>
+
+class UITableView;
+class UITableViewHeaderCommon5Column;
+class QComboBox;
+namespace Ui {
+class GlucosedownloadList;
+}
+
+// The downloaded readings of one meter pet slot: a check box per row and a
+// chooser of the current owner's pets of that species. The marks live only
+// in this list's own copies of the readings.
+class GlucosedownloadList : public QWidget, public UITableViewDelegate {
+    Q_OBJECT
+
+public:
+    explicit GlucosedownloadList(QWidget *parent = nullptr);
+    ~GlucosedownloadList() override;
+
+    void setData(int breed, QJsonArray pets, QJsonArray readings);
+    int breedCode() const { return breed; }
+    QString selectedPetIdx() const;
+    QList<int> checkedRows() const;
+
+    int numberOfRows() override;
+    QWidget *cellForRowAtIndex(int row) override;
+    bool canEditRowAtIndex(int row) override;
+    void commitEditRowAtIndex(TableViewEditingStyle style, int row) override;
+    int heightForRowAtIndex(int row) override;
+    int heightForHeader() override;
+    QWidget *viewForHeader() override;
+    void didSelectRowAtIndex(int row) override;
+    void didDeselectRowAtIndex(int row) override;
+
+    UITableView *table() const { return tableView; }
+    UITableViewHeaderCommon5Column *header() const { return headerView; }
+    QComboBox *petChooser() const;
+    // "Dog1" to "Dog4", "Cat1" to "Cat4" in English.
+    QString speciesText() const;
+
+public slots:
+    void checkBoxStateChanged(int rowIndex, int columnIndex);
+    void headercheckBoxStateChanged(int value);
+
+private:
+    UITableView *tableView;
+    Ui::GlucosedownloadList *ui;
+    UITableViewHeaderCommon5Column *headerView = nullptr;
+    int breed = 0;
+    QJsonArray petList;
+    QJsonArray dataList;
+    int checkedCount = 0;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "uikit/UIDialog.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+
+namespace Ui {
+class DataSendView;
+}
+class CSVMakerModel;
+class DataMakerModel;
+class UICalendarFromToView;
+class UiHIconTextButton;
+class UiRadio4Group;
+class XLSMakerModel;
+
+// The export dialog: the current pet's readings of a period into a folder, as
+// a SpreadsheetML workbook, comma-separated text, or report pages (JPG, PDF).
+class DataSendView : public UIDialog {
+    Q_OBJECT
+
+public:
+    DataSendView(int type, const QDate *from, const QDate *to, int durationIndex, QWidget *parent = nullptr);
+    ~DataSendView() override;
+
+    // Whether a successful export opens its folder in the file browser (tests turn it off).
+    static void setOpensFolder(bool open);
+
+    UiHIconTextButton *exportButtonWidget() const { return exportButton; }
+    UiHIconTextButton *folderButtonWidget() const { return folderButton; }
+    UiRadio4Group *fileTypeWidget() const { return fileTypeGroup; }
+    UICalendarFromToView *calendarWidget() const { return calendar; }
+    const QList<UiHIconTextButton *> &periodButtons() const { return periodButtonList; }
+    // The last export model's outcome and file, for the caller and tests.
+    QString lastFilePath() const { return m_lastFilePath; }
+
+public slots:
+    void on_click_setpath();
+    void on_click_export();
+    void on_click_period_1();
+    void on_click_period_3();
+    void on_click_period_7();
+    void on_click_period_14();
+    void on_click_period_30();
+    void on_click_period_60();
+    void on_click_period_90();
+    void on_click_period_all();
+    void exportComplete(bool error);
+    void on_click_type();
+    void checkDataforReport_finished(QJsonObject *data);
+    void calenderRangeChanged(QDate from, QDate to);
+    void on_pathLineEdit_textEdited(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void applyPeriod(int code);
+    void highlightPeriodButton(int code);
+    void checkDataforReport();
+    void setExportEnabled(bool enabled);
+    void choosePeriod(int code);
+    void startReportExport(int mode);
+    DataMakerModel *runningMaker() const;
+    static void showBalloon(const QString &text);
+
+    Ui::DataSendView *ui;
+    QList<int> petIndexList;
+    QList<UiHIconTextButton *> periodButtonList;
+    QString exportPath;
+    UICalendarFromToView *calendar = nullptr;
+    QDate *initialFrom = nullptr;
+    QDate *initialTo = nullptr;
+    CSVMakerModel *csvMaker = nullptr;
+    XLSMakerModel *xlsMaker = nullptr;
+    UiHIconTextButton *period1Button = nullptr;
+    UiHIconTextButton *period3Button = nullptr;
+    UiHIconTextButton *period7Button = nullptr;
+    UiHIconTextButton *period14Button = nullptr;
+    UiHIconTextButton *period30Button = nullptr;
+    UiHIconTextButton *period60Button = nullptr;
+    UiHIconTextButton *period90Button = nullptr;
+    UiHIconTextButton *periodAllButton = nullptr;
+    UiHIconTextButton *exportButton = nullptr;
+    UiHIconTextButton *folderButton = nullptr;
+    UiRadio4Group *fileTypeGroup = nullptr;
+    int durationIndex;
+    QString m_lastFilePath;
+};

@@ -1,0 +1,354 @@
+#include "ExportFormat.h"
+
+#include <QDir>
+#include <QJsonValue>
+#include <QSaveFile>
+
+namespace ExportFormat {
+
+namespace {
+
+const char *const kReadingKeys[] = { "manual", "flag_cs", "memo", "exercise", "meal", "insulin_type", "insulin_amount",
+    "flag_hilo", "flag_fasting", "flag_nomark", "flag_ketone", "flag_ext", "cloud", "flag_meal", "breed" };
+
+QString text(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+void appendNumber(QString &out, int value, int width)
+{
+    const QString digits = QString::number(value);
+    for (int i = digits.size(); i < width; ++i)
+        out += QLatin1Char('0');
+    out += digits;
+}
+
+// Collects UTF-8 bytes and hands them to the file in large pieces, keeping
+// track of whether every write went through.
+class Output {
+public:
+    explicit Output(QSaveFile &file)
+        : m_file(file)
+    {
+        m_buffer.reserve(kChunk + 4096);
+    }
+    void add(const QByteArray &bytes)
+    {
+        m_buffer += bytes;
+        if (m_buffer.size() >= kChunk)
+            flush();
+    }
+    void add(const QString &text) { add(text.toUtf8()); }
+    void flush()
+    {
+        if (m_ok && !m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
+            m_ok = false;
+        m_buffer.clear();
+    }
+    // Commits the file when every write went through; otherwise nothing replaces what was there.
+    WriteStatus finish()
+    {
+        flush();
+        if (!m_ok) {
+            m_file.cancelWriting();
+            m_file.commit();
+            return WriteStatus::StreamFailed;
+        }
+        return m_file.commit() ? WriteStatus::Written : WriteStatus::CommitFailed;
+    }
+
+private:
+    static constexpr int kChunk = 1 << 16;
+    QSaveFile &m_file;
+    QByteArray m_buffer;
+    bool m_ok = true;
+};
+
+bool isXmlChar(uint c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+} // namespace
+
+const char *statusText(WriteStatus status)
+{
+    switch (status) {
+    case WriteStatus::Written:
+        return "written";
+    case WriteStatus::NoReply:
+        return "no reply to write";
+    case WriteStatus::OpenFailed:
+        return "file could not be opened";
+    case WriteStatus::StreamFailed:
+        return "writing the file failed";
+    case WriteStatus::CommitFailed:
+        return "file could not be committed";
+    }
+    return "";
+}
+
+const char *sexKey(const QString &petSex)
+{
+    if (petSex == QLatin1String("MN"))
+        return "PET_SEX_MALE_M";
+    if (petSex == QLatin1String("F"))
+        return "PET_SEX_FEMALE";
+    if (petSex == QLatin1String("FS"))
+        return "PET_SEX_FEMALE_M";
+    return "PET_SEX_MALE";
+}
+
+PetLine petLine(const QJsonObject &pet, const QString &sexText)
+{
+    return PetLine { text(pet, "pet_name"), text(pet, "pet_species"), text(pet, "pet_birthday"), sexText };
+}
+
+int readingCount(const QJsonObject &reply)
+{
+    return reply.value(QLatin1String("glucose")).toObject().value(QLatin1String("count")).toString().toInt();
+}
+
+QJsonObject readingAt(const QJsonObject &reply, int k)
+{
+    return reply.value(QLatin1String("glucose") + QString::number(k)).toObject();
+}
+
+QStringList columnHeadings(const QString &unit)
+{
+    return QStringList { QStringLiteral("time"), QStringLiteral("org_glucose value(mg/dL)"),
+        QStringLiteral("glucose value(") + unit + QLatin1Char(')'), QStringLiteral("manual"), QStringLiteral("cs"),
+        QStringLiteral("memo"), QStringLiteral("exercise"), QStringLiteral("meal"), QStringLiteral("insulin_type"),
+        QStringLiteral("insulin_amount"), QStringLiteral("flag_hilo"), QStringLiteral("flag_fasting"),
+        QStringLiteral("flag_nomark"), QStringLiteral("flag_ketone"), QStringLiteral("flag_ext"),
+        QStringLiteral("cloud"), QStringLiteral("flag_meal"), QStringLiteral("breed") };
+}
+
+QString dateTimeField(const QJsonObject &reading)
+{
+    QDateTime at = QDateTime::fromString(text(reading, "time"), Qt::ISODate);
+    if (!SettingsSnapshot::isValidDateTime(at))
+        at = SettingsSnapshot::msecsToDateTime(text(reading, "dDate"));
+    const QDate d = at.date();
+    const QTime t = at.time();
+    QString out;
+    out.reserve(20);
+    out += QString::number(d.year());
+    out += QLatin1Char('-');
+    appendNumber(out, d.month(), 2);
+    out += QLatin1Char('-');
+    appendNumber(out, d.day(), 2);
+    out += QLatin1Char(' ');
+    appendNumber(out, t.hour(), 2);
+    out += QLatin1Char(':');
+    appendNumber(out, t.minute(), 2);
+    out += QLatin1Char(':');
+    appendNumber(out, t.second(), 2);
+    out += QLatin1Char(' ');
+    return out;
+}
+
+QStringList readingValues(const QJsonObject &reading, const SettingsSnapshot &settings)
+{
+    QStringList values;
+    values.reserve(18);
+    const QString glucose = text(reading, "glucose_data");
+    values << dateTimeField(reading) << glucose
+           << settings.formatGlucose(glucose, text(reading, "flag_hilo"), text(reading, "flag_ketone"));
+    for (const char *key : kReadingKeys)
+        values << text(reading, key);
+    return values;
+}
+
+bool csvNeedsQuotes(const QString &value)
+{
+    return value.startsWith(QLatin1Char('"')) || value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('\n'))
+        || value.contains(QLatin1Char('\r'));
+}
+
+QString csvField(const QString &value)
+{
+    if (!csvNeedsQuotes(value))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString memoThroughCodePage(const QString &memo)
+{
+    // The memo has always gone through the local code page; a zero ends it.
+    return QString::fromLocal8Bit(memo.toLocal8Bit());
+}
+
+WriteStatus writeCsv(
+    const QString &path, const QJsonObject &reply, const PetLine &pet, const SettingsSnapshot &settings)
+{
+    if (reply.isEmpty())
+        return WriteStatus::NoReply;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return WriteStatus::OpenFailed;
+    Output out(file);
+    out.add(QByteArray("\xEF\xBB\xBF"
+                       "name,species,birthday,sex,\n"));
+    out.add(csvField(pet.name) + QLatin1Char(',') + pet.species + QLatin1Char(',') + pet.birthday + QLatin1Char(',')
+        + pet.sex + QLatin1Char('\n'));
+    out.add(columnHeadings(settings.getGlucoseUnit()).join(QLatin1Char(',')) + QLatin1String(",\n"));
+    const int count = readingCount(reply);
+    QString line;
+    for (int k = 0; k < count; ++k) {
+        QStringList values = readingValues(readingAt(reply, k), settings);
+        values[5] = csvField(memoThroughCodePage(values.at(5)));
+        line.clear();
+        for (const QString &value : qAsConst(values)) {
+            line += value;
+            line += QLatin1Char(',');
+        }
+        line += QLatin1Char('\n');
+        out.add(line);
+    }
+    return out.finish();
+}
+
+QString xmlText(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    const int n = value.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar ch = value.at(i);
+        uint code = ch.unicode();
+        if (ch.isHighSurrogate() && i + 1 < n && value.at(i + 1).isLowSurrogate()) {
+            out += ch;
+            out += value.at(++i);
+            continue;
+        }
+        if (ch.isSurrogate() || !isXmlChar(code))
+            continue;
+        switch (code) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '\r':
+            // A parser would turn a bare CR into a line feed.
+            out += QLatin1String("&#13;");
+            break;
+        default:
+            out += ch;
+        }
+    }
+    return out;
+}
+
+QString workbookHead()
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                          "<?mso-application progid=\"Excel.Sheet\"?>"
+                          "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\""
+                          " xmlns:o=\"urn:schemas-microsoft-com:office:office\""
+                          " xmlns:x=\"urn:schemas-microsoft-com:office:excel\""
+                          " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\""
+                          " xmlns:html=\"http://www.w3.org/TR/REC-html40\">"
+                          "<Styles>"
+                          "<Style ss:ID=\"Default\" ss:Name=\"Normal\">"
+                          "<Alignment ss:Vertical=\"Center\"/>"
+                          "<Borders/>"
+                          "<Interior/>"
+                          "<NumberFormat/>"
+                          "<Protection/>"
+                          "</Style>"
+                          "<Style ss:ID=\"s22\">"
+                          "<Alignment ss:Horizontal=\"Center\" ss:Vertical=\"Center\"/>"
+                          "</Style>"
+                          "</Styles>"
+                          "<Worksheet ss:Name=\"sheet1\">"
+                          "<Table x:FullColumns=\"1\" x:FullRows=\"1\" ss:DefaultColumnWidth=\"120\""
+                          " ss:DefaultRowHeight=\"13.5\">"
+                          "<Column ss:Index=\"2\" ss:Hidden=\"1\" ss:AutoFitWidth=\"0\"/>");
+}
+
+QString workbookTail()
+{
+    return QStringLiteral("</Table></Worksheet></Workbook>");
+}
+
+namespace {
+
+void appendRow(QString &out, const QStringList &cells)
+{
+    out += QLatin1String("<Row>");
+    for (const QString &cell : cells) {
+        out += QLatin1String("<Cell><Data ss:Type=\"String\">");
+        out += xmlText(cell);
+        out += QLatin1String("</Data></Cell>");
+    }
+    out += QLatin1String("</Row>");
+}
+
+} // namespace
+
+WriteStatus writeXls(
+    const QString &path, const QJsonObject &reply, const PetLine &pet, const SettingsSnapshot &settings)
+{
+    if (reply.isEmpty())
+        return WriteStatus::NoReply;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return WriteStatus::OpenFailed;
+    Output out(file);
+    out.add(workbookHead());
+    const int count = readingCount(reply);
+    QString row;
+    if (count >= 0) {
+        appendRow(row,
+            { QStringLiteral("name"), QString(), QStringLiteral("species"), QStringLiteral("birthday"),
+                QStringLiteral("sex") });
+        appendRow(row, { pet.name, QString(), pet.species, pet.birthday, pet.sex });
+        appendRow(row, columnHeadings(settings.getGlucoseUnit()));
+        out.add(row);
+    }
+    for (int k = 0; k < count; ++k) {
+        row.clear();
+        appendRow(row, readingValues(readingAt(reply, k), settings));
+        out.add(row);
+    }
+    out.add(workbookTail());
+    return out.finish();
+}
+
+QString safeFileNamePart(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar ch : name) {
+        if (ch.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(ch))
+            out += QLatin1Char('_');
+        else
+            out += ch;
+    }
+    // Windows drops trailing dots and blanks, which would rename the file.
+    while (out.endsWith(QLatin1Char('.')) || out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out;
+}
+
+QString exportFilePath(
+    const QString &folder, const QString &petName, const QDateTime &at, const QString &title, const QString &suffix)
+{
+    const QDate d = at.date();
+    const QTime t = at.time();
+    const QString stamp = QString::asprintf(
+        "_%d%02d%02d_%02d%02d%02d_", d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    return QDir(folder).filePath(safeFileNamePart(petName) + stamp + safeFileNamePart(title) + suffix);
+}
+
+} // namespace ExportFormat

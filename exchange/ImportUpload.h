@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// The "uploadData" requests of an import and what the agent made of them.
+// Plain code: the import dialog sends the batches one after the other.
+namespace ImportUpload {
+
+// Readings per request, and a bound on a request's body, far below what the
+// agent accepts, so that no request is refused for its size or runs into the
+// client's time-out.
+constexpr int kBatchReadings = 1000;
+constexpr int kBatchBytes = 8 * 1024 * 1024;
+
+// The readings (empty objects left out), each with "pet_idx", cut into batches.
+QList<QJsonArray> batches(
+    const QJsonArray &readings, const QString &petIdx, int maxReadings = kBatchReadings, int maxBytes = kBatchBytes);
+QJsonObject request(const QJsonArray &batch);
+
+struct Counts {
+    int sent = 0;
+    int added = 0;
+    int present = 0;
+    int refused = 0;
+    bool unanswered = false; // a request got no reply or no counts: what it carried is unknown
+    bool clean() const { return !unanswered && refused == 0; }
+};
+// Adds one reply's counts; a null reply or one without its "upload" block
+// marks the upload as unanswered.
+void addReply(Counts &counts, const QJsonObject *reply, int batchSize);
+
+} // namespace ImportUpload

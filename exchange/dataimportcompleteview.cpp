@@ -1,0 +1,125 @@
+#include "dataimportcompleteview.h"
+
+#include "app/Settings.h"
+#include "ui_dataimportcompleteview.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITableViewCellCommon3Column.h"
+#include "uikit/UITableViewHeaderCommon3Column.h"
+
+#include <QDateTime>
+#include <QDebug>
+
+dataimportcompleteview::dataimportcompleteview(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::dataimportcompleteview)
+{
+    ui->setupUi(this);
+    ui->resultLabel->hide();
+    m_table = new UITableView();
+    m_table->setDelegate(this);
+    m_table->setMinimumHeight(300);
+    ui->verticalLayout->addWidget(m_table);
+}
+
+dataimportcompleteview::~dataimportcompleteview()
+{
+    delete ui;
+}
+
+void dataimportcompleteview::setDataList(const QJsonArray &list)
+{
+    dataList = list;
+    ui->countLabel->setText(tr("DATA_DOWNLOAD_DATA_COUNT") + QString::asprintf(" : %d", numberOfRows()));
+}
+
+void dataimportcompleteview::setUploadCounts(const ImportUpload::Counts &counts, int skipped)
+{
+    QString text = tr("DATA_IMPORT_RESULT_COUNTS").arg(counts.added).arg(counts.present).arg(counts.refused);
+    if (skipped > 0)
+        text += QLatin1Char('\n') + tr("DATA_IMPORT_RESULT_SKIPPED").arg(skipped);
+    if (counts.unanswered)
+        text += QLatin1Char('\n') + tr("DATA_IMPORT_RESULT_UNANSWERED");
+    ui->resultLabel->setText(text);
+    ui->resultLabel->show();
+}
+
+QString dataimportcompleteview::countText() const
+{
+    return ui->countLabel->text();
+}
+
+QString dataimportcompleteview::resultText() const
+{
+    return ui->resultLabel->text();
+}
+
+int dataimportcompleteview::numberOfRows()
+{
+    return dataList.size() < 2 ? 0 : dataList.size() - 1;
+}
+
+QWidget *dataimportcompleteview::cellForRowAtIndex(int row)
+{
+    if (row < 0 || row >= numberOfRows())
+        return nullptr;
+    const QJsonObject e = dataList.at(row + 1).toObject();
+    Settings *settings = Settings::instance();
+    QString dateText, timeText;
+    const QDateTime at = QDateTime::fromString(e.value(QLatin1String("time")).toString(), Qt::ISODate);
+    if (at.isValid()) {
+        dateText = at.date().toString(settings->getDateFormat());
+        timeText = at.time().toString(settings->getTimeFormat());
+    } else {
+        const QString msecs = e.value(QLatin1String("dDate")).toString();
+        dateText = settings->msecsToDisplayText(msecs, false);
+        timeText = Settings::msecsToDateTime(msecs).time().toString(Qt::TextDate);
+    }
+    auto *cell = new UITableViewCellCommon3Column();
+    cell->setText(0, dateText);
+    cell->setText(1, timeText);
+    cell->setText(2,
+        settings->formatGlucose(e.value(QLatin1String("glucose_data")).toString(),
+            e.value(QLatin1String("flag_hilo")).toString(), e.value(QLatin1String("flag_ketone")).toString()));
+    return cell;
+}
+
+bool dataimportcompleteview::canEditRowAtIndex(int)
+{
+    return false;
+}
+
+void dataimportcompleteview::commitEditRowAtIndex(TableViewEditingStyle style, int row)
+{
+    qDebug() << style << row;
+}
+
+int dataimportcompleteview::heightForRowAtIndex(int)
+{
+    return 30;
+}
+
+int dataimportcompleteview::heightForHeader()
+{
+    return 0;
+}
+
+QWidget *dataimportcompleteview::viewForHeader()
+{
+    auto *header = new UITableViewHeaderCommon3Column();
+    header->setText(0, tr("DATA_DOWNLOAD_DATE"));
+    header->setText(1, tr("DATA_DOWNLOAD_TIME"));
+    header->setText(2,
+        tr("DATA_DOWNLOAD_BLOOD_GLUCOSE") + QLatin1Char('(') + Settings::instance()->getGlucoseUnit()
+            + QLatin1Char(')'));
+    return header;
+}
+
+void dataimportcompleteview::didSelectRowAtIndex(int row)
+{
+    qDebug() << row;
+}
+
+void dataimportcompleteview::didDeselectRowAtIndex(int row)
+{
+    qDebug() << row;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ImportUpload.h"
+#include "uikit/UITableViewDelegate.h"
+
+#include <QJsonArray>
+#include <QWidget>
+
+namespace Ui {
+class dataimportcompleteview;
+}
+class UITableView;
+
+// The imported readings after the upload, with what the agent made of them.
+class dataimportcompleteview : public QWidget, public UITableViewDelegate {
+    Q_OBJECT
+
+public:
+    explicit dataimportcompleteview(QWidget *parent = nullptr);
+    ~dataimportcompleteview() override;
+
+    void setDataList(const QJsonArray &list);
+    void setUploadCounts(const ImportUpload::Counts &counts, int skipped);
+    QString countText() const;
+    QString resultText() const;
+    UITableView *tableView() const { return m_table; }
+
+    int numberOfRows() override;
+    QWidget *cellForRowAtIndex(int row) override;
+    bool canEditRowAtIndex(int row) override;
+    void commitEditRowAtIndex(TableViewEditingStyle style, int row) override;
+    int heightForRowAtIndex(int row) override;
+    int heightForHeader() override;
+    QWidget *viewForHeader() override;
+    void didSelectRowAtIndex(int row) override;
+    void didDeselectRowAtIndex(int row) override;
+
+private:
+    Ui::dataimportcompleteview *ui;
+    QJsonArray dataList;
+    UITableView *m_table;
+};

@@ -1,0 +1,94 @@
+#include "GraphChart.h"
+
+#include "ChartGlucoseValueDialog.h"
+#include "ChartView.h"
+#include "GraphRules.h"
+
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QPainter>
+#include <QtCharts/QAbstractAxis>
+#include <QtCharts/QChart>
+
+using namespace QtCharts;
+
+namespace GraphChart {
+
+QFont boldFont(int pixelSize, const QString &family)
+{
+    QFont font(family);
+    font.setWeight(75);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void styleAxis(QAbstractAxis *axis, const QFont &labels, const QFont &title, const QString &titleText)
+{
+    axis->setLabelsFont(labels);
+    axis->setTitleFont(title);
+    axis->setLabelsColor(QColor(125, 74, 105));
+    axis->setTitleText(titleText);
+    axis->setTitleBrush(QBrush(QColor(80, 28, 59)));
+    axis->setGridLinePen(QPen(QColor(202, 202, 202)));
+    axis->setLineVisible(false);
+}
+
+QGraphicsProxyWidget *addLimitLabel(QGraphicsScene *scene, double value, const QFont &font, const QString &style)
+{
+    auto *label = new QLabel(QString::number(value, 'g', 6));
+    label->setFont(font);
+    label->setStyleSheet(style);
+    return scene->addWidget(label);
+}
+
+void placeLimitLabel(QGraphicsProxyWidget *label, const QPointF &p, qreal dy)
+{
+    label->setGeometry(QRectF(p.x() + 2, p.y() + dy - 10, 40, 20));
+}
+
+QGraphicsProxyWidget *addValuePopup(QGraphicsScene *scene)
+{
+    auto *popup = new ChartGlucoseValueDialog(nullptr);
+    popup->hide();
+    QGraphicsProxyWidget *proxy = scene->addWidget(popup);
+    proxy->setZValue(1000);
+    return proxy;
+}
+
+ChartGlucoseValueDialog *popupOf(QGraphicsProxyWidget *proxy)
+{
+    return proxy ? qobject_cast<ChartGlucoseValueDialog *>(proxy->widget()) : nullptr;
+}
+
+void placePopup(QGraphicsProxyWidget *proxy, QChart *chart, const QPointF &chartPos, bool clampLeft)
+{
+    const QPointF s = chart->mapToParent(chartPos);
+    QWidget *popup = proxy->widget();
+    const QPoint place = GraphRules::popupPlace(int(s.x()), int(s.y()), popup->width(), popup->height(), clampLeft);
+    popup->move(place);
+}
+
+static QPoint itemPlace(QGraphicsProxyWidget *item, ChartView *view, const QPoint &offset)
+{
+    const QPoint scenePos(int(item->pos().x()), int(item->pos().y()));
+    return view->mapToParent(scenePos) + offset;
+}
+
+void renderItem(QGraphicsProxyWidget *item, ChartView *view, QPaintDevice *device, const QPoint &offset,
+    const QRegion &region, QWidget::RenderFlags flags)
+{
+    if (!item || !view || !item->widget())
+        return;
+    item->widget()->render(device, itemPlace(item, view, offset), region, flags);
+}
+
+void renderItem(QGraphicsProxyWidget *item, ChartView *view, QPainter *painter, const QPoint &offset,
+    const QRegion &region, QWidget::RenderFlags flags)
+{
+    if (!item || !view || !item->widget())
+        return;
+    item->widget()->render(painter, itemPlace(item, view, offset), region, flags);
+}
+
+} // namespace GraphChart

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFont>
+#include <QPoint>
+#include <QRegion>
+#include <QString>
+#include <QWidget>
+
+class ChartView;
+class ChartGlucoseValueDialog;
+class QGraphicsProxyWidget;
+class QGraphicsScene;
+class QPainter;
+class QPaintDevice;
+namespace QtCharts {
+class QAbstractAxis;
+class QChart;
+}
+
+// The thin drawing layer the line graphs share: axis looks, the band-limit
+// labels and the value pop-up floated in the chart's scene.
+namespace GraphChart {
+
+QFont boldFont(int pixelSize, const QString &family);
+// Label and title colours, grid and hidden line of the graphs' axes.
+void styleAxis(QtCharts::QAbstractAxis *axis, const QFont &labels, const QFont &title, const QString &titleText);
+// A band-limit label in the scene at the value point p of the chart.
+QGraphicsProxyWidget *addLimitLabel(QGraphicsScene *scene, double value, const QFont &font, const QString &style);
+void placeLimitLabel(QGraphicsProxyWidget *label, const QPointF &p, qreal dy = 0);
+// A hidden value pop-up in the scene.
+QGraphicsProxyWidget *addValuePopup(QGraphicsScene *scene);
+ChartGlucoseValueDialog *popupOf(QGraphicsProxyWidget *proxy);
+// Moves the pop-up above the chart position of a point.
+void placePopup(QGraphicsProxyWidget *proxy, QtCharts::QChart *chart, const QPointF &chartPos, bool clampLeft);
+// Draws the widget held by a scene item where it sits on the chart view's parent.
+void renderItem(QGraphicsProxyWidget *item, ChartView *view, QPaintDevice *device, const QPoint &offset,
+    const QRegion &region, QWidget::RenderFlags flags);
+void renderItem(QGraphicsProxyWidget *item, ChartView *view, QPainter *painter, const QPoint &offset,
+    const QRegion &region, QWidget::RenderFlags flags);
+
+} // namespace GraphChart

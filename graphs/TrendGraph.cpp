@@ -1,0 +1,275 @@
+#include "TrendGraph.h"
+
+#include "ChartGlucoseValueDialog.h"
+#include "ChartView.h"
+#include "GraphChart.h"
+#include "GraphRules.h"
+#include "TrendGraphModel.h"
+#include "app/NotificationCenter.h"
+#include "app/Settings.h"
+#include "ui_TrendGraph.h"
+
+#include <QDebug>
+#include <QGraphicsProxyWidget>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+
+using namespace QtCharts;
+
+namespace {
+const char *const kLimitStyle = "background-color: rgba(0,0,0,0); color: #7d4a69;";
+}
+
+TrendGraph::TrendGraph(int fixedWidth, QWidget *parent)
+    : QWidget(parent)
+    , model(new TrendGraphModel(fixedWidth, this))
+    , ui(new Ui::TrendGraph)
+{
+    ui->setupUi(this);
+    connect(model, &TrendGraphModel::dataLoaded, this, &TrendGraph::dataLoaded);
+    NotificationCenter::addObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), "currentPetChanged(int)");
+    NotificationCenter::addObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"), "currentPetChanged(int)");
+}
+
+TrendGraph::~TrendGraph()
+{
+    qDebug() << "trend graph destroyed";
+    NotificationCenter::removeObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"));
+    NotificationCenter::removeObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"));
+    delete ui;
+}
+
+ChartGlucoseValueDialog *TrendGraph::popup() const
+{
+    return GraphChart::popupOf(valuePopup);
+}
+
+void TrendGraph::setDateRange(const QDate *from, const QDate *to, QObject *receiver, const char *slot)
+{
+    model->startLoad(true, from, to, receiver, slot);
+}
+
+void TrendGraph::currentPetChanged(int)
+{
+    model->startLoad(false, nullptr, nullptr, nullptr, nullptr);
+}
+
+void TrendGraph::dataLoaded()
+{
+    setUI();
+}
+
+void TrendGraph::setUI()
+{
+    const double begin = model->getBeginPropose();
+    const double end = model->getEndPropose();
+    if (chartView) {
+        delete ui->verticalLayout->takeAt(0);
+        delete chartView;
+        chartView = nullptr;
+    }
+    loTargetLabel = hiTargetLabel = valuePopup = nullptr;
+
+    QFont fontA = GraphChart::boldFont(12, QStringLiteral("Arial Unicode MS"));
+    QFont fontB = GraphChart::boldFont(14, Settings::instance()->fontFamily());
+
+    auto *line = new QLineSeries;
+    line->setPointsVisible(false);
+    line->setPen(QPen(QColor(88, 127, 72), 2));
+    auto dots = [](const char *color) {
+        auto *s = new QScatterSeries;
+        s->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        s->setMarkerSize(5);
+        s->setColor(QColor(QLatin1String(color)));
+        s->setBorderColor(QColor(QLatin1String(color)));
+        return s;
+    };
+    QScatterSeries *above = dots("#ec0000");
+    QScatterSeries *inBand = dots("#587f48");
+    QScatterSeries *below = dots("#0998f3");
+
+    auto *chart = new QChart;
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setBackgroundVisible(false);
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setLocale(QLocale::system());
+    for (QAbstractSeries *s : { static_cast<QAbstractSeries *>(line), static_cast<QAbstractSeries *>(above),
+             static_cast<QAbstractSeries *>(inBand), static_cast<QAbstractSeries *>(below) })
+        chart->addSeries(s);
+
+    chartView = new ChartView(chart, nullptr);
+    chartView->setContentsMargins(0, 0, 0, 0);
+    chartView->setStyleSheet(QStringLiteral("background-color: rgb(242, 242, 242);"));
+    chartView->setRenderHint(QPainter::Antialiasing);
+
+    const int n = model->count();
+    QList<QPointF> linePoints, abovePoints, inPoints, belowPoints;
+    for (int i = 0; i < n; ++i) {
+        const QPointF p(double(model->getTime(i)), model->getGlucose(i));
+        linePoints << p;
+        switch (GraphRules::bandOf(p.y(), begin, end)) {
+        case GraphRules::Band::Below:
+            belowPoints << p;
+            break;
+        case GraphRules::Band::Above:
+            abovePoints << p;
+            break;
+        case GraphRules::Band::In:
+            inPoints << p;
+            break;
+        }
+    }
+    line->replace(linePoints);
+    above->replace(abovePoints);
+    inBand->replace(inPoints);
+    below->replace(belowPoints);
+
+    qint64 start = model->getStartTime();
+    qint64 stop = model->getEndTime();
+    if (start == stop) {
+        start -= 86400000;
+        stop += 86400000;
+    }
+
+    auto *axisX = new QDateTimeAxis;
+    axisX->setTickCount(model->getTickCount(width()));
+    axisX->setRange(QDateTime::fromMSecsSinceEpoch(start), QDateTime::fromMSecsSinceEpoch(stop));
+    axisX->setFormat(Settings::instance()->getDateFormat());
+    GraphChart::styleAxis(axisX, fontA, fontB, tr("TREND_GRAPH_DATE"));
+
+    const QString unit = Settings::instance()->getGlucoseUnit();
+    auto *axisY = new QValueAxis;
+    axisY->setLabelFormat(GraphRules::labelFormat(unit));
+    const GraphRules::Range range
+        = GraphRules::glucoseRange(n > 0, begin, end, model->getMinGlucose(), model->getMaxGlucose());
+    axisY->setRange(range.min, range.max);
+    fontA.setPixelSize(15);
+    fontB.setFamily(QStringLiteral("Arial Unicode MS"));
+    GraphChart::styleAxis(axisY, fontA, fontB, tr("TREND_GRAPH_BLOOD_GLUCOSE") + QLatin1Char('(') + unit + QLatin1Char(')'));
+    chart->addAxis(axisX, Qt::AlignBottom);
+    line->attachAxis(axisX);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    line->attachAxis(axisY);
+    for (QAbstractSeries *s : { static_cast<QAbstractSeries *>(above), static_cast<QAbstractSeries *>(inBand),
+             static_cast<QAbstractSeries *>(below) }) {
+        s->attachAxis(axisX);
+        s->attachAxis(axisY);
+    }
+
+    if (n > 0) {
+        if (begin != end) {
+            auto *band = new QCategoryAxis;
+            band->setLabelFormat(GraphRules::labelFormat(unit));
+            band->setLabelsFont(fontA);
+            band->append(QStringLiteral("lo target"), begin);
+            band->append(QStringLiteral("hi target"), end);
+            band->setShadesPen(QPen(QColor(211, 222, 191)));
+            band->setLabelsVisible(false);
+            band->setShadesVisible(true);
+            band->setShadesBrush(QBrush(QColor(135, 202, 105)));
+            band->setLineVisible(false);
+            band->setGridLineVisible(false);
+            chart->addAxis(band, Qt::AlignRight);
+            for (QAbstractSeries *s : chart->series())
+                s->attachAxis(band);
+        }
+        labelX = double(stop);
+        qDebug() << "band" << begin << end;
+        QGraphicsScene *scene = chartView->scene();
+        loTargetLabel = GraphChart::addLimitLabel(scene, begin, fontA, QLatin1String(kLimitStyle));
+        GraphChart::placeLimitLabel(loTargetLabel, chart->mapToPosition(QPointF(labelX, begin), line));
+        hiTargetLabel = GraphChart::addLimitLabel(scene, end, fontA, QLatin1String(kLimitStyle));
+        GraphChart::placeLimitLabel(hiTargetLabel, chart->mapToPosition(QPointF(labelX, end), line));
+        valuePopup = GraphChart::addValuePopup(scene);
+    }
+
+    connect(chart, &QChart::plotAreaChanged, this, &TrendGraph::plotAreaChanged);
+    connect(chartView, &ChartView::mouseMoved, this, &TrendGraph::mouseMoved, Qt::DirectConnection);
+    ui->verticalLayout->addWidget(chartView);
+}
+
+void TrendGraph::plotAreaChanged(QRectF plotArea)
+{
+    if (!chartView)
+        return;
+    QChart *chart = chartView->chart();
+    if (hiTargetLabel && model->count() > 0) {
+        QAbstractSeries *line = chart->series().value(0);
+        const QPointF lo = chart->mapToPosition(QPointF(labelX, model->getBeginPropose()), line);
+        const QPointF hi = chart->mapToPosition(QPointF(labelX, model->getEndPropose()), line);
+        GraphChart::placeLimitLabel(loTargetLabel, lo);
+        GraphChart::placeLimitLabel(hiTargetLabel, hi, hi.y() >= lo.y() - 20 ? -10 : 0);
+    }
+    const QList<QAbstractAxis *> axes = chart->axes(Qt::Horizontal);
+    if (auto *axisX = qobject_cast<QDateTimeAxis *>(axes.value(0))) {
+        const int ticks = model->getTickCount(int(plotArea.width()));
+        if (ticks >= 2)
+            axisX->setTickCount(ticks);
+    }
+}
+
+void TrendGraph::mouseMoved(QPoint pos)
+{
+    ChartGlucoseValueDialog *pop = popup();
+    if (!pop)
+        return;
+    QChart *chart = chartView->chart();
+    auto *line = qobject_cast<QLineSeries *>(chart->series().value(0));
+    if (!line)
+        return;
+    const QVector<QPointF> points = line->pointsVector();
+    const int i = GraphRules::hitIndex(
+        points.size(), [&](int k) { return chart->mapToPosition(points.at(k), line); }, pos);
+    if (i < 0) {
+        if (pop->isVisible())
+            pop->close();
+        return;
+    }
+    // The old chart stays on screen while a load is under way.
+    if (i >= model->count())
+        return;
+    if (i == pop->currentIndex) {
+        pop->update();
+        return;
+    }
+    pop->currentIndex = i;
+    const QPointF point = points.at(i);
+    GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, line), true);
+    const double g = point.y();
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
+    Settings *settings = Settings::instance();
+    qDebug() << g << QString::number(g, 'g', 6);
+    pop->set3RowsString(model->getTimeSlotName(i), QString::number(g, 'g', 6), settings->getGlucoseUnit(),
+        when.toString(settings->getDateFormat()) + QLatin1Char('\n') + when.toString(settings->getTimeFormat()),
+        GraphRules::trendPopupColor(g, model->getBeginPropose(), model->getEndPropose()));
+    pop->show();
+}
+
+void TrendGraph::renderTargetLabel(
+    QPaintDevice *device, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags)
+{
+    GraphChart::renderItem(hiTargetLabel, chartView, device, offset, region, flags);
+}
+
+void TrendGraph::renderTargetLabel(QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags)
+{
+    GraphChart::renderItem(hiTargetLabel, chartView, painter, offset, region, flags);
+}
+
+// A pop-up that was never shown holds no reading and stays off the page.
+void TrendGraph::renderValuePopup(
+    QPaintDevice *device, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags)
+{
+    if (popup() && popup()->isVisible())
+        GraphChart::renderItem(valuePopup, chartView, device, offset, region, flags);
+}
+
+void TrendGraph::renderValuePopup(QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags)
+{
+    if (popup() && popup()->isVisible())
+        GraphChart::renderItem(valuePopup, chartView, painter, offset, region, flags);
+}

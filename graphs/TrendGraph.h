@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDate>
+#include <QPoint>
+#include <QRectF>
+#include <QRegion>
+#include <QWidget>
+
+class ChartView;
+class ChartGlucoseValueDialog;
+class QGraphicsProxyWidget;
+class TrendGraphModel;
+namespace Ui {
+class TrendGraph;
+}
+
+// The trend graph: a pet's readings over a period against time, dots coloured
+// against the target band, with the band shaded and a hover pop-up.
+class TrendGraph : public QWidget {
+    Q_OBJECT
+public:
+    TrendGraph(int fixedWidth, QWidget *parent = nullptr);
+    ~TrendGraph() override;
+
+    // Loads the period (both null: all data); receiver's slot runs after the
+    // chart has been rebuilt for the newest data.
+    void setDateRange(const QDate *from, const QDate *to, QObject *receiver = nullptr, const char *slot = nullptr);
+    void setUI();
+
+    void renderTargetLabel(QPaintDevice *device, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
+    void renderTargetLabel(QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
+    void renderValuePopup(QPaintDevice *device, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
+    void renderValuePopup(QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
+
+    TrendGraphModel *model;
+    ChartView *chartView = nullptr;
+    ChartGlucoseValueDialog *popup() const;
+    QGraphicsProxyWidget *lowLabel() const { return loTargetLabel; }
+    QGraphicsProxyWidget *highLabel() const { return hiTargetLabel; }
+
+private slots:
+    void currentPetChanged(int petIndex);
+    void plotAreaChanged(QRectF plotArea);
+    void dataLoaded();
+    void mouseMoved(QPoint pos);
+
+private:
+    Ui::TrendGraph *ui;
+    QGraphicsProxyWidget *loTargetLabel = nullptr;
+    QGraphicsProxyWidget *hiTargetLabel = nullptr;
+    QGraphicsProxyWidget *valuePopup = nullptr;
+    double labelX = 0;
+};

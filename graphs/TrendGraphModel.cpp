@@ -1,0 +1,84 @@
+#include "TrendGraphModel.h"
+
+#include "GraphLoad.h"
+#include "GraphRules.h"
+
+TrendGraphModel::TrendGraphModel(int fixedWidth, QObject *parent)
+    : GlucoseSeriesModel(fixedWidth, parent)
+{
+    connect(load, &GraphLoad::arrived, this, &TrendGraphModel::finished_getTrendgraph);
+}
+
+TrendGraphModel::~TrendGraphModel()
+{
+    delete fromDate;
+    delete toDate;
+}
+
+void TrendGraphModel::startLoad(bool setDates, const QDate *from, const QDate *to, QObject *receiver, const char *slot)
+{
+    if (setDates) {
+        delete fromDate;
+        delete toDate;
+        fromDate = from ? new QDate(*from) : nullptr;
+        toDate = to ? new QDate(*to) : nullptr;
+    }
+    beginLoad();
+    getTrendgraph(receiver, slot);
+}
+
+void TrendGraphModel::getTrendgraph(QObject *receiver, const char *slot)
+{
+    resetRange();
+    load->send(GraphLoad::reportRequest(QStringLiteral("getTrendgraph"), petIdx, fromDate, toDate), receiver, slot);
+}
+
+void TrendGraphModel::finished_getTrendgraph(QJsonObject *result)
+{
+    takeReply(result, fromDate != nullptr);
+}
+
+static qint64 midnight(const QDate &date)
+{
+    return QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+qint64 TrendGraphModel::getStartTime()
+{
+    if (fromDate)
+        return midnight(*fromDate);
+    return records.isEmpty() ? QDateTime::currentMSecsSinceEpoch() : paddedStart();
+}
+
+qint64 TrendGraphModel::getEndTime()
+{
+    if (toDate)
+        return midnight(toDate->addDays(1)) - 1;
+    return records.isEmpty() ? midnight(QDate::currentDate().addDays(1)) - 1 : paddedEnd();
+}
+
+qint64 TrendGraphModel::spanDays()
+{
+    if (fromDate)
+        return fromDate->daysTo(toDate ? *toDate : *fromDate);
+    return QDateTime::fromMSecsSinceEpoch(getStartTime()).date().daysTo(QDateTime::fromMSecsSinceEpoch(getEndTime()).date());
+}
+
+QString TrendGraphModel::getTimeSlotName(int index) const
+{
+    const QString slot = records.at(index).value(QLatin1String("time_slot")).toString();
+    if (slot == QLatin1String("bb"))
+        return tr("TESTSCHEDULE_MORNING");
+    if (slot == QLatin1String("bl"))
+        return tr("TESTSCHEDULE_NOON");
+    if (slot == QLatin1String("bd"))
+        return tr("TESTSCHEDULE_AFTERNOON");
+    if (slot == QLatin1String("nt"))
+        return tr("TESTSCHEDULE_EVENING");
+    if (slot == QLatin1String("sl"))
+        return tr("TESTSCHEDULE_NIGHT");
+    return tr("TREND_GRAPH_SLEEP");
+}
+
+double TrendGraphModel::getBeginPropose() const { return GraphRules::number(health, "begin_propose"); }
+double TrendGraphModel::getEndPropose() const { return GraphRules::number(health, "end_propose"); }

@@ -1,0 +1,153 @@
+#include "ManualEntryRules.h"
+
+#include "app/Settings.h"
+
+#include <QJsonValue>
+
+namespace ManualEntryRules {
+
+QString withDecimalPoint(const QString &text)
+{
+    QString result = text;
+    return result.replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+double numberOf(const QString &text)
+{
+    bool ok = false;
+    const double value = withDecimalPoint(text).trimmed().toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+bool hasExponentCharacters(const QString &text)
+{
+    return text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')) || text.contains(QLatin1Char('+'));
+}
+
+QString withoutExponentCharacters(const QString &text)
+{
+    QString result = text;
+    result.remove(QLatin1Char('e'));
+    result.remove(QLatin1Char('E'));
+    result.remove(QLatin1Char('+'));
+    return result;
+}
+
+int radioForChoice(const QString &choice)
+{
+    if (choice == QLatin1String("good"))
+        return 3;
+    if (choice == QLatin1String("normal"))
+        return 2;
+    if (choice == QLatin1String("bad"))
+        return 1;
+    return 0;
+}
+
+QString choiceForRadio(int radio)
+{
+    switch (radio) {
+    case 3:
+        return QStringLiteral("good");
+    case 2:
+        return QStringLiteral("normal");
+    case 1:
+        return QStringLiteral("bad");
+    default:
+        return QString();
+    }
+}
+
+QStringList offeredInsulinNames(const QString &insulinsInDB)
+{
+    QStringList offered;
+    if (insulinsInDB.isEmpty())
+        return offered;
+    for (const QString &name : insulinsInDB.split(QLatin1Char('|'))) {
+        if (name.isEmpty() || offered.contains(name))
+            break;
+        offered << name;
+    }
+    return offered;
+}
+
+QString shortenedName(const QString &name, int maxChars)
+{
+    return name.size() > maxChars ? name.left(maxChars) + QStringLiteral("...") : name;
+}
+
+GlucoseCheck checkGlucose(const QString &text)
+{
+    if (text.isEmpty())
+        return GlucoseCheck::Empty;
+    Settings *settings = Settings::instance();
+    if (!settings->isGlucoseInRange(numberOf(text), settings->getGlucoseUnit()))
+        return GlucoseCheck::OutOfRange;
+    return GlucoseCheck::Ok;
+}
+
+const char *glucoseMessageKey(GlucoseCheck check)
+{
+    switch (check) {
+    case GlucoseCheck::Empty:
+        return "MANUALINPUT_GLUCOSE_EMPTY_POPUP";
+    case GlucoseCheck::OutOfRange:
+        return Settings::instance()->isMmolUnit() ? "MANUALINPUT_MMOL/L_OUT_OF_RANGE_POPUP"
+                                                  : "MANUALINPUT_MG/DL_OUT_OF_RANGE_POPUP";
+    case GlucoseCheck::Ok:
+        break;
+    }
+    return nullptr;
+}
+
+int firstMissingAmount(const QStringList &amounts)
+{
+    for (int i = 0; i < amounts.size(); ++i) {
+        if (numberOf(amounts.at(i)) <= 0)
+            return i;
+    }
+    return -1;
+}
+
+static QString formTimeText(const QDate &date, int hour, int minute)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+        + QString::asprintf("%02d:%02d", hour, minute);
+}
+
+QString timeText(const QDate &date, int hour, int minute)
+{
+    return Settings::textToIsoDateTimeString(formTimeText(date, hour, minute), QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QString dDateText(const QDate &date, int hour, int minute)
+{
+    const QDateTime local = QDateTime::fromString(formTimeText(date, hour, minute), QStringLiteral("yyyy-MM-dd HH:mm"));
+    return local.isValid() ? QString::number(local.toMSecsSinceEpoch()) : QString();
+}
+
+QDateTime shownDateTime(const QString &time, const QString &dDate)
+{
+    const QDateTime written = QDateTime::fromString(time, Qt::ISODate);
+    if (written.isValid())
+        return written;
+    return Settings::msecsToDateTime(dDate);
+}
+
+bool sameShownTime(const QDateTime &loaded, const QDate &date, int hour, int minute)
+{
+    return loaded.date() == date && loaded.time().hour() == hour && loaded.time().minute() == minute;
+}
+
+bool isStored(const QJsonObject *reply)
+{
+    if (!reply)
+        return false;
+    const QJsonValue result = reply->value(QStringLiteral("return"));
+    if (!result.isObject())
+        return false;
+    const QJsonValue code = result.toObject().value(QStringLiteral("code"));
+    return code.isUndefined() || code.isNull() || (code.isString() && code.toString().isEmpty());
+}
+
+} // namespace ManualEntryRules

@@ -1,0 +1,490 @@
+#include "ManualinputDialog.h"
+
+#include "InsulinRowList.h"
+#include "ManualEntryRules.h"
+#include "app/NotificationCenter.h"
+#include "app/PopupHandler.h"
+#include "app/SLObject.h"
+#include "app/Settings.h"
+#include "app/VetData.h"
+#include "shell/ExitConfirmDialog.h"
+#include "ui_ManualinputDialog.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIBalloonAlertView.h"
+#include "uikit/UIButton.h"
+#include "uikit/UiCalendarOnlyButton.h"
+#include "uikit/UiGlucoseEdit.h"
+#include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRadio3Group.h"
+#include "uikit/UiSpinbox.h"
+
+#include <QDebug>
+#include <QDoubleValidator>
+#include <QIntValidator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTextCursor>
+
+using namespace ManualEntryRules;
+
+namespace {
+
+QJsonObject agentRequest(const char *command, const QJsonObject &data)
+{
+    return QJsonObject { { QStringLiteral("ver"), QStringLiteral("1.0") },
+        { QStringLiteral("cmd"), QLatin1String(command) }, { QStringLiteral("data"), QJsonArray { data } } };
+}
+
+} // namespace
+
+// Texts the dialog shows through keys chosen at run time.
+static const char *const kRuntimeKeys[] = {
+    QT_TRANSLATE_NOOP("ManualinputDialog", "MANUALINPUT_GLUCOSE_EMPTY_POPUP"),
+    QT_TRANSLATE_NOOP("ManualinputDialog", "MANUALINPUT_MMOL/L_OUT_OF_RANGE_POPUP"),
+    QT_TRANSLATE_NOOP("ManualinputDialog", "MANUALINPUT_MG/DL_OUT_OF_RANGE_POPUP"),
+};
+
+ManualinputDialog::ManualinputDialog(const QJsonObject &reading, QWidget *parent)
+    : UIDialog(parent)
+    , ui(new Ui::ManualinputDialog)
+{
+    Q_UNUSED(kRuntimeKeys);
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    glucoseData.setJson(reading);
+
+    const QString normal = QStringLiteral(":/images/common/button/button_normal.png");
+    const QString over = QStringLiteral(":/images/common/button/button_over.png");
+    saveButton = new UiHIconTextButton(normal, over, true, false);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setIcon(QStringLiteral(":/images/common/button/button_save.png"));
+    ui->saveBtnLayout->addWidget(saveButton);
+    connect(saveButton, &UiHIconTextButton::onClickedButton, this, &ManualinputDialog::on_saveButton_clicked);
+    deleteButton = new UiHIconTextButton(normal, over, true, false);
+    deleteButton->setObjectName(QStringLiteral("deleteButton"));
+    deleteButton->setIcon(QStringLiteral(":/images/manualEntry/button_delete.png"));
+    ui->deleteBtnLayout->addWidget(deleteButton);
+    connect(deleteButton, &UiHIconTextButton::onClickedButton, this, &ManualinputDialog::on_deleteButton_clicked);
+    addInsulinButton = new UiHIconTextButton(QStringLiteral(":/images/manualEntry/plus_normal.png"),
+        QStringLiteral(":/images/manualEntry/plus_over.png"), true, false);
+    addInsulinButton->setObjectName(QStringLiteral("addInsulinButton"));
+    addInsulinButton->setIcon(QStringLiteral(":/images/manualEntry/insulin_plus_normal.png"));
+    addInsulinButton->disabledImage = QStringLiteral(":/images/manualEntry/plus_disabled.png");
+    addInsulinButton->disabledIconImage = QStringLiteral(":/images/manualEntry/insulin_plus_disabled.png");
+    ui->insulinAddBtnLayout->addWidget(addInsulinButton);
+    connect(addInsulinButton, &UiHIconTextButton::onClickedButton, this, &ManualinputDialog::onClickedAddInsulin);
+
+    // Date and clock time come from one source, so a save that leaves them
+    // alone finds them as they were loaded.
+    const QDate date
+        = shownDateTime(glucoseData.value(QStringLiteral("time")), glucoseData.value(QStringLiteral("dDate"))).date();
+    calendarButton = new UiCalendarOnlyButton;
+    calendarButton->setDate(date);
+    calendarButton->setFixedWidth(80);
+    ui->calendarLayout->addWidget(calendarButton);
+    connect(calendarButton, &UiCalendarOnlyButton::dateChanged, this, &ManualinputDialog::on_calendarButtonTextchanged);
+    ui->dateEdit->setDisplayFormat(Settings::instance()->getDateFormat());
+    ui->dateEdit->blockSignals(true);
+    ui->dateEdit->setDate(date);
+    ui->dateEdit->blockSignals(false);
+
+    mealAmountRadio = new UiRadio3Group(QString(), QString(), QString(), true);
+    mealAmountRadio->setImages(QStringLiteral(":/images/manualEntry/mealLack.png"),
+        QStringLiteral(":/images/manualEntry/mealNormal.png"), QStringLiteral(":/images/manualEntry/mealPlenty.png"));
+    ui->mealAmountRadioLayout->addWidget(mealAmountRadio);
+    exerciseRadio = new UiRadio3Group(QString(), QString(), QString(), true);
+    exerciseRadio->setImages(QStringLiteral(":/images/manualEntry/exerciseLack.png"),
+        QStringLiteral(":/images/manualEntry/exerciseNormal.png"),
+        QStringLiteral(":/images/manualEntry/exercisePlenty.png"));
+    ui->exerciseRadioLayout->addWidget(exerciseRadio);
+    for (UiRadio3Group *group : { mealAmountRadio, exerciseRadio }) {
+        connect(group, qOverload<>(&UiRadio3Group::radio1Toggled), this, &ManualinputDialog::on_radio_toggled);
+        connect(group, qOverload<>(&UiRadio3Group::radio2Toggled), this, &ManualinputDialog::on_radio_toggled);
+        connect(group, qOverload<>(&UiRadio3Group::radio3Toggled), this, &ManualinputDialog::on_radio_toggled);
+    }
+
+    hourSpinbox = new UiSpinbox(true);
+    hourSpinbox->setRange(0, 23);
+    hourSpinbox->setReadOnly(false);
+    ui->hourTimeLayout->addWidget(hourSpinbox);
+    minuteSpinbox = new UiSpinbox(true);
+    minuteSpinbox->setRange(0, 59);
+    minuteSpinbox->setReadOnly(false);
+    ui->minuteTimeLayout->addWidget(minuteSpinbox);
+    connect(hourSpinbox, &UiSpinbox::valueChanged, this, &ManualinputDialog::on_spinbox_valueChanged);
+    connect(minuteSpinbox, &UiSpinbox::valueChanged, this, &ManualinputDialog::on_spinbox_valueChanged);
+
+    Settings *settings = Settings::instance();
+    ui->widget->setStyleSheet(settings->styleSheet());
+    ui->insulinComboBox->setStyleSheet(
+        QStringLiteral("QComboBox { color: #7d4a69; font: 16px; font-family: %1; padding-left: 8px; "
+                       "padding-right: 8px; border: 1px solid darkgray; border-radius: 7px; min-height: 27px; "
+                       "max-height: 27px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dcdcdf, "
+                       "stop:0.2 #dcdcdf, stop:0.2 #f5f5f5, stop:1.0 #f5f5f5); }\n"
+                       "QComboBox:disabled { background: #dcdcdf; color: #868787; }\n"
+                       "QComboBox::drop-down { width: 27px; height: 27px; border: 0px; }\n"
+                       "QComboBox::down-arrow { image: url(:/images/common/icon/arrow_normal.png); width: 27px; "
+                       "height: 27px; }\n"
+                       "QComboBox::down-arrow:hover, QComboBox::down-arrow:pressed { "
+                       "image: url(:/images/common/icon/arrow_over.png); }\n"
+                       "QComboBox QAbstractItemView { color: #7d4a69; selection-background-color: rgb(151, 85, "
+                       "125); background-color: rgb(245, 245, 245); border: 1px solid darkgray; outline: 0px; }")
+            .arg(settings->fontFamily()));
+
+    deleteButton->hide();
+    if (isByHand())
+        deleteButton->show();
+
+    ui->glucoseUnit->setText(settings->getGlucoseUnit());
+    ui->glucoseValueLineEdit->updateMaxLength();
+    if (settings->getGlucoseUnit() == QLatin1String("mmol/L"))
+        ui->glucoseValueLineEdit->setValidator(new QDoubleValidator(0, 1000, 1, this));
+    else
+        ui->glucoseValueLineEdit->setValidator(new QIntValidator(0, 1000, this));
+    ui->memoTextEdit->setAcceptRichText(false);
+
+    InsulinRowList::Look look { 15, true, QSize(90, 90), tr("U"), this };
+    m_rows = new InsulinRowList(ui->insulinAmountLayout, look, this);
+    connect(m_rows, &InsulinRowList::deleteClicked, this, &ManualinputDialog::on_DeleteList_clicked);
+    connect(m_rows, &InsulinRowList::amountEdited, this, &ManualinputDialog::on_insulinLine_textEdited);
+
+    clearUi();
+    getinsulinsInDB();
+}
+
+ManualinputDialog::~ManualinputDialog()
+{
+    delete m_rows;
+    m_rows = nullptr;
+    delete calendarButton;
+    delete ui;
+}
+
+bool ManualinputDialog::isByHand() const
+{
+    return glucoseData.value(QStringLiteral("manual")) == QLatin1String("Y");
+}
+
+void ManualinputDialog::showWarning(const QString &text)
+{
+    UIBalloonAlertView::showMessage(text, 0, 2000, false, 14);
+}
+
+void ManualinputDialog::setModified(bool value)
+{
+    modified = value;
+    saveButton->setEnabled(value);
+}
+
+void ManualinputDialog::clearUi()
+{
+    hourSpinbox->setValue(0);
+    minuteSpinbox->setValue(0);
+    ui->glucoseValueLineEdit->clear();
+    mealAmountRadio->setChecked(0);
+    exerciseRadio->setChecked(0);
+    glucoseData.insulinsInDB.clear();
+    m_rows->clear();
+    ui->insulinComboBox->clear();
+    ui->memoTextEdit->clear();
+}
+
+void ManualinputDialog::getinsulinsInDB()
+{
+    m_insulinRequestPet = VetData::instance()->currentPetIdx();
+    auto *request = new SLObject;
+    m_insulinRequest = request;
+    connect(request, &SLObject::executeCmd, this, &ManualinputDialog::on_finished_getinsulinsInDB);
+    request->sendJsonCmd(agentRequest("getHealthinfo", { { QStringLiteral("pet_idx"), m_insulinRequestPet } }));
+}
+
+void ManualinputDialog::on_finished_getinsulinsInDB(QJsonObject *result)
+{
+    if (sender() != m_insulinRequest)
+        return;
+    m_insulinRequest = nullptr;
+    PopupHandler::instance()->checkReply(result, QString());
+    // Names for a pet that is no longer current are not this pet's.
+    if (result && m_insulinRequestPet == VetData::instance()->currentPetIdx()) {
+        const QJsonValue health = result->value(QStringLiteral("healthinfo"));
+        if (!health.isNull() && !health.isUndefined()) {
+            const QJsonValue names = health.toObject().value(QStringLiteral("insulins"));
+            if (!names.isNull())
+                glucoseData.insulinsInDB = names.toString();
+        }
+    }
+    setUi();
+}
+
+void ManualinputDialog::setUi()
+{
+    const bool byHand = isByHand();
+    ui->dateEdit->setEnabled(byHand);
+    calendarButton->setEnabled(byHand);
+    ui->glucoseValueLineEdit->setEnabled(byHand);
+    hourSpinbox->setEnabled(byHand);
+    minuteSpinbox->setEnabled(byHand);
+
+    const QDateTime shown
+        = shownDateTime(glucoseData.value(QStringLiteral("time")), glucoseData.value(QStringLiteral("dDate")));
+    hourSpinbox->setValue(shown.time().hour());
+    minuteSpinbox->setValue(shown.time().minute());
+    loadedDateTime = shown;
+
+    mealAmountRadio->setChecked(radioForChoice(glucoseData.value(QStringLiteral("mealAmount"))));
+    exerciseRadio->setChecked(radioForChoice(glucoseData.value(QStringLiteral("exercise"))));
+
+    // Plain text: a memo that looks like markup comes back exactly as stored.
+    ui->memoTextEdit->setPlainText(glucoseData.value(QStringLiteral("memo")));
+    ui->glucoseValueLineEdit->setText(glucoseData.value(QStringLiteral("glucose_data")));
+
+    ui->insulinComboBox->setEditable(false);
+    ui->insulinComboBox->clear();
+    if (!glucoseData.insulinsInDB.isEmpty()) {
+        addInsulinButton->setEnabled(true);
+        ui->insulinComboBox->setEnabled(true);
+        insulinStringListatDB = glucoseData.insulinsInDB.split(QLatin1Char('|'));
+        const QStringList offered = offeredInsulinNames(glucoseData.insulinsInDB);
+        for (int i = 0; i < offered.size(); ++i) {
+            ui->insulinComboBox->addItem(offered.at(i));
+            ui->insulinComboBox->setItemData(i, offered.at(i), Qt::ToolTipRole);
+        }
+    } else {
+        insulinStringListatDB.clear();
+        addInsulinButton->setEnabled(false);
+        ui->insulinComboBox->setEnabled(false);
+    }
+
+    setInsulinListToUi();
+    setModified(false);
+}
+
+void ManualinputDialog::setInsulinListToUi()
+{
+    m_rows->clear();
+    const QString types = glucoseData.value(QStringLiteral("insulin_type"));
+    const QString amounts = glucoseData.value(QStringLiteral("insulin_amount"));
+    if (types.isEmpty() || amounts.isEmpty())
+        return;
+    const QStringList names = types.split(QLatin1Char('|'));
+    const QStringList values = amounts.split(QLatin1Char('|'));
+    for (int j = 0; j < names.size(); ++j) {
+        if (names.at(j).isEmpty())
+            continue;
+        // A shorter amount list leaves the row empty, so saving asks for it.
+        const QString amount = values.value(j);
+        m_rows->addRow(names.at(j), &amount);
+    }
+}
+
+void ManualinputDialog::onClickedAddInsulin()
+{
+    const QString name = ui->insulinComboBox->currentText();
+    if (name.isEmpty() || m_rows->contains(name))
+        return;
+    m_rows->addRow(name);
+}
+
+void ManualinputDialog::on_DeleteList_clicked(UIButton *sender)
+{
+    if (m_rows->removeRow(sender))
+        setModified(true);
+}
+
+void ManualinputDialog::on_saveButton_clicked()
+{
+    if (m_requestPending)
+        return;
+    if (firstMissingAmount(m_rows->amounts()) >= 0) {
+        UIAlertView::dismissLast();
+        showWarning(tr("MANUALINPUT_INSULIN_VALUE_INSERT_POPUP"));
+        return;
+    }
+    if (!isByHand()) {
+        setGlucoseinfo();
+        return;
+    }
+    const GlucoseCheck check = checkGlucose(ui->glucoseValueLineEdit->text());
+    if (check == GlucoseCheck::Empty) {
+        showWarning(tr(glucoseMessageKey(check)));
+        return;
+    }
+    if (check == GlucoseCheck::OutOfRange) {
+        UIAlertView::dismissLast();
+        showWarning(tr(glucoseMessageKey(check)));
+        return;
+    }
+    setGlucoseinfo();
+}
+
+bool ManualinputDialog::getUi()
+{
+    const bool newReading = glucoseData.value(QStringLiteral("idx")).isEmpty();
+    if (newReading)
+        glucoseData = GlucoseDataModel();
+
+    const QDate date = calendarButton->date();
+    const int hour = hourSpinbox->valueText().toInt();
+    const int minute = minuteSpinbox->valueText().toInt();
+    // The stored time is rewritten only when the user moved it, and then
+    // with the instant that belongs to it.
+    const bool moved = newReading || !sameShownTime(loadedDateTime, date, hour, minute);
+    if (moved) {
+        glucoseData.setValue(QStringLiteral("time"), timeText(date, hour, minute));
+        glucoseData.setValue(QStringLiteral("dDate"), dDateText(date, hour, minute));
+    }
+
+    glucoseData.setValue(QStringLiteral("glucose_data"), withDecimalPoint(ui->glucoseValueLineEdit->text()));
+    glucoseData.setValue(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
+    for (int radio = 3; radio >= 1; --radio) {
+        if (exerciseRadio->isChecked(radio)) {
+            glucoseData.setValue(QStringLiteral("exercise"), choiceForRadio(radio));
+            break;
+        }
+    }
+    for (int radio = 3; radio >= 1; --radio) {
+        if (mealAmountRadio->isChecked(radio)) {
+            glucoseData.setValue(QStringLiteral("mealAmount"), choiceForRadio(radio));
+            break;
+        }
+    }
+    glucoseData.setValue(QStringLiteral("insulin_type"), m_rows->typeText());
+    glucoseData.setValue(QStringLiteral("insulin_amount"), m_rows->amountText());
+    const QString manual = glucoseData.value(QStringLiteral("manual"));
+    if (manual.isEmpty())
+        glucoseData.setValue(QStringLiteral("manual"), QStringLiteral("N"));
+    glucoseData.setValue(QStringLiteral("memo"), ui->memoTextEdit->toPlainText());
+    return moved;
+}
+
+void ManualinputDialog::setGlucoseinfo()
+{
+    const bool withGlucose = ui->glucoseValueLineEdit->isEnabled();
+    const bool moved = getUi();
+    const bool withDateTime = withGlucose && moved;
+    timeChanged = withDateTime;
+    const bool update = !glucoseData.value(QStringLiteral("idx")).isEmpty();
+    const QJsonObject command
+        = agentRequest(update ? "setGlucose" : "addGlucose", glucoseData.toJson(withGlucose, withDateTime));
+    qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
+    auto *request = new SLObject;
+    connect(request, &SLObject::executeCmd, this, &ManualinputDialog::on_finished_setGlucoseinfo);
+    m_requestPending = true;
+    request->sendJsonCmd(command);
+}
+
+void ManualinputDialog::on_finished_setGlucoseinfo(QJsonObject *result)
+{
+    m_requestPending = false;
+    PopupHandler::instance()->checkReply(result, QString());
+    if (isStored(result)) {
+        setModified(false);
+        finish(timeChanged);
+        return;
+    }
+    // Not stored: the form stays as the user left it, so the save can be tried again.
+    if (!result)
+        showWarning(tr("MANUALINPUT_SERVER_REQUEST_EMPTY_POPUP"));
+    else if (!PopupHandler::verdictFor(result, QString()).showMessage)
+        showWarning(tr("MANUALINPUT_SAVE_FAIL_POPUP"));
+}
+
+void ManualinputDialog::on_deleteButton_clicked()
+{
+    if (m_requestPending || !isByHand())
+        return;
+    bool confirmed = false;
+    auto *question = new ExitConfirmDialog(0, tr("MANUALINPUT_DELETE_TITLE"), tr("MANUALINPUT_DELETE_CONFIRM"));
+    connect(question, &ExitConfirmDialog::onClickedOk, this, [&confirmed]() { confirmed = true; });
+    question->exec();
+    // The question has closed: only now does the reading go.
+    if (confirmed)
+        remove_manualGlucose();
+}
+
+void ManualinputDialog::remove_manualGlucose()
+{
+    auto *request = new SLObject;
+    connect(request, &SLObject::executeCmd, this, &ManualinputDialog::on_finished_remove_manualGlucose);
+    m_requestPending = true;
+    request->sendJsonCmd(
+        agentRequest("delGlucose", { { QStringLiteral("idx"), glucoseData.value(QStringLiteral("idx")) } }));
+}
+
+void ManualinputDialog::on_finished_remove_manualGlucose(QJsonObject *reslut)
+{
+    m_requestPending = false;
+    PopupHandler::instance()->checkReply(reslut, QString());
+    if (!reslut)
+        qDebug() << "result is empty";
+    if (isStored(reslut)) {
+        finish(false);
+        return;
+    }
+    if (reslut && !PopupHandler::verdictFor(reslut, QString()).showMessage)
+        showWarning(tr("MANUALINPUT_DELETE_FAIL_POPUP"));
+}
+
+void ManualinputDialog::finish(bool timeMoved)
+{
+    timeChanged = timeMoved;
+    NotificationCenter::postNotification(
+        this, QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"), Qt::DirectConnection, Q_ARG(bool, timeMoved));
+    close();
+}
+
+void ManualinputDialog::on_cancelButton_clicked()
+{
+    close();
+}
+
+void ManualinputDialog::on_glucoseValueLineEdit_textEdited(QString text)
+{
+    if (hasExponentCharacters(text))
+        ui->glucoseValueLineEdit->setText(withoutExponentCharacters(ui->glucoseValueLineEdit->text()));
+    else
+        setModified(true);
+}
+
+void ManualinputDialog::on_radio_toggled()
+{
+    setModified(true);
+}
+
+void ManualinputDialog::on_memoTextEdit_textChanged()
+{
+    const QString text = ui->memoTextEdit->toPlainText();
+    if (text.size() <= kMemoMaxLength) {
+        setModified(true);
+        return;
+    }
+    ui->memoTextEdit->setPlainText(text.left(kMemoMaxLength));
+    ui->memoTextEdit->moveCursor(QTextCursor::End);
+}
+
+void ManualinputDialog::on_insulinLine_textEdited(QString text)
+{
+    if (hasExponentCharacters(text))
+        m_rows->stripExponentCharacters();
+    else
+        setModified(true);
+}
+
+void ManualinputDialog::on_calendarButtonTextchanged()
+{
+    ui->dateEdit->blockSignals(true);
+    ui->dateEdit->setDate(calendarButton->date());
+    ui->dateEdit->blockSignals(false);
+    setModified(true);
+}
+
+void ManualinputDialog::on_spinbox_valueChanged()
+{
+    setModified(true);
+}
+
+void ManualinputDialog::on_dateEdit_dateChanged(QDate date)
+{
+    calendarButton->setDate(date);
+    setModified(true);
+}

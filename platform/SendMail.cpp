@@ -1,0 +1,201 @@
+#include "SendMail.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QUrl>
+
+namespace {
+
+const int kQueryWaitMs = 5000;
+
+bool isThunderbird(const QString &program)
+{
+    const QString name = QFileInfo(program).fileName().toLower();
+    return name.contains(QLatin1String("thunderbird")) || name.contains(QLatin1String("icedove"));
+}
+
+// A desktop-file id may stand for a file in a sub-folder ("vendor-mail.desktop"
+// for "vendor/mail.desktop").
+QString locateDesktopFile(const QString &id)
+{
+    QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id);
+    for (int dash = id.indexOf(QLatin1Char('-')); path.isEmpty() && dash > 0;
+         dash = id.indexOf(QLatin1Char('-'), dash + 1)) {
+        QString nested = id;
+        nested[dash] = QLatin1Char('/');
+        path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, nested);
+    }
+    return path;
+}
+
+// The value of "Exec" in the [Desktop Entry] group, with the string escapes of
+// desktop files resolved.
+QString readExecValue(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    bool inEntry = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inEntry || !line.startsWith(QLatin1String("Exec")))
+            continue;
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || line.leftRef(equals).trimmed() != QLatin1String("Exec"))
+            continue;
+        const QString raw = line.mid(equals + 1).trimmed();
+        QString value;
+        for (int i = 0; i < raw.size(); ++i) {
+            if (raw[i] != QLatin1Char('\\') || i + 1 == raw.size()) {
+                value += raw[i];
+                continue;
+            }
+            const QChar next = raw[++i];
+            if (next == QLatin1Char('s'))
+                value += QLatin1Char(' ');
+            else if (next == QLatin1Char('t'))
+                value += QLatin1Char('\t');
+            else if (next == QLatin1Char('n') || next == QLatin1Char('r'))
+                value += QLatin1Char(' ');
+            else if (next == QLatin1Char('\\'))
+                value += QLatin1Char('\\');
+            else
+                value += QLatin1Char('\\') + QString(next);
+        }
+        return value;
+    }
+    return QString();
+}
+
+// Drops the field codes a launcher would fill in; "%%" is a plain percent sign.
+QString withoutFieldCodes(const QString &argument)
+{
+    QString out;
+    for (int i = 0; i < argument.size(); ++i) {
+        if (argument[i] != QLatin1Char('%') || i + 1 == argument.size()) {
+            out += argument[i];
+            continue;
+        }
+        const QChar code = argument[++i];
+        if (code == QLatin1Char('%'))
+            out += QLatin1Char('%');
+    }
+    return out;
+}
+
+} // namespace
+
+SendMail::SendMail(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString SendMail::defaultMailHandler()
+{
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto") });
+    if (!query.waitForFinished(kQueryWaitMs)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return QString();
+    }
+    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+}
+
+QStringList SendMail::splitExecLine(const QString &exec)
+{
+    QStringList parts;
+    QString current;
+    bool quoted = false;
+    bool any = false;
+    for (int i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < exec.size())
+                current += exec[++i];
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                current += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            any = true;
+        } else if (c.isSpace()) {
+            if (any || !current.isEmpty())
+                parts << current;
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+        }
+    }
+    if (any || !current.isEmpty())
+        parts << current;
+    return parts;
+}
+
+QStringList SendMail::handlerCommand(const QString &desktopFileId)
+{
+    if (desktopFileId.isEmpty() || desktopFileId.contains(QLatin1Char('/')))
+        return QStringList();
+    const QString path = locateDesktopFile(desktopFileId);
+    if (path.isEmpty())
+        return QStringList();
+    QStringList command;
+    for (const QString &part : splitExecLine(readExecValue(path))) {
+        const QString argument = withoutFieldCodes(part);
+        if (!argument.isEmpty() || !part.contains(QLatin1Char('%')))
+            command << argument;
+    }
+    return command;
+}
+
+QString SendMail::thunderbirdComposeArgument(const QString &attachment)
+{
+    const QByteArray encoded = QUrl::toPercentEncoding(QFileInfo(attachment).absoluteFilePath(), "/");
+    const QString url = QStringLiteral("file://") + QString::fromLatin1(encoded);
+    return QStringLiteral("attachment='%1'").arg(url);
+}
+
+SendMail::SendMailResult SendMail::sendMail(const QString &, const QString &attachment)
+{
+    const QString handler = defaultMailHandler();
+    if (handler.isEmpty())
+        return NoMailClient;
+
+    QString program;
+    QStringList arguments;
+    const QStringList command = handlerCommand(handler);
+    if (!command.isEmpty() && isThunderbird(command.first())) {
+        program = command.first();
+        for (const QString &argument : command.mid(1)) {
+            if (argument != QLatin1String("-osint") && argument != QLatin1String("-compose"))
+                arguments << argument;
+        }
+        arguments << QStringLiteral("-compose") << thunderbirdComposeArgument(attachment);
+    } else {
+        program = QStringLiteral("xdg-email");
+        arguments << QStringLiteral("--attach") << attachment;
+    }
+
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, arguments, QString(), &pid)) {
+        qDebug() << "mail client" << program << "error occurred" << QProcess::FailedToStart;
+        return MailClientNotLaunched;
+    }
+    qDebug() << "mail client" << program << "started, pid" << pid;
+    return MailClientStarted;
+}

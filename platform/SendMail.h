@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+// Hands a finished PDF report to the user's default mail client, which opens a
+// new message with the file attached.
+//
+// The default client is the desktop's mailto handler
+// ("xdg-mime query default x-scheme-handler/mailto"). Thunderbird takes the
+// attachment on its own command line and is started by us; any other client is
+// reached through "xdg-email --attach". Clients are started detached with an
+// argument list, never through a shell, so the window is not held while the
+// client runs.
+class SendMail : public QObject {
+    Q_OBJECT
+public:
+    enum SendMailResult {
+        MailClientStarted = 0,
+        MailClientNotLaunched = 1,
+        NoMailClient = 2,
+        PdfMakingFailed = 3, // set by the mail dialog, never by sendMail
+    };
+    Q_ENUM(SendMailResult)
+
+    explicit SendMail(QObject *parent = nullptr);
+
+    // The first text is not read (callers pass an empty one).
+    static SendMailResult sendMail(const QString &, const QString &attachment);
+
+    // Helpers, public for tests.
+    // The desktop-file id of the mailto handler, empty when there is none.
+    static QString defaultMailHandler();
+    // The Exec line of a desktop file split into program and arguments, with
+    // its field codes (%u, %U, ...) left out. Empty when it cannot be read.
+    static QStringList handlerCommand(const QString &desktopFileId);
+    // Thunderbird's -compose value for one attachment: the file as a file URL
+    // in which everything but unreserved characters and "/" is percent-encoded,
+    // so that commas and quotes in the path cannot end the value early.
+    static QString thunderbirdComposeArgument(const QString &attachment);
+    // Splits an Exec value at blanks outside double quotes; inside quotes a
+    // backslash escapes the next character.
+    static QStringList splitExecLine(const QString &exec);
+};

@@ -1,0 +1,590 @@
+// A meter download as a user meets it: the simulated meter on a
+// pseudo-terminal (the only serial path searched), the real agent behind a
+// proxy that records every command, the dialog over a window, offscreen.
+#include "../agent/AgentSeed.h"
+#include "AgentProcess.h"
+#include "TempSettings.h"
+#include "TestPaths.h"
+#include "TinyHttpServer.h"
+#include "app/SLObject.h"
+#include "app/Settings.h"
+#include "app/VetData.h"
+#include "download/DatamanagerView.h"
+#include "download/DownloadCompleteView.h"
+#include "download/DownloadProgressView.h"
+#include "download/DownloadView.h"
+#include "download/GlucosedownloadList.h"
+#include "fakehid/FakeHid.h"
+#include "meter/SerialComm.h"
+#include "metersim/MeterSimulator.h"
+#include "metersim/Protocol1Meter.h"
+#include "metersim/Protocol3Meter.h"
+#include "shell/ExitConfirmDialog.h"
+#include "shell/MainView.h"
+#include "uikit/UIBalloonAlertView.h"
+#include "uikit/UIButton.h"
+#include "uikit/UiCheckBox.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITableViewCellCommon5Column.h"
+#include "uikit/UITableViewHeaderCommon5Column.h"
+#include "uikit/UiHIconTextButton.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QTranslator>
+#include <QtTest>
+#include <ctime>
+#include <memory>
+
+using ProtocolReplies::StoredReading;
+
+namespace {
+
+// Protocol-3 flag bytes: species in bits 7-6, pet slot in bits 5-4.
+constexpr quint8 Dog1 = 0x00;
+constexpr quint8 Cat3 = 0x60;
+constexpr quint8 Species3 = 0x80; // code 31: no list
+constexpr quint8 Species4 = 0xC0; // code 1: no list
+
+QList<StoredReading> readingsWith(const QList<quint8> &flags)
+{
+    // Each meter gets days of its own, so no test's readings repeat another's.
+    static int meters = 0;
+    QList<StoredReading> readings;
+    const QDateTime start(QDate(2024, 5, 2).addDays(3 * meters++), QTime(7, 15, 0), Qt::LocalTime);
+    for (int i = 0; i < flags.size(); ++i) {
+        StoredReading r;
+        r.time = start.addSecs(qint64(i) * 3600);
+        r.value = quint16(90 + 10 * i);
+        r.flag = flags[i];
+        r.breedIndex = 1;
+        readings << r;
+    }
+    return readings;
+}
+
+// A meter on its own pseudo-terminal, the only serial path searched.
+struct Meter {
+    std::unique_ptr<MeterSimulator> simulator = std::make_unique<MeterSimulator>();
+    std::unique_ptr<ScopedSerialPorts> ports;
+    ProtocolMeter *protocol = nullptr;
+
+    explicit Meter(int kind, bool answerProbe = true)
+    {
+        ports = std::make_unique<ScopedSerialPorts>(QStringList { simulator->portPath() });
+        if (answerProbe)
+            simulator->engine().add(ProbeResponder(kind));
+    }
+    MeterEngine &engine() { return simulator->engine(); }
+};
+
+} // namespace
+
+class tst_DownloadFlows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void hubOpensDialogOverMainWindow();
+    void protocol3StoresCheckedReadings();
+    void secondDownloadStoresNothingNew();
+    void protocol2ReachesCompletePage();
+    void protocol1ReachesCompletePage();
+    void clockIsShownAndSynchronised();
+    void clockSyncTimeoutKeepsCompletePage();
+    void clockReadTimeoutKeepsReadings();
+    void noMeterGivesBalloon_data();
+    void noMeterGivesBalloon();
+    void meterSilentAfterProbeGivesUnknownError();
+    void lineClosedMidDownloadGivesConnectionError();
+    void unreadableRecordsAreCounted();
+    void stoppedAgentKeepsLists();
+
+private:
+    DownloadView *openDialog();
+    DownloadView *downloadToComplete();
+    QList<QJsonObject> sent(const QString &cmd) const;
+    QList<QJsonObject> stored(const QString &pet);
+    static QString lastBalloon();
+    static void clearBalloons() { qDeleteAll(UIBalloonAlertView::balloons()); }
+    static void click(QWidget *widget);
+    static void checkRow(GlucosedownloadList *list, int row);
+    static void answerQuestion(bool ok);
+    void snapshot(QWidget *widget, const QString &name);
+
+    AgentProcess m_agent;
+    TinyHttpServer m_proxy;
+    QList<QJsonObject> m_commands;
+    std::unique_ptr<TempSettings> m_settings;
+    std::unique_ptr<FakeHid> m_hid;
+    QTranslator m_translator;
+    std::unique_ptr<QWidget> m_window;
+    QString m_rex, m_bella, m_momo;
+};
+
+void tst_DownloadFlows::initTestCase()
+{
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    QVERIFY(m_agent.start());
+    m_proxy.handler = [this](const QJsonObject &command) {
+        m_commands << command;
+        return QJsonDocument(m_agent.command(command)).toJson(QJsonDocument::Compact);
+    };
+    QVERIFY(m_proxy.isListening());
+    m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_proxy.url()));
+    QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
+    QCoreApplication::installTranslator(&m_translator);
+    SLObject::setTransferTimeout(5000);
+    m_hid = std::make_unique<FakeHid>();
+
+    const QString owner = m_agent.command("addOwnerinfo", { { "owner_idx", "" }, { "owner_name", "Kim" } })
+                              .value("owner")
+                              .toObject()
+                              .value("owner_idx")
+                              .toString();
+    auto addPet = [&](const char *name, const char *species) {
+        return m_agent
+            .command("addPetinfo",
+                { { "pet_idx", "" }, { "owner_idx", owner }, { "pet_name", name }, { "pet_species", species } })
+            .value("pet")
+            .toObject()
+            .value("pet_idx")
+            .toString();
+    };
+    m_rex = addPet("Rex", "Dog");
+    m_bella = addPet("Bella", "Dog");
+    m_momo = addPet("Momo", "Cat");
+    QVERIFY(!m_rex.isEmpty() && !m_bella.isEmpty() && !m_momo.isEmpty());
+    QTRY_COMPARE(VetData::instance()->petCount(), 3);
+
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1000, 670);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void tst_DownloadFlows::cleanupTestCase()
+{
+    m_window.reset();
+    clearBalloons();
+}
+
+void tst_DownloadFlows::cleanup()
+{
+    for (DownloadView *dialog : m_window->findChildren<DownloadView *>(QString(), Qt::FindDirectChildrenOnly))
+        delete dialog;
+    clearBalloons();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+DownloadView *tst_DownloadFlows::openDialog()
+{
+    auto *dialog = new DownloadView(m_window.get());
+    dialog->setGeometry(0, 0, m_window->width(), m_window->height());
+    dialog->show();
+    return dialog;
+}
+
+DownloadView *tst_DownloadFlows::downloadToComplete()
+{
+    QPointer<DownloadView> dialog = openDialog();
+    if (!QTest::qWaitFor([&] { return !dialog || dialog->pageKey() == QLatin1String("complete"); }, 15000))
+        return nullptr;
+    return dialog;
+}
+
+QList<QJsonObject> tst_DownloadFlows::sent(const QString &cmd) const
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &c : m_commands) {
+        if (c.value("cmd").toString() == cmd)
+            found << c;
+    }
+    return found;
+}
+
+QList<QJsonObject> tst_DownloadFlows::stored(const QString &pet)
+{
+    return seed::readings(m_agent.command("getGlucosedata", seed::allData(pet)));
+}
+
+QString tst_DownloadFlows::lastBalloon()
+{
+    const QList<UIBalloonAlertView *> all = UIBalloonAlertView::balloons();
+    return all.isEmpty() ? QString() : all.last()->text();
+}
+
+void tst_DownloadFlows::click(QWidget *widget)
+{
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+}
+
+void tst_DownloadFlows::checkRow(GlucosedownloadList *list, int row)
+{
+    auto *cell = qobject_cast<UITableViewCellCommon5Column *>(list->table()->cellAtRow(row));
+    QVERIFY2(cell, "row not loaded");
+    click(cell->checkBox());
+}
+
+// Answers the confirmation dialog that the next step opens modally.
+void tst_DownloadFlows::answerQuestion(bool ok)
+{
+    QTimer::singleShot(0, [ok] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<ExitConfirmDialog *>(w); d && d->isVisible()) {
+                QTest::mouseClick(ok ? d->okButton() : d->cancelButton(), Qt::LeftButton);
+                return;
+            }
+        }
+        answerQuestion(ok);
+    });
+}
+
+void tst_DownloadFlows::snapshot(QWidget *widget, const QString &name)
+{
+    widget->grab().save(TestPaths::artifactDir() + "/download_" + name + ".png");
+}
+
+void tst_DownloadFlows::hubOpensDialogOverMainWindow()
+{
+    Meter meter(3);
+    meter.engine().add(Protocol3Meter("P3HUB", readingsWith({ Dog1 })));
+
+    MainView window(nullptr);
+    window.setStyleSheet(Settings::instance()->styleSheet());
+    window.resize(1000, 670);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == &window);
+    QTRY_VERIFY(window.findChildren<UIButton *>().size() >= 6);
+    QTRY_VERIFY(window.currentPage() != nullptr);
+    QMetaObject::invokeMethod(&window, "onClickedData", Q_ARG(UIButton *, nullptr));
+    QTRY_VERIFY(qobject_cast<DatamanagerView *>(window.currentPage()));
+    auto *hub = qobject_cast<DatamanagerView *>(window.currentPage());
+    snapshot(&window, "hub");
+
+    click(hub->downloadButton());
+    DownloadView *dialog = window.findChild<DownloadView *>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->parentWidget(), &window);
+    QCOMPARE(dialog->geometry(), QRect(0, 0, window.width(), window.height()));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("complete"), 15000);
+    QCOMPARE(dialog->resultView()->remainingCount(), 1);
+    snapshot(&window, "complete_over_window");
+    delete dialog;
+}
+
+void tst_DownloadFlows::protocol3StoresCheckedReadings()
+{
+    Meter meter(3);
+    // A slow line, so the progress page stays long enough to be seen.
+    meter.engine()
+        .add(Protocol3Meter("P3FLOW", readingsWith({ Dog1, Cat3, Dog1, Species3, Cat3, Dog1, Species4 })))
+        .setLineSpeed(1200);
+    const int before = sent("uploadData").size();
+    QPointer<DownloadView> dialog = openDialog();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("progress"), 5000);
+    QVERIFY(dialog->progressView());
+    QVERIFY(dialog->progressView()->isBlinking());
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("complete"), 15000);
+    QVERIFY(!dialog->meterLink());
+    QVERIFY(!dialog->protocol());
+
+    DownloadCompleteView *result = dialog->resultView();
+    const QList<GlucosedownloadList *> lists = result->lists();
+    QCOMPARE(lists.size(), 2);
+    QCOMPARE(lists[0]->breedCode(), 11);
+    QCOMPARE(lists[1]->breedCode(), 23);
+    QCOMPARE(lists[0]->speciesText(), QString("Dog1"));
+    QCOMPARE(lists[1]->speciesText(), QString("Cat3"));
+    QCOMPARE(lists[0]->numberOfRows(), 3);
+    QCOMPARE(lists[1]->numberOfRows(), 2);
+    QCOMPARE(lists[0]->petChooser()->count(), 2);
+    QCOMPARE(lists[1]->petChooser()->count(), 1);
+    QCOMPARE(result->remainingCount(), 5);
+    QCOMPARE(result->countText(), QString("Number of Data : 5"));
+    QVERIFY2(result->noticeText().contains("2 readings"), qPrintable(result->noticeText()));
+    QVERIFY(dialog->meterTimeText() != QString("unknown"));
+    snapshot(dialog, "complete");
+
+    // Rows 0 and 2 of the dog list for Bella, the whole cat list for Momo.
+    checkRow(lists[0], 0);
+    checkRow(lists[0], 2);
+    lists[0]->petChooser()->setCurrentIndex(1);
+    click(lists[1]->header()->checkBox());
+    QCOMPARE(lists[1]->checkedRows(), (QList<int> { 0, 1 }));
+    QCOMPARE(lists[0]->checkedRows(), (QList<int> { 0, 2 }));
+
+    click(dialog->saveButton());
+    QTRY_COMPARE(sent("uploadData").size(), before + 1);
+    const QJsonArray data = sent("uploadData").last().value("data").toArray();
+    QCOMPARE(data.size(), 4);
+    for (const QJsonValue &v : data) {
+        const QJsonObject reading = v.toObject();
+        QVERIFY(!reading.contains("checked"));
+        const QString expected = reading.value("breed").toString() == "11" ? m_bella : m_momo;
+        QCOMPARE(reading.value("pet_idx").toString(), expected);
+    }
+    QTRY_VERIFY(lastBalloon().startsWith("Saved: 4 new, 0 already stored, 0 refused"));
+    QCOMPARE(stored(m_bella).size(), 2);
+    QCOMPARE(stored(m_momo).size(), 2);
+    QCOMPARE(stored(m_rex).size(), 0);
+
+    // The stored readings leave the lists; the dialog stays for the rest.
+    QTRY_COMPARE(dialog->resultView()->lists().size(), 1);
+    QCOMPARE(dialog->resultView()->remainingCount(), 1);
+    QCOMPARE(dialog->resultView()->countText(), QString("Number of Data : 1"));
+    GlucosedownloadList *rest = dialog->resultView()->lists().first();
+    QCOMPARE(rest->numberOfRows(), 1);
+
+    // The last one goes to Rex, and the dialog closes.
+    QTRY_VERIFY(rest->table()->cellAtRow(0));
+    checkRow(rest, 0);
+    click(dialog->saveButton());
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(stored(m_rex).size(), 1);
+}
+
+void tst_DownloadFlows::secondDownloadStoresNothingNew()
+{
+    Meter meter(3);
+    QList<StoredReading> readings = readingsWith({ Dog1, Cat3 });
+    for (StoredReading &r : readings)
+        r.time = r.time.addDays(30);
+    meter.engine().add(Protocol3Meter("P3TWICE", readings));
+    const int rex = stored(m_rex).size(), momo = stored(m_momo).size();
+    for (const char *expected : { "Saved: 2 new, 0 already stored, 0 refused.", "Saved: 0 new, 2 already stored, 0 refused." }) {
+        clearBalloons();
+        QPointer<DownloadView> dialog = downloadToComplete();
+        QVERIFY(dialog);
+        const QList<GlucosedownloadList *> lists = dialog->resultView()->lists();
+        QCOMPARE(lists.size(), 2);
+        click(lists[0]->header()->checkBox());
+        click(lists[1]->header()->checkBox());
+        click(dialog->saveButton());
+        QTRY_COMPARE(lastBalloon(), QString(expected));
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(stored(m_rex).size(), rex + 1);
+        QCOMPARE(stored(m_momo).size(), momo + 1);
+    }
+}
+
+void tst_DownloadFlows::protocol2ReachesCompletePage()
+{
+    Meter meter(2);
+    QList<StoredReading> readings = readingsWith({ 1, 2, 1 });
+    readings[1].breedIndex = 3;
+    meter.engine().add(Protocol2Meter("P2FLOW", readings));
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    const QList<GlucosedownloadList *> lists = dialog->resultView()->lists();
+    QCOMPARE(lists.size(), 2);
+    QCOMPARE(lists[0]->speciesText(), QString("Dog1"));
+    QCOMPARE(lists[1]->speciesText(), QString("Cat3"));
+    QVERIFY(dialog->meterTimeText() != QString("unknown"));
+}
+
+void tst_DownloadFlows::protocol1ReachesCompletePage()
+{
+    Meter meter(1);
+    Protocol1Meter &p1
+        = meter.engine().add(Protocol1Meter(ProtocolReplies::tenByteSerial("ABC", 4, 123, 'K', 12345), 0xCC00));
+    p1.setReadings(readingsWith({ 1, 2, 1, 3 }));
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->meterTimeText(), QString("unknown"));
+    DownloadCompleteView *result = dialog->resultView();
+    QCOMPARE(result->lists().size(), 2);
+    QCOMPARE(result->remainingCount(), 3);
+    QVERIFY(result->noticeText().contains("1 readings"));
+
+    // Protocol-1 readings can be stored.
+    const int rex = stored(m_rex).size();
+    QTRY_VERIFY(result->lists()[0]->table()->cellAtRow(0));
+    checkRow(result->lists()[0], 0);
+    click(dialog->saveButton());
+    QTRY_COMPARE(stored(m_rex).size(), rex + 1);
+}
+
+void tst_DownloadFlows::clockIsShownAndSynchronised()
+{
+    Meter meter(3);
+    Protocol3Meter &p3 = meter.engine().add(Protocol3Meter("P3CLOCK", readingsWith({ Dog1 })));
+    const QDateTime meterTime = QDateTime::currentDateTime().addSecs(-3 * 3600);
+    p3.setClock(meterTime);
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    const QString shownMeter = dialog->meterTimeText();
+    QCOMPARE(shownMeter,
+        Settings::instance()->msecsToDisplayText(QString::number(p3.clock().toMSecsSinceEpoch()), true));
+    QVERIFY(shownMeter != dialog->systemTimeText());
+
+    // Cancel changes nothing.
+    answerQuestion(false);
+    click(dialog->syncButton());
+    QCOMPARE(dialog->mode(), int(DownloadView::Download));
+    QCOMPARE(p3.requestCount("WTIM"), 0);
+
+    answerQuestion(true);
+    click(dialog->syncButton());
+    QTRY_COMPARE_WITH_TIMEOUT(lastBalloon(), QString("Time synchronized"), 10000);
+    QCOMPARE(dialog->mode(), int(DownloadView::TimeSyncEnded));
+    QCOMPARE(p3.requestCount("WTIM"), 1);
+    QVERIFY(qAbs(p3.clock().secsTo(QDateTime::currentDateTime())) < 5);
+    QCOMPARE(dialog->meterTimeText(), dialog->systemTimeText());
+    QVERIFY(dialog->readings().at(0).toObject().contains("time_diff"));
+    QCOMPARE(dialog->pageKey(), QString("complete"));
+
+    // A second synchronisation uses the link it has.
+    clearBalloons();
+    answerQuestion(true);
+    click(dialog->syncButton());
+    QTRY_COMPARE_WITH_TIMEOUT(lastBalloon(), QString("Time synchronized"), 10000);
+    QCOMPARE(p3.requestCount("WTIM"), 2);
+}
+
+void tst_DownloadFlows::clockSyncTimeoutKeepsCompletePage()
+{
+    Meter meter(3);
+    Protocol3Meter &p3 = meter.engine().add(Protocol3Meter("P3SYNCTO", readingsWith({ Dog1, Cat3 })));
+    p3.addFault("WTIM", 1, ProtocolMeter::Fault::Silence);
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    answerQuestion(true);
+    click(dialog->syncButton());
+    QTRY_COMPARE_WITH_TIMEOUT(lastBalloon(), QString("Failed to synchronize time."), 15000);
+    QCOMPARE(dialog->pageKey(), QString("complete"));
+    QCOMPARE(dialog->resultView()->remainingCount(), 2);
+    QCOMPARE(dialog->mode(), int(DownloadView::TimeSyncEnded));
+    QVERIFY(!dialog->meterLink());
+}
+
+void tst_DownloadFlows::clockReadTimeoutKeepsReadings()
+{
+    Meter meter(3);
+    Protocol3Meter &p3 = meter.engine().add(Protocol3Meter("P3READTO", readingsWith({ Dog1, Cat3 })));
+    p3.addFault("RTIM", 1, ProtocolMeter::Fault::Silence);
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->meterTimeText(), QString("unknown"));
+    QCOMPARE(dialog->resultView()->remainingCount(), 2);
+}
+
+void tst_DownloadFlows::noMeterGivesBalloon_data()
+{
+    QTest::addColumn<bool>("withTerminal");
+    QTest::newRow("no serial port") << false;
+    QTest::newRow("silent to the probe") << true;
+}
+
+void tst_DownloadFlows::noMeterGivesBalloon()
+{
+    QFETCH(bool, withTerminal);
+    std::unique_ptr<Meter> meter;
+    std::unique_ptr<ScopedSerialPorts> none;
+    if (withTerminal)
+        meter = std::make_unique<Meter>(3, false);
+    else
+        none = std::make_unique<ScopedSerialPorts>(QStringList());
+    QPointer<DownloadView> dialog = openDialog();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 10000);
+    QCOMPARE(lastBalloon(),
+        QString("Please retry to download after connecting\nthe device or turning on the device."));
+}
+
+void tst_DownloadFlows::meterSilentAfterProbeGivesUnknownError()
+{
+    Meter meter(3);
+    QPointer<DownloadView> dialog = openDialog();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("progress"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("connection error"), 10000);
+    QVERIFY(dialog->currentPage()->findChild<QLabel *>());
+    bool found = false;
+    for (QLabel *label : dialog->currentPage()->findChildren<QLabel *>())
+        found = found || label->text() == QString("Unknown error occurred. Please retry.");
+    QVERIFY(found);
+    snapshot(dialog, "unknown_error");
+    // Its button closes the dialog, and the port with it.
+    UiHIconTextButton *button = dialog->currentPage()->findChild<UiHIconTextButton *>();
+    click(button);
+    QTRY_VERIFY(dialog.isNull());
+    QTRY_COMPARE(meter.simulator->hostHandles(), 0);
+}
+
+void tst_DownloadFlows::lineClosedMidDownloadGivesConnectionError()
+{
+    Meter meter(3);
+    Protocol3Meter &p3 = meter.engine().add(Protocol3Meter("P3GONE", ProtocolReplies::makeReadings(60, 3)));
+    p3.addFault("GLUE", 1, ProtocolMeter::Fault::Silence);
+    p3.onRequest = [&meter](const QByteArray &taken, int n) {
+        if (taken == "GLUE" && n == 1)
+            QTimer::singleShot(0, [&meter] { meter.simulator.reset(); });
+    };
+    QPointer<DownloadView> dialog = openDialog();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("connection error"), 10000);
+    bool found = false;
+    for (QLabel *label : dialog->currentPage()->findChildren<QLabel *>())
+        found = found
+            || label->text() == QString("Please retry to download after connecting\nthe device or turning on the device.");
+    QVERIFY(found);
+    QVERIFY(!dialog->meterLink());
+}
+
+void tst_DownloadFlows::unreadableRecordsAreCounted()
+{
+    Meter meter(3);
+    QList<StoredReading> readings = readingsWith({ Dog1, Dog1, Cat3 });
+    readings[1].value = 2000; // no Hi flag: cannot be a reading
+    meter.engine().add(Protocol3Meter("P3BAD", readings));
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->resultView()->remainingCount(), 2);
+    QVERIFY2(dialog->resultView()->noticeText().contains("1 records from the meter could not be read"),
+        qPrintable(dialog->resultView()->noticeText()));
+}
+
+void tst_DownloadFlows::stoppedAgentKeepsLists()
+{
+    Meter meter(3);
+    meter.engine().add(Protocol3Meter("P3DOWN", readingsWith({ Dog1, Dog1, Cat3 })));
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    const QList<GlucosedownloadList *> lists = dialog->resultView()->lists();
+    QTRY_VERIFY(lists[0]->table()->cellAtRow(1));
+    checkRow(lists[0], 1);
+    lists[0]->petChooser()->setCurrentIndex(1);
+    click(lists[1]->header()->checkBox());
+
+    const QString db = m_agent.dbPath();
+    m_agent.stop();
+    const auto handler = m_proxy.handler;
+    m_proxy.handler = nullptr;
+    m_proxy.status = 502;
+    m_proxy.answer = QByteArray();
+    click(dialog->saveButton());
+    QTRY_COMPARE_WITH_TIMEOUT(lastBalloon(), QString("No response from server."), 10000);
+    QVERIFY(!dialog->resultView()->isSaving());
+
+    // Nothing left the lists: marks, pets and the count are as they were.
+    QCOMPARE(dialog->resultView()->lists(), lists);
+    QCOMPARE(dialog->resultView()->remainingCount(), 3);
+    QCOMPARE(lists[0]->checkedRows(), QList<int> { 1 });
+    QCOMPARE(lists[0]->petChooser()->currentIndex(), 1);
+    QCOMPARE(lists[1]->checkedRows(), QList<int> { 0 });
+
+    // With the agent back, the same press stores them.
+    QVERIFY(m_agent.start(db));
+    m_proxy.handler = handler;
+    const int bella = stored(m_bella).size();
+    click(dialog->saveButton());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull() || dialog->resultView()->remainingCount() == 1, 10000);
+    QCOMPARE(stored(m_bella).size(), bella + 1);
+}
+
+QTEST_MAIN(tst_DownloadFlows)
+#include "tst_download_flows.moc"

@@ -1,0 +1,602 @@
+// The graphs as a user meets them: drawn offscreen from the real agent with
+// seeded readings (reached through a proxy that records every command and can
+// hold replies back), hovered by pixel position, and written to PNG files.
+#include "../agent/AgentSeed.h"
+#include "AgentProcess.h"
+#include "TempSettings.h"
+#include "TestPaths.h"
+#include "TinyHttpServer.h"
+#include "app/NotificationCenter.h"
+#include "app/SLObject.h"
+#include "app/Settings.h"
+#include "app/VetData.h"
+#include "graphs/AverageGlucoseAnalysis.h"
+#include "graphs/AverageGlucoseAnalysisDialog.h"
+#include "graphs/ChartGlucoseValueDialog.h"
+#include "graphs/ChartView.h"
+#include "graphs/CurvedGraph.h"
+#include "graphs/CurvedGraphModel.h"
+#include "graphs/DailyTrendGraph.h"
+#include "graphs/GraphRules.h"
+#include "graphs/TrendGraph.h"
+#include "graphs/TrendGraphModel.h"
+#include "uikit/UIBalloonAlertView.h"
+
+#include <QGraphicsProxyWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTranslator>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+#include <QtTest>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+using namespace QtCharts;
+
+// Stands in for the report page maker: records what the graph held each time
+// its slot ran.
+class Receiver : public QObject {
+    Q_OBJECT
+public:
+    std::function<int()> probe;
+    QList<int> seen;
+public slots:
+    void loaded(QJsonObject *) { seen << (probe ? probe() : 0); }
+};
+
+// Records the periods posted to the calendar.
+class CalendarSpy : public QObject {
+    Q_OBJECT
+public:
+    CalendarSpy() { NotificationCenter::addObserver(this, QStringLiteral("NOTI_CALENDER_CHANGED"), "changed(QDate,QDate)"); }
+    ~CalendarSpy() override { NotificationCenter::removeObserver(this, QStringLiteral("NOTI_CALENDER_CHANGED")); }
+    QList<QPair<QDate, QDate>> posts;
+public slots:
+    void changed(QDate from, QDate to) { posts << qMakePair(from, to); }
+};
+
+class TestGraphsViews : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void trendGraphDrawsPeriod();
+    void trendHoverByPixel();
+    void trendAllDataPostsPeriod();
+    void dailyTrendAveragesAndDay();
+    void dailyTrendNullReplyKeepsChart();
+    void weeklyBars();
+    void curvedGraphCriterion_data();
+    void curvedGraphCriterion();
+    void petChangeReloads();
+    void twoLoadsKeepNewest_data();
+    void twoLoadsKeepNewest();
+
+private:
+    QList<QJsonObject> sent(const QString &cmd) const;
+    void settle();
+    static void moveTo(ChartView *view, const QPointF &p);
+    static QPointF pointPos(ChartView *view, int series, int index);
+    void snapshot(QWidget *w, const QString &name);
+    QJsonObject agentReply(const QString &cmd, const QDate &from, const QDate &to);
+
+    AgentProcess m_agent;
+    TinyHttpServer m_proxy;
+    QList<QJsonObject> m_commands;
+    std::unique_ptr<TempSettings> m_settings;
+    QTranslator m_translator;
+    QString m_petA, m_petB;
+    int m_countA = 0;
+    const QDate m_from { 2024, 5, 1 };
+    const QDate m_to { 2024, 5, 14 };
+};
+
+static const int kValues[] = { 55, 95, 130, 180, 210, 260, 75, 140 };
+static const char *const kTimes[] = { "08:15", "12:30", "20:45" };
+
+void TestGraphsViews::initTestCase()
+{
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    QVERIFY(m_agent.start());
+    m_proxy.handler = [this](const QJsonObject &command) {
+        m_commands << command;
+        return QJsonDocument(m_agent.command(command)).toJson(QJsonDocument::Compact);
+    };
+    QVERIFY(m_proxy.isListening());
+    m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_proxy.url()));
+    QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
+    QCoreApplication::installTranslator(&m_translator);
+    SLObject::setTransferTimeout(5000);
+
+    const QString owner = seed::addOwner(m_agent, QStringLiteral("Kim"));
+    m_petA = seed::addPet(m_agent, owner, QStringLiteral("Rex"));
+    m_petB = seed::addPet(m_agent, owner, QStringLiteral("Mimi"), QStringLiteral("Cat"));
+    QJsonArray readings;
+    int k = 0;
+    for (QDate d = m_from; d <= m_to; d = d.addDays(1)) {
+        for (const char *t : kTimes) {
+            QJsonObject extra;
+            if (k % 5 == 0)
+                extra = { { "insulin_type", "Lantus|NPH" }, { "insulin_amount", QStringLiteral("%1").arg(k % 7 + 1) } };
+            readings << seed::reading(m_petA, QString::number(kValues[k % 8] + d.day()),
+                d.toString(Qt::ISODate) + 'T' + t + QStringLiteral(":00+02:00"), extra);
+            ++k;
+        }
+    }
+    m_countA = readings.size();
+    QCOMPARE(AgentProcess::code(seed::upload(m_agent, readings)), QString());
+    QCOMPARE(AgentProcess::code(seed::upload(m_agent,
+                 { seed::reading(m_petB, "120", "2024-05-03T09:00:00+02:00"),
+                     seed::reading(m_petB, "90", "2024-05-04T09:00:00+02:00") })),
+        QString());
+    VetData::instance()->getOwnersList();
+    QTRY_VERIFY(!VetData::instance()->currentPetIdx().isEmpty());
+    VetData::instance()->presetCurrentPetIdx(m_petA);
+    QCOMPARE(VetData::instance()->currentPetIdx(), m_petA);
+}
+
+void TestGraphsViews::cleanupTestCase()
+{
+    qDeleteAll(UIBalloonAlertView::balloons());
+}
+
+QList<QJsonObject> TestGraphsViews::sent(const QString &cmd) const
+{
+    QList<QJsonObject> data;
+    for (const QJsonObject &c : m_commands) {
+        if (c.value("cmd").toString() == cmd)
+            data << c.value("data").toArray().at(0).toObject();
+    }
+    return data;
+}
+
+void TestGraphsViews::settle()
+{
+    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestGraphsViews::moveTo(ChartView *view, const QPointF &p)
+{
+    QMouseEvent move(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+}
+
+QPointF TestGraphsViews::pointPos(ChartView *view, int series, int index)
+{
+    auto *xy = qobject_cast<QXYSeries *>(view->chart()->series().at(series));
+    return view->mapFromScene(view->chart()->mapToPosition(xy->at(index), xy));
+}
+
+void TestGraphsViews::snapshot(QWidget *w, const QString &name)
+{
+    QVERIFY(w->grab().save(TestPaths::artifactDir() + QStringLiteral("/graphs_") + name + QStringLiteral(".png")));
+}
+
+QJsonObject TestGraphsViews::agentReply(const QString &cmd, const QDate &from, const QDate &to)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    return m_agent.command(cmd,
+        seed::period(m_petA, Settings::textToIsoDateTimeString(from.toString(format), format),
+            Settings::textToIsoDateTimeString(to.addDays(1).toString(format), format)));
+}
+
+void TestGraphsViews::trendGraphDrawsPeriod()
+{
+    TrendGraph graph(0, nullptr);
+    graph.resize(1000, 420);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    Receiver receiver;
+    receiver.probe = [&] { return graph.chartView ? graph.model->count() : -1; };
+    m_commands.clear();
+    graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(receiver.seen, QList<int> { m_countA });
+
+    const QJsonObject request = sent("getTrendgraph").value(0);
+    QCOMPARE(request.value("from_date").toString(), QStringLiteral("2024-05-01T00:00:00+02:00"));
+    QCOMPARE(request.value("to_date").toString(), QStringLiteral("2024-05-15T00:00:00+02:00"));
+    QCOMPARE(request.value("order").toString(), QStringLiteral("asc"));
+
+    QChart *chart = graph.chartView->chart();
+    const double begin = graph.model->getBeginPropose(), end = graph.model->getEndPropose();
+    QVERIFY(begin > 0 && end > begin);
+    int above = 0, inside = 0, below = 0;
+    for (int i = 0; i < graph.model->count(); ++i) {
+        const double g = graph.model->getGlucose(i);
+        (g < begin ? below : g > end ? above : inside)++;
+    }
+    QVERIFY(above > 0 && inside > 0 && below > 0);
+    QCOMPARE(qobject_cast<QXYSeries *>(chart->series().at(0))->count(), m_countA);
+    QCOMPARE(qobject_cast<QXYSeries *>(chart->series().at(1))->count(), above);
+    QCOMPARE(qobject_cast<QXYSeries *>(chart->series().at(2))->count(), inside);
+    QCOMPARE(qobject_cast<QXYSeries *>(chart->series().at(3))->count(), below);
+    QCOMPARE(qobject_cast<QScatterSeries *>(chart->series().at(1))->color(), QColor("#ec0000"));
+    QCOMPARE(qobject_cast<QScatterSeries *>(chart->series().at(3))->color(), QColor("#0998f3"));
+
+    auto *axisX = qobject_cast<QDateTimeAxis *>(chart->axes(Qt::Horizontal).value(0));
+    QCOMPARE(axisX->min(), QDateTime(m_from, QTime(0, 0)));
+    QCOMPARE(axisX->max(), QDateTime(m_to, QTime(23, 59, 59, 999)));
+    QCOMPARE(axisX->tickCount(), graph.model->getTickCount(int(chart->plotArea().width())));
+    QCOMPARE(axisX->tickCount(), int(std::ceil(chart->plotArea().width() / 130)) + 1);
+    auto *axisY = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
+    const GraphRules::Range range = GraphRules::glucoseRange(
+        true, begin, end, graph.model->getMinGlucose(), graph.model->getMaxGlucose());
+    QCOMPARE(axisY->min(), range.min);
+    QCOMPARE(axisY->max(), range.max);
+    QCOMPARE(axisY->labelFormat(), QStringLiteral("%.0lf"));
+    QCOMPARE(axisY->titleText(), QStringLiteral("Glucose(mg/dL)"));
+    QCOMPARE(qobject_cast<QLabel *>(graph.lowLabel()->widget())->text(), QString::number(begin));
+    QCOMPARE(qobject_cast<QLabel *>(graph.highLabel()->widget())->text(), QString::number(end));
+    // The upper label sits above the lower one, right of the plot.
+    QVERIFY(graph.highLabel()->pos().y() < graph.lowLabel()->pos().y());
+    QVERIFY(graph.highLabel()->pos().x() >= chart->plotArea().right());
+    snapshot(&graph, QStringLiteral("trend"));
+}
+
+void TestGraphsViews::trendHoverByPixel()
+{
+    TrendGraph graph(0, nullptr);
+    graph.resize(1000, 420);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    Receiver receiver;
+    graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(receiver.seen.size(), 1);
+    QTest::qWait(20);
+    ChartGlucoseValueDialog *popup = graph.popup();
+    QVERIFY(popup && !popup->isVisible());
+
+    // The fifth reading: 12 May... whatever it is, its own texts come back.
+    const int i = 20;
+    const QJsonObject reading = graph.model->getRecord(i);
+    moveTo(graph.chartView, pointPos(graph.chartView, 0, i) + QPointF(4, -4));
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->currentIndex, i);
+    QCOMPARE(popup->titleText(), graph.model->getTimeSlotName(i));
+    QCOMPARE(popup->valueText(), reading.value("glucose_data").toString());
+    const QDateTime when = GraphRules::readingDateTime(reading);
+    QCOMPARE(popup->bottomText(), when.toString("yyyy-MM-dd") + '\n' + when.toString(Settings::instance()->getTimeFormat()));
+    QVERIFY(popup->colorStyle().contains(GraphRules::trendPopupColor(
+        graph.model->getGlucose(i), graph.model->getBeginPropose(), graph.model->getEndPropose())));
+    // Above the point, centred on it.
+    const QPointF scenePos = graph.chartView->chart()->mapToPosition(
+        qobject_cast<QXYSeries *>(graph.chartView->chart()->series().at(0))->at(i));
+    QCOMPARE(popup->pos(), GraphRules::popupPlace(int(scenePos.x()), int(scenePos.y()), 105, popup->height(), true));
+    snapshot(&graph, QStringLiteral("trend_hover"));
+
+    // The report page draws the pop-up where it stands.
+    QImage page(graph.size(), QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    graph.renderValuePopup(&page, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
+    const QPoint inside = graph.chartView->mapToParent(popup->geometry().center());
+    QVERIFY(page.pixelColor(inside) != QColor(Qt::white));
+
+    moveTo(graph.chartView, QPointF(2, 2));
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(popup->currentIndex, INT_MAX);
+    page.fill(Qt::white);
+    graph.renderValuePopup(&page, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
+    QCOMPARE(page.pixelColor(inside), QColor(Qt::white));
+}
+
+void TestGraphsViews::trendAllDataPostsPeriod()
+{
+    CalendarSpy calendar;
+    TrendGraph graph(0, nullptr);
+    Receiver receiver;
+    graph.setDateRange(nullptr, nullptr, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(receiver.seen.size(), 1);
+    QCOMPARE(calendar.posts, (QList<QPair<QDate, QDate>> { { m_from, m_to } }));
+    QCOMPARE(graph.model->count(), m_countA);
+}
+
+void TestGraphsViews::dailyTrendAveragesAndDay()
+{
+    DailyTrendGraph graph(nullptr);
+    graph.resize(1000, 460);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    Receiver receiver;
+    receiver.probe = [&] { return graph.chartView() ? graph.chartView()->chart()->series().size() : -1; };
+    graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(receiver.seen, QList<int> { 3 });
+    QTest::qWait(20);
+
+    const QJsonObject reply = agentReply(QStringLiteral("getDailyglucose"), m_from, m_to);
+    QChart *chart = graph.chartView()->chart();
+    auto *readings = qobject_cast<QXYSeries *>(chart->series().at(0));
+    QCOMPARE(readings->count(), m_countA);
+    QCOMPARE(readings->at(0).x(), 8.25);
+    QCOMPARE(readings->at(2).x(), 20.75);
+    // Only the three hours with readings have an average point.
+    auto *averages = qobject_cast<QXYSeries *>(chart->series().at(1));
+    QCOMPARE(averages->count(), 3);
+    QCOMPARE(averages->at(0).x(), 8.0);
+    QCOMPARE(averages->pointsVector().toList(), GraphRules::hourlyPoints(reply.value("allday").toObject()));
+    auto *axisX = qobject_cast<QValueAxis *>(chart->axes(Qt::Horizontal).value(0));
+    QCOMPARE(axisX->tickCount(), 13);
+    QCOMPARE(axisX->max(), 24.0);
+
+    // A reading of the morning slot is captioned Morning in this view too.
+    const QString slot0 = reply.value("glucose0").toObject().value("time_slot").toString();
+    QCOMPARE(slot0, QStringLiteral("bb"));
+    QCOMPARE(graph.timeSlotCaption(0), QStringLiteral("Morning"));
+
+    auto *list = graph.findChild<QListWidget *>("listWidget");
+    QCOMPARE(list->count(), m_from.daysTo(m_to) + 1);
+    QCOMPARE(list->item(2)->text(), QStringLiteral("2024-05-03"));
+    QListWidgetItem *day = list->item(2);
+    list->setCurrentItem(day);
+    emit list->itemClicked(day);
+    QCOMPARE(chart->series().size(), 5);
+    auto *dayLine = qobject_cast<QXYSeries *>(chart->series().at(3));
+    QCOMPARE(dayLine->pointsVector().toList(),
+        GraphRules::hourlyPoints(GraphRules::dayEntry(reply, QStringLiteral("2024-05-03"))));
+    QCOMPARE(dayLine->count(), 3);
+
+    // The day's point wins and its pop-up is titled by the day.
+    ChartGlucoseValueDialog *popup = graph.popup();
+    moveTo(graph.chartView(), pointPos(graph.chartView(), 3, 0));
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->titleText(), QStringLiteral("2024-05-03"));
+    QVERIFY(popup->colorStyle().contains("#e74620"));
+    QCOMPARE(popup->bottomText(), QTime(8, 0).toString(Settings::instance()->getTimeFormat()));
+    snapshot(&graph, QStringLiteral("daily_trend_day"));
+    // Same index on another curve fills the pop-up anew.
+    moveTo(graph.chartView(), pointPos(graph.chartView(), 1, 0));
+    QCOMPARE(popup->currentIndex, 0);
+    QCOMPARE(popup->titleText(), QStringLiteral("Average\nValues"));
+    QVERIFY(popup->colorStyle().contains("#00604f"));
+    snapshot(&graph, QStringLiteral("daily_trend_average"));
+
+    // Another day replaces the overlay.
+    emit list->itemClicked(list->item(5));
+    QCOMPARE(chart->series().size(), 5);
+    QCOMPARE(qobject_cast<QXYSeries *>(chart->series().at(3))->pointsVector().toList(),
+        GraphRules::hourlyPoints(GraphRules::dayEntry(reply, QStringLiteral("2024-05-06"))));
+
+    // Wide pages get one tick per hour.
+    graph.resize(1501, 460);
+    QCOMPARE(axisX->tickCount(), 25);
+    graph.resize(1450, 460);
+    QCOMPARE(axisX->tickCount(), 25);
+    graph.resize(1399, 460);
+    QCOMPARE(axisX->tickCount(), 13);
+    graph.resize(1000, 460);
+    graph.hideDayList();
+    QVERIFY(list->isHidden());
+    snapshot(&graph, QStringLiteral("daily_trend_report"));
+}
+
+void TestGraphsViews::dailyTrendNullReplyKeepsChart()
+{
+    DailyTrendGraph graph(nullptr);
+    graph.resize(1000, 460);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    Receiver receiver;
+    graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(receiver.seen.size(), 1);
+    QTest::qWait(20);
+    ChartView *view = graph.chartView();
+
+    m_proxy.holding = true;
+    const int before = m_proxy.requests.size();
+    graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(m_proxy.requests.size(), before + 1);
+    m_proxy.holding = false;
+    m_proxy.respond(m_proxy.requests.last(), 500, QByteArray());
+    QTRY_COMPARE(receiver.seen.size(), 2);
+
+    // The chart on screen and the data its hover reads stay together.
+    QCOMPARE(graph.chartView(), view);
+    QCOMPARE(graph.data().value("glucose").toObject().value("count").toString().toInt(), m_countA);
+    const int i = 7;
+    moveTo(view, pointPos(view, 0, i));
+    QVERIFY(graph.popup()->isVisible());
+    QCOMPARE(graph.popup()->titleText(), graph.timeSlotCaption(i));
+    QVERIFY(!graph.popup()->bottomText().startsWith(QStringLiteral("1970")));
+}
+
+void TestGraphsViews::weeklyBars()
+{
+    CalendarSpy calendar;
+    AverageGlucoseAnalysis graph(nullptr);
+    graph.resize(1000, 460);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    Receiver receiver;
+    graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(receiver.seen.size(), 1);
+    QVERIFY(calendar.posts.isEmpty());
+
+    const QJsonObject weekly
+        = agentReply(QStringLiteral("getAverageanalysis"), m_from, m_to).value("weekly_average").toObject();
+    QCOMPARE(graph.bars()->count(), 7);
+    for (int d = 0; d < 7; ++d) {
+        QCOMPARE(graph.bars()->at(d),
+            qreal(weekly.value(QLatin1String(AverageGlucoseAnalysis::kWeekdayKeys[d])).toString().toFloat()));
+        QCOMPARE(graph.counts().at(d),
+            weekly.value(QLatin1String(AverageGlucoseAnalysis::kWeekdayKeys[d]) + QStringLiteral("_count")).toString());
+    }
+    QVERIFY(AverageGlucoseAnalysis::hasWeeklyData(weekly));
+
+    QVERIFY(QMetaObject::invokeMethod(&graph, "weekHovered", Q_ARG(bool, true), Q_ARG(int, 3),
+        Q_ARG(QtCharts::QBarSet *, graph.bars())));
+    AverageGlucoseAnalysisDialog *popup = graph.popup();
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->titleText(), graph.counts().at(3) + '/' + weekly.value("weekly_count").toString());
+    QCOMPARE(popup->valueText(), QString::number(graph.bars()->at(3)));
+    QCOMPARE(popup->unitText(), QStringLiteral("mg/dL"));
+    snapshot(&graph, QStringLiteral("weekly_average"));
+    QVERIFY(QMetaObject::invokeMethod(&graph, "weekHovered", Q_ARG(bool, false), Q_ARG(int, 3),
+        Q_ARG(QtCharts::QBarSet *, graph.bars())));
+    QVERIFY(!popup->isVisible());
+}
+
+void TestGraphsViews::curvedGraphCriterion_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("mg/dL") << "mg/dL";
+    QTest::newRow("mmol/L") << "mmol/L";
+}
+
+void TestGraphsViews::curvedGraphCriterion()
+{
+    QFETCH(QString, unit);
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
+    Settings::instance()->setGlucoseCurveStandard(150);
+    CurvedGraph graph(0, nullptr);
+    graph.resize(883, 477);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    QCOMPARE(graph.findChild<QLineEdit *>("lineEdit_standard")->text(), QStringLiteral("150"));
+    Receiver receiver;
+    const QDateTime from(m_from, QTime(0, 0)), to(m_to.addDays(1), QTime(0, 0));
+    graph.setDateRange(&from, &to, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(receiver.seen.size(), 1);
+    QTest::qWait(20);
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
+
+    // The same readings are judged alike in either unit.
+    int expectedAbove = 0;
+    for (int k = 0; k < m_countA; ++k)
+        expectedAbove += kValues[k % 8] + m_from.addDays(k / 3).day() > 150;
+    QChart *chart = graph.chartView->chart();
+    QCOMPARE(qobject_cast<QXYSeries *>(chart->series().at(1))->count(), expectedAbove);
+    QCOMPARE(qobject_cast<QXYSeries *>(chart->series().at(2))->count(), m_countA - expectedAbove);
+
+    // Insulin: Lantus|NPH on every fifth reading, two rows each.
+    const QJsonArray rows = graph.insulinTableRows();
+    QCOMPARE(rows.size(), 2 * ((m_countA + 4) / 5));
+    QCOMPARE(rows.at(0).toObject().value("c_index").toString(), QStringLiteral("1"));
+    QCOMPARE(rows.at(0).toObject().value("c_insulin_type").toString(), QStringLiteral("Lantus"));
+    QCOMPARE(rows.at(1).toObject().value("c_insulin_amount").toString(), QStringLiteral("0"));
+    QCOMPARE(graph.numberOfRows(), rows.size());
+    QVERIFY(!graph.cellForRowAtIndex(rows.size()));
+
+    // Runs at or below the criterion: more than four, so none is listed.
+    const QStringList lines = [&] {
+        QList<QDateTime> marks;
+        for (int i = 0; i < graph.model->count(); ++i)
+            marks << (graph.model->getGlucose(i) <= GraphRules::criterionInUnit(150, unit == "mmol/L") ? QDateTime::fromMSecsSinceEpoch(graph.model->getTime(i))
+                                                                     : QDateTime::fromMSecsSinceEpoch(0));
+        return GraphRules::durationLines(marks);
+    }();
+    QCOMPARE(graph.durationLabels().size(), lines.size() > 4 ? 0 : lines.size());
+    QCOMPARE(graph.findChild<QLabel *>("label_lowest")->text(), QString::number(graph.model->getLowestGlucose(), 'g', 6));
+    snapshot(&graph, QStringLiteral("curved_") + QString(unit).replace('/', '_'));
+
+    // A criterion of 250 reloads and leaves the edit enabled afterwards.
+    const int sentBefore = sent("getTrendgraph").size();
+    graph.findChild<QLineEdit *>("lineEdit_standard")->setText(QStringLiteral("250"));
+    QVERIFY(!graph.findChild<QLineEdit *>("lineEdit_standard")->isEnabled());
+    QTRY_VERIFY(graph.findChild<QLineEdit *>("lineEdit_standard")->isEnabled());
+    QCOMPARE(sent("getTrendgraph").size(), sentBefore + 1);
+    QCOMPARE(Settings::instance()->getGlucoseCurveStandard(), 250);
+    graph.findChild<QLineEdit *>("lineEdit_standard")->setText(QStringLiteral("700"));
+    QCOMPARE(Settings::instance()->getGlucoseCurveStandard(), 250);
+    Settings::instance()->setGlucoseCurveStandard(150);
+}
+
+void TestGraphsViews::petChangeReloads()
+{
+    TrendGraph trend(0, nullptr);
+    DailyTrendGraph daily(nullptr);
+    AverageGlucoseAnalysis weekly(nullptr);
+    Receiver receiver;
+    trend.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
+    daily.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
+    weekly.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(receiver.seen.size(), 3);
+    QCOMPARE(trend.model->count(), m_countA);
+
+    m_commands.clear();
+    const int rowB = VetData::instance()->petsList().value("pet1").toObject().value("pet_idx").toString() == m_petB ? 1 : 0;
+    VetData::instance()->setCurrentPetIndex(rowB);
+    QTRY_COMPARE(trend.model->count(), 2);
+    QTRY_COMPARE(daily.data().value("glucose").toObject().value("count").toString(), QStringLiteral("2"));
+    QTRY_COMPARE(sent("getAverageanalysis").size(), 1);
+    for (const char *cmd : { "getTrendgraph", "getDailyglucose", "getAverageanalysis" }) {
+        QCOMPARE(sent(cmd).value(0).value("pet_idx").toString(), m_petB);
+        QCOMPARE(sent(cmd).value(0).value("to_date").toString(), QStringLiteral("2024-05-15T00:00:00+02:00"));
+    }
+    QCOMPARE(qobject_cast<QXYSeries *>(trend.chartView->chart()->series().at(0))->count(), 2);
+    VetData::instance()->setCurrentPetIndex(1 - rowB);
+    QTRY_COMPARE(trend.model->count(), m_countA);
+    settle();
+}
+
+void TestGraphsViews::twoLoadsKeepNewest_data()
+{
+    QTest::addColumn<bool>("newestFirst");
+    QTest::addColumn<bool>("allData");
+    QTest::newRow("newest answered first") << true << false;
+    QTest::newRow("oldest answered first") << false << false;
+    QTest::newRow("all data twice") << true << true;
+}
+
+void TestGraphsViews::twoLoadsKeepNewest()
+{
+    QFETCH(bool, newestFirst);
+    QFETCH(bool, allData);
+    CalendarSpy calendar;
+    TrendGraph graph(0, nullptr);
+    Receiver receiver;
+    receiver.probe = [&] { return graph.model->count(); };
+    const QDate shortTo = m_from.addDays(1);
+    const int before = m_proxy.requests.size();
+    m_proxy.holding = true;
+    graph.setDateRange(nullptr, nullptr, &receiver, SLOT(loaded(QJsonObject *)));
+    if (allData)
+        graph.setDateRange(nullptr, nullptr, &receiver, SLOT(loaded(QJsonObject *)));
+    else
+        graph.setDateRange(&m_from, &shortTo, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(m_proxy.requests.size(), before + 2);
+    m_proxy.holding = false;
+    const int newestCount = allData ? m_countA : 6;
+    // The two requests may reach the proxy in either order; the newest is the
+    // one for the short period (all-data requests are alike).
+    const bool swapped = !allData
+        && m_proxy.requests.at(before).command().value("data").toArray().at(0).toObject().value("to_date").toString()
+            == QStringLiteral("2024-05-03T00:00:00+02:00");
+    auto answer = [&](int k) {
+        const TinyHttpServer::Request &r = m_proxy.requests.at(before + (swapped ? 1 - k : k));
+        m_proxy.respond(r, 200, QJsonDocument(m_agent.command(r.command())).toJson(QJsonDocument::Compact));
+    };
+    if (allData) {
+        answer(0);
+        answer(1);
+        QTRY_COMPARE(receiver.seen, (QList<int> { newestCount, newestCount }));
+    } else if (newestFirst) {
+        answer(1);
+        QTRY_COMPARE(receiver.seen, (QList<int> { newestCount, newestCount }));
+        answer(0);
+    } else {
+        answer(0);
+        QTest::qWait(200);
+        QVERIFY(receiver.seen.isEmpty());
+        answer(1);
+        QTRY_COMPARE(receiver.seen, (QList<int> { newestCount, newestCount }));
+    }
+    QTest::qWait(200);
+    // The superseded reply changed nothing and posted nothing.
+    QCOMPARE(receiver.seen.size(), 2);
+    QCOMPARE(graph.model->count(), newestCount);
+    QCOMPARE(qobject_cast<QXYSeries *>(graph.chartView->chart()->series().at(0))->count(), newestCount);
+    QCOMPARE(calendar.posts.size(), allData ? 1 : 0);
+    settle();
+}
+
+QTEST_MAIN(TestGraphsViews)
+#include "tst_graphs_views.moc"

@@ -1,0 +1,217 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>CSVMakerThread</name>
+    <message>
+        <source>PET_SEX_MALE</source>
+        <translation>Male</translation>
+    </message>
+    <message>
+        <source>PET_SEX_MALE_M</source>
+        <translation>Male(N.)</translation>
+    </message>
+    <message>
+        <source>PET_SEX_FEMALE</source>
+        <translation>Female</translation>
+    </message>
+    <message>
+        <source>PET_SEX_FEMALE_M</source>
+        <translation>Female(N.)</translation>
+    </message>
+</context>
+<context>
+    <name>XLSMakerThread</name>
+    <message>
+        <source>PET_SEX_MALE</source>
+        <translation>Male</translation>
+    </message>
+    <message>
+        <source>PET_SEX_MALE_M</source>
+        <translation>Male(N.)</translation>
+    </message>
+    <message>
+        <source>PET_SEX_FEMALE</source>
+        <translation>Female</translation>
+    </message>
+    <message>
+        <source>PET_SEX_FEMALE_M</source>
+        <translation>Female(N.)</translation>
+    </message>
+</context>
+<context>
+    <name>CSVMakerModel</name>
+    <message>
+        <source>DATA_EXPORT_GLUCOSE_REPORT</source>
+        <translation>Glucose Report</translation>
+    </message>
+</context>
+<context>
+    <name>XLSMakerModel</name>
+    <message>
+        <source>DATA_EXPORT_GLUCOSE_REPORT</source>
+        <translation>Glucose Report</translation>
+    </message>
+</context>
+<context>
+    <name>DataSendView</name>
+    <message>
+        <source>DATA_EXPORT_TITLE</source>
+        <translation>Export Data</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SAVE_AS</source>
+        <translation>File Location</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_FILE_PATH</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SETTING_FILE_FORMAT</source>
+        <translation>File Format</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_TERM</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELCET_1DAY</source>
+        <translation>1 day</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELCET_3DAYS</source>
+        <translation>3 days</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELCET_7DAYS</source>
+        <translation>7 days</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELCET_14DAYS</source>
+        <translation>14 days</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELCET_30DAYS</source>
+        <translation>30 days</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELCET_60DAYS</source>
+        <translation>60 days</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELCET_90DAYS</source>
+        <translation>90 days</translation>
+    </message>
+    <message>
+        <source>REPORT_SELECT_ALL_DATA</source>
+        <translation>All Data</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELECT_USER_INVALID_POPUP</source>
+        <translation>At least one user shoud be selected.</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELECT_CHECK_DIRECTORY_POPUP</source>
+        <translation>Pease select the location of saved file.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_GLUCOSE_DATA_ROAD_FAIL_POPUP</source>
+        <translation>There is no glucose data.</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_FILE_WRITE_FAIL_POPUP</source>
+        <translation>The file could not be written.</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_REPORT_UNAVAILABLE_POPUP</source>
+        <translation>PDF and JPG reports are not available.</translation>
+    </message>
+</context>
+<context>
+    <name>DataLoadView</name>
+    <message>
+        <source>DATA_IMPORT_TITLE</source>
+        <translation>Import Data</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SAVE_AS</source>
+        <translation>File Location</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_FILE_PATH</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_TERM</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_NAME</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SPECIES</source>
+        <translation>Species</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_BIRTH</source>
+        <translation>Date of Birth</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SEX</source>
+        <translation>Sex</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_FORMAT_POPUP</source>
+        <translation>Failed to import data.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_POPUP</source>
+        <translation>%1 lines were skipped: their date could not be read.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_NO_PET_POPUP</source>
+        <translation>Select a pet first.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_OTHER_PET_CONFIRM</source>
+        <translation>This file holds the readings of %1 (%2). Store them for %3 (%4)?</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_UPLOAD_INCOMPLETE_POPUP</source>
+        <translation>Not every reading was stored.</translation>
+    </message>
+</context>
+<context>
+    <name>dataimportcompleteview</name>
+    <message>
+        <source>DATA_DOWNLOAD_DATA_COUNT</source>
+        <translation>Number of Data</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_DATE</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_TIME</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_BLOOD_GLUCOSE</source>
+        <translation>Glucose</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_RESULT_COUNTS</source>
+        <translation>Added: %1   Already present: %2   Refused: %3</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_RESULT_SKIPPED</source>
+        <translation>Skipped lines (date not readable): %1</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_RESULT_UNANSWERED</source>
+        <translation>The data agent did not confirm every reading.</translation>
+    </message>
+</context>
+</TS>

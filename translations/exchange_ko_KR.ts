@@ -1,0 +1,217 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko_KR">
+<context>
+    <name>CSVMakerThread</name>
+    <message>
+        <source>PET_SEX_MALE</source>
+        <translation>수컷</translation>
+    </message>
+    <message>
+        <source>PET_SEX_MALE_M</source>
+        <translation>수컷(중성화)</translation>
+    </message>
+    <message>
+        <source>PET_SEX_FEMALE</source>
+        <translation>암컷</translation>
+    </message>
+    <message>
+        <source>PET_SEX_FEMALE_M</source>
+        <translation>암컷(중성화)</translation>
+    </message>
+</context>
+<context>
+    <name>XLSMakerThread</name>
+    <message>
+        <source>PET_SEX_MALE</source>
+        <translation>수컷</translation>
+    </message>
+    <message>
+        <source>PET_SEX_MALE_M</source>
+        <translation>수컷(중성화)</translation>
+    </message>
+    <message>
+        <source>PET_SEX_FEMALE</source>
+        <translation>암컷</translation>
+    </message>
+    <message>
+        <source>PET_SEX_FEMALE_M</source>
+        <translation>암컷(중성화)</translation>
+    </message>
+</context>
+<context>
+    <name>CSVMakerModel</name>
+    <message>
+        <source>DATA_EXPORT_GLUCOSE_REPORT</source>
+        <translation>혈당 리포트</translation>
+    </message>
+</context>
+<context>
+    <name>XLSMakerModel</name>
+    <message>
+        <source>DATA_EXPORT_GLUCOSE_REPORT</source>
+        <translation>혈당 리포트</translation>
+    </message>
+</context>
+<context>
+    <name>DataSendView</name>
+    <message>
+        <source>DATA_EXPORT_TITLE</source>
+        <translation>데이터 내보내기</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SAVE_AS</source>
+        <translation>파일 위치</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_FILE_PATH</source>
+        <translation>찾아보기</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SETTING_FILE_FORMAT</source>
+        <translation>파일 형식</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_TERM</source>
+        <translation>기간</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELCET_1DAY</source>
+        <translation>1일</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELCET_3DAYS</source>
+        <translation>3일</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELCET_7DAYS</source>
+        <translation>7일</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELCET_14DAYS</source>
+        <translation>14일</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELCET_30DAYS</source>
+        <translation>30일</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELCET_60DAYS</source>
+        <translation>60일</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELCET_90DAYS</source>
+        <translation>90일</translation>
+    </message>
+    <message>
+        <source>REPORT_SELECT_ALL_DATA</source>
+        <translation>전체 데이터</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELECT_USER_INVALID_POPUP</source>
+        <translation>반려동물을 한 마리 이상 선택해야 합니다.</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_SELECT_CHECK_DIRECTORY_POPUP</source>
+        <translation>파일을 저장할 위치를 선택하세요.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_GLUCOSE_DATA_ROAD_FAIL_POPUP</source>
+        <translation>혈당 데이터가 없습니다.</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_FILE_WRITE_FAIL_POPUP</source>
+        <translation>파일을 쓸 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>DATA_EXPORT_REPORT_UNAVAILABLE_POPUP</source>
+        <translation>PDF와 JPG 리포트는 사용할 수 없습니다.</translation>
+    </message>
+</context>
+<context>
+    <name>DataLoadView</name>
+    <message>
+        <source>DATA_IMPORT_TITLE</source>
+        <translation>데이터 가져오기</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SAVE_AS</source>
+        <translation>파일 위치</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_FILE_PATH</source>
+        <translation>찾아보기</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_TERM</source>
+        <translation>기간</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_NAME</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SPECIES</source>
+        <translation>종</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_BIRTH</source>
+        <translation>생년월일</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SEX</source>
+        <translation>성별</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_FORMAT_POPUP</source>
+        <translation>데이터를 가져오지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_POPUP</source>
+        <translation>날짜를 읽을 수 없어 %1줄을 건너뛰었습니다.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_NO_PET_POPUP</source>
+        <translation>먼저 반려동물을 선택하세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_OTHER_PET_CONFIRM</source>
+        <translation>이 파일은 %1(%2)의 데이터입니다. %3(%4)에 저장할까요?</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_UPLOAD_INCOMPLETE_POPUP</source>
+        <translation>일부 데이터가 저장되지 않았습니다.</translation>
+    </message>
+</context>
+<context>
+    <name>dataimportcompleteview</name>
+    <message>
+        <source>DATA_DOWNLOAD_DATA_COUNT</source>
+        <translation>데이터 개수</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_DATE</source>
+        <translation>날짜</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_TIME</source>
+        <translation>시간</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_BLOOD_GLUCOSE</source>
+        <translation>혈당</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_RESULT_COUNTS</source>
+        <translation>추가됨: %1   이미 있음: %2   거부됨: %3</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_RESULT_SKIPPED</source>
+        <translation>건너뛴 줄(날짜 오류): %1</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_RESULT_UNANSWERED</source>
+        <translation>데이터 에이전트가 일부 데이터를 확인하지 않았습니다.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,180 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>TrendGraph</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>TREND_GRAPH_DATE</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>TREND_GRAPH_BLOOD_GLUCOSE</source>
+        <translation>Glucose</translation>
+    </message>
+</context>
+<context>
+    <name>TrendGraphModel</name>
+    <message>
+        <source>TESTSCHEDULE_MORNING</source>
+        <translation>Morning</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_NOON</source>
+        <translation>Daytime</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_AFTERNOON</source>
+        <translation>Afternoon</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_EVENING</source>
+        <translation>Evening</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_NIGHT</source>
+        <translation>Night</translation>
+    </message>
+    <message>
+        <source>TREND_GRAPH_SLEEP</source>
+        <translation>Dawn</translation>
+    </message>
+</context>
+<context>
+    <name>DailyTrendGraph</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>DAILY_TREND_GRAPH_DATE</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>DAILY_TREND_GRAPH_BLOOD_GLUCOSE</source>
+        <translation>Glucose</translation>
+    </message>
+    <message>
+        <source>DAILY_TREND_GRAPH_TIME</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>DAILY_TREND_GRAPH_AVG</source>
+        <translation>Average
+Values</translation>
+    </message>
+    <message>
+        <source>DAILY_TREND_GRAPH_SELECT_DAY</source>
+        <translation>Selected
+Date</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_MORNING</source>
+        <translation>Morning</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_NOON</source>
+        <translation>Daytime</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_AFTERNOON</source>
+        <translation>Afternoon</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_EVENING</source>
+        <translation>Evening</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_NIGHT </source>
+        <translation>Night</translation>
+    </message>
+</context>
+<context>
+    <name>AverageGlucoseAnalysis</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_AVERAGE_VALUE_DAYS</source>
+        <translation>Daily Average Values</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_PRE_MEAL</source>
+        <translation>Pre-meal</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_SUN</source>
+        <translation>SUN</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_MON</source>
+        <translation>MON</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_TUE</source>
+        <translation>TUE</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_WED</source>
+        <translation>WED</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_THU</source>
+        <translation>THU</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_FRI</source>
+        <translation>FRI</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_SAT</source>
+        <translation>SAT</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_WEEK</source>
+        <translation>Week</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_BLOOD_GLUCOSE</source>
+        <translation>Glucose</translation>
+    </message>
+</context>
+<context>
+    <name>CurvedGraphModel</name>
+    <message>
+        <source>TREND_GRAPH_BEFORE_BREAKFAST</source>
+        <translation>Before-
+Breakfast</translation>
+    </message>
+    <message>
+        <source>TREND_GRAPH_BEFORE_LUNCH</source>
+        <translation>Before-
+Lunch</translation>
+    </message>
+    <message>
+        <source>TREND_GRAPH_BEFORE_DINNER</source>
+        <translation>Before-
+Dinner</translation>
+    </message>
+    <message>
+        <source>TREND_GRAPH_NIGHT</source>
+        <translation>Before-
+Sleep</translation>
+    </message>
+    <message>
+        <source>TREND_GRAPH_SLEEP</source>
+        <translation>Dawn</translation>
+    </message>
+</context>
+<context>
+    <name>TwoweekSummary</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+</TS>

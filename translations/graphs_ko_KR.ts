@@ -1,0 +1,176 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko_KR">
+<context>
+    <name>TrendGraph</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>TREND_GRAPH_DATE</source>
+        <translation>날짜</translation>
+    </message>
+    <message>
+        <source>TREND_GRAPH_BLOOD_GLUCOSE</source>
+        <translation>혈당</translation>
+    </message>
+</context>
+<context>
+    <name>TrendGraphModel</name>
+    <message>
+        <source>TESTSCHEDULE_MORNING</source>
+        <translation>아침</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_NOON</source>
+        <translation>낮</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_AFTERNOON</source>
+        <translation>오후</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_EVENING</source>
+        <translation>저녁</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_NIGHT</source>
+        <translation>밤</translation>
+    </message>
+    <message>
+        <source>TREND_GRAPH_SLEEP</source>
+        <translation>새벽</translation>
+    </message>
+</context>
+<context>
+    <name>DailyTrendGraph</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>DAILY_TREND_GRAPH_DATE</source>
+        <translation>날짜</translation>
+    </message>
+    <message>
+        <source>DAILY_TREND_GRAPH_BLOOD_GLUCOSE</source>
+        <translation>혈당</translation>
+    </message>
+    <message>
+        <source>DAILY_TREND_GRAPH_TIME</source>
+        <translation>시간</translation>
+    </message>
+    <message>
+        <source>DAILY_TREND_GRAPH_AVG</source>
+        <translation>평균
+혈당</translation>
+    </message>
+    <message>
+        <source>DAILY_TREND_GRAPH_SELECT_DAY</source>
+        <translation>선택
+날짜</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_MORNING</source>
+        <translation>아침</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_NOON</source>
+        <translation>낮</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_AFTERNOON</source>
+        <translation>오후</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_EVENING</source>
+        <translation>저녁</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_NIGHT </source>
+        <translation>밤</translation>
+    </message>
+</context>
+<context>
+    <name>AverageGlucoseAnalysis</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_AVERAGE_VALUE_DAYS</source>
+        <translation>요일별 평균 혈당</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_PRE_MEAL</source>
+        <translation>식전</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_SUN</source>
+        <translation>일</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_MON</source>
+        <translation>월</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_TUE</source>
+        <translation>화</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_WED</source>
+        <translation>수</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_THU</source>
+        <translation>목</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_FRI</source>
+        <translation>금</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_SAT</source>
+        <translation>토</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_WEEK</source>
+        <translation>요일</translation>
+    </message>
+    <message>
+        <source>AVERAGE_ANALYSIS_GRAPH_BLOOD_GLUCOSE</source>
+        <translation>혈당</translation>
+    </message>
+</context>
+<context>
+    <name>CurvedGraphModel</name>
+    <message>
+        <source>TREND_GRAPH_BEFORE_BREAKFAST</source>
+        <translation>조식전</translation>
+    </message>
+    <message>
+        <source>TREND_GRAPH_BEFORE_LUNCH</source>
+        <translation>중식전</translation>
+    </message>
+    <message>
+        <source>TREND_GRAPH_BEFORE_DINNER</source>
+        <translation>석식전</translation>
+    </message>
+    <message>
+        <source>TREND_GRAPH_NIGHT</source>
+        <translation>취침전</translation>
+    </message>
+    <message>
+        <source>TREND_GRAPH_SLEEP</source>
+        <translation>새벽</translation>
+    </message>
+</context>
+<context>
+    <name>TwoweekSummary</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+</TS>
