@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "JsonStream.h"
+#include "Limits.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -493,6 +494,33 @@ const Entry kCommands[] = {
     { "exitKanoro", cmdExitKanoro },
 };
 
+// The first object of "data", read member by member: the commands other than
+// uploads take their parameters from it alone, so the rest of the array is
+// only checked, never built. False when it is not an object of values.
+bool readParams(const char *begin, const char *end, QJsonObject *out)
+{
+    JsonStream js(begin, end);
+    if (!js.take('['))
+        return false;
+    if (js.take(']'))
+        return true;
+    if (!js.take('{'))
+        return false;
+    if (js.take('}'))
+        return true;
+    std::string key, text;
+    for (;;) {
+        bool scalar = false;
+        if (!js.string(&key) || !js.take(':') || !js.value(&text, &scalar))
+            return false;
+        out->insert(QString::fromStdString(key), scalar ? QJsonValue(QString::fromStdString(text)) : QJsonValue());
+        if (js.take('}'))
+            return true;
+        if (!js.take(','))
+            return false;
+    }
+}
+
 std::string serialise(Context &c)
 {
     QJsonObject top = c.reply;
@@ -652,7 +680,8 @@ std::string Agent::takeBuffer(size_t expected)
 
 void Agent::recycle(std::string &&buffer)
 {
-    if (buffer.capacity() < kPooledMinimum)
+    // A buffer larger than any request is never kept.
+    if (buffer.capacity() < kPooledMinimum || buffer.capacity() > kMaxBody)
         return;
     buffer.clear();
     std::lock_guard<std::mutex> lock(m_poolMutex);
@@ -717,19 +746,14 @@ std::string Agent::handle(const std::string &body)
         return codeOnly("re002");
     const Handler handler = findHandler(cmd);
     if (!handler) {
-        qWarning() << "unknown command" << cmd;
+        qWarning() << "unknown command" << cmd.left(40);
         return codeOnly("re001");
     }
     const bool streamed = cmd == QLatin1String("uploadData");
-    QJsonArray array;
+    QJsonObject params;
     if (dataBegin && *dataBegin != 'n') { // "data": null counts as none
-        if (*dataBegin != '[')
+        if (*dataBegin != '[' || (!streamed && !readParams(dataBegin, dataEnd, &params)))
             return codeOnly("re003");
-        if (!streamed) {
-            array = QJsonDocument::fromJson(QByteArray::fromRawData(dataBegin, int(dataEnd - dataBegin))).array();
-            if (!array.isEmpty() && !array.first().isObject())
-                return codeOnly("re003");
-        }
     } else {
         dataBegin = dataEnd = nullptr;
     }
@@ -748,8 +772,8 @@ std::string Agent::handle(const std::string &body)
     if (needsDb && !m_db.isOpen() && !m_db.open(m_dbPath))
         return codeOnly("db001");
 
-    Context c { m_db, m_dbPath, array, Params(array.isEmpty() ? QJsonObject() : array.first().toObject()),
-        streamed ? dataBegin : nullptr, streamed ? dataEnd : nullptr, QString(), QJsonObject(), takeBuffer(kLargestBuffer) };
+    Context c { m_db, m_dbPath, Params(params), streamed ? dataBegin : nullptr, streamed ? dataEnd : nullptr, QString(),
+        QJsonObject(), takeBuffer(kLargestBuffer) };
     try {
         if (needsDb)
             m_db.begin();

@@ -31,7 +31,6 @@ private:
 struct Context {
     Database &db;
     QString dbPath;
-    QJsonArray data; // the request's "data" (may be empty)
     Params params; // data[0] when it is an object
     // For "uploadData" the "data" array is left as text and read reading by
     // reading; empty when the request has none.

@@ -1,6 +1,7 @@
 // kanoro_agent: the local data agent. Answers one JSON command per HTTP POST
 // on loopback and keeps everything in one SQLite file.
 #include "Agent.h"
+#include "HttpServer.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -25,15 +27,17 @@
 
 namespace {
 
+using agent::kMaxBody;
+
 const int kDefaultPort = 9001;
-// A larger request is refused before it is read.
-const size_t kMaxBody = 64u * 1024u * 1024u;
-// Each open connection holds a worker while it is kept alive. Print
-// preparation sends seven requests at once and every client keeps its
-// connections, so there are many more workers than that, and idle connections
-// are let go after a few seconds.
-const size_t kWorkers = 64;
+// Idle kept-alive connections are let go after a few seconds.
 const time_t kKeepAliveSeconds = 3;
+// Bodies held in memory at once: room for the largest and some more. Small
+// bodies are left out, so that ordinary commands never wait for large ones.
+agent::BodyBudget g_bodyBudget(kMaxBody + kMaxBody / 2);
+const size_t kUnbudgetedBody = 64 * 1024;
+const std::chrono::milliseconds kBodyWait(20000);
+const std::chrono::milliseconds kBodyGrowWait(5000);
 // With the charset named the library does not gzip replies: compressing tens of
 // megabytes for a loopback peer only costs time on both ends.
 const char kContentType[] = "application/json; charset=utf-8";
@@ -44,15 +48,30 @@ std::mutex g_logMutex;
 FILE *g_logFile = nullptr;
 QString g_logPath;
 qint64 g_logStart = 0;
+long g_logSize = 0;
+// The log is kept to a few MB: at this size it moves to ".1" (replacing the
+// one before) and starts anew.
+const long kLogRotateBytes = 4 * 1024 * 1024;
+// A line carries at most this much of a message; messages may quote what a
+// client sent.
+const int kLogMessageChars = 300;
+
+void openLog()
+{
+    QDir().mkpath(QFileInfo(g_logPath).absolutePath());
+    g_logFile = std::fopen(QFile::encodeName(g_logPath).constData(), "a");
+    g_logSize = g_logFile ? std::ftell(g_logFile) : 0;
+}
 
 void logHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     std::lock_guard<std::mutex> lock(g_logMutex);
-    if (!g_logFile && !g_logPath.isEmpty()) {
-        QDir().mkpath(QFileInfo(g_logPath).absolutePath());
-        g_logFile = std::fopen(QFile::encodeName(g_logPath).constData(), "a");
-    }
+    if (!g_logFile && !g_logPath.isEmpty())
+        openLog();
     const qint64 ms = QDateTime::currentMSecsSinceEpoch() - g_logStart;
+    const QString text = message.size() > kLogMessageChars
+        ? message.left(kLogMessageChars) + QStringLiteral("... (%1 characters)").arg(message.size())
+        : message;
     const QByteArray line = QStringLiteral("[%1:%2.%3 %4 %5] %6%7\n")
                                 .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
                                 .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
@@ -60,11 +79,18 @@ void logHandler(QtMsgType type, const QMessageLogContext &context, const QString
                                 .arg(QString::fromLatin1(context.function ? context.function : ""))
                                 .arg(context.line)
                                 .arg(type >= QtWarningMsg ? QStringLiteral("WARNING ") : QString())
-                                .arg(message)
+                                .arg(text)
                                 .toUtf8();
+    if (g_logFile && g_logSize + line.size() > kLogRotateBytes) {
+        std::fclose(g_logFile);
+        const QByteArray path = QFile::encodeName(g_logPath);
+        std::rename(path.constData(), (path + ".1").constData());
+        openLog();
+    }
     if (g_logFile) {
         std::fwrite(line.constData(), 1, size_t(line.size()), g_logFile);
         std::fflush(g_logFile);
+        g_logSize += line.size();
     }
 }
 
@@ -90,6 +116,7 @@ void printHelp()
                 "  --port N          port to listen on (default %d)\n"
                 "  --db PATH         database file (default: kanoro.sqlite in the shared data folder)\n"
                 "  --listen ADDRESS  listen on this address instead of 127.0.0.1 and ::1\n"
+                "  --allow-host NAME also accept requests sent to this host name (repeatable)\n"
                 "  --log PATH        log file (default: kanoro_agent.log beside the database)\n"
                 "  --make-base PATH  create an empty database with the schema and exit\n"
                 "  --help            show this text\n",
@@ -100,6 +127,7 @@ struct Options {
     int port = kDefaultPort;
     QString db;
     QString listen;
+    QStringList hosts;
     QString log;
     QString makeBase;
 };
@@ -128,6 +156,10 @@ bool parseOptions(const QStringList &args, Options *o)
         } else if (a == QLatin1String("--listen")) {
             if (!value(&o->listen))
                 return false;
+        } else if (a == QLatin1String("--allow-host")) {
+            if (!value(&v) || v.isEmpty())
+                return false;
+            o->hosts << v;
         } else if (a == QLatin1String("--log")) {
             if (!value(&o->log))
                 return false;
@@ -156,32 +188,78 @@ void socketOptions(int sock)
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
-void setUp(httplib::Server &server, agent::Agent &agent)
+// A refusal that carries nothing but a code; the connection is closed after it.
+void refuse(httplib::Response &res, int status)
 {
-    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    res.status = status;
+    res.set_header("Connection", "close");
+    res.body = agent::Agent::codeOnly("re003");
+    res.set_header("Content-Type", kContentType);
+}
+
+void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck &hosts)
+{
     server.set_socket_options(socketOptions);
     server.set_payload_max_length(kMaxBody);
     server.set_keep_alive_max_count(1000);
     server.set_keep_alive_timeout(kKeepAliveSeconds);
+    // Checked before anything of the request is acted on or its body read.
+    server.set_pre_routing_handler([&hosts](const httplib::Request &req, httplib::Response &res) {
+        agent::AgentServer::headersRead();
+        bool forbidden = false;
+        const char *why = agent::refusalOf(req, hosts, &forbidden);
+        if (!why)
+            return httplib::Server::HandlerResponse::Unhandled;
+        qWarning() << "refused:" << why;
+        agent::AgentServer::closeAfterAnswer(true);
+        refuse(res, forbidden ? 403 : 200);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     server.Post(
         "/", [&agent](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader) {
             ++g_inFlight;
             t_counted = true;
             // Room for the whole body at once: a download or an import is tens of
             // megabytes, and growing a buffer step by step copies it again and again.
-            std::string body;
+            // The length was checked before routing: digits only, at most kMaxBody.
             const std::string length = req.get_header_value("Content-Length");
-            if (!length.empty() && length.size() < 12) {
-                const unsigned long long announced = std::strtoull(length.c_str(), nullptr, 10);
-                if (announced >= agent::Agent::kPooledMinimum && announced <= kMaxBody)
-                    body = agent.takeBuffer(size_t(announced));
-                if (announced <= kMaxBody)
-                    body.reserve(size_t(announced));
+            const size_t announced = length.empty() ? 0 : size_t(std::stoull(length));
+            agent::BodyBudget::Hold hold(g_bodyBudget);
+            if (announced > kUnbudgetedBody && !hold.growTo(announced, kBodyWait)) {
+                qWarning() << "no room for a body of" << announced << "bytes";
+                agent::AgentServer::closeAfterAnswer(true);
+                res.status = 200;
+                res.body = agent::Agent::codeOnly("re003");
+                res.set_header("Content-Type", kContentType);
+                return;
             }
-            const bool complete = reader([&body](const char *data, size_t size) {
+            agent::AgentServer::restartClock();
+            std::string body;
+            if (announced >= agent::Agent::kPooledMinimum)
+                body = agent.takeBuffer(announced);
+            body.reserve(announced);
+            bool tooLarge = false;
+            const bool complete = reader([&](const char *data, size_t size) {
+                // A body without a length (chunked) is held to the same bound
+                // while it arrives.
+                const size_t needed = body.size() + size;
+                if (needed > kMaxBody) {
+                    tooLarge = true;
+                    return false;
+                }
+                if (needed > body.capacity()) {
+                    const size_t room = std::min(kMaxBody, std::max(needed, body.capacity() * 2));
+                    if (room > kUnbudgetedBody && !hold.growTo(room, kBodyGrowWait))
+                        return false;
+                    body.reserve(room);
+                }
                 body.append(data, size);
                 return true;
             });
+            if (!complete) {
+                qWarning() << (tooLarge ? "body too large" : "body incomplete");
+                agent::AgentServer::closeAfterAnswer(true);
+            }
             std::string reply = complete ? agent.handle(body) : agent::Agent::codeOnly("re003");
             agent.recycle(std::move(body));
             res.status = 200;
@@ -202,9 +280,12 @@ void setUp(httplib::Server &server, agent::Agent &agent)
         });
     // Every answer is HTTP 200 with a reply code, refusals included.
     server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+        if (res.status == 403)
+            return; // a refusal of ours, already written
         // A body too large or a request that is not HTTP is bad input; any
         // other method or path is no command of ours.
         const bool badInput = res.status == 413 || res.status == 400;
+        agent::AgentServer::closeAfterAnswer(badInput);
         res.status = 200;
         res.set_header("Connection", "close");
         res.body = agent::Agent::codeOnly(badInput ? "re003" : "re001");
@@ -253,13 +334,14 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     agent::Agent agent(options.db);
+    const agent::HostCheck hosts(options.listen, options.hosts, options.port);
     std::vector<std::unique_ptr<httplib::Server>> servers;
     const QStringList addresses = options.listen.isEmpty()
         ? QStringList { QStringLiteral("127.0.0.1"), QStringLiteral("::1") }
         : QStringList { options.listen };
     for (int i = 0; i < addresses.size(); ++i) {
-        auto server = std::make_unique<httplib::Server>();
-        setUp(*server, agent);
+        auto server = std::make_unique<agent::AgentServer>();
+        setUp(*server, agent, hosts);
         if (!server->bind_to_port(addresses[i].toStdString(), options.port)) {
             if (i == 0) {
                 // Another agent holds the port; leave the database alone.

@@ -56,7 +56,9 @@ bool SLObject::sendJsonCmd(QJsonObject command)
         &m_manager, &QNetworkAccessManager::finished, this, &SLObject::on_finished_AgentRequest, Qt::UniqueConnection);
 
     const QByteArray body = QJsonDocument(command).toJson(QJsonDocument::Compact);
-    QNetworkRequest request(QUrl::fromUserInput(Settings::instance()->getAgentUrl()));
+    // Read as it stands: an address without a scheme fails rather than being
+    // guessed into some other one.
+    QNetworkRequest request(QUrl(Settings::instance()->getAgentUrl(), QUrl::TolerantMode));
     request.setRawHeader("User-Agent", "Kanoro v1.0");
     request.setRawHeader("X-Custom-User-Agent", "Kanoro v1.0");
     request.setRawHeader("Content-Type", "application/json");

@@ -41,9 +41,20 @@ void VetData::reloadOwnersList()
 void VetData::getPetsList()
 {
     auto *client = new SLObject(nullptr);
-    connect(client, &SLObject::executeCmd, this, &VetData::finished_getPetsList);
-    const QJsonObject parameters { { "owner_idx", m_currentOwnerIdx },
-        { "glucose_unit", Settings::instance()->getGlucoseUnit() } };
+    const quint64 request = ++m_petsRequest;
+    const QString owner = m_currentOwnerIdx;
+    connect(client, &SLObject::executeCmd, this, [this, request, owner](QJsonObject *result) {
+        // Only the answer to the last request, for the owner still current,
+        // may replace the list; an earlier one would bring back pets that
+        // belong to another owner or are out of date.
+        if (request != m_petsRequest || owner != m_currentOwnerIdx) {
+            qDebug() << "pets answer for owner" << owner << "dropped, the owner is" << m_currentOwnerIdx;
+            return;
+        }
+        m_petsOwnerIdx = owner;
+        finished_getPetsList(result);
+    });
+    const QJsonObject parameters { { "owner_idx", owner }, { "glucose_unit", Settings::instance()->getGlucoseUnit() } };
     const QJsonObject command { { "ver", "1.0" }, { "cmd", "getPetslist" }, { "data", QJsonArray { parameters } } };
     qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
     client->sendJsonCmd(command);
@@ -81,6 +92,16 @@ QString VetData::petIdxAt(int row) const
     return m_pets.value(QStringLiteral("pet%1").arg(row)).toObject().value(QStringLiteral("pet_idx")).toString();
 }
 
+int VetData::petRowOf(const QString &petIdx) const
+{
+    const int count = petCount();
+    for (int row = 0; row < count; ++row) {
+        if (petIdxAt(row) == petIdx)
+            return row;
+    }
+    return -1;
+}
+
 void VetData::finished_getOwnersList(QJsonObject *result)
 {
     m_owners = QJsonObject();
@@ -90,6 +111,11 @@ void VetData::finished_getOwnersList(QJsonObject *result)
     const int count = m_owners.count();
     if (count <= 0) {
         clearSelection();
+        // Without owners there are no pets; an answer still on its way for
+        // an owner that has gone is not applied either.
+        m_pets = QJsonObject();
+        m_petsOwnerIdx.clear();
+        ++m_petsRequest;
         if (m_initialLoad) {
             NotificationCenter::postNotification(this, QStringLiteral("NOTI_NO_OWNER"), Qt::AutoConnection);
         } else {
@@ -124,18 +150,14 @@ void VetData::finished_getPetsList(QJsonObject *result)
     if (!result)
         return;
     m_pets = readList(*result, QStringLiteral("pet"));
-    const int count = m_pets.count();
-    if (m_currentPetRow == -1) {
-        if (!m_currentPetIdx.isEmpty()) {
-            presetCurrentPetIdx(m_currentPetIdx);
-        } else if (count > 0) {
-            m_currentPetRow = 0;
-            m_currentPetIdx = petIdxAt(0);
-        }
-    } else if (m_currentPetRow >= count) {
-        m_currentPetRow = count > 0 ? 0 : -1;
-        m_currentPetIdx = count > 0 ? petIdxAt(0) : QString();
-    }
+    // The current pet is found again by its idx; one that is not among this
+    // owner's pets (gone, or preset from another owner's list) gives way to
+    // the first pet, so the current pet always belongs to the current owner.
+    int row = m_currentPetIdx.isEmpty() ? -1 : petRowOf(m_currentPetIdx);
+    if (row < 0 && petCount() > 0)
+        row = 0;
+    m_currentPetRow = row;
+    m_currentPetIdx = row >= 0 ? petIdxAt(row) : QString();
     if (m_initialLoad) {
         NotificationCenter::postNotification(this, QStringLiteral("NOTI_OWNERS_LIST_RELOADED"), Qt::AutoConnection);
         NotificationCenter::postNotification(
@@ -198,6 +220,10 @@ void VetData::clearSelection()
 
 void VetData::setCurrentPetIndex(int row)
 {
+    if (!petsAreCurrentOwners()) {
+        qDebug() << "pet row" << row << "refused: the pets of owner" << m_currentOwnerIdx << "are not loaded yet";
+        return;
+    }
     if (row >= 0 && row < petCount()) {
         m_currentPetRow = row;
         m_currentPetIdx = petIdxAt(row);
@@ -209,8 +235,28 @@ void VetData::setCurrentPetIndex(int row)
         this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), Qt::DirectConnection, Q_ARG(int, current));
 }
 
+void VetData::setCurrentPetIdx(QString petIdx)
+{
+    if (!petsAreCurrentOwners()) {
+        // The owner's pets are on their way; their answer finds the pet, or
+        // the first pet when it is not the owner's.
+        presetCurrentPetIdx(petIdx);
+        return;
+    }
+    const int row = petRowOf(petIdx);
+    if (row < 0) {
+        qDebug() << "pet" << petIdx << "refused: not a pet of owner" << m_currentOwnerIdx;
+        return;
+    }
+    setCurrentPetIndex(row);
+}
+
 void VetData::presetCurrentPetIndex(int row)
 {
+    if (!petsAreCurrentOwners()) {
+        qDebug() << "pet row" << row << "refused: the pets of owner" << m_currentOwnerIdx << "are not loaded yet";
+        return;
+    }
     m_currentPetRow = row;
     m_currentPetIdx = petIdxAt(row);
 }
@@ -219,13 +265,8 @@ void VetData::presetCurrentPetIdx(QString petIdx)
 {
     m_currentPetRow = -1;
     m_currentPetIdx = petIdx;
-    const int count = petCount();
-    for (int row = 0; row < count; ++row) {
-        if (petIdxAt(row) == petIdx) {
-            m_currentPetRow = row;
-            break;
-        }
-    }
+    if (petsAreCurrentOwners())
+        m_currentPetRow = petRowOf(petIdx);
 }
 
 void VetData::clearCurrentPet()

@@ -21,6 +21,9 @@ public:
     void presetCurrentOwnerIdx(QString ownerIdx);
     void clearSelection();
     void setCurrentPetIndex(int row);
+    // Makes the pet with this idx current when it is in the current owner's
+    // list; while that list is still on its way, the idx waits for it.
+    void setCurrentPetIdx(QString petIdx);
     void presetCurrentPetIndex(int row);
     void presetCurrentPetIdx(QString petIdx);
     void clearCurrentPet();
@@ -48,6 +51,10 @@ private:
     static QJsonObject readList(const QJsonObject &answer, const QString &prefix);
     QString ownerIdxAt(int row) const;
     QString petIdxAt(int row) const;
+    int petRowOf(const QString &petIdx) const;
+    // True when the pets held are the current owner's; rows into a list of
+    // another owner are refused, so the current pet is always the owner's.
+    bool petsAreCurrentOwners() const { return m_petsOwnerIdx == m_currentOwnerIdx; }
 
     bool m_initialLoad = true;
     QJsonObject m_owners;
@@ -56,4 +63,9 @@ private:
     QJsonObject m_pets;
     int m_currentPetRow = -1;
     QString m_currentPetIdx;
+    // Whose pets m_pets holds, and the last pets request sent: only the
+    // answer to that request is applied, so a late answer for an owner
+    // chosen before cannot bring back that owner's pets.
+    QString m_petsOwnerIdx;
+    quint64 m_petsRequest = 0;
 };

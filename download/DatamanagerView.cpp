@@ -1,19 +1,12 @@
 #include "DatamanagerView.h"
 
 #include "DownloadView.h"
+#include "exchange/DataLoadView.h"
+#include "exchange/DataSendView.h"
 #include "ui_DatamanagerView.h"
 #include "uikit/UiHIconTextButton.h"
 
 #include <QApplication>
-#include <QDebug>
-
-// The export and import dialogs come with their own part of the program;
-// until then their buttons only log.
-#if __has_include("exchange/DataLoadView.h") && __has_include("exchange/DataSendView.h")
-#include "exchange/DataLoadView.h"
-#include "exchange/DataSendView.h"
-#define KANORO_HAS_EXCHANGE 1
-#endif
 
 DatamanagerView::DatamanagerView(QWidget *parent)
     : QDialog(parent)
@@ -57,22 +50,14 @@ void DatamanagerView::viewclose()
 
 void DatamanagerView::onClickDataLoad()
 {
-#ifdef KANORO_HAS_EXCHANGE
     auto *dialog = new DataLoadView(nullptr);
     dialog->exec();
-#else
-    qWarning() << "the import dialog is not part of this build";
-#endif
 }
 
 void DatamanagerView::onClickDataSend()
 {
-#ifdef KANORO_HAS_EXCHANGE
     auto *dialog = new DataSendView(0, nullptr, nullptr, -1, nullptr);
     dialog->exec();
-#else
-    qWarning() << "the export dialog is not part of this build";
-#endif
 }
 
 void DatamanagerView::onClickDownload()

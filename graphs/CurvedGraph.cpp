@@ -7,15 +7,11 @@
 #include "GraphRules.h"
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
+#include "manualentry/ManualinputDialog.h"
 #include "ui_CurvedGraph.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCellCommon3Column.h"
 #include "uikit/UITableViewHeaderCommon3Column.h"
-
-#if __has_include("manualentry/ManualinputDialog.h")
-#include "manualentry/ManualinputDialog.h"
-#define KANORO_HAS_READING_DIALOG 1
-#endif
 
 #include <QDebug>
 #include <QGraphicsProxyWidget>
@@ -108,16 +104,8 @@ void CurvedGraph::setUI()
     auto *line = new QLineSeries;
     line->setPointsVisible(false);
     line->setPen(QPen(QColor(QStringLiteral("#3f4f5d")), 1));
-    auto dots = [](const char *color) {
-        auto *s = new QScatterSeries;
-        s->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-        s->setMarkerSize(5);
-        s->setColor(QColor(QLatin1String(color)));
-        s->setBorderColor(QColor(QLatin1String(color)));
-        return s;
-    };
-    QScatterSeries *above = dots("#fd4862");
-    QScatterSeries *atOrBelow = dots("#000000");
+    QScatterSeries *above = GraphChart::dotSeries(QStringLiteral("#fd4862"), 5);
+    QScatterSeries *atOrBelow = GraphChart::dotSeries(QStringLiteral("#000000"), 5);
 
     auto *chart = new QChart;
     chart->setTheme(QChart::ChartThemeBlueIcy);
@@ -242,26 +230,12 @@ void CurvedGraph::plotAreaChanged(QRectF plotArea)
 void CurvedGraph::mouseMoved(QPoint pos)
 {
     ChartGlucoseValueDialog *pop = popup();
-    if (!pop)
+    const int i = GraphChart::hoverIndex(chartView, pop, pos, model->count());
+    if (i < 0)
         return;
     QChart *chart = chartView->chart();
     auto *line = qobject_cast<QLineSeries *>(chart->series().value(0));
-    const QVector<QPointF> points = line->pointsVector();
-    const int i = GraphRules::hitIndex(
-        points.size(), [&](int k) { return chart->mapToPosition(points.at(k), line); }, pos);
-    if (i < 0) {
-        if (pop->isVisible())
-            pop->close();
-        return;
-    }
-    if (i >= model->count())
-        return;
-    if (i == pop->currentIndex) {
-        pop->update();
-        return;
-    }
-    pop->currentIndex = i;
-    const QPointF point = points.at(i);
+    const QPointF point = line->at(i);
     GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, line), false);
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
     Settings *settings = Settings::instance();
@@ -368,10 +342,8 @@ void CurvedGraph::didSelectRowAtIndex(int row)
     qDebug() << row;
     if (row < 0 || row >= insulinRows.size())
         return;
-#ifdef KANORO_HAS_READING_DIALOG
     auto *dialog = new ManualinputDialog(insulinRows.at(row).toObject(), nullptr);
     dialog->exec();
-#endif
 }
 
 void CurvedGraph::didDeselectRowAtIndex(int row)

@@ -38,9 +38,9 @@ bool GlucoseSeriesModel::rangesComputed() const
 
 void GlucoseSeriesModel::calculateRange()
 {
-    for (const QJsonObject &record : qAsConst(records)) {
-        const qint64 t = GraphRules::readingTime(record);
-        const double g = GraphRules::number(record, "glucose_data");
+    for (int i = 0; i < records.size(); ++i) {
+        const qint64 t = getTime(i);
+        const double g = getGlucose(i);
         if (t < minTime)
             minTime = t;
         if (t > maxTime)
@@ -73,6 +73,10 @@ int GlucoseSeriesModel::getTickCount(int width)
 
 qint64 GlucoseSeriesModel::getTime(int index) const
 {
+    // Reading ISO texts is the costly part of a rebuild over years of data;
+    // the times of a reply are read once.
+    if (times.size() == records.size())
+        return times.at(index);
     return GraphRules::readingTime(records.at(index));
 }
 
@@ -81,9 +85,18 @@ double GlucoseSeriesModel::getGlucose(int index) const
     return GraphRules::number(records.at(index), "glucose_data");
 }
 
-double GlucoseSeriesModel::getMinGlucose() const { return GraphRules::number(health, "minGlucose"); }
-double GlucoseSeriesModel::getMaxGlucose() const { return GraphRules::number(health, "maxGlucose"); }
-QString GlucoseSeriesModel::getUnit() const { return health.value(QLatin1String("glucose_unit")).toString(); }
+double GlucoseSeriesModel::getMinGlucose() const
+{
+    return GraphRules::number(health, "minGlucose");
+}
+double GlucoseSeriesModel::getMaxGlucose() const
+{
+    return GraphRules::number(health, "maxGlucose");
+}
+QString GlucoseSeriesModel::getUnit() const
+{
+    return health.value(QLatin1String("glucose_unit")).toString();
+}
 
 QDate GlucoseSeriesModel::getFirstDate() const
 {
@@ -113,6 +126,7 @@ double GlucoseSeriesModel::getHighestGlucose()
 void GlucoseSeriesModel::beginLoad()
 {
     records.clear();
+    times.clear();
     health = QJsonObject();
     petIdx = VetData::instance()->currentPetIdx();
     resetRange();
@@ -123,13 +137,19 @@ void GlucoseSeriesModel::takeReply(QJsonObject *result, bool periodHeld)
     PopupHandler::instance()->checkReply(result, QString());
     // The newest reply replaces what an earlier one left.
     records.clear();
+    times.clear();
     health = QJsonObject();
     resetRange();
     if (result) {
         qDebug() << *result;
-        const int n = result->value(QLatin1String("glucose")).toObject().value(QLatin1String("count")).toString().toInt();
-        for (int i = 0; i < n; ++i)
+        const int n
+            = result->value(QLatin1String("glucose")).toObject().value(QLatin1String("count")).toString().toInt();
+        records.reserve(n);
+        times.reserve(n);
+        for (int i = 0; i < n; ++i) {
             records << result->value(QStringLiteral("glucose%1").arg(i)).toObject();
+            times << GraphRules::readingTime(records.constLast());
+        }
         health = result->value(QLatin1String("health")).toObject();
         const QJsonObject period = result->value(QLatin1String("period")).toObject();
         if (period.value(QLatin1String("from_time")).toString().isEmpty() || !periodHeld) {

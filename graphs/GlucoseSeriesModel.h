@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 class GraphLoad;
 
@@ -61,4 +62,5 @@ protected:
     qint64 paddedEnd();
 
     GraphLoad *load;
+    QVector<qint64> times;
 };

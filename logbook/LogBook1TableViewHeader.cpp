@@ -115,7 +115,7 @@ void LogBook1TableViewHeader::finished_getTestschedule(QJsonObject *result)
     if (result) {
         const QJsonObject schedule = result->value(QStringLiteral("testschedule")).toObject();
         m_schedule.idx = replyText(schedule, QStringLiteral("idx"));
-        m_schedule.petIdx = replyText(schedule, QStringLiteral("pet_idx"));
+        m_schedule.pet_idx = replyText(schedule, QStringLiteral("pet_idx"));
         for (int c = 1; c <= 5; ++c)
             m_schedule.times[c - 1] = formatScheduleTime(replyText(schedule, TimeSlot::scheduleKey(c)));
         qDebug() << "before breakfast" << m_schedule.times[0];

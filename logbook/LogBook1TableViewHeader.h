@@ -1,5 +1,7 @@
 #pragma once
 
+#include "health/TestTimeRules.h"
+
 #include <QJsonObject>
 #include <QLabel>
 #include <QList>
@@ -9,14 +11,6 @@
 class LatestReplyLoader;
 class QHBoxLayout;
 class UiHIconTextButton;
-
-// A pet's daily test schedule as the header keeps it: the identifiers as
-// sent and the five test times already in the user's time format.
-struct TestSchedule {
-    QString idx;
-    QString petIdx;
-    QString times[5];
-};
 
 // The header row of the logbook grid: the date column and the five slot
 // columns, captioned with the slot names or with the pet's test-time ranges.
@@ -49,6 +43,7 @@ private slots:
 private:
     void setUi();
 
+    // As received, with the five times already in the user's time format.
     TestSchedule m_schedule;
     QHBoxLayout *m_layout = nullptr;
     UiHIconTextButton *m_arrow = nullptr;

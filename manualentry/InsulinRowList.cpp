@@ -62,6 +62,10 @@ void InsulinRowList::addRow(const QString &name, const QString *storedAmount)
     row->addWidget(unit);
     row->addWidget(remove);
     m_layout->insertLayout(m_layout->count() - 1, row);
+    // Widgets that join a window already on screen are hidden until shown.
+    for (QWidget *w : { static_cast<QWidget *>(label), static_cast<QWidget *>(amount), static_cast<QWidget *>(unit),
+             static_cast<QWidget *>(remove) })
+        w->show();
 }
 
 bool InsulinRowList::removeRow(UIButton *deleteButton)

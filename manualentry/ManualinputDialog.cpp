@@ -2,6 +2,7 @@
 
 #include "InsulinRowList.h"
 #include "ManualEntryRules.h"
+#include "ManualEntryWidgets.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
@@ -19,13 +20,12 @@
 #include "uikit/UiSpinbox.h"
 
 #include <QDebug>
-#include <QDoubleValidator>
-#include <QIntValidator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTextCursor>
 
 using namespace ManualEntryRules;
+using namespace ManualEntryWidgets;
 
 namespace {
 
@@ -53,24 +53,13 @@ ManualinputDialog::ManualinputDialog(const QJsonObject &reading, QWidget *parent
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     glucoseData.setJson(reading);
 
-    const QString normal = QStringLiteral(":/images/common/button/button_normal.png");
-    const QString over = QStringLiteral(":/images/common/button/button_over.png");
-    saveButton = new UiHIconTextButton(normal, over, true, false);
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    saveButton->setIcon(QStringLiteral(":/images/common/button/button_save.png"));
+    saveButton = iconButton(QStringLiteral(":/images/common/button/button_save.png"), "saveButton");
     ui->saveBtnLayout->addWidget(saveButton);
     connect(saveButton, &UiHIconTextButton::onClickedButton, this, &ManualinputDialog::on_saveButton_clicked);
-    deleteButton = new UiHIconTextButton(normal, over, true, false);
-    deleteButton->setObjectName(QStringLiteral("deleteButton"));
-    deleteButton->setIcon(QStringLiteral(":/images/manualEntry/button_delete.png"));
+    deleteButton = iconButton(QStringLiteral(":/images/manualEntry/button_delete.png"), "deleteButton");
     ui->deleteBtnLayout->addWidget(deleteButton);
     connect(deleteButton, &UiHIconTextButton::onClickedButton, this, &ManualinputDialog::on_deleteButton_clicked);
-    addInsulinButton = new UiHIconTextButton(QStringLiteral(":/images/manualEntry/plus_normal.png"),
-        QStringLiteral(":/images/manualEntry/plus_over.png"), true, false);
-    addInsulinButton->setObjectName(QStringLiteral("addInsulinButton"));
-    addInsulinButton->setIcon(QStringLiteral(":/images/manualEntry/insulin_plus_normal.png"));
-    addInsulinButton->disabledImage = QStringLiteral(":/images/manualEntry/plus_disabled.png");
-    addInsulinButton->disabledIconImage = QStringLiteral(":/images/manualEntry/insulin_plus_disabled.png");
+    addInsulinButton = ManualEntryWidgets::addInsulinButton();
     ui->insulinAddBtnLayout->addWidget(addInsulinButton);
     connect(addInsulinButton, &UiHIconTextButton::onClickedButton, this, &ManualinputDialog::onClickedAddInsulin);
 
@@ -88,14 +77,9 @@ ManualinputDialog::ManualinputDialog(const QJsonObject &reading, QWidget *parent
     ui->dateEdit->setDate(date);
     ui->dateEdit->blockSignals(false);
 
-    mealAmountRadio = new UiRadio3Group(QString(), QString(), QString(), true);
-    mealAmountRadio->setImages(QStringLiteral(":/images/manualEntry/mealLack.png"),
-        QStringLiteral(":/images/manualEntry/mealNormal.png"), QStringLiteral(":/images/manualEntry/mealPlenty.png"));
+    mealAmountRadio = choiceRadio(Choice::MealAmount);
     ui->mealAmountRadioLayout->addWidget(mealAmountRadio);
-    exerciseRadio = new UiRadio3Group(QString(), QString(), QString(), true);
-    exerciseRadio->setImages(QStringLiteral(":/images/manualEntry/exerciseLack.png"),
-        QStringLiteral(":/images/manualEntry/exerciseNormal.png"),
-        QStringLiteral(":/images/manualEntry/exercisePlenty.png"));
+    exerciseRadio = choiceRadio(Choice::Exercise);
     ui->exerciseRadioLayout->addWidget(exerciseRadio);
     for (UiRadio3Group *group : { mealAmountRadio, exerciseRadio }) {
         connect(group, qOverload<>(&UiRadio3Group::radio1Toggled), this, &ManualinputDialog::on_radio_toggled);
@@ -116,31 +100,13 @@ ManualinputDialog::ManualinputDialog(const QJsonObject &reading, QWidget *parent
 
     Settings *settings = Settings::instance();
     ui->widget->setStyleSheet(settings->styleSheet());
-    ui->insulinComboBox->setStyleSheet(
-        QStringLiteral("QComboBox { color: #7d4a69; font: 16px; font-family: %1; padding-left: 8px; "
-                       "padding-right: 8px; border: 1px solid darkgray; border-radius: 7px; min-height: 27px; "
-                       "max-height: 27px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dcdcdf, "
-                       "stop:0.2 #dcdcdf, stop:0.2 #f5f5f5, stop:1.0 #f5f5f5); }\n"
-                       "QComboBox:disabled { background: #dcdcdf; color: #868787; }\n"
-                       "QComboBox::drop-down { width: 27px; height: 27px; border: 0px; }\n"
-                       "QComboBox::down-arrow { image: url(:/images/common/icon/arrow_normal.png); width: 27px; "
-                       "height: 27px; }\n"
-                       "QComboBox::down-arrow:hover, QComboBox::down-arrow:pressed { "
-                       "image: url(:/images/common/icon/arrow_over.png); }\n"
-                       "QComboBox QAbstractItemView { color: #7d4a69; selection-background-color: rgb(151, 85, "
-                       "125); background-color: rgb(245, 245, 245); border: 1px solid darkgray; outline: 0px; }")
-            .arg(settings->fontFamily()));
+    styleInsulinCombo(ui->insulinComboBox);
 
     deleteButton->hide();
     if (isByHand())
         deleteButton->show();
 
-    ui->glucoseUnit->setText(settings->getGlucoseUnit());
-    ui->glucoseValueLineEdit->updateMaxLength();
-    if (settings->getGlucoseUnit() == QLatin1String("mmol/L"))
-        ui->glucoseValueLineEdit->setValidator(new QDoubleValidator(0, 1000, 1, this));
-    else
-        ui->glucoseValueLineEdit->setValidator(new QIntValidator(0, 1000, this));
+    setUpGlucoseField(ui->glucoseValueLineEdit, ui->glucoseUnit, this);
     ui->memoTextEdit->setAcceptRichText(false);
 
     InsulinRowList::Look look { 15, true, QSize(90, 90), tr("U"), this };
@@ -244,11 +210,7 @@ void ManualinputDialog::setUi()
         addInsulinButton->setEnabled(true);
         ui->insulinComboBox->setEnabled(true);
         insulinStringListatDB = glucoseData.insulinsInDB.split(QLatin1Char('|'));
-        const QStringList offered = offeredInsulinNames(glucoseData.insulinsInDB);
-        for (int i = 0; i < offered.size(); ++i) {
-            ui->insulinComboBox->addItem(offered.at(i));
-            ui->insulinComboBox->setItemData(i, offered.at(i), Qt::ToolTipRole);
-        }
+        offerInsulinNames(ui->insulinComboBox, offeredInsulinNames(glucoseData.insulinsInDB));
     } else {
         insulinStringListatDB.clear();
         addInsulinButton->setEnabled(false);
@@ -336,18 +298,13 @@ bool ManualinputDialog::getUi()
 
     glucoseData.setValue(QStringLiteral("glucose_data"), withDecimalPoint(ui->glucoseValueLineEdit->text()));
     glucoseData.setValue(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
-    for (int radio = 3; radio >= 1; --radio) {
-        if (exerciseRadio->isChecked(radio)) {
-            glucoseData.setValue(QStringLiteral("exercise"), choiceForRadio(radio));
-            break;
-        }
-    }
-    for (int radio = 3; radio >= 1; --radio) {
-        if (mealAmountRadio->isChecked(radio)) {
-            glucoseData.setValue(QStringLiteral("mealAmount"), choiceForRadio(radio));
-            break;
-        }
-    }
+    // No picture chosen leaves the stored choice.
+    const QString exercise = checkedChoice(exerciseRadio);
+    if (!exercise.isEmpty())
+        glucoseData.setValue(QStringLiteral("exercise"), exercise);
+    const QString mealAmount = checkedChoice(mealAmountRadio);
+    if (!mealAmount.isEmpty())
+        glucoseData.setValue(QStringLiteral("mealAmount"), mealAmount);
     glucoseData.setValue(QStringLiteral("insulin_type"), m_rows->typeText());
     glucoseData.setValue(QStringLiteral("insulin_amount"), m_rows->amountText());
     const QString manual = glucoseData.value(QStringLiteral("manual"));

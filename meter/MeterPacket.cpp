@@ -222,12 +222,19 @@ QDateTime ReadingRecord::dateTime() const
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return QDateTime();
-    return QDateTime(date, time, Qt::LocalTime);
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid())
+        return local;
+    // In the gap of a shift to daylight saving: the same wall-clock time a
+    // day earlier carries the offset in force before the shift.
+    const int offset = QDateTime(date.addDays(-1), time, Qt::LocalTime).offsetFromUtc();
+    const qint64 msecs = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() - qint64(offset) * 1000;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
 }
 
-bool ReadingRecord::isPlausible() const
+bool ReadingRecord::isPlausible(bool hiMark) const
 {
-    return year >= 2000 && dateTime().isValid() && value <= MaxMeterValue;
+    return year >= 2000 && dateTime().isValid() && (hiMark || value <= MaxMeterValue);
 }
 
 ReadingRecord readingRecord(const QByteArray &bytes, int offset)

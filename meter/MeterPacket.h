@@ -91,8 +91,12 @@ struct ReadingRecord {
     quint8 flag = 0;
     quint16 value = 0;
 
-    QDateTime dateTime() const; // local time; invalid when the fields are no date and time
-    bool isPlausible() const;
+    // Local time; invalid when the fields are no date and time. A time that
+    // local time skips (a meter that does not follow daylight saving) is
+    // read with the offset in force before the shift.
+    QDateTime dateTime() const;
+    // A reading the meter really stores; with its Hi mark any value is one.
+    bool isPlausible(bool hiMark = false) const;
 };
 // The largest value a meter stores (above 600 it also sets its Hi mark).
 constexpr int MaxMeterValue = 1023;

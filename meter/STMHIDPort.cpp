@@ -3,6 +3,7 @@
 #include "platform/HidApi.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
@@ -77,9 +78,12 @@ void STMHIDPort::ReceiveData()
         lastPollLength = received;
         qDebug() << "readBuf len: " << received;
         qDebug() << "readBuf: " << m_buffer.toHex(' ');
-        busy = false;
+        // Still busy while the receivers run: one that waits in a nested
+        // event loop must not get a second poll inside its own.
+        const QPointer<STMHIDPort> self(this);
         emit readyRead();
-        return;
+        if (!self)
+            return;
     }
     busy = false;
 }

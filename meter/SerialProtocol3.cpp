@@ -12,6 +12,11 @@
 
 using namespace MeterPacket;
 
+namespace {
+// Bit 3 of a record's flag byte: the meter's Hi mark.
+constexpr quint8 HiMarkBit = 0x08;
+} // namespace
+
 SerialProtocol3::SerialProtocol3(SerialComm *comm, QObject *parent)
     : SerialProtocolAbstract(comm, parent, 3)
 {
@@ -285,14 +290,14 @@ void SerialProtocol3::parseReceivedData(QByteArray packet)
         for (int i = 0; i < count; ++i) {
             const ReadingRecord record = readingRecord(packet, DataOffset + i * GlueRecordSize);
             qDebug() << "data = " << record.value << " gflag = " << record.flag;
-            if (!acceptRecord(record))
+            if (!acceptRecord(record, record.flag & HiMarkBit))
                 continue;
             QJsonObject reading = readingObject(record);
             reading.insert(
                 "update_date_time", QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
             if (record.flag & 0x01)
                 reading.insert("flag_cs", QStringLiteral("cs"));
-            if (record.flag & 0x08)
+            if (record.flag & HiMarkBit)
                 reading.insert("flag_hilo", QStringLiteral("Hi"));
             else if (record.flag & 0x04)
                 reading.insert("flag_hilo", QStringLiteral("Lo"));

@@ -11,6 +11,7 @@
 #include "download/DatamanagerView.h"
 #include "download/DownloadView.h"
 #include "logbook/UserLogBook.h"
+#include "manualentry/Manuallnput.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIButton.h"
 #include "users/UserMain.h"
@@ -197,10 +198,10 @@ QWidget *MainView::createPage(const QString &pageClass, int tab)
         return new UserMain(0, tab, nullptr);
     if (pageClass == QLatin1String("DatamanagerView"))
         return new DatamanagerView(nullptr);
+    if (pageClass == QLatin1String("Manuallnput"))
+        return new Manuallnput(nullptr);
     if (pageClass == QLatin1String("ViewReportMain"))
         return logbookStandIn(tab);
-    // The manual-entry page shows an empty page until it is part of the
-    // program.
     return new PlaceholderPage(pageClass, tab);
 }
 

@@ -156,9 +156,10 @@ void Petmanagement::didSelectRowAtIndex(int row)
     emit SelectedPet();
     if (m_selectedRow != -1)
         setHighlight(m_selectedRow, false);
+    // By idx: this list may be in before VetData holds the same owner's pets.
     VetData *vet = VetData::instance();
     const bool blocked = vet->blockSignals(true);
-    vet->setCurrentPetIndex(row);
+    vet->setCurrentPetIdx(m_pets.at(row).toObject().value(QLatin1String("pet_idx")).toString());
     vet->blockSignals(blocked);
     NotificationCenter::postNotification(
         this, QStringLiteral("NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED"), Qt::DirectConnection);

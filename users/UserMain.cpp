@@ -4,6 +4,8 @@
 #include "UserInformation.h"
 #include "UserManagement.h"
 #include "app/NotificationCenter.h"
+#include "health/UserHealth.h"
+#include "health/UserTestSchedule.h"
 #include "uikit/UITabButtonView.h"
 
 #include <QDebug>
@@ -32,17 +34,17 @@ const TabInfo kTabs[4] = {
         ":/images/users/accountSettings_over.png", "UserManagement" },
 };
 
-// The health record and the test schedule have pages of their own to come;
-// until then their tabs show an empty page.
 QWidget *createPage(int tab)
 {
     switch (tab) {
     case UserMain::ProfileTab:
         return new UserInformation(UserInformation::ShowCurrent, nullptr);
-    case UserMain::ManagementTab:
-        return new UserManagement(nullptr);
+    case UserMain::HealthTab:
+        return new UserHealth(nullptr);
+    case UserMain::ScheduleTab:
+        return new UserTestSchedule(nullptr);
     default:
-        return new QWidget(nullptr);
+        return new UserManagement(nullptr);
     }
 }
 

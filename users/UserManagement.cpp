@@ -130,7 +130,7 @@ void UserManagement::stopObserving()
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"));
 }
 
-void UserManagement::sendCommand(const QString &cmd, const QJsonArray &data, const char *replySlot)
+QObject *UserManagement::sendCommand(const QString &cmd, const QJsonArray &data, const char *replySlot)
 {
     const QJsonObject command { { "ver", "1.0" }, { "cmd", cmd }, { "data", data } };
     qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
@@ -138,6 +138,7 @@ void UserManagement::sendCommand(const QString &cmd, const QJsonArray &data, con
     const QByteArray member = QByteArray::number(QSLOT_CODE) + replySlot;
     connect(client, SIGNAL(executeCmd(QJsonObject *)), this, member.constData());
     client->sendJsonCmd(command);
+    return client;
 }
 
 // ---- lists ----
@@ -177,11 +178,17 @@ void UserManagement::getOwnersPetsList(QString ownerIdx)
     m_shownOwnerIdx = ownerIdx;
     const QJsonObject parameters { { "owner_idx", ownerIdx },
         { "glucose_unit", Settings::instance()->getGlucoseUnit() } };
-    sendCommand(QStringLiteral("getPetslist"), QJsonArray { parameters }, "finished_getAllPetsList(QJsonObject*)");
+    m_petsRequest = sendCommand(
+        QStringLiteral("getPetslist"), QJsonArray { parameters }, "finished_getAllPetsList(QJsonObject*)");
 }
 
 void UserManagement::finished_getAllPetsList(QJsonObject *result)
 {
+    if (sender() != m_petsRequest) {
+        qDebug() << "answer to an earlier pets request dropped";
+        return;
+    }
+    m_petsRequest = nullptr;
     if (!result)
         return;
     m_petList = readListReply(*result, QStringLiteral("pet"));

@@ -74,7 +74,7 @@ private:
     // Asks before deleting the record whose identifier was taken when its
     // button was pressed; the question is asked after the button's handler.
     void confirmDeletion(const QString &text, const QString &idx, bool owner);
-    void sendCommand(const QString &cmd, const QJsonArray &data, const char *replySlot);
+    QObject *sendCommand(const QString &cmd, const QJsonArray &data, const char *replySlot);
 
     UIButton *m_searchButton;
     UIButton *m_addPetButton;
@@ -87,6 +87,8 @@ private:
     QJsonArray m_ownerList;
     QJsonArray m_petList;
     QString m_shownOwnerIdx;
+    // The last pets request; an earlier one's answer is for another owner.
+    QObject *m_petsRequest = nullptr;
     bool m_ownerSelectedHere = false;
     bool m_petSelectedHere = false;
     int m_pendingPetRow = -1;

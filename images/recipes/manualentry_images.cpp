@@ -138,6 +138,8 @@ KANORO_IMAGE("manualEntry/exerciseNormal.png", 36, 30, [](QPainter &p, const QRe
 KANORO_IMAGE("manualEntry/exercisePlenty.png", 36, 30, [](QPainter &p, const QRectF &r) { runner(p, r, 3); });
 
 KANORO_IMAGE("manualEntry/plus_normal.png", 44, 30, [](QPainter &p, const QRectF &r) { plusButton(p, r, 0); });
+// The health page's insulin add buttons wear the same face.
+KANORO_IMAGE("users/plus_normal.png", 44, 30, [](QPainter &p, const QRectF &r) { plusButton(p, r, 0); });
 KANORO_IMAGE("manualEntry/plus_over.png", 44, 30, [](QPainter &p, const QRectF &r) { plusButton(p, r, 1); });
 KANORO_IMAGE("manualEntry/plus_disabled.png", 44, 30, [](QPainter &p, const QRectF &r) { plusButton(p, r, 2); });
 KANORO_IMAGE(

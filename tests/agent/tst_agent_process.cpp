@@ -280,7 +280,8 @@ void TestAgentProcess::answersOnIpv6Loopback()
     if (!socket.waitForConnected(2000))
         QSKIP("IPv6 loopback not available here");
     const QByteArray body = R"({"ver":"1.0","cmd":"initTestschedule"})";
-    socket.write("POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + QByteArray::number(body.size())
+    socket.write("POST / HTTP/1.1\r\nHost: [::1]:" + QByteArray::number(agent.port())
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
         + "\r\nConnection: close\r\n\r\n" + body);
     QByteArray answer;
     while (socket.waitForReadyRead(2000))

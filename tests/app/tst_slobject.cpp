@@ -154,6 +154,18 @@ private slots:
         QVERIFY(sink.wasNull);
     }
 
+    // A hand-edited address is read as it stands: without a scheme it is no
+    // agent address, and nothing is sent anywhere.
+    void addressWithoutSchemeGivesNull()
+    {
+        TinyHttpServer server;
+        pointAt(server.url().mid(QStringLiteral("http://").size()));
+        ReplySink sink;
+        send(sink, command("getOwnerslist"));
+        QVERIFY(sink.wasNull);
+        QVERIFY(server.requests.isEmpty());
+    }
+
     void hungAgentTimesOut()
     {
         QCOMPARE(SLObject::transferTimeout(), 30000);

@@ -83,13 +83,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_agent.isListening());
-        m_agent.handler = [this](const QJsonObject &command) {
+        m_handler = [this](const QJsonObject &command) {
             const QString cmd = command.value("cmd").toString();
             if (cmd == "getOwnerslist")
                 return QJsonDocument(m_owners).toJson();
             const QString owner = command.value("data").toArray().first().toObject().value("owner_idx").toString();
             return QJsonDocument(m_pets.value(owner, list("pet", "pet_idx", {}))).toJson();
         };
+        m_agent.handler = m_handler;
         Settings::instance()->setValue("database_url_0", m_agent.url());
         Settings::instance()->setValue("glucose_unit", "mmol/L");
         setOwners({ "o1", "o2", "o3" });
@@ -182,11 +183,11 @@ private slots:
         data->reloadPetsList();
         waitFor({ "pets 2" });
         QCOMPARE(data->currentPetIdx(), QString("p2"));
-        // A pet that is no longer there keeps its idx text but no row.
+        // A pet that is no longer there gives way to the owner's first pet.
         setPets("o1", { "p1" });
         data->reloadPetsList();
-        waitFor({ "pets -1" });
-        QCOMPARE(data->currentPetIdx(), QString("p2"));
+        waitFor({ "pets 0" });
+        QCOMPARE(data->currentPetIdx(), QString("p1"));
         setPets("o1", { "p1", "p2" });
     }
 
@@ -258,6 +259,87 @@ private slots:
         QVERIFY(m_recorder.events.isEmpty());
         QCOMPARE(data->currentOwnerIdx(), QString("o1"));
         QCOMPARE(data->currentPetIdx(), QString("p1"));
+        m_agent.status = 200;
+        m_agent.handler = m_handler;
+    }
+
+    // While the new owner's pets are on their way, VetData still holds the
+    // old owner's: a row into them is refused, a pet named by idx waits.
+    void petOfAnotherOwnerIsNeverCurrent()
+    {
+        VetData *data = VetData::instance();
+        setOwners({ "o1", "o2", "o3" });
+        setPets("o3", { "p5", "p6" });
+        data->reloadOwnersList();
+        waitFor({ "owners", "owner 0 0", "owners", "ownersLast" });
+        QCOMPARE(data->currentPetIdx(), QString("p1"));
+
+        m_agent.holding = true;
+        m_agent.requests.clear();
+        data->setCurrentOwnerIndex(2);
+        waitFor({ "owner 2 1" });
+        data->presetCurrentPetIndex(1);
+        QCOMPARE(data->currentPetIdx(), QString());
+        data->setCurrentPetIndex(0);
+        QCOMPARE(data->currentPetIdx(), QString());
+        QVERIFY(m_recorder.events.isEmpty());
+        data->setCurrentPetIdx("p6");
+        QCOMPARE(data->currentPetIdx(), QString("p6"));
+        QCOMPARE(data->currentPetIndex(), -1);
+        QTRY_COMPARE(m_agent.requests.size(), 1);
+        answerHeld(0);
+        waitFor({ "pets 1" });
+        QCOMPARE(data->currentPetIdx(), QString("p6"));
+
+        // A preset naming another owner's pet gives way at the next answer.
+        data->presetCurrentPetIdx("p1");
+        data->reloadPetsList();
+        QTRY_COMPARE(m_agent.requests.size(), 2);
+        answerHeld(1);
+        waitFor({ "pets 0" });
+        QCOMPARE(data->currentPetIdx(), QString("p5"));
+        // Once the list is the owner's, a pet of another owner is refused.
+        data->setCurrentPetIdx("p2");
+        QCOMPARE(data->currentPetIdx(), QString("p5"));
+        QVERIFY(m_recorder.events.isEmpty());
+        m_agent.holding = false;
+    }
+
+    void lateAnswerForEarlierOwnerIsDropped_data()
+    {
+        QTest::addColumn<bool>("earlierFirst");
+        QTest::newRow("earlier answer first") << true;
+        QTest::newRow("earlier answer last") << false;
+    }
+    void lateAnswerForEarlierOwnerIsDropped()
+    {
+        QFETCH(bool, earlierFirst);
+        VetData *data = VetData::instance();
+        m_agent.holding = true;
+        m_agent.requests.clear();
+        data->setCurrentOwnerIndex(0);
+        data->setCurrentOwnerIndex(2);
+        waitFor({ "owner 0 1", "owner 2 1" });
+        QTRY_COMPARE(m_agent.requests.size(), 2);
+        answerHeld(earlierFirst ? 0 : 1);
+        answerHeld(earlierFirst ? 1 : 0);
+        waitFor({ "pets 0" });
+        QTest::qWait(50);
+        QVERIFY(m_recorder.events.isEmpty());
+        QCOMPARE(data->currentOwnerIdx(), QString("o3"));
+        QCOMPARE(data->petCount(), 2);
+        QCOMPARE(data->currentPetIdx(), QString("p5"));
+        m_agent.holding = false;
+    }
+
+private:
+    std::function<QByteArray(const QJsonObject &)> m_handler;
+
+    // Answers a held request; requests arrive in the order they were sent.
+    void answerHeld(int i)
+    {
+        const TinyHttpServer::Request request = m_agent.requests.at(i);
+        m_agent.respond(request, 200, m_handler(request.command()));
     }
 };
 

@@ -13,7 +13,10 @@
 #include "download/DownloadCompleteView.h"
 #include "download/DownloadProgressView.h"
 #include "download/DownloadView.h"
+#include "download/DummyDataView.h"
 #include "download/GlucosedownloadList.h"
+#include "exchange/DataLoadView.h"
+#include "exchange/DataSendView.h"
 #include "fakehid/FakeHid.h"
 #include "meter/SerialComm.h"
 #include "metersim/MeterSimulator.h"
@@ -21,6 +24,7 @@
 #include "metersim/Protocol3Meter.h"
 #include "shell/ExitConfirmDialog.h"
 #include "shell/MainView.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UiCheckBox.h"
@@ -30,6 +34,8 @@
 #include "uikit/UiHIconTextButton.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QTranslator>
 #include <QtTest>
@@ -101,8 +107,13 @@ private slots:
     void lineClosedMidDownloadGivesConnectionError();
     void unreadableRecordsAreCounted();
     void stoppedAgentKeepsLists();
+    void catsOnlyOwnerKeepsDogReadings();
+    void generatedReadingsNeedDeveloperKey_data();
+    void generatedReadingsNeedDeveloperKey();
+    void generatedReadingsReachCurrentPet();
 
 private:
+    void selectOwner(const QString &name, int pets);
     DownloadView *openDialog();
     DownloadView *downloadToComplete();
     QList<QJsonObject> sent(const QString &cmd) const;
@@ -121,7 +132,7 @@ private:
     std::unique_ptr<FakeHid> m_hid;
     QTranslator m_translator;
     std::unique_ptr<QWidget> m_window;
-    QString m_rex, m_bella, m_momo;
+    QString m_rex, m_bella, m_momo, m_nabi;
 };
 
 void tst_DownloadFlows::initTestCase()
@@ -158,7 +169,20 @@ void tst_DownloadFlows::initTestCase()
     m_bella = addPet("Bella", "Dog");
     m_momo = addPet("Momo", "Cat");
     QVERIFY(!m_rex.isEmpty() && !m_bella.isEmpty() && !m_momo.isEmpty());
-    QTRY_COMPARE(VetData::instance()->petCount(), 3);
+    const QString catOwner = m_agent.command("addOwnerinfo", { { "owner_idx", "" }, { "owner_name", "Cat House" } })
+                                 .value("owner")
+                                 .toObject()
+                                 .value("owner_idx")
+                                 .toString();
+    m_nabi = m_agent
+                 .command("addPetinfo",
+                     { { "pet_idx", "" }, { "owner_idx", catOwner }, { "pet_name", "Nabi" }, { "pet_species", "Cat" } })
+                 .value("pet")
+                 .toObject()
+                 .value("pet_idx")
+                 .toString();
+    QVERIFY(!m_nabi.isEmpty());
+    selectOwner("Kim", 3);
 
     m_window = std::make_unique<QWidget>();
     m_window->resize(1000, 670);
@@ -178,6 +202,20 @@ void tst_DownloadFlows::cleanup()
         delete dialog;
     clearBalloons();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void tst_DownloadFlows::selectOwner(const QString &name, int pets)
+{
+    VetData *model = VetData::instance();
+    QTRY_VERIFY(model->ownerCount() >= 2);
+    int row = -1;
+    for (int i = 0; i < model->ownerCount(); ++i) {
+        if (model->ownersList().value(QStringLiteral("owner%1").arg(i)).toObject().value("owner_name").toString() == name)
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    model->setCurrentOwnerIndex(row);
+    QTRY_COMPARE(model->petCount(), pets);
 }
 
 DownloadView *tst_DownloadFlows::openDialog()
@@ -267,6 +305,25 @@ void tst_DownloadFlows::hubOpensDialogOverMainWindow()
     QTRY_VERIFY(qobject_cast<DatamanagerView *>(window.currentPage()));
     auto *hub = qobject_cast<DatamanagerView *>(window.currentPage());
     snapshot(&window, "hub");
+
+    // Export and import open their dialogs modally.
+    for (UiHIconTextButton *button : { hub->exportButton(), hub->importButton() }) {
+        QString opened;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, [&opened] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if ((qobject_cast<DataSendView *>(w) || qobject_cast<DataLoadView *>(w)) && w->isVisible()) {
+                    opened = w->metaObject()->className();
+                    w->close();
+                }
+            }
+        });
+        watcher.start(20);
+        click(button);
+        QCOMPARE(opened, QString(button == hub->exportButton() ? "DataSendView" : "DataLoadView"));
+    }
+    window.activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == &window);
 
     click(hub->downloadButton());
     DownloadView *dialog = window.findChild<DownloadView *>();
@@ -430,9 +487,14 @@ void tst_DownloadFlows::clockIsShownAndSynchronised()
     QCOMPARE(dialog->mode(), int(DownloadView::Download));
     QCOMPARE(p3.requestCount("WTIM"), 0);
 
+    // Another view's waiting overlay is not ours to close.
+    auto *other = new UIAlertView(3, QColor(Qt::blue));
+    other->showAlert();
     answerQuestion(true);
     click(dialog->syncButton());
     QTRY_COMPARE_WITH_TIMEOUT(lastBalloon(), QString("Time synchronized"), 10000);
+    QVERIFY(UIAlertView::liveOverlays().contains(other));
+    other->onClose();
     QCOMPARE(dialog->mode(), int(DownloadView::TimeSyncEnded));
     QCOMPARE(p3.requestCount("WTIM"), 1);
     QVERIFY(qAbs(p3.clock().secsTo(QDateTime::currentDateTime())) < 5);
@@ -584,6 +646,88 @@ void tst_DownloadFlows::stoppedAgentKeepsLists()
     click(dialog->saveButton());
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull() || dialog->resultView()->remainingCount() == 1, 10000);
     QCOMPARE(stored(m_bella).size(), bella + 1);
+}
+
+void tst_DownloadFlows::catsOnlyOwnerKeepsDogReadings()
+{
+    selectOwner("Cat House", 1);
+    Meter meter(3);
+    meter.engine().add(Protocol3Meter("P3CATS", readingsWith({ Dog1, Cat3 })));
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    QList<GlucosedownloadList *> lists = dialog->resultView()->lists();
+    QCOMPARE(lists.size(), 2);
+    QVERIFY(!lists[0]->isEnabled());
+    QCOMPARE(lists[0]->petChooser()->count(), 0);
+    QCOMPARE(lists[1]->petChooser()->currentText(), QString("Nabi"));
+    click(lists[1]->header()->checkBox());
+    click(dialog->saveButton());
+    QTRY_COMPARE(stored(m_nabi).size(), 1);
+    // The dog reading has nowhere to go and stays: the view rebuilds, the dialog stays.
+    QTRY_COMPARE(dialog->resultView()->lists().size(), 1);
+    QCOMPARE(dialog->resultView()->remainingCount(), 1);
+    QVERIFY(!dialog.isNull());
+    selectOwner("Kim", 3);
+}
+
+void tst_DownloadFlows::generatedReadingsNeedDeveloperKey_data()
+{
+    QTest::addColumn<bool>("developer");
+    QTest::newRow("ordinary user") << false;
+    QTest::newRow("developer key on") << true;
+}
+
+// Many failed synchronisation attempts in one dialog open the generated
+// readings dialog only for a developer.
+void tst_DownloadFlows::generatedReadingsNeedDeveloperKey()
+{
+    QFETCH(bool, developer);
+    m_settings->write({ { "developer_generated_readings", developer } });
+    Settings::instance()->sync();
+    Meter meter(3);
+    meter.engine().add(Protocol3Meter("P3DEV", readingsWith({ Dog1 })));
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+
+    ScopedSerialPorts none { QStringList() };
+    int opened = 0;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&opened] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<DummyDataView *>(w); d && d->isVisible()) {
+                ++opened;
+                d->close();
+            }
+        }
+    });
+    watcher.start(10);
+    for (int i = 0; i < 51; ++i)
+        dialog->startTimeSync();
+    QCOMPARE(dialog->connectionErrorCount(), 51);
+    QCOMPARE(dialog->pageKey(), QString("complete"));
+    QTest::qWait(50);
+    QCOMPARE(opened, developer ? 1 : 0);
+    m_settings->write({ { "developer_generated_readings", false } });
+    Settings::instance()->sync();
+}
+
+void tst_DownloadFlows::generatedReadingsReachCurrentPet()
+{
+    const QString pet = VetData::instance()->currentPetIdx();
+    QVERIFY(!pet.isEmpty());
+    const int before = stored(pet).size();
+    QPointer<DummyDataView> generator = new DummyDataView(nullptr);
+    generator->show();
+    generator->findChild<QLineEdit *>("day_lineEdit")->setText("2");
+    generator->findChild<QLineEdit *>("count_lineEdit")->setText("3");
+    QTest::mouseClick(generator->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    QTRY_VERIFY(generator.isNull());
+    const QList<QJsonObject> after = stored(pet);
+    QCOMPARE(after.size(), before + 6);
+    const QJsonArray data = sent("uploadData").last().value("data").toArray();
+    QCOMPARE(data.size(), 6);
+    for (const QJsonValue &v : data)
+        QCOMPARE(v.toObject().value("manual").toString(), QString("Y"));
 }
 
 QTEST_MAIN(tst_DownloadFlows)

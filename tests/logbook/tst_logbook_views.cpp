@@ -417,7 +417,7 @@ void TestLogbookViews::headerShowsScheduleRanges()
 
     selectPet(m_petB);
     settle();
-    QCOMPARE(header->schedule().petIdx, m_petB);
+    QCOMPARE(header->schedule().pet_idx, m_petB);
     QCOMPARE(header->titleLabel(1)->text(), QStringLiteral("Morning"));
     grid.toggleTitleMode();
     QCOMPARE(header->titleLabel(1)->text(), QStringLiteral("06:30 ~ 11:00"));
@@ -557,7 +557,7 @@ void TestLogbookViews::petChangeReloadsEveryView()
     QCOMPARE(grid.model()->dayCaption(0), QStringLiteral("2026-03-05"));
     QCOMPARE(diary.numberOfRows(), 1);
     QCOMPARE(statistics.statisticText(6, 0), QStringLiteral("1"));
-    QCOMPARE(grid.header()->schedule().petIdx, m_petB);
+    QCOMPARE(grid.header()->schedule().pet_idx, m_petB);
     QVERIFY(calendar.posts.isEmpty());
 }
 
@@ -612,7 +612,7 @@ void TestLogbookViews::olderReplyNeverLands()
     QCOMPARE(statisticsReceiver.calls, 1);
     QCOMPARE(diaryReceiver.calls, 1);
     QVERIFY(!gridPetAtCall.isEmpty());
-    QCOMPARE(grid.header()->schedule().petIdx, m_petB);
+    QCOMPARE(grid.header()->schedule().pet_idx, m_petB);
     // Pet B's replies post its own span; pet A's post nothing.
     QCOMPARE(calendar.posts.size(), 3);
     for (const auto &post : calendar.posts)

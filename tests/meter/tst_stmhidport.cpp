@@ -40,6 +40,7 @@ private slots:
     void inputReports_data();
     void inputReports();
     void readAllTakesEachByteOnce();
+    void noPollWhileReceiversRun();
     void writeDropsAnUnreadReply();
     void silenceLimit();
     void silenceCountBelongsToEachPort();
@@ -160,6 +161,31 @@ void TestStmHidPort::readAllTakesEachByteOnce()
     // A poll without a report emits nothing.
     port->checkReceived();
     QCOMPARE(readable.count(), 4);
+}
+
+void TestStmHidPort::noPollWhileReceiversRun()
+{
+    // A receiver that waits in a nested loop (a dialog, a wait) must not see
+    // a second poll, and so a second readyRead, inside its own.
+    STMHIDPort *port = openPort();
+    int depth = 0;
+    int deepest = 0;
+    int calls = 0;
+    connect(port, &STMHIDPort::readyRead, port, [&] {
+        ++calls;
+        deepest = qMax(deepest, ++depth);
+        device->inputReports = { inputReport(2, 1, "7") };
+        port->checkReceived();
+        --depth;
+    });
+    device->inputReports = { inputReport(2, 1, "6") };
+    port->checkReceived();
+    QCOMPARE(calls, 1);
+    QCOMPARE(deepest, 1);
+    // Once the receivers are done, polls run again.
+    port->checkReceived();
+    QCOMPARE(calls, 2);
+    QCOMPARE(port->readAll(), QByteArray("67"));
 }
 
 void TestStmHidPort::writeDropsAnUnreadReply()

@@ -36,6 +36,9 @@ private slots:
     void protocol1TimeSet();
     void readingRecords_data();
     void readingRecords();
+    void localTimesAroundDaylightSaving_data();
+    void localTimesAroundDaylightSaving();
+    void hiMarkKeepsAnyValue();
 };
 
 void TestPacket::crc_data()
@@ -308,6 +311,54 @@ void TestPacket::readingRecords()
         QCOMPARE(encodeReadingRecord(r), record);
         QCOMPARE(Protocol1::decodeRecord(Protocol1::encodeRecord(r)).dateTime(), r.dateTime());
     }
+}
+
+void TestPacket::localTimesAroundDaylightSaving_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QTime>("clock");
+    QTest::addColumn<QList<QDateTime>>("instants"); // UTC; any one of them
+    const auto utc = [](int month, int day, int hour, int minute) {
+        return QDateTime(QDate(2024, month, day), QTime(hour, minute), Qt::UTC);
+    };
+    QTest::newRow("winter") << QDate(2024, 1, 5) << QTime(6, 30) << QList<QDateTime> { utc(1, 5, 5, 30) };
+    QTest::newRow("skipped hour") << QDate(2024, 3, 31) << QTime(2, 30) << QList<QDateTime> { utc(3, 31, 1, 30) };
+    QTest::newRow("skipped hour's start") << QDate(2024, 3, 31) << QTime(2, 0) << QList<QDateTime> { utc(3, 31, 1, 0) };
+    QTest::newRow("repeated hour") << QDate(2024, 10, 27) << QTime(2, 30)
+                                   << QList<QDateTime> { utc(10, 27, 0, 30), utc(10, 27, 1, 30) };
+}
+
+void TestPacket::localTimesAroundDaylightSaving()
+{
+    QFETCH(QDate, day);
+    QFETCH(QTime, clock);
+    QFETCH(QList<QDateTime>, instants);
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    ReadingRecord r;
+    r.year = day.year();
+    r.month = day.month();
+    r.day = day.day();
+    r.hour = clock.hour();
+    r.minute = clock.minute();
+    r.value = 120;
+    const QDateTime at = r.dateTime().toUTC();
+    const bool plausible = r.isPlausible();
+    qputenv("TZ", zone);
+    tzset();
+    QVERIFY(plausible);
+    QVERIFY2(instants.contains(at), qPrintable(at.toString(Qt::ISODate)));
+}
+
+void TestPacket::hiMarkKeepsAnyValue()
+{
+    ReadingRecord r = readingRecord(bytes("18030e0c1e0041ffff"), 0);
+    QCOMPARE(int(r.value), 0xFFFF);
+    QVERIFY(!r.isPlausible());
+    QVERIFY(r.isPlausible(true));
+    r.month = 13;
+    QVERIFY(!r.isPlausible(true));
 }
 
 QTEST_GUILESS_MAIN(TestPacket)

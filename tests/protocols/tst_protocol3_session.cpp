@@ -67,6 +67,7 @@ private slots:
     void factoryReadOut();
     void commandList();
     void bleWithoutAnswer();
+    void daylightSavingAndHiReadingsAreKept();
 };
 
 void TestProtocol3Session::initTestCase()
@@ -303,6 +304,49 @@ void TestProtocol3Session::bleWithoutAnswer()
     QVERIFY(session.recorder().waitFor(QString("timeout %1").arg(int(Sp::RBLE))));
     QCOMPARE(session.protocol()->downloadData(), 0);
     QVERIFY(session.recorder().waitFor("complete 4"));
+}
+
+void TestProtocol3Session::daylightSavingAndHiReadingsAreKept()
+{
+    // A meter that does not follow daylight saving, read in a zone that does.
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    auto stored = [](QDate day, QTime clock, quint16 value, quint8 flag) {
+        StoredReading r;
+        r.clockDate = day;
+        r.clockTime = clock;
+        r.value = value;
+        r.flag = flag;
+        return r;
+    };
+    const QList<StoredReading> readings {
+        stored(QDate(2024, 3, 31), QTime(2, 30), 120, 0x40), // skipped by the shift to summer time
+        stored(QDate(2024, 10, 27), QTime(2, 30), 130, 0x40), // repeated by the shift back
+        stored(QDate(2024, 5, 2), QTime(8, 0), 1500, 0x48), // Hi mark with a value above 1023
+        stored(QDate(2024, 5, 2), QTime(9, 0), 1500, 0x40), // no Hi mark: no reading
+    };
+    MeterSession session(3);
+    session.addMeter(Protocol3Meter("P3-0042", readings));
+    QVERIFY(session.connect());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropped a record"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("records dropped"));
+    QCOMPARE(session.protocol()->downloadData(), 0);
+    QVERIFY(session.recorder().waitFor("complete 4", 20000));
+    QCOMPARE(session.protocol()->droppedRecords(), 1);
+    const QJsonArray list = session.recorder().readings;
+    auto value = [&](int i, const char *key) { return list.at(i).toObject().value(key).toString(); };
+    // Newest arrived first: Hi, fold, gap.
+    QCOMPARE(value(1, "glucose_data"), QString("1500"));
+    QCOMPARE(value(1, "flag_hilo"), QString("Hi"));
+    const qint64 fold = value(2, "dDate").toLongLong();
+    QVERIFY(fold == QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch()
+        || fold == QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::UTC).toMSecsSinceEpoch());
+    // 02:30 read with the winter offset is 01:30 UTC, shown as 03:30 summer time.
+    QCOMPARE(value(3, "dDate"), QString::number(QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::UTC).toMSecsSinceEpoch()));
+    QCOMPARE(value(3, "time"), QString("2024-03-31T03:30:00+02:00"));
+    QCOMPARE(value(3, "glucose_data"), QString("120"));
+    qputenv("TZ", "Asia/Seoul");
+    tzset();
 }
 
 QTEST_MAIN(TestProtocol3Session)

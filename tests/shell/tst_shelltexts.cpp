@@ -2,65 +2,12 @@
 // embedded tables carry them.
 
 #include "TestPaths.h"
+#include "TranslationTables.h"
 
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTranslator>
-#include <QXmlStreamReader>
 #include <QtTest>
 
-namespace {
-
-// context -> key -> text of one translation file.
-using Table = QHash<QString, QHash<QString, QString>>;
-
-Table readTable(const QString &path)
-{
-    Table table;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return table;
-    QXmlStreamReader xml(&file);
-    QString context, source;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == QLatin1String("name"))
-            context = xml.readElementText();
-        else if (xml.name() == QLatin1String("source"))
-            source = xml.readElementText();
-        else if (xml.name() == QLatin1String("translation"))
-            table[context][source] = xml.readElementText();
-    }
-    return table;
-}
-
-// The keys a class shows: tr("...") in its source and the texts of its form.
-QSet<QString> usedKeys(const QString &className)
-{
-    QSet<QString> keys;
-    QFile source(TestPaths::source("shell/" + className + ".cpp"));
-    if (source.open(QIODevice::ReadOnly)) {
-        static const QRegularExpression tr(QStringLiteral("(?:tr|QT_TR_NOOP)\\(\"([^\"]+)\"\\)"));
-        auto it = tr.globalMatch(QString::fromUtf8(source.readAll()));
-        while (it.hasNext())
-            keys.insert(it.next().captured(1));
-    }
-    QFile form(TestPaths::source("forms/" + className + ".ui"));
-    if (form.open(QIODevice::ReadOnly)) {
-        // Translated form texts are keys in capitals (or the "*" mark).
-        static const QRegularExpression text(QStringLiteral("<string>([A-Z][A-Z0-9_/ ]*|\\*)</string>"));
-        auto it = text.globalMatch(QString::fromUtf8(form.readAll()));
-        while (it.hasNext())
-            keys.insert(it.next().captured(1));
-    }
-    return keys;
-}
-
-} // namespace
+using namespace TranslationTables;
 
 class tst_ShellTexts : public QObject {
     Q_OBJECT
@@ -78,7 +25,7 @@ private slots:
         QFETCH(QString, className);
         const Table english = readTable(TestPaths::source("translations/shell_en_US.ts"));
         const Table korean = readTable(TestPaths::source("translations/shell_ko_KR.ts"));
-        const QSet<QString> keys = usedKeys(className);
+        const QSet<QString> keys = usedKeys(QStringLiteral("shell"), className);
         QVERIFY(!keys.isEmpty());
         for (const QString &key : keys) {
             QVERIFY2(!english.value(className).value(key).isEmpty(), qPrintable("no English text for " + key));

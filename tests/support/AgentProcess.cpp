@@ -12,8 +12,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <signal.h>
 
 namespace {
@@ -112,8 +114,11 @@ AgentProcess::RawReply AgentProcess::post(const QByteArray &body, int timeoutMs)
 {
     RawReply result;
     QNetworkAccessManager manager;
+    // The headers the application's own client sends.
     QNetworkRequest request(url());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("User-Agent", "Kanoro v1.0");
+    request.setRawHeader("X-Custom-User-Agent", "Kanoro v1.0");
+    request.setRawHeader("Content-Type", "application/json");
     QNetworkReply *reply = manager.post(request, body);
     QEventLoop loop;
     QTimer timer;
@@ -132,6 +137,37 @@ AgentProcess::RawReply AgentProcess::post(const QByteArray &body, int timeoutMs)
     }
     delete reply;
     return result;
+}
+
+QByteArray AgentProcess::requestBytes(const QByteArray &body, const QByteArray &headers) const
+{
+    return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + headers
+        + "Connection: close\r\n\r\n" + body;
+}
+
+QByteArray AgentProcess::exchange(const QByteArray &bytes, int timeoutMs, const QHostAddress &address)
+{
+    QTcpSocket socket;
+    socket.connectToHost(address, quint16(m_port));
+    if (!socket.waitForConnected(timeoutMs))
+        return QByteArray();
+    socket.write(bytes);
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray answer;
+    while (clock.elapsed() < timeoutMs && socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.waitForReadyRead(int(std::max<qint64>(1, timeoutMs - clock.elapsed()))))
+            answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    return answer;
+}
+
+QJsonObject AgentProcess::replyOf(const QByteArray &answer)
+{
+    const int end = answer.indexOf("\r\n\r\n");
+    return end < 0 ? QJsonObject() : QJsonDocument::fromJson(answer.mid(end + 4)).object();
 }
 
 QJsonObject AgentProcess::command(const QJsonObject &request, int timeoutMs)

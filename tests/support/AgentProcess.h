@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
@@ -47,8 +48,18 @@ public:
         int status = 0; // HTTP status
         QByteArray body;
     };
-    // POSTs raw bytes.
+    // POSTs raw bytes with the headers the application's client sends.
     RawReply post(const QByteArray &body, int timeoutMs = 30000);
+
+    // The bytes of a request as our client sends it, with further header
+    // lines (each ending in CRLF) before "Connection: close".
+    QByteArray requestBytes(const QByteArray &body, const QByteArray &headers = QByteArray()) const;
+    // Sends bytes exactly as given over a socket of its own and returns all
+    // that comes back until the agent closes or the time is up.
+    QByteArray exchange(const QByteArray &bytes, int timeoutMs = 10000,
+        const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
+    // The JSON body of a raw answer (empty when there is none).
+    static QJsonObject replyOf(const QByteArray &answer);
 
     // A loopback port nobody listens on at the moment of asking.
     static int freePort();

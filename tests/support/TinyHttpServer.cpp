@@ -70,7 +70,7 @@ void TinyHttpServer::readFrom(QTcpSocket *socket)
     request.body = buffer.mid(end + 4, length);
     m_buffers.remove(socket);
     requests.append(request);
-    if (holding)
+    if (holding || (holdIf && holdIf(request.command())))
         return;
     if (handler)
         respond(request, 200, handler(request.command()));

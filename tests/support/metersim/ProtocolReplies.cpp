@@ -34,12 +34,14 @@ QList<StoredReading> makeReadings(int count, int protocol)
 ReadingRecord toRecord(const StoredReading &reading)
 {
     ReadingRecord r;
-    r.year = reading.time.date().year();
-    r.month = reading.time.date().month();
-    r.day = reading.time.date().day();
-    r.hour = reading.time.time().hour();
-    r.minute = reading.time.time().minute();
-    r.second = reading.time.time().second();
+    const QDate date = reading.clockDate.isValid() ? reading.clockDate : reading.time.date();
+    const QTime time = reading.clockTime.isValid() ? reading.clockTime : reading.time.time();
+    r.year = date.year();
+    r.month = date.month();
+    r.day = date.day();
+    r.hour = time.hour();
+    r.minute = time.minute();
+    r.second = time.second();
     r.flag = reading.flag;
     r.value = reading.value;
     return r;

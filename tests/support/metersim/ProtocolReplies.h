@@ -13,6 +13,10 @@ namespace ProtocolReplies {
 
 struct StoredReading {
     QDateTime time; // local, whole seconds
+    // When set, the record's clock fields instead of time's: a meter that does
+    // not follow daylight saving stores times local time skips.
+    QDate clockDate;
+    QTime clockTime;
     quint16 value = 0;
     quint8 flag = 0; // protocol 3 flag byte, or the gflag of protocols 1 and 2
     qint8 breedIndex = 1; // protocol 2 only

@@ -1,0 +1,395 @@
+#include "HttpServer.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace agent {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A request's headers are small: more than this is no client of ours.
+const size_t kMaxHeaderBytes = 64 * 1024;
+// Time for a request to arrive: this much for the headers and the start of
+// the body, and one more millisecond for every KiB of body received (at least
+// about 1 MB/s). Loopback clients send a whole request in milliseconds.
+const int kArrivalMs = 5000;
+const size_t kBytesPerMs = 1024;
+// Workers kept ready, and the most there may be. Each connection holds one
+// while it is open, so there are far more than commands run at once (one).
+const size_t kMinWorkers = 8;
+const size_t kMaxWorkers = 256;
+// How long an unread body is drained after a refusal before closing.
+const int kDrainMs = 2000;
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+std::string trimmed(const std::string &s)
+{
+    const size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return std::string();
+    const size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+// Adds workers while all are busy, up to kMaxWorkers: a connection that only
+// waits for its client must not keep the next client waiting.
+class WorkerPool : public httplib::TaskQueue {
+public:
+    WorkerPool()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (m_threads.size() < kMinWorkers)
+            spawn();
+    }
+    void enqueue(std::function<void()> fn) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back(std::move(fn));
+            if (m_jobs.size() > m_idle && m_threads.size() < kMaxWorkers)
+                spawn();
+        }
+        m_ready.notify_one();
+    }
+    void shutdown() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_shutdown = true;
+        }
+        m_ready.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+private:
+    void spawn()
+    {
+        m_threads.emplace_back([this] { work(); });
+    }
+    void work()
+    {
+        for (;;) {
+            std::function<void()> fn;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                ++m_idle;
+                m_ready.wait(lock, [this] { return !m_jobs.empty() || m_shutdown; });
+                --m_idle;
+                if (m_jobs.empty())
+                    return;
+                fn = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            fn();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_jobs;
+    std::vector<std::thread> m_threads;
+    size_t m_idle = 0;
+    bool m_shutdown = false;
+};
+
+// 1 readable or writable, 0 timed out, -1 failed.
+int waitFor(int sock, short events, int ms)
+{
+    pollfd p { sock, events, 0 };
+    for (;;) {
+        const int r = ::poll(&p, 1, std::max(ms, 0));
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r > 0 ? 1 : r;
+    }
+}
+
+// One connection's socket with a read buffer and the arrival clock of the
+// request being read.
+class ConnectionStream : public httplib::Stream {
+public:
+    ConnectionStream(int sock, time_t writeTimeoutSec)
+        : m_sock(sock)
+        , m_writeMs(int(writeTimeoutSec * 1000))
+    {
+    }
+
+    void startRequest()
+    {
+        m_start = Clock::now();
+        m_bytes = 0;
+        m_inHeaders = true;
+    }
+    void headersRead()
+    {
+        m_inHeaders = false;
+        m_bytes = 0;
+    }
+    void restartClock()
+    {
+        m_start = Clock::now();
+        m_bytes = 0;
+    }
+    bool bufferEmpty() const { return m_pos == m_len; }
+
+    bool is_readable() const override { return m_pos < m_len || waitFor(m_sock, POLLIN, remainingMs()) > 0; }
+    bool is_writable() const override { return waitFor(m_sock, POLLOUT, m_writeMs) > 0; }
+
+    ssize_t read(char *ptr, size_t size) override
+    {
+        if (m_pos == m_len) {
+            if (m_inHeaders && m_bytes >= kMaxHeaderBytes)
+                return -1;
+            if (waitFor(m_sock, POLLIN, remainingMs()) <= 0)
+                return -1;
+            // A large read goes straight to the caller.
+            if (size >= sizeof m_buffer)
+                return count(receive(ptr, size));
+            const ssize_t n = receive(m_buffer, sizeof m_buffer);
+            if (n <= 0)
+                return n;
+            m_pos = 0;
+            m_len = size_t(n);
+        }
+        const size_t n = std::min(size, m_len - m_pos);
+        std::memcpy(ptr, m_buffer + m_pos, n);
+        m_pos += n;
+        return count(ssize_t(n));
+    }
+
+    ssize_t write(const char *ptr, size_t size) override
+    {
+        if (!is_writable())
+            return -1;
+        for (;;) {
+            const ssize_t n = ::send(m_sock, ptr, size, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n;
+        }
+    }
+
+    void get_remote_ip_and_port(std::string &ip, int &port) const override { address(false, ip, port); }
+    void get_local_ip_and_port(std::string &ip, int &port) const override { address(true, ip, port); }
+    socket_t socket() const override { return m_sock; }
+
+private:
+    int remainingMs() const
+    {
+        const auto allowed = std::chrono::milliseconds(kArrivalMs + qint64(m_bytes / kBytesPerMs));
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(allowed - (Clock::now() - m_start)).count());
+    }
+    ssize_t receive(char *to, size_t size)
+    {
+        for (;;) {
+            const ssize_t n = ::recv(m_sock, to, size, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n;
+        }
+    }
+    ssize_t count(ssize_t n)
+    {
+        if (n > 0)
+            m_bytes += size_t(n);
+        return n;
+    }
+    void address(bool local, std::string &ip, int &port) const
+    {
+        sockaddr_storage addr {};
+        socklen_t len = sizeof addr;
+        const int r = local ? ::getsockname(m_sock, reinterpret_cast<sockaddr *>(&addr), &len)
+                            : ::getpeername(m_sock, reinterpret_cast<sockaddr *>(&addr), &len);
+        if (r != 0)
+            return;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (addr.ss_family == AF_INET6) {
+            const auto *a6 = reinterpret_cast<const sockaddr_in6 *>(&addr);
+            ::inet_ntop(AF_INET6, &a6->sin6_addr, text, sizeof text);
+            port = ntohs(a6->sin6_port);
+        } else {
+            const auto *a4 = reinterpret_cast<const sockaddr_in *>(&addr);
+            ::inet_ntop(AF_INET, &a4->sin_addr, text, sizeof text);
+            port = ntohs(a4->sin_port);
+        }
+        ip = text;
+    }
+
+    int m_sock;
+    int m_writeMs;
+    Clock::time_point m_start = Clock::now();
+    size_t m_bytes = 0;
+    bool m_inHeaders = true;
+    char m_buffer[64 * 1024];
+    size_t m_pos = 0, m_len = 0;
+};
+
+thread_local ConnectionStream *t_stream = nullptr;
+thread_local bool t_close = false;
+thread_local bool t_bodyUnread = false;
+
+// Reads and drops what the client still sends, for a short while, so that a
+// refusal sent before its body was read arrives instead of a reset.
+void drain(int sock)
+{
+    ::shutdown(sock, SHUT_WR);
+    const auto end = Clock::now() + std::chrono::milliseconds(kDrainMs);
+    char buffer[64 * 1024];
+    for (;;) {
+        const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+        if (ms <= 0 || waitFor(sock, POLLIN, ms) <= 0)
+            return;
+        const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
+        if (n == 0 || (n < 0 && errno != EINTR))
+            return;
+    }
+}
+
+} // namespace
+
+HostCheck::HostCheck(const QString &listen, const QStringList &names, int port)
+    : m_port(port)
+{
+    QStringList hosts = names;
+    if (listen.isEmpty())
+        hosts << QStringLiteral("localhost") << QStringLiteral("127.0.0.1") << QStringLiteral("::1");
+    else
+        hosts << listen;
+    for (const QString &h : hosts) {
+        // An IPv6 address is written in brackets in a Host header.
+        const bool v6 = h.contains(QLatin1Char(':')) && !h.startsWith(QLatin1Char('['));
+        const QString name = v6 ? QLatin1Char('[') + h + QLatin1Char(']') : h;
+        m_allowed.push_back(lower(name.toStdString()) + ':' + std::to_string(port));
+    }
+}
+
+bool HostCheck::allows(const std::string &host) const
+{
+    std::string h = lower(trimmed(host));
+    if (m_port == 80 && h.find(':') == std::string::npos && h.find(']') == std::string::npos)
+        h += ":80";
+    return std::find(m_allowed.begin(), m_allowed.end(), h) != m_allowed.end();
+}
+
+const char *refusalOf(const httplib::Request &req, const HostCheck &hosts, bool *forbidden)
+{
+    *forbidden = true;
+    if (req.get_header_value_count("Host") != 1 || !hosts.allows(req.get_header_value("Host")))
+        return "Host is not this agent";
+    // Browsers name the page that makes a request; our own client never does.
+    if (req.has_header("Origin"))
+        return "request from a web page";
+    if (lower(trimmed(req.get_header_value("Sec-Fetch-Site"))) == "cross-site")
+        return "cross-site request";
+    *forbidden = false;
+    if (req.method != "POST")
+        return nullptr; // answered as no command of ours
+    // A page can send text/plain and a few other types without asking first;
+    // it must ask before sending JSON, and we never say yes.
+    const std::string type = req.get_header_value("Content-Type");
+    if (req.get_header_value_count("Content-Type") != 1
+        || lower(trimmed(type.substr(0, type.find(';')))) != "application/json")
+        return "body is not application/json";
+    const size_t lengths = req.get_header_value_count("Content-Length");
+    const bool chunked = req.has_header("Transfer-Encoding");
+    if (chunked
+        && (lengths > 0 || req.get_header_value_count("Transfer-Encoding") != 1
+            || lower(trimmed(req.get_header_value("Transfer-Encoding"))) != "chunked"))
+        return "unusable Transfer-Encoding";
+    if (lengths > 1)
+        return "more than one Content-Length";
+    if (lengths == 1) {
+        const std::string length = trimmed(req.get_header_value("Content-Length"));
+        if (length.empty() || length.size() > 12 || length.find_first_not_of("0123456789") != std::string::npos)
+            return "bad Content-Length";
+        if (std::stoull(length) > kMaxBody)
+            return "body too large";
+    }
+    return nullptr;
+}
+
+bool BodyBudget::take(size_t size, std::chrono::milliseconds wait)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_freed.wait_for(lock, wait, [&] { return m_free >= size; }))
+        return false;
+    m_free -= size;
+    return true;
+}
+
+void BodyBudget::give(size_t size)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_free += size;
+    }
+    m_freed.notify_all();
+}
+
+AgentServer::AgentServer()
+{
+    new_task_queue = [] { return new WorkerPool; };
+}
+
+void AgentServer::closeAfterAnswer(bool bodyUnread)
+{
+    t_close = true;
+    t_bodyUnread = t_bodyUnread || bodyUnread;
+}
+
+void AgentServer::headersRead()
+{
+    if (t_stream)
+        t_stream->headersRead();
+}
+
+void AgentServer::restartClock()
+{
+    if (t_stream)
+        t_stream->restartClock();
+}
+
+bool AgentServer::process_and_close_socket(socket_t sock)
+{
+    ConnectionStream stream(sock, write_timeout_sec_);
+    t_stream = &stream;
+    size_t left = keep_alive_max_count_;
+    bool ok = true;
+    while (ok && left-- > 0 && svr_sock_ != INVALID_SOCKET) {
+        // An idle kept-alive connection waits this long for its next request.
+        if (stream.bufferEmpty() && waitFor(sock, POLLIN, int(keep_alive_timeout_sec_ * 1000)) <= 0)
+            break;
+        stream.startRequest();
+        t_close = t_bodyUnread = false;
+        bool closed = false;
+        ok = process_request(stream, left == 0, closed, nullptr);
+        if (closed || t_close)
+            break;
+    }
+    if (t_bodyUnread)
+        drain(sock);
+    t_stream = nullptr;
+    t_close = t_bodyUnread = false;
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return ok;
+}
+
+} // namespace agent

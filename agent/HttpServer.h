@@ -1,0 +1,108 @@
+#pragma once
+
+// The HTTP side of the agent: who may send commands, how long a request may
+// take to arrive, and how many bytes of request bodies are held at once.
+#include "Limits.h"
+
+#include <QStringList>
+#include <chrono>
+#include <condition_variable>
+#include <httplib.h>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace agent {
+
+// The Host header values a request may carry. A page in a browser can make
+// the browser send requests here, and with a name of its own that resolves to
+// this machine (DNS rebinding) it could even read the answers: only the names
+// the agent is reached by are accepted.
+class HostCheck {
+public:
+    // listen empty: the loopback names and addresses. Otherwise that address
+    // and the names the operator added.
+    HostCheck(const QString &listen, const QStringList &names, int port);
+    bool allows(const std::string &host) const;
+
+private:
+    std::vector<std::string> m_allowed; // lower case, "name:port"
+    int m_port;
+};
+
+// Why a request is refused before its body is read: null when it may go on.
+// *forbidden tells a request from someone who may not send commands at all.
+const char *refusalOf(const httplib::Request &req, const HostCheck &hosts, bool *forbidden);
+
+// Bytes of request bodies held in memory at once, over all connections.
+// Bodies are parsed before the command lock, so without a bound many large
+// requests at once take memory without limit; beyond the bound they wait.
+class BodyBudget {
+public:
+    explicit BodyBudget(size_t total)
+        : m_free(total)
+    {
+    }
+    // Takes size bytes, waiting up to wait for them; false when they did not come.
+    bool take(size_t size, std::chrono::milliseconds wait);
+    void give(size_t size);
+
+    // The bytes one request holds, given back when it ends.
+    class Hold {
+    public:
+        explicit Hold(BodyBudget &budget)
+            : m_budget(budget)
+        {
+        }
+        ~Hold()
+        {
+            if (m_held)
+                m_budget.give(m_held);
+        }
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+        // Holds total bytes in all; false when the room did not come in time.
+        bool growTo(size_t total, std::chrono::milliseconds wait)
+        {
+            if (total <= m_held)
+                return true;
+            if (!m_budget.take(total - m_held, wait))
+                return false;
+            m_held = total;
+            return true;
+        }
+
+    private:
+        BodyBudget &m_budget;
+        size_t m_held = 0;
+    };
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_freed;
+    size_t m_free;
+};
+
+// httplib's server with our own connection loop: every request must arrive
+// (headers and body) within a time that grows only with the bytes received,
+// so clients that send slowly cannot hold the workers; workers are added
+// while all are busy, up to a bound.
+class AgentServer : public httplib::Server {
+public:
+    AgentServer();
+
+    // For the request being handled on this thread:
+    // the connection closes after the answer; bodyUnread: the client may
+    // still be sending a body we did not read, which is drained briefly so
+    // that the client sees the answer rather than a reset.
+    static void closeAfterAnswer(bool bodyUnread);
+    // The headers are in: from now on only the body counts.
+    static void headersRead();
+    // Starts the arrival time again (after waiting for room for the body).
+    static void restartClock();
+
+private:
+    bool process_and_close_socket(socket_t sock) override;
+};
+
+} // namespace agent

@@ -1,0 +1,381 @@
+#include "Manuallnput.h"
+
+#include "InsulinRowList.h"
+#include "ManualEntryRules.h"
+#include "ManualEntryWidgets.h"
+#include "app/NotificationCenter.h"
+#include "app/PopupHandler.h"
+#include "app/SLObject.h"
+#include "app/Settings.h"
+#include "app/VetData.h"
+#include "ui_Manuallnput.h"
+#include "uikit/UIBalloonAlertView.h"
+#include "uikit/UIButton.h"
+#include "uikit/UiCalendarOnlyButton.h"
+#include "uikit/UiGlucoseEdit.h"
+#include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRadio3Group.h"
+#include "uikit/UiSpinbox.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTextCursor>
+#include <QTime>
+
+using namespace ManualEntryRules;
+using namespace ManualEntryWidgets;
+
+namespace {
+
+QJsonObject agentRequest(const char *command, const QJsonObject &data)
+{
+    return QJsonObject { { QStringLiteral("ver"), QStringLiteral("1.0") },
+        { QStringLiteral("cmd"), QLatin1String(command) }, { QStringLiteral("data"), QJsonArray { data } } };
+}
+
+} // namespace
+
+// Texts the page shows through keys chosen at run time.
+static const char *const kRuntimeKeys[] = {
+    QT_TRANSLATE_NOOP("Manuallnput", "MANUALINPUT_GLUCOSE_EMPTY_POPUP"),
+    QT_TRANSLATE_NOOP("Manuallnput", "MANUALINPUT_MMOL/L_OUT_OF_RANGE_POPUP"),
+    QT_TRANSLATE_NOOP("Manuallnput", "MANUALINPUT_MG/DL_OUT_OF_RANGE_POPUP"),
+};
+
+Manuallnput::Manuallnput(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::Manuallnput)
+{
+    Q_UNUSED(kRuntimeKeys);
+    ui->setupUi(this);
+
+    calendarButton = new UiCalendarOnlyButton;
+    calendarButton->setFixedWidth(80);
+    ui->calendarLayout->addWidget(calendarButton);
+    connect(calendarButton, &UiCalendarOnlyButton::dateChanged, this, &Manuallnput::on_calendarButtonTextchanged);
+    ui->dateEdit->setDisplayFormat(Settings::instance()->getDateFormat());
+
+    hoursTimeSpinBox = new UiSpinbox(true);
+    hoursTimeSpinBox->setRange(0, 23);
+    hoursTimeSpinBox->setReadOnly(false);
+    ui->hourTimeLayout->addWidget(hoursTimeSpinBox);
+    connect(hoursTimeSpinBox, &UiSpinbox::valueChanged, this, &Manuallnput::on_hoursTimeSpinBox_valueChanged);
+    minuteTimeSpinBox = new UiSpinbox(true);
+    minuteTimeSpinBox->setRange(0, 59);
+    minuteTimeSpinBox->setReadOnly(false);
+    ui->minuteTimeLayout->addWidget(minuteTimeSpinBox);
+    connect(minuteTimeSpinBox, &UiSpinbox::valueChanged, this, &Manuallnput::on_minuteTimeSpinBox_valueChanged);
+
+    mealAmountRadio = choiceRadio(Choice::MealAmount);
+    ui->mealAmountRadioLayout->addWidget(mealAmountRadio);
+    connect(mealAmountRadio, qOverload<>(&UiRadio3Group::radio1Toggled), this,
+        &Manuallnput::on_mealAmountGoodRadio_toggled);
+    connect(mealAmountRadio, qOverload<>(&UiRadio3Group::radio2Toggled), this,
+        &Manuallnput::on_mealAmountNormalRadio_toggled);
+    connect(mealAmountRadio, qOverload<>(&UiRadio3Group::radio3Toggled), this,
+        &Manuallnput::on_mealAmountBadRadio_toggled);
+    exerciseRadio = choiceRadio(Choice::Exercise);
+    ui->exerciseRadioLayout->addWidget(exerciseRadio);
+    connect(
+        exerciseRadio, qOverload<>(&UiRadio3Group::radio1Toggled), this, &Manuallnput::on_exerciseGoodRadio_toggled);
+    connect(exerciseRadio, qOverload<>(&UiRadio3Group::radio2Toggled), this,
+        &Manuallnput::on_exerciseNormalRadio_toggled);
+    connect(
+        exerciseRadio, qOverload<>(&UiRadio3Group::radio3Toggled), this, &Manuallnput::on_exerciseBadRadio_toggled);
+    mealAmountRadio->setChecked(0);
+    exerciseRadio->setChecked(0);
+
+    saveButton = iconButton(QStringLiteral(":/images/common/button/button_save.png"), "saveButton");
+    ui->saveBtnLayout->addWidget(saveButton);
+    connect(saveButton, &UiHIconTextButton::onClickedButton, this, &Manuallnput::on_saveButton_clicked);
+    cancelButton = iconButton(QStringLiteral(":/images/common/button/button_cancel.png"), "cancelButton");
+    ui->cancelBtnLayout->addWidget(cancelButton);
+    connect(cancelButton, &UiHIconTextButton::onClickedButton, this, &Manuallnput::on_cancelButton_clicked);
+    addInsulinButton = ManualEntryWidgets::addInsulinButton();
+    ui->insulinAddBtnLayout->addWidget(addInsulinButton);
+    connect(addInsulinButton, &UiHIconTextButton::onClickedButton, this, &Manuallnput::onClickedAddInsulin);
+
+    ui->memoTextEdit->clear();
+    ui->memoTextEdit->setAcceptRichText(false);
+    ui->memoTextEdit->setStyleSheet(QStringLiteral("border: 0px; color: #501c3b; font: 16px; font-family: %1;")
+                                        .arg(Settings::instance()->fontFamily()));
+
+    setUpGlucoseField(ui->glucoseValueLineEdit, ui->glucoseUnit, this);
+    styleInsulinCombo(ui->insulinComboBox);
+
+    InsulinRowList::Look look { 17, false, QSize(100, 30), tr("U"), this };
+    m_rows = new InsulinRowList(ui->insulinAmountLayout, look, this);
+    connect(m_rows, &InsulinRowList::deleteClicked, this, &Manuallnput::on_DeleteList_clicked);
+    connect(m_rows, &InsulinRowList::amountEdited, this, &Manuallnput::on_insulinLine_textEdited);
+
+    setModified(false);
+    getinsulinsInDB();
+    NotificationCenter::addObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), "currentPetChanged(int)");
+}
+
+Manuallnput::~Manuallnput()
+{
+    NotificationCenter::removeObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"));
+    delete m_rows;
+    m_rows = nullptr;
+    delete calendarButton;
+    delete hoursTimeSpinBox;
+    delete minuteTimeSpinBox;
+    delete ui;
+}
+
+void Manuallnput::showWarning(const QString &text)
+{
+    UIBalloonAlertView::showMessage(text, 0, 2000, false, 14);
+}
+
+void Manuallnput::setModified(bool value)
+{
+    modified = value;
+    saveButton->setEnabled(value);
+    cancelButton->setEnabled(value);
+}
+
+void Manuallnput::currentPetChanged(int petIndex)
+{
+    qDebug() << petIndex;
+    clearUi();
+    getinsulinsInDB();
+}
+
+void Manuallnput::getinsulinsInDB()
+{
+    m_insulinRequestPet = VetData::instance()->currentPetIdx();
+    auto *request = new SLObject;
+    m_insulinRequest = request;
+    connect(request, &SLObject::executeCmd, this, &Manuallnput::on_finished_getinsulinsInDB);
+    request->sendJsonCmd(agentRequest("getHealthinfo", { { QStringLiteral("pet_idx"), m_insulinRequestPet } }));
+}
+
+void Manuallnput::on_finished_getinsulinsInDB(QJsonObject *result)
+{
+    // Only the latest request counts, and only while its pet is current.
+    if (sender() != m_insulinRequest || m_insulinRequestPet != VetData::instance()->currentPetIdx()) {
+        qDebug() << "insulin names for" << m_insulinRequestPet << "come too late";
+        return;
+    }
+    m_insulinRequest = nullptr;
+    PopupHandler::instance()->checkReply(result, QString());
+    if (!result)
+        return;
+    const QJsonValue health = result->value(QStringLiteral("healthinfo"));
+    if (!health.isNull() && !health.isUndefined()) {
+        const QJsonValue names = health.toObject().value(QStringLiteral("insulins"));
+        if (!names.isNull() && !names.isUndefined())
+            glucoseData.insulinsInDB = names.toString();
+    }
+    setUi();
+}
+
+void Manuallnput::setUi()
+{
+    ui->dateEdit->setDate(QDate::currentDate());
+    const QTime now = QTime::currentTime();
+    hoursTimeSpinBox->setValue(now.hour());
+    minuteTimeSpinBox->setValue(now.minute());
+
+    const bool offered = !glucoseData.insulinsInDB.isEmpty();
+    addInsulinButton->setEnabled(offered);
+    ui->insulinComboBox->setEnabled(offered);
+    if (offered) {
+        insulinStringListatDB = glucoseData.insulinsInDB.split(QLatin1Char('|'));
+        const QStringList names = offeredInsulinNames(glucoseData.insulinsInDB);
+        qDebug() << names;
+        offerInsulinNames(ui->insulinComboBox, names);
+    }
+    setModified(false);
+}
+
+void Manuallnput::clearUi()
+{
+    calendarButton->setDate(QDate::currentDate());
+    ui->dateEdit->setDate(QDate::currentDate());
+    const QTime now = QTime::currentTime();
+    hoursTimeSpinBox->setValue(now.hour());
+    minuteTimeSpinBox->setValue(now.minute());
+    ui->glucoseValueLineEdit->clear();
+    ui->insulinComboBox->clear();
+    mealAmountRadio->setChecked(0);
+    exerciseRadio->setChecked(0);
+    m_rows->clear();
+    ui->memoTextEdit->clear();
+    glucoseData = GlucoseDataModel();
+}
+
+void Manuallnput::onClickedAddInsulin()
+{
+    const QString name = ui->insulinComboBox->currentText();
+    if (name.isEmpty() || m_rows->contains(name))
+        return;
+    m_rows->addRow(name);
+}
+
+void Manuallnput::on_DeleteList_clicked(UIButton *sender)
+{
+    if (m_rows->removeRow(sender))
+        setModified(true);
+}
+
+void Manuallnput::on_saveButton_clicked()
+{
+    if (m_saveRequest)
+        return;
+    const GlucoseCheck check = checkGlucose(ui->glucoseValueLineEdit->text());
+    if (check != GlucoseCheck::Ok) {
+        if (check == GlucoseCheck::OutOfRange)
+            ui->glucoseValueLineEdit->clear();
+        showWarning(tr(glucoseMessageKey(check)));
+        return;
+    }
+    if (firstMissingAmount(m_rows->amounts()) >= 0) {
+        showWarning(tr("MANUALINPUT_INSULIN_VALUE_INSERT_POPUP"));
+        return;
+    }
+    // The form stays as typed until the agent has stored the reading.
+    setGlucoseinfo();
+}
+
+void Manuallnput::on_cancelButton_clicked()
+{
+    clearUi();
+    getinsulinsInDB();
+    setModified(false);
+}
+
+void Manuallnput::getUi()
+{
+    // Each save starts from an empty reading, so nothing of an earlier try stays.
+    const QString insulins = glucoseData.insulinsInDB;
+    glucoseData = GlucoseDataModel();
+    glucoseData.insulinsInDB = insulins;
+    glucoseData.setValue(QStringLiteral("time"),
+        timeText(calendarButton->date(), hoursTimeSpinBox->valueText().toInt(),
+            minuteTimeSpinBox->valueText().toInt()));
+    glucoseData.setValue(QStringLiteral("glucose_data"), withDecimalPoint(ui->glucoseValueLineEdit->text()));
+    glucoseData.setValue(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
+    const QString exercise = checkedChoice(exerciseRadio);
+    if (!exercise.isEmpty())
+        glucoseData.setValue(QStringLiteral("exercise"), exercise);
+    const QString mealAmount = checkedChoice(mealAmountRadio);
+    if (!mealAmount.isEmpty())
+        glucoseData.setValue(QStringLiteral("mealAmount"), mealAmount);
+    glucoseData.setValue(QStringLiteral("insulin_type"), m_rows->typeText());
+    glucoseData.setValue(QStringLiteral("insulin_amount"), m_rows->amountText());
+    glucoseData.setValue(QStringLiteral("manual"), QStringLiteral("Y"));
+    glucoseData.setValue(QStringLiteral("memo"), ui->memoTextEdit->toPlainText());
+    qDebug() << QJsonDocument(glucoseData.toJson()).toJson(QJsonDocument::Compact);
+}
+
+void Manuallnput::setGlucoseinfo()
+{
+    getUi();
+    const QJsonObject command = agentRequest("addGlucose", glucoseData.toJson(true, true));
+    qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
+    auto *request = new SLObject;
+    m_saveRequest = request;
+    connect(request, &SLObject::executeCmd, this, &Manuallnput::on_finished_setGlucoseinfo);
+    request->sendJsonCmd(command);
+}
+
+void Manuallnput::on_finished_setGlucoseinfo(QJsonObject *result)
+{
+    m_saveRequest = nullptr;
+    PopupHandler::instance()->checkReply(result, QString());
+    if (!isStored(result)) {
+        // Kept as typed; the message says why.
+        if (result && !PopupHandler::verdictFor(result, QString()).showMessage)
+            showWarning(tr("MANUALINPUT_SAVE_FAIL_POPUP"));
+        return;
+    }
+    UIBalloonAlertView::showMessage(tr("POPUPHANDLER_GLUCOSE_DATA_ADDED_POPUP"), 2, 2000, false, 14);
+    clearUi();
+    // Ask for the names again so the next reading can carry insulin too.
+    getinsulinsInDB();
+    setModified(false);
+}
+
+void Manuallnput::on_glucoseValueLineEdit_textEdited(QString text)
+{
+    if (hasExponentCharacters(text))
+        ui->glucoseValueLineEdit->setText(withoutExponentCharacters(ui->glucoseValueLineEdit->text()));
+    else
+        setModified(true);
+}
+
+void Manuallnput::on_exerciseGoodRadio_toggled()
+{
+    setModified(true);
+}
+
+void Manuallnput::on_exerciseNormalRadio_toggled()
+{
+    setModified(true);
+}
+
+void Manuallnput::on_exerciseBadRadio_toggled()
+{
+    setModified(true);
+}
+
+void Manuallnput::on_mealAmountGoodRadio_toggled()
+{
+    setModified(true);
+}
+
+void Manuallnput::on_mealAmountNormalRadio_toggled()
+{
+    setModified(true);
+}
+
+void Manuallnput::on_mealAmountBadRadio_toggled()
+{
+    setModified(true);
+}
+
+void Manuallnput::on_memoTextEdit_textChanged()
+{
+    const QString text = ui->memoTextEdit->toPlainText();
+    if (text.size() <= kMemoMaxLength) {
+        setModified(true);
+        return;
+    }
+    ui->memoTextEdit->setPlainText(text.left(kMemoMaxLength));
+    ui->memoTextEdit->moveCursor(QTextCursor::End);
+}
+
+void Manuallnput::on_hoursTimeSpinBox_valueChanged()
+{
+    setModified(true);
+}
+
+void Manuallnput::on_minuteTimeSpinBox_valueChanged()
+{
+    setModified(true);
+}
+
+void Manuallnput::on_insulinLine_textEdited(QString text)
+{
+    if (hasExponentCharacters(text))
+        m_rows->stripExponentCharacters();
+    else
+        setModified(true);
+}
+
+void Manuallnput::on_calendarButtonTextchanged()
+{
+    ui->dateEdit->setDate(calendarButton->date());
+}
+
+void Manuallnput::on_dateEdit_dateChanged(QDate date)
+{
+    setModified(true);
+    calendarButton->blockSignals(true);
+    calendarButton->setDate(date);
+    calendarButton->blockSignals(false);
+}

@@ -1,0 +1,145 @@
+// The agent against hostile and clumsy clients: requests as they go over the
+// wire, sent through raw sockets so that no library tidies them up.
+#include "AgentProcess.h"
+#include "AgentSeed.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kAddOwner = R"({"ver":"1.0","cmd":"addOwnerinfo","data":[{"owner_idx":"","owner_name":"Mallory"}]})";
+
+// "%PORT%" in header lines stands for the agent's port.
+QByteArray rawRequest(const AgentProcess &agent, QByteArray headers, const QByteArray &body)
+{
+    headers.replace("%PORT%", QByteArray::number(agent.port()));
+    return "POST / HTTP/1.1\r\n" + headers + "Content-Length: " + QByteArray::number(body.size())
+        + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+int ownerCount(AgentProcess &agent)
+{
+    return agent.command(QStringLiteral("getOwnerslist"), {})
+        .value("owner")
+        .toObject()
+        .value("count")
+        .toString()
+        .toInt();
+}
+
+} // namespace
+
+class TestAgentGuard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void webPagesAndForeignHostsRefused_data();
+    void webPagesAndForeignHostsRefused();
+    void ourClientsHeadersAccepted_data();
+    void ourClientsHeadersAccepted();
+    void crossSiteExitIgnored();
+    void listenAddressAndAddedNames();
+
+private:
+    AgentProcess m_shared;
+};
+
+void TestAgentGuard::webPagesAndForeignHostsRefused_data()
+{
+    QTest::addColumn<QByteArray>("headers");
+    const QByteArray host = "Host: 127.0.0.1:%PORT%\r\n";
+    const QByteArray json = "Content-Type: application/json\r\n";
+    // What a page in a browser can send without asking first.
+    QTest::newRow("text/plain") << host + "Content-Type: text/plain\r\n";
+    QTest::newRow("form") << host + "Content-Type: application/x-www-form-urlencoded\r\n";
+    QTest::newRow("multipart") << host + "Content-Type: multipart/form-data; boundary=x\r\n";
+    QTest::newRow("no type") << host;
+    QTest::newRow("json look-alike") << host + "Content-Type: application/jsonx\r\n";
+    // Pages name themselves.
+    QTest::newRow("origin") << host + json + "Origin: http://evil.example\r\n";
+    QTest::newRow("origin null") << host + json + "Origin: null\r\n";
+    QTest::newRow("cross-site") << host + json + "Sec-Fetch-Site: cross-site\r\n";
+    // DNS rebinding: the page's own name, resolved to this machine.
+    QTest::newRow("foreign host") << "Host: evil.example:%PORT%\r\n" + json;
+    QTest::newRow("host without port") << "Host: 127.0.0.1\r\n" + json;
+    QTest::newRow("other port") << "Host: localhost:1\r\n" + json;
+    QTest::newRow("two hosts") << host + "Host: evil.example:%PORT%\r\n" + json;
+    QTest::newRow("no host") << json;
+}
+
+void TestAgentGuard::webPagesAndForeignHostsRefused()
+{
+    QFETCH(QByteArray, headers);
+    if (!m_shared.isRunning())
+        QVERIFY(m_shared.start());
+    const QByteArray answer = m_shared.exchange(rawRequest(m_shared, headers, kAddOwner));
+    QVERIFY2(!answer.isEmpty(), "no answer");
+    QCOMPARE(AgentProcess::code(AgentProcess::replyOf(answer)), QStringLiteral("re003"));
+    QCOMPARE(ownerCount(m_shared), 0);
+}
+
+void TestAgentGuard::ourClientsHeadersAccepted_data()
+{
+    QTest::addColumn<QByteArray>("headers");
+    const QByteArray json = "Content-Type: application/json\r\n";
+    QTest::newRow("client")
+        << "Host: 127.0.0.1:%PORT%\r\nUser-Agent: Kanoro v1.0\r\nX-Custom-User-Agent: Kanoro v1.0\r\n" + json;
+    QTest::newRow("localhost") << "Host: localhost:%PORT%\r\n" + json;
+    QTest::newRow("upper case") << QByteArray("Host: LOCALHOST:%PORT%\r\nContent-Type: Application/JSON\r\n");
+    QTest::newRow("ipv6 literal") << "Host: [::1]:%PORT%\r\n" + json;
+    QTest::newRow("charset") << QByteArray(
+        "Host: 127.0.0.1:%PORT%\r\nContent-Type: application/json; charset=utf-8\r\n");
+    QTest::newRow("same-origin fetch") << "Host: 127.0.0.1:%PORT%\r\n" + json + "Sec-Fetch-Site: none\r\n";
+}
+
+void TestAgentGuard::ourClientsHeadersAccepted()
+{
+    QFETCH(QByteArray, headers);
+    if (!m_shared.isRunning())
+        QVERIFY(m_shared.start());
+    const int before = ownerCount(m_shared);
+    const QByteArray answer = m_shared.exchange(rawRequest(m_shared, headers, kAddOwner));
+    QCOMPARE(AgentProcess::code(AgentProcess::replyOf(answer)), QString());
+    QCOMPARE(ownerCount(m_shared), before + 1);
+    // Leave the refusal rows an empty table.
+    QCOMPARE(AgentProcess::code(m_shared.command(QStringLiteral("delOwners"),
+                 { { "owner_idx", AgentProcess::replyOf(answer).value("owner").toObject().value("owner_idx") } })),
+        QString());
+}
+
+void TestAgentGuard::crossSiteExitIgnored()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    // The simple request a page would make with fetch(..., {mode: "no-cors"}).
+    const QByteArray answer = agent.exchange(rawRequest(agent,
+        "Host: 127.0.0.1:%PORT%\r\nContent-Type: text/plain;charset=UTF-8\r\nOrigin: http://evil.example\r\n"
+        "Sec-Fetch-Site: cross-site\r\n",
+        R"({"ver":"1.0","cmd":"exitKanoro"})"));
+    QVERIFY(answer.startsWith("HTTP/1.1 403"));
+    QVERIFY(!agent.process()->waitForFinished(1500));
+    QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"), {})), QString());
+}
+
+void TestAgentGuard::listenAddressAndAddedNames()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start(QString(),
+        { QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--allow-host"),
+            QStringLiteral("kanoro.test") }));
+    const QByteArray json = "Content-Type: application/json\r\n";
+    const QByteArray info = R"({"ver":"1.0","cmd":"initTestschedule"})";
+    auto codeWith = [&](const QByteArray &host) {
+        return AgentProcess::code(
+            AgentProcess::replyOf(agent.exchange(rawRequest(agent, "Host: " + host + "\r\n" + json, info))));
+    };
+    QCOMPARE(codeWith("kanoro.test:%PORT%"), QString());
+    QCOMPARE(codeWith("127.0.0.1:%PORT%"), QString());
+    QCOMPARE(codeWith("localhost:%PORT%"), QStringLiteral("re003"));
+    QCOMPARE(codeWith("other.test:%PORT%"), QStringLiteral("re003"));
+}
+
+QTEST_GUILESS_MAIN(TestAgentGuard)
+#include "tst_agent_guard.moc"

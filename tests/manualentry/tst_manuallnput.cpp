@@ -1,0 +1,300 @@
+// The manual-entry page against the real agent, offscreen: what a save sends
+// and stores, what is refused, and that typed values survive every failure.
+#include "ManualEntryFixture.h"
+#include "manualentry/InsulinRowList.h"
+#include "manualentry/Manuallnput.h"
+#include "uikit/UIButton.h"
+#include "uikit/UiCalendarOnlyButton.h"
+#include "uikit/UiGlucoseEdit.h"
+#include "uikit/UiRadio3Group.h"
+#include "uikit/UiRadioButton.h"
+#include "uikit/UiSpinbox.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+
+class TestManuallnput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void addsReadingInEitherUnit_data();
+    void addsReadingInEitherUnit();
+    void refusedValues_data();
+    void refusedValues();
+    void duplicateKeepsTheForm();
+    void agentDownKeepsTypedValues();
+    void lateInsulinNamesAreDropped();
+    void memoStopsAtTheLimit();
+
+private:
+    // Fills date, time, glucose and a memo as a user would.
+    void type(const QDate &date, int hour, int minute, const QString &glucose, const QString &memo = QString());
+    QString glucoseText() const { return child<UiGlucoseEdit>("glucoseValueLineEdit")->text(); }
+    template <typename T> T *child(const char *name) const { return m_page->findChild<T *>(QLatin1String(name)); }
+
+    ManualEntryFixture f;
+    Manuallnput *m_page = nullptr;
+    QString m_otherPet;
+};
+
+void TestManuallnput::initTestCase()
+{
+    QVERIFY(f.start());
+    f.setInsulins(f.pet, QStringLiteral("Lantus|Caninsulin||Vetsulin"));
+    m_otherPet = seed::addPet(f.agent, f.owner, QStringLiteral("Other"), QStringLiteral("Cat"));
+    f.setInsulins(m_otherPet, QStringLiteral("ProZinc"));
+}
+
+void TestManuallnput::init()
+{
+    VetData::instance()->presetCurrentPetIdx(f.pet);
+    m_page = new Manuallnput(nullptr);
+    m_page->resize(940, 569);
+    m_page->show();
+    f.settle();
+    f.commands.clear();
+    f.clearBalloons();
+}
+
+void TestManuallnput::cleanup()
+{
+    delete m_page;
+    m_page = nullptr;
+    f.replyOverride = nullptr;
+    f.proxy.holding = false;
+    f.agentDown(false);
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
+    f.settle();
+    f.clearBalloons();
+}
+
+void TestManuallnput::type(const QDate &date, int hour, int minute, const QString &glucose, const QString &memo)
+{
+    auto *dateEdit = child<QDateEdit>("dateEdit");
+    dateEdit->setDate(date);
+    QCOMPARE(m_page->calendarButtonWidget()->date(), date);
+    m_page->hourSpinboxWidget()->edit()->setText(QString::number(hour));
+    m_page->minuteSpinboxWidget()->edit()->setText(QString::number(minute));
+    auto *glucoseEdit = child<UiGlucoseEdit>("glucoseValueLineEdit");
+    glucoseEdit->clear();
+    QTest::keyClicks(glucoseEdit, glucose);
+    if (!memo.isEmpty())
+        child<QTextEdit>("memoTextEdit")->setPlainText(memo);
+}
+
+void TestManuallnput::addsReadingInEitherUnit_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("storedMgdl");
+    QTest::newRow("mg/dL") << "mg/dL" << "120" << "120" << "120";
+    QTest::newRow("mmol/L with comma") << "mmol/L" << "5,5" << "5.5" << "99";
+}
+
+void TestManuallnput::addsReadingInEitherUnit()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    QFETCH(QString, storedMgdl);
+    // The page reads the unit when it is made.
+    delete m_page;
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
+    m_page = new Manuallnput(nullptr);
+    m_page->resize(940, 569);
+    m_page->show();
+    f.settle();
+    QCOMPARE(child<QLabel>("glucoseUnit")->text(), unit);
+    auto *combo = child<QComboBox>("insulinComboBox");
+    QCOMPARE(combo->count(), 2); // the empty name stops the list
+
+    const QDate day = unit == QLatin1String("mg/dL") ? QDate(2024, 3, 5) : QDate(2024, 3, 6);
+    type(day, 7, 5, typed, QStringLiteral("by hand"));
+    QCOMPARE(glucoseText(), typed);
+    f.click(m_page->mealAmountRadioWidget()->radio(2));
+    combo->setCurrentText(QStringLiteral("Lantus"));
+    f.click(m_page->addInsulinButtonWidget());
+    combo->setCurrentText(QStringLiteral("Caninsulin"));
+    f.click(m_page->addInsulinButtonWidget());
+    InsulinRowList *rows = m_page->insulinRows();
+    QTest::keyClicks(rows->insulinLineList[0], QStringLiteral("2"));
+    QTest::keyClicks(rows->insulinLineList[1], QStringLiteral("1,5"));
+    QVERIFY(m_page->saveButtonWidget()->isEnabled());
+    if (unit == QLatin1String("mg/dL"))
+        m_page->grab().save(TestPaths::artifactDir() + QStringLiteral("/manuallnput_filled.png"));
+
+    f.click(m_page->saveButtonWidget());
+    f.settle();
+    const QList<QJsonObject> adds = f.sent(QStringLiteral("addGlucose"));
+    QCOMPARE(adds.size(), 1);
+    const QJsonObject a = adds[0];
+    QCOMPARE(a.size(), 16);
+    QCOMPARE(a.value("pet_idx").toString(), f.pet);
+    QCOMPARE(a.value("glucose_data").toString(), sent);
+    QCOMPARE(a.value("glucose_unit").toString(), unit);
+    QCOMPARE(a.value("time").toString(), day.toString(Qt::ISODate) + QStringLiteral("T07:05:00+01:00"));
+    QCOMPARE(a.value("dDate").toString(), QString());
+    QCOMPARE(a.value("manual").toString(), QStringLiteral("Y"));
+    QCOMPARE(a.value("meal").toString(), QStringLiteral("normal"));
+    QCOMPARE(a.value("exercise").toString(), QString());
+    QCOMPARE(a.value("insulin_type").toString(), QStringLiteral("Lantus|Caninsulin"));
+    QCOMPARE(a.value("insulin_amount").toString(), QStringLiteral("2|1.5"));
+    QCOMPARE(a.value("memo").toString(), QStringLiteral("by hand"));
+
+    QCOMPARE(f.lastBalloon(), QStringLiteral("New glucose data added successfully."));
+    QCOMPARE(glucoseText(), QString());
+    QCOMPARE(rows->count(), 0);
+    QVERIFY(!m_page->saveButtonWidget()->isEnabled());
+    // The names are offered again for the next reading.
+    QCOMPARE(combo->count(), 2);
+    QVERIFY(m_page->addInsulinButtonWidget()->isEnabled());
+
+    QJsonObject stored;
+    for (const QJsonObject &o : f.stored()) {
+        if (o.value("time").toString() == a.value("time").toString())
+            stored = o;
+    }
+    QCOMPARE(stored.value("glucose_data").toString(), storedMgdl);
+    QCOMPARE(stored.value("manual").toString(), QStringLiteral("Y"));
+    QCOMPARE(stored.value("dDate").toString(),
+        QString::number(QDateTime(day, QTime(7, 5)).toMSecsSinceEpoch()));
+    QCOMPARE(stored.value("insulin_amount").toString(), QStringLiteral("2|1.5"));
+}
+
+void TestManuallnput::refusedValues_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("cleared");
+    const QString mg = QStringLiteral("Glucose value range should be 10 to 600 mg/dL.");
+    const QString mmol = QStringLiteral("Glucose value range should be 0.6 to 33.3 mmol/L.");
+    QTest::newRow("empty") << "mg/dL" << "" << "Please enter name Glucose value." << false;
+    QTest::newRow("9 mg/dL") << "mg/dL" << "9" << mg << true;
+    QTest::newRow("601 mg/dL") << "mg/dL" << "601" << mg << true;
+    QTest::newRow("33,4 mmol/L") << "mmol/L" << "33,4" << mmol << true;
+    QTest::newRow("0,5 mmol/L") << "mmol/L" << "0,5" << mmol << true;
+}
+
+void TestManuallnput::refusedValues()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(bool, cleared);
+    delete m_page;
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
+    m_page = new Manuallnput(nullptr);
+    f.settle();
+    f.commands.clear();
+    type(QDate(2024, 3, 7), 8, 0, typed, QStringLiteral("kept"));
+    f.click(m_page->saveButtonWidget());
+    QCOMPARE(f.lastBalloon(), message);
+    QCOMPARE(glucoseText(), cleared ? QString() : typed);
+    QCOMPARE(child<QTextEdit>("memoTextEdit")->toPlainText(), QStringLiteral("kept"));
+    f.settle();
+    QVERIFY(f.sent(QStringLiteral("addGlucose")).isEmpty());
+}
+
+void TestManuallnput::duplicateKeepsTheForm()
+{
+    type(QDate(2024, 3, 8), 9, 30, QStringLiteral("150"), QStringLiteral("first"));
+    f.click(m_page->saveButtonWidget());
+    f.settle();
+    QCOMPARE(f.lastBalloon(), QStringLiteral("New glucose data added successfully."));
+    f.clearBalloons();
+
+    type(QDate(2024, 3, 8), 9, 30, QStringLiteral("150"), QStringLiteral("again"));
+    f.click(m_page->mealAmountRadioWidget()->radio(3));
+    f.click(m_page->saveButtonWidget());
+    f.settle();
+    QCOMPARE(f.sent(QStringLiteral("addGlucose")).size(), 2);
+    QCOMPARE(f.lastBalloon(), QStringLiteral("This glucose data already saved."));
+    QCOMPARE(glucoseText(), QStringLiteral("150"));
+    QCOMPARE(child<QTextEdit>("memoTextEdit")->toPlainText(), QStringLiteral("again"));
+    QVERIFY(m_page->mealAmountRadioWidget()->isChecked(3));
+    QCOMPARE(child<QDateEdit>("dateEdit")->date(), QDate(2024, 3, 8));
+    QCOMPARE(m_page->minuteSpinboxWidget()->valueText(), QStringLiteral("30"));
+    QVERIFY(m_page->saveButtonWidget()->isEnabled());
+
+    // An answer whose code the application does not know still says so.
+    f.replyOverride = [](const QJsonObject &c) {
+        return c.value("cmd").toString() == QLatin1String("addGlucose") ? QByteArray(R"({"return":{"code":"zz99"}})")
+                                                                          : QByteArray();
+    };
+    f.clearBalloons();
+    f.click(m_page->saveButtonWidget());
+    f.settle();
+    QCOMPARE(f.lastBalloon(), QStringLiteral("The glucose data was not saved."));
+    QCOMPARE(glucoseText(), QStringLiteral("150"));
+}
+
+void TestManuallnput::agentDownKeepsTypedValues()
+{
+    type(QDate(2024, 3, 9), 10, 0, QStringLiteral("180"), QStringLiteral("while down"));
+    f.click(m_page->exerciseRadioWidget()->radio(1));
+    f.agentDown(true);
+    f.click(m_page->saveButtonWidget());
+    QTRY_COMPARE(f.lastBalloon(), QStringLiteral("No response from server."));
+    QCOMPARE(glucoseText(), QStringLiteral("180"));
+    QCOMPARE(child<QTextEdit>("memoTextEdit")->toPlainText(), QStringLiteral("while down"));
+    QVERIFY(m_page->exerciseRadioWidget()->isChecked(1));
+    QVERIFY(m_page->saveButtonWidget()->isEnabled());
+
+    f.agentDown(false);
+    f.click(m_page->saveButtonWidget());
+    f.settle();
+    QCOMPARE(f.lastBalloon(), QStringLiteral("New glucose data added successfully."));
+    bool found = false;
+    for (const QJsonObject &o : f.stored()) {
+        if (o.value("time").toString() == QLatin1String("2024-03-09T10:00:00+01:00"))
+            found = o.value("exercise").toString() == QLatin1String("bad") && o.value("glucose_data") == "180";
+    }
+    QVERIFY(found);
+}
+
+void TestManuallnput::lateInsulinNamesAreDropped()
+{
+    delete m_page;
+    // Both answers wait; the second pet's comes first, the first pet's late.
+    f.proxy.holding = true;
+    f.proxy.requests.clear();
+    m_page = new Manuallnput(nullptr);
+    VetData::instance()->presetCurrentPetIdx(m_otherPet);
+    NotificationCenter::postNotification(
+        nullptr, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), Qt::DirectConnection, Q_ARG(int, 1));
+    QTRY_COMPARE(f.proxy.requests.size(), 2);
+    const auto answerFor = [this](const QString &pet) {
+        for (const TinyHttpServer::Request &r : qAsConst(f.proxy.requests)) {
+            if (r.command().value("data").toArray().at(0).toObject().value("pet_idx").toString() == pet) {
+                const QJsonObject reply = f.agent.command(r.command());
+                f.proxy.respond(r, 200, QJsonDocument(reply).toJson(QJsonDocument::Compact));
+            }
+        }
+    };
+    answerFor(m_otherPet);
+    QTRY_COMPARE(child<QComboBox>("insulinComboBox")->count(), 1);
+    answerFor(f.pet);
+    f.settle();
+    auto *combo = child<QComboBox>("insulinComboBox");
+    QCOMPARE(combo->count(), 1);
+    QCOMPARE(combo->itemText(0), QStringLiteral("ProZinc"));
+}
+
+void TestManuallnput::memoStopsAtTheLimit()
+{
+    auto *memo = child<QTextEdit>("memoTextEdit");
+    memo->setPlainText(QString(600, QLatin1Char('x')));
+    QCOMPARE(memo->toPlainText().size(), 500);
+    QCOMPARE(memo->textCursor().position(), 500);
+}
+
+QTEST_MAIN(TestManuallnput)
+#include "tst_manuallnput.moc"
