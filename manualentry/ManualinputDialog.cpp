@@ -201,7 +201,10 @@ void ManualinputDialog::setUi()
     exerciseRadio->setChecked(radioForChoice(glucoseData.value(QStringLiteral("exercise"))));
 
     // Plain text: a memo that looks like markup comes back exactly as stored.
-    ui->memoTextEdit->setPlainText(glucoseData.value(QStringLiteral("memo")));
+    // A longer stored memo (an import may hold one) is kept whole, not cut.
+    const QString memo = glucoseData.value(QStringLiteral("memo"));
+    m_memoLimit = qMax(int(kMemoMaxLength), memo.size());
+    ui->memoTextEdit->setPlainText(memo);
     ui->glucoseValueLineEdit->setText(glucoseData.value(QStringLiteral("glucose_data")));
 
     ui->insulinComboBox->setEditable(false);
@@ -411,11 +414,11 @@ void ManualinputDialog::on_radio_toggled()
 void ManualinputDialog::on_memoTextEdit_textChanged()
 {
     const QString text = ui->memoTextEdit->toPlainText();
-    if (text.size() <= kMemoMaxLength) {
+    if (text.size() <= m_memoLimit) {
         setModified(true);
         return;
     }
-    ui->memoTextEdit->setPlainText(text.left(kMemoMaxLength));
+    ui->memoTextEdit->setPlainText(text.left(m_memoLimit));
     ui->memoTextEdit->moveCursor(QTextCursor::End);
 }
 
