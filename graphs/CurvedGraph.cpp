@@ -110,9 +110,6 @@ void CurvedGraph::setUI()
     auto *chart = new QChart;
     chart->setTheme(QChart::ChartThemeBlueIcy);
     chart->legend()->hide();
-    chart->addSeries(line);
-    chart->addSeries(above);
-    chart->addSeries(atOrBelow);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setLocale(QLocale::system());
     chartView = new ChartView(chart, nullptr);
@@ -142,6 +139,10 @@ void CurvedGraph::setUI()
     line->replace(linePoints);
     above->replace(abovePoints);
     atOrBelow->replace(belowPoints);
+    // Filled before the chart takes them, so the marker items are built once.
+    chart->addSeries(line);
+    chart->addSeries(above);
+    chart->addSeries(atOrBelow);
 
     qint64 start = model->getStartTime();
     qint64 end = model->getEndTime();

@@ -173,6 +173,20 @@ void DailyTrendGraph::setUI()
     chart->setBackgroundVisible(false);
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
+    // Filled before the chart takes them, so the marker items are built once.
+    const int n = reply.value(QLatin1String("glucose")).toObject().value(QLatin1String("count")).toString().toInt();
+    if (n > 0) {
+        QList<QPointF> points;
+        for (int i = 0; i < n; ++i) {
+            const QJsonObject r = reply.value(QStringLiteral("glucose%1").arg(i)).toObject();
+            points << QPointF(
+                GraphRules::hourOfDay(GraphRules::readingDateTime(r)), GraphRules::number(r, "glucose_data"));
+        }
+        readings->replace(points);
+        const QList<QPointF> hourly = GraphRules::hourlyPoints(reply.value(QLatin1String("allday")).toObject());
+        averages->replace(hourly);
+        averageMarks->replace(hourly);
+    }
     chart->addSeries(readings);
     chart->addSeries(averages);
     chart->addSeries(averageMarks);
@@ -185,7 +199,6 @@ void DailyTrendGraph::setUI()
     const double begin = GraphRules::number(health, "begin_propose");
     const double end = GraphRules::number(health, "end_propose");
     const QString unit = Settings::instance()->getGlucoseUnit();
-    const int n = reply.value(QLatin1String("glucose")).toObject().value(QLatin1String("count")).toString().toInt();
 
     auto *axisY = new QValueAxis;
     axisY->setLabelFormat(GraphRules::labelFormat(unit));
@@ -198,16 +211,6 @@ void DailyTrendGraph::setUI()
     readings->attachAxis(axisY);
 
     if (n > 0) {
-        QList<QPointF> points;
-        for (int i = 0; i < n; ++i) {
-            const QJsonObject r = reply.value(QStringLiteral("glucose%1").arg(i)).toObject();
-            points << QPointF(
-                GraphRules::hourOfDay(GraphRules::readingDateTime(r)), GraphRules::number(r, "glucose_data"));
-        }
-        readings->replace(points);
-        const QList<QPointF> hourly = GraphRules::hourlyPoints(reply.value(QLatin1String("allday")).toObject());
-        averages->replace(hourly);
-        averageMarks->replace(hourly);
         averages->attachAxis(axisY);
         averageMarks->attachAxis(axisY);
         if (begin != end) {

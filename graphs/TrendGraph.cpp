@@ -89,9 +89,6 @@ void TrendGraph::setUI()
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setLocale(QLocale::system());
-    for (QAbstractSeries *s : { static_cast<QAbstractSeries *>(line), static_cast<QAbstractSeries *>(above),
-             static_cast<QAbstractSeries *>(inBand), static_cast<QAbstractSeries *>(below) })
-        chart->addSeries(s);
 
     chartView = new ChartView(chart, nullptr);
     chartView->setContentsMargins(0, 0, 0, 0);
@@ -119,6 +116,11 @@ void TrendGraph::setUI()
     above->replace(abovePoints);
     inBand->replace(inPoints);
     below->replace(belowPoints);
+    // Series are filled before the chart takes them: a series the chart already
+    // shows rebuilds its marker items on every change.
+    for (QAbstractSeries *s : { static_cast<QAbstractSeries *>(line), static_cast<QAbstractSeries *>(above),
+             static_cast<QAbstractSeries *>(inBand), static_cast<QAbstractSeries *>(below) })
+        chart->addSeries(s);
 
     qint64 start = model->getStartTime();
     qint64 stop = model->getEndTime();
