@@ -3,55 +3,22 @@
 #include "ManualEntryFixture.h"
 #include "manualentry/ManualinputDialog.h"
 #include "manualentry/Manuallnput.h"
+#include "TranslationTables.h"
 
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
-#include <QXmlStreamReader>
 
 namespace {
 
-// context -> key -> text of one translation file.
-using Table = QHash<QString, QHash<QString, QString>>;
-
-Table readTable(const QString &path)
-{
-    Table table;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return table;
-    QXmlStreamReader xml(&file);
-    QString context, source;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == QLatin1String("name"))
-            context = xml.readElementText();
-        else if (xml.name() == QLatin1String("source"))
-            source = xml.readElementText();
-        else if (xml.name() == QLatin1String("translation"))
-            table[context][source] = xml.readElementText();
-    }
-    return table;
-}
-
-// The keys a class shows: tr("...") and marked keys in its source, the texts of its form.
-QSet<QString> usedKeys(const QString &className)
+// The keys shown through QT_TRANSLATE_NOOP, which the shared reader does not look for.
+QSet<QString> markedKeys(const QString &className)
 {
     QSet<QString> keys;
     QFile source(TestPaths::source("manualentry/" + className + ".cpp"));
     if (source.open(QIODevice::ReadOnly)) {
-        static const QRegularExpression tr(
-            QStringLiteral("(?:tr|QT_TRANSLATE_NOOP\\(\"\\w+\",)\\s*\\(?\"([A-Z][A-Z0-9_/ ]*)\"\\)"));
-        auto it = tr.globalMatch(QString::fromUtf8(source.readAll()));
-        while (it.hasNext())
-            keys.insert(it.next().captured(1));
-    }
-    QFile form(TestPaths::source("forms/" + className + ".ui"));
-    if (form.open(QIODevice::ReadOnly)) {
-        static const QRegularExpression text(QStringLiteral("<string>([A-Z][A-Z0-9_/ ]*)</string>"));
-        auto it = text.globalMatch(QString::fromUtf8(form.readAll()));
+        static const QRegularExpression marked(QStringLiteral("QT_TRANSLATE_NOOP\\(\"\\w+\", \"([^\"]+)\"\\)"));
+        auto it = marked.globalMatch(QString::fromUtf8(source.readAll()));
         while (it.hasNext())
             keys.insert(it.next().captured(1));
     }
@@ -76,9 +43,10 @@ private slots:
     {
         QFETCH(QString, className);
         QFETCH(int, atLeast);
+        using namespace TranslationTables;
         const Table english = readTable(TestPaths::source("translations/manualentry_en_US.ts"));
         const Table korean = readTable(TestPaths::source("translations/manualentry_ko_KR.ts"));
-        const QSet<QString> keys = usedKeys(className);
+        const QSet<QString> keys = usedKeys(QStringLiteral("manualentry"), className) + markedKeys(className);
         QVERIFY2(keys.size() >= atLeast, qPrintable(QStringList(keys.values()).join(", ")));
         for (const QString &key : keys) {
             // The insulin unit reads the same in every language.
