@@ -4,6 +4,7 @@
 #include "JsonStream.h"
 #include "Limits.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -192,7 +193,8 @@ void cmdSetOwnerinfo(Context &c)
 
 void cmdAddPetinfo(Context &c)
 {
-    c.reply.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
+    c.replyOnRefusal.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
+    c.reply = c.replyOnRefusal;
     qint64 owner = 0;
     if (!optionalId(c.params, "owner_idx", &owner, "uif80") || !ownerExists(c.db, owner))
         fail("uif80");
@@ -219,7 +221,8 @@ void cmdAddPetinfo(Context &c)
 void cmdSetPetinfo(Context &c)
 {
     // The application tells an update from a creation by this null, also on failure.
-    c.reply.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
+    c.replyOnRefusal.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
+    c.reply = c.replyOnRefusal;
     qint64 pet = 0;
     if (!optionalId(c.params, "pet_idx", &pet, "uif70") || !petExists(c.db, pet))
         fail("uif70");
@@ -275,15 +278,55 @@ bool targetFromText(const QString &text, Unit unit, double *mgdl, const char *co
     return true;
 }
 
+// The health page's rules for the targets: each within the meter's range,
+// the pre-meal range and the limits each with the lower below the upper.
+// Targets not sent keep their stored values and count in the comparisons.
 void writeTargets(Database &db, qint64 pet, const Params &p, Unit unit, const char *code)
 {
-    double values[4];
+    const Targets stored = loadTargets(db, pet);
+    double values[4] = { stored.begin, stored.end, stored.hypo, stored.hyper };
     bool present[4];
-    for (int i = 0; i < 4; ++i)
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
         present[i] = targetFromText(p.text(kTargetKeys[i]), unit, &values[i], code);
+        if (present[i] && (values[i] < kLoMgdl || values[i] > kHiMgdl))
+            fail(code);
+        any = any || present[i];
+    }
+    if (!any)
+        return;
+    if (values[0] >= values[1] || values[2] >= values[3])
+        fail(code);
     for (int i = 0; i < 4; ++i)
         if (present[i])
             updateColumn(db, "health", "pet_idx", pet, kTargetKeys[i], values[i]);
+}
+
+// The health page's own forms of its fields; other fields are kept as sent.
+bool validHealthText(const char *field, const QString &v)
+{
+    auto is = [field](const char *name) { return qstrcmp(field, name) == 0; };
+    auto oneOf = [&v](std::initializer_list<const char *> allowed) {
+        for (const char *a : allowed)
+            if (v == QLatin1String(a))
+                return true;
+        return false;
+    };
+    if (v.isEmpty())
+        return true;
+    if (is("height") || is("weight")) {
+        double number = 0;
+        return parseNumber(v, &number) && number >= 0;
+    }
+    if (is("height_unit"))
+        return oneOf({ "cm", "ft" });
+    if (is("weight_unit"))
+        return oneOf({ "kg", "lbs", "lb" });
+    if (is("is_insulin"))
+        return oneOf({ "Y", "N" });
+    if (is("time_of_diagnosis") || is("insulin_starting_period"))
+        return v.size() == 10 && QDate::fromString(v, QStringLiteral("yyyy-MM-dd")).isValid();
+    return true;
 }
 
 void ensureHealthRow(Database &db, qint64 pet)
@@ -345,9 +388,14 @@ void cmdSetHealthinfo(Context &c)
     if (!optionalId(c.params, "pet_idx", &pet, "uhi70") || !petExists(c.db, pet))
         fail("uhi70");
     ensureHealthRow(c.db, pet);
-    for (const char *field : kHealthTextFields)
-        if (c.params.has(field))
-            updateColumn(c.db, "health", "pet_idx", pet, field, c.params.text(field));
+    for (const char *field : kHealthTextFields) {
+        if (!c.params.has(field))
+            continue;
+        const QString value = c.params.text(field);
+        if (!validHealthText(field, value))
+            fail("uhi71");
+        updateColumn(c.db, "health", "pet_idx", pet, field, value);
+    }
     // The health page always sends the targets in mg/dL, whatever unit it names.
     writeTargets(c.db, pet, c.params, Unit::MgDl, "uhi71");
 }
@@ -381,7 +429,7 @@ void cmdGetTestschedule(Context &c)
         return;
     }
     // An unknown pet still gets a complete record, so the views keep valid times.
-    c.reply.insert(QStringLiteral("testschedule"), defaultScheduleObject(petText));
+    c.replyOnRefusal.insert(QStringLiteral("testschedule"), defaultScheduleObject(petText));
     if (!parseId(petText, &pet) || !petExists(c.db, pet))
         fail("uts60");
     Statement st(c.db,
@@ -409,8 +457,9 @@ bool validTime(const QString &t)
 {
     if (t.size() != 5 || t[2] != QLatin1Char(':'))
         return false;
+    // ASCII digits only: other scripts' digits would read as zero.
     for (int i : { 0, 1, 3, 4 })
-        if (!t[i].isDigit())
+        if (t[i].unicode() < '0' || t[i].unicode() > '9')
             return false;
     return t.leftRef(2).toInt() <= 23 && t.midRef(3).toInt() <= 59;
 }
@@ -511,9 +560,14 @@ bool readParams(const char *begin, const char *end, QJsonObject *out)
     std::string key, text;
     for (;;) {
         bool scalar = false;
-        if (!js.string(&key) || !js.take(':') || !js.value(&text, &scalar))
+        if (!js.string(&key) || !js.take(':'))
             return false;
-        out->insert(QString::fromStdString(key), scalar ? QJsonValue(QString::fromStdString(text)) : QJsonValue());
+        // Every field is text: a number or true in its place is a client's
+        // mistake, not a value to store.
+        const bool isText = js.peek() == '"';
+        if (!js.value(&text, &scalar) || !isText || !fitsField(key, text))
+            return false;
+        out->insert(QString::fromStdString(key), QString::fromStdString(text));
         if (js.take('}'))
             return true;
         if (!js.take(','))
@@ -542,19 +596,8 @@ std::string serialise(Context &c)
 
 QString Params::text(const char *key) const
 {
-    const QJsonValue v = m_object.value(QLatin1String(key));
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        return d == std::floor(d) && std::fabs(d) < 1e15 ? QString::number(qint64(d)) : QString::number(d);
-    }
-    case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return QString();
-    }
+    // Every value was checked to be text when the request was read.
+    return m_object.value(QLatin1String(key)).toString();
 }
 
 Handler findHandler(const QString &cmd)
@@ -773,7 +816,7 @@ std::string Agent::handle(const std::string &body)
         return codeOnly("db001");
 
     Context c { m_db, m_dbPath, Params(params), streamed ? dataBegin : nullptr, streamed ? dataEnd : nullptr, QString(),
-        QJsonObject(), takeBuffer(kLargestBuffer) };
+        QJsonObject(), QJsonObject(), takeBuffer(kLargestBuffer) };
     try {
         if (needsDb)
             m_db.begin();
@@ -784,10 +827,17 @@ std::string Agent::handle(const std::string &body)
         m_db.rollback();
         c.code = f.code;
         c.raw.clear();
+        // Nothing built before the failure is reported; a refusal keeps only
+        // what the command gives on purpose, a database failure nothing.
+        c.reply = f.code == QLatin1String("db001") ? QJsonObject() : c.replyOnRefusal;
     } catch (const std::exception &e) {
         qWarning() << cmd << "failed:" << e.what();
         m_db.rollback();
         return codeOnly("db001");
+    }
+    if (m_db.isDamaged()) {
+        qWarning() << "database damaged; closed";
+        m_db.close();
     }
     if (!c.code.isEmpty())
         qDebug() << cmd << "answered" << c.code;

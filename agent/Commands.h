@@ -38,6 +38,7 @@ struct Context {
     const char *dataEnd = nullptr;
     QString code; // reply code, empty on success
     QJsonObject reply; // result members
+    QJsonObject replyOnRefusal; // the members a refusal still carries
     std::string raw; // further members, each written as ,"key":value
 };
 

@@ -18,6 +18,9 @@ namespace {
 
 // Schema version kept in PRAGMA user_version.
 const int kSchemaVersion = 1;
+// Marks our files in PRAGMA application_id ("KNRO").
+const int kApplicationId = 0x4B4E524F;
+const char *const kOurTables[] = { "owners", "pets", "health", "testschedule", "readings" };
 
 const char *const kSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS owners (
@@ -152,8 +155,22 @@ bool Database::open(const QString &path)
     }
     m_db = db;
     m_path = path;
+    m_damaged = false;
     try {
         sqlite3_busy_timeout(m_db, 5000);
+        // Nothing is written before the file is known to be ours and sound:
+        // another program's file or a damaged one is left as it is.
+        const Kind kind = inspect();
+        if (kind == Kind::Foreign) {
+            qWarning() << "not a Kanoro database, left untouched:" << path;
+            close();
+            return false;
+        }
+        if (kind == Kind::Ours && !quickCheck()) {
+            qWarning() << "database is damaged, left untouched:" << path;
+            close();
+            return false;
+        }
         // WAL with a sync at every commit: a reply that reports success means
         // the change is on disk, also across a power loss.
         exec("PRAGMA journal_mode=WAL");
@@ -178,18 +195,72 @@ void Database::close()
     qDebug() << "database closed" << m_path;
 }
 
+Database::Kind Database::inspect()
+{
+    // A file that is not SQLite at all fails the first read.
+    int objects = 0, application = 0, version = 0;
+    if (!readInt("SELECT count(*) FROM sqlite_master", &objects) || !readInt("PRAGMA application_id", &application)
+        || !readInt("PRAGMA user_version", &version))
+        return Kind::Foreign;
+    if (objects == 0 && application == 0 && version == 0)
+        return Kind::Empty;
+    if (application == kApplicationId)
+        return Kind::Ours;
+    if (application != 0 || version != kSchemaVersion)
+        return Kind::Foreign;
+    // Written before files were marked: ours when it holds our tables.
+    for (const char *table : kOurTables) {
+        int found = 0;
+        const QByteArray sql
+            = QByteArray("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='") + table + "'";
+        if (!readInt(sql.constData(), &found) || found != 1)
+            return Kind::Foreign;
+    }
+    return Kind::Ours;
+}
+
+bool Database::readInt(const char *sql, int *value)
+{
+    sqlite3_stmt *st = nullptr;
+    bool ok = sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+    if (ok)
+        *value = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return ok;
+}
+
+bool Database::quickCheck()
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    const bool ok = sqlite3_step(st) == SQLITE_ROW
+        && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
+    if (!ok)
+        qWarning() << "quick check:" << lastError();
+    sqlite3_finalize(st);
+    return ok;
+}
+
 void Database::createSchema()
 {
     Statement version(*this, "PRAGMA user_version");
     version.step();
     const int current = int(version.int64(0));
     version.reset();
-    if (current >= kSchemaVersion)
+    Statement application(*this, "PRAGMA application_id");
+    application.step();
+    const bool marked = application.int64(0) == kApplicationId;
+    application.reset();
+    if (current >= kSchemaVersion && marked)
         return;
     begin();
     try {
-        exec(kSchema);
-        exec("PRAGMA user_version=1");
+        if (current < kSchemaVersion) {
+            exec(kSchema);
+            exec("PRAGMA user_version=1");
+        }
+        exec("PRAGMA application_id=1263424079"); // kApplicationId
         commit();
     } catch (...) {
         rollback();
@@ -197,10 +268,19 @@ void Database::createSchema()
     }
 }
 
+void Database::noteFailure(int rc)
+{
+    // A damaged page found while working: nothing more is written to the file.
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+        m_damaged = true;
+}
+
 void Database::exec(const char *sql)
 {
     char *err = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        noteFailure(rc);
         qWarning() << "sql failed:" << (err ? err : "") << sql;
         sqlite3_free(err);
         fail("db001");
@@ -301,6 +381,7 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
+    m_db.noteFailure(rc);
     qWarning() << "step failed:" << m_db.lastError();
     fail("db001");
 }
@@ -314,6 +395,7 @@ bool Statement::stepUnlessConstraint()
         sqlite3_reset(m_stmt);
         return false;
     }
+    m_db.noteFailure(rc);
     qWarning() << "step failed:" << m_db.lastError();
     fail("db001");
 }

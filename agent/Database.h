@@ -26,7 +26,9 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens (and if needed creates, readable and writable by every user) the
-    // file and brings its schema up to date. Returns false on failure.
+    // file and brings its schema up to date. Returns false on failure, and
+    // for a file that is another program's or fails SQLite's quick check,
+    // which are left exactly as they are.
     bool open(const QString &path);
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -40,12 +42,20 @@ public:
     int changes() const;
     sqlite3 *handle() const { return m_db; }
     QString lastError() const;
+    // A command met a damaged page; the file must not be used further.
+    bool isDamaged() const { return m_damaged; }
+    void noteFailure(int rc);
 
 private:
+    enum class Kind { Empty, Ours, Foreign };
+    Kind inspect();
+    bool readInt(const char *sql, int *value);
+    bool quickCheck();
     void createSchema();
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    bool m_damaged = false;
 };
 
 // A prepared statement bound by position (1-based); never built from request text.

@@ -114,4 +114,10 @@ size_t utf16Length(const char *utf8, size_t bytes)
     return n;
 }
 
+bool fitsField(std::string_view key, std::string_view utf8)
+{
+    const int max = maxFieldLength(key);
+    return max < 0 || utf16Length(utf8.data(), utf8.size()) <= size_t(max);
+}
+
 } // namespace agent

@@ -20,4 +20,7 @@ int maxFieldLength(std::string_view key);
 // The characters (UTF-16 units) of UTF-8 text.
 size_t utf16Length(const char *utf8, size_t bytes);
 
+// Whether UTF-8 text fits the field of that key.
+bool fitsField(std::string_view key, std::string_view utf8);
+
 } // namespace agent

@@ -1,12 +1,14 @@
 // The reading commands: storing readings and the data replies built from them.
 #include "Commands.h"
 #include "JsonStream.h"
+#include "Limits.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -147,6 +149,13 @@ private:
     std::string m_skipped;
 };
 
+// A stored value a meter or a form can give: glucose above zero and at most
+// the meters' largest figure (mg/dL); a ketone figure is kept as sent.
+bool plausibleValue(double value, bool ketone)
+{
+    return ketone ? value >= 0 && value <= kMaxGlucoseMgdl : value > 0 && value <= kMaxGlucoseMgdl;
+}
+
 // Builds a reading from request keys (Params or FlatObject); false when it
 // cannot be stored.
 template <typename Keys> bool readReading(const Keys &p, NewReading *r)
@@ -158,10 +167,12 @@ template <typename Keys> bool readReading(const Keys &p, NewReading *r)
         r->fields[i] = p.utf8(kTextFields[i].data()); // the names are literals, so terminated
     r->ketone = r->fields[textField("flag_ketone")] == "kt";
     double v = 0;
-    if (!parseNumber(p.text("glucose_data"), &v) || v < 0)
+    if (!parseNumber(p.text("glucose_data"), &v))
         return false;
     // Ketone readings are kept as the meter gave them, whatever unit is named.
     r->value = r->ketone ? v : std::round(toMgdl(v, unit));
+    if (!plausibleValue(r->value, r->ketone))
+        return false;
 
     const QString time = p.text("time").trimmed();
     const QString ddate = p.text("dDate").trimmed();
@@ -169,13 +180,14 @@ template <typename Keys> bool readReading(const Keys &p, NewReading *r)
         if (!parseIsoDateTime(time, &r->wall))
             return false;
         r->time = time.toStdString();
-        if (ddate.isEmpty()) {
-            r->ddate = r->wall.msecsSinceEpoch();
-        } else {
+        r->ddate = r->wall.msecsSinceEpoch();
+        if (!ddate.isEmpty()) {
+            // Both times name one instant; texts hold whole seconds.
             bool ok = false;
-            r->ddate = ddate.toLongLong(&ok);
-            if (!ok)
+            const qint64 sent = ddate.toLongLong(&ok);
+            if (!ok || std::llabs(sent - r->ddate) >= 1000)
                 return false;
+            r->ddate = sent;
         }
         return true;
     }
@@ -768,12 +780,16 @@ void cmdUploadData(Context &c)
                 bool open = !js.take('}');
                 while (open) {
                     bool scalar = false;
-                    if (!js.string(&key) || !js.take(':') || !js.value(&text, &scalar))
+                    if (!js.string(&key) || !js.take(':'))
                         fail("re003");
-                    if (scalar)
+                    const bool isText = js.peek() == '"';
+                    if (!js.value(&text, &scalar))
+                        fail("re003");
+                    // A reading holds texts only, each within its field's length.
+                    if (isText && fitsField(key, text))
                         object.add(key) = text;
                     else
-                        usable = false; // a reading holds no nested values
+                        usable = false;
                     if (js.take('}'))
                         break;
                     if (!js.take(','))
@@ -839,7 +855,7 @@ void cmdSetGlucose(Context &c)
     if (p.has("glucose_data")) {
         Unit unit;
         double sent = 0;
-        if (!parseUnit(p.text("glucose_unit"), &unit) || !parseNumber(p.text("glucose_data"), &sent) || sent < 0)
+        if (!parseUnit(p.text("glucose_unit"), &unit) || !parseNumber(p.text("glucose_data"), &sent))
             fail("sgl60");
         // The value as it was shown in the sent unit comes back unchanged:
         // keep the stored number rather than drift through a rounded one.
@@ -847,6 +863,8 @@ void cmdSetGlucose(Context &c)
         if (std::fabs(sent - shown) > 1e-9) {
             value = ketone ? sent : std::round(toMgdl(sent, unit));
             valueChanged = true;
+            if (!plausibleValue(value, ketone))
+                fail("sgl60");
         }
     }
     const QString sentTime = p.text("time").trimmed();

@@ -10,8 +10,8 @@
 #include "app/VetData.h"
 #include "ui_AverageGlucoseAnalysis.h"
 
-#include <QDebug>
 #include <QCursor>
+#include <QDebug>
 #include <QGraphicsProxyWidget>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -66,8 +66,8 @@ void AverageGlucoseAnalysis::setDateRange(const QDate *from, const QDate *to, QO
 
 void AverageGlucoseAnalysis::getAverageanalysis(QObject *receiver, const char *slot)
 {
-    load->send(GraphLoad::reportRequest(QStringLiteral("getAverageanalysis"), VetData::instance()->currentPetIdx(),
-                   fromDate, toDate),
+    load->send(GraphLoad::reportRequest(
+                   QStringLiteral("getAverageanalysis"), VetData::instance()->currentPetIdx(), fromDate, toDate),
         receiver, slot);
 }
 
@@ -140,9 +140,9 @@ void AverageGlucoseAnalysis::setUI()
     chart->setAnimationOptions(QChart::NoAnimation);
 
     auto *axisX = new QBarCategoryAxis;
-    axisX->append({ tr("AVERAGE_ANALYSIS_GRAPH_SUN"), tr("AVERAGE_ANALYSIS_GRAPH_MON"), tr("AVERAGE_ANALYSIS_GRAPH_TUE"),
-        tr("AVERAGE_ANALYSIS_GRAPH_WED"), tr("AVERAGE_ANALYSIS_GRAPH_THU"), tr("AVERAGE_ANALYSIS_GRAPH_FRI"),
-        tr("AVERAGE_ANALYSIS_GRAPH_SAT") });
+    axisX->append({ tr("AVERAGE_ANALYSIS_GRAPH_SUN"), tr("AVERAGE_ANALYSIS_GRAPH_MON"),
+        tr("AVERAGE_ANALYSIS_GRAPH_TUE"), tr("AVERAGE_ANALYSIS_GRAPH_WED"), tr("AVERAGE_ANALYSIS_GRAPH_THU"),
+        tr("AVERAGE_ANALYSIS_GRAPH_FRI"), tr("AVERAGE_ANALYSIS_GRAPH_SAT") });
     GraphChart::styleAxis(axisX, axisLabels, axisTitle, tr("AVERAGE_ANALYSIS_GRAPH_WEEK"));
     chart->addAxis(axisX, Qt::AlignBottom);
     series->attachAxis(axisX);
@@ -151,8 +151,8 @@ void AverageGlucoseAnalysis::setUI()
     auto *axisY = new QValueAxis;
     axisLabels.setPixelSize(12);
     axisTitle.setFamily(QStringLiteral("Arial Unicode MS"));
-    GraphChart::styleAxis(
-        axisY, axisLabels, axisTitle, tr("AVERAGE_ANALYSIS_GRAPH_BLOOD_GLUCOSE") + QLatin1Char('(') + unit + QLatin1Char(')'));
+    GraphChart::styleAxis(axisY, axisLabels, axisTitle,
+        tr("AVERAGE_ANALYSIS_GRAPH_BLOOD_GLUCOSE") + QLatin1Char('(') + unit + QLatin1Char(')'));
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
     const GraphRules::Range range = GraphRules::weeklyRange(hasWeeklyData(weeklyAverage),
@@ -188,8 +188,8 @@ void AverageGlucoseAnalysis::weekHovered(bool status, int index, QBarSet *barset
     const int px = ui->graphWidget2->mapFromGlobal(QCursor::pos()).x();
     pop->move(GraphRules::weeklyPopupPlace(px, barTop.y(), pop->width(), pop->height(), chartView->width()));
     pop->setColors(QStringLiteral("#efa647"), QStringLiteral("#8a3b0c"));
-    pop->set2RowsString(countList.value(index) + QLatin1Char('/')
-            + weeklyAverage.value(QLatin1String("weekly_count")).toString(),
+    pop->set2RowsString(
+        countList.value(index) + QLatin1Char('/') + weeklyAverage.value(QLatin1String("weekly_count")).toString(),
         QString::number(value), Settings::instance()->getGlucoseUnit());
     pop->show();
 }

@@ -12,7 +12,7 @@ namespace QtCharts {
 class QBarSet;
 class QChart;
 class QChartView;
-}
+} // namespace QtCharts
 namespace Ui {
 class AverageGlucoseAnalysis;
 }

@@ -48,9 +48,18 @@ void AverageGlucoseAnalysisDialog::setColors(QString background, QString text)
         QStringLiteral("border:3px solid; border-color:%1; border-radius: 9px;").arg(background));
 }
 
-QString AverageGlucoseAnalysisDialog::titleText() const { return ui->label1->text(); }
-QString AverageGlucoseAnalysisDialog::valueText() const { return ui->label2->text(); }
-QString AverageGlucoseAnalysisDialog::unitText() const { return ui->UnitLabel->text(); }
+QString AverageGlucoseAnalysisDialog::titleText() const
+{
+    return ui->label1->text();
+}
+QString AverageGlucoseAnalysisDialog::valueText() const
+{
+    return ui->label2->text();
+}
+QString AverageGlucoseAnalysisDialog::unitText() const
+{
+    return ui->UnitLabel->text();
+}
 
 bool AverageGlucoseAnalysisDialog::close()
 {

@@ -83,11 +83,26 @@ void ChartGlucoseValueDialog::setColor(QString color)
                                   .arg(color, Settings::instance()->fontFamily()));
 }
 
-QString ChartGlucoseValueDialog::titleText() const { return ui->label1->text(); }
-QString ChartGlucoseValueDialog::valueText() const { return ui->label2->text(); }
-QString ChartGlucoseValueDialog::unitText() const { return ui->UnitLabel->text(); }
-QString ChartGlucoseValueDialog::bottomText() const { return ui->label3->text(); }
-QString ChartGlucoseValueDialog::colorStyle() const { return ui->borderWidget->styleSheet(); }
+QString ChartGlucoseValueDialog::titleText() const
+{
+    return ui->label1->text();
+}
+QString ChartGlucoseValueDialog::valueText() const
+{
+    return ui->label2->text();
+}
+QString ChartGlucoseValueDialog::unitText() const
+{
+    return ui->UnitLabel->text();
+}
+QString ChartGlucoseValueDialog::bottomText() const
+{
+    return ui->label3->text();
+}
+QString ChartGlucoseValueDialog::colorStyle() const
+{
+    return ui->borderWidget->styleSheet();
+}
 
 bool ChartGlucoseValueDialog::close()
 {

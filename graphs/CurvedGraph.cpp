@@ -7,12 +7,12 @@
 #include "GraphRules.h"
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
+#include "manualentry/ManualinputDialog.h"
 #include "ui_CurvedGraph.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCellCommon3Column.h"
 #include "uikit/UITableViewHeaderCommon3Column.h"
 
-#include "manualentry/ManualinputDialog.h"
 #include <QDebug>
 #include <QGraphicsProxyWidget>
 #include <QHBoxLayout>
@@ -104,23 +104,12 @@ void CurvedGraph::setUI()
     auto *line = new QLineSeries;
     line->setPointsVisible(false);
     line->setPen(QPen(QColor(QStringLiteral("#3f4f5d")), 1));
-    auto dots = [](const char *color) {
-        auto *s = new QScatterSeries;
-        s->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-        s->setMarkerSize(5);
-        s->setColor(QColor(QLatin1String(color)));
-        s->setBorderColor(QColor(QLatin1String(color)));
-        return s;
-    };
-    QScatterSeries *above = dots("#fd4862");
-    QScatterSeries *atOrBelow = dots("#000000");
+    QScatterSeries *above = GraphChart::dotSeries(QStringLiteral("#fd4862"), 5);
+    QScatterSeries *atOrBelow = GraphChart::dotSeries(QStringLiteral("#000000"), 5);
 
     auto *chart = new QChart;
     chart->setTheme(QChart::ChartThemeBlueIcy);
     chart->legend()->hide();
-    chart->addSeries(line);
-    chart->addSeries(above);
-    chart->addSeries(atOrBelow);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setLocale(QLocale::system());
     chartView = new ChartView(chart, nullptr);
@@ -150,6 +139,10 @@ void CurvedGraph::setUI()
     line->replace(linePoints);
     above->replace(abovePoints);
     atOrBelow->replace(belowPoints);
+    // Filled before the chart takes them, so the marker items are built once.
+    chart->addSeries(line);
+    chart->addSeries(above);
+    chart->addSeries(atOrBelow);
 
     qint64 start = model->getStartTime();
     qint64 end = model->getEndTime();
@@ -238,26 +231,12 @@ void CurvedGraph::plotAreaChanged(QRectF plotArea)
 void CurvedGraph::mouseMoved(QPoint pos)
 {
     ChartGlucoseValueDialog *pop = popup();
-    if (!pop)
+    const int i = GraphChart::hoverIndex(chartView, pop, pos, model->count());
+    if (i < 0)
         return;
     QChart *chart = chartView->chart();
     auto *line = qobject_cast<QLineSeries *>(chart->series().value(0));
-    const QVector<QPointF> points = line->pointsVector();
-    const int i = GraphRules::hitIndex(
-        points.size(), [&](int k) { return chart->mapToPosition(points.at(k), line); }, pos);
-    if (i < 0) {
-        if (pop->isVisible())
-            pop->close();
-        return;
-    }
-    if (i >= model->count())
-        return;
-    if (i == pop->currentIndex) {
-        pop->update();
-        return;
-    }
-    pop->currentIndex = i;
-    const QPointF point = points.at(i);
+    const QPointF point = line->at(i);
     GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, line), false);
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
     Settings *settings = Settings::instance();

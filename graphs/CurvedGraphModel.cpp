@@ -69,22 +69,26 @@ qint64 CurvedGraphModel::spanDays()
     // Without an end the span runs to the end of the axis.
     if (fromDateTime)
         return fromDateTime->daysTo(toDateTime ? *toDateTime : QDateTime::fromMSecsSinceEpoch(getEndTime()));
-    return QDateTime::fromMSecsSinceEpoch(getStartTime()).date().daysTo(QDateTime::fromMSecsSinceEpoch(getEndTime()).date());
+    return QDateTime::fromMSecsSinceEpoch(getStartTime())
+        .date()
+        .daysTo(QDateTime::fromMSecsSinceEpoch(getEndTime()).date());
 }
 
 QString CurvedGraphModel::getTimeSlotName(int index) const
 {
-    const QString slot = records.at(index).value(QLatin1String("time_slot")).toString();
-    if (slot == QLatin1String("bb"))
-        return tr("TREND_GRAPH_BEFORE_BREAKFAST");
-    if (slot == QLatin1String("bl"))
-        return tr("TREND_GRAPH_BEFORE_LUNCH");
-    if (slot == QLatin1String("bd"))
-        return tr("TREND_GRAPH_BEFORE_DINNER");
-    if (slot == QLatin1String("nt"))
-        return tr("TREND_GRAPH_NIGHT");
-    return tr("TREND_GRAPH_SLEEP");
+    // Night readings ("sl") are captioned like any other code: dawn.
+    static const char *const keys[]
+        = { QT_TR_NOOP("TREND_GRAPH_BEFORE_BREAKFAST"), QT_TR_NOOP("TREND_GRAPH_BEFORE_LUNCH"),
+              QT_TR_NOOP("TREND_GRAPH_BEFORE_DINNER"), QT_TR_NOOP("TREND_GRAPH_NIGHT") };
+    const int slot = GraphRules::timeSlotIndex(records.at(index).value(QLatin1String("time_slot")).toString());
+    return slot < 0 || slot > 3 ? tr("TREND_GRAPH_SLEEP") : tr(keys[slot]);
 }
 
-double CurvedGraphModel::getLowGlucose() const { return GraphRules::number(health, "lowGlucose"); }
-double CurvedGraphModel::getHiGlucose() const { return GraphRules::number(health, "hiGlucose"); }
+double CurvedGraphModel::getLowGlucose() const
+{
+    return GraphRules::number(health, "lowGlucose");
+}
+double CurvedGraphModel::getHiGlucose() const
+{
+    return GraphRules::number(health, "hiGlucose");
+}

@@ -82,8 +82,8 @@ void DailyTrendGraph::setDateRange(const QDate *from, const QDate *to, QObject *
 
 void DailyTrendGraph::getDailyglucose(QObject *receiver, const char *slot)
 {
-    load->send(GraphLoad::reportRequest(QStringLiteral("getDailyglucose"), VetData::instance()->currentPetIdx(),
-                   fromDate, toDate),
+    load->send(GraphLoad::reportRequest(
+                   QStringLiteral("getDailyglucose"), VetData::instance()->currentPetIdx(), fromDate, toDate),
         receiver, slot);
 }
 
@@ -173,6 +173,20 @@ void DailyTrendGraph::setUI()
     chart->setBackgroundVisible(false);
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
+    // Filled before the chart takes them, so the marker items are built once.
+    const int n = reply.value(QLatin1String("glucose")).toObject().value(QLatin1String("count")).toString().toInt();
+    if (n > 0) {
+        QList<QPointF> points;
+        for (int i = 0; i < n; ++i) {
+            const QJsonObject r = reply.value(QStringLiteral("glucose%1").arg(i)).toObject();
+            points << QPointF(
+                GraphRules::hourOfDay(GraphRules::readingDateTime(r)), GraphRules::number(r, "glucose_data"));
+        }
+        readings->replace(points);
+        const QList<QPointF> hourly = GraphRules::hourlyPoints(reply.value(QLatin1String("allday")).toObject());
+        averages->replace(hourly);
+        averageMarks->replace(hourly);
+    }
     chart->addSeries(readings);
     chart->addSeries(averages);
     chart->addSeries(averageMarks);
@@ -185,28 +199,18 @@ void DailyTrendGraph::setUI()
     const double begin = GraphRules::number(health, "begin_propose");
     const double end = GraphRules::number(health, "end_propose");
     const QString unit = Settings::instance()->getGlucoseUnit();
-    const int n = reply.value(QLatin1String("glucose")).toObject().value(QLatin1String("count")).toString().toInt();
 
     auto *axisY = new QValueAxis;
     axisY->setLabelFormat(GraphRules::labelFormat(unit));
     const GraphRules::Range range = GraphRules::glucoseRange(
         n > 0, begin, end, GraphRules::number(health, "minGlucose"), GraphRules::number(health, "maxGlucose"));
     axisY->setRange(range.min, range.max);
-    GraphChart::styleAxis(
-        axisY, labelsFont, titleFont, tr("DAILY_TREND_GRAPH_BLOOD_GLUCOSE") + QLatin1Char('(') + unit + QLatin1Char(')'));
+    GraphChart::styleAxis(axisY, labelsFont, titleFont,
+        tr("DAILY_TREND_GRAPH_BLOOD_GLUCOSE") + QLatin1Char('(') + unit + QLatin1Char(')'));
     chart->addAxis(axisY, Qt::AlignLeft);
     readings->attachAxis(axisY);
 
     if (n > 0) {
-        QList<QPointF> points;
-        for (int i = 0; i < n; ++i) {
-            const QJsonObject r = reply.value(QStringLiteral("glucose%1").arg(i)).toObject();
-            points << QPointF(GraphRules::hourOfDay(GraphRules::readingDateTime(r)), GraphRules::number(r, "glucose_data"));
-        }
-        readings->replace(points);
-        const QList<QPointF> hourly = GraphRules::hourlyPoints(reply.value(QLatin1String("allday")).toObject());
-        averages->replace(hourly);
-        averageMarks->replace(hourly);
         averages->attachAxis(axisY);
         averageMarks->attachAxis(axisY);
         if (begin != end) {
@@ -334,17 +338,12 @@ void DailyTrendGraph::hideDayList()
 
 QString DailyTrendGraph::timeSlotCaption(int i) const
 {
-    const QString slot
-        = reply.value(QStringLiteral("glucose%1").arg(i)).toObject().value(QLatin1String("time_slot")).toString();
-    if (slot == QLatin1String("bl"))
-        return tr("TESTSCHEDULE_NOON");
-    if (slot == QLatin1String("bd"))
-        return tr("TESTSCHEDULE_AFTERNOON");
-    if (slot == QLatin1String("nt"))
-        return tr("TESTSCHEDULE_EVENING");
-    if (slot == QLatin1String("sl"))
-        return tr("TESTSCHEDULE_NIGHT ");
-    return tr("TESTSCHEDULE_MORNING");
+    // The night key of this view ends in a blank; unknown codes read as morning.
+    static const char *const keys[] = { QT_TR_NOOP("TESTSCHEDULE_MORNING"), QT_TR_NOOP("TESTSCHEDULE_NOON"),
+        QT_TR_NOOP("TESTSCHEDULE_AFTERNOON"), QT_TR_NOOP("TESTSCHEDULE_EVENING"), QT_TR_NOOP("TESTSCHEDULE_NIGHT ") };
+    const int slot = GraphRules::timeSlotIndex(
+        reply.value(QStringLiteral("glucose%1").arg(i)).toObject().value(QLatin1String("time_slot")).toString());
+    return tr(keys[qMax(slot, 0)]);
 }
 
 void DailyTrendGraph::mouseMoved(QPoint pos)
@@ -389,8 +388,8 @@ void DailyTrendGraph::showPopup(int curve, int index, const QPointF &point)
     Settings *settings = Settings::instance();
     const QString value = QString::number(point.y(), 'g', 6);
     const QString unit = settings->getGlucoseUnit();
-    const QString hourText
-        = QTime::fromString(QString::number(point.x(), 'g', 6), QStringLiteral("h")).toString(settings->getTimeFormat());
+    const QString hourText = QTime::fromString(QString::number(point.x(), 'g', 6), QStringLiteral("h"))
+                                 .toString(settings->getTimeFormat());
     if (curve == SelectedDay) {
         pop->set3RowsString(selectedDayText, value, unit, hourText, QStringLiteral("#e74620"));
     } else if (curve == Averages) {

@@ -31,7 +31,8 @@ public:
     ChartView *chartView() const { return view; }
     void hideDayList();
     void renderTargetLabel(QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
-    void renderTargetLabel(QPaintDevice *device, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
+    void renderTargetLabel(
+        QPaintDevice *device, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
     void renderValuePopup(QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
     QString timeSlotCaption(int i) const;
     static QPixmap makeDotPixmap(QColor color, int width, int height);

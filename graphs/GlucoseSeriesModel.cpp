@@ -85,9 +85,18 @@ double GlucoseSeriesModel::getGlucose(int index) const
     return GraphRules::number(records.at(index), "glucose_data");
 }
 
-double GlucoseSeriesModel::getMinGlucose() const { return GraphRules::number(health, "minGlucose"); }
-double GlucoseSeriesModel::getMaxGlucose() const { return GraphRules::number(health, "maxGlucose"); }
-QString GlucoseSeriesModel::getUnit() const { return health.value(QLatin1String("glucose_unit")).toString(); }
+double GlucoseSeriesModel::getMinGlucose() const
+{
+    return GraphRules::number(health, "minGlucose");
+}
+double GlucoseSeriesModel::getMaxGlucose() const
+{
+    return GraphRules::number(health, "maxGlucose");
+}
+QString GlucoseSeriesModel::getUnit() const
+{
+    return health.value(QLatin1String("glucose_unit")).toString();
+}
 
 QDate GlucoseSeriesModel::getFirstDate() const
 {
@@ -133,7 +142,8 @@ void GlucoseSeriesModel::takeReply(QJsonObject *result, bool periodHeld)
     resetRange();
     if (result) {
         qDebug() << *result;
-        const int n = result->value(QLatin1String("glucose")).toObject().value(QLatin1String("count")).toString().toInt();
+        const int n
+            = result->value(QLatin1String("glucose")).toObject().value(QLatin1String("count")).toString().toInt();
         records.reserve(n);
         times.reserve(n);
         for (int i = 0; i < n; ++i) {

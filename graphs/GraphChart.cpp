@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QChart>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QXYSeries>
 
 using namespace QtCharts;
 
@@ -45,6 +47,42 @@ QGraphicsProxyWidget *addLimitLabel(QGraphicsScene *scene, double value, const Q
 void placeLimitLabel(QGraphicsProxyWidget *label, const QPointF &p, qreal dy)
 {
     label->setGeometry(QRectF(p.x() + 2, p.y() + dy - 10, 40, 20));
+}
+
+QScatterSeries *dotSeries(const QString &color, int size)
+{
+    auto *s = new QScatterSeries;
+    s->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    s->setMarkerSize(size);
+    s->setColor(QColor(color));
+    s->setBorderColor(QColor(color));
+    return s;
+}
+
+int hoverIndex(ChartView *view, ChartGlucoseValueDialog *popup, const QPoint &pos, int readings)
+{
+    if (!popup || !view)
+        return -1;
+    QChart *chart = view->chart();
+    auto *line = qobject_cast<QXYSeries *>(chart->series().value(0));
+    if (!line)
+        return -1;
+    const QVector<QPointF> points = line->pointsVector();
+    const int i = GraphRules::hitIndex(
+        points.size(), [&](int k) { return chart->mapToPosition(points.at(k), line); }, pos);
+    if (i < 0) {
+        if (popup->isVisible())
+            popup->close();
+        return -1;
+    }
+    if (i >= readings)
+        return -1;
+    if (i == popup->currentIndex) {
+        popup->update();
+        return -1;
+    }
+    popup->currentIndex = i;
+    return i;
 }
 
 QGraphicsProxyWidget *addValuePopup(QGraphicsScene *scene)

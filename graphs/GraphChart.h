@@ -15,7 +15,8 @@ class QPaintDevice;
 namespace QtCharts {
 class QAbstractAxis;
 class QChart;
-}
+class QScatterSeries;
+} // namespace QtCharts
 
 // The thin drawing layer the line graphs share: axis looks, the band-limit
 // labels and the value pop-up floated in the chart's scene.
@@ -27,6 +28,12 @@ void styleAxis(QtCharts::QAbstractAxis *axis, const QFont &labels, const QFont &
 // A band-limit label in the scene at the value point p of the chart.
 QGraphicsProxyWidget *addLimitLabel(QGraphicsScene *scene, double value, const QFont &font, const QString &style);
 void placeLimitLabel(QGraphicsProxyWidget *label, const QPointF &p, qreal dy = 0);
+// Circle markers in one colour, fill and outline.
+QtCharts::QScatterSeries *dotSeries(const QString &color, int size);
+// The hover step of the graphs whose first series holds one point per reading:
+// the index of the reading to show anew, or -1 when the pop-up was closed, only
+// repainted, or the old chart is still shown while a load is under way.
+int hoverIndex(ChartView *view, ChartGlucoseValueDialog *popup, const QPoint &pos, int readings);
 // A hidden value pop-up in the scene.
 QGraphicsProxyWidget *addValuePopup(QGraphicsScene *scene);
 ChartGlucoseValueDialog *popupOf(QGraphicsProxyWidget *proxy);

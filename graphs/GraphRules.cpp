@@ -25,6 +25,16 @@ qint64 readingTime(const QJsonObject &reading)
     return readingDateTime(reading).toMSecsSinceEpoch();
 }
 
+int timeSlotIndex(const QString &code)
+{
+    static const char *const codes[] = { "bb", "bl", "bd", "nt", "sl" };
+    for (int i = 0; i < 5; ++i) {
+        if (code == QLatin1String(codes[i]))
+            return i;
+    }
+    return -1;
+}
+
 QString labelFormat(const QString &unit)
 {
     return unit == QLatin1String("mg/dL") ? QStringLiteral("%.0lf") : QStringLiteral("%.1lf");

@@ -22,6 +22,10 @@ QDateTime readingDateTime(const QJsonObject &reading);
 // A number from a JSON text; anything else reads as 0.
 double number(const QJsonObject &object, const char *key);
 
+// Position of a time-slot code among "bb", "bl", "bd", "nt", "sl" (exact
+// compare), -1 for anything else.
+int timeSlotIndex(const QString &code);
+
 // Value-axis label format for the unit of the settings.
 QString labelFormat(const QString &unit);
 

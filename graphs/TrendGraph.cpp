@@ -79,17 +79,9 @@ void TrendGraph::setUI()
     auto *line = new QLineSeries;
     line->setPointsVisible(false);
     line->setPen(QPen(QColor(88, 127, 72), 2));
-    auto dots = [](const char *color) {
-        auto *s = new QScatterSeries;
-        s->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-        s->setMarkerSize(5);
-        s->setColor(QColor(QLatin1String(color)));
-        s->setBorderColor(QColor(QLatin1String(color)));
-        return s;
-    };
-    QScatterSeries *above = dots("#ec0000");
-    QScatterSeries *inBand = dots("#587f48");
-    QScatterSeries *below = dots("#0998f3");
+    QScatterSeries *above = GraphChart::dotSeries(QStringLiteral("#ec0000"), 5);
+    QScatterSeries *inBand = GraphChart::dotSeries(QStringLiteral("#587f48"), 5);
+    QScatterSeries *below = GraphChart::dotSeries(QStringLiteral("#0998f3"), 5);
 
     auto *chart = new QChart;
     chart->setMargins(QMargins(0, 0, 0, 0));
@@ -97,9 +89,6 @@ void TrendGraph::setUI()
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setLocale(QLocale::system());
-    for (QAbstractSeries *s : { static_cast<QAbstractSeries *>(line), static_cast<QAbstractSeries *>(above),
-             static_cast<QAbstractSeries *>(inBand), static_cast<QAbstractSeries *>(below) })
-        chart->addSeries(s);
 
     chartView = new ChartView(chart, nullptr);
     chartView->setContentsMargins(0, 0, 0, 0);
@@ -127,6 +116,11 @@ void TrendGraph::setUI()
     above->replace(abovePoints);
     inBand->replace(inPoints);
     below->replace(belowPoints);
+    // Series are filled before the chart takes them: a series the chart already
+    // shows rebuilds its marker items on every change.
+    for (QAbstractSeries *s : { static_cast<QAbstractSeries *>(line), static_cast<QAbstractSeries *>(above),
+             static_cast<QAbstractSeries *>(inBand), static_cast<QAbstractSeries *>(below) })
+        chart->addSeries(s);
 
     qint64 start = model->getStartTime();
     qint64 stop = model->getEndTime();
@@ -149,7 +143,8 @@ void TrendGraph::setUI()
     axisY->setRange(range.min, range.max);
     fontA.setPixelSize(15);
     fontB.setFamily(QStringLiteral("Arial Unicode MS"));
-    GraphChart::styleAxis(axisY, fontA, fontB, tr("TREND_GRAPH_BLOOD_GLUCOSE") + QLatin1Char('(') + unit + QLatin1Char(')'));
+    GraphChart::styleAxis(
+        axisY, fontA, fontB, tr("TREND_GRAPH_BLOOD_GLUCOSE") + QLatin1Char('(') + unit + QLatin1Char(')'));
     chart->addAxis(axisX, Qt::AlignBottom);
     line->attachAxis(axisX);
     chart->addAxis(axisY, Qt::AlignLeft);
@@ -215,29 +210,12 @@ void TrendGraph::plotAreaChanged(QRectF plotArea)
 void TrendGraph::mouseMoved(QPoint pos)
 {
     ChartGlucoseValueDialog *pop = popup();
-    if (!pop)
+    const int i = GraphChart::hoverIndex(chartView, pop, pos, model->count());
+    if (i < 0)
         return;
     QChart *chart = chartView->chart();
     auto *line = qobject_cast<QLineSeries *>(chart->series().value(0));
-    if (!line)
-        return;
-    const QVector<QPointF> points = line->pointsVector();
-    const int i = GraphRules::hitIndex(
-        points.size(), [&](int k) { return chart->mapToPosition(points.at(k), line); }, pos);
-    if (i < 0) {
-        if (pop->isVisible())
-            pop->close();
-        return;
-    }
-    // The old chart stays on screen while a load is under way.
-    if (i >= model->count())
-        return;
-    if (i == pop->currentIndex) {
-        pop->update();
-        return;
-    }
-    pop->currentIndex = i;
-    const QPointF point = points.at(i);
+    const QPointF point = line->at(i);
     GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, line), true);
     const double g = point.y();
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
@@ -255,7 +233,8 @@ void TrendGraph::renderTargetLabel(
     GraphChart::renderItem(hiTargetLabel, chartView, device, offset, region, flags);
 }
 
-void TrendGraph::renderTargetLabel(QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags)
+void TrendGraph::renderTargetLabel(
+    QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags)
 {
     GraphChart::renderItem(hiTargetLabel, chartView, painter, offset, region, flags);
 }
@@ -268,7 +247,8 @@ void TrendGraph::renderValuePopup(
         GraphChart::renderItem(valuePopup, chartView, device, offset, region, flags);
 }
 
-void TrendGraph::renderValuePopup(QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags)
+void TrendGraph::renderValuePopup(
+    QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags)
 {
     if (popup() && popup()->isVisible())
         GraphChart::renderItem(valuePopup, chartView, painter, offset, region, flags);

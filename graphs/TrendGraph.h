@@ -27,9 +27,11 @@ public:
     void setDateRange(const QDate *from, const QDate *to, QObject *receiver = nullptr, const char *slot = nullptr);
     void setUI();
 
-    void renderTargetLabel(QPaintDevice *device, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
+    void renderTargetLabel(
+        QPaintDevice *device, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
     void renderTargetLabel(QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
-    void renderValuePopup(QPaintDevice *device, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
+    void renderValuePopup(
+        QPaintDevice *device, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
     void renderValuePopup(QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
 
     TrendGraphModel *model;

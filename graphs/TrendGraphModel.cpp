@@ -61,24 +61,24 @@ qint64 TrendGraphModel::spanDays()
 {
     if (fromDate)
         return fromDate->daysTo(toDate ? *toDate : *fromDate);
-    return QDateTime::fromMSecsSinceEpoch(getStartTime()).date().daysTo(QDateTime::fromMSecsSinceEpoch(getEndTime()).date());
+    return QDateTime::fromMSecsSinceEpoch(getStartTime())
+        .date()
+        .daysTo(QDateTime::fromMSecsSinceEpoch(getEndTime()).date());
 }
 
 QString TrendGraphModel::getTimeSlotName(int index) const
 {
-    const QString slot = records.at(index).value(QLatin1String("time_slot")).toString();
-    if (slot == QLatin1String("bb"))
-        return tr("TESTSCHEDULE_MORNING");
-    if (slot == QLatin1String("bl"))
-        return tr("TESTSCHEDULE_NOON");
-    if (slot == QLatin1String("bd"))
-        return tr("TESTSCHEDULE_AFTERNOON");
-    if (slot == QLatin1String("nt"))
-        return tr("TESTSCHEDULE_EVENING");
-    if (slot == QLatin1String("sl"))
-        return tr("TESTSCHEDULE_NIGHT");
-    return tr("TREND_GRAPH_SLEEP");
+    static const char *const keys[] = { QT_TR_NOOP("TESTSCHEDULE_MORNING"), QT_TR_NOOP("TESTSCHEDULE_NOON"),
+        QT_TR_NOOP("TESTSCHEDULE_AFTERNOON"), QT_TR_NOOP("TESTSCHEDULE_EVENING"), QT_TR_NOOP("TESTSCHEDULE_NIGHT") };
+    const int slot = GraphRules::timeSlotIndex(records.at(index).value(QLatin1String("time_slot")).toString());
+    return slot < 0 ? tr("TREND_GRAPH_SLEEP") : tr(keys[slot]);
 }
 
-double TrendGraphModel::getBeginPropose() const { return GraphRules::number(health, "begin_propose"); }
-double TrendGraphModel::getEndPropose() const { return GraphRules::number(health, "end_propose"); }
+double TrendGraphModel::getBeginPropose() const
+{
+    return GraphRules::number(health, "begin_propose");
+}
+double TrendGraphModel::getEndPropose() const
+{
+    return GraphRules::number(health, "end_propose");
+}

@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 
 namespace ManualEntryRules {
@@ -148,6 +149,26 @@ bool isStored(const QJsonObject *reply)
         return false;
     const QJsonValue code = result.toObject().value(QStringLiteral("code"));
     return code.isUndefined() || code.isNull() || (code.isString() && code.toString().isEmpty());
+}
+
+bool insulinNamesIn(const QJsonObject *reply, QString *names)
+{
+    if (!reply)
+        return false;
+    const QJsonValue health = reply->value(QStringLiteral("healthinfo"));
+    if (health.isNull() || health.isUndefined())
+        return false;
+    const QJsonValue value = health.toObject().value(QStringLiteral("insulins"));
+    if (value.isNull())
+        return false;
+    *names = value.toString();
+    return true;
+}
+
+QJsonObject agentCommand(const char *command, const QJsonObject &data)
+{
+    return QJsonObject { { QStringLiteral("ver"), QStringLiteral("1.0") },
+        { QStringLiteral("cmd"), QLatin1String(command) }, { QStringLiteral("data"), QJsonArray { data } } };
 }
 
 } // namespace ManualEntryRules

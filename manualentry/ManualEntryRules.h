@@ -55,5 +55,10 @@ bool sameShownTime(const QDateTime &loaded, const QDate &date, int hour, int min
 
 // A save or delete is stored only when the agent answered with an empty code.
 bool isStored(const QJsonObject *reply);
+// The pet's insulin names of a "getHealthinfo" reply ("|"-joined); false when
+// the reply carries none, so the names held so far stay.
+bool insulinNamesIn(const QJsonObject *reply, QString *names);
+// One agent command with one data object.
+QJsonObject agentCommand(const char *command, const QJsonObject &data);
 
 } // namespace ManualEntryRules

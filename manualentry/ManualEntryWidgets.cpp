@@ -5,11 +5,15 @@
 #include "uikit/UiGlucoseEdit.h"
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio3Group.h"
+#include "uikit/UiSpinbox.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTextCursor>
+#include <QTextEdit>
 
 namespace ManualEntryWidgets {
 
@@ -74,6 +78,32 @@ void offerInsulinNames(QComboBox *combo, const QStringList &names)
         combo->addItem(names.at(i));
         combo->setItemData(i, names.at(i), Qt::ToolTipRole);
     }
+}
+
+UiSpinbox *timeSpinbox(int maximum)
+{
+    auto *spinbox = new UiSpinbox(true);
+    spinbox->setRange(0, maximum);
+    spinbox->setReadOnly(false);
+    return spinbox;
+}
+
+bool keepMemoWithin(QTextEdit *memo, int limit)
+{
+    const QString text = memo->toPlainText();
+    if (text.size() <= limit)
+        return true;
+    memo->setPlainText(text.left(limit));
+    memo->moveCursor(QTextCursor::End);
+    return false;
+}
+
+bool isCleanNumberEdit(QLineEdit *field, const QString &edited)
+{
+    if (!ManualEntryRules::hasExponentCharacters(edited))
+        return true;
+    field->setText(ManualEntryRules::withoutExponentCharacters(field->text()));
+    return false;
 }
 
 void styleInsulinCombo(QComboBox *combo)

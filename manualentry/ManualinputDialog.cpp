@@ -20,22 +20,10 @@
 #include "uikit/UiSpinbox.h"
 
 #include <QDebug>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QTextCursor>
 
 using namespace ManualEntryRules;
 using namespace ManualEntryWidgets;
-
-namespace {
-
-QJsonObject agentRequest(const char *command, const QJsonObject &data)
-{
-    return QJsonObject { { QStringLiteral("ver"), QStringLiteral("1.0") },
-        { QStringLiteral("cmd"), QLatin1String(command) }, { QStringLiteral("data"), QJsonArray { data } } };
-}
-
-} // namespace
 
 // Texts the dialog shows through keys chosen at run time.
 static const char *const kRuntimeKeys[] = {
@@ -87,13 +75,9 @@ ManualinputDialog::ManualinputDialog(const QJsonObject &reading, QWidget *parent
         connect(group, qOverload<>(&UiRadio3Group::radio3Toggled), this, &ManualinputDialog::on_radio_toggled);
     }
 
-    hourSpinbox = new UiSpinbox(true);
-    hourSpinbox->setRange(0, 23);
-    hourSpinbox->setReadOnly(false);
+    hourSpinbox = timeSpinbox(23);
     ui->hourTimeLayout->addWidget(hourSpinbox);
-    minuteSpinbox = new UiSpinbox(true);
-    minuteSpinbox->setRange(0, 59);
-    minuteSpinbox->setReadOnly(false);
+    minuteSpinbox = timeSpinbox(59);
     ui->minuteTimeLayout->addWidget(minuteSpinbox);
     connect(hourSpinbox, &UiSpinbox::valueChanged, this, &ManualinputDialog::on_spinbox_valueChanged);
     connect(minuteSpinbox, &UiSpinbox::valueChanged, this, &ManualinputDialog::on_spinbox_valueChanged);
@@ -161,7 +145,7 @@ void ManualinputDialog::getinsulinsInDB()
     auto *request = new SLObject;
     m_insulinRequest = request;
     connect(request, &SLObject::executeCmd, this, &ManualinputDialog::on_finished_getinsulinsInDB);
-    request->sendJsonCmd(agentRequest("getHealthinfo", { { QStringLiteral("pet_idx"), m_insulinRequestPet } }));
+    request->sendJsonCmd(agentCommand("getHealthinfo", { { QStringLiteral("pet_idx"), m_insulinRequestPet } }));
 }
 
 void ManualinputDialog::on_finished_getinsulinsInDB(QJsonObject *result)
@@ -171,14 +155,8 @@ void ManualinputDialog::on_finished_getinsulinsInDB(QJsonObject *result)
     m_insulinRequest = nullptr;
     PopupHandler::instance()->checkReply(result, QString());
     // Names for a pet that is no longer current are not this pet's.
-    if (result && m_insulinRequestPet == VetData::instance()->currentPetIdx()) {
-        const QJsonValue health = result->value(QStringLiteral("healthinfo"));
-        if (!health.isNull() && !health.isUndefined()) {
-            const QJsonValue names = health.toObject().value(QStringLiteral("insulins"));
-            if (!names.isNull())
-                glucoseData.insulinsInDB = names.toString();
-        }
-    }
+    if (m_insulinRequestPet == VetData::instance()->currentPetIdx())
+        insulinNamesIn(result, &glucoseData.insulinsInDB);
     setUi();
 }
 
@@ -201,7 +179,10 @@ void ManualinputDialog::setUi()
     exerciseRadio->setChecked(radioForChoice(glucoseData.value(QStringLiteral("exercise"))));
 
     // Plain text: a memo that looks like markup comes back exactly as stored.
-    ui->memoTextEdit->setPlainText(glucoseData.value(QStringLiteral("memo")));
+    // A longer stored memo (an import may hold one) is kept whole, not cut.
+    const QString memo = glucoseData.value(QStringLiteral("memo"));
+    m_memoLimit = qMax(int(kMemoMaxLength), memo.size());
+    ui->memoTextEdit->setPlainText(memo);
     ui->glucoseValueLineEdit->setText(glucoseData.value(QStringLiteral("glucose_data")));
 
     ui->insulinComboBox->setEditable(false);
@@ -322,7 +303,7 @@ void ManualinputDialog::setGlucoseinfo()
     timeChanged = withDateTime;
     const bool update = !glucoseData.value(QStringLiteral("idx")).isEmpty();
     const QJsonObject command
-        = agentRequest(update ? "setGlucose" : "addGlucose", glucoseData.toJson(withGlucose, withDateTime));
+        = agentCommand(update ? "setGlucose" : "addGlucose", glucoseData.toJson(withGlucose, withDateTime));
     qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
     auto *request = new SLObject;
     connect(request, &SLObject::executeCmd, this, &ManualinputDialog::on_finished_setGlucoseinfo);
@@ -365,7 +346,7 @@ void ManualinputDialog::remove_manualGlucose()
     connect(request, &SLObject::executeCmd, this, &ManualinputDialog::on_finished_remove_manualGlucose);
     m_requestPending = true;
     request->sendJsonCmd(
-        agentRequest("delGlucose", { { QStringLiteral("idx"), glucoseData.value(QStringLiteral("idx")) } }));
+        agentCommand("delGlucose", { { QStringLiteral("idx"), glucoseData.value(QStringLiteral("idx")) } }));
 }
 
 void ManualinputDialog::on_finished_remove_manualGlucose(QJsonObject *reslut)
@@ -397,9 +378,7 @@ void ManualinputDialog::on_cancelButton_clicked()
 
 void ManualinputDialog::on_glucoseValueLineEdit_textEdited(QString text)
 {
-    if (hasExponentCharacters(text))
-        ui->glucoseValueLineEdit->setText(withoutExponentCharacters(ui->glucoseValueLineEdit->text()));
-    else
+    if (isCleanNumberEdit(ui->glucoseValueLineEdit, text))
         setModified(true);
 }
 
@@ -410,13 +389,8 @@ void ManualinputDialog::on_radio_toggled()
 
 void ManualinputDialog::on_memoTextEdit_textChanged()
 {
-    const QString text = ui->memoTextEdit->toPlainText();
-    if (text.size() <= kMemoMaxLength) {
+    if (keepMemoWithin(ui->memoTextEdit, m_memoLimit))
         setModified(true);
-        return;
-    }
-    ui->memoTextEdit->setPlainText(text.left(kMemoMaxLength));
-    ui->memoTextEdit->moveCursor(QTextCursor::End);
 }
 
 void ManualinputDialog::on_insulinLine_textEdited(QString text)

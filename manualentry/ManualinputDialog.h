@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlucoseDataModel.h"
+#include "ManualEntryRules.h"
 #include "uikit/UIDialog.h"
 
 #include <QDate>
@@ -98,4 +99,6 @@ private:
     QPointer<SLObject> m_insulinRequest;
     QString m_insulinRequestPet;
     bool m_requestPending = false;
+    // The memo may not grow past this: the usual limit, or a longer stored memo.
+    int m_memoLimit = ManualEntryRules::kMemoMaxLength;
 };

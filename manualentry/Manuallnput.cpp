@@ -18,23 +18,11 @@
 #include "uikit/UiSpinbox.h"
 
 #include <QDebug>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QTextCursor>
 #include <QTime>
 
 using namespace ManualEntryRules;
 using namespace ManualEntryWidgets;
-
-namespace {
-
-QJsonObject agentRequest(const char *command, const QJsonObject &data)
-{
-    return QJsonObject { { QStringLiteral("ver"), QStringLiteral("1.0") },
-        { QStringLiteral("cmd"), QLatin1String(command) }, { QStringLiteral("data"), QJsonArray { data } } };
-}
-
-} // namespace
 
 // Texts the page shows through keys chosen at run time.
 static const char *const kRuntimeKeys[] = {
@@ -56,14 +44,10 @@ Manuallnput::Manuallnput(QWidget *parent)
     connect(calendarButton, &UiCalendarOnlyButton::dateChanged, this, &Manuallnput::on_calendarButtonTextchanged);
     ui->dateEdit->setDisplayFormat(Settings::instance()->getDateFormat());
 
-    hoursTimeSpinBox = new UiSpinbox(true);
-    hoursTimeSpinBox->setRange(0, 23);
-    hoursTimeSpinBox->setReadOnly(false);
+    hoursTimeSpinBox = timeSpinbox(23);
     ui->hourTimeLayout->addWidget(hoursTimeSpinBox);
     connect(hoursTimeSpinBox, &UiSpinbox::valueChanged, this, &Manuallnput::on_hoursTimeSpinBox_valueChanged);
-    minuteTimeSpinBox = new UiSpinbox(true);
-    minuteTimeSpinBox->setRange(0, 59);
-    minuteTimeSpinBox->setReadOnly(false);
+    minuteTimeSpinBox = timeSpinbox(59);
     ui->minuteTimeLayout->addWidget(minuteTimeSpinBox);
     connect(minuteTimeSpinBox, &UiSpinbox::valueChanged, this, &Manuallnput::on_minuteTimeSpinBox_valueChanged);
 
@@ -150,7 +134,7 @@ void Manuallnput::getinsulinsInDB()
     auto *request = new SLObject;
     m_insulinRequest = request;
     connect(request, &SLObject::executeCmd, this, &Manuallnput::on_finished_getinsulinsInDB);
-    request->sendJsonCmd(agentRequest("getHealthinfo", { { QStringLiteral("pet_idx"), m_insulinRequestPet } }));
+    request->sendJsonCmd(agentCommand("getHealthinfo", { { QStringLiteral("pet_idx"), m_insulinRequestPet } }));
 }
 
 void Manuallnput::on_finished_getinsulinsInDB(QJsonObject *result)
@@ -164,12 +148,7 @@ void Manuallnput::on_finished_getinsulinsInDB(QJsonObject *result)
     PopupHandler::instance()->checkReply(result, QString());
     if (!result)
         return;
-    const QJsonValue health = result->value(QStringLiteral("healthinfo"));
-    if (!health.isNull() && !health.isUndefined()) {
-        const QJsonValue names = health.toObject().value(QStringLiteral("insulins"));
-        if (!names.isNull() && !names.isUndefined())
-            glucoseData.insulinsInDB = names.toString();
-    }
+    insulinNamesIn(result, &glucoseData.insulinsInDB);
     setUi();
 }
 
@@ -275,7 +254,7 @@ void Manuallnput::getUi()
 void Manuallnput::setGlucoseinfo()
 {
     getUi();
-    const QJsonObject command = agentRequest("addGlucose", glucoseData.toJson(true, true));
+    const QJsonObject command = agentCommand("addGlucose", glucoseData.toJson(true, true));
     qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
     auto *request = new SLObject;
     m_saveRequest = request;
@@ -302,9 +281,7 @@ void Manuallnput::on_finished_setGlucoseinfo(QJsonObject *result)
 
 void Manuallnput::on_glucoseValueLineEdit_textEdited(QString text)
 {
-    if (hasExponentCharacters(text))
-        ui->glucoseValueLineEdit->setText(withoutExponentCharacters(ui->glucoseValueLineEdit->text()));
-    else
+    if (isCleanNumberEdit(ui->glucoseValueLineEdit, text))
         setModified(true);
 }
 
@@ -340,13 +317,8 @@ void Manuallnput::on_mealAmountBadRadio_toggled()
 
 void Manuallnput::on_memoTextEdit_textChanged()
 {
-    const QString text = ui->memoTextEdit->toPlainText();
-    if (text.size() <= kMemoMaxLength) {
+    if (keepMemoWithin(ui->memoTextEdit, kMemoMaxLength))
         setModified(true);
-        return;
-    }
-    ui->memoTextEdit->setPlainText(text.left(kMemoMaxLength));
-    ui->memoTextEdit->moveCursor(QTextCursor::End);
 }
 
 void Manuallnput::on_hoursTimeSpinBox_valueChanged()

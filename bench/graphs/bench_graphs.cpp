@@ -64,7 +64,8 @@ double agentAlone(const char *cmd)
     timer.start();
     auto *client = new SLObject(nullptr);
     QObject::connect(client, SIGNAL(executeCmd(QJsonObject *)), &done, SLOT(loaded(QJsonObject *)));
-    client->sendJsonCmd(GraphLoad::reportRequest(QLatin1String(cmd), VetData::instance()->currentPetIdx(), nullptr, nullptr));
+    client->sendJsonCmd(
+        GraphLoad::reportRequest(QLatin1String(cmd), VetData::instance()->currentPetIdx(), nullptr, nullptr));
     done.loop.exec();
     return timer.nsecsElapsed() / 1e6;
 }
@@ -110,12 +111,13 @@ int main(int argc, char **argv)
         return 1;
     }
     TempSettings settings(TempSettings::externalAgent(agent.url().toString()));
-    const QJsonObject owner = agent.command(QStringLiteral("addOwnerinfo"),
-        { { "owner_idx", "" }, { "owner_name", "Bench" }, { "owner_gender", "F" } });
+    const QJsonObject owner = agent.command(
+        QStringLiteral("addOwnerinfo"), { { "owner_idx", "" }, { "owner_name", "Bench" }, { "owner_gender", "F" } });
     const QString ownerIdx = owner.value("owner").toObject().value("owner_idx").toString();
-    const QString pet = agent.command(QStringLiteral("addPetinfo"),
-                                 { { "pet_idx", "" }, { "owner_idx", ownerIdx }, { "pet_name", "Rex" },
-                                     { "pet_species", "Dog" }, { "pet_sex", "M" } })
+    const QString pet = agent
+                            .command(QStringLiteral("addPetinfo"),
+                                { { "pet_idx", "" }, { "owner_idx", ownerIdx }, { "pet_name", "Rex" },
+                                    { "pet_species", "Dog" }, { "pet_sex", "M" } })
                             .value("pet")
                             .toObject()
                             .value("pet_idx")

@@ -554,23 +554,28 @@ void TestAgentReadings::uploadText()
                  .toString(),
         QStringLiteral("1"));
     // Escapes as other writers send them: \u sequences, a surrogate pair, "\/".
-    // A number where text is expected is read as its text; a nested value
-    // makes the reading unusable; null reads as empty; of a repeated key the
-    // last counts, as in a parsed document.
+    // Of a repeated key the last counts, as in a parsed document. Every value
+    // is text: a nested value, a number or null makes the reading unusable.
     const QByteArray body = "{\"ver\":\"1.0\",\"cmd\":\"uploadData\",\"data\":["
                             "{\"pet_idx\":\""
         + pet.toUtf8()
-        + "\",\"glucose_data\":\"55\",\"glucose_data\":101,\"time\":\"2024-06-01T09:00:00+09:00\","
-          "\"memo\":\"caf\\u00e9 \\ud83d\\ude00 a\\/b\",\"exercise\":null,\"manual\":\"Y\"},"
+        + "\",\"glucose_data\":\"55\",\"glucose_data\":\"101\",\"time\":\"2024-06-01T09:00:00+09:00\","
+          "\"memo\":\"caf\\u00e9 \\ud83d\\ude00 a\\/b\",\"exercise\":\"\",\"manual\":\"Y\"},"
           "{\"pet_idx\":\""
         + pet.toUtf8()
         + "\",\"glucose_data\":\"102\",\"time\":\"2024-06-01T10:00:00+09:00\","
           "\"memo\":{\"nested\":[1,2]}},"
+          "{\"pet_idx\":\""
+        + pet.toUtf8()
+        + "\",\"glucose_data\":104,\"time\":\"2024-06-01T12:00:00+09:00\"},"
+          "{\"pet_idx\":\""
+        + pet.toUtf8()
+        + "\",\"glucose_data\":\"105\",\"time\":\"2024-06-01T13:00:00+09:00\",\"exercise\":null},"
           "\"not a reading\"]}";
     const AgentProcess::RawReply r = m_agent.post(body);
     const QJsonObject counts = QJsonDocument::fromJson(r.body).object().value("upload").toObject();
     QCOMPARE(counts.value("added").toString(), QStringLiteral("1"));
-    QCOMPARE(counts.value("rejected").toString(), QStringLiteral("2"));
+    QCOMPARE(counts.value("rejected").toString(), QStringLiteral("4"));
     const QList<QJsonObject> list = seed::readings(cmd("getLogbook1", seed::allData(pet, "asc")));
     QCOMPARE(list.size(), 2);
     QCOMPARE(list[0].value("memo").toString(), memo);
@@ -826,9 +831,8 @@ void TestAgentReadings::largeRequestsAndReplies()
     const QByteArray upload
         = QJsonDocument(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", batch } }).toJson();
     QVERIFY(upload.size() > (1 << 20));
-    auto uploadCounts = [&](const QByteArray &body) {
-        return QJsonDocument::fromJson(body).object().value("upload").toObject();
-    };
+    auto uploadCounts
+        = [&](const QByteArray &body) { return QJsonDocument::fromJson(body).object().value("upload").toObject(); };
     QCOMPARE(uploadCounts(m_agent.post(upload).body).value("added").toString(), QStringLiteral("6000"));
 
     auto request = [&](const char *name, const QJsonObject &params) {
@@ -847,10 +851,11 @@ void TestAgentReadings::largeRequestsAndReplies()
     QCOMPARE(seed::readings(QJsonDocument::fromJson(first).object()).size(), 6000);
 
     // A small reply right after a large one.
-    const QByteArray small = m_agent.post(request("getLogbook1",
-                                                  seed::period(pet, start.toString(Qt::ISODate),
-                                                      start.addSecs(3 * 1800).toString(Qt::ISODate))))
-                                 .body;
+    const QByteArray small
+        = m_agent
+              .post(request("getLogbook1",
+                  seed::period(pet, start.toString(Qt::ISODate), start.addSecs(3 * 1800).toString(Qt::ISODate))))
+              .body;
     QVERIFY2(whole(small), small.left(200).constData());
     QCOMPARE(seed::readings(QJsonDocument::fromJson(small).object()).size(), 3);
 

@@ -224,9 +224,13 @@ void TestGraphsRules::hitSquare_data()
 void TestGraphsRules::hitSquare()
 {
     QFETCH(QPointF, point);
-    QTEST(hitIndex(1, [&](int) { return point; }, QPoint(100, 50)), "hit");
+    QTEST(hitIndex(
+              1, [&](int) { return point; }, QPoint(100, 50)),
+        "hit");
     // Of two points under the pointer the first wins.
-    QCOMPARE(hitIndex(2, [&](int) { return QPointF(100, 50); }, QPoint(100, 50)), 0);
+    QCOMPARE(hitIndex(
+                 2, [&](int) { return QPointF(100, 50); }, QPoint(100, 50)),
+        0);
 }
 
 void TestGraphsRules::popupPlacement_data()
@@ -311,7 +315,8 @@ void TestGraphsRules::durationRuns()
     // 08:00 90, 08:30 95, 09:10 120, 10:00 80, 12:05 70, 12:06 99 against 100.
     QCOMPARE(durationLines({ at(8, 0), at(8, 30), none, at(10, 0), at(12, 5), at(12, 6) }),
         (QStringList { "Section 1 : 30 m", "Section 2 : 2 h 6 m" }));
-    QCOMPARE(durationLines({ at(8, 0), at(8, 0, 59), none, at(9, 0), at(10, 0) }), (QStringList { "Section 1 : 1 h " }));
+    QCOMPARE(
+        durationLines({ at(8, 0), at(8, 0, 59), none, at(9, 0), at(10, 0) }), (QStringList { "Section 1 : 1 h " }));
     QCOMPARE(durationLines({ at(8, 0) }), QStringList());
     QCOMPARE(durationLines({ none, none }), QStringList());
 }
@@ -321,9 +326,12 @@ void TestGraphsRules::insulin_data()
     QTest::addColumn<QString>("types");
     QTest::addColumn<QString>("amounts");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("two types one amount") << "A|B" << "4" << QStringList { "5 A 4", "6 B 0" };
-    QTest::newRow("empty first type") << "|B" << "3|5" << QStringList { "5 B 5" };
-    QTest::newRow("no insulin") << "" << "" << QStringList();
+    QTest::newRow("two types one amount") << "A|B"
+                                          << "4" << QStringList { "5 A 4", "6 B 0" };
+    QTest::newRow("empty first type") << "|B"
+                                      << "3|5" << QStringList { "5 B 5" };
+    QTest::newRow("no insulin") << ""
+                                << "" << QStringList();
 }
 
 void TestGraphsRules::insulin()
@@ -347,11 +355,21 @@ void TestGraphsRules::popupValues_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("mg/dL") << "100" << "mg/dL" << "100";
-    QTest::newRow("mmol/L rounds") << "5.56" << "mmol/L" << "5.6";
-    QTest::newRow("mmol/L whole") << "7" << "mmol/L" << "7.0";
-    QTest::newRow("lower-case l") << "100" << "mg/dl" << "100.0";
-    QTest::newRow("not a number") << "abc" << "mmol/L" << "0.0";
+    QTest::newRow("mg/dL") << "100"
+                           << "mg/dL"
+                           << "100";
+    QTest::newRow("mmol/L rounds") << "5.56"
+                                   << "mmol/L"
+                                   << "5.6";
+    QTest::newRow("mmol/L whole") << "7"
+                                  << "mmol/L"
+                                  << "7.0";
+    QTest::newRow("lower-case l") << "100"
+                                  << "mg/dl"
+                                  << "100.0";
+    QTest::newRow("not a number") << "abc"
+                                  << "mmol/L"
+                                  << "0.0";
 }
 
 void TestGraphsRules::popupValues()

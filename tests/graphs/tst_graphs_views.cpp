@@ -23,6 +23,7 @@
 #include "manualentry/ManualinputDialog.h"
 #include "uikit/UIBalloonAlertView.h"
 
+#include <QFontDatabase>
 #include <QGraphicsProxyWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,7 +57,10 @@ public slots:
 class CalendarSpy : public QObject {
     Q_OBJECT
 public:
-    CalendarSpy() { NotificationCenter::addObserver(this, QStringLiteral("NOTI_CALENDER_CHANGED"), "changed(QDate,QDate)"); }
+    CalendarSpy()
+    {
+        NotificationCenter::addObserver(this, QStringLiteral("NOTI_CALENDER_CHANGED"), "changed(QDate,QDate)");
+    }
     ~CalendarSpy() override { NotificationCenter::removeObserver(this, QStringLiteral("NOTI_CALENDER_CHANGED")); }
     QList<QPair<QDate, QDate>> posts;
 public slots:
@@ -80,6 +84,7 @@ private slots:
     void petChangeReloads();
     void twoLoadsKeepNewest_data();
     void twoLoadsKeepNewest();
+    void koreanPictures();
 
 private:
     QList<QJsonObject> sent(const QString &cmd) const;
@@ -87,6 +92,8 @@ private:
     static void moveTo(ChartView *view, const QPointF &p);
     static QPointF pointPos(ChartView *view, int series, int index);
     void snapshot(QWidget *w, const QString &name);
+    // Shows the graph and loads the seeded period, the receiver counting replies.
+    template <typename Graph> void showAndLoad(Graph &graph, const QSize &size, Receiver &receiver);
     QJsonObject agentReply(const QString &cmd, const QDate &from, const QDate &to);
 
     AgentProcess m_agent;
@@ -183,6 +190,16 @@ void TestGraphsViews::snapshot(QWidget *w, const QString &name)
     QVERIFY(w->grab().save(TestPaths::artifactDir() + QStringLiteral("/graphs_") + name + QStringLiteral(".png")));
 }
 
+template <typename Graph> void TestGraphsViews::showAndLoad(Graph &graph, const QSize &size, Receiver &receiver)
+{
+    graph.resize(size);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(receiver.seen.size(), 1);
+    QTest::qWait(20);
+}
+
 QJsonObject TestGraphsViews::agentReply(const QString &cmd, const QDate &from, const QDate &to)
 {
     const QString format = QStringLiteral("yyyy-MM-dd");
@@ -231,8 +248,8 @@ void TestGraphsViews::trendGraphDrawsPeriod()
     QTRY_COMPARE(axisX->tickCount(), graph.model->getTickCount(int(chart->plotArea().width())));
     QCOMPARE(axisX->tickCount(), int(std::ceil(chart->plotArea().width() / 130)) + 1);
     auto *axisY = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0));
-    const GraphRules::Range range = GraphRules::glucoseRange(
-        true, begin, end, graph.model->getMinGlucose(), graph.model->getMaxGlucose());
+    const GraphRules::Range range
+        = GraphRules::glucoseRange(true, begin, end, graph.model->getMinGlucose(), graph.model->getMaxGlucose());
     QCOMPARE(axisY->min(), range.min);
     QCOMPARE(axisY->max(), range.max);
     QCOMPARE(axisY->labelFormat(), QStringLiteral("%.0lf"));
@@ -248,13 +265,9 @@ void TestGraphsViews::trendGraphDrawsPeriod()
 void TestGraphsViews::trendHoverByPixel()
 {
     TrendGraph graph(0, nullptr);
-    graph.resize(1000, 420);
-    graph.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&graph));
     Receiver receiver;
-    graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
-    QTRY_COMPARE(receiver.seen.size(), 1);
-    QTest::qWait(20);
+    showAndLoad(graph, QSize(1000, 420), receiver);
+    QVERIFY(!QTest::currentTestFailed());
     ChartGlucoseValueDialog *popup = graph.popup();
     QVERIFY(popup && !popup->isVisible());
 
@@ -267,7 +280,8 @@ void TestGraphsViews::trendHoverByPixel()
     QCOMPARE(popup->titleText(), graph.model->getTimeSlotName(i));
     QCOMPARE(popup->valueText(), reading.value("glucose_data").toString());
     const QDateTime when = GraphRules::readingDateTime(reading);
-    QCOMPARE(popup->bottomText(), when.toString("yyyy-MM-dd") + '\n' + when.toString(Settings::instance()->getTimeFormat()));
+    QCOMPARE(
+        popup->bottomText(), when.toString("yyyy-MM-dd") + '\n' + when.toString(Settings::instance()->getTimeFormat()));
     QVERIFY(popup->colorStyle().contains(GraphRules::trendPopupColor(
         graph.model->getGlucose(i), graph.model->getBeginPropose(), graph.model->getEndPropose())));
     // Above the point, centred on it.
@@ -383,13 +397,9 @@ void TestGraphsViews::dailyTrendAveragesAndDay()
 void TestGraphsViews::dailyTrendNullReplyKeepsChart()
 {
     DailyTrendGraph graph(nullptr);
-    graph.resize(1000, 460);
-    graph.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&graph));
     Receiver receiver;
-    graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
-    QTRY_COMPARE(receiver.seen.size(), 1);
-    QTest::qWait(20);
+    showAndLoad(graph, QSize(1000, 460), receiver);
+    QVERIFY(!QTest::currentTestFailed());
     ChartView *view = graph.chartView();
 
     m_proxy.holding = true;
@@ -414,12 +424,9 @@ void TestGraphsViews::weeklyBars()
 {
     CalendarSpy calendar;
     AverageGlucoseAnalysis graph(nullptr);
-    graph.resize(1000, 460);
-    graph.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&graph));
     Receiver receiver;
-    graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
-    QTRY_COMPARE(receiver.seen.size(), 1);
+    showAndLoad(graph, QSize(1000, 460), receiver);
+    QVERIFY(!QTest::currentTestFailed());
     QVERIFY(calendar.posts.isEmpty());
 
     const QJsonObject weekly
@@ -433,16 +440,16 @@ void TestGraphsViews::weeklyBars()
     }
     QVERIFY(AverageGlucoseAnalysis::hasWeeklyData(weekly));
 
-    QVERIFY(QMetaObject::invokeMethod(&graph, "weekHovered", Q_ARG(bool, true), Q_ARG(int, 3),
-        Q_ARG(QtCharts::QBarSet *, graph.bars())));
+    QVERIFY(QMetaObject::invokeMethod(
+        &graph, "weekHovered", Q_ARG(bool, true), Q_ARG(int, 3), Q_ARG(QtCharts::QBarSet *, graph.bars())));
     AverageGlucoseAnalysisDialog *popup = graph.popup();
     QVERIFY(popup->isVisible());
     QCOMPARE(popup->titleText(), graph.counts().at(3) + '/' + weekly.value("weekly_count").toString());
     QCOMPARE(popup->valueText(), QString::number(graph.bars()->at(3)));
     QCOMPARE(popup->unitText(), QStringLiteral("mg/dL"));
     snapshot(&graph, QStringLiteral("weekly_average"));
-    QVERIFY(QMetaObject::invokeMethod(&graph, "weekHovered", Q_ARG(bool, false), Q_ARG(int, 3),
-        Q_ARG(QtCharts::QBarSet *, graph.bars())));
+    QVERIFY(QMetaObject::invokeMethod(
+        &graph, "weekHovered", Q_ARG(bool, false), Q_ARG(int, 3), Q_ARG(QtCharts::QBarSet *, graph.bars())));
     QVERIFY(!popup->isVisible());
 }
 
@@ -505,12 +512,14 @@ void TestGraphsViews::curvedGraphCriterion()
     const QStringList lines = [&] {
         QList<QDateTime> marks;
         for (int i = 0; i < graph.model->count(); ++i)
-            marks << (graph.model->getGlucose(i) <= GraphRules::criterionInUnit(150, unit == "mmol/L") ? QDateTime::fromMSecsSinceEpoch(graph.model->getTime(i))
-                                                                     : QDateTime::fromMSecsSinceEpoch(0));
+            marks << (graph.model->getGlucose(i) <= GraphRules::criterionInUnit(150, unit == "mmol/L")
+                    ? QDateTime::fromMSecsSinceEpoch(graph.model->getTime(i))
+                    : QDateTime::fromMSecsSinceEpoch(0));
         return GraphRules::durationLines(marks);
     }();
     QCOMPARE(graph.durationLabels().size(), lines.size() > 4 ? 0 : lines.size());
-    QCOMPARE(graph.findChild<QLabel *>("label_lowest")->text(), QString::number(graph.model->getLowestGlucose(), 'g', 6));
+    QCOMPARE(
+        graph.findChild<QLabel *>("label_lowest")->text(), QString::number(graph.model->getLowestGlucose(), 'g', 6));
     snapshot(&graph, QStringLiteral("curved_") + QString(unit).replace('/', '_'));
 
     // A criterion of 250 reloads and leaves the edit enabled afterwards.
@@ -538,7 +547,8 @@ void TestGraphsViews::petChangeReloads()
     QCOMPARE(trend.model->count(), m_countA);
 
     m_commands.clear();
-    const int rowB = VetData::instance()->petsList().value("pet1").toObject().value("pet_idx").toString() == m_petB ? 1 : 0;
+    const int rowB
+        = VetData::instance()->petsList().value("pet1").toObject().value("pet_idx").toString() == m_petB ? 1 : 0;
     VetData::instance()->setCurrentPetIndex(rowB);
     QTRY_COMPARE(trend.model->count(), 2);
     QTRY_COMPARE(daily.data().value("glucose").toObject().value("count").toString(), QStringLiteral("2"));
@@ -612,6 +622,44 @@ void TestGraphsViews::twoLoadsKeepNewest()
     QCOMPARE(qobject_cast<QXYSeries *>(graph.chartView->chart()->series().at(0))->count(), newestCount);
     QCOMPARE(calendar.posts.size(), allData ? 1 : 0);
     settle();
+}
+
+void TestGraphsViews::koreanPictures()
+{
+    QTranslator korean;
+    QVERIFY(korean.load(QStringLiteral(":/linguist_ko_KR.qm")));
+    QCoreApplication::removeTranslator(&m_translator);
+    QCoreApplication::installTranslator(&korean);
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NANUMGOTHICBOLD.TTF"));
+    Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("ko_KR"));
+
+    DailyTrendGraph daily(nullptr);
+    Receiver receiver;
+    showAndLoad(daily, QSize(1000, 460), receiver);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(daily.timeSlotCaption(0), QStringLiteral("아침"));
+    moveTo(daily.chartView(), pointPos(daily.chartView(), 0, 1));
+    QCOMPARE(daily.popup()->titleText(), daily.timeSlotCaption(1));
+    snapshot(&daily, QStringLiteral("daily_trend_ko"));
+
+    TrendGraph trend(0, nullptr);
+    Receiver trendReceiver;
+    showAndLoad(trend, QSize(1000, 420), trendReceiver);
+    QVERIFY(!QTest::currentTestFailed());
+    moveTo(trend.chartView, pointPos(trend.chartView, 0, 30));
+    QVERIFY(trend.popup()->isVisible());
+    snapshot(&trend, QStringLiteral("trend_ko"));
+
+    AverageGlucoseAnalysis weekly(nullptr);
+    Receiver weeklyReceiver;
+    showAndLoad(weekly, QSize(1000, 460), weeklyReceiver);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(weekly.findChild<QLabel *>("dayTitleLabel")->text(), QStringLiteral("요일별 평균 혈당"));
+    snapshot(&weekly, QStringLiteral("weekly_average_ko"));
+
+    Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("en_US"));
+    QCoreApplication::removeTranslator(&korean);
+    QCoreApplication::installTranslator(&m_translator);
 }
 
 QTEST_MAIN(TestGraphsViews)

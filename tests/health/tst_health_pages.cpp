@@ -23,6 +23,7 @@
 #include "users/UserMain.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTranslator>
@@ -39,6 +40,7 @@ private slots:
     void cleanup();
 
     void sectionShowsBothPages();
+    void formsHoldTheirWidgets();
     void recordLoadsAndSaves_data();
     void recordLoadsAndSaves();
     void bodyUnitsConvert();
@@ -269,6 +271,53 @@ void TestHealthPages::sectionShowsBothPages()
     section.valueChanged(UserMain::ScheduleTab);
     QVERIFY(qobject_cast<UserTestSchedule *>(section.currentPage()));
     settle();
+}
+
+void TestHealthPages::formsHoldTheirWidgets()
+{
+    QWidget healthPage;
+    UserHealthForm health;
+    health.setupUi(&healthPage);
+    QCOMPARE(healthPage.objectName(), QString("UserHealth"));
+    for (const char *name : { "userheightEdit", "userweightEdit", "beginPreMealLineEdit", "endPreMealLineEdit",
+             "hypoglycemiaLineEdit", "hyperglycemiaLineEdit", "insulinTypeCombo", "insulinCombo",
+             "insulinDirectinputLineEdit", "targetLabel", "label_36", "groupBox_3", "widget_41" })
+        QVERIFY2(healthPage.findChild<QWidget *>(name), name);
+    for (const char *name :
+        { "heightRadioLayout", "weightRadioLayout", "diagnosisCalenderLayout", "insulinRadioLayout",
+            "insulinCalendarLayout", "insulinAddLayout", "insulinTextAddLayout", "saveBtnLayout", "cancelBtnLayout" }) {
+        auto *layout = healthPage.findChild<QLayout *>(name);
+        QVERIFY2(layout && layout->count() == 0, name);
+    }
+    QCOMPARE(health.insulinListLayout->count(), 1);
+    QCOMPARE(health.insulinTypeCombo->count(), 0);
+    QCOMPARE(healthPage.findChild<QLabel *>("label_36")->text(), QString("*"));
+    QCOMPARE(health.insulinTypeCombo->focusPolicy(), Qt::NoFocus);
+
+    QWidget schedulePage;
+    schedulePage.setObjectName("kept");
+    UserTestScheduleForm schedule;
+    schedule.setupUi(&schedulePage);
+    QCOMPARE(schedulePage.objectName(), QString("kept"));
+    QStringList amPm;
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(schedule.hourLayouts.at(i)->objectName() == QStringLiteral("spinLayout1_1_%1").arg(i + 1));
+        QCOMPARE(schedule.hourLayouts.at(i)->count(), 0);
+        QCOMPARE(schedule.minuteLayouts.at(i)->count(), 0);
+        amPm << schedule.afterTimeLabels.at(i)->text() + schedule.beforeTimeLabels.at(i)->text();
+    }
+    QCOMPARE(amPm, (QStringList { "AMAM", "AMAM", "AMAM", "PMPM", "PMPM" }));
+    QCOMPARE(schedule.initializeLayout->count(), 0);
+    auto *grid = schedulePage.findChild<QGridLayout *>("gridLayout_2");
+    QVERIFY(grid);
+    for (int column = 0; column < grid->columnCount(); ++column)
+        QVERIFY(!grid->itemAtPosition(7, column));
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        QLayoutItem *item = grid->itemAtPosition(row, 10);
+        // Only the spans of the time header, strip and bottom edge reach column 10.
+        QVERIFY(!item || row == 0 || row == 1 || row == 8);
+    }
+    QVERIFY(!schedulePage.findChild<QLabel *>("label")->pixmap(Qt::ReturnByValue).isNull());
 }
 
 void TestHealthPages::recordLoadsAndSaves_data()

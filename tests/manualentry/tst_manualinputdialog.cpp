@@ -27,6 +27,7 @@ private slots:
     void memoOnlySaveKeepsTheTime();
     void movedReadingLandsInTheNewSlot();
     void memoThatLooksLikeMarkupStaysText();
+    void memoLimits();
     void failedSaveKeepsTheDialog_data();
     void failedSaveKeepsTheDialog();
     void deleteAsksFirst();
@@ -214,6 +215,32 @@ void TestManualinputDialog::memoThatLooksLikeMarkupStaysText()
     const QJsonObject after = storedByIdx(reading.value("idx").toString());
     QCOMPARE(after.value("memo").toString(), memo);
     QCOMPARE(after.value("exercise").toString(), QStringLiteral("good"));
+}
+
+void TestManualinputDialog::memoLimits()
+{
+    // A longer memo (as an import may store) survives a save of something else.
+    const QString longMemo = QString(800, QLatin1Char('m'));
+    const QJsonObject reading = storeReading(QStringLiteral("2024-03-15T07:00:00+01:00"), { { "memo", longMemo } });
+    QVERIFY(!reading.isEmpty());
+    QPointer<ManualinputDialog> dialog = open(reading);
+    auto *memo = child<QTextEdit>(dialog, "memoTextEdit");
+    QCOMPARE(memo->toPlainText(), longMemo);
+    f.click(dialog->mealAmountRadioWidget()->radio(3));
+    f.click(dialog->saveButtonWidget());
+    f.settle();
+    QVERIFY(dialog.isNull());
+    QCOMPARE(storedByIdx(reading.value("idx").toString()).value("memo").toString(), longMemo);
+    QCOMPARE(storedByIdx(reading.value("idx").toString()).value("meal").toString(), QStringLiteral("good"));
+
+    // A typed memo stops at 500 characters.
+    const QJsonObject plain = storeReading(QStringLiteral("2024-03-15T09:00:00+01:00"));
+    dialog = open(plain);
+    memo = child<QTextEdit>(dialog, "memoTextEdit");
+    memo->setPlainText(QString(600, QLatin1Char('x')));
+    QCOMPARE(memo->toPlainText().size(), 500);
+    QCOMPARE(memo->textCursor().position(), 500);
+    dialog->close();
 }
 
 void TestManualinputDialog::failedSaveKeepsTheDialog_data()

@@ -17,10 +17,34 @@
 #include <QTimer>
 #include <algorithm>
 #include <signal.h>
+#include <sys/resource.h>
 
 namespace {
 // Exit status of an agent that found its port taken.
 const int kPortTaken = 3;
+
+// A process whose writes beyond a file size fail as on a full disk, instead
+// of the signal that would end it.
+class LimitedProcess : public QProcess {
+public:
+    explicit LimitedProcess(qint64 limit)
+        : m_limit(limit)
+    {
+    }
+
+protected:
+    void setupChildProcess() override
+    {
+        if (m_limit <= 0)
+            return;
+        ::signal(SIGXFSZ, SIG_IGN); // kept across exec
+        const rlimit r { rlim_t(m_limit), rlim_t(m_limit) };
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+
+private:
+    qint64 m_limit;
+};
 } // namespace
 
 AgentProcess::AgentProcess() = default;
@@ -55,7 +79,7 @@ bool AgentProcess::start(const QString &dbPath, const QStringList &extraArgs)
     // The port may be taken between asking and binding: try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {
         m_port = freePort();
-        m_process = std::make_unique<QProcess>();
+        m_process = std::make_unique<LimitedProcess>(m_fileSizeLimit);
         m_process->setWorkingDirectory(m_dir->path());
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process->start(TestPaths::binary(QStringLiteral("kanoro_agent")),

@@ -22,6 +22,9 @@ public:
     // in the fixture's temporary folder. The agent inherits this process's
     // environment (set TZ before starting to pin its zone).
     bool start(const QString &dbPath = QString(), const QStringList &extraArgs = QStringList());
+    // Starts agents with this limit on the size of files they write (as a
+    // full disk would stop them); 0 for none.
+    void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
     // Asks the agent to exit ("exitKanoro") and waits; kills it if it lingers.
     void stop();
     // SIGKILL, as a crash would.
@@ -69,4 +72,5 @@ private:
     std::unique_ptr<QProcess> m_process;
     QString m_dbPath;
     int m_port = 0;
+    qint64 m_fileSizeLimit = 0;
 };

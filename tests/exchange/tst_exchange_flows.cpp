@@ -1,0 +1,572 @@
+// Export and import as a user meets them, against the real agent (temporary
+// database, reached through a proxy that can hold or alter replies),
+// offscreen: files written from a seeded pet, read back into another pet,
+// and the failures each gives a message for.
+#include "AgentProcess.h"
+#include "TempSettings.h"
+#include "TestPaths.h"
+#include "TinyHttpServer.h"
+#include "app/SLObject.h"
+#include "app/Settings.h"
+#include "app/VetData.h"
+#include "exchange/DataLoadView.h"
+#include "exchange/DataSendView.h"
+#include "exchange/dataimportcompleteview.h"
+#include "shell/ExitConfirmDialog.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIBalloonAlertView.h"
+#include "uikit/UITableView.h"
+#include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRadio4Group.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTranslator>
+#include <QtTest>
+#include <ctime>
+#include <memory>
+
+class TestExchangeFlows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void exportThenImportIntoEmptyPet_data();
+    void exportThenImportIntoEmptyPet();
+    void fileBelongsToPetExportWasStartedFor();
+    void noReplyEndsTheExport_data();
+    void noReplyEndsTheExport();
+    void unwritableFileIsAFailedExport();
+    void emptyPeriodSaysNoData();
+    void reportExportSaysUnavailable();
+    void exportRequestCarriesPeriod_data();
+    void exportRequestCarriesPeriod();
+    void importShowsRefusedReadings();
+    void importWithoutPetCannotUpload();
+    void importMessages_data();
+    void importMessages();
+    void largeImportGoesUpInBatches();
+    void pictures();
+
+private:
+    QString lastBalloon() const;
+    static void clearBalloons() { qDeleteAll(UIBalloonAlertView::balloons()); }
+    void click(QWidget *button);
+    void selectPet(const QString &petIdx);
+    QList<QJsonObject> sent(const QString &cmd) const;
+    QJsonObject readingsOf(const QString &petIdx);
+    QString writeFile(const QString &name, const QByteArray &bytes);
+    QString exportFile(int type);
+    bool confirmOpenQuestion();
+    DataLoadView *importInto(const QString &petIdx, const QString &path, bool expectQuestion);
+
+    AgentProcess m_agent;
+    TinyHttpServer m_proxy;
+    QList<QJsonObject> m_commands;
+    // Runs before a command is answered; may change the command's answer.
+    std::function<void(const QJsonObject &, QJsonObject &)> m_tamper;
+    std::unique_ptr<TempSettings> m_settings;
+    QTemporaryDir m_folder;
+    QTranslator m_translator;
+    QString m_coco, m_empty, m_mimi;
+};
+
+void TestExchangeFlows::initTestCase()
+{
+    tzset();
+    QVERIFY(m_agent.start());
+    m_proxy.handler = [this](const QJsonObject &command) {
+        m_commands << command;
+        QJsonObject reply = m_agent.command(command);
+        if (m_tamper)
+            m_tamper(command, reply);
+        return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    };
+    QVERIFY(m_proxy.isListening());
+    m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_proxy.url()));
+    m_settings->write({ { QStringLiteral("recent export path"), m_folder.path() } });
+    QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
+    QCoreApplication::installTranslator(&m_translator);
+    SLObject::setTransferTimeout(10000);
+    DataSendView::setOpensFolder(false);
+
+    const QString owner = m_agent
+                              .command(QStringLiteral("addOwnerinfo"),
+                                  { { "owner_idx", "" }, { "owner_name", "Ann" }, { "owner_gender", "F" } })
+                              .value("owner")
+                              .toObject()
+                              .value("owner_idx")
+                              .toString();
+    auto addPet = [&](const char *name, const char *species, const char *sex) {
+        return m_agent
+            .command(QStringLiteral("addPetinfo"),
+                { { "pet_idx", "" }, { "owner_idx", owner }, { "pet_name", name }, { "pet_species", species },
+                    { "pet_sex", sex }, { "pet_birthday", "2019-03-04" } })
+            .value("pet")
+            .toObject()
+            .value("pet_idx")
+            .toString();
+    };
+    m_coco = addPet("Coco", "Dog", "FS");
+    m_empty = addPet("Empty", "Dog", "M");
+    m_mimi = addPet("Mimi", "Cat", "F");
+    QVERIFY(!m_coco.isEmpty() && !m_empty.isEmpty() && !m_mimi.isEmpty());
+
+    auto reading = [&](const char *value, const char *time, const QJsonObject &extra = QJsonObject()) {
+        QJsonObject o { { "pet_idx", m_coco }, { "glucose_data", value }, { "glucose_unit", "mg/dL" }, { "time", time },
+            { "manual", "Y" } };
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            o.insert(it.key(), it.value());
+        return o;
+    };
+    const QJsonArray seeded { reading("95", "2024-05-01T08:30:05+09:00", { { "memo", "fish & rice <2 cups>" } }),
+        reading("180", "2024-05-02T12:05:00+09:00", { { "memo", "Lunchtime" }, { "flag_cs", "cs" } }),
+        reading("45", "2024-05-02T18:00:00+09:00", { { "memo", "ketone, checked\nagain" }, { "flag_ketone", "kt" } }),
+        reading("610", "2024-05-03T07:00:00+09:00", { { "flag_hilo", "hi" }, { "memo", "\"quoted\" start" } }),
+        reading("120", "2024-05-03T21:10:00+09:00",
+            { { "insulin_type", "Rapid" }, { "insulin_amount", "2" }, { "meal", "2" }, { "exercise", "1" },
+                { "flag_meal", "af" }, { "flag_fasting", "fs" }, { "memo", "산책 후" } }) };
+    const QJsonObject stored
+        = m_agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", seeded } });
+    QCOMPARE(stored.value("upload").toObject().value("added").toString(), QStringLiteral("5"));
+
+    VetData *vet = VetData::instance();
+    vet->getOwnersList();
+    QTRY_COMPARE(vet->ownerCount(), 1);
+    vet->setCurrentOwnerIndex(0);
+    QTRY_COMPARE(vet->petCount(), 3);
+    selectPet(m_coco);
+}
+
+void TestExchangeFlows::init()
+{
+    m_tamper = nullptr;
+    m_proxy.holding = false;
+    m_proxy.requests.clear();
+    m_commands.clear();
+    clearBalloons();
+    selectPet(m_coco);
+}
+
+void TestExchangeFlows::cleanupTestCase()
+{
+    QCoreApplication::removeTranslator(&m_translator);
+}
+
+QString TestExchangeFlows::lastBalloon() const
+{
+    const QList<UIBalloonAlertView *> all = UIBalloonAlertView::balloons();
+    return all.isEmpty() ? QString() : all.last()->text();
+}
+
+void TestExchangeFlows::click(QWidget *button)
+{
+    QVERIFY(button);
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+}
+
+void TestExchangeFlows::selectPet(const QString &petIdx)
+{
+    VetData *vet = VetData::instance();
+    const QJsonObject pets = vet->petsList();
+    for (int row = 0; row < pets.size(); ++row) {
+        if (pets.value(QStringLiteral("pet%1").arg(row)).toObject().value("pet_idx").toString() == petIdx) {
+            vet->setCurrentPetIndex(row);
+            return;
+        }
+    }
+    QFAIL("no such pet");
+}
+
+QList<QJsonObject> TestExchangeFlows::sent(const QString &cmd) const
+{
+    QList<QJsonObject> data;
+    for (const QJsonObject &c : m_commands) {
+        if (c.value("cmd").toString() == cmd)
+            data << c;
+    }
+    return data;
+}
+
+QJsonObject TestExchangeFlows::readingsOf(const QString &petIdx)
+{
+    return m_agent.command(QStringLiteral("getGlucosedata"),
+        { { "pet_idx", petIdx }, { "days", "-1" }, { "order", "asc" }, { "glucose_unit", "mg/dL" } });
+}
+
+QString TestExchangeFlows::writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(bytes);
+    return path;
+}
+
+// Exports all of the current pet's readings as type 1 (XLS) or 2 (CSV); the path of the file.
+QString TestExchangeFlows::exportFile(int type)
+{
+    QTemporaryDir folder;
+    folder.setAutoRemove(false);
+    Settings::instance()->setRecentExportPath(folder.path());
+    QPointer<DataSendView> dialog = new DataSendView(type, nullptr, nullptr, -1);
+    dialog->show();
+    dialog->on_click_period_all();
+    dialog->on_click_export();
+    // A success closes the dialog (and so deletes it).
+    for (int i = 0; i < 500 && dialog; ++i)
+        QTest::qWait(20);
+    Settings::instance()->setRecentExportPath(m_folder.path());
+    if (dialog) {
+        delete dialog.data();
+        return QString();
+    }
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    return files.size() == 1 ? folder.filePath(files.first()) : QString();
+}
+
+bool TestExchangeFlows::confirmOpenQuestion()
+{
+    ExitConfirmDialog *dialog = nullptr;
+    for (int i = 0; i < 100 && !dialog; ++i) {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<ExitConfirmDialog *>(w); d && d->isVisible())
+                dialog = d;
+        }
+        if (!dialog)
+            QTest::qWait(20);
+    }
+    if (!dialog)
+        return false;
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    return true;
+}
+
+DataLoadView *TestExchangeFlows::importInto(const QString &petIdx, const QString &path, bool expectQuestion)
+{
+    selectPet(petIdx);
+    auto *dialog = new DataLoadView();
+    dialog->show();
+    dialog->importFile(path);
+    if (!dialog->uploadButton()->isEnabled())
+        return dialog;
+    QTest::mouseClick(dialog->uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    if (expectQuestion && !confirmOpenQuestion())
+        return dialog;
+    for (int i = 0; i < 500 && !dialog->isUploaded(); ++i)
+        QTest::qWait(20);
+    return dialog;
+}
+
+void TestExchangeFlows::exportThenImportIntoEmptyPet_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("CSV") << 2 << ".csv";
+    QTest::newRow("XLS") << 1 << ".xls";
+}
+
+void TestExchangeFlows::exportThenImportIntoEmptyPet()
+{
+    QFETCH(int, type);
+    QFETCH(QString, suffix);
+    const QString target
+        = m_agent
+              .command(QStringLiteral("addPetinfo"),
+                  { { "pet_idx", "" }, { "owner_idx", VetData::instance()->currentOwnerIdx() },
+                      { "pet_name", "Target" + suffix }, { "pet_species", "Dog" }, { "pet_sex", "M" } })
+              .value("pet")
+              .toObject()
+              .value("pet_idx")
+              .toString();
+    VetData::instance()->reloadPetsList();
+    QTRY_COMPARE(VetData::instance()->petCount(), type == 2 ? 4 : 5);
+    selectPet(m_coco);
+
+    const QString path = exportFile(type);
+    QVERIFY2(path.endsWith("_Glucose Report" + suffix), qPrintable(path));
+    QVERIFY(QFileInfo(path).fileName().startsWith(QLatin1String("Coco_")));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(sent("getGlucosedata").size(), 1);
+    QCOMPARE(sent("getGlucosedata").first().value("data").toArray().at(0).toObject().value("days").toString(),
+        QStringLiteral("-1"));
+
+    std::unique_ptr<DataLoadView> dialog(importInto(target, path, true));
+    QVERIFY(dialog->isUploaded());
+    QCOMPARE(dialog->pets().size(), 1);
+    QCOMPARE(dialog->pets().at(0).toObject().value("user_name").toString(), QStringLiteral("Coco"));
+    QCOMPARE(dialog->uploadCounts().added, 5);
+    QCOMPARE(dialog->uploadCounts().refused, 0);
+    QVERIFY(dialog->resultView());
+    QCOMPARE(dialog->resultView()->countText(), QStringLiteral("Number of Data : 5"));
+    QVERIFY(dialog->resultView()->resultText().contains(QLatin1String("Added: 5")));
+
+    // Reading by reading, as the agent holds them.
+    const QJsonObject from = readingsOf(m_coco), to = readingsOf(target);
+    QCOMPARE(to.value("glucose").toObject().value("count").toString(), QStringLiteral("5"));
+    const char *keys[] = { "time", "dDate", "glucose_data", "memo", "flag_cs", "flag_hilo", "flag_ketone", "flag_meal",
+        "flag_fasting", "insulin_type", "insulin_amount", "meal", "exercise", "manual" };
+    for (int i = 0; i < 5; ++i) {
+        const QJsonObject a = from.value(QStringLiteral("glucose%1").arg(i)).toObject();
+        const QJsonObject b = to.value(QStringLiteral("glucose%1").arg(i)).toObject();
+        for (const char *key : keys)
+            QVERIFY2(a.value(key) == b.value(key),
+                qPrintable(QStringLiteral("%1 %2: %3 / %4")
+                               .arg(i)
+                               .arg(key, a.value(key).toString(), b.value(key).toString())));
+    }
+
+    // A second import adds nothing.
+    std::unique_ptr<DataLoadView> again(importInto(target, path, true));
+    QVERIFY(again->isUploaded());
+    QCOMPARE(again->uploadCounts().added, 0);
+    QCOMPARE(again->uploadCounts().present, 5);
+    QCOMPARE(readingsOf(target).value("glucose").toObject().value("count").toString(), QStringLiteral("5"));
+}
+
+void TestExchangeFlows::fileBelongsToPetExportWasStartedFor()
+{
+    QTemporaryDir folder;
+    Settings::instance()->setRecentExportPath(folder.path());
+    m_proxy.holding = true;
+    QPointer<DataSendView> dialog = new DataSendView(2, nullptr, nullptr, -1);
+    dialog->show();
+    dialog->on_click_period_all();
+    dialog->on_click_export();
+    QTRY_VERIFY(!m_proxy.requests.isEmpty());
+    const TinyHttpServer::Request request = m_proxy.requests.takeLast();
+    QCOMPARE(request.command().value("cmd").toString(), QStringLiteral("getGlucosedata"));
+    selectPet(m_mimi);
+    m_proxy.respond(request, 200, QJsonDocument(m_agent.command(request.command())).toJson());
+    // A success closes the dialog.
+    QTRY_VERIFY(!dialog);
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files.first().startsWith(QLatin1String("Coco_")), qPrintable(files.first()));
+    QFile file(folder.filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    file.readLine();
+    QCOMPARE(file.readLine(), QByteArray("Coco,Dog,2019-03-04,Female(N.)\n"));
+    Settings::instance()->setRecentExportPath(m_folder.path());
+}
+
+void TestExchangeFlows::noReplyEndsTheExport_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("CSV") << 2;
+    QTest::newRow("XLS") << 1;
+    QTest::newRow("PDF data check") << 4;
+}
+
+void TestExchangeFlows::noReplyEndsTheExport()
+{
+    QFETCH(int, type);
+    m_proxy.holding = true;
+    QPointer<DataSendView> dialog = new DataSendView(type, nullptr, nullptr, -1);
+    dialog->show();
+    dialog->on_click_period_all();
+    dialog->on_click_export();
+    QTRY_VERIFY(!m_proxy.requests.isEmpty());
+    m_proxy.respond(m_proxy.requests.takeLast(), 500, QByteArray());
+    QTRY_COMPARE(lastBalloon(), QStringLiteral("No response from server."));
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->exportButtonWidget()->isEnabled());
+    m_proxy.holding = false;
+    delete dialog.data();
+}
+
+void TestExchangeFlows::unwritableFileIsAFailedExport()
+{
+    QTemporaryDir folder;
+    Settings::instance()->setRecentExportPath(folder.path());
+    const QString doomed = folder.path();
+    m_tamper = [doomed](const QJsonObject &command, QJsonObject &) {
+        if (command.value("cmd").toString() == QLatin1String("getGlucosedata"))
+            QDir(doomed).removeRecursively();
+    };
+    QPointer<DataSendView> dialog = new DataSendView(1, nullptr, nullptr, -1);
+    dialog->show();
+    dialog->on_click_period_all();
+    dialog->on_click_export();
+    QTRY_COMPARE(lastBalloon(), QStringLiteral("The file could not be written."));
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(!QDir(doomed).exists());
+    delete dialog.data();
+    Settings::instance()->setRecentExportPath(m_folder.path());
+}
+
+void TestExchangeFlows::emptyPeriodSaysNoData()
+{
+    const QDate from(2020, 1, 1), to(2020, 1, 3);
+    for (int type : { 2, 3 }) {
+        clearBalloons();
+        QPointer<DataSendView> dialog = new DataSendView(type, &from, &to, 8);
+        dialog->show();
+        dialog->on_click_export();
+        QTRY_COMPARE(lastBalloon(), QStringLiteral("There is no glucose data."));
+        QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(dialog->exportButtonWidget()->isEnabled());
+        delete dialog.data();
+    }
+}
+
+void TestExchangeFlows::reportExportSaysUnavailable()
+{
+    for (int type : { 3, 4 }) {
+        clearBalloons();
+        QPointer<DataSendView> dialog = new DataSendView(type, nullptr, nullptr, -1);
+        dialog->show();
+        dialog->on_click_period_all();
+        dialog->on_click_export();
+        QTRY_COMPARE(lastBalloon(), QStringLiteral("PDF and JPG reports are not available."));
+        QCOMPARE(sent("getLogbook1").size(), type == 3 ? 1 : 2);
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(dialog->exportButtonWidget()->isEnabled());
+        delete dialog.data();
+    }
+}
+
+void TestExchangeFlows::exportRequestCarriesPeriod_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("CSV") << 2 << "getGlucosedata";
+    QTest::newRow("PDF") << 4 << "getLogbook1";
+}
+
+// 1 to 3 January: the agent is asked up to the start of 4 January.
+void TestExchangeFlows::exportRequestCarriesPeriod()
+{
+    QFETCH(int, type);
+    QFETCH(QString, command);
+    const QDate from(2024, 1, 1), to(2024, 1, 3);
+    QPointer<DataSendView> dialog = new DataSendView(type, &from, &to, 8);
+    dialog->show();
+    for (UiHIconTextButton *button : dialog->periodButtons())
+        QVERIFY(!button->isSelected());
+    dialog->on_click_export();
+    QTRY_COMPARE(sent(command).size(), 1);
+    const QJsonObject params = sent(command).first().value("data").toArray().at(0).toObject();
+    QCOMPARE(params.value("from_date").toString(), QStringLiteral("2024-01-01T00:00:00+09:00"));
+    QCOMPARE(params.value("to_date").toString(), QStringLiteral("2024-01-04T00:00:00+09:00"));
+    QCOMPARE(params.value("pet_idx").toString(), m_coco);
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    delete dialog.data();
+}
+
+void TestExchangeFlows::importShowsRefusedReadings()
+{
+    const QString path = writeFile(QStringLiteral("refused.csv"),
+        "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Female(N.)\nheadings\n"
+        "2024-06-01 08:00:00 ,abc,abc,N,,bad value,\n"
+        "2024-06-01 09:00:00 ,130,130,N,,fine,\n");
+    std::unique_ptr<DataLoadView> dialog(importInto(m_coco, path, false));
+    QVERIFY(dialog->isUploaded());
+    QCOMPARE(dialog->uploadCounts().added, 1);
+    QCOMPARE(dialog->uploadCounts().refused, 1);
+    QCOMPARE(lastBalloon(), QStringLiteral("Not every reading was stored."));
+    QVERIFY(dialog->resultView()->resultText().contains(QLatin1String("Refused: 1")));
+    QCOMPARE(sent("uploadData").size(), 1);
+    const QJsonArray data = sent("uploadData").first().value("data").toArray();
+    QCOMPARE(data.size(), 2);
+    QCOMPARE(data.at(0).toObject().value("pet_idx").toString(), m_coco);
+}
+
+void TestExchangeFlows::importWithoutPetCannotUpload()
+{
+    const QString path = writeFile(QStringLiteral("nopet.csv"),
+        "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Male\nh\n2024-06-02 08:00:00 ,99,99,N,,,\n");
+    VetData::instance()->clearCurrentPet();
+    DataLoadView dialog;
+    dialog.show();
+    dialog.importFile(path);
+    QCOMPARE(dialog.records().size(), 2);
+    QVERIFY(!dialog.uploadButton()->isEnabled());
+    dialog.on_click_uploadGlucoseData();
+    QCOMPARE(sent("uploadData").size(), 0);
+}
+
+void TestExchangeFlows::importMessages_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("balloon");
+    QTest::addColumn<int>("records");
+    QTest::newRow("empty CSV") << "empty.csv" << QByteArray() << "Failed to import data." << 0;
+    QTest::newRow("not XML") << "text.xls" << QByteArray("a,b,c\n") << "Failed to import data." << 0;
+    QTest::newRow("unknown suffix") << "notes.txt" << QByteArray("x") << "Failed to import data." << 0;
+    QTest::newRow("bad dates") << "dates.csv"
+                               << QByteArray("name,species,birthday,sex,\nCoco,Dog,x,Male\nh\n"
+                                             "2024-06-03 08:00:00 ,99,\nyesterday,98,\n20240603 08:00,97,\n")
+                               << "2 lines were skipped: their date could not be read." << 2;
+    QTest::newRow("capital suffix") << "UPPER.CSV"
+                                    << QByteArray("name,species,birthday,sex,\nCoco,Dog,x,Male\nh\n"
+                                                  "2024-06-03 08:00:00 ,99,\n")
+                                    << "" << 2;
+}
+
+void TestExchangeFlows::importMessages()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, balloon);
+    QFETCH(int, records);
+    DataLoadView dialog;
+    dialog.show();
+    dialog.importFile(writeFile(name, bytes));
+    QCOMPARE(lastBalloon(), balloon);
+    QCOMPARE(dialog.records().size(), records);
+    QCOMPARE(dialog.uploadButton()->isEnabled(), records > 1);
+}
+
+void TestExchangeFlows::largeImportGoesUpInBatches()
+{
+    QByteArray bytes = "name,species,birthday,sex,\nMimi,Cat,2019-03-04,Female\nh\n";
+    const QDateTime start(QDate(2023, 1, 1), QTime(0, 0));
+    for (int i = 0; i < 2300; ++i)
+        bytes += start.addSecs(600 * i).toString("yyyy-MM-dd HH:mm:ss ").toUtf8() + ","
+            + QByteArray::number(60 + i % 300) + ",,N,,,\n";
+    const QString path = writeFile(QStringLiteral("large.csv"), bytes);
+    std::unique_ptr<DataLoadView> dialog(importInto(m_mimi, path, false));
+    QVERIFY(dialog->isUploaded());
+    QCOMPARE(sent("uploadData").size(), 3);
+    QCOMPARE(dialog->uploadCounts().added, 2300);
+    QCOMPARE(readingsOf(m_mimi).value("glucose").toObject().value("count").toString(), QStringLiteral("2300"));
+}
+
+void TestExchangeFlows::pictures()
+{
+    const QString dir = TestPaths::artifactDir();
+    DataSendView send(0, nullptr, nullptr, 2);
+    send.show();
+    QTest::qWait(50);
+    send.grab().save(dir + QStringLiteral("/exchange_export.png"));
+
+    const QString path = writeFile(QStringLiteral("picture.csv"),
+        "name,species,birthday,sex,\nCoco the Magnificent,Dog,2019-03-04,Female(N.)\nh\n"
+        "2024-06-03 08:00:00 ,99,,N,,,\n2024-06-04 09:30:00 ,650,,N,,,,,,,hi,\n2024-06-05 10:00:00 "
+        ",45,,N,,,,,,,,,,kt,\n");
+    DataLoadView load;
+    load.show();
+    load.importFile(path);
+    QTest::qWait(50);
+    load.grab().save(dir + QStringLiteral("/exchange_import.png"));
+    load.on_click_uploadGlucoseData();
+    confirmOpenQuestion();
+    QTRY_VERIFY(load.isUploaded());
+    QTest::qWait(50);
+    load.grab().save(dir + QStringLiteral("/exchange_import_result.png"));
+}
+
+QTEST_MAIN(TestExchangeFlows)
+#include "tst_exchange_flows.moc"
