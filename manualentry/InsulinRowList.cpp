@@ -68,6 +68,12 @@ void InsulinRowList::addRow(const QString &name, const QString *storedAmount)
         w->show();
 }
 
+void InsulinRowList::addChosen(const QString &name)
+{
+    if (!name.isEmpty() && !contains(name))
+        addRow(name);
+}
+
 bool InsulinRowList::removeRow(UIButton *deleteButton)
 {
     const int row = deleteButtonList.indexOf(deleteButton);

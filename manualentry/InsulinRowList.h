@@ -34,6 +34,8 @@ public:
     // Appends a row; a row from a stored reading shows its amount text in a
     // plain field, a new row starts empty with the kit's number filter.
     void addRow(const QString &name, const QString *storedAmount = nullptr);
+    // Adds an empty row for a chosen name; nothing for no name or one already listed.
+    void addChosen(const QString &name);
     // Takes the row of the delete button out; false when it is none of ours.
     bool removeRow(UIButton *deleteButton);
     // Every row, the last first.

@@ -222,10 +222,7 @@ void ManualinputDialog::setInsulinListToUi()
 
 void ManualinputDialog::onClickedAddInsulin()
 {
-    const QString name = ui->insulinComboBox->currentText();
-    if (name.isEmpty() || m_rows->contains(name))
-        return;
-    m_rows->addRow(name);
+    m_rows->addChosen(ui->insulinComboBox->currentText());
 }
 
 void ManualinputDialog::on_DeleteList_clicked(UIButton *sender)

@@ -189,10 +189,7 @@ void Manuallnput::clearUi()
 
 void Manuallnput::onClickedAddInsulin()
 {
-    const QString name = ui->insulinComboBox->currentText();
-    if (name.isEmpty() || m_rows->contains(name))
-        return;
-    m_rows->addRow(name);
+    m_rows->addChosen(ui->insulinComboBox->currentText());
 }
 
 void Manuallnput::on_DeleteList_clicked(UIButton *sender)

@@ -31,6 +31,7 @@ private slots:
     void agentDownKeepsTypedValues();
     void lateInsulinNamesAreDropped();
     void memoStopsAtTheLimit();
+    void exponentCharactersAreRemoved();
 
 private:
     // Fills date, time, glucose and a memo as a user would.
@@ -294,6 +295,24 @@ void TestManuallnput::memoStopsAtTheLimit()
     memo->setPlainText(QString(600, QLatin1Char('x')));
     QCOMPARE(memo->toPlainText().size(), 500);
     QCOMPARE(memo->textCursor().position(), 500);
+}
+
+void TestManuallnput::exponentCharactersAreRemoved()
+{
+    delete m_page;
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mmol/L"));
+    m_page = new Manuallnput(nullptr);
+    m_page->show();
+    f.settle();
+    QTest::keyClicks(child<UiGlucoseEdit>("glucoseValueLineEdit"), QStringLiteral("1e3"));
+    QCOMPARE(glucoseText(), QStringLiteral("13"));
+    auto *combo = child<QComboBox>("insulinComboBox");
+    combo->setCurrentText(QStringLiteral("Lantus"));
+    f.click(m_page->addInsulinButtonWidget());
+    QLineEdit *amount = m_page->insulinRows()->insulinLineList.value(0);
+    QVERIFY(amount);
+    QTest::keyClicks(amount, QStringLiteral("2e+1"));
+    QCOMPARE(amount->text(), QStringLiteral("21"));
 }
 
 QTEST_MAIN(TestManuallnput)
