@@ -54,10 +54,19 @@ enum Col {
     " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"                         \
     " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=?1"
 
+// The same positions with only what the figures read: statistics need no texts.
+#define FIGURE_COLUMNS                                                                                                 \
+    "SELECT idx, ddate, NULL, NULL, wsec, wday, value, is_ketone, manual, NULL, NULL, NULL, NULL, NULL,"               \
+    " flag_cs, flag_meal, flag_hilo, NULL, NULL, NULL, NULL, NULL, NULL FROM readings WHERE pet_idx=?1"
+
 const char kSelectAllAsc[] = READING_COLUMNS " ORDER BY ddate, idx";
 const char kSelectAllDesc[] = READING_COLUMNS " ORDER BY ddate DESC, idx DESC";
 const char kSelectPeriodAsc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate, idx";
 const char kSelectPeriodDesc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate DESC, idx DESC";
+const char kFiguresAllAsc[] = FIGURE_COLUMNS " ORDER BY ddate, idx";
+const char kFiguresAllDesc[] = FIGURE_COLUMNS " ORDER BY ddate DESC, idx DESC";
+const char kFiguresPeriodAsc[] = FIGURE_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate, idx";
+const char kFiguresPeriodDesc[] = FIGURE_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate DESC, idx DESC";
 
 // The text fields a reading carries through unchanged, in insert order.
 constexpr std::string_view kTextFields[]
@@ -570,13 +579,15 @@ void reserveFor(Context &c, const Query &q)
         madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 }
 
-// Walks the query's readings in its order.
-template <typename F> void forEachReading(Context &c, const Query &q, F f)
+// Walks the query's readings in its order; figuresOnly leaves the texts a
+// reply would show unread (NULL).
+template <typename F> void forEachReading(Context &c, const Query &q, F f, bool figuresOnly = false)
 {
     if (q.pet <= 0)
         return;
-    const char *sql
-        = q.all ? (q.desc ? kSelectAllDesc : kSelectAllAsc) : (q.desc ? kSelectPeriodDesc : kSelectPeriodAsc);
+    const char *sql = figuresOnly
+        ? (q.all ? (q.desc ? kFiguresAllDesc : kFiguresAllAsc) : (q.desc ? kFiguresPeriodDesc : kFiguresPeriodAsc))
+        : (q.all ? (q.desc ? kSelectAllDesc : kSelectAllAsc) : (q.desc ? kSelectPeriodDesc : kSelectPeriodAsc));
     Statement st(c.db, sql);
     st.bind(1, q.pet);
     if (!q.all)
@@ -602,15 +613,18 @@ struct Extremes {
 };
 
 // Walks the readings that count, each added to the extremes first.
-template <typename F> void forEachCountedReading(Context &c, const Query &q, Extremes &e, F f)
+template <typename F> void forEachCountedReading(Context &c, const Query &q, Extremes &e, F f, bool figuresOnly = false)
 {
-    forEachReading(c, q, [&](const Statement &st) {
-        const Seen seen = see(st);
-        if (!seen.counts)
-            return;
-        e.add(seen.mgdl);
-        f(st, seen);
-    });
+    forEachReading(
+        c, q,
+        [&](const Statement &st) {
+            const Seen seen = see(st);
+            if (!seen.counts)
+                return;
+            e.add(seen.mgdl);
+            f(st, seen);
+        },
+        figuresOnly);
 }
 
 void addHealth(Context &c, const Query &q, const Extremes &e)
@@ -968,11 +982,14 @@ void cmdGetLogbook2(Context &c)
     const Query q = readQuery(c, true);
     std::vector<Sample> bySlot[5], all;
     Extremes e;
-    forEachCountedReading(c, q, e, [&](const Statement &st, const Seen &seen) {
-        const Sample s { seen.mgdl, seen.lo, seen.hi };
-        bySlot[timeSlot(q.schedule, int(st.int64(cWsec)))].push_back(s);
-        all.push_back(s);
-    });
+    forEachCountedReading(
+        c, q, e,
+        [&](const Statement &st, const Seen &seen) {
+            const Sample s { seen.mgdl, seen.lo, seen.hi };
+            bySlot[timeSlot(q.schedule, int(st.int64(cWsec)))].push_back(s);
+            all.push_back(s);
+        },
+        true);
     for (int k = 0; k < 5; ++k)
         c.reply.insert(QLatin1String(kSlotCodes[k]), statistics(bySlot[k], q));
     c.reply.insert(QStringLiteral("all"), statistics(all, q));
@@ -1050,14 +1067,17 @@ void cmdGetAverageanalysis(Context &c)
     double sum[7] = {};
     int count[7] = {};
     Extremes e;
-    forEachCountedReading(c, q, e, [&](const Statement &st, const Seen &seen) {
-        const int slot = timeSlot(q.schedule, int(st.int64(cWsec)));
-        if (slot > 2 || rawEquals(st, cFlagMeal, "af"))
-            return; // pre-meal: morning, daytime and afternoon slots, not marked after a meal
-        const int wday = int(st.int64(cWday));
-        sum[wday] += seen.mgdl;
-        ++count[wday];
-    });
+    forEachCountedReading(
+        c, q, e,
+        [&](const Statement &st, const Seen &seen) {
+            const int slot = timeSlot(q.schedule, int(st.int64(cWsec)));
+            if (slot > 2 || rawEquals(st, cFlagMeal, "af"))
+                return; // pre-meal: morning, daytime and afternoon slots, not marked after a meal
+            const int wday = int(st.int64(cWday));
+            sum[wday] += seen.mgdl;
+            ++count[wday];
+        },
+        true);
     static const char *const names[7] = { "sun", "mon", "tue", "wed", "thu", "fri", "sat" };
     QJsonObject w;
     int total = 0;

@@ -1,15 +1,21 @@
 // Times the agent on one pet's 100,000 readings and, in the same run, plain
 // SQLite doing the same work on the same rows: the insert in one transaction
-// and the select behind each reply. Prints each figure, its baseline and the
-// ratio, and the agent's peak memory.
+// and the select behind each reply. Prints for each command the best and the
+// median with the spread of the runs, its baseline and the ratio; the same
+// request through the application's own client (its headers, its Qt JSON
+// parse of the reply); the first request after the agent starts; and the
+// agent's peak memory.
 #include "AgentProcess.h"
+#include "TempSettings.h"
 #include "TestPaths.h"
+#include "app/SLObject.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,8 +102,8 @@ sqlite3 *openBaseline(const QString &path)
 {
     QFile::copy(TestPaths::binary("kanoro.sqlite"), path);
     sqlite3 *db = nullptr;
-    check(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-              nullptr),
+    check(
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
         db, "open");
     exec(db, "PRAGMA journal_mode=WAL");
     exec(db, "PRAGMA synchronous=FULL");
@@ -171,6 +177,69 @@ double baselineSelect(sqlite3 *db, bool desc)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// The select behind the statistics, reading only the columns they use.
+double baselineFigures(sqlite3 *db)
+{
+    QElapsedTimer clock;
+    clock.start();
+    exec(db, "BEGIN");
+    sqlite3_stmt *st = nullptr;
+    check(sqlite3_prepare_v2(db,
+              "SELECT wsec, value, is_ketone, manual, flag_cs, flag_hilo FROM readings WHERE pet_idx=1"
+              " ORDER BY ddate DESC, idx DESC",
+              -1, &st, nullptr),
+        db, "prepare figures");
+    double sum = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        sum += sqlite3_column_int(st, 0) + sqlite3_column_double(st, 1) + sqlite3_column_int(st, 2);
+        for (int c : { 3, 4, 5 })
+            sum += sqlite3_column_bytes(st, c) && *sqlite3_column_text(st, c) == 'Y';
+    }
+    check(rc, db, "figures");
+    sqlite3_finalize(st);
+    exec(db, "COMMIT");
+    if (sum == 0)
+        std::fprintf(stderr, "baseline figures read nothing\n");
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// Times of repeated runs: best, median and spread.
+struct Runs {
+    std::vector<double> ms;
+    void add(double v) { ms.push_back(v); }
+    double best() const { return *std::min_element(ms.begin(), ms.end()); }
+    double worst() const { return *std::max_element(ms.begin(), ms.end()); }
+    double median() const
+    {
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        const size_t n = s.size();
+        return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+    }
+};
+
+// One command through the application's own client: SLObject posts it with
+// the application's headers and parses the reply with Qt's JSON reader
+// before handing it over. Returns the milliseconds until the parsed reply.
+double appRequest(const QJsonObject &command, QString *code)
+{
+    auto *client = new SLObject(nullptr);
+    bool done = false;
+    QObject::connect(client, &SLObject::executeCmd, client, [&](QJsonObject *answer) {
+        done = true;
+        *code = answer ? AgentProcess::code(*answer) : QStringLiteral("<no answer>");
+    });
+    QElapsedTimer clock;
+    clock.start();
+    client->sendJsonCmd(command);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ms;
+}
+
 // A lean client on one kept-alive connection, so the figures are the agent's
 // and not the client library's.
 struct Post {
@@ -215,17 +284,29 @@ long peakKiB(qint64 pid)
     return -1;
 }
 
-void report(const char *what, double agentMs, double baseMs, const char *note)
+void report(const char *what, const Runs &agent, const Runs &base, const char *note)
 {
-    std::printf("%-16s agent %9.1f ms   plain SQLite %9.1f ms   ratio %5.2fx %s  %s\n", what, agentMs, baseMs,
-        agentMs / baseMs, agentMs <= 3 * baseMs ? "(within 3x)" : "(OVER 3x)", note);
+    const double ratio = agent.median() / base.median();
+    std::printf("%-16s agent best %7.1f ms, median %7.1f ms (runs %.1f-%.1f)   plain SQLite best %7.1f, median %7.1f"
+                " (runs %.1f-%.1f)   ratio best %4.2fx, median %4.2fx %s  %s\n",
+        what, agent.best(), agent.median(), agent.best(), agent.worst(), base.best(), base.median(), base.best(),
+        base.worst(), agent.best() / base.best(), ratio, ratio <= 3 ? "(within 3x)" : "(OVER 3x)", note);
+}
+
+void reportApp(const Runs &app, const Runs &agent)
+{
+    std::printf("%-16s application client: median %7.1f ms (runs %.1f-%.1f), %.1f ms beyond the agent's median\n", "",
+        app.median(), app.best(), app.worst(), app.median() - agent.median());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The application's client shows its waiting overlay: widgets, drawn
+    // nowhere.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     int n = 100000;
     bool allCpus = false;
@@ -257,6 +338,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "agent did not start\n");
         return 1;
     }
+    TempSettings settings(TempSettings::externalAgent(agent.url().toString()));
+    SLObject::setTransferTimeout(600000);
     const QString owner = agent.command("addOwnerinfo", { { "owner_name", "Bench" } })
                               .value("owner")
                               .toObject()
@@ -264,10 +347,18 @@ int main(int argc, char **argv)
                               .toString();
     QTemporaryDir dir;
     sqlite3 *base = openBaseline(dir.filePath("baseline.sqlite"));
+    auto newPet = [&] {
+        return agent
+            .command("addPetinfo", { { "owner_idx", owner }, { "pet_name", "Bench" }, { "pet_species", "Dog" } })
+            .value("pet")
+            .toObject()
+            .value("pet_idx")
+            .toString();
+    };
 
     // Each run stores the readings for a pet of its own; the queries read the first.
     QString pet;
-    double agentUpload = 1e12, baseUpload = 1e12;
+    Runs agentUpload, baseUpload, appUpload;
     QElapsedTimer clock;
     Post r;
     httplib::Client client("127.0.0.1", agent.port());
@@ -275,22 +366,17 @@ int main(int argc, char **argv)
     client.set_write_timeout(600, 0);
     client.set_keep_alive(true);
     for (int run = 0; run < kRepeats; ++run) {
-        const QString runPet
-            = agent.command("addPetinfo", { { "owner_idx", owner }, { "pet_name", "Bench" }, { "pet_species", "Dog" } })
-                  .value("pet")
-                  .toObject()
-                  .value("pet_idx")
-                  .toString();
+        const QString runPet = newPet();
         if (pet.isEmpty())
             pet = runPet;
         const QByteArray upload = uploadBody(rows, runPet);
         if (run == 0)
-            std::printf("uploadData body: %.1f MiB, best of %d runs (queries: best of %d)\n\n",
-                upload.size() / 1048576.0, kRepeats, kQueryRepeats);
+            std::printf("uploadData body: %.1f MiB; %d runs of uploads, %d of queries\n\n", upload.size() / 1048576.0,
+                kRepeats, kQueryRepeats);
         std::string text = upload.toStdString();
         clock.restart();
         post(client, std::move(text), r);
-        agentUpload = std::min(agentUpload, clock.nsecsElapsed() / 1e6);
+        agentUpload.add(clock.nsecsElapsed() / 1e6);
         const QJsonObject counts
             = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("upload").toObject();
         if (counts.value("added").toString().toInt() != n) {
@@ -298,55 +384,98 @@ int main(int argc, char **argv)
                 r.body.substr(0, 200).c_str());
             return 1;
         }
-        baseUpload = std::min(baseUpload, baselineInsert(base, rows, run + 1));
+        baseUpload.add(baselineInsert(base, rows, run + 1));
+        // The same download as the application sends it, for a pet of its own.
+        const QJsonObject command = QJsonDocument::fromJson(uploadBody(rows, newPet())).object();
+        QString code;
+        appUpload.add(appRequest(command, &code));
+        if (!code.isEmpty()) {
+            std::fprintf(stderr, "application upload answered %s\n", qPrintable(code));
+            return 1;
+        }
     }
     report("uploadData", agentUpload, baseUpload, "(HTTP + JSON parse + insert)");
+    reportApp(appUpload, agentUpload);
     std::printf("    agent peak memory so far: %.1f MB\n", peakKiB(agent.process()->processId()) / 1024.0);
 
     struct Query {
         const char *cmd;
         const char *order;
         std::string body;
-        double agentMs = 1e12, baseMs = 1e12;
+        QJsonObject command;
+        Runs agent, base, app, figures;
     };
-    Query queries[] = { { "getLogbook1", "des", {} }, { "getLogbook2", "des", {} }, { "getDailyglucose", "asc", {} } };
+    Query queries[] = { { "getLogbook1", "des", {}, {}, {}, {}, {}, {} },
+        { "getLogbook2", "des", {}, {}, {}, {}, {}, {} }, { "getDailyglucose", "asc", {}, {}, {}, {}, {}, {} } };
+    const bool statistics[] = { false, true, false };
     for (Query &q : queries) {
-        q.body = queryBody(q.cmd, pet, q.order).toStdString();
+        const QByteArray body = queryBody(q.cmd, pet, q.order);
+        q.body = body.toStdString();
+        q.command = QJsonDocument::fromJson(body).object();
         post(client, q.body, r); // warm the page cache on both sides
         baselineSelect(base, q.order[0] == 'd');
     }
-    // Rounds over all queries, each agent run next to its baseline: a slow
-    // spell of the machine then spoils a few runs of each, not all of one.
+    // Rounds over all queries, each agent run next to its baselines and the
+    // application's client: a slow spell of the machine then spoils a few
+    // runs of each, not all of one.
     for (int run = 0; run < kQueryRepeats; ++run) {
-        for (Query &q : queries) {
+        for (size_t i = 0; i < 3; ++i) {
+            Query &q = queries[i];
             clock.restart();
             post(client, q.body, r);
-            q.agentMs = std::min(q.agentMs, clock.nsecsElapsed() / 1e6);
+            q.agent.add(clock.nsecsElapsed() / 1e6);
             if (!r.ok) {
                 std::fprintf(stderr, "%s failed\n", q.cmd);
                 return 1;
             }
-            q.baseMs = std::min(q.baseMs, baselineSelect(base, q.order[0] == 'd'));
+            q.base.add(baselineSelect(base, q.order[0] == 'd'));
+            if (statistics[i])
+                q.figures.add(baselineFigures(base));
+            QString code;
+            q.app.add(appRequest(q.command, &code));
+            if (!code.isEmpty())
+                std::fprintf(stderr, "%s answered %s\n", q.cmd, qPrintable(code));
         }
     }
-    for (const Query &q : queries) {
+    for (size_t i = 0; i < 3; ++i) {
+        const Query &q = queries[i];
         post(client, q.body, r);
-        clock.restart();
-        const QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
-        const double parseMs = clock.nsecsElapsed() / 1e6;
-        const QByteArray note = QStringLiteral("(reply %1 MiB; client parse %2 ms, not counted)")
-                                    .arg(r.body.size() / 1048576.0, 0, 'f', 1)
-                                    .arg(parseMs, 0, 'f', 0)
-                                    .toUtf8();
-        if (reply.value("return").toObject().value("code").toString() != QString())
-            std::fprintf(stderr, "%s answered a code\n", q.cmd);
-        report(q.cmd, q.agentMs, q.baseMs, note.constData());
+        const QByteArray note = QStringLiteral("(reply %1 MiB)").arg(r.body.size() / 1048576.0, 0, 'f', 1).toUtf8();
+        report(q.cmd, q.agent, q.base, note.constData());
+        if (statistics[i])
+            report("  vs figures", q.agent, q.figures, "(baseline reads only the statistics' columns)");
+        reportApp(q.app, q.agent);
     }
     sqlite3_close(base);
 
     const long peak = peakKiB(agent.process()->processId());
     std::printf("\nagent peak memory (VmHWM): %.1f MB %s\n", peak / 1024.0,
         peak >= 0 && peak < 300 * 1024 ? "(under 300 MB)" : "(OVER 300 MB)");
+
+    // The first request after a start opens and checks the database file.
     agent.stop();
+    const QString db = agent.dbPath();
+    Runs first, second;
+    for (int run = 0; run < 3; ++run) {
+        if (!agent.start(db)) {
+            std::fprintf(stderr, "agent did not start again\n");
+            return 1;
+        }
+        httplib::Client fresh("127.0.0.1", agent.port());
+        fresh.set_read_timeout(600, 0);
+        fresh.set_keep_alive(true);
+        clock.restart();
+        post(fresh, queries[0].body, r);
+        first.add(clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        post(fresh, queries[0].body, r);
+        second.add(clock.nsecsElapsed() / 1e6);
+        if (!r.ok)
+            std::fprintf(stderr, "getLogbook1 after start failed\n");
+        agent.stop();
+    }
+    std::printf(
+        "first getLogbook1 after start (%.1f MB database): median %.1f ms (runs %.1f-%.1f); the next one %.1f ms\n",
+        QFileInfo(db).size() / 1048576.0, first.median(), first.best(), first.worst(), second.median());
     return 0;
 }
