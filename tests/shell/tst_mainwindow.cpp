@@ -28,6 +28,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
+#include <QAbstractItemView>
 #include <QtTest>
 
 class tst_MainWindow : public QObject {
@@ -168,6 +169,23 @@ private slots:
         QCOMPARE(changes.count, 0);
         NotificationCenter::removeObserver(&changes, "NOTI_CURRENT_PET_INDEX_CHANGED");
         QCOMPARE(VetData::instance()->currentPetIdx(), m_bella);
+    }
+
+    // The owner chooser's open list keeps the box's width, eliding a long
+    // name, and its highlighted entry is white on the kit's purple.
+    void ownerListStaysReadableAndNarrow()
+    {
+        QComboBox *owners = m_window->topBar()->ownerComboBox();
+        owners->showPopup();
+        QAbstractItemView *list = owners->view();
+        QTRY_VERIFY(list->isVisible());
+        list->setCurrentIndex(owners->model()->index(1, 0));
+        QVERIFY(list->window()->width() <= owners->width());
+        QCOMPARE(list->palette().color(QPalette::HighlightedText), QColor(Qt::white));
+        QCOMPARE(list->palette().color(QPalette::Highlight), QColor(151, 85, 125));
+        QVERIFY(list->textElideMode() != Qt::ElideNone);
+        QVERIFY(list->window()->grab().save(QDir(TestPaths::artifactDir()).filePath("shell_owner_list.png")));
+        owners->hidePopup();
     }
 
     void homeShowsTheCurrentPetsSummary()
