@@ -80,6 +80,8 @@ MainView::MainView(QWidget *parent)
     : QWidget(parent, Qt::WindowFlags())
 {
     qDebug() << "main window created";
+    // Not the program file's name, which is lower case on this platform.
+    setWindowTitle(QStringLiteral("Kanoro"));
     setMinimumSize(1000, 670);
     setGeometry(100, 100, 1000, 670);
     bool hasNanum = false;

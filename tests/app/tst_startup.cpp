@@ -133,6 +133,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.isWindow());
         QCOMPARE(window.metaObject()->className(), "MainView");
+        QCOMPARE(window.windowTitle(), QString("Kanoro"));
         QCOMPARE(window.size(), QSize(1000, 670));
         QCOMPARE(window.menuButtons().size(), 6);
         QVERIFY(window.menuButtons().first()->isSelected());
