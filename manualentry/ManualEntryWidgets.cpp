@@ -120,7 +120,8 @@ void styleInsulinCombo(QComboBox *combo)
                        "QComboBox::down-arrow:hover, QComboBox::down-arrow:pressed { "
                        "image: url(:/images/common/icon/arrow_over.png); }\n"
                        "QComboBox QAbstractItemView { color: #7d4a69; selection-background-color: rgb(151, 85, "
-                       "125); selection-color: white; background-color: rgb(245, 245, 245); border: 1px solid darkgray; outline: 0px; }")
+                       "125); selection-color: white; background-color: rgb(245, 245, 245); border: 1px solid "
+                       "darkgray; outline: 0px; }")
             .arg(Settings::instance()->fontFamily()));
 }
 

@@ -8,11 +8,11 @@
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
-#include "platform/AgentLauncher.h"
 #include "download/DatamanagerView.h"
 #include "download/DownloadView.h"
 #include "logbook/UserLogBook.h"
 #include "manualentry/Manuallnput.h"
+#include "platform/AgentLauncher.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIButton.h"
 #include "users/UserMain.h"
@@ -72,7 +72,6 @@ const Observer kObservers[] = {
     { "NOTI_EXIT_KANORO_AGENT", "exitKanoroAgent()" },
     { "NOTI_SHUTDOWN_KANORO", "shutdown()" },
 };
-
 
 } // namespace
 

@@ -8,8 +8,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QPropertyAnimation>
+#include <QRegularExpression>
 #include <QTimerEvent>
 
 static QList<UIBalloonAlertView *> &balloonList()

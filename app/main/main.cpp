@@ -40,15 +40,16 @@ int qMain(int argc, char **argv)
         // empty views suggest the data is gone.
         AgentStartupCheck check(AgentLauncher::localUrl(), AgentLauncher::wasStarted());
         if (Settings::instance()->shouldStartAgent()) {
-            QObject::connect(&check, &AgentStartupCheck::finished, &mainView, [&mainView](AgentStartupCheck::State state) {
-                const QString text = AgentStartupCheck::message(state, AgentLauncher::localPort());
-                if (text.isEmpty())
-                    return;
-                auto *dialog = new ExitConfirmDialog(1, AgentStartupCheck::title(), text, nullptr);
-                dialog->setWindowModality(Qt::ApplicationModal);
-                dialog->centerOn(&mainView);
-                dialog->show();
-            });
+            QObject::connect(
+                &check, &AgentStartupCheck::finished, &mainView, [&mainView](AgentStartupCheck::State state) {
+                    const QString text = AgentStartupCheck::message(state, AgentLauncher::localPort());
+                    if (text.isEmpty())
+                        return;
+                    auto *dialog = new ExitConfirmDialog(1, AgentStartupCheck::title(), text, nullptr);
+                    dialog->setWindowModality(Qt::ApplicationModal);
+                    dialog->centerOn(&mainView);
+                    dialog->show();
+                });
             check.start();
         }
         result = QApplication::exec();

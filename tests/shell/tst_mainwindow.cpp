@@ -15,20 +15,20 @@
 #include "shell/ContentView.h"
 #include "shell/MainContentView.h"
 #include "shell/MainView.h"
-#include "users/UserMain.h"
 #include "shell/SettingView.h"
 #include "shell/TopBarView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
+#include "users/UserMain.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
-#include <QAbstractItemView>
 #include <QtTest>
 
 class tst_MainWindow : public QObject {
@@ -126,7 +126,7 @@ private slots:
 
         QTRY_COMPARE(pageClass(), QString("UserMain"));
         QCOMPARE(qobject_cast<UserMain *>(m_window->currentPage())->currentPage()->metaObject()->className(),
-                 "UserInformation");
+            "UserInformation");
         QVERIFY(menu()[1]->isSelected());
         for (int i : { 2, 3, 4 })
             QVERIFY(!menu()[i]->isEnabled());
@@ -308,7 +308,7 @@ private slots:
         QVERIFY(owners.isNull());
         QCOMPARE(pageClass(), QString("UserMain"));
         QCOMPARE(qobject_cast<UserMain *>(m_window->currentPage())->currentPage()->metaObject()->className(),
-                 "UserManagement");
+            "UserManagement");
         QVERIFY(menu()[1]->isSelected());
 
         // The manual-entry request of a page replaces it with a new entry page.

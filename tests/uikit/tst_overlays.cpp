@@ -12,9 +12,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QTextLayout>
 #include <QtTest>
 
 using namespace KitTest;

@@ -32,7 +32,10 @@ private:
     static bool textFits(const QLabel *label, QString *why)
     {
         const int needed = label->fontMetrics().horizontalAdvance(label->text());
-        *why = QStringLiteral("\"%1\" needs %2, has %3").arg(label->text()).arg(needed).arg(label->contentsRect().width());
+        *why = QStringLiteral("\"%1\" needs %2, has %3")
+                   .arg(label->text())
+                   .arg(needed)
+                   .arg(label->contentsRect().width());
         return needed <= label->contentsRect().width();
     }
 
