@@ -1,0 +1,178 @@
+#include "ReadingRecords.h"
+
+#include "app/NotificationCenter.h"
+#include "app/Settings.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonValue>
+
+namespace {
+
+const QString lowColor = QStringLiteral("rgb(0, 120, 234)");
+const QString highColor = QStringLiteral("rgb(236, 0, 0)");
+const QString ketoneColor = QStringLiteral("rgb(220,0,250)");
+const QString normalColor = QStringLiteral("#6d3557");
+
+QDate dateOf(const QString &isoText, const QString &msecsText)
+{
+    const QDateTime parsed = QDateTime::fromString(isoText, Qt::ISODate);
+    if (Settings::isValidDateTime(parsed))
+        return parsed.date();
+    return Settings::msecsToDateTime(msecsText).date();
+}
+
+} // namespace
+
+const QStringList &GlucoseReading::keys()
+{
+    static const QStringList all { QStringLiteral("idx"), QStringLiteral("dDate"), QStringLiteral("time"),
+        QStringLiteral("glucose_data"), QStringLiteral("manual"), QStringLiteral("week_of_day"), QStringLiteral("memo"),
+        QStringLiteral("exercise"), QStringLiteral("meal"), QStringLiteral("insulin_type"),
+        QStringLiteral("insulin_amount"), QStringLiteral("time_slot"), QStringLiteral("workday"),
+        QStringLiteral("flag_cs"), QStringLiteral("flag_meal"), QStringLiteral("flag_hilo"),
+        QStringLiteral("flag_fasting"), QStringLiteral("flag_nomark"), QStringLiteral("flag_ketone") };
+    return all;
+}
+
+GlucoseReading GlucoseReading::fromJson(const QJsonObject &object)
+{
+    GlucoseReading reading;
+    for (const QString &key : keys())
+        reading.m_values.insert(key, replyText(object, key));
+    return reading;
+}
+
+QJsonObject GlucoseReading::toJson() const
+{
+    QJsonObject object;
+    for (const QString &key : keys())
+        object.insert(key, m_values.value(key));
+    return object;
+}
+
+void GlucoseReading::setValue(const QString &key, const QString &text)
+{
+    if (keys().contains(key))
+        m_values.insert(key, text);
+}
+
+const QStringList &TimeSlot::codes()
+{
+    static const QStringList all { QStringLiteral("bb"), QStringLiteral("bl"), QStringLiteral("bd"),
+        QStringLiteral("nt"), QStringLiteral("sl") };
+    return all;
+}
+
+int TimeSlot::column(const QString &code)
+{
+    return codes().indexOf(code) + 1;
+}
+
+QString TimeSlot::code(int column)
+{
+    return column >= 1 && column <= 5 ? codes().at(column - 1) : QString();
+}
+
+QString TimeSlot::scheduleKey(int column)
+{
+    static const char *const keys[]
+        = { "before_breakfast_work", "before_lunch_work", "before_dinner_work", "night_work", "sleep_work" };
+    return column >= 1 && column <= 5 ? QLatin1String(keys[column - 1]) : QString();
+}
+
+HealthSummary HealthSummary::fromReply(const QJsonObject &reply)
+{
+    const QJsonObject health = reply.value(QStringLiteral("health")).toObject();
+    HealthSummary summary;
+    summary.hypoglycemia = replyText(health, QStringLiteral("hypoglycemia")).toDouble();
+    summary.hyperglycemia = replyText(health, QStringLiteral("hyperglycemia")).toDouble();
+    return summary;
+}
+
+DataPeriod DataPeriod::fromReply(const QJsonObject &reply)
+{
+    const QJsonObject period = reply.value(QStringLiteral("period")).toObject();
+    DataPeriod span;
+    const QString fromTime = replyText(period, QStringLiteral("from_time"));
+    if (fromTime.isEmpty()) {
+        span.from = span.to = QDate::currentDate();
+        return span;
+    }
+    span.from = dateOf(fromTime, replyText(period, QStringLiteral("from_dDate")));
+    span.to = dateOf(replyText(period, QStringLiteral("to_time")), replyText(period, QStringLiteral("to_dDate")));
+    return span;
+}
+
+QString replyText(const QJsonObject &object, const QString &key)
+{
+    return object.value(key).toString();
+}
+
+QJsonObject buildReadingQuery(const QString &petIdx, const QDate *from, const QDate *to)
+{
+    const QString dayFormat = QStringLiteral("yyyy-MM-dd");
+    QJsonObject query;
+    query.insert(QStringLiteral("pet_idx"), petIdx);
+    // Half a period is no query; it asks for all readings like no period.
+    if (from && to) {
+        query.insert(
+            QStringLiteral("from_date"), Settings::textToIsoDateTimeString(from->toString(dayFormat), dayFormat));
+        query.insert(QStringLiteral("to_date"),
+            Settings::textToIsoDateTimeString(to->addDays(1).toString(dayFormat), dayFormat));
+    } else {
+        query.insert(QStringLiteral("days"), QStringLiteral("-1"));
+    }
+    query.insert(QStringLiteral("order"), QStringLiteral("des"));
+    query.insert(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
+    return query;
+}
+
+QJsonObject buildReadingCommand(const QString &cmd, const QString &petIdx, const QDate *from, const QDate *to)
+{
+    return QJsonObject { { QStringLiteral("ver"), QStringLiteral("1.0") }, { QStringLiteral("cmd"), cmd },
+        { QStringLiteral("data"), QJsonArray { buildReadingQuery(petIdx, from, to) } } };
+}
+
+QDateTime readingDateTime(const GlucoseReading &reading)
+{
+    const QDateTime parsed = QDateTime::fromString(reading.value(QStringLiteral("time")), Qt::ISODate);
+    if (Settings::isValidDateTime(parsed))
+        return parsed;
+    return Settings::msecsToDateTime(reading.value(QStringLiteral("dDate")));
+}
+
+QDate readingDate(const GlucoseReading &reading)
+{
+    return readingDateTime(reading).date();
+}
+
+QString glucoseColor(const GlucoseReading &reading, double hypoglycemia, double hyperglycemia)
+{
+    const QString value = reading.value(QStringLiteral("glucose_data"));
+    if (value == QLatin1String("Lo"))
+        return lowColor;
+    if (value == QLatin1String("Hi"))
+        return highColor;
+    if (reading.value(QStringLiteral("flag_ketone")) == QLatin1String("kt"))
+        return ketoneColor;
+    const double number = value.toDouble();
+    if (number <= hypoglycemia)
+        return lowColor;
+    if (number >= hyperglycemia)
+        return highColor;
+    return normalColor;
+}
+
+void announceDataPeriod(QObject *sender, const QJsonObject &reply)
+{
+    qDebug() << "period" << reply.value(QStringLiteral("period")).toObject();
+    const DataPeriod span = DataPeriod::fromReply(reply);
+    announceDates(sender, span.from, span.to);
+}
+
+void announceDates(QObject *sender, const QDate &from, const QDate &to)
+{
+    NotificationCenter::postNotification(
+        sender, QStringLiteral("NOTI_CALENDER_CHANGED"), Qt::DirectConnection, Q_ARG(QDate, from), Q_ARG(QDate, to));
+}

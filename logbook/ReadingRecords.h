@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class QObject;
+
+// One reading as the agent sends it in a data reply: always the nineteen keys
+// below, each as text (a key the reply lacks, or sends as a non-string, is
+// empty text).
+class GlucoseReading {
+public:
+    static const QStringList &keys();
+
+    static GlucoseReading fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+
+    QString value(const QString &key) const { return m_values.value(key); }
+    void setValue(const QString &key, const QString &text);
+
+private:
+    QMap<QString, QString> m_values;
+};
+
+// The five daily slot codes in the order of the grid's columns 1 to 5.
+namespace TimeSlot {
+const QStringList &codes();
+// 1 to 5 for "bb", "bl", "bd", "nt", "sl"; 0 for anything else.
+int column(const QString &code);
+// The code of column 1 to 5; empty for any other column.
+QString code(int column);
+// The test-schedule key of column 1 to 5.
+QString scheduleKey(int column);
+} // namespace TimeSlot
+
+// The pet's low and high limits of a data reply's "health" block.
+struct HealthSummary {
+    double hypoglycemia = 0;
+    double hyperglycemia = 0;
+    static HealthSummary fromReply(const QJsonObject &reply);
+};
+
+// The span of a data reply's "period" block as two dates; today twice when
+// "from_time" is empty.
+struct DataPeriod {
+    QDate from;
+    QDate to;
+    static DataPeriod fromReply(const QJsonObject &reply);
+};
+
+// A value of a reply object as text: empty for a missing key, a null or a
+// value that is not a string.
+QString replyText(const QJsonObject &object, const QString &key);
+
+// The parameter object of "getLogbook1" and "getLogbook2". A period is given
+// as both dates or neither (all readings).
+QJsonObject buildReadingQuery(const QString &petIdx, const QDate *from, const QDate *to);
+// The whole command envelope for one of those commands.
+QJsonObject buildReadingCommand(const QString &cmd, const QString &petIdx, const QDate *from, const QDate *to);
+
+// The date and time of a reading: its "time" as written there, or the local
+// time of "dDate" when "time" is not a valid date-time.
+QDateTime readingDateTime(const GlucoseReading &reading);
+QDate readingDate(const GlucoseReading &reading);
+
+// The style-sheet colour of a reading's value against the pet's limits.
+QString glucoseColor(const GlucoseReading &reading, double hypoglycemia, double hyperglycemia);
+
+// Posts "NOTI_CALENDER_CHANGED" (direct, two QDate) with the reply's period.
+void announceDataPeriod(QObject *sender, const QJsonObject &reply);
+// The same post with the two dates given.
+void announceDates(QObject *sender, const QDate &from, const QDate &to);

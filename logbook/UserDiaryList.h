@@ -1,0 +1,68 @@
+#pragma once
+
+#include "uikit/UITableViewDelegate.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QWidget>
+#include <optional>
+
+class LatestReplyLoader;
+class UITableView;
+
+namespace Ui {
+class UserDiaryList;
+}
+
+// The diary list: every reading of a period (or of all time) with its value,
+// marks and the first line of its memo. Also a report view.
+class UserDiaryList : public QWidget, public UITableViewDelegate {
+    Q_OBJECT
+
+public:
+    explicit UserDiaryList(QWidget *parent = nullptr);
+    ~UserDiaryList() override;
+
+    // Both dates or neither (all readings); the receiver's slot runs once,
+    // after the list has taken in the newest data.
+    void setDateRange(const QDate *from, const QDate *to, QObject *receiver, const char *slot);
+    void getLogbook1(QObject *receiver, const char *slot);
+
+    int numberOfRows() override;
+    QWidget *cellForRowAtIndex(int row) override;
+    bool canEditRowAtIndex(int row) override;
+    void commitEditRowAtIndex(TableViewEditingStyle style, int row) override;
+    int heightForRowAtIndex(int row) override;
+    int heightForHeader() override;
+    QWidget *viewForHeader() override;
+    void didSelectRowAtIndex(int row) override;
+    void didDeselectRowAtIndex(int row) override;
+
+    UITableView *tableView() const { return m_tableView; }
+    const QJsonObject &reply() const { return m_reply; }
+
+public slots:
+    void stopObserving();
+
+private slots:
+    void onClickedManualInput(int cellIndex);
+    void currentPetChanged(int petIndex);
+    void finished_getLogbook1(QJsonObject *result);
+    void manualInputComplete(bool allReload);
+
+private:
+    QPixmap circlePixmap(const QColor &colour, int width, int height);
+    void setLegend();
+
+    Ui::UserDiaryList *ui;
+    UITableView *m_tableView = nullptr;
+    QJsonObject m_reply;
+    std::optional<QDate> m_fromDate;
+    std::optional<QDate> m_toDate;
+    bool m_reloadVisibleOnly = false;
+    double m_hypoLimit = 0;
+    double m_hyperLimit = 0;
+    bool m_observing = false;
+    LatestReplyLoader *m_loader;
+};

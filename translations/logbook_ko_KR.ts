@@ -1,0 +1,218 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko_KR">
+<context>
+    <name>LogBook1</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>LOG_BOOK_HIGH_GLUCOSE</source>
+        <translation>고혈당</translation>
+    </message>
+    <message>
+        <source>LOG_BOOK_LOW_GLUCOSE</source>
+        <translation>저혈당</translation>
+    </message>
+    <message>
+        <source>LOG_BOOK_CHECK_VALUE</source>
+        <translation>대조 용액</translation>
+    </message>
+    <message>
+        <source>LOG_BOOK_MANUALLY</source>
+        <translation>수동 입력</translation>
+    </message>
+    <message>
+        <source>LOG_BOOK_MEMO</source>
+        <translation>메모</translation>
+    </message>
+    <message>
+        <source>LOG_BOOK_INSULIN</source>
+        <translation>인슐린</translation>
+    </message>
+</context>
+<context>
+    <name>LogBook1TableViewHeader</name>
+    <message>
+        <source>LOG_BOOK_DATE</source>
+        <translation>날짜</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_MORNING</source>
+        <translation>아침</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_NOON</source>
+        <translation>낮</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_AFTERNOON</source>
+        <translation>오후</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_EVENING</source>
+        <translation>저녁</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_NIGHT</source>
+        <translation>밤</translation>
+    </message>
+</context>
+<context>
+    <name>LogBook2</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>Logbook2TableViewHeader</name>
+    <message>
+        <source>TESTSCHEDULE_MORNING</source>
+        <translation>아침</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_NOON</source>
+        <translation>낮</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_AFTERNOON</source>
+        <translation>오후</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_EVENING</source>
+        <translation>저녁</translation>
+    </message>
+    <message>
+        <source>TESTSCHEDULE_NIGHT</source>
+        <translation>밤</translation>
+    </message>
+    <message>
+        <source>LOGBOOK_ALL</source>
+        <translation>전체</translation>
+    </message>
+</context>
+<context>
+    <name>Logbook2TableViewCell</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>LOGBOOK_MEASURED_NUMBER</source>
+        <translation>측정 횟수</translation>
+    </message>
+    <message>
+        <source>LOGBOOK_AVG</source>
+        <translation>평균</translation>
+    </message>
+    <message>
+        <source>LOGBOOK_MAXIMUM_VALUE</source>
+        <translation>최고값</translation>
+    </message>
+    <message>
+        <source>LOGBOOK_MINIMUM_VALUE</source>
+        <translation>최저값</translation>
+    </message>
+    <message>
+        <source>LOGBOOK_HIGH_GLUCOSE_COUNT</source>
+        <translation>고혈당 횟수</translation>
+    </message>
+    <message>
+        <source>LOGBOOK_LOW_GLUCOSE_COUNT</source>
+        <translation>저혈당 횟수</translation>
+    </message>
+    <message>
+        <source>LOGBOOK_STANDARD_DEVIATION</source>
+        <translation>표준 편차</translation>
+    </message>
+    <message>
+        <source>LOGBOOK_MEDIAN_VALUE</source>
+        <translation>중앙값</translation>
+    </message>
+</context>
+<context>
+    <name>UserLogBook</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>UserLogbookTabbarView</name>
+    <message>
+        <source>LOG_BOOK_VIEW</source>
+        <translation>혈당 기록 보기</translation>
+    </message>
+    <message>
+        <source>LOG_BOOK_MEASUREMENT_STATISTICS</source>
+        <translation>혈당 통계</translation>
+    </message>
+    <message>
+        <source>LOG_BOOK_GLUCOSE_UNIT</source>
+        <translation>혈당 단위</translation>
+    </message>
+</context>
+<context>
+    <name>DiarylistTableviewCell</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>DiarylistTableviewHeader</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>UserDiaryList</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>DIARY_LIST_GLUCOSE_UNIT</source>
+        <translation>혈당 단위</translation>
+    </message>
+    <message>
+        <source>DIARY_LIST_DATE</source>
+        <translation>날짜</translation>
+    </message>
+    <message>
+        <source>DIARY_LIST_TIME</source>
+        <translation>시간</translation>
+    </message>
+    <message>
+        <source>DIARY_LIST_BLOOD_GLUCOSE</source>
+        <translation>혈당</translation>
+    </message>
+    <message>
+        <source>DIARY_LIST_MEMO</source>
+        <translation>메모</translation>
+    </message>
+    <message>
+        <source>DIARY_LIST_HIGH_GLUCOSE</source>
+        <translation>고혈당</translation>
+    </message>
+    <message>
+        <source>DIARY_LIST_LOW_GLUCOSE</source>
+        <translation>저혈당</translation>
+    </message>
+    <message>
+        <source>DIARY_LIST_CHECK_VALUE</source>
+        <translation>대조 용액</translation>
+    </message>
+    <message>
+        <source>LOG_BOOK_MANUALLY</source>
+        <translation>수동 입력</translation>
+    </message>
+    <message>
+        <source>LOG_BOOK_INSULIN</source>
+        <translation>인슐린</translation>
+    </message>
+</context>
+</TS>
