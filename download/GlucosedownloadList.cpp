@@ -65,7 +65,6 @@ void GlucosedownloadList::setData(int breedCode, QJsonArray pets, QJsonArray rea
     for (const QJsonValue &pet : qAsConst(petList))
         ui->comboBox_pet->addItem(pet.toObject().value(QStringLiteral("pet_name")).toString());
     ui->comboBox_pet->setCurrentIndex(0);
-    tableView->reloadData();
 }
 
 QString GlucosedownloadList::selectedPetIdx() const

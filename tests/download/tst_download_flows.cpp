@@ -263,8 +263,9 @@ void tst_DownloadFlows::click(QWidget *widget)
 
 void tst_DownloadFlows::checkRow(GlucosedownloadList *list, int row)
 {
+    // Rows load once the list is shown.
+    QTRY_VERIFY2(list->table()->cellAtRow(row), "row not loaded");
     auto *cell = qobject_cast<UITableViewCellCommon5Column *>(list->table()->cellAtRow(row));
-    QVERIFY2(cell, "row not loaded");
     click(cell->checkBox());
 }
 
