@@ -31,6 +31,15 @@ struct Reading {
     qint64 moment = 0;
 };
 
+void setMoment(Reading &r, qint64 ms)
+{
+    r.dated = true;
+    r.moment = ms;
+    const QString msText = QString::number(ms);
+    r.object.insert(QStringLiteral("dDate"), msText);
+    r.object.insert(QStringLiteral("time"), Settings::msecsToIsoDateTimeString(msText));
+}
+
 // Column `column` (from 0) of an export line or row.
 void setColumn(Reading &r, int column, const QString &text, const QString &order, const QString &device)
 {
@@ -39,13 +48,8 @@ void setColumn(Reading &r, int column, const QString &text, const QString &order
     case 0: {
         bool ok = false;
         const qint64 ms = parseImportDate(order, text, &ok);
-        if (ok) {
-            r.dated = true;
-            r.moment = ms;
-            const QString msText = QString::number(ms);
-            o.insert(QStringLiteral("dDate"), msText);
-            o.insert(QStringLiteral("time"), Settings::msecsToIsoDateTimeString(msText));
-        }
+        if (ok)
+            setMoment(r, ms);
         return;
     }
     case 1:
@@ -531,11 +535,8 @@ Result readDiary(const QStringList &lines)
                 bool ok = false;
                 const qint64 ms = parseImportDate(QString(), dateText + QLatin1Char(' ') + field, &ok);
                 r.dated = ok;
-                if (ok) {
-                    r.moment = ms;
-                    o.insert(QStringLiteral("dDate"), QString::number(ms));
-                    o.insert(QStringLiteral("time"), Settings::msecsToIsoDateTimeString(QString::number(ms)));
-                }
+                if (ok)
+                    setMoment(r, ms);
                 break;
             }
             case Cs:
