@@ -20,6 +20,9 @@
 #include "graphs/GraphRules.h"
 #include "graphs/TrendGraph.h"
 #include "graphs/TrendGraphModel.h"
+#include "logbook/LogBook1.h"
+#include "logbook/LogBook2.h"
+#include "logbook/TwoweekSummary.h"
 #include "manualentry/ManualinputDialog.h"
 #include "uikit/UIBalloonAlertView.h"
 
@@ -85,6 +88,7 @@ private slots:
     void twoLoadsKeepNewest_data();
     void twoLoadsKeepNewest();
     void koreanPictures();
+    void twoWeekSummaryStacksViews();
 
 private:
     QList<QJsonObject> sent(const QString &cmd) const;
@@ -660,6 +664,40 @@ void TestGraphsViews::koreanPictures()
     Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("en_US"));
     QCoreApplication::removeTranslator(&korean);
     QCoreApplication::installTranslator(&m_translator);
+}
+
+void TestGraphsViews::twoWeekSummaryStacksViews()
+{
+    TwoweekSummary page(nullptr);
+    page.resize(900, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // Nothing is loaded until a period is given.
+    QVERIFY(!page.trendGraph()->chartView);
+    QCOMPARE(page.trendGraph()->minimumHeight(), 400);
+    QCOMPARE(page.statistics()->maximumHeight(), 500);
+    QCOMPARE(page.grid()->minimumWidth(), 800);
+
+    m_commands.clear();
+    page.setDateRange(nullptr, nullptr);
+    QTRY_COMPARE(page.trendGraph()->model->count(), m_countA);
+    QTRY_VERIFY(sent("getLogbook1").size() >= 1);
+    QTRY_VERIFY(sent("getLogbook2").size() >= 1);
+    for (const char *cmd : { "getTrendgraph", "getLogbook2", "getLogbook1" })
+        QCOMPARE(sent(cmd).value(0).value("days").toString(), QStringLiteral("-1"));
+    settle();
+    QTest::qWait(300);
+
+    // The trend graph's pop-up is drawn onto a page through the summary.
+    TrendGraph *trend = page.trendGraph();
+    QTRY_VERIFY(trend->chartView->chart()->plotArea().width() > 100);
+    moveTo(trend->chartView, pointPos(trend->chartView, 0, 25));
+    QVERIFY(trend->popup()->isVisible());
+    QImage image(trend->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    page.renderValuePopup(&image, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
+    QVERIFY(image.pixelColor(trend->chartView->mapToParent(trend->popup()->geometry().center())) != QColor(Qt::white));
+    snapshot(&page, QStringLiteral("two_week_summary"));
 }
 
 QTEST_MAIN(TestGraphsViews)
