@@ -87,6 +87,7 @@ private slots:
     void petChangeReloads();
     void twoLoadsKeepNewest_data();
     void twoLoadsKeepNewest();
+    void goneReceiverOrGraphIsSkipped();
     void koreanPictures();
     void twoWeekSummaryStacksViews();
 
@@ -625,6 +626,37 @@ void TestGraphsViews::twoLoadsKeepNewest()
     QCOMPARE(graph.model->count(), newestCount);
     QCOMPARE(qobject_cast<QXYSeries *>(graph.chartView->chart()->series().at(0))->count(), newestCount);
     QCOMPARE(calendar.posts.size(), allData ? 1 : 0);
+    settle();
+}
+
+void TestGraphsViews::goneReceiverOrGraphIsSkipped()
+{
+    auto graph = std::make_unique<DailyTrendGraph>(nullptr);
+    auto gone = std::make_unique<Receiver>();
+    Receiver kept;
+    const int before = m_proxy.requests.size();
+    m_proxy.holding = true;
+    graph->setDateRange(&m_from, &m_to, gone.get(), SLOT(loaded(QJsonObject *)));
+    graph->setDateRange(&m_from, &m_to, &kept, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(m_proxy.requests.size(), before + 2);
+    gone.reset();
+    m_proxy.holding = false;
+    for (int k = 0; k < 2; ++k) {
+        const TinyHttpServer::Request &r = m_proxy.requests.at(before + k);
+        m_proxy.respond(r, 200, QJsonDocument(m_agent.command(r.command())).toJson(QJsonDocument::Compact));
+    }
+    QTRY_COMPARE(kept.seen.size(), 1);
+
+    // A graph closed while its load is under way takes no reply.
+    m_proxy.holding = true;
+    graph->setDateRange(&m_from, &m_to, &kept, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(m_proxy.requests.size(), before + 3);
+    graph.reset();
+    m_proxy.holding = false;
+    const TinyHttpServer::Request &r = m_proxy.requests.at(before + 2);
+    m_proxy.respond(r, 200, QJsonDocument(m_agent.command(r.command())).toJson(QJsonDocument::Compact));
+    QTest::qWait(300);
+    QCOMPARE(kept.seen.size(), 1);
     settle();
 }
 
