@@ -73,6 +73,7 @@ private:
     QTemporaryDir m_folder;
     QTranslator m_translator;
     QString m_coco, m_empty, m_mimi;
+    int m_exports = 0;
 };
 
 void TestExchangeFlows::initTestCase()
@@ -212,9 +213,10 @@ QString TestExchangeFlows::writeFile(const QString &name, const QByteArray &byte
 // Exports all of the current pet's readings as type 1 (XLS) or 2 (CSV); the path of the file.
 QString TestExchangeFlows::exportFile(int type)
 {
-    QTemporaryDir folder;
-    folder.setAutoRemove(false);
-    Settings::instance()->setRecentExportPath(folder.path());
+    // A folder of its own inside the test's folder, so that only this export lands in it.
+    const QString folder = m_folder.filePath(QStringLiteral("export%1").arg(++m_exports));
+    QDir().mkpath(folder);
+    Settings::instance()->setRecentExportPath(folder);
     QPointer<DataSendView> dialog = new DataSendView(type, nullptr, nullptr, -1);
     dialog->show();
     dialog->on_click_period_all();
@@ -227,8 +229,8 @@ QString TestExchangeFlows::exportFile(int type)
         delete dialog.data();
         return QString();
     }
-    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
-    return files.size() == 1 ? folder.filePath(files.first()) : QString();
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
 }
 
 bool TestExchangeFlows::confirmOpenQuestion()
@@ -566,6 +568,20 @@ void TestExchangeFlows::pictures()
     QTRY_VERIFY(load.isUploaded());
     QTest::qWait(50);
     load.grab().save(dir + QStringLiteral("/exchange_import_result.png"));
+
+    // The Korean texts fit the same fixed dialogs.
+    QTranslator korean;
+    QVERIFY(korean.load(QStringLiteral(":/linguist_ko_KR.qm")));
+    QCoreApplication::installTranslator(&korean);
+    DataSendView koreanSend(0, nullptr, nullptr, 6);
+    koreanSend.show();
+    DataLoadView koreanLoad;
+    koreanLoad.show();
+    koreanLoad.importFile(path);
+    QTest::qWait(50);
+    koreanSend.grab().save(dir + QStringLiteral("/exchange_export_ko.png"));
+    koreanLoad.grab().save(dir + QStringLiteral("/exchange_import_ko.png"));
+    QCoreApplication::removeTranslator(&korean);
 }
 
 QTEST_MAIN(TestExchangeFlows)
