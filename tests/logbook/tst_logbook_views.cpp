@@ -2,6 +2,7 @@
 // (temporary database, reached through a proxy that records every command and
 // can hold replies back), offscreen, in the time zone the test runs under.
 #include "AgentProcess.h"
+#include "CalendarWatch.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "TinyHttpServer.h"
@@ -73,16 +74,6 @@ public slots:
 };
 
 // Records the calendar posts of views asked for all data.
-class CalendarWatch : public QObject {
-    Q_OBJECT
-public:
-    CalendarWatch() { NotificationCenter::addObserver(this, "NOTI_CALENDER_CHANGED", "changed(QDate,QDate)"); }
-    ~CalendarWatch() override { NotificationCenter::removeObserver(this, "NOTI_CALENDER_CHANGED"); }
-    QList<QPair<QDate, QDate>> posts;
-public slots:
-    void changed(QDate from, QDate to) { posts << qMakePair(from, to); }
-};
-
 class ManualEntryWatch : public QObject {
     Q_OBJECT
 public:
