@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/VetData.h"
 #include "platform/AgentLauncher.h"
+#include "platform/TerminationSignals.h"
 #include "shell/ExitConfirmDialog.h"
 #include "shell/MainView.h"
 
@@ -18,6 +19,7 @@ int qMain(int argc, char **argv)
         qCDebug(lcPlain, "Kanoro is already running");
         return 0;
     }
+    TerminationSignals::quitOnTermination(&app);
     // The base database is in place before the settings, created by the
     // language lookup, may start the agent on it.
     checkDataBaseFile();
