@@ -55,14 +55,21 @@ case "${1:-}" in
     # The tests that guard memory safety run again under AddressSanitizer.
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DKANORO_SANITIZE=address
     (cd build-asan && ctest --output-on-failure -j "$JOBS")
-    # The meter frame reader and the protocols' reply handling under libFuzzer,
-    # bounded in time.
+    # The meter frame reader, the protocols' reply handling and the import
+    # readers under libFuzzer, bounded in time.
     rm -rf build-fuzz
     build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-          -DKANORO_SANITIZE=address -DKANORO_FUZZ=ON --target fuzz_meter_frames fuzz_meter_protocols
+          -DKANORO_SANITIZE=address -DKANORO_FUZZ=ON --target fuzz_meter_frames fuzz_meter_protocols \
+          fuzz_import_csv fuzz_import_xls fuzz_import_diary
     for target in fuzz_meter_frames fuzz_meter_protocols; do
       mkdir -p "build-fuzz/corpus/$target"
       "build-fuzz/bin/$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 "build-fuzz/corpus/$target"
+    done
+    # The import readers start from the golden export files.
+    for target in fuzz_import_csv fuzz_import_xls fuzz_import_diary; do
+      mkdir -p "build-fuzz/corpus/$target"
+      cp tests/exchange/data/golden_* "build-fuzz/corpus/$target/"
+      "build-fuzz/bin/$target" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 "build-fuzz/corpus/$target"
     done
     ;;
   *)

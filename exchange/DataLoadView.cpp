@@ -1,5 +1,6 @@
 #include "DataLoadView.h"
 
+#include "ExchangeButtons.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -34,19 +35,11 @@ DataLoadView::DataLoadView(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
 
-    m_uploadButton = new UiHIconTextButton(QStringLiteral(":/images/common/button/button_normal.png"),
-        QStringLiteral(":/images/common/button/button_over.png"), true, false, this);
-    m_uploadButton->setIcon(QStringLiteral(":/images/data_management/icon_importData.png"));
+    m_uploadButton = ExchangeButtons::iconButton(QStringLiteral(":/images/data_management/icon_importData.png"), this);
     ui->importBtnLayout->addWidget(m_uploadButton);
     connect(m_uploadButton, SIGNAL(onClickedButton()), this, SLOT(on_click_uploadGlucoseData()));
 
-    m_filePathButton = new UiHIconTextButton(QStringLiteral(":/images/data_management/fileLocation_normal.png"),
-        QStringLiteral(":/images/data_management/fileLocation_over.png"), false, true, this);
-    m_filePathButton->setText(tr("DATA_IMPORT_FILE_PATH"), 16);
-    m_filePathButton->setTextStyleSheet(QStringLiteral("color: #4e5258; font: 17px;"));
-    m_filePathButton->setOverTextStyleSheet(QStringLiteral("color: #ffffff; font: 17px;"));
-    m_filePathButton->disabledImage = QStringLiteral(":/images/data_management/fileLocation_disabled.png");
-    m_filePathButton->setDisabledTextStyleSheet(QStringLiteral("color: #7c8087; font: 17px;"));
+    m_filePathButton = ExchangeButtons::folderButton(tr("DATA_IMPORT_FILE_PATH"), this);
     ui->filePathBtnLayout->addWidget(m_filePathButton);
     connect(m_filePathButton, SIGNAL(onClickedButton()), this, SLOT(on_click_filepath()));
 

@@ -1,6 +1,7 @@
 #include "DataSendView.h"
 
 #include "DataMakerModel.h"
+#include "ExchangeButtons.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -61,18 +62,10 @@ DataSendView::DataSendView(int type, const QDate *from, const QDate *to, int dur
         calendar->setToDate(*initialTo);
     connect(calendar, SIGNAL(rangeChanged(QDate, QDate)), this, SLOT(calenderRangeChanged(QDate, QDate)));
 
-    exportButton = new UiHIconTextButton(QStringLiteral(":/images/common/button/button_normal.png"),
-        QStringLiteral(":/images/common/button/button_over.png"), true, false, this);
-    exportButton->setIcon(QStringLiteral(":/images/data_management/icon_exportData.png"));
+    exportButton = ExchangeButtons::iconButton(QStringLiteral(":/images/data_management/icon_exportData.png"), this);
     ui->exportBtnLayout->addWidget(exportButton);
 
-    folderButton = new UiHIconTextButton(QStringLiteral(":/images/data_management/fileLocation_normal.png"),
-        QStringLiteral(":/images/data_management/fileLocation_over.png"), false, true, this);
-    folderButton->setText(tr("DATA_EXPORT_FILE_PATH"), 16);
-    folderButton->setTextStyleSheet(QStringLiteral("color: #4e5258; font: 17px;"));
-    folderButton->setOverTextStyleSheet(QStringLiteral("color: #ffffff; font: 17px;"));
-    folderButton->disabledImage = QStringLiteral(":/images/data_management/fileLocation_disabled.png");
-    folderButton->setDisabledTextStyleSheet(QStringLiteral("color: #7c8087; font: 17px;"));
+    folderButton = ExchangeButtons::folderButton(tr("DATA_EXPORT_FILE_PATH"), this);
     ui->btn_setpath_Layout->addWidget(folderButton);
 
     UiHIconTextButton **buttons[] = { &period1Button, &period3Button, &period7Button, &period14Button, &period30Button,

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QJsonValue>
 #include <QSaveFile>
+#include <functional>
 
 namespace ExportFormat {
 
@@ -64,6 +65,20 @@ private:
     QByteArray m_buffer;
     bool m_ok = true;
 };
+
+// Writes the file through a save file: what body adds replaces the file only
+// when every byte went through.
+WriteStatus writeFile(const QString &path, const QJsonObject &reply, const std::function<void(Output &)> &body)
+{
+    if (reply.isEmpty())
+        return WriteStatus::NoReply;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return WriteStatus::OpenFailed;
+    Output out(file);
+    body(out);
+    return out.finish();
+}
 
 bool isXmlChar(uint c)
 {
@@ -186,31 +201,26 @@ QString memoThroughCodePage(const QString &memo)
 WriteStatus writeCsv(
     const QString &path, const QJsonObject &reply, const PetLine &pet, const SettingsSnapshot &settings)
 {
-    if (reply.isEmpty())
-        return WriteStatus::NoReply;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return WriteStatus::OpenFailed;
-    Output out(file);
-    out.add(QByteArray("\xEF\xBB\xBF"
-                       "name,species,birthday,sex,\n"));
-    out.add(csvField(pet.name) + QLatin1Char(',') + pet.species + QLatin1Char(',') + pet.birthday + QLatin1Char(',')
-        + pet.sex + QLatin1Char('\n'));
-    out.add(columnHeadings(settings.getGlucoseUnit()).join(QLatin1Char(',')) + QLatin1String(",\n"));
-    const int count = readingCount(reply);
-    QString line;
-    for (int k = 0; k < count; ++k) {
-        QStringList values = readingValues(readingAt(reply, k), settings);
-        values[5] = csvField(memoThroughCodePage(values.at(5)));
-        line.clear();
-        for (const QString &value : qAsConst(values)) {
-            line += value;
-            line += QLatin1Char(',');
+    return writeFile(path, reply, [&](Output &out) {
+        out.add(QByteArray("\xEF\xBB\xBF"
+                           "name,species,birthday,sex,\n"));
+        out.add(csvField(pet.name) + QLatin1Char(',') + pet.species + QLatin1Char(',') + pet.birthday + QLatin1Char(',')
+            + pet.sex + QLatin1Char('\n'));
+        out.add(columnHeadings(settings.getGlucoseUnit()).join(QLatin1Char(',')) + QLatin1String(",\n"));
+        const int count = readingCount(reply);
+        QString line;
+        for (int k = 0; k < count; ++k) {
+            QStringList values = readingValues(readingAt(reply, k), settings);
+            values[5] = csvField(memoThroughCodePage(values.at(5)));
+            line.clear();
+            for (const QString &value : qAsConst(values)) {
+                line += value;
+                line += QLatin1Char(',');
+            }
+            line += QLatin1Char('\n');
+            out.add(line);
         }
-        line += QLatin1Char('\n');
-        out.add(line);
-    }
-    return out.finish();
+    });
 }
 
 QString xmlText(const QString &value)
@@ -299,30 +309,25 @@ void appendRow(QString &out, const QStringList &cells)
 WriteStatus writeXls(
     const QString &path, const QJsonObject &reply, const PetLine &pet, const SettingsSnapshot &settings)
 {
-    if (reply.isEmpty())
-        return WriteStatus::NoReply;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return WriteStatus::OpenFailed;
-    Output out(file);
-    out.add(workbookHead());
-    const int count = readingCount(reply);
-    QString row;
-    if (count >= 0) {
-        appendRow(row,
-            { QStringLiteral("name"), QString(), QStringLiteral("species"), QStringLiteral("birthday"),
-                QStringLiteral("sex") });
-        appendRow(row, { pet.name, QString(), pet.species, pet.birthday, pet.sex });
-        appendRow(row, columnHeadings(settings.getGlucoseUnit()));
-        out.add(row);
-    }
-    for (int k = 0; k < count; ++k) {
-        row.clear();
-        appendRow(row, readingValues(readingAt(reply, k), settings));
-        out.add(row);
-    }
-    out.add(workbookTail());
-    return out.finish();
+    return writeFile(path, reply, [&](Output &out) {
+        out.add(workbookHead());
+        const int count = readingCount(reply);
+        QString row;
+        if (count >= 0) {
+            appendRow(row,
+                { QStringLiteral("name"), QString(), QStringLiteral("species"), QStringLiteral("birthday"),
+                    QStringLiteral("sex") });
+            appendRow(row, { pet.name, QString(), pet.species, pet.birthday, pet.sex });
+            appendRow(row, columnHeadings(settings.getGlucoseUnit()));
+            out.add(row);
+        }
+        for (int k = 0; k < count; ++k) {
+            row.clear();
+            appendRow(row, readingValues(readingAt(reply, k), settings));
+            out.add(row);
+        }
+        out.add(workbookTail());
+    });
 }
 
 QString safeFileNamePart(const QString &name)

@@ -1,0 +1,50 @@
+// Any bytes as a SpreadsheetML import file: no crash, no hang, no entity
+// expanded; and any text written into a cell reads back as written, less the
+// characters XML cannot hold.
+#include "exchange/ExportFormat.h"
+#include "exchange/ImportReaders.h"
+
+#include <QJsonObject>
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    const ImportReaders::Result r = ImportReaders::readXls(bytes);
+    if (r.readings.size() != r.times.size())
+        __builtin_trap();
+    if (r.status != ImportReaders::Result::Read && (!r.readings.isEmpty() || !r.pet.isEmpty()))
+        __builtin_trap();
+
+    const QString memo = QString::fromUtf8(bytes);
+    auto cell = [](const QString &text) {
+        return QStringLiteral("<Cell><Data ss:Type=\"String\">") + ExportFormat::xmlText(text)
+            + QStringLiteral("</Data></Cell>");
+    };
+    const QString rows = QStringLiteral("<Row>") + cell("name") + cell("") + cell("species") + QStringLiteral("</Row>")
+        + QStringLiteral("<Row>") + cell("Coco") + QStringLiteral("</Row><Row>") + cell("time")
+        + QStringLiteral("</Row><Row>") + cell("2024-05-01 08:30:05 ") + cell("120") + cell("") + cell("N") + cell("")
+        + cell(memo) + QStringLiteral("</Row>");
+    const QByteArray workbook = (ExportFormat::workbookHead() + rows + ExportFormat::workbookTail()).toUtf8();
+    const ImportReaders::Result back = ImportReaders::readXls(workbook);
+    if (back.status != ImportReaders::Result::Read || back.readings.size() != 1)
+        __builtin_trap();
+    // What survives: every character XML can hold, surrogate pairs whole.
+    QString expected;
+    for (int i = 0; i < memo.size(); ++i) {
+        const QChar ch = memo.at(i);
+        if (ch.isHighSurrogate() && i + 1 < memo.size() && memo.at(i + 1).isLowSurrogate()) {
+            expected += ch;
+            expected += memo.at(++i);
+        } else if (!ch.isSurrogate()
+            && (ch.unicode() >= 0x20 || ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
+            && ch.unicode() != 0xfffe && ch.unicode() != 0xffff) {
+            expected += ch;
+        }
+    }
+    const QString read = back.readings.at(0).toObject().value(QLatin1String("memo")).toString();
+    if (read != expected)
+        __builtin_trap();
+    return 0;
+}
