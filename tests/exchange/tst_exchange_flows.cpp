@@ -3,9 +3,9 @@
 // offscreen: files written from a seeded pet, read back into another pet,
 // and the failures each gives a message for.
 #include "AgentProcess.h"
+#include "AgentProxy.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
-#include "TinyHttpServer.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -73,7 +73,7 @@ private:
     static void clearBalloons() { qDeleteAll(UIBalloonAlertView::balloons()); }
     void click(QWidget *button);
     void selectPet(const QString &petIdx);
-    QList<QJsonObject> sent(const QString &cmd) const;
+    QList<QJsonObject> sent(const QString &cmd) const { return m_proxy.commandsNamed(cmd); }
     QJsonObject readingsOf(const QString &petIdx);
     QString writeFile(const QString &name, const QByteArray &bytes);
     QString exportFile(int type);
@@ -81,8 +81,7 @@ private:
     DataLoadView *importInto(const QString &petIdx, const QString &path, bool expectQuestion);
 
     AgentProcess m_agent;
-    TinyHttpServer m_proxy;
-    QList<QJsonObject> m_commands;
+    AgentProxy m_proxy { m_agent };
     // Runs before a command is answered; may change the command's answer.
     std::function<void(const QJsonObject &, QJsonObject &)> m_tamper;
     std::unique_ptr<TempSettings> m_settings;
@@ -96,11 +95,11 @@ void TestExchangeFlows::initTestCase()
 {
     tzset();
     QVERIFY(m_agent.start());
-    m_proxy.handler = [this](const QJsonObject &command) {
-        m_commands << command;
+    m_proxy.replyOverride = [this](const QJsonObject &command) {
+        if (!m_tamper)
+            return QByteArray();
         QJsonObject reply = m_agent.command(command);
-        if (m_tamper)
-            m_tamper(command, reply);
+        m_tamper(command, reply);
         return QJsonDocument(reply).toJson(QJsonDocument::Compact);
     };
     QVERIFY(m_proxy.isListening());
@@ -164,7 +163,7 @@ void TestExchangeFlows::init()
     m_tamper = nullptr;
     m_proxy.holding = false;
     m_proxy.requests.clear();
-    m_commands.clear();
+    m_proxy.commands.clear();
     clearBalloons();
     selectPet(m_coco);
 }
@@ -198,16 +197,6 @@ void TestExchangeFlows::selectPet(const QString &petIdx)
         }
     }
     QFAIL("no such pet");
-}
-
-QList<QJsonObject> TestExchangeFlows::sent(const QString &cmd) const
-{
-    QList<QJsonObject> data;
-    for (const QJsonObject &c : m_commands) {
-        if (c.value("cmd").toString() == cmd)
-            data << c;
-    }
-    return data;
 }
 
 QJsonObject TestExchangeFlows::readingsOf(const QString &petIdx)
@@ -361,7 +350,7 @@ void TestExchangeFlows::fileBelongsToPetExportWasStartedFor()
     const TinyHttpServer::Request request = m_proxy.requests.takeLast();
     QCOMPARE(request.command().value("cmd").toString(), QStringLiteral("getGlucosedata"));
     selectPet(m_mimi);
-    m_proxy.respond(request, 200, QJsonDocument(m_agent.command(request.command())).toJson());
+    m_proxy.forward(request);
     // A success closes the dialog.
     QTRY_VERIFY(!dialog);
     const QStringList files = QDir(folder.path()).entryList(QDir::Files);
