@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QTranslator>
 #include <QtTest>
+#include <climits>
 #include <ctime>
 #include <memory>
 
@@ -652,6 +653,24 @@ void TestHealthPages::scheduleSteppedAndSaved()
     QCOMPARE(page->hourBoxes().at(2)->valueText(), QString("03"));
     QVERIFY(page->saveButton()->isEnabled());
     snapshot(page, QStringLiteral("schedule"));
+    // The AM/PM text stands clear of the wave after it.
+    for (QLabel *after : ui->afterTimeLabels) {
+        const QRect text
+            = after->fontMetrics().boundingRect(after->contentsRect(), int(after->alignment()), after->text());
+        const int textRight = after->mapTo(page, text.topRight()).x();
+        const int rowY = after->mapTo(page, after->rect().center()).y();
+        int waveLeft = INT_MAX;
+        for (QLabel *label : page->findChildren<QLabel *>()) {
+            const QPoint at = label->mapTo(page, QPoint(0, 0));
+            const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
+            if (!pixmap.isNull() && label->isVisible() && at.x() > textRight
+                && qAbs(label->mapTo(page, label->rect().center()).y() - rowY) < 8) {
+                const int pixLeft = at.x() + (label->width() - pixmap.width()) / 2;
+                waveLeft = qMin(waveLeft, pixLeft);
+            }
+        }
+        QVERIFY2(waveLeft - textRight >= 4, qPrintable(QStringLiteral("%1 touches its wave").arg(after->text())));
+    }
 
     click(page->saveButton());
     settle();
