@@ -1,5 +1,7 @@
 #include "SLObject.h"
 
+#include "AgentStartupCheck.h"
+
 #include "Settings.h"
 #include "uikit/UIAlertView.h"
 
@@ -84,7 +86,14 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
         if (nul >= 0)
             body.truncate(nul);
         QJsonObject answer = QJsonDocument::fromJson(body).object();
-        emit executeCmd(&answer);
+        if (AgentStartupCheck::lastState() == AgentStartupCheck::PortTaken
+            && !answer.value(QLatin1String("return")).isObject()) {
+            // Another program holds the agent's port: what it says is no data.
+            qDebug() << "answer from a program that is not the agent dropped";
+            emit executeCmd(nullptr);
+        } else {
+            emit executeCmd(&answer);
+        }
     }
     UIAlertView::dismissLast();
     deleteLater();

@@ -33,7 +33,6 @@ QDate dateOrStoredToday(QSettings &settings, const QString &key)
     return settings.value(key).toDate();
 }
 
-const QString kLocalAgentUrl = QStringLiteral("http://localhost:9001/");
 const char *const kLanguageCodes[] = { nullptr, "pt_BR", "zh_CN", "en_US", "en_NZ", "ko_KR", "po_PL", "es_ES" };
 constexpr int kLanguageCount = int(sizeof(kLanguageCodes) / sizeof(kLanguageCodes[0]));
 
@@ -117,7 +116,7 @@ void Settings::writeMissingFirstRunKeys()
     // user's other values.
     const QList<QPair<QString, QVariant>> defaults = {
         { QStringLiteral("language_type"), QLocale::system().name() },
-        { QStringLiteral("database_url"), kLocalAgentUrl },
+        { QStringLiteral("database_url"), AgentLauncher::localUrl() },
         { QStringLiteral("database_location"), QStringLiteral("local") },
         { QStringLiteral("glucose_unit"), QStringLiteral("mg/dL") },
         { QStringLiteral("date_format"), QStringLiteral("yyyy-MM-dd") },
@@ -206,8 +205,8 @@ void Settings::setSettings(const QHash<QString, QVariant> &table)
 QString Settings::getAgentUrl() const
 {
     if (value(QStringLiteral("database_location")).toString() != QLatin1String("external")) {
-        qDebug() << "agent url" << kLocalAgentUrl;
-        return kLocalAgentUrl;
+        qDebug() << "agent url" << AgentLauncher::localUrl();
+        return AgentLauncher::localUrl();
     }
     const int selected = value(QStringLiteral("database_url_selected")).toInt();
     const QString url = value(QStringLiteral("database_url_%1").arg(selected)).toString();
@@ -217,7 +216,7 @@ QString Settings::getAgentUrl() const
 
 bool Settings::shouldStartAgent() const
 {
-    return isLocal || getAgentUrl() == kLocalAgentUrl;
+    return isLocal || getAgentUrl() == AgentLauncher::localUrl();
 }
 
 void Settings::startAgent()

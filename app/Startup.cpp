@@ -56,7 +56,10 @@ CopyResult prepareDatabase(const QString &folder, const QString &applicationFold
         qWarning() << "copy failed:" << source << "to" << target;
         return CopyResult::CopyFailed;
     }
-    FileSecurity::shareDatabaseFile(target);
+    if (SharedDataFolder::isMachineWide(folder))
+        FileSecurity::shareDatabaseFile(target);
+    else
+        FileSecurity::makeUsersOwn(target);
     return CopyResult::Copied;
 }
 

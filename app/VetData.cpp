@@ -105,7 +105,9 @@ int VetData::petRowOf(const QString &petIdx) const
 void VetData::finished_getOwnersList(QJsonObject *result)
 {
     m_owners = QJsonObject();
-    if (!result)
+    // An answer without a "return" block is no agent's (another program on
+    // its port): taking it as no owners would look like an empty database.
+    if (!result || !result->value(QStringLiteral("return")).isObject())
         return;
     m_owners = readList(*result, QStringLiteral("owner"));
     const int count = m_owners.count();

@@ -19,8 +19,14 @@ function(kanoro_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_link_libraries(${name} PRIVATE kanoro_testsupport kanoro_core Qt5::Test ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
+  # Every test has settings and data folders of its own (a test may still
+  # point elsewhere, as TempSettings does), so tests running side by side
+  # never share a Settings.ini or a database folder.
+  set(_state ${CMAKE_BINARY_DIR}/tests/state/${name})
+  file(MAKE_DIRECTORY ${_state}/config ${_state}/data)
   set(_env "QT_QPA_PLATFORM=offscreen" "LANG=C.UTF-8" "KANORO_BIN_DIR=${KANORO_BIN_DIR}"
-           "ASAN_OPTIONS=detect_leaks=0" ${T_ENV})
+           "ASAN_OPTIONS=detect_leaks=0" "KANORO_CONFIG_DIR=${_state}/config" "XDG_DATA_HOME=${_state}/data"
+           "KANORO_MACHINE_DATA_DIR=${_state}/no-machine-folder" ${T_ENV})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

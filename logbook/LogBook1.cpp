@@ -68,8 +68,10 @@ void LogBook1::setLegend()
 
 void LogBook1::setDateRange(const QDate *from, const QDate *to, QObject *receiver, const char *slot)
 {
-    m_model->fromDate = from ? std::optional<QDate>(*from) : std::nullopt;
-    m_model->toDate = to ? std::optional<QDate>(*to) : std::nullopt;
+    // Half a period is no period: it loads all data like none.
+    const bool period = from && to;
+    m_model->fromDate = period ? std::optional<QDate>(*from) : std::nullopt;
+    m_model->toDate = period ? std::optional<QDate>(*to) : std::nullopt;
     m_model->petIdx = VetData::instance()->currentPetIdx();
     m_model->getLogbook1(receiver, slot);
 }

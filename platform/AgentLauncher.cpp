@@ -6,6 +6,7 @@
 #include <QProcess>
 
 namespace {
+constexpr int kDefaultPort = 9001;
 bool attempted = false;
 bool started = false;
 } // namespace
@@ -27,6 +28,8 @@ bool startOnce(const QString &applicationFolder, const QString &databaseFile)
     QStringList arguments;
     if (!databaseFile.isEmpty())
         arguments << QStringLiteral("--db") << databaseFile;
+    if (localPort() != kDefaultPort)
+        arguments << QStringLiteral("--port") << QString::number(localPort());
     started = QProcess::startDetached(program, arguments, applicationFolder, &pid);
     qDebug() << "agent" << program << (started ? "started, pid" : "failed to start") << pid;
     return started;
@@ -35,6 +38,18 @@ bool startOnce(const QString &applicationFolder, const QString &databaseFile)
 bool wasStarted()
 {
     return started;
+}
+
+int localPort()
+{
+    bool ok = false;
+    const int port = qEnvironmentVariable("KANORO_AGENT_PORT").toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? port : kDefaultPort;
+}
+
+QString localUrl()
+{
+    return QStringLiteral("http://localhost:%1/").arg(localPort());
 }
 
 } // namespace AgentLauncher

@@ -10,4 +10,9 @@ namespace AgentLauncher {
 // The agent is told the database file so both sides use the same one.
 bool startOnce(const QString &applicationFolder, const QString &databaseFile);
 bool wasStarted();
+// The local agent's port: 9001, or KANORO_AGENT_PORT when it names another
+// (tests run side by side, each with an agent or stand-in of its own).
+int localPort();
+// "http://localhost:<port>/".
+QString localUrl();
 } // namespace AgentLauncher

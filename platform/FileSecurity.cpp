@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace FileSecurity {
 
@@ -27,6 +28,18 @@ bool shareDatabaseFile(const QString &filePath)
         }
     }
     return ok;
+}
+
+bool makeUsersOwn(const QString &filePath)
+{
+    // Read and put back: the umask has no getter (start-up runs on one thread).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::chmod(QFile::encodeName(filePath).constData(), 0666 & ~mask) != 0) {
+        qWarning() << "cannot set the user's permissions on" << filePath;
+        return false;
+    }
+    return true;
 }
 
 } // namespace FileSecurity

@@ -9,4 +9,8 @@
 namespace FileSecurity {
 // Returns false when a permission change failed; a private folder is left alone.
 bool shareDatabaseFile(const QString &filePath);
+// Gives a file copied into the user's private folder the permissions of a
+// file the user creates (read and write as the umask allows), not those of
+// its source: the base database beside the programs is open to everyone.
+bool makeUsersOwn(const QString &filePath);
 } // namespace FileSecurity

@@ -1,6 +1,7 @@
 #include "DialogForQXAuth.h"
 
 #include "ui_DialogForQXAuth.h"
+#include "platform/AgentLauncher.h"
 
 #include <QDebug>
 #include <QWebElement>
@@ -17,7 +18,7 @@ DialogForQXAuth::DialogForQXAuth(QWidget *parent)
     ui->webView_qx->settings()->setAttribute(QWebSettings::PluginsEnabled, false);
     ui->webView_qx->setUrl(QUrl(QStringLiteral("about:blank")));
     // Always the local agent's own page, whatever agent the settings name.
-    ui->webView_qx->load(QUrl(QStringLiteral("http://localhost:9001/") + QStringLiteral("/auth"), QUrl::TolerantMode));
+    ui->webView_qx->load(QUrl(AgentLauncher::localUrl() + QStringLiteral("/auth"), QUrl::TolerantMode));
     connect(ui->webView_qx, &QWebView::urlChanged, this, &DialogForQXAuth::URLChanged);
     connect(ui->webView_qx, &QWebView::loadFinished, this, &DialogForQXAuth::finishLoading);
 }

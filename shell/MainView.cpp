@@ -8,6 +8,7 @@
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "platform/AgentLauncher.h"
 #include "download/DatamanagerView.h"
 #include "download/DownloadView.h"
 #include "manualentry/Manuallnput.h"
@@ -72,8 +73,6 @@ const Observer kObservers[] = {
     { "NOTI_SHUTDOWN_KANORO", "shutdown()" },
 };
 
-// The agent the exit request goes to: always the local default.
-const char *const kLocalAgent = "http://localhost:9001/";
 
 } // namespace
 
@@ -396,7 +395,8 @@ void MainView::exitKanoroAgent()
 
     auto *manager = new QNetworkAccessManager(this);
     connect(manager, &QNetworkAccessManager::finished, this, &MainView::finished_exitKanoroAgent);
-    QNetworkRequest request(QUrl(QLatin1String(kLocalAgent), QUrl::TolerantMode));
+    // The agent the exit request goes to: always the local one.
+    QNetworkRequest request(QUrl(AgentLauncher::localUrl(), QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, QByteArray::number(body.size()));
     manager->post(request, body);

@@ -132,4 +132,23 @@ in the selected period.</translation>
         <translation>sgc60 setGlucosecloud fail</translation>
     </message>
 </context>
+<context>
+    <name>AgentStartupCheck</name>
+    <message>
+        <source>AGENT_NOT_RUNNING_TITLE</source>
+        <translation>Data service not running</translation>
+    </message>
+    <message>
+        <source>AGENT_NOT_RUNNING_PORT_TAKEN</source>
+        <translation>The data service is not running: port %1 is used by another program. Kanoro cannot show or store any data until that program is closed and Kanoro is started again.</translation>
+    </message>
+    <message>
+        <source>AGENT_NOT_RUNNING_PROGRAM_MISSING</source>
+        <translation>The data service is not running: its program kanoro_agent is missing from Kanoro's folder. Kanoro cannot show or store any data; please reinstall Kanoro.</translation>
+    </message>
+    <message>
+        <source>AGENT_NOT_RUNNING_NOT_STARTED</source>
+        <translation>The data service is not running: it did not start. Kanoro cannot show or store any data until it is started again.</translation>
+    </message>
+</context>
 </TS>

@@ -132,4 +132,23 @@
         <translation>sgc60 setGlucosecloud fail</translation>
     </message>
 </context>
+<context>
+    <name>AgentStartupCheck</name>
+    <message>
+        <source>AGENT_NOT_RUNNING_TITLE</source>
+        <translation>데이터 서비스가 실행되지 않음</translation>
+    </message>
+    <message>
+        <source>AGENT_NOT_RUNNING_PORT_TAKEN</source>
+        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 프로그램이 사용하고 있습니다. 그 프로그램을 닫고 Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>AGENT_NOT_RUNNING_PROGRAM_MISSING</source>
+        <translation>데이터 서비스가 실행되지 않습니다: Kanoro 폴더에 kanoro_agent 프로그램이 없습니다. 데이터를 보거나 저장할 수 없으니 Kanoro를 다시 설치하십시오.</translation>
+    </message>
+    <message>
+        <source>AGENT_NOT_RUNNING_NOT_STARTED</source>
+        <translation>데이터 서비스가 실행되지 않습니다: 시작되지 않았습니다. Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다.</translation>
+    </message>
+</context>
 </TS>

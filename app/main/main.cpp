@@ -1,8 +1,11 @@
+#include "app/AgentStartupCheck.h"
 #include "app/Logging.h"
 #include "app/Settings.h"
 #include "app/Single_Application.h"
 #include "app/Startup.h"
 #include "app/VetData.h"
+#include "platform/AgentLauncher.h"
+#include "shell/ExitConfirmDialog.h"
 #include "shell/MainView.h"
 
 #include <QDebug>
@@ -32,6 +35,22 @@ int qMain(int argc, char **argv)
         mainView.show();
         qDebug() << "main window shown" << mainView.metaObject()->className() << mainView.isVisible();
         VetData::instance();
+        // The agent we start may not be running (its program missing, its
+        // port held by another program): say so once, rather than letting
+        // empty views suggest the data is gone.
+        AgentStartupCheck check(AgentLauncher::localUrl(), AgentLauncher::wasStarted());
+        if (Settings::instance()->shouldStartAgent()) {
+            QObject::connect(&check, &AgentStartupCheck::finished, &mainView, [&mainView](AgentStartupCheck::State state) {
+                const QString text = AgentStartupCheck::message(state, AgentLauncher::localPort());
+                if (text.isEmpty())
+                    return;
+                auto *dialog = new ExitConfirmDialog(1, AgentStartupCheck::title(), text, nullptr);
+                dialog->setWindowModality(Qt::ApplicationModal);
+                dialog->centerOn(&mainView);
+                dialog->show();
+            });
+            check.start();
+        }
         result = QApplication::exec();
     }
     return result;

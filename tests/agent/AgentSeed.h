@@ -25,6 +25,16 @@ inline QString addPet(AgentProcess &agent, const QString &owner, const QString &
     return r.value("pet").toObject().value("pet_idx").toString();
 }
 
+inline int ownerCount(AgentProcess &agent)
+{
+    return agent.command(QStringLiteral("getOwnerslist"), {})
+        .value("owner")
+        .toObject()
+        .value("count")
+        .toString()
+        .toInt();
+}
+
 // A reading as the application sends it for storage; extra keys override.
 inline QJsonObject reading(
     const QString &pet, const QString &value, const QString &time, const QJsonObject &extra = QJsonObject())

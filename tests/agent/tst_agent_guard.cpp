@@ -19,16 +19,6 @@ QByteArray rawRequest(const AgentProcess &agent, QByteArray headers, const QByte
         + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-int ownerCount(AgentProcess &agent)
-{
-    return agent.command(QStringLiteral("getOwnerslist"), {})
-        .value("owner")
-        .toObject()
-        .value("count")
-        .toString()
-        .toInt();
-}
-
 } // namespace
 
 class TestAgentGuard : public QObject {
@@ -77,7 +67,7 @@ void TestAgentGuard::webPagesAndForeignHostsRefused()
     const QByteArray answer = m_shared.exchange(rawRequest(m_shared, headers, kAddOwner));
     QVERIFY2(!answer.isEmpty(), "no answer");
     QCOMPARE(AgentProcess::code(AgentProcess::replyOf(answer)), QStringLiteral("re003"));
-    QCOMPARE(ownerCount(m_shared), 0);
+    QCOMPARE(seed::ownerCount(m_shared), 0);
 }
 
 void TestAgentGuard::ourClientsHeadersAccepted_data()
@@ -99,10 +89,10 @@ void TestAgentGuard::ourClientsHeadersAccepted()
     QFETCH(QByteArray, headers);
     if (!m_shared.isRunning())
         QVERIFY(m_shared.start());
-    const int before = ownerCount(m_shared);
+    const int before = seed::ownerCount(m_shared);
     const QByteArray answer = m_shared.exchange(rawRequest(m_shared, headers, kAddOwner));
     QCOMPARE(AgentProcess::code(AgentProcess::replyOf(answer)), QString());
-    QCOMPARE(ownerCount(m_shared), before + 1);
+    QCOMPARE(seed::ownerCount(m_shared), before + 1);
     // Leave the refusal rows an empty table.
     QCOMPARE(AgentProcess::code(m_shared.command(QStringLiteral("delOwners"),
                  { { "owner_idx", AgentProcess::replyOf(answer).value("owner").toObject().value("owner_idx") } })),

@@ -98,16 +98,6 @@ QByteArray headers(const AgentProcess &agent)
         + "\r\nContent-Type: application/json\r\n";
 }
 
-int ownerCount(AgentProcess &agent)
-{
-    return agent.command(QStringLiteral("getOwnerslist"), {})
-        .value("owner")
-        .toObject()
-        .value("count")
-        .toString()
-        .toInt();
-}
-
 } // namespace
 
 class TestAgentLoad : public QObject {
@@ -127,7 +117,7 @@ void TestAgentLoad::chunkedBodyHeldToLimit()
 {
     AgentProcess agent;
     QVERIFY(agent.start());
-    QCOMPARE(ownerCount(agent), 0);
+    QCOMPARE(seed::ownerCount(agent), 0);
     // A 200 MiB owner name in 1 MiB chunks: no length to refuse it by.
     RawConnection c(agent.port());
     QVERIFY(c.isOpen());
@@ -140,7 +130,7 @@ void TestAgentLoad::chunkedBodyHeldToLimit()
     c.finishSending();
     const QByteArray answer = c.receive(20000);
     QCOMPARE(AgentProcess::code(AgentProcess::replyOf(answer)), QStringLiteral("re003"));
-    QCOMPARE(ownerCount(agent), 0);
+    QCOMPARE(seed::ownerCount(agent), 0);
     // Never more than the limit read, and no buffer beyond it kept.
     const qint64 pid = agent.process()->processId();
     QVERIFY2(statusKb(pid, "VmHWM") < 300 * 1024, qPrintable(QString::number(statusKb(pid, "VmHWM"))));
@@ -220,6 +210,7 @@ void TestAgentLoad::slowClientsDoNotHoldWorkers()
     request.start();
     const QJsonObject reply = agent.command(QStringLiteral("getOwnerslist"), {}, 15000);
     const qint64 took = request.elapsed();
+    qInfo("a normal request beside %d slow clients took %lld ms", clients, took);
     QCOMPARE(AgentProcess::code(reply), QString());
     QVERIFY2(took < 8000, qPrintable(QString::number(took)));
 
@@ -241,7 +232,7 @@ void TestAgentLoad::hugeBodiesAtOnceStayInBounds()
 {
     AgentProcess agent;
     QVERIFY(agent.start());
-    QCOMPARE(ownerCount(agent), 0);
+    QCOMPARE(seed::ownerCount(agent), 0);
     // 60 MB of empty objects, eight requests at once.
     QByteArray body = R"({"ver":"1.0","cmd":"getOwnerslist","data":[)";
     const int objects = 20 * 1000 * 1000;
@@ -266,6 +257,7 @@ void TestAgentLoad::hugeBodiesAtOnceStayInBounds()
     for (const QByteArray &a : answers)
         QCOMPARE(AgentProcess::code(AgentProcess::replyOf(a)), QString());
     const qint64 peak = statusKb(agent.process()->processId(), "VmHWM");
+    qInfo("agent peak after %d bodies of %.0f MB at once: %.0f MB", clients, body.size() / 1e6, peak / 1024.0);
     QVERIFY2(peak > 0 && peak < 400 * 1024, qPrintable(QString::number(peak)));
 }
 
@@ -281,7 +273,7 @@ void TestAgentLoad::logStaysSmall()
         f.write(QByteArray(5 * 1024 * 1024, 'x'));
     }
     QVERIFY(agent.start(dir.filePath(QStringLiteral("kanoro.sqlite"))));
-    QCOMPARE(ownerCount(agent), 0);
+    QCOMPARE(seed::ownerCount(agent), 0);
     QVERIFY(QFileInfo(log).size() < 1024 * 1024);
     QCOMPARE(QFileInfo(log + QStringLiteral(".1")).size(), qint64(5 * 1024 * 1024));
 

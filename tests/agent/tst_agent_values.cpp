@@ -148,22 +148,11 @@ void TestAgentValues::longTextsRefused()
     QJsonObject params { { "owner_idx", m_owner }, { "pet_idx", m_pet }, { "owner_name", "Other" } };
     if (cmd == "addGlucose")
         params = seed::reading(m_pet, "100", "2024-03-01T08:00:00Z");
-    const int owners = m_agent.command(QStringLiteral("getOwnerslist"), {})
-                           .value("owner")
-                           .toObject()
-                           .value("count")
-                           .toString()
-                           .toInt();
+    const int owners = seed::ownerCount(m_agent);
     const int readings = readingCount();
     params.insert(field, QString(max + 1, QLatin1Char('m')));
     QCOMPARE(code(envelope(cmd.constData(), json(params))), QStringLiteral("re003"));
-    QCOMPARE(m_agent.command(QStringLiteral("getOwnerslist"), {})
-                 .value("owner")
-                 .toObject()
-                 .value("count")
-                 .toString()
-                 .toInt(),
-        owners);
+    QCOMPARE(seed::ownerCount(m_agent), owners);
     QCOMPARE(readingCount(), readings);
     if (max < 100000) {
         // An upload's reading is refused alike.

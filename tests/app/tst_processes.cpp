@@ -1,6 +1,8 @@
 // The real program as a process: single instance and start-up, offscreen.
 
+#include "AgentProcess.h"
 #include "TestPaths.h"
+#include "TinyHttpServer.h"
 #include "app/Single_Application.h"
 #include "platform/SingleInstanceKey.h"
 
@@ -66,12 +68,17 @@ public:
         env.insert("XDG_DATA_HOME", m_dir.filePath("data"));
         env.insert("KANORO_MACHINE_DATA_DIR", m_dir.filePath("no-machine-folder"));
         env.remove("KANORO_CONFIG_DIR");
+        // The local agent's port is the copy's own: never one another test
+        // (or a real agent) holds.
+        env.insert("KANORO_AGENT_PORT", QString::number(agentPort));
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->start(program(), QStringList());
         m_started << process;
         return process;
     }
+
+    int agentPort = AgentProcess::freePort();
 
 private:
     QTemporaryDir m_dir;
@@ -189,9 +196,10 @@ private slots:
         QVERIFY(base.open(QIODevice::WriteOnly));
         base.close();
         QProcess *run = copy.start(this);
-        const QByteArray output = waitForOutput(run, kShown);
+        const QByteArray output = waitForOutput(run, "data service");
         stop(run);
         QVERIFY(output.contains("no agent program at"));
+        QVERIFY2(output.contains("data service AgentStartupCheck::ProgramMissing"), output.constData());
         // The agent would start on the copied database, not race the copy.
         QVERIFY(output.indexOf("2. base database copied") >= 0);
         QVERIFY(output.indexOf("2. base database copied") < output.indexOf("no agent program at"));
@@ -200,6 +208,33 @@ private slots:
         QRegularExpression shape(R"(^\[\d\d:\d\d\.\d\d\d int qMain\(int, char\*\*\) \d+\] main window shown)",
             QRegularExpression::MultilineOption);
         QVERIFY(shape.match(QString::fromUtf8(output)).hasMatch());
+    }
+
+    // Another program answers on the agent's port: the user is told so, and
+    // the owner list it sent is not taken for an empty database.
+    void portTakenByAnotherProgramIsTold()
+    {
+        ProgramCopy copy;
+        QVERIFY(QFile::copy(TestPaths::binary("kanoro_agent"), copy.folder() + "/kanoro_agent"));
+        QFile::setPermissions(copy.folder() + "/kanoro_agent", QFile::permissions(TestPaths::binary("kanoro_agent")));
+        TinyHttpServer other;
+        other.answer = "<html><body>Printer status</body></html>";
+        copy.agentPort = QUrl(other.url()).port();
+        copy.settings({ { "database_location", "local" } });
+        QProcess *run = copy.start(this);
+        QByteArray output;
+        QElapsedTimer clock;
+        clock.start();
+        // The stand-in answers from this loop, so read without blocking it.
+        while (clock.elapsed() < 30000 && !output.contains("data service") && run->state() != QProcess::NotRunning) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            run->waitForReadyRead(20);
+            output += run->readAll();
+        }
+        stop(run);
+        QVERIFY2(output.contains("data service AgentStartupCheck::PortTaken"), output.constData());
+        QVERIFY(output.contains(QString("port %1 is used by another program").arg(copy.agentPort).toUtf8()));
+        QVERIFY(!other.requests.isEmpty());
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QtTest>
+#include <sys/stat.h>
 
 class tst_Startup : public QObject {
     Q_OBJECT
@@ -50,15 +51,32 @@ private slots:
         Settings::instance()->setValue("language_type", "ko_KR");
     }
 
+    void baseDatabaseIsCopiedOnce_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("umask 077") << 077 << 0600;
+        QTest::newRow("umask 022") << 022 << 0644;
+        QTest::newRow("umask 002") << 002 << 0664;
+    }
     void baseDatabaseIsCopiedOnce()
     {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
         QTemporaryDir program;
         writeFile(program.filePath("kanoro.sqlite"), "base");
-        const QString folder = m_temp.dataHome() + "/deeper/Kanoro";
-        QCOMPARE(Startup::prepareDatabase(folder, program.path()), Startup::CopyResult::Copied);
+        // The base database beside the programs is open to every user.
+        QVERIFY(::chmod(QFile::encodeName(program.filePath("kanoro.sqlite")).constData(), 0666) == 0);
+        const QString folder = m_temp.dataHome() + "/deeper" + QString::number(mask) + "/Kanoro";
+        const mode_t saved = ::umask(mode_t(mask));
+        const Startup::CopyResult result = Startup::prepareDatabase(folder, program.path());
+        ::umask(saved);
+        QCOMPARE(result, Startup::CopyResult::Copied);
         QCOMPARE(readFile(folder + "/kanoro.sqlite"), QByteArray("base"));
-        // A private folder keeps the user's own permissions.
-        QVERIFY(!(QFile::permissions(folder + "/kanoro.sqlite") & QFileDevice::WriteOther));
+        // A private copy gets the user's own permissions, not the base file's.
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(folder + "/kanoro.sqlite").constData(), &info) == 0);
+        QCOMPARE(int(info.st_mode & 0777), mode);
 
         writeFile(folder + "/kanoro.sqlite", "user data");
         QCOMPARE(Startup::prepareDatabase(folder, program.path()), Startup::CopyResult::Exists);
@@ -89,14 +107,16 @@ private slots:
         writeFile(program.filePath("kanoro.sqlite"), "base");
         qputenv("KANORO_MACHINE_DATA_DIR", machine.path().toLocal8Bit());
         const QString folder = SharedDataFolder::path();
+        const mode_t saved = ::umask(077);
         const Startup::CopyResult result = Startup::prepareDatabase(folder, program.path());
+        ::umask(saved);
         qputenv("KANORO_MACHINE_DATA_DIR", m_temp.machineWideDir().toLocal8Bit());
         QCOMPARE(folder, machine.path());
         QCOMPARE(result, Startup::CopyResult::Copied);
-        const QFileDevice::Permissions perms = QFile::permissions(folder + "/kanoro.sqlite");
-        QVERIFY(perms & QFileDevice::WriteOther);
-        QVERIFY(perms & QFileDevice::ReadOther);
-        QVERIFY(perms & QFileDevice::WriteGroup);
+        // The machine-wide copy stays open to every user, whatever the umask.
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(folder + "/kanoro.sqlite").constData(), &info) == 0);
+        QCOMPARE(int(info.st_mode & 0777), 0666);
     }
 
     void userDataFolderIsTheFallback()

@@ -220,8 +220,8 @@ private slots:
     void countThatIsNotTextMeansNoOwners()
     {
         VetData *data = VetData::instance();
-        m_owners = QJsonObject { { "owner", QJsonObject { { "count", 3 } } },
-            { "owner0", QJsonObject { { "owner_idx", "o1" } } } };
+        m_owners = QJsonObject { { "return", QJsonObject { { "code", "" } } },
+            { "owner", QJsonObject { { "count", 3 } } }, { "owner0", QJsonObject { { "owner_idx", "o1" } } } };
         data->reloadOwnersList();
         waitFor({ "noOwner" });
         QCOMPARE(data->ownerCount(), 0);
@@ -243,6 +243,23 @@ private slots:
         waitFor({ "owners", "owner 0 0", "owners", "ownersLast" });
         QCOMPARE(data->ownerCount(), 2);
         QVERIFY(data->ownersList().value("owner1").isNull());
+    }
+
+    // Another program on the agent's port answers, but not as the agent: no
+    // owner list, and above all no "no owner yet" (a first run's new-owner form).
+    void answerOfAnotherProgramIsNoList()
+    {
+        VetData *data = VetData::instance();
+        m_agent.handler = [](const QJsonObject &) { return QByteArray("<html>busy</html>"); };
+        const int before = m_agent.requests.size();
+        data->reloadOwnersList();
+        QTRY_COMPARE(m_agent.requests.size(), before + 1);
+        QTest::qWait(100);
+        QVERIFY(m_recorder.events.isEmpty());
+        QCOMPARE(data->ownerCount(), 0);
+        m_agent.handler = m_handler;
+        data->reloadOwnersList();
+        waitFor({ "owners", "owner 0 0", "owners", "ownersLast" });
     }
 
     void transferFailureEmptiesTheListQuietly()

@@ -20,6 +20,9 @@
 #include "graphs/GraphRules.h"
 #include "graphs/TrendGraph.h"
 #include "graphs/TrendGraphModel.h"
+#include "logbook/LogBook1.h"
+#include "logbook/LogBook2.h"
+#include "logbook/TwoweekSummary.h"
 #include "manualentry/ManualinputDialog.h"
 #include "uikit/UIBalloonAlertView.h"
 
@@ -84,7 +87,9 @@ private slots:
     void petChangeReloads();
     void twoLoadsKeepNewest_data();
     void twoLoadsKeepNewest();
+    void goneReceiverOrGraphIsSkipped();
     void koreanPictures();
+    void twoWeekSummaryStacksViews();
 
 private:
     QList<QJsonObject> sent(const QString &cmd) const;
@@ -624,6 +629,37 @@ void TestGraphsViews::twoLoadsKeepNewest()
     settle();
 }
 
+void TestGraphsViews::goneReceiverOrGraphIsSkipped()
+{
+    auto graph = std::make_unique<DailyTrendGraph>(nullptr);
+    auto gone = std::make_unique<Receiver>();
+    Receiver kept;
+    const int before = m_proxy.requests.size();
+    m_proxy.holding = true;
+    graph->setDateRange(&m_from, &m_to, gone.get(), SLOT(loaded(QJsonObject *)));
+    graph->setDateRange(&m_from, &m_to, &kept, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(m_proxy.requests.size(), before + 2);
+    gone.reset();
+    m_proxy.holding = false;
+    for (int k = 0; k < 2; ++k) {
+        const TinyHttpServer::Request &r = m_proxy.requests.at(before + k);
+        m_proxy.respond(r, 200, QJsonDocument(m_agent.command(r.command())).toJson(QJsonDocument::Compact));
+    }
+    QTRY_COMPARE(kept.seen.size(), 1);
+
+    // A graph closed while its load is under way takes no reply.
+    m_proxy.holding = true;
+    graph->setDateRange(&m_from, &m_to, &kept, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(m_proxy.requests.size(), before + 3);
+    graph.reset();
+    m_proxy.holding = false;
+    const TinyHttpServer::Request &r = m_proxy.requests.at(before + 2);
+    m_proxy.respond(r, 200, QJsonDocument(m_agent.command(r.command())).toJson(QJsonDocument::Compact));
+    QTest::qWait(300);
+    QCOMPARE(kept.seen.size(), 1);
+    settle();
+}
+
 void TestGraphsViews::koreanPictures()
 {
     QTranslator korean;
@@ -660,6 +696,40 @@ void TestGraphsViews::koreanPictures()
     Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("en_US"));
     QCoreApplication::removeTranslator(&korean);
     QCoreApplication::installTranslator(&m_translator);
+}
+
+void TestGraphsViews::twoWeekSummaryStacksViews()
+{
+    TwoweekSummary page(nullptr);
+    page.resize(900, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // Nothing is loaded until a period is given.
+    QVERIFY(!page.trendGraph()->chartView);
+    QCOMPARE(page.trendGraph()->minimumHeight(), 400);
+    QCOMPARE(page.statistics()->maximumHeight(), 500);
+    QCOMPARE(page.grid()->minimumWidth(), 800);
+
+    m_commands.clear();
+    page.setDateRange(nullptr, nullptr);
+    QTRY_COMPARE(page.trendGraph()->model->count(), m_countA);
+    QTRY_VERIFY(sent("getLogbook1").size() >= 1);
+    QTRY_VERIFY(sent("getLogbook2").size() >= 1);
+    for (const char *cmd : { "getTrendgraph", "getLogbook2", "getLogbook1" })
+        QCOMPARE(sent(cmd).value(0).value("days").toString(), QStringLiteral("-1"));
+    settle();
+    QTest::qWait(300);
+
+    // The trend graph's pop-up is drawn onto a page through the summary.
+    TrendGraph *trend = page.trendGraph();
+    QTRY_VERIFY(trend->chartView->chart()->plotArea().width() > 100);
+    moveTo(trend->chartView, pointPos(trend->chartView, 0, 25));
+    QVERIFY(trend->popup()->isVisible());
+    QImage image(trend->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    page.renderValuePopup(&image, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
+    QVERIFY(image.pixelColor(trend->chartView->mapToParent(trend->popup()->geometry().center())) != QColor(Qt::white));
+    snapshot(&page, QStringLiteral("two_week_summary"));
 }
 
 QTEST_MAIN(TestGraphsViews)

@@ -116,6 +116,7 @@ private slots:
     void clickOpensTheEditDialog();
     void deletionReloadsTheGridFully();
     void logbookPageTabs();
+    void pictures_data();
     void pictures();
 
 private:
@@ -572,12 +573,13 @@ void TestLogbookViews::olderReplyNeverLands()
 {
     QFETCH(bool, olderLast);
     CalendarWatch calendar;
+    m_proxy.requests.clear();
+    m_proxy.holding = true;
+    // The header asks for pet A's schedule as it is made.
     LogBook1 grid;
     LogBook2 statistics;
     UserDiaryList diary;
-    settle();
-    m_proxy.requests.clear();
-    m_proxy.holding = true;
+    QTRY_COMPARE_WITH_TIMEOUT(m_proxy.requests.size(), 1, 10000);
 
     Receiver gridReceiver, statisticsReceiver, diaryReceiver;
     QString gridPetAtCall;
@@ -585,10 +587,10 @@ void TestLogbookViews::olderReplyNeverLands()
     grid.setDateRange(nullptr, nullptr, &gridReceiver, SLOT(loaded(QJsonObject *)));
     statistics.setDateRange(nullptr, nullptr, &statisticsReceiver, SLOT(loaded(QJsonObject *)));
     diary.setDateRange(nullptr, nullptr, &diaryReceiver, SLOT(loaded(QJsonObject *)));
-    QTRY_COMPARE_WITH_TIMEOUT(m_proxy.requests.size(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_proxy.requests.size(), 4, 10000);
     selectPet(m_petB);
     // Three data requests for pet B and the header's schedule request.
-    QTRY_COMPARE_WITH_TIMEOUT(m_proxy.requests.size(), 7, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_proxy.requests.size(), 8, 10000);
 
     QList<TinyHttpServer::Request> order = m_proxy.requests;
     if (olderLast)
@@ -764,10 +766,24 @@ void TestLogbookViews::logbookPageTabs()
     QCOMPARE(manualEntry.count, 1);
 }
 
+void TestLogbookViews::pictures_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en_US") << "en_US";
+    QTest::newRow("ko_KR") << "ko_KR";
+}
+
 void TestLogbookViews::pictures()
 {
+    QFETCH(QString, language);
+    QTranslator korean;
+    if (language == QLatin1String("ko_KR")) {
+        QVERIFY(korean.load(QStringLiteral(":/linguist_ko_KR.qm")));
+        QCoreApplication::installTranslator(&korean);
+    }
     const QString dir = TestPaths::artifactDir() + QStringLiteral("/logbook_");
-    const QString zone = QString::fromLocal8Bit(qgetenv("TZ")).replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString zone = language + QLatin1Char('_')
+        + QString::fromLocal8Bit(qgetenv("TZ")).replace(QLatin1Char('/'), QLatin1Char('_'));
     UserLogBook page;
     page.resize(1000, 640);
     page.show();

@@ -14,9 +14,9 @@ StubHttpServer::StubHttpServer(QObject *parent)
     });
 }
 
-bool StubHttpServer::listen(quint16 port)
+bool StubHttpServer::listen(quint16 port, const QString &address)
 {
-    return m_server.listen(QHostAddress::LocalHost, port);
+    return m_server.listen(QHostAddress(address), port);
 }
 
 void StubHttpServer::setReply(

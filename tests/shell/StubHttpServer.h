@@ -21,7 +21,7 @@ public:
     };
 
     explicit StubHttpServer(QObject *parent = nullptr);
-    bool listen(quint16 port);
+    bool listen(quint16 port, const QString &address = QStringLiteral("127.0.0.1"));
     quint16 port() const { return m_server.serverPort(); }
 
     void setReply(const QByteArray &target, int status, const QByteArray &body,

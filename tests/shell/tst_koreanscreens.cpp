@@ -19,6 +19,10 @@
 #include <QWebView>
 #include <QtTest>
 
+// The version server's stand-ins listen on its fixed ports, on an address
+// of this run's own.
+static const QString kHost = TestPaths::privateLoopback();
+
 class tst_KoreanScreens : public QObject {
     Q_OBJECT
 
@@ -58,11 +62,11 @@ private slots:
         keys.insert("end_propose", "11.1");
         keys.insert("hypoglycemia", "3.9");
         keys.insert("hyperglycemia", "13.3");
-        keys.insert(MainContentView::versionServerHostKey, "127.0.0.1");
+        keys.insert(MainContentView::versionServerHostKey, kHost);
         m_settings = std::make_unique<TempSettings>(keys);
         loadTranslator();
-        QVERIFY2(m_versions.listen(10216), "port 10216 is taken");
-        QVERIFY2(m_pages.listen(10215), "port 10215 is taken");
+        QVERIFY2(m_versions.listen(10216, kHost), "port 10216 is taken");
+        QVERIFY2(m_pages.listen(10215, kHost), "port 10215 is taken");
         m_versions.setReply("/pc_v2_kanoro/read/?key=latest_version", 200, R"({"value":"1.0.4"})");
         m_pages.setReply("/pc_v2_kanoro/read/?key=ko_KR_info_1.0.3", 200, R"({"value":"unknown"})");
     }

@@ -1,6 +1,6 @@
 // The main window against the real agent: start-up with an owner without
 // pets, the owner and pet choosers, the home summary and its ring, the
-// settings entry, navigation and the exit handshake with port 9001.
+// settings entry, navigation and the exit handshake with the local agent.
 
 #include "AgentProcess.h"
 #include "StubHttpServer.h"
@@ -34,6 +34,7 @@ class tst_MainWindow : public QObject {
     Q_OBJECT
 
     AgentProcess m_agent;
+    int m_localPort = 0;
     std::unique_ptr<TempSettings> m_settings;
     std::unique_ptr<MainView> m_window;
     QString m_petlessOwner, m_family, m_bella, m_momo;
@@ -88,6 +89,10 @@ class tst_MainWindow : public QObject {
 private slots:
     void initTestCase()
     {
+        // The local agent's port is this test's own, so runs beside it that
+        // stand in for their local agent never take it.
+        m_localPort = AgentProcess::freePort();
+        qputenv("KANORO_AGENT_PORT", QByteArray::number(m_localPort));
         QVERIFY(m_agent.start());
         m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_agent.url().toString()));
         loadTranslator();
@@ -356,9 +361,9 @@ private slots:
 
     void closingTellsTheLocalAgentToExit()
     {
-        StubHttpServer port9001;
-        QVERIFY2(port9001.listen(9001), "port 9001 is taken");
-        port9001.setReply("/", 200, R"({"return":{"code":""}})");
+        StubHttpServer localAgent;
+        QVERIFY2(localAgent.listen(quint16(m_localPort)), "the local agent's port is taken");
+        localAgent.setReply("/", 200, R"({"return":{"code":""}})");
         QElapsedTimer clock;
         clock.start();
         QTimer::singleShot(0, m_window.get(), [this] {
@@ -377,8 +382,8 @@ private slots:
         QVERIFY2(elapsed >= 940 && elapsed < 3000, qPrintable(QString::number(elapsed)));
         QVERIFY(!m_window->isVisible());
 
-        QTRY_COMPARE(port9001.requests().size(), 2);
-        for (const StubHttpServer::Request &request : port9001.requests()) {
+        QTRY_COMPARE(localAgent.requests().size(), 2);
+        for (const StubHttpServer::Request &request : localAgent.requests()) {
             QCOMPARE(request.method, QByteArray("POST"));
             QCOMPARE(request.target, QByteArray("/"));
             QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
@@ -397,8 +402,8 @@ private slots:
         MainView window(nullptr);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        StubHttpServer port9001;
-        QVERIFY2(port9001.listen(9001), "port 9001 is taken");
+        StubHttpServer localAgent;
+        QVERIFY2(localAgent.listen(quint16(m_localPort)), "the local agent's port is taken");
         QElapsedTimer clock;
         QTimer::singleShot(0, &window, [&] {
             clock.start();
@@ -413,8 +418,8 @@ private slots:
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY2(clock.elapsed() >= 940 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!window.isVisible());
-        QTRY_COMPARE(port9001.requests().size(), 1);
-        QCOMPARE(QJsonDocument::fromJson(port9001.requests().first().body).object(),
+        QTRY_COMPARE(localAgent.requests().size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(localAgent.requests().first().body).object(),
             (QJsonObject { { "ver", "1.0" }, { "cmd", "exitKanoro" } }));
     }
 };

@@ -3,6 +3,7 @@
 
 #include "StubHttpServer.h"
 #include "TempSettings.h"
+#include "TestPaths.h"
 #include "UrlCatcher.h"
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
@@ -30,6 +31,10 @@ QByteArray value(const QString &text)
     return "{\"value\":\"" + text.toUtf8() + "\"}";
 }
 } // namespace
+
+// The version server's stand-ins listen on its fixed ports, on an address
+// of this run's own.
+static const QString kHost = TestPaths::privateLoopback();
 
 class tst_VersionCheck : public QObject {
     Q_OBJECT
@@ -69,11 +74,11 @@ private slots:
     {
         // No agent: the home screen's own requests fail quietly to a closed port.
         auto keys = TempSettings::externalAgent("http://127.0.0.1:9/");
-        keys.insert(MainContentView::versionServerHostKey, "127.0.0.1");
+        keys.insert(MainContentView::versionServerHostKey, kHost);
         m_settings = std::make_unique<TempSettings>(keys);
         loadTranslator();
-        QVERIFY2(m_versions.listen(10216), "port 10216 is taken");
-        QVERIFY2(m_pages.listen(10215), "port 10215 is taken");
+        QVERIFY2(m_versions.listen(10216, kHost), "port 10216 is taken");
+        QVERIFY2(m_pages.listen(10215, kHost), "port 10215 is taken");
     }
 
     void init()
@@ -139,7 +144,7 @@ private slots:
         Settings::instance()->setTextValue(MainContentView::versionServerHostKey, "");
         auto home = newHome();
         QTest::qWait(300);
-        Settings::instance()->setTextValue(MainContentView::versionServerHostKey, "127.0.0.1");
+        Settings::instance()->setTextValue(MainContentView::versionServerHostKey, kHost);
         QVERIFY(m_versions.requests().isEmpty());
         QVERIFY(m_pages.requests().isEmpty());
         QCOMPARE(text(home.get(), "currentVersionNum_label"), QString("1.0.3"));
@@ -156,7 +161,7 @@ private slots:
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<QString>("opened");
-        const QString installer = "http://127.0.0.1:10216/files/Kanoro-1.0.4.exe";
+        const QString installer = (QStringLiteral("http://") + kHost + QStringLiteral(":10216/files/Kanoro-1.0.4.exe"));
         QTest::newRow("confirmed") << value(installer) << true << true << installer;
         QTest::newRow("closed") << value(installer) << false << true << "";
         QTest::newRow("not a web address") << value("file:///tmp/Kanoro.exe") << true << false << "";
@@ -208,8 +213,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("another page") << value("http://127.0.0.1:10215/pages/info_2.html") << true;
-        QTest::newRow("same file name") << value("http://127.0.0.1:10215/pages/info_en_US.html") << false;
+        QTest::newRow("another page") << value((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/info_2.html"))) << true;
+        QTest::newRow("same file name") << value((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/info_en_US.html"))) << false;
         QTest::newRow("unknown") << value("unknown") << false;
         QTest::newRow("not json") << QByteArray("busy") << false;
         QTest::newRow("other scheme") << value("file:///etc/hostname") << false;
@@ -224,7 +229,7 @@ private slots:
         auto home = newHome();
         QTRY_COMPARE(requestsFor(m_pages, kCurrentPage), 1);
         if (replaced) {
-            QTRY_COMPARE(home->pageView()->url().toString(), QString("http://127.0.0.1:10215/pages/info_2.html"));
+            QTRY_COMPARE(home->pageView()->url().toString(), QString((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/info_2.html"))));
             QTRY_COMPARE(home->pageView()->page()->mainFrame()->toPlainText().trimmed(), QString("News"));
         } else {
             QTest::qWait(200);
@@ -248,14 +253,14 @@ private slots:
     {
         m_versions.setReply(kLatest, 200, value("1.0.4"));
         m_pages.setReply(kCurrentPage, 200, value("unknown"));
-        m_pages.setReply(kLatestPage, 200, value("http://127.0.0.1:10215/pages/new.html"));
+        m_pages.setReply(kLatestPage, 200, value((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/new.html"))));
         m_pages.setReply("/pages/new.html", 200, "<html><body>What is new</body></html>", "text/html");
         auto home = newHome();
         QTRY_VERIFY(part(home.get(), "serverHtmlWidget")->isVisible());
         QTest::mouseClick(tab(home.get(), "latestInfoButton"), Qt::LeftButton);
         QVERIFY(!tab(home.get(), "latestInfoButton")->isEnabled());
         QVERIFY(tab(home.get(), "currentInfoButton")->isEnabled());
-        QTRY_COMPARE(home->pageView()->url().toString(), QString("http://127.0.0.1:10215/pages/new.html"));
+        QTRY_COMPARE(home->pageView()->url().toString(), QString((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/new.html"))));
 
         QTest::mouseClick(tab(home.get(), "currentInfoButton"), Qt::LeftButton);
         QVERIFY(!tab(home.get(), "currentInfoButton")->isEnabled());
@@ -267,17 +272,17 @@ private slots:
     {
         // No scripts, and no way off the web or the local pages.
         m_versions.setReply(kLatest, 200, value("1.0.3"));
-        m_pages.setReply(kCurrentPage, 200, value("http://127.0.0.1:10215/pages/tricky.html"));
+        m_pages.setReply(kCurrentPage, 200, value((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/tricky.html"))));
         m_pages.setReply("/pages/tricky.html", 200,
             "<html><head><meta http-equiv=\"refresh\" content=\"0;url=data:text/html,%3Ctitle%3Edata%3C/title%3E\">"
             "<script>document.title='script ran';</script><title>tricky</title></head>"
             "<body>tricky</body></html>",
             "text/html");
         auto home = newHome();
-        QTRY_COMPARE(home->pageView()->url().toString(), QString("http://127.0.0.1:10215/pages/tricky.html"));
+        QTRY_COMPARE(home->pageView()->url().toString(), QString((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/tricky.html"))));
         QTRY_COMPARE(home->pageView()->title(), QString("tricky"));
         QTest::qWait(400);
-        QCOMPARE(home->pageView()->url().toString(), QString("http://127.0.0.1:10215/pages/tricky.html"));
+        QCOMPARE(home->pageView()->url().toString(), QString((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/tricky.html"))));
         QCOMPARE(home->pageView()->title(), QString("tricky"));
     }
 
@@ -299,7 +304,7 @@ private slots:
         QFETCH(bool, opened);
         Settings::instance()->setTextValue(MainContentView::versionServerHostKey, "");
         auto home = newHome();
-        Settings::instance()->setTextValue(MainContentView::versionServerHostKey, "127.0.0.1");
+        Settings::instance()->setTextValue(MainContentView::versionServerHostKey, kHost);
         UrlCatcher catcher;
         NotificationCounter shutdowns;
         NotificationCenter::addObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO", "posted()");

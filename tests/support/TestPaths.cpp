@@ -31,4 +31,10 @@ QString artifactDir()
     return dir;
 }
 
+QString privateLoopback()
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    return QStringLiteral("127.%1.%2.%3").arg(1 + (pid >> 16) % 254).arg((pid >> 8) & 0xFF).arg(1 + (pid & 0xFF) % 254);
+}
+
 } // namespace TestPaths

@@ -11,4 +11,7 @@ QString binary(const QString &name);
 QString source(const QString &relativePath);
 // A folder under the build tree where tests leave pictures for people to look at.
 QString artifactDir();
+// A loopback address of this process's own (127.x.y.z, from the process id),
+// for stand-ins of servers on fixed ports: runs beside it use other addresses.
+QString privateLoopback();
 }

@@ -1,0 +1,69 @@
+// The start-up check of the data service: our agent, another program on its
+// port (answering otherwise, or not at all), no program, and one that did not
+// start.
+
+#include "AgentProcess.h"
+#include "TinyHttpServer.h"
+#include "app/AgentStartupCheck.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class tst_AgentCheck : public QObject {
+    Q_OBJECT
+
+private slots:
+    void verdicts_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<bool>("programFound");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("our agent") << "agent" << true << int(AgentStartupCheck::Running);
+        QTest::newRow("a web page") << "html" << true << int(AgentStartupCheck::PortTaken);
+        QTest::newRow("an HTTP error") << "404" << true << int(AgentStartupCheck::PortTaken);
+        QTest::newRow("a JSON service") << "json" << true << int(AgentStartupCheck::PortTaken);
+        QTest::newRow("a program that never answers") << "silent" << true << int(AgentStartupCheck::PortTaken);
+        QTest::newRow("another program, ours missing") << "html" << false << int(AgentStartupCheck::PortTaken);
+        QTest::newRow("no program") << "closed" << false << int(AgentStartupCheck::ProgramMissing);
+        QTest::newRow("started but never listening") << "closed" << true << int(AgentStartupCheck::NotStarted);
+    }
+
+    void verdicts()
+    {
+        QFETCH(QString, peer);
+        QFETCH(bool, programFound);
+        QFETCH(int, expected);
+        AgentProcess agent;
+        TinyHttpServer server;
+        QString url = server.url();
+        if (peer == "agent") {
+            QVERIFY(agent.start());
+            url = agent.url().toString();
+        } else if (peer == "html") {
+            server.answer = "<html><body>Welcome</body></html>";
+        } else if (peer == "404") {
+            server.status = 404;
+        } else if (peer == "json") {
+            server.answer = R"({"status":"ok"})";
+        } else if (peer == "silent") {
+            server.holding = true;
+        } else if (peer == "closed") {
+            url = QStringLiteral("http://127.0.0.1:%1/").arg(AgentProcess::freePort());
+        }
+        AgentStartupCheck check(url, programFound);
+        QSignalSpy finished(&check, &AgentStartupCheck::finished);
+        QElapsedTimer clock;
+        clock.start();
+        check.start(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        // A started agent may not listen yet: refusals are retried until the deadline.
+        if (expected == AgentStartupCheck::NotStarted)
+            QVERIFY(clock.elapsed() >= 1200);
+        QCOMPARE(int(check.state()), expected);
+        QCOMPARE(int(AgentStartupCheck::lastState()), expected);
+        QCOMPARE(AgentStartupCheck::message(check.state(), 9001).isEmpty(), expected == AgentStartupCheck::Running);
+    }
+};
+
+QTEST_MAIN(tst_AgentCheck)
+#include "tst_agentcheck.moc"
