@@ -1,5 +1,7 @@
 #include "ViewReportMain.h"
 
+#include "MailDialogView.h"
+#include "PrintDialogView.h"
 #include "ReportRules.h"
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
@@ -213,12 +215,21 @@ void ViewReportMain::calenderRangeChanged(QDate from, QDate to)
 
 void ViewReportMain::on_mailButton_clicked()
 {
-    qDebug() << "mail dialog is not part of this build yet";
+    const QDate from = ui->calendarFromTo->fromDate();
+    const QDate to = ui->calendarFromTo->toDate();
+    auto *dialog = new MailDialogView(&from, &to, ui->reportListComboBox->currentIndex(),
+        ui->reportDataDurationComboBox->currentIndex(), nullptr);
+    connect(dialog, &MailDialogView::sendMailComplete, this, &ViewReportMain::sendMailComplete);
+    dialog->exec();
 }
 
 void ViewReportMain::on_printButton_clicked()
 {
-    qDebug() << "print dialog is not part of this build yet";
+    const QDate from = ui->calendarFromTo->fromDate();
+    const QDate to = ui->calendarFromTo->toDate();
+    auto *dialog = new PrintDialogView(&from, &to, ui->reportListComboBox->currentIndex(),
+        ui->reportDataDurationComboBox->currentIndex(), nullptr);
+    dialog->exec();
 }
 
 void ViewReportMain::on_exportButton_clicked()

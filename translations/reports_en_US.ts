@@ -185,4 +185,155 @@
         <translation>The report file could not be written.</translation>
     </message>
 </context>
+<context>
+    <name>PrintDialogView</name>
+    <message>
+        <source>PRINT_TEXT_TITLE</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>PRINT_REPORT_TYPE</source>
+        <translation>Select Report Type</translation>
+    </message>
+    <message>
+        <source>PRINT_PERIOD</source>
+        <translation>Printing Period</translation>
+    </message>
+    <message>
+        <source>PRINT_SELECT_ALL_DE</source>
+        <translation>Select All/De-select</translation>
+    </message>
+    <message>
+        <source>PRINT_TREND_GRAPH</source>
+        <translation>Trend Graph</translation>
+    </message>
+    <message>
+        <source>PRINT_AVERAGE_ANALYSIS_GRAPH</source>
+        <translation>Average Analysis</translation>
+    </message>
+    <message>
+        <source>PRINT_DAILY_TREND_GRAPH</source>
+        <translation>Daily Trend</translation>
+    </message>
+    <message>
+        <source>PRINT_LOGBOOK</source>
+        <translation>Logbook</translation>
+    </message>
+    <message>
+        <source>PRINT_DIARY_LIST</source>
+        <translation>Diary List</translation>
+    </message>
+    <message>
+        <source>PRINT_1DAYS</source>
+        <translation>1day</translation>
+    </message>
+    <message>
+        <source>PRINT_3DAYS</source>
+        <translation>3days</translation>
+    </message>
+    <message>
+        <source>PRINT_7DAYS</source>
+        <translation>7days</translation>
+    </message>
+    <message>
+        <source>PRINT_14DAYS</source>
+        <translation>14days</translation>
+    </message>
+    <message>
+        <source>PRINT_30DAYS</source>
+        <translation>30days</translation>
+    </message>
+    <message>
+        <source>PRINT_60DAYS</source>
+        <translation>60days</translation>
+    </message>
+    <message>
+        <source>PRINT_90DAYS</source>
+        <translation>90days</translation>
+    </message>
+    <message>
+        <source>PRINT_ALL_DATA</source>
+        <translation>All Data</translation>
+    </message>
+    <message>
+        <source>PRINT_NO_INSTALLED_PRINT_POPUP</source>
+        <translation>There is no installed printer. 
+Please set up the printer.</translation>
+    </message>
+    <message>
+        <source>PRINT_START_FAIL_POPUP</source>
+        <translation>The printer could not be started.</translation>
+    </message>
+</context>
+<context>
+    <name>MailDialogView</name>
+    <message>
+        <source>MAIL_TEXT_TITLE</source>
+        <translation>Send Email</translation>
+    </message>
+    <message>
+        <source>MAIL_REPORT_TYPE</source>
+        <translation>Select Report Type</translation>
+    </message>
+    <message>
+        <source>MAIL_PERIOD</source>
+        <translation>Select Period</translation>
+    </message>
+    <message>
+        <source>MAIL_SELECT_ALL_DE</source>
+        <translation>Select All/De-select</translation>
+    </message>
+    <message>
+        <source>MAIL_TREND_GRAPH</source>
+        <translation>Trend Graph</translation>
+    </message>
+    <message>
+        <source>MAIL_AVERAGE_ANALYSIS_GRAPH</source>
+        <translation>Average Analysis</translation>
+    </message>
+    <message>
+        <source>MAIL_DAILY_TREND_GRAPH</source>
+        <translation>Daily Trend</translation>
+    </message>
+    <message>
+        <source>MAIL_LOGBOOK</source>
+        <translation>Logbook</translation>
+    </message>
+    <message>
+        <source>MAIL_DIARY_LIST</source>
+        <translation>Diary List</translation>
+    </message>
+    <message>
+        <source>MAIL_1DAY</source>
+        <translation>1day</translation>
+    </message>
+    <message>
+        <source>MAIL_3DAYS</source>
+        <translation>3days</translation>
+    </message>
+    <message>
+        <source>MAIL_7DAYS</source>
+        <translation>7days</translation>
+    </message>
+    <message>
+        <source>MAIL_14DAYS</source>
+        <translation>14days</translation>
+    </message>
+    <message>
+        <source>MAIL_30DAYS</source>
+        <translation>30days</translation>
+    </message>
+    <message>
+        <source>MAIL_60DAYS</source>
+        <translation>60days</translation>
+    </message>
+    <message>
+        <source>MAIL_90DAYS</source>
+        <translation>90days</translation>
+    </message>
+    <message>
+        <source>MAIL_ALL_DATA</source>
+        <translation>All Data</translation>
+    </message>
+</context>
 </TS>

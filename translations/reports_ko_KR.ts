@@ -185,4 +185,155 @@
         <translation>리포트 파일을 저장할 수 없습니다.</translation>
     </message>
 </context>
+<context>
+    <name>PrintDialogView</name>
+    <message>
+        <source>PRINT_TEXT_TITLE</source>
+        <translation>인쇄</translation>
+    </message>
+    <message>
+        <source>PRINT_REPORT_TYPE</source>
+        <translation>리포트 종류 선택</translation>
+    </message>
+    <message>
+        <source>PRINT_PERIOD</source>
+        <translation>인쇄 기간</translation>
+    </message>
+    <message>
+        <source>PRINT_SELECT_ALL_DE</source>
+        <translation>전체 선택/해제</translation>
+    </message>
+    <message>
+        <source>PRINT_TREND_GRAPH</source>
+        <translation>추세 그래프</translation>
+    </message>
+    <message>
+        <source>PRINT_AVERAGE_ANALYSIS_GRAPH</source>
+        <translation>평균 분석</translation>
+    </message>
+    <message>
+        <source>PRINT_DAILY_TREND_GRAPH</source>
+        <translation>일별 추세</translation>
+    </message>
+    <message>
+        <source>PRINT_LOGBOOK</source>
+        <translation>로그북</translation>
+    </message>
+    <message>
+        <source>PRINT_DIARY_LIST</source>
+        <translation>다이어리 목록</translation>
+    </message>
+    <message>
+        <source>PRINT_1DAYS</source>
+        <translation>1일</translation>
+    </message>
+    <message>
+        <source>PRINT_3DAYS</source>
+        <translation>3일</translation>
+    </message>
+    <message>
+        <source>PRINT_7DAYS</source>
+        <translation>7일</translation>
+    </message>
+    <message>
+        <source>PRINT_14DAYS</source>
+        <translation>14일</translation>
+    </message>
+    <message>
+        <source>PRINT_30DAYS</source>
+        <translation>30일</translation>
+    </message>
+    <message>
+        <source>PRINT_60DAYS</source>
+        <translation>60일</translation>
+    </message>
+    <message>
+        <source>PRINT_90DAYS</source>
+        <translation>90일</translation>
+    </message>
+    <message>
+        <source>PRINT_ALL_DATA</source>
+        <translation>전체 데이터</translation>
+    </message>
+    <message>
+        <source>PRINT_NO_INSTALLED_PRINT_POPUP</source>
+        <translation>설치된 프린터가 없습니다. 
+프린터를 설정하세요.</translation>
+    </message>
+    <message>
+        <source>PRINT_START_FAIL_POPUP</source>
+        <translation>프린터를 시작할 수 없습니다.</translation>
+    </message>
+</context>
+<context>
+    <name>MailDialogView</name>
+    <message>
+        <source>MAIL_TEXT_TITLE</source>
+        <translation>이메일 보내기</translation>
+    </message>
+    <message>
+        <source>MAIL_REPORT_TYPE</source>
+        <translation>리포트 종류 선택</translation>
+    </message>
+    <message>
+        <source>MAIL_PERIOD</source>
+        <translation>기간 선택</translation>
+    </message>
+    <message>
+        <source>MAIL_SELECT_ALL_DE</source>
+        <translation>전체 선택/해제</translation>
+    </message>
+    <message>
+        <source>MAIL_TREND_GRAPH</source>
+        <translation>추세 그래프</translation>
+    </message>
+    <message>
+        <source>MAIL_AVERAGE_ANALYSIS_GRAPH</source>
+        <translation>평균 분석</translation>
+    </message>
+    <message>
+        <source>MAIL_DAILY_TREND_GRAPH</source>
+        <translation>일별 추세</translation>
+    </message>
+    <message>
+        <source>MAIL_LOGBOOK</source>
+        <translation>로그북</translation>
+    </message>
+    <message>
+        <source>MAIL_DIARY_LIST</source>
+        <translation>다이어리 목록</translation>
+    </message>
+    <message>
+        <source>MAIL_1DAY</source>
+        <translation>1일</translation>
+    </message>
+    <message>
+        <source>MAIL_3DAYS</source>
+        <translation>3일</translation>
+    </message>
+    <message>
+        <source>MAIL_7DAYS</source>
+        <translation>7일</translation>
+    </message>
+    <message>
+        <source>MAIL_14DAYS</source>
+        <translation>14일</translation>
+    </message>
+    <message>
+        <source>MAIL_30DAYS</source>
+        <translation>30일</translation>
+    </message>
+    <message>
+        <source>MAIL_60DAYS</source>
+        <translation>60일</translation>
+    </message>
+    <message>
+        <source>MAIL_90DAYS</source>
+        <translation>90일</translation>
+    </message>
+    <message>
+        <source>MAIL_ALL_DATA</source>
+        <translation>전체 데이터</translation>
+    </message>
+</context>
 </TS>

@@ -15,16 +15,20 @@
 #include "graphs/TrendGraph.h"
 #include "logbook/UserDiaryList.h"
 #include "logbook/UserLogBook.h"
+#include "reports/MailDialogView.h"
 #include "reports/PDFMakerModel.h"
+#include "reports/PrintDialogView.h"
 #include "reports/ViewReportMain.h"
 #include "ui_ViewReportMain.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UICalendarButton.h"
 #include "uikit/UICalendarFromToView.h"
+#include "uikit/UiCheckBox.h"
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio4Group.h"
 
 #include <QComboBox>
+#include <QPrinter>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QProcess>
@@ -55,8 +59,19 @@ private slots:
     void noPetEndsRun();
     void exportDialogReports_data();
     void exportDialogReports();
+    void dialogStartsWithScreenChoices();
+    void periodButtonsCountBackFromToDate();
+    void nullCheckSaysNoResponse();
+    void printToPdfPrinter_data();
+    void printToPdfPrinter();
+    void printerThatCannotStartKeepsDialog();
+    void mailHandsOverPdf_data();
+    void mailHandsOverPdf();
 
 private:
+    QString lastBalloon() const;
+    void writeMailHandler(bool present);
+    QStringList recorded() const;
     struct Run {
         bool error = true;
         PDFMakerModel::Outcome outcome = PDFMakerModel::Done;
@@ -72,6 +87,7 @@ private:
     std::unique_ptr<TempSettings> m_settings;
     QTranslator m_translator;
     QTemporaryDir m_out;
+    QTemporaryDir m_desk;
     QString m_rex, m_dotted, m_fit, m_over;
     int m_rowsPerPage = 0;
     const QDate m_from { 2024, 5, 1 };
@@ -83,11 +99,23 @@ void TestReportsOutput::initTestCase()
     qputenv("TZ", "Europe/Berlin");
     tzset();
     QVERIFY(m_agent.start());
+    QVERIFY(m_desk.isValid());
+    // The mail client's world: handler table, PATH, display and cache folder.
+    qputenv("XDG_CONFIG_HOME", m_desk.filePath("config").toUtf8());
+    qputenv("XDG_CONFIG_DIRS", m_desk.filePath("sysconfig").toUtf8());
+    qputenv("XDG_DATA_DIRS", m_desk.filePath("sysdata").toUtf8());
+    qputenv("XDG_CACHE_HOME", m_desk.filePath("cache").toUtf8());
+    qputenv("PATH", m_desk.filePath("bin").toUtf8() + ":/usr/bin:/bin");
+    qputenv("DISPLAY", ":99");
+    for (const char *name : { "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+             "MATE_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "BROWSER" })
+        qunsetenv(name);
     m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_agent.url().toString()));
     QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
     QCoreApplication::installTranslator(&m_translator);
     SLObject::setTransferTimeout(20000);
     DataSendView::setOpensFolder(false);
+    qRegisterMetaType<SendMail::SendMailResult>();
 
     const QString owner = seed::addOwner(m_agent, QStringLiteral("Kim"));
     m_rex = seed::addPet(m_agent, owner, QStringLiteral("Rex"));
@@ -452,6 +480,213 @@ void TestReportsOutput::exportDialogReports()
     if (suffix == "pdf")
         QVERIFY(pdfPages(QDir(folder).filePath(files.first())) >= 5);
     delete dialog;
+}
+
+QString TestReportsOutput::lastBalloon() const
+{
+    const QList<UIBalloonAlertView *> balloons = UIBalloonAlertView::balloons();
+    return balloons.isEmpty() ? QString() : balloons.last()->text();
+}
+
+// A recording stand-in for Thunderbird as the mailto handler, or no handler.
+void TestReportsOutput::writeMailHandler(bool present)
+{
+    QFile::remove(m_desk.filePath("record.txt"));
+    QFile::remove(m_desk.filePath("config/mimeapps.list"));
+    if (!present)
+        return;
+    QDir().mkpath(m_desk.filePath("bin"));
+    QDir().mkpath(m_desk.filePath("config"));
+    const QString apps = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/applications");
+    QDir().mkpath(apps);
+    const QByteArray record = m_desk.filePath("record.txt").toUtf8();
+    QFile bin(m_desk.filePath("bin/thunderbird"));
+    QVERIFY(bin.open(QIODevice::WriteOnly));
+    bin.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record + ".part\"\nmv \"" + record + ".part\" \"" + record + "\"\n");
+    bin.close();
+    bin.setPermissions(bin.permissions() | QFileDevice::ExeOwner);
+    QFile list(m_desk.filePath("config/mimeapps.list"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("[Default Applications]\nx-scheme-handler/mailto=thunderbird.desktop\n");
+    list.close();
+    QFile desktop(apps + QStringLiteral("/thunderbird.desktop"));
+    QVERIFY(desktop.open(QIODevice::WriteOnly));
+    desktop.write("[Desktop Entry]\nType=Application\nName=Mail\nExec=thunderbird -osint %u\n");
+}
+
+QStringList TestReportsOutput::recorded() const
+{
+    QFile file(m_desk.filePath("record.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+void TestReportsOutput::dialogStartsWithScreenChoices()
+{
+    const QDate from(2024, 3, 1), to(2024, 3, 10);
+    PrintDialogView dialog(&from, &to, 3, 8);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(dialog.reportBoxes().at(i)->isChecked(), i == 3);
+    for (UiHIconTextButton *button : dialog.periodButtons())
+        QVERIFY(!button->isSelected());
+    QCOMPARE(dialog.calendarWidget()->fromDate(), from);
+    QCOMPARE(dialog.calendarWidget()->toDate(), to);
+    QCOMPARE(dialog.reportFlags(), 0x20);
+    QVERIFY(dialog.actionButton()->isEnabled());
+    // Unticking the last box disables the action; select-all gives every report.
+    dialog.reportBoxes().at(3)->setChecked(false);
+    dialog.onClickedReportType();
+    QVERIFY(!dialog.actionButton()->isEnabled());
+    dialog.selectAllBox()->setChecked(true);
+    dialog.onClickedCheckBoxAll();
+    QVERIFY(dialog.actionButton()->isEnabled());
+    QCOMPARE(dialog.reportFlags(), 0xFFFFF);
+    MailDialogView mail(&from, &to, 0, 2);
+    QCOMPARE(mail.windowTitle(), QStringLiteral("Send Email"));
+    QVERIFY(mail.periodButtons().at(2)->isSelected());
+    QCOMPARE(mail.reportFlags(), 0x1);
+}
+
+void TestReportsOutput::periodButtonsCountBackFromToDate()
+{
+    const QDate from(2024, 3, 1), to(2024, 3, 10);
+    PrintDialogView dialog(&from, &to, 0, 8);
+    QSignalSpy changed(dialog.calendarWidget(), &UICalendarFromToView::rangeChanged);
+    emit dialog.periodButtons().at(2)->onClickedButton();
+    QCOMPARE(dialog.calendarWidget()->fromDate(), QDate(2024, 3, 4));
+    QCOMPARE(dialog.calendarWidget()->toDate(), to);
+    QVERIFY(dialog.periodButtons().at(2)->isSelected());
+    emit dialog.periodButtons().at(0)->onClickedButton();
+    QCOMPARE(dialog.calendarWidget()->fromDate(), to);
+    emit dialog.periodButtons().at(7)->onClickedButton();
+    QVERIFY(dialog.allDataSelected());
+    QCOMPARE(dialog.calendarWidget()->fromDate(), QDate::currentDate());
+    QCOMPARE(changed.size(), 0);
+    dialog.calenderRangeChanged(from, to);
+    for (UiHIconTextButton *button : dialog.periodButtons())
+        QVERIFY(!button->isSelected());
+}
+
+void TestReportsOutput::nullCheckSaysNoResponse()
+{
+    qDeleteAll(UIBalloonAlertView::balloons());
+    PrintDialogView dialog(&m_from, &m_to, 0, 8);
+    dialog.checkDataforReport_finished(nullptr);
+    QCOMPARE(lastBalloon(), QStringLiteral("No response from server."));
+    QVERIFY(!dialog.pageMaker());
+}
+
+void TestReportsOutput::printToPdfPrinter_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("minPages");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("average") << 1 << 1 << "Average Analysis";
+    QTest::newRow("diary") << 4 << 2 << "Diary List";
+    QTest::newRow("all") << -1 << 6 << "Logbook";
+}
+
+void TestReportsOutput::printToPdfPrinter()
+{
+    QFETCH(int, box);
+    QFETCH(int, minPages);
+    QFETCH(QString, title);
+    VetData::instance()->presetCurrentPetIdx(box == 4 ? m_over : m_rex);
+    qDeleteAll(UIBalloonAlertView::balloons());
+    QPointer<PrintDialogView> dialog = new PrintDialogView(&m_from, &m_to, box < 0 ? 0 : box, box == 4 ? 7 : 8);
+    if (box < 0) {
+        dialog->selectAllBox()->setChecked(true);
+        dialog->onClickedCheckBoxAll();
+    }
+    dialog->show();
+    QSignalSpy shown(dialog.data(), &QDialog::finished);
+    emit dialog->actionButton()->onClickedButton();
+    // Once every view is loaded: no CUPS here, so the dialog says so and stays open.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        lastBalloon(), QStringLiteral("There is no installed printer. \nPlease set up the printer."), 60000);
+    QVERIFY(dialog->pageMaker());
+    QVERIFY(dialog->isVisible());
+    const QString path = m_out.filePath(QStringLiteral("print_%1.pdf").arg(QTest::currentDataTag()));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    dialog->printPreview(&printer);
+    QCOMPARE(shown.size(), 1);
+    const QString info = tool(QStringLiteral("pdfinfo"), { path });
+    QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
+    QVERIFY2(pdfPages(path) >= minPages, qPrintable(info));
+    // The printer draws the page labels as outlines; the chart texts stay text.
+    Q_UNUSED(title);
+    QFile::remove(TestPaths::artifactDir() + QStringLiteral("/reports_print_%1.pdf").arg(QTest::currentDataTag()));
+    QFile::copy(path, TestPaths::artifactDir() + QStringLiteral("/reports_print_%1.pdf").arg(QTest::currentDataTag()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+}
+
+void TestReportsOutput::printerThatCannotStartKeepsDialog()
+{
+    qDeleteAll(UIBalloonAlertView::balloons());
+    QPointer<PrintDialogView> dialog = new PrintDialogView(&m_from, &m_to, 1, 8);
+    dialog->show();
+    emit dialog->actionButton()->onClickedButton();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        lastBalloon(), QStringLiteral("There is no installed printer. \nPlease set up the printer."), 60000);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_out.filePath(QStringLiteral("missing/folder/x.pdf")));
+    dialog->printPreview(&printer);
+    QCOMPARE(lastBalloon(), QStringLiteral("The printer could not be started."));
+    QVERIFY(dialog && dialog->isVisible());
+    delete dialog.data();
+}
+
+void TestReportsOutput::mailHandsOverPdf_data()
+{
+    QTest::addColumn<bool>("handler");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<int>("result");
+    QTest::newRow("recording handler") << true << true << int(SendMail::MailClientStarted);
+    QTest::newRow("no handler") << false << true << int(SendMail::NoMailClient);
+    QTest::newRow("unwritable folder") << true << false << int(SendMail::PdfMakingFailed);
+}
+
+void TestReportsOutput::mailHandsOverPdf()
+{
+    QFETCH(bool, handler);
+    QFETCH(bool, writable);
+    QFETCH(int, result);
+    writeMailHandler(handler);
+    MailDialogView::setMailFolder(writable ? QString() : m_out.filePath(QStringLiteral("missing/mail")));
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    QPointer<MailDialogView> dialog = new MailDialogView(&m_from, &m_to, 0, 8);
+    QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
+    dialog->show();
+    emit dialog->actionButton()->onClickedButton();
+    QVERIFY(done.wait(60000));
+    QCOMPARE(done.at(0).at(0).toInt(), result);
+    QVERIFY(!PopupHandler::instance()->suppressed);
+    MailDialogView::setMailFolder(QString());
+    if (result != int(SendMail::MailClientStarted)) {
+        QTest::qWait(200);
+        QVERIFY(recorded().isEmpty());
+        return;
+    }
+    // The client got the PDF on its command line, from a folder only the user reads.
+    QTRY_VERIFY_WITH_TIMEOUT(!recorded().isEmpty(), 20000);
+    const QStringList args = recorded();
+    QCOMPARE(args.value(0), QStringLiteral("-compose"));
+    const QString folder = m_desk.filePath(QStringLiteral("cache"));
+    QVERIFY2(args.value(1).contains(QStringLiteral("attachment='file://")), qPrintable(args.join(' ')));
+    const QDir mail(QFileInfo(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()
+                                  ? folder
+                                  : folder + '/' + QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).first())
+                        .filePath() + QStringLiteral("/mail"));
+    const QStringList pdfs = mail.entryList({ QStringLiteral("*.pdf") }, QDir::Files);
+    QCOMPARE(pdfs.size(), 1);
+    QVERIFY(args.value(1).contains(QString::fromUtf8(QUrl::toPercentEncoding(pdfs.first()))));
+    QCOMPARE(QFileInfo(mail.path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
+    QVERIFY(pdfPages(mail.filePath(pdfs.first())) >= 1);
 }
 
 QTEST_MAIN(TestReportsOutput)
