@@ -188,9 +188,11 @@ void socketOptions(int sock)
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
-// A refusal that carries nothing but a code; the connection is closed after it.
+// A refusal that carries nothing but a code, given before the body was read;
+// the connection is closed after it.
 void refuse(httplib::Response &res, int status)
 {
+    agent::AgentServer::closeAfterAnswer(true);
     res.status = status;
     res.set_header("Connection", "close");
     res.body = agent::Agent::codeOnly("re003");
@@ -211,7 +213,6 @@ void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck 
         if (!why)
             return httplib::Server::HandlerResponse::Unhandled;
         qWarning() << "refused:" << why;
-        agent::AgentServer::closeAfterAnswer(true);
         refuse(res, forbidden ? 403 : 200);
         return httplib::Server::HandlerResponse::Handled;
     });
@@ -227,10 +228,7 @@ void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck 
             agent::BodyBudget::Hold hold(g_bodyBudget);
             if (announced > kUnbudgetedBody && !hold.growTo(announced, kBodyWait)) {
                 qWarning() << "no room for a body of" << announced << "bytes";
-                agent::AgentServer::closeAfterAnswer(true);
-                res.status = 200;
-                res.body = agent::Agent::codeOnly("re003");
-                res.set_header("Content-Type", kContentType);
+                refuse(res, 200);
                 return;
             }
             agent::AgentServer::restartClock();
@@ -278,7 +276,8 @@ void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck 
                 },
                 [held, &agent](bool) { agent.recycle(std::move(*held)); });
         });
-    // Every answer is HTTP 200 with a reply code, refusals included.
+    // Every answer carries a reply code, with HTTP 200 except where someone who
+    // may not send commands is refused (403).
     server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
         if (res.status == 403)
             return; // a refusal of ours, already written

@@ -31,13 +31,54 @@ struct Reading {
     qint64 moment = 0;
 };
 
-void setMoment(Reading &r, qint64 ms)
+void appendDigits(QString &out, int value, int width)
+{
+    QChar digits[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        digits[i] = QLatin1Char(char('0' + value % 10));
+    out.append(digits, width);
+}
+
+// The moment as Settings writes it (ISO 8601 with the local offset, Z for
+// none), without its general formatting, which dominates a large import.
+QString isoText(const QDateTime &at)
+{
+    const QDate d = at.date();
+    const QTime t = at.time();
+    if (d.year() < 1000 || d.year() > 9999 || t.msec() != 0)
+        return Settings::toIsoDateTimeString(at);
+    QString out;
+    out.reserve(25);
+    appendDigits(out, d.year(), 4);
+    out += QLatin1Char('-');
+    appendDigits(out, d.month(), 2);
+    out += QLatin1Char('-');
+    appendDigits(out, d.day(), 2);
+    out += QLatin1Char('T');
+    appendDigits(out, t.hour(), 2);
+    out += QLatin1Char(':');
+    appendDigits(out, t.minute(), 2);
+    out += QLatin1Char(':');
+    appendDigits(out, t.second(), 2);
+    int offset = at.offsetFromUtc();
+    if (offset == 0) {
+        out += QLatin1Char('Z');
+        return out;
+    }
+    out += offset < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    offset = qAbs(offset) / 60;
+    appendDigits(out, offset / 60, 2);
+    out += QLatin1Char(':');
+    appendDigits(out, offset % 60, 2);
+    return out;
+}
+
+void setMoment(Reading &r, const QDateTime &at)
 {
     r.dated = true;
-    r.moment = ms;
-    const QString msText = QString::number(ms);
-    r.object.insert(QStringLiteral("dDate"), msText);
-    r.object.insert(QStringLiteral("time"), Settings::msecsToIsoDateTimeString(msText));
+    r.moment = at.toMSecsSinceEpoch();
+    r.object.insert(QStringLiteral("dDate"), QString::number(r.moment));
+    r.object.insert(QStringLiteral("time"), isoText(at));
 }
 
 // Column `column` (from 0) of an export line or row.
@@ -46,10 +87,9 @@ void setColumn(Reading &r, int column, const QString &text, const QString &order
     QJsonObject &o = r.object;
     switch (column) {
     case 0: {
-        bool ok = false;
-        const qint64 ms = parseImportDate(order, text, &ok);
-        if (ok)
-            setMoment(r, ms);
+        const QDateTime at = readMoment(order, text);
+        if (at.isValid())
+            setMoment(r, at);
         return;
     }
     case 1:
@@ -137,15 +177,14 @@ int monthFromName(const QString &name)
     return 0;
 }
 
-qint64 parseImportDate(const QString &dateOrder, const QString &text, bool *ok)
+QDateTime readMoment(const QString &dateOrder, const QString &text)
 {
-    *ok = false;
     if (text.isEmpty())
-        return 0;
+        return QDateTime();
     const QString order = dateOrder.isEmpty() ? kDefaultOrder : dateOrder;
     const QStringList parts = text.split(QLatin1Char(' '));
     if (parts.size() < 2 || parts.at(1).isEmpty())
-        return 0;
+        return QDateTime();
     const QString &datePart = parts.at(0);
     QStringList d;
     if (datePart.contains(QLatin1Char('/')))
@@ -153,7 +192,7 @@ qint64 parseImportDate(const QString &dateOrder, const QString &text, bool *ok)
     else if (datePart.contains(QLatin1Char('-')))
         d = datePart.split(QLatin1Char('-'));
     else
-        return 0;
+        return QDateTime();
     const QStringList t = parts.at(1).split(QLatin1Char(':'));
     const int hour = number(t.value(0)), minute = number(t.value(1)), second = number(t.value(2));
     int year = 0, month = 0, day = 0;
@@ -173,12 +212,15 @@ qint64 parseImportDate(const QString &dateOrder, const QString &text, bool *ok)
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
-        return 0;
-    const QDateTime at(date, time, Qt::LocalTime);
-    if (!at.isValid())
-        return 0;
-    *ok = true;
-    return at.toMSecsSinceEpoch();
+        return QDateTime();
+    return QDateTime(date, time, Qt::LocalTime);
+}
+
+qint64 parseImportDate(const QString &dateOrder, const QString &text, bool *ok)
+{
+    const QDateTime at = readMoment(dateOrder, text);
+    *ok = at.isValid();
+    return *ok ? at.toMSecsSinceEpoch() : 0;
 }
 
 QList<QStringList> splitCsvRecords(const QString &text)
@@ -532,11 +574,10 @@ Result readDiary(const QStringList &lines)
             case Time: {
                 // The date of the line (or of the line before) with this time;
                 // the date text itself does not grow.
-                bool ok = false;
-                const qint64 ms = parseImportDate(QString(), dateText + QLatin1Char(' ') + field, &ok);
-                r.dated = ok;
-                if (ok)
-                    setMoment(r, ms);
+                const QDateTime at = readMoment(QString(), dateText + QLatin1Char(' ') + field);
+                r.dated = at.isValid();
+                if (r.dated)
+                    setMoment(r, at);
                 break;
             }
             case Cs:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -30,6 +31,8 @@ struct Result {
 // Milliseconds since the epoch of a date-time text; ok false when the text has
 // no date and time that can be read.
 qint64 parseImportDate(const QString &dateOrder, const QString &text, bool *ok);
+// The same as a local date-time; invalid when the text cannot be read.
+QDateTime readMoment(const QString &dateOrder, const QString &text);
 int monthFromName(const QString &name);
 
 // The records of a comma-separated text, one per line, split at commas. A

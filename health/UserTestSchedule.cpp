@@ -290,10 +290,8 @@ void UserTestSchedule::onHourSpinBoxValueChanged(QString strHour)
         slot = 0;
     if (!editsCurrentPet())
         return;
-    Q_UNUSED(strHour)
     const int minute = m_minuteBoxes.at(slot)->valueText().toInt();
-    applyStep(slot,
-        TestTimeRules::hourClicked(m_slotMinutes, slot, isShownAsPm(slot), m_hourBoxes.at(slot)->value(), minute));
+    applyStep(slot, TestTimeRules::hourClicked(m_slotMinutes, slot, isShownAsPm(slot), strHour.toInt(), minute));
 }
 
 void UserTestSchedule::onMinuteSpinBoxValueChanged(QString strMinute)

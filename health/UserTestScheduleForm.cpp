@@ -249,6 +249,8 @@ void UserTestScheduleForm::setupUi(QWidget *page)
         QLabel *after = labelIn(afterHolder, QLatin1String(n.afterLayout), QStringLiteral("label1_2_") + k);
         after->setStyleSheet(QLatin1String(kAmPm));
         after->setAlignment(Qt::AlignCenter);
+        // Keeps "AM"/"PM" off the wave that follows it.
+        after->setContentsMargins(0, 0, 6, 0);
         afterTimeLabels << after;
         grid->addWidget(afterHolder, row, 11);
 

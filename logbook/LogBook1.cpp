@@ -68,10 +68,7 @@ void LogBook1::setLegend()
 
 void LogBook1::setDateRange(const QDate *from, const QDate *to, QObject *receiver, const char *slot)
 {
-    // Half a period is no period: it loads all data like none.
-    const bool period = from && to;
-    m_model->fromDate = period ? std::optional<QDate>(*from) : std::nullopt;
-    m_model->toDate = period ? std::optional<QDate>(*to) : std::nullopt;
+    m_model->period.set(from, to);
     m_model->petIdx = VetData::instance()->currentPetIdx();
     m_model->getLogbook1(receiver, slot);
 }

@@ -18,9 +18,8 @@ LogBook1Model::~LogBook1Model() = default;
 
 void LogBook1Model::getLogbook1(QObject *receiver, const char *slot)
 {
-    const QDate *from = fromDate ? &*fromDate : nullptr;
-    const QDate *to = toDate ? &*toDate : nullptr;
-    m_loader->send(buildReadingCommand(QStringLiteral("getLogbook1"), petIdx, from, to), receiver, slot);
+    m_loader->send(
+        buildReadingCommand(QStringLiteral("getLogbook1"), petIdx, period.from(), period.to()), receiver, slot);
 }
 
 void LogBook1Model::finished_getTrendgraph(QJsonObject *result)
@@ -59,7 +58,7 @@ void LogBook1Model::setLogbookDataFormDb(QJsonObject reply)
         }
     }
 
-    if (!fromDate) {
+    if (period.isAll()) {
         if (count != 0)
             announceDataPeriod(this, reply);
         else

@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class LatestReplyLoader;
 
@@ -43,8 +42,7 @@ public:
     // one before it: only then may the grid keep the rows it holds.
     bool sameLayoutAsBefore() const { return m_sameLayout; }
 
-    std::optional<QDate> fromDate;
-    std::optional<QDate> toDate;
+    KeptPeriod period;
     QString petIdx;
     double hypoglycemia = 0;
     double hyperglycemia = 0;

@@ -77,21 +77,15 @@ QString LogBook2::statisticText(int column, int row) const
 
 void LogBook2::setDateRange(const QDate *from, const QDate *to, QObject *receiver, const char *slot)
 {
-    m_fromDate.reset();
-    m_toDate.reset();
-    if (from && to) {
-        m_fromDate = *from;
-        m_toDate = *to;
-    }
+    m_period.set(from, to);
     m_reloadVisibleOnly = true;
     getLogbook2(receiver, slot);
 }
 
 void LogBook2::getLogbook2(QObject *receiver, const char *slot)
 {
-    const QDate *from = m_fromDate ? &*m_fromDate : nullptr;
-    const QDate *to = m_toDate ? &*m_toDate : nullptr;
-    m_loader->send(buildReadingCommand(QStringLiteral("getLogbook2"), VetData::instance()->currentPetIdx(), from, to),
+    m_loader->send(buildReadingCommand(QStringLiteral("getLogbook2"), VetData::instance()->currentPetIdx(),
+                       m_period.from(), m_period.to()),
         receiver, slot);
 }
 
@@ -108,7 +102,7 @@ void LogBook2::finished_getLogbook2(QJsonObject *result)
             texts.insert(QString::number(r), replyText(block, rowKeys().at(r)));
         m_statistics.insert(QString::number(c), texts);
     }
-    if (!m_fromDate)
+    if (m_period.isAll())
         announceDataPeriod(this, *result);
     if (m_reloadVisibleOnly)
         m_tableView->reloadDataForVisibleCells();

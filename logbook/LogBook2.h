@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadingRecords.h"
 #include "uikit/UITableViewCellAbstract.h"
 #include "uikit/UITableViewDelegate.h"
 
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QList>
 #include <QWidget>
-#include <optional>
 
 class LatestReplyLoader;
 class UITableView;
@@ -60,8 +60,7 @@ private slots:
 
 private:
     Ui::LogBook2 *ui;
-    std::optional<QDate> m_fromDate;
-    std::optional<QDate> m_toDate;
+    KeptPeriod m_period;
     UITableView *m_tableView = nullptr;
     QJsonObject m_statistics;
     bool m_reloadVisibleOnly = false;

@@ -104,6 +104,16 @@ DataPeriod DataPeriod::fromReply(const QJsonObject &reply)
     return span;
 }
 
+void KeptPeriod::set(const QDate *from, const QDate *to)
+{
+    m_from.reset();
+    m_to.reset();
+    if (from && to) {
+        m_from = *from;
+        m_to = *to;
+    }
+}
+
 QString replyText(const QJsonObject &object, const QString &key)
 {
     return object.value(key).toString();

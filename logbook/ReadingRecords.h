@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QObject;
 
@@ -50,6 +51,20 @@ struct DataPeriod {
     QDate from;
     QDate to;
     static DataPeriod fromReply(const QJsonObject &reply);
+};
+
+// The period a view keeps for its loads: both days or neither (all data).
+class KeptPeriod {
+public:
+    // Half a period is no period: it is kept as all data.
+    void set(const QDate *from, const QDate *to);
+    const QDate *from() const { return m_from ? &*m_from : nullptr; }
+    const QDate *to() const { return m_to ? &*m_to : nullptr; }
+    bool isAll() const { return !m_from; }
+
+private:
+    std::optional<QDate> m_from;
+    std::optional<QDate> m_to;
 };
 
 // A value of a reply object as text: empty for a missing key, a null or a

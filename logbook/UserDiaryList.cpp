@@ -71,20 +71,14 @@ void UserDiaryList::setLegend()
 
 void UserDiaryList::setDateRange(const QDate *from, const QDate *to, QObject *receiver, const char *slot)
 {
-    m_fromDate.reset();
-    m_toDate.reset();
-    if (from && to) {
-        m_fromDate = *from;
-        m_toDate = *to;
-    }
+    m_period.set(from, to);
     getLogbook1(receiver, slot);
 }
 
 void UserDiaryList::getLogbook1(QObject *receiver, const char *slot)
 {
-    const QDate *from = m_fromDate ? &*m_fromDate : nullptr;
-    const QDate *to = m_toDate ? &*m_toDate : nullptr;
-    m_loader->send(buildReadingCommand(QStringLiteral("getLogbook1"), VetData::instance()->currentPetIdx(), from, to),
+    m_loader->send(buildReadingCommand(QStringLiteral("getLogbook1"), VetData::instance()->currentPetIdx(),
+                       m_period.from(), m_period.to()),
         receiver, slot);
 }
 
@@ -98,7 +92,7 @@ void UserDiaryList::finished_getLogbook1(QJsonObject *result)
     const HealthSummary health = HealthSummary::fromReply(m_reply);
     m_hypoLimit = health.hypoglycemia;
     m_hyperLimit = health.hyperglycemia;
-    if (!m_fromDate)
+    if (m_period.isAll())
         announceDataPeriod(this, m_reply);
     if (m_reloadVisibleOnly) {
         m_tableView->reloadDataForVisibleCells();

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ReadingRecords.h"
 #include "uikit/UITableViewDelegate.h"
 
 #include <QDate>
 #include <QJsonObject>
 #include <QPixmap>
 #include <QWidget>
-#include <optional>
 
 class LatestReplyLoader;
 class UITableView;
@@ -58,8 +58,7 @@ private:
     Ui::UserDiaryList *ui;
     UITableView *m_tableView = nullptr;
     QJsonObject m_reply;
-    std::optional<QDate> m_fromDate;
-    std::optional<QDate> m_toDate;
+    KeptPeriod m_period;
     bool m_reloadVisibleOnly = false;
     double m_hypoLimit = 0;
     double m_hyperLimit = 0;

@@ -114,12 +114,7 @@ void UserLogBook::showPage(QWidget *page)
 
 void UserLogBook::setDateRange(const QDate *from, const QDate *to)
 {
-    m_fromDate.reset();
-    m_toDate.reset();
-    if (from && to) {
-        m_fromDate = *from;
-        m_toDate = *to;
-    }
+    m_period.set(from, to);
     if (auto *grid = qobject_cast<LogBook1 *>(m_currentPage))
         grid->setDateRange(from, to, nullptr, nullptr);
     else if (auto *statistics = qobject_cast<LogBook2 *>(m_currentPage))
@@ -128,8 +123,8 @@ void UserLogBook::setDateRange(const QDate *from, const QDate *to)
 
 void UserLogBook::valueChanged(int index)
 {
-    const QDate *from = m_fromDate ? &*m_fromDate : nullptr;
-    const QDate *to = m_toDate ? &*m_toDate : nullptr;
+    const QDate *from = m_period.from();
+    const QDate *to = m_period.to();
     if (index == 0) {
         if (auto *grid = qobject_cast<LogBook1 *>(m_currentPage)) {
             grid->toggleTitleMode();

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ReadingRecords.h"
+
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
-#include <optional>
 
 class UIButton;
 class UITabButtonView;
@@ -62,6 +63,5 @@ private:
     UserLogbookTabbarView *m_tabBar = nullptr;
     UserContentView *m_contentView = nullptr;
     QPointer<QWidget> m_currentPage;
-    std::optional<QDate> m_fromDate;
-    std::optional<QDate> m_toDate;
+    KeptPeriod m_period;
 };

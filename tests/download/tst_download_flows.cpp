@@ -108,6 +108,7 @@ private slots:
     void unreadableRecordsAreCounted();
     void stoppedAgentKeepsLists();
     void catsOnlyOwnerKeepsDogReadings();
+    void emptyMeterClosesOnSave();
     void generatedReadingsNeedDeveloperKey_data();
     void generatedReadingsNeedDeveloperKey();
     void generatedReadingsReachCurrentPet();
@@ -369,6 +370,12 @@ void tst_DownloadFlows::protocol3StoresCheckedReadings()
     QVERIFY2(result->noticeText().contains("2 readings"), qPrintable(result->noticeText()));
     QVERIFY(dialog->meterTimeText() != QString("unknown"));
     snapshot(dialog, "complete");
+
+    // Nothing checked: Save sends nothing and changes nothing.
+    click(dialog->saveButton());
+    QTest::qWait(100);
+    QCOMPARE(sent("uploadData").size(), before);
+    QCOMPARE(dialog->resultView()->lists(), lists);
 
     // Rows 0 and 2 of the dog list for Bella, the whole cat list for Momo.
     checkRow(lists[0], 0);
@@ -669,6 +676,20 @@ void tst_DownloadFlows::catsOnlyOwnerKeepsDogReadings()
     QCOMPARE(dialog->resultView()->remainingCount(), 1);
     QVERIFY(!dialog.isNull());
     selectOwner("Kim", 3);
+}
+
+void tst_DownloadFlows::emptyMeterClosesOnSave()
+{
+    Meter meter(3);
+    meter.engine().add(Protocol3Meter("P3EMPTY", {}));
+    const int before = m_commands.size();
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->resultView()->countText(), QString("Number of Data : 0"));
+    QVERIFY(dialog->resultView()->lists().isEmpty());
+    click(dialog->saveButton());
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(m_commands.size(), before);
 }
 
 void tst_DownloadFlows::generatedReadingsNeedDeveloperKey_data()

@@ -3,9 +3,9 @@
 // offscreen: files written from a seeded pet, read back into another pet,
 // and the failures each gives a message for.
 #include "AgentProcess.h"
+#include "AgentProxy.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
-#include "TinyHttpServer.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -19,6 +19,7 @@
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio4Group.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +28,19 @@
 #include <QtTest>
 #include <ctime>
 #include <memory>
+
+// Takes the folders handed to the file browser.
+class FolderCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    FolderCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~FolderCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
 
 class TestExchangeFlows : public QObject {
     Q_OBJECT
@@ -38,6 +52,8 @@ private slots:
     void exportThenImportIntoEmptyPet_data();
     void exportThenImportIntoEmptyPet();
     void fileBelongsToPetExportWasStartedFor();
+    void folderOpensOnlyAfterSuccess();
+    void otherPetQuestionCanBeDeclined();
     void noReplyEndsTheExport_data();
     void noReplyEndsTheExport();
     void unwritableFileIsAFailedExport();
@@ -57,7 +73,7 @@ private:
     static void clearBalloons() { qDeleteAll(UIBalloonAlertView::balloons()); }
     void click(QWidget *button);
     void selectPet(const QString &petIdx);
-    QList<QJsonObject> sent(const QString &cmd) const;
+    QList<QJsonObject> sent(const QString &cmd) const { return m_proxy.commandsNamed(cmd); }
     QJsonObject readingsOf(const QString &petIdx);
     QString writeFile(const QString &name, const QByteArray &bytes);
     QString exportFile(int type);
@@ -65,25 +81,25 @@ private:
     DataLoadView *importInto(const QString &petIdx, const QString &path, bool expectQuestion);
 
     AgentProcess m_agent;
-    TinyHttpServer m_proxy;
-    QList<QJsonObject> m_commands;
+    AgentProxy m_proxy { m_agent };
     // Runs before a command is answered; may change the command's answer.
     std::function<void(const QJsonObject &, QJsonObject &)> m_tamper;
     std::unique_ptr<TempSettings> m_settings;
     QTemporaryDir m_folder;
     QTranslator m_translator;
     QString m_coco, m_empty, m_mimi;
+    int m_exports = 0;
 };
 
 void TestExchangeFlows::initTestCase()
 {
     tzset();
     QVERIFY(m_agent.start());
-    m_proxy.handler = [this](const QJsonObject &command) {
-        m_commands << command;
+    m_proxy.replyOverride = [this](const QJsonObject &command) {
+        if (!m_tamper)
+            return QByteArray();
         QJsonObject reply = m_agent.command(command);
-        if (m_tamper)
-            m_tamper(command, reply);
+        m_tamper(command, reply);
         return QJsonDocument(reply).toJson(QJsonDocument::Compact);
     };
     QVERIFY(m_proxy.isListening());
@@ -147,7 +163,7 @@ void TestExchangeFlows::init()
     m_tamper = nullptr;
     m_proxy.holding = false;
     m_proxy.requests.clear();
-    m_commands.clear();
+    m_proxy.commands.clear();
     clearBalloons();
     selectPet(m_coco);
 }
@@ -183,16 +199,6 @@ void TestExchangeFlows::selectPet(const QString &petIdx)
     QFAIL("no such pet");
 }
 
-QList<QJsonObject> TestExchangeFlows::sent(const QString &cmd) const
-{
-    QList<QJsonObject> data;
-    for (const QJsonObject &c : m_commands) {
-        if (c.value("cmd").toString() == cmd)
-            data << c;
-    }
-    return data;
-}
-
 QJsonObject TestExchangeFlows::readingsOf(const QString &petIdx)
 {
     return m_agent.command(QStringLiteral("getGlucosedata"),
@@ -212,9 +218,10 @@ QString TestExchangeFlows::writeFile(const QString &name, const QByteArray &byte
 // Exports all of the current pet's readings as type 1 (XLS) or 2 (CSV); the path of the file.
 QString TestExchangeFlows::exportFile(int type)
 {
-    QTemporaryDir folder;
-    folder.setAutoRemove(false);
-    Settings::instance()->setRecentExportPath(folder.path());
+    // A folder of its own inside the test's folder, so that only this export lands in it.
+    const QString folder = m_folder.filePath(QStringLiteral("export%1").arg(++m_exports));
+    QDir().mkpath(folder);
+    Settings::instance()->setRecentExportPath(folder);
     QPointer<DataSendView> dialog = new DataSendView(type, nullptr, nullptr, -1);
     dialog->show();
     dialog->on_click_period_all();
@@ -227,8 +234,8 @@ QString TestExchangeFlows::exportFile(int type)
         delete dialog.data();
         return QString();
     }
-    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
-    return files.size() == 1 ? folder.filePath(files.first()) : QString();
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
 }
 
 bool TestExchangeFlows::confirmOpenQuestion()
@@ -343,7 +350,7 @@ void TestExchangeFlows::fileBelongsToPetExportWasStartedFor()
     const TinyHttpServer::Request request = m_proxy.requests.takeLast();
     QCOMPARE(request.command().value("cmd").toString(), QStringLiteral("getGlucosedata"));
     selectPet(m_mimi);
-    m_proxy.respond(request, 200, QJsonDocument(m_agent.command(request.command())).toJson());
+    m_proxy.forward(request);
     // A success closes the dialog.
     QTRY_VERIFY(!dialog);
     const QStringList files = QDir(folder.path()).entryList(QDir::Files);
@@ -354,6 +361,49 @@ void TestExchangeFlows::fileBelongsToPetExportWasStartedFor()
     file.readLine();
     QCOMPARE(file.readLine(), QByteArray("Coco,Dog,2019-03-04,Female(N.)\n"));
     Settings::instance()->setRecentExportPath(m_folder.path());
+}
+
+void TestExchangeFlows::folderOpensOnlyAfterSuccess()
+{
+    FolderCatcher catcher;
+    DataSendView::setOpensFolder(true);
+    const QDate empty(2020, 1, 1);
+    QPointer<DataSendView> failed = new DataSendView(2, &empty, &empty, 8);
+    failed->show();
+    failed->on_click_export();
+    QTRY_COMPARE(lastBalloon(), QStringLiteral("There is no glucose data."));
+    delete failed.data();
+    QVERIFY(catcher.opened.isEmpty());
+    const QString path = exportFile(1);
+    DataSendView::setOpensFolder(false);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(catcher.opened, QList<QUrl> { QUrl::fromLocalFile(QFileInfo(path).absolutePath()) });
+}
+
+void TestExchangeFlows::otherPetQuestionCanBeDeclined()
+{
+    const QString path = writeFile(QStringLiteral("other.csv"),
+        "name,species,birthday,sex,\nRex,Dog,2019-03-04,Male\nh\n2024-06-07 08:00:00 ,99,99,N,,,\n");
+    selectPet(m_mimi);
+    DataLoadView dialog;
+    dialog.show();
+    dialog.importFile(path);
+    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ExitConfirmDialog *question = nullptr;
+    QTRY_VERIFY((question = [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<ExitConfirmDialog *>(w); d && d->isVisible())
+                return d;
+        }
+        return static_cast<ExitConfirmDialog *>(nullptr);
+    }()));
+    QVERIFY(question->text().contains(QLatin1String("Rex (Dog)")));
+    QVERIFY(question->text().contains(QLatin1String("Mimi (Cat)")));
+    QTest::mouseClick(question->cancelButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::qWait(100);
+    QCOMPARE(sent("uploadData").size(), 0);
+    QVERIFY(!dialog.isUploaded());
+    QVERIFY(dialog.uploadButton()->isEnabled());
 }
 
 void TestExchangeFlows::noReplyEndsTheExport_data()
@@ -572,6 +622,20 @@ void TestExchangeFlows::pictures()
     QTRY_VERIFY(load.isUploaded());
     QTest::qWait(50);
     load.grab().save(dir + QStringLiteral("/exchange_import_result.png"));
+
+    // The Korean texts fit the same fixed dialogs.
+    QTranslator korean;
+    QVERIFY(korean.load(QStringLiteral(":/linguist_ko_KR.qm")));
+    QCoreApplication::installTranslator(&korean);
+    DataSendView koreanSend(0, nullptr, nullptr, 6);
+    koreanSend.show();
+    DataLoadView koreanLoad;
+    koreanLoad.show();
+    koreanLoad.importFile(path);
+    QTest::qWait(50);
+    koreanSend.grab().save(dir + QStringLiteral("/exchange_export_ko.png"));
+    koreanLoad.grab().save(dir + QStringLiteral("/exchange_import_ko.png"));
+    QCoreApplication::removeTranslator(&korean);
 }
 
 QTEST_MAIN(TestExchangeFlows)

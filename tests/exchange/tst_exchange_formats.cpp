@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <ctime>
 
 using ImportReaders::Result;
 
@@ -89,6 +90,8 @@ private slots:
     void unwritableFolderWritesNothing();
     void parseImportDate_data();
     void parseImportDate();
+    void importTimesInOtherZones_data();
+    void importTimesInOtherZones();
     void malformedCsv_data();
     void malformedCsv();
     void malformedXls_data();
@@ -383,6 +386,45 @@ void TestExchangeFormats::parseImportDate()
         QCOMPARE(ms, at.toMSecsSinceEpoch());
     else
         QCOMPARE(ms, qint64(0));
+}
+
+void TestExchangeFormats::importTimesInOtherZones_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("iso");
+    QTest::newRow("summer time") << QByteArray("Europe/Berlin") << "2024-07-01 08:30:05"
+                                 << "2024-07-01T08:30:05+02:00";
+    QTest::newRow("winter time") << QByteArray("Europe/Berlin") << "2024-01-01 08:30:05"
+                                 << "2024-01-01T08:30:05+01:00";
+    QTest::newRow("west of UTC") << QByteArray("America/St_Johns") << "2024-01-01 23:59:59"
+                                 << "2024-01-01T23:59:59-03:30";
+    QTest::newRow("UTC") << QByteArray("UTC") << "2024-01-01 00:00:00"
+                         << "2024-01-01T00:00:00Z";
+    QTest::newRow("early year") << QByteArray("UTC") << "0999-01-01 00:00:00"
+                                << "0999-01-01T00:00:00Z";
+}
+
+// The reading's "time" is what Settings writes for its moment, whatever the zone.
+void TestExchangeFormats::importTimesInOtherZones()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, text);
+    QFETCH(QString, iso);
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const Result r = ImportReaders::readCsv(csvFile(text.toUtf8() + " ,120,\n"));
+    QString time, expected;
+    if (r.readings.size() == 1) {
+        time = field(r.readings.at(0).toObject(), "time");
+        expected = Settings::msecsToIsoDateTimeString(field(r.readings.at(0).toObject(), "dDate"));
+    }
+    qputenv("TZ", saved);
+    tzset();
+    QCOMPARE(r.readings.size(), 1);
+    QCOMPARE(time, expected);
+    QCOMPARE(time, iso);
 }
 
 void TestExchangeFormats::malformedCsv_data()

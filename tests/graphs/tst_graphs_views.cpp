@@ -3,9 +3,9 @@
 // hold replies back), hovered by pixel position, and written to PNG files.
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
+#include "AgentProxy.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
-#include "TinyHttpServer.h"
 #include "app/NotificationCenter.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -92,7 +92,7 @@ private slots:
     void twoWeekSummaryStacksViews();
 
 private:
-    QList<QJsonObject> sent(const QString &cmd) const;
+    QList<QJsonObject> sent(const QString &cmd) const { return m_proxy.sent(cmd); }
     void settle();
     static void moveTo(ChartView *view, const QPointF &p);
     static QPointF pointPos(ChartView *view, int series, int index);
@@ -102,8 +102,7 @@ private:
     QJsonObject agentReply(const QString &cmd, const QDate &from, const QDate &to);
 
     AgentProcess m_agent;
-    TinyHttpServer m_proxy;
-    QList<QJsonObject> m_commands;
+    AgentProxy m_proxy { m_agent };
     std::unique_ptr<TempSettings> m_settings;
     QTranslator m_translator;
     QString m_petA, m_petB;
@@ -120,10 +119,6 @@ void TestGraphsViews::initTestCase()
     qputenv("TZ", "Europe/Berlin");
     tzset();
     QVERIFY(m_agent.start());
-    m_proxy.handler = [this](const QJsonObject &command) {
-        m_commands << command;
-        return QJsonDocument(m_agent.command(command)).toJson(QJsonDocument::Compact);
-    };
     QVERIFY(m_proxy.isListening());
     m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_proxy.url()));
     QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
@@ -160,16 +155,6 @@ void TestGraphsViews::initTestCase()
 void TestGraphsViews::cleanupTestCase()
 {
     qDeleteAll(UIBalloonAlertView::balloons());
-}
-
-QList<QJsonObject> TestGraphsViews::sent(const QString &cmd) const
-{
-    QList<QJsonObject> data;
-    for (const QJsonObject &c : m_commands) {
-        if (c.value("cmd").toString() == cmd)
-            data << c.value("data").toArray().at(0).toObject();
-    }
-    return data;
 }
 
 void TestGraphsViews::settle()
@@ -221,7 +206,7 @@ void TestGraphsViews::trendGraphDrawsPeriod()
     QVERIFY(QTest::qWaitForWindowExposed(&graph));
     Receiver receiver;
     receiver.probe = [&] { return graph.chartView ? graph.model->count() : -1; };
-    m_commands.clear();
+    m_proxy.commands.clear();
     graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
     QTRY_COMPARE(receiver.seen, QList<int> { m_countA });
 
@@ -551,7 +536,7 @@ void TestGraphsViews::petChangeReloads()
     QTRY_COMPARE(receiver.seen.size(), 3);
     QCOMPARE(trend.model->count(), m_countA);
 
-    m_commands.clear();
+    m_proxy.commands.clear();
     const int rowB
         = VetData::instance()->petsList().value("pet1").toObject().value("pet_idx").toString() == m_petB ? 1 : 0;
     VetData::instance()->setCurrentPetIndex(rowB);
@@ -601,10 +586,7 @@ void TestGraphsViews::twoLoadsKeepNewest()
     const bool swapped = !allData
         && m_proxy.requests.at(before).command().value("data").toArray().at(0).toObject().value("to_date").toString()
             == QStringLiteral("2024-05-03T00:00:00+02:00");
-    auto answer = [&](int k) {
-        const TinyHttpServer::Request &r = m_proxy.requests.at(before + (swapped ? 1 - k : k));
-        m_proxy.respond(r, 200, QJsonDocument(m_agent.command(r.command())).toJson(QJsonDocument::Compact));
-    };
+    auto answer = [&](int k) { m_proxy.forward(m_proxy.requests.at(before + (swapped ? 1 - k : k))); };
     if (allData) {
         answer(0);
         answer(1);
@@ -641,10 +623,8 @@ void TestGraphsViews::goneReceiverOrGraphIsSkipped()
     QTRY_COMPARE(m_proxy.requests.size(), before + 2);
     gone.reset();
     m_proxy.holding = false;
-    for (int k = 0; k < 2; ++k) {
-        const TinyHttpServer::Request &r = m_proxy.requests.at(before + k);
-        m_proxy.respond(r, 200, QJsonDocument(m_agent.command(r.command())).toJson(QJsonDocument::Compact));
-    }
+    for (int k = 0; k < 2; ++k)
+        m_proxy.forward(m_proxy.requests.at(before + k));
     QTRY_COMPARE(kept.seen.size(), 1);
 
     // A graph closed while its load is under way takes no reply.
@@ -653,8 +633,7 @@ void TestGraphsViews::goneReceiverOrGraphIsSkipped()
     QTRY_COMPARE(m_proxy.requests.size(), before + 3);
     graph.reset();
     m_proxy.holding = false;
-    const TinyHttpServer::Request &r = m_proxy.requests.at(before + 2);
-    m_proxy.respond(r, 200, QJsonDocument(m_agent.command(r.command())).toJson(QJsonDocument::Compact));
+    m_proxy.forward(m_proxy.requests.at(before + 2));
     QTest::qWait(300);
     QCOMPARE(kept.seen.size(), 1);
     settle();
@@ -710,7 +689,7 @@ void TestGraphsViews::twoWeekSummaryStacksViews()
     QCOMPARE(page.statistics()->maximumHeight(), 500);
     QCOMPARE(page.grid()->minimumWidth(), 800);
 
-    m_commands.clear();
+    m_proxy.commands.clear();
     page.setDateRange(nullptr, nullptr);
     QTRY_COMPARE(page.trendGraph()->model->count(), m_countA);
     QTRY_VERIFY(sent("getLogbook1").size() >= 1);

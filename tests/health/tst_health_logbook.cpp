@@ -3,7 +3,6 @@
 // captions its columns with them.
 #include "AgentProcess.h"
 #include "TempSettings.h"
-#include "TinyHttpServer.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"

@@ -1,9 +1,9 @@
 // The health record and test schedule pages against the real agent (through
 // a proxy that records every command and can hold replies back), offscreen.
 #include "AgentProcess.h"
+#include "AgentProxy.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
-#include "TinyHttpServer.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QTranslator>
 #include <QtTest>
+#include <climits>
 #include <ctime>
 #include <memory>
 
@@ -69,15 +70,15 @@ private:
     {
         return m_agent.command(cmd, params);
     }
-    QList<QJsonObject> sent(const QString &cmd) const;
+    QList<QJsonObject> sent(const QString &cmd) const { return m_proxy.sent(cmd); }
     QJsonObject storedHealth(const QString &pet, const QString &unit = QStringLiteral("mg/dL"));
     QJsonObject storedSchedule(const QString &pet);
     // Answers the held requests, in the order given by the indexes.
-    void answerHeld(const QList<int> &order);
+    void answerHeld(const QList<int> &order) { m_proxy.answerHeld(order, 50); }
     QString lastBalloon() const;
     void click(QWidget *widget);
     void type(QLineEdit *edit, const QString &text);
-    void settle();
+    void settle() { m_proxy.settle(200); }
     void show(QWidget *page);
     void snapshot(QWidget *page, const QString &name);
     void choosePet(int row);
@@ -86,9 +87,7 @@ private:
     UserTestSchedule *loadedSchedule() { return loaded<UserTestSchedule>(); }
 
     AgentProcess m_agent;
-    TinyHttpServer m_proxy;
-    QList<QJsonObject> m_commands;
-    std::function<QByteArray(const QJsonObject &)> m_override;
+    AgentProxy m_proxy { m_agent };
     std::unique_ptr<TempSettings> m_settings;
     QTranslator m_translator;
     QStringList m_pets;
@@ -100,15 +99,6 @@ void TestHealthPages::initTestCase()
     qputenv("TZ", "Europe/Berlin");
     tzset();
     QVERIFY(m_agent.start());
-    m_proxy.handler = [this](const QJsonObject &command) {
-        m_commands << command;
-        if (m_override) {
-            const QByteArray body = m_override(command);
-            if (!body.isEmpty())
-                return body;
-        }
-        return QJsonDocument(m_agent.command(command)).toJson(QJsonDocument::Compact);
-    };
     QVERIFY(m_proxy.isListening());
     QHash<QString, QVariant> keys = TempSettings::externalAgent(m_proxy.url());
     keys.insert(QStringLiteral("language_type"), QStringLiteral("en_US"));
@@ -139,7 +129,7 @@ void TestHealthPages::initTestCase()
 void TestHealthPages::init()
 {
     Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
-    m_override = nullptr;
+    m_proxy.replyOverride = nullptr;
     m_proxy.holding = false;
     m_proxy.requests.clear();
     // Every test starts from the same records.
@@ -155,7 +145,7 @@ void TestHealthPages::init()
     }
     choosePet(0);
     settle();
-    m_commands.clear();
+    m_proxy.commands.clear();
     qDeleteAll(UIBalloonAlertView::balloons());
 }
 
@@ -167,16 +157,6 @@ void TestHealthPages::cleanup()
     settle();
 }
 
-QList<QJsonObject> TestHealthPages::sent(const QString &cmd) const
-{
-    QList<QJsonObject> data;
-    for (const QJsonObject &c : m_commands) {
-        if (c.value("cmd").toString() == cmd)
-            data << c.value("data").toArray().at(0).toObject();
-    }
-    return data;
-}
-
 QJsonObject TestHealthPages::storedHealth(const QString &pet, const QString &unit)
 {
     return agent("getHealthinfo", { { "pet_idx", pet }, { "glucose_unit", unit } }).value("healthinfo").toObject();
@@ -185,17 +165,6 @@ QJsonObject TestHealthPages::storedHealth(const QString &pet, const QString &uni
 QJsonObject TestHealthPages::storedSchedule(const QString &pet)
 {
     return agent("getTestschedule", { { "pet_idx", pet } }).value("testschedule").toObject();
-}
-
-void TestHealthPages::answerHeld(const QList<int> &order)
-{
-    const QList<TinyHttpServer::Request> held = m_proxy.requests;
-    for (int i : order) {
-        const TinyHttpServer::Request &request = held.at(i);
-        m_commands << request.command();
-        m_proxy.respond(request, 200, QJsonDocument(m_agent.command(request.command())).toJson(QJsonDocument::Compact));
-        QTest::qWait(50);
-    }
 }
 
 QString TestHealthPages::lastBalloon() const
@@ -217,17 +186,6 @@ void TestHealthPages::type(QLineEdit *edit, const QString &text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
-}
-
-void TestHealthPages::settle()
-{
-    int quiet = 0;
-    for (int i = 0; i < 200 && quiet < 5; ++i) {
-        const int before = m_commands.size();
-        QTest::qWait(20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        quiet = m_commands.size() == before ? quiet + 1 : 0;
-    }
 }
 
 void TestHealthPages::show(QWidget *page)
@@ -257,7 +215,7 @@ template <typename Page> Page *TestHealthPages::loaded()
     const QString pet = VetData::instance()->currentPetIdx();
     [&] { QTRY_COMPARE(page->loadedPet(), pet); }();
     settle();
-    m_commands.clear();
+    m_proxy.commands.clear();
     return page;
 }
 
@@ -603,7 +561,7 @@ void TestHealthPages::failedSaveKeepsEdits()
         m_proxy.holding = true;
         SLObject::setTransferTimeout(300);
     } else {
-        m_override = [code](const QJsonObject &command) {
+        m_proxy.replyOverride = [code](const QJsonObject &command) {
             if (command.value("cmd").toString() != QLatin1String("setHealthinfo"))
                 return QByteArray();
             return QStringLiteral(R"({"return":{"code":"%1"}})").arg(code).toUtf8();
@@ -695,6 +653,24 @@ void TestHealthPages::scheduleSteppedAndSaved()
     QCOMPARE(page->hourBoxes().at(2)->valueText(), QString("03"));
     QVERIFY(page->saveButton()->isEnabled());
     snapshot(page, QStringLiteral("schedule"));
+    // The AM/PM text stands clear of the wave after it.
+    for (QLabel *after : ui->afterTimeLabels) {
+        const QRect text
+            = after->fontMetrics().boundingRect(after->contentsRect(), int(after->alignment()), after->text());
+        const int textRight = after->mapTo(page, text.topRight()).x();
+        const int rowY = after->mapTo(page, after->rect().center()).y();
+        int waveLeft = INT_MAX;
+        for (QLabel *label : page->findChildren<QLabel *>()) {
+            const QPoint at = label->mapTo(page, QPoint(0, 0));
+            const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
+            if (!pixmap.isNull() && label->isVisible() && at.x() > textRight
+                && qAbs(label->mapTo(page, label->rect().center()).y() - rowY) < 8) {
+                const int pixLeft = at.x() + (label->width() - pixmap.width()) / 2;
+                waveLeft = qMin(waveLeft, pixLeft);
+            }
+        }
+        QVERIFY2(waveLeft - textRight >= 4, qPrintable(QStringLiteral("%1 touches its wave").arg(after->text())));
+    }
 
     click(page->saveButton());
     settle();
@@ -794,7 +770,7 @@ void TestHealthPages::schedulePetSwitchDuringLoad()
 
 void TestHealthPages::scheduleReplyMissingTimes()
 {
-    m_override = [](const QJsonObject &command) {
+    m_proxy.replyOverride = [](const QJsonObject &command) {
         if (command.value("cmd").toString() != QLatin1String("getTestschedule"))
             return QByteArray();
         const QString pet = command.value("data").toArray().at(0).toObject().value("pet_idx").toString();
@@ -811,7 +787,7 @@ void TestHealthPages::scheduleReplyMissingTimes()
         QVERIFY(page->slotMinutes()[i] >= 0 && page->slotMinutes()[i] < 1440);
         QVERIFY(!page->hourBoxes().at(i)->valueText().isEmpty());
     }
-    m_override = nullptr;
+    m_proxy.replyOverride = nullptr;
     click(page->minuteBoxes().at(0)->upButton());
     click(page->initButton());
     settle();

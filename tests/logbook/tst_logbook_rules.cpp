@@ -1,6 +1,7 @@
 // The logbook's records and rules without an agent: queries, reading dates
 // and colours, the grid model's arrangement, row and header behaviour, the
 // diary memo, and the loader that lets only the newest reply through.
+#include "CalendarWatch.h"
 #include "TempSettings.h"
 #include "TinyHttpServer.h"
 #include "app/NotificationCenter.h"
@@ -12,6 +13,7 @@
 #include "logbook/LogBook1Model.h"
 #include "logbook/LogBook1TableViewCell.h"
 #include "logbook/LogBook1TableViewHeader.h"
+#include "logbook/LogBook2.h"
 #include "logbook/ReadingRecords.h"
 #include "uikit/UIBalloonAlertView.h"
 
@@ -42,16 +44,6 @@ QJsonObject replyOf(const QList<QJsonObject> &readings, const QJsonValue &count)
 }
 
 } // namespace
-
-class CalendarWatch : public QObject {
-    Q_OBJECT
-public:
-    CalendarWatch() { NotificationCenter::addObserver(this, "NOTI_CALENDER_CHANGED", "changed(QDate,QDate)"); }
-    ~CalendarWatch() override { NotificationCenter::removeObserver(this, "NOTI_CALENDER_CHANGED"); }
-    QList<QPair<QDate, QDate>> posts;
-public slots:
-    void changed(QDate from, QDate to) { posts << qMakePair(from, to); }
-};
 
 class Counter : public QObject {
     Q_OBJECT
@@ -84,6 +76,7 @@ private slots:
     void memoShortening_data();
     void memoShortening();
     void loaderLetsOnlyTheNewestReplyThrough();
+    void statisticsTakeTextsWhole();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -215,8 +208,7 @@ void TestLogbookRules::modelArrangesDaysAndSubRows()
 {
     LogBook1Model model;
     const QDate from(2026, 3, 1), to(2026, 3, 3);
-    model.fromDate = from;
-    model.toDate = to;
+    model.period.set(&from, &to);
     model.setLogbookDataFormDb(
         replyOf({ readingJson("2026-03-03T20:10:00+09:00", "nt"), readingJson("2026-03-03T07:40:00+09:00", "bb"),
                     readingJson("2026-03-03T06:50:00+09:00", "bb"), readingJson("2026-03-02T12:00:00+09:00", "bl"),
@@ -259,8 +251,8 @@ void TestLogbookRules::modelCountRules()
     for (int i = 0; i < present; ++i)
         readings << readingJson(QStringLiteral("2026-03-0%1T08:00:00+09:00").arg(9 - i), "bb");
     LogBook1Model model;
-    model.fromDate = QDate(2026, 3, 1);
-    model.toDate = QDate(2026, 3, 9);
+    const QDate from(2026, 3, 1), to(2026, 3, 9);
+    model.period.set(&from, &to);
     model.setLogbookDataFormDb(replyOf(readings, count));
     QCOMPARE(model.dayCount(), taken);
 }
@@ -274,8 +266,8 @@ void TestLogbookRules::modelAnnouncesOnlyWithoutPeriod()
     QCOMPARE(watch.posts.size(), 2);
     QCOMPARE(watch.posts[0].first, QDate(2026, 3, 2));
     QCOMPARE(watch.posts[1], qMakePair(QDate::currentDate(), QDate::currentDate()));
-    model.fromDate = QDate(2026, 3, 1);
-    model.toDate = QDate(2026, 3, 1);
+    const QDate day(2026, 3, 1);
+    model.period.set(&day, &day);
     model.setLogbookDataFormDb(replyOf({ readingJson("2026-03-01T08:00:00+09:00", "bb") }, "1"));
     QCOMPARE(watch.posts.size(), 2);
 }
@@ -414,6 +406,46 @@ void TestLogbookRules::loaderLetsOnlyTheNewestReplyThrough()
     m_server.status = 200;
     QCOMPARE(first.replies[1].value("null").toBool(), true);
     QCOMPARE(takenIn.last(), QStringLiteral("null"));
+    m_server.requests.clear();
+    qDeleteAll(UIBalloonAlertView::balloons());
+}
+
+void TestLogbookRules::statisticsTakeTextsWhole()
+{
+    m_server.requests.clear();
+    m_server.answer = R"({"return":{"code":""},"all":{"count":"3","avg":120,"max":"Hi"},)"
+                      R"("bb":{"count":"1","median":"5.5"},"period":{"from_time":""}})";
+    CalendarWatch calendar;
+    LogBook2 statistics;
+    Counter receiver;
+    statistics.setDateRange(nullptr, nullptr, &receiver, SLOT(reply(QJsonObject *)));
+    QTRY_COMPARE(receiver.replies.size(), 1);
+    QCOMPARE(statistics.statisticText(6, 0), QStringLiteral("3"));
+    QCOMPARE(statistics.statisticText(6, 1), QString());
+    QCOMPARE(statistics.statisticText(6, 2), QStringLiteral("Hi"));
+    QCOMPARE(statistics.statisticText(1, 7), QStringLiteral("5.5"));
+    QCOMPARE(statistics.statisticText(2, 0), QString());
+    QCOMPARE(calendar.posts.size(), 1);
+    QCOMPARE(calendar.posts[0], qMakePair(QDate::currentDate(), QDate::currentDate()));
+
+    // A second reply replaces every text; a failed one keeps them and still
+    // reaches the receiver.
+    m_server.answer = R"({"return":{"code":""},"bb":{"count":"2"}})";
+    const QDate day(2026, 3, 1);
+    statistics.setDateRange(&day, &day, &receiver, SLOT(reply(QJsonObject *)));
+    QTRY_COMPARE(receiver.replies.size(), 2);
+    QCOMPARE(statistics.statisticText(6, 0), QString());
+    QCOMPARE(statistics.statisticText(1, 0), QStringLiteral("2"));
+    QCOMPARE(calendar.posts.size(), 1);
+    m_server.status = 500;
+    statistics.setDateRange(&day, &day, &receiver, SLOT(reply(QJsonObject *)));
+    QTRY_COMPARE(receiver.replies.size(), 3);
+    m_server.status = 200;
+    QCOMPARE(receiver.replies[2].value("null").toBool(), true);
+    QCOMPARE(statistics.statisticText(1, 0), QStringLiteral("2"));
+    const QJsonObject query = m_server.requests.last().command().value("data").toArray().at(0).toObject();
+    QCOMPARE(query.value("pet_idx").toString(), VetData::instance()->currentPetIdx());
+    m_server.answer = R"({"return":{"code":""}})";
     m_server.requests.clear();
     qDeleteAll(UIBalloonAlertView::balloons());
 }

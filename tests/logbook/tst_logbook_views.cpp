@@ -2,9 +2,10 @@
 // (temporary database, reached through a proxy that records every command and
 // can hold replies back), offscreen, in the time zone the test runs under.
 #include "AgentProcess.h"
+#include "AgentProxy.h"
+#include "CalendarWatch.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
-#include "TinyHttpServer.h"
 #include "app/NotificationCenter.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -28,7 +29,6 @@
 #include "uikit/UiHIconTextButton.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QTranslator>
 #include <QtTest>
@@ -73,16 +73,6 @@ public slots:
 };
 
 // Records the calendar posts of views asked for all data.
-class CalendarWatch : public QObject {
-    Q_OBJECT
-public:
-    CalendarWatch() { NotificationCenter::addObserver(this, "NOTI_CALENDER_CHANGED", "changed(QDate,QDate)"); }
-    ~CalendarWatch() override { NotificationCenter::removeObserver(this, "NOTI_CALENDER_CHANGED"); }
-    QList<QPair<QDate, QDate>> posts;
-public slots:
-    void changed(QDate from, QDate to) { posts << qMakePair(from, to); }
-};
-
 class ManualEntryWatch : public QObject {
     Q_OBJECT
 public:
@@ -120,9 +110,9 @@ private slots:
     void pictures();
 
 private:
-    void settle();
+    void settle() { m_proxy.settle(300); }
     void selectPet(const QString &petIdx);
-    QList<QJsonObject> sent(const QString &cmd) const;
+    QList<QJsonObject> sent(const QString &cmd) const { return m_proxy.sent(cmd); }
     QString addReading(const QString &pet, const QString &value, const QDate &date, const QTime &time,
         const QJsonObject &extra = QJsonObject());
     void uploadMeter(
@@ -131,8 +121,7 @@ private:
     void loadAll(LogBook1 &grid);
 
     AgentProcess m_agent;
-    TinyHttpServer m_proxy;
-    QList<QJsonObject> m_commands;
+    AgentProxy m_proxy { m_agent };
     std::unique_ptr<TempSettings> m_settings;
     QTranslator m_translator;
     QString m_petA, m_petB;
@@ -143,10 +132,6 @@ void TestLogbookViews::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("TZ"), "the test runs in a pinned time zone");
     QVERIFY(m_agent.start());
-    m_proxy.handler = [this](const QJsonObject &command) {
-        m_commands << command;
-        return QJsonDocument(m_agent.command(command)).toJson(QJsonDocument::Compact);
-    };
     QVERIFY(m_proxy.isListening());
     QHash<QString, QVariant> keys = TempSettings::externalAgent(m_proxy.url());
     keys.insert(QStringLiteral("time_format"), QStringLiteral("hh:mm"));
@@ -209,7 +194,7 @@ void TestLogbookViews::init()
     settle();
     selectPet(m_petA);
     settle();
-    m_commands.clear();
+    m_proxy.commands.clear();
     Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
 }
 
@@ -243,18 +228,6 @@ void TestLogbookViews::uploadMeter(
     m_agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", QJsonArray { r } } });
 }
 
-// Lets every reply in flight arrive and every deferred deletion run.
-void TestLogbookViews::settle()
-{
-    int quiet = 0;
-    for (int i = 0; i < 300 && quiet < 5; ++i) {
-        const int before = m_commands.size() + m_proxy.requests.size();
-        QTest::qWait(20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        quiet = m_commands.size() + m_proxy.requests.size() == before ? quiet + 1 : 0;
-    }
-}
-
 void TestLogbookViews::selectPet(const QString &petIdx)
 {
     const QJsonObject pets = VetData::instance()->petsList();
@@ -266,16 +239,6 @@ void TestLogbookViews::selectPet(const QString &petIdx)
         }
     }
     QFAIL("pet not in the list");
-}
-
-QList<QJsonObject> TestLogbookViews::sent(const QString &cmd) const
-{
-    QList<QJsonObject> data;
-    for (const QJsonObject &c : m_commands) {
-        if (c.value("cmd").toString() == cmd)
-            data << c.value("data").toArray().at(0).toObject();
-    }
-    return data;
 }
 
 LogBook1TableViewCell *TestLogbookViews::gridRow(LogBook1 &grid, int row)
@@ -542,7 +505,7 @@ void TestLogbookViews::petChangeReloadsEveryView()
     diary.setDateRange(&from, &to, nullptr, nullptr);
     settle();
     QCOMPARE(grid.numberOfRows(), 3);
-    m_commands.clear();
+    m_proxy.commands.clear();
 
     selectPet(m_petB);
     settle();
@@ -599,7 +562,7 @@ void TestLogbookViews::olderReplyNeverLands()
         });
     m_proxy.holding = false;
     for (const TinyHttpServer::Request &r : order) {
-        m_proxy.respond(r, 200, QJsonDocument(m_agent.command(r.command())).toJson(QJsonDocument::Compact));
+        m_proxy.forward(r);
         QTest::qWait(30);
     }
     settle();
@@ -743,7 +706,7 @@ void TestLogbookViews::logbookPageTabs()
     QCOMPARE(sent("getLogbook1").size(), 1);
     QCOMPARE(qobject_cast<LogBook1 *>(page.currentPage())->numberOfRows(), 2);
 
-    m_commands.clear();
+    m_proxy.commands.clear();
     page.valueChanged(1);
     settle();
     QVERIFY(qobject_cast<LogBook2 *>(page.currentPage()));

@@ -4,9 +4,9 @@
 // English table and one owner with one pet, for the manual-entry tests.
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
+#include "AgentProxy.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
-#include "TinyHttpServer.h"
 #include "app/NotificationCenter.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -20,7 +20,6 @@
 #include <QTranslator>
 #include <QtTest>
 #include <ctime>
-#include <functional>
 #include <memory>
 
 // Records the posts of one notification with their bool argument.
@@ -50,15 +49,6 @@ public:
         tzset();
         if (!agent.start())
             return false;
-        proxy.handler = [this](const QJsonObject &command) {
-            commands << command;
-            if (replyOverride) {
-                const QByteArray canned = replyOverride(command);
-                if (!canned.isNull())
-                    return canned;
-            }
-            return QJsonDocument(agent.command(command)).toJson(QJsonDocument::Compact);
-        };
         settings = std::make_unique<TempSettings>(TempSettings::externalAgent(proxy.url()));
         if (!translator.load(QStringLiteral(":/linguist_en_US.qm")))
             return false;
@@ -90,15 +80,7 @@ public:
             agent.command(QStringLiteral("getLogbook1"), seed::allData(pet, QStringLiteral("des"), unit)));
     }
 
-    QList<QJsonObject> sent(const QString &cmd) const
-    {
-        QList<QJsonObject> list;
-        for (const QJsonObject &c : commands) {
-            if (c.value("cmd").toString() == cmd)
-                list << c.value("data").toArray().at(0).toObject();
-        }
-        return list;
-    }
+    QList<QJsonObject> sent(const QString &cmd) const { return proxy.sent(cmd); }
 
     static QString lastBalloon()
     {
@@ -121,17 +103,7 @@ public:
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     }
 
-    // Lets every reply in flight arrive and every deferred deletion run.
-    void settle()
-    {
-        int quiet = 0;
-        for (int i = 0; i < 250 && quiet < 5; ++i) {
-            const int before = commands.size();
-            QTest::qWait(20);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            quiet = commands.size() == before ? quiet + 1 : 0;
-        }
-    }
+    void settle() { proxy.settle(250); }
 
     // Answers the next confirmation question with OK or Cancel once it shows.
     static void answerNextQuestion(bool ok, bool *asked = nullptr)
@@ -161,10 +133,7 @@ public:
     }
 
     AgentProcess agent;
-    TinyHttpServer proxy;
-    QList<QJsonObject> commands;
-    // A non-null answer replaces the agent's.
-    std::function<QByteArray(const QJsonObject &)> replyOverride;
+    AgentProxy proxy { agent };
     std::unique_ptr<TempSettings> settings;
     QTranslator translator;
     QString owner;

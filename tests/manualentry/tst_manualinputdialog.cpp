@@ -57,7 +57,7 @@ void TestManualinputDialog::initTestCase()
 
 void TestManualinputDialog::cleanup()
 {
-    f.replyOverride = nullptr;
+    f.proxy.replyOverride = nullptr;
     f.agentDown(false);
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (qobject_cast<UIDialog *>(w))
@@ -65,7 +65,7 @@ void TestManualinputDialog::cleanup()
     }
     f.settle();
     f.clearBalloons();
-    f.commands.clear();
+    f.proxy.commands.clear();
 }
 
 QJsonObject TestManualinputDialog::storeReading(const QString &time, const QJsonObject &extra)
@@ -270,7 +270,7 @@ void TestManualinputDialog::failedSaveKeepsTheDialog()
     if (answer.isEmpty())
         f.agentDown(true);
     else
-        f.replyOverride = [answer](const QJsonObject &c) {
+        f.proxy.replyOverride = [answer](const QJsonObject &c) {
             return c.value("cmd").toString() == QLatin1String("setGlucose") ? answer : QByteArray();
         };
     f.clearBalloons();
@@ -288,7 +288,7 @@ void TestManualinputDialog::failedSaveKeepsTheDialog()
 
     // Once the agent answers again, the same form saves.
     f.agentDown(false);
-    f.replyOverride = nullptr;
+    f.proxy.replyOverride = nullptr;
     f.click(dialog->saveButtonWidget());
     f.settle();
     QVERIFY(dialog.isNull());
@@ -314,7 +314,7 @@ void TestManualinputDialog::deleteAsksFirst()
 
     // OK: the question closes before the reading goes.
     bool questionOpenWhenSent = true;
-    f.replyOverride = [&](const QJsonObject &c) {
+    f.proxy.replyOverride = [&](const QJsonObject &c) {
         if (c.value("cmd").toString() == QLatin1String("delGlucose"))
             questionOpenWhenSent = f.visibleQuestion() != nullptr;
         return QByteArray();

@@ -59,7 +59,7 @@ void TestManuallnput::init()
     m_page->resize(940, 569);
     m_page->show();
     f.settle();
-    f.commands.clear();
+    f.proxy.commands.clear();
     f.clearBalloons();
 }
 
@@ -67,7 +67,7 @@ void TestManuallnput::cleanup()
 {
     delete m_page;
     m_page = nullptr;
-    f.replyOverride = nullptr;
+    f.proxy.replyOverride = nullptr;
     f.proxy.holding = false;
     f.agentDown(false);
     Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
@@ -194,7 +194,7 @@ void TestManuallnput::refusedValues()
     Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
     m_page = new Manuallnput(nullptr);
     f.settle();
-    f.commands.clear();
+    f.proxy.commands.clear();
     type(QDate(2024, 3, 7), 8, 0, typed, QStringLiteral("kept"));
     f.click(m_page->saveButtonWidget());
     QCOMPARE(f.lastBalloon(), message);
@@ -226,7 +226,7 @@ void TestManuallnput::duplicateKeepsTheForm()
     QVERIFY(m_page->saveButtonWidget()->isEnabled());
 
     // An answer whose code the application does not know still says so.
-    f.replyOverride = [](const QJsonObject &c) {
+    f.proxy.replyOverride = [](const QJsonObject &c) {
         return c.value("cmd").toString() == QLatin1String("addGlucose") ? QByteArray(R"({"return":{"code":"zz99"}})")
                                                                           : QByteArray();
     };
@@ -274,10 +274,8 @@ void TestManuallnput::lateInsulinNamesAreDropped()
     QTRY_COMPARE(f.proxy.requests.size(), 2);
     const auto answerFor = [this](const QString &pet) {
         for (const TinyHttpServer::Request &r : qAsConst(f.proxy.requests)) {
-            if (r.command().value("data").toArray().at(0).toObject().value("pet_idx").toString() == pet) {
-                const QJsonObject reply = f.agent.command(r.command());
-                f.proxy.respond(r, 200, QJsonDocument(reply).toJson(QJsonDocument::Compact));
-            }
+            if (r.command().value("data").toArray().at(0).toObject().value("pet_idx").toString() == pet)
+                f.proxy.forward(r);
         }
     };
     answerFor(m_otherPet);

@@ -1,0 +1,73 @@
+#include "AgentProxy.h"
+
+#include "AgentProcess.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+AgentProxy::AgentProxy(AgentProcess &agent)
+    : m_agent(agent)
+{
+    handler = [this](const QJsonObject &command) {
+        commands << command;
+        if (replyOverride) {
+            const QByteArray canned = replyOverride(command);
+            if (!canned.isNull())
+                return canned;
+        }
+        return agentAnswer(command);
+    };
+}
+
+QByteArray AgentProxy::agentAnswer(const QJsonObject &command)
+{
+    return QJsonDocument(m_agent.command(command)).toJson(QJsonDocument::Compact);
+}
+
+void AgentProxy::forward(const Request &request)
+{
+    const QJsonObject command = request.command();
+    commands << command;
+    respond(request, 200, agentAnswer(command));
+}
+
+void AgentProxy::answerHeld(const QList<int> &order, int pauseMs)
+{
+    // forward() may see more requests come in; index the ones held now.
+    const QList<Request> held = requests;
+    for (int i : order) {
+        forward(held.at(i));
+        QTest::qWait(pauseMs);
+    }
+}
+
+QList<QJsonObject> AgentProxy::commandsNamed(const QString &cmd) const
+{
+    QList<QJsonObject> named;
+    for (const QJsonObject &c : commands) {
+        if (c.value("cmd").toString() == cmd)
+            named << c;
+    }
+    return named;
+}
+
+QList<QJsonObject> AgentProxy::sent(const QString &cmd) const
+{
+    QList<QJsonObject> data;
+    for (const QJsonObject &c : commandsNamed(cmd))
+        data << c.value("data").toArray().at(0).toObject();
+    return data;
+}
+
+void AgentProxy::settle(int rounds)
+{
+    int quiet = 0;
+    for (int i = 0; i < rounds && quiet < 5; ++i) {
+        const int before = commands.size() + requests.size();
+        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        quiet = commands.size() + requests.size() == before ? quiet + 1 : 0;
+    }
+}

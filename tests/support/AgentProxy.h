@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TinyHttpServer.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class AgentProcess;
+
+// The real agent behind a recording proxy: every command the application
+// sends is kept in `commands` and answered by the agent, unless
+// `replyOverride` has a canned answer for it. Requests can be held with
+// `holding` or `holdIf` and answered later, in any order, with forward().
+// Point the application at url() (TempSettings::externalAgent).
+class AgentProxy : public TinyHttpServer {
+public:
+    explicit AgentProxy(AgentProcess &agent);
+
+    // The agent's answer to the command, as the proxy passes it on.
+    QByteArray agentAnswer(const QJsonObject &command);
+    // Records a held request's command and answers it with the agent's reply.
+    void forward(const Request &request);
+    // Forwards the requests at these indexes of `requests`, in this order,
+    // waiting pauseMs after each.
+    void answerHeld(const QList<int> &order, int pauseMs);
+
+    // The recorded commands named cmd, whole.
+    QList<QJsonObject> commandsNamed(const QString &cmd) const;
+    // The first "data" entry of each recorded command named cmd.
+    QList<QJsonObject> sent(const QString &cmd) const;
+
+    // Lets every reply in flight arrive and every deferred deletion run: waits
+    // until no request came for five rounds of 20 ms, at most `rounds` rounds.
+    void settle(int rounds);
+
+    QList<QJsonObject> commands;
+    // A non-null answer replaces the agent's.
+    std::function<QByteArray(const QJsonObject &command)> replyOverride;
+
+private:
+    AgentProcess &m_agent;
+};
