@@ -1,7 +1,6 @@
 #include "SLObject.h"
 
 #include "AgentStartupCheck.h"
-
 #include "Settings.h"
 #include "uikit/UIAlertView.h"
 

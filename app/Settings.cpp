@@ -593,7 +593,11 @@ QString Settings::styleSheet() const
     sheet += QStringLiteral("QPushButton{color: #235772;font: 16px;") + framed + raised + QStringLiteral("}");
     sheet += QStringLiteral("QPushButton:hover{background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, "
                             "stop: 0 #dcdcdf, stop: 0.5 #dcdcdf, stop: 0.5 #f5f5f5, stop: 1.0 #f5f5f5);}");
-    sheet += QStringLiteral("QComboBox{color: #7d4a69;font: 16px;") + framed + raised + QStringLiteral("}");
+    // The list-style pop-up takes the box's width (long names are elided) and
+    // draws its highlight with the colours below, which the menu-style one
+    // of some desktop styles ignores.
+    sheet += QStringLiteral("QComboBox{combobox-popup: 0;color: #7d4a69;font: 16px;") + framed + raised
+        + QStringLiteral("}");
     sheet += QStringLiteral("QComboBox:disabled{background-color: #dcdcdf;color: #868787;}");
     sheet += QStringLiteral("QComboBox::drop-down{width: 27px;height: 27px;"
                             "image: url(:/images/common/icon/arrow_normal.png);}");
@@ -602,7 +606,8 @@ QString Settings::styleSheet() const
     sheet += QStringLiteral("QComboBox::drop-down:pressed{width: 27px;height: 27px;"
                             "image: url(:/images/common/icon/arrow_over.png);}");
     sheet += QStringLiteral("QComboBox QAbstractItemView{color: #7d4a69;selection-background-color: "
-                            "rgb(151, 85, 125);background-color: rgb(245, 245, 245);outline:none;}");
+                            "rgb(151, 85, 125);selection-color: white;background-color: rgb(245, 245, 245);"
+                            "outline:none;}");
     sheet += QStringLiteral("QSpinBox{padding-right: 19px;padding-left: 5px;border-width: 2;"
                             "border: 1px solid darkgray;border-radius: 7px;min-height: 26px;"
                             "max-height: 26px;font: 14px;}");

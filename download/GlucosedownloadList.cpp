@@ -14,7 +14,8 @@ namespace {
 QString petChooserStyle()
 {
     const QString family = Settings::instance()->fontFamily();
-    return QStringLiteral("QComboBox { color: #7d4a69; font: 16px; font-family: %1; padding-left: 8px; "
+    return QStringLiteral("QComboBox { combobox-popup: 0; "
+                          "color: #7d4a69; font: 16px; font-family: %1; padding-left: 8px; "
                           "padding-right: 8px; border: 1px solid darkgray; border-radius: 7px; min-height: 27px; "
                           "max-height: 27px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dcdcdf, "
                           "stop:0.2 #dcdcdf, stop:0.21 #f5f5f5, stop:1 #f5f5f5); }"
@@ -24,7 +25,8 @@ QString petChooserStyle()
                           "QComboBox::down-arrow:hover, QComboBox::down-arrow:pressed "
                           "{ image: url(:/images/common/icon/arrow_over.png); }"
                           "QComboBox QAbstractItemView { color: #7d4a69; selection-background-color: rgb(151, 85, "
-                          "125); background-color: rgb(245, 245, 245); border: 1px solid darkgray; outline: 0px; }")
+                          "125); selection-color: white; background-color: rgb(245, 245, 245); "
+                          "border: 1px solid darkgray; outline: 0px; }")
         .arg(family);
 }
 

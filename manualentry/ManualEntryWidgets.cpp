@@ -109,7 +109,7 @@ bool isCleanNumberEdit(QLineEdit *field, const QString &edited)
 void styleInsulinCombo(QComboBox *combo)
 {
     combo->setStyleSheet(
-        QStringLiteral("QComboBox { color: #7d4a69; font: 16px; font-family: %1; padding-left: 8px; "
+        QStringLiteral("QComboBox { combobox-popup: 0; color: #7d4a69; font: 16px; font-family: %1; padding-left: 8px; "
                        "padding-right: 8px; border: 1px solid darkgray; border-radius: 7px; min-height: 27px; "
                        "max-height: 27px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dcdcdf, "
                        "stop:0.2 #dcdcdf, stop:0.2 #f5f5f5, stop:1.0 #f5f5f5); }\n"
@@ -120,7 +120,8 @@ void styleInsulinCombo(QComboBox *combo)
                        "QComboBox::down-arrow:hover, QComboBox::down-arrow:pressed { "
                        "image: url(:/images/common/icon/arrow_over.png); }\n"
                        "QComboBox QAbstractItemView { color: #7d4a69; selection-background-color: rgb(151, 85, "
-                       "125); background-color: rgb(245, 245, 245); border: 1px solid darkgray; outline: 0px; }")
+                       "125); selection-color: white; background-color: rgb(245, 245, 245); border: 1px solid "
+                       "darkgray; outline: 0px; }")
             .arg(Settings::instance()->fontFamily()));
 }
 

@@ -1,7 +1,7 @@
 #include "DialogForQXAuth.h"
 
-#include "ui_DialogForQXAuth.h"
 #include "platform/AgentLauncher.h"
+#include "ui_DialogForQXAuth.h"
 
 #include <QDebug>
 #include <QWebElement>

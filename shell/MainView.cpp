@@ -8,11 +8,11 @@
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
-#include "platform/AgentLauncher.h"
 #include "download/DatamanagerView.h"
 #include "download/DownloadView.h"
 #include "logbook/UserLogBook.h"
 #include "manualentry/Manuallnput.h"
+#include "platform/AgentLauncher.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIButton.h"
 #include "users/UserMain.h"
@@ -73,13 +73,14 @@ const Observer kObservers[] = {
     { "NOTI_SHUTDOWN_KANORO", "shutdown()" },
 };
 
-
 } // namespace
 
 MainView::MainView(QWidget *parent)
     : QWidget(parent, Qt::WindowFlags())
 {
     qDebug() << "main window created";
+    // Not the program file's name, which is lower case on this platform.
+    setWindowTitle(QStringLiteral("Kanoro"));
     setMinimumSize(1000, 670);
     setGeometry(100, 100, 1000, 670);
     bool hasNanum = false;

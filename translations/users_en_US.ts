@@ -23,6 +23,14 @@
 <context>
     <name>UserInformation</name>
     <message>
+        <source>USER_INFO_FUTURE_DATE_POPUP</source>
+        <translation>The date of registration cannot be later than today.</translation>
+    </message>
+    <message>
+        <source>PET_INFO_FUTURE_DATE_POPUP</source>
+        <translation>The date of birth cannot be later than today.</translation>
+    </message>
+    <message>
         <source>Form</source>
         <translation>Form</translation>
     </message>

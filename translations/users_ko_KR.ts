@@ -23,6 +23,14 @@
 <context>
     <name>UserInformation</name>
     <message>
+        <source>USER_INFO_FUTURE_DATE_POPUP</source>
+        <translation>등록일은 오늘 이후일 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>PET_INFO_FUTURE_DATE_POPUP</source>
+        <translation>생년월일은 오늘 이후일 수 없습니다.</translation>
+    </message>
+    <message>
         <source>Form</source>
         <translation>Form</translation>
     </message>

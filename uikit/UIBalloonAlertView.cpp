@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QRegularExpression>
 #include <QTimerEvent>
 
 static QList<UIBalloonAlertView *> &balloonList()
@@ -149,7 +150,11 @@ void UIBalloonAlertView::buildFrame(int body)
     auto *centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     centreLayout->setSpacing(0);
-    auto *label = new QLabel(m_text);
+    // A unit such as "mg/dL" is one word: the line may break before it, not
+    // at its slash (a word joiner after a slash between letters).
+    QString shown = m_text;
+    shown.replace(QRegularExpression(QStringLiteral("(?<=\\w)/(?=\\w)")), QStringLiteral("/\u2060"));
+    auto *label = new QLabel(shown);
     label->setAlignment(Qt::AlignCenter);
     label->setFixedWidth(198);
     label->setWordWrap(true);

@@ -351,10 +351,20 @@ void UserInformation::on_saveButton_clicked()
         showBalloon(tr("USER_INFO_NAME_INSERT_POPUP"));
         return;
     }
+    // Nobody registers tomorrow and no pet is born after today.
+    const QDate today = QDate::currentDate();
+    if (m_ownerModified && ui->birthdayEdit_owner->date() > today) {
+        showBalloon(tr("USER_INFO_FUTURE_DATE_POPUP"));
+        return;
+    }
     if (isPetModified()) {
         ui->lineEdit_pet_name->setText(ui->lineEdit_pet_name->text().trimmed());
         if (ui->lineEdit_pet_name->text().isEmpty()) {
             showBalloon(tr("PET_INFO_NAME_INSERT_POPUP"));
+            return;
+        }
+        if (ui->birthdayEdit_pet->date() > today) {
+            showBalloon(tr("PET_INFO_FUTURE_DATE_POPUP"));
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/VetData.h"
 #include "platform/AgentLauncher.h"
+#include "platform/TerminationSignals.h"
 #include "shell/ExitConfirmDialog.h"
 #include "shell/MainView.h"
 
@@ -18,6 +19,7 @@ int qMain(int argc, char **argv)
         qCDebug(lcPlain, "Kanoro is already running");
         return 0;
     }
+    TerminationSignals::quitOnTermination(&app);
     // The base database is in place before the settings, created by the
     // language lookup, may start the agent on it.
     checkDataBaseFile();
@@ -40,15 +42,16 @@ int qMain(int argc, char **argv)
         // empty views suggest the data is gone.
         AgentStartupCheck check(AgentLauncher::localUrl(), AgentLauncher::wasStarted());
         if (Settings::instance()->shouldStartAgent()) {
-            QObject::connect(&check, &AgentStartupCheck::finished, &mainView, [&mainView](AgentStartupCheck::State state) {
-                const QString text = AgentStartupCheck::message(state, AgentLauncher::localPort());
-                if (text.isEmpty())
-                    return;
-                auto *dialog = new ExitConfirmDialog(1, AgentStartupCheck::title(), text, nullptr);
-                dialog->setWindowModality(Qt::ApplicationModal);
-                dialog->centerOn(&mainView);
-                dialog->show();
-            });
+            QObject::connect(
+                &check, &AgentStartupCheck::finished, &mainView, [&mainView](AgentStartupCheck::State state) {
+                    const QString text = AgentStartupCheck::message(state, AgentLauncher::localPort());
+                    if (text.isEmpty())
+                        return;
+                    auto *dialog = new ExitConfirmDialog(1, AgentStartupCheck::title(), text, nullptr);
+                    dialog->setWindowModality(Qt::ApplicationModal);
+                    dialog->centerOn(&mainView);
+                    dialog->show();
+                });
             check.start();
         }
         result = QApplication::exec();

@@ -2,8 +2,9 @@
 // the probe, a protocol-3 download over a line paced at 9600 baud (8N1), the
 // clock read, the complete page with its lists, every row checked and one
 // "uploadData" to the real agent. Each round's time is printed beside the
-// least the line allows for the bytes that round exchanged; the user's own
-// time on the complete page is not counted.
+// least the line allows for the bytes that round exchanged, and beside the
+// protocol alone downloading the same readings in the same process; the
+// user's own time on the complete page is not counted.
 #include "AgentProcess.h"
 #include "TempSettings.h"
 #include "app/SLObject.h"
@@ -12,6 +13,8 @@
 #include "download/DownloadView.h"
 #include "download/GlucosedownloadList.h"
 #include "fakehid/FakeHid.h"
+#include "meter/SerialProtocolAbstract.h"
+#include "metersim/MeterSession.h"
 #include "metersim/MeterSimulator.h"
 #include "metersim/Protocol3Meter.h"
 #include "uikit/UITableViewHeaderCommon5Column.h"
@@ -33,6 +36,7 @@ constexpr int Readings = 1000;
 constexpr int Rounds = 5;
 
 struct Round {
+    double protocolMs = 0; // the same download by the protocol alone, no dialog
     double downloadMs = 0; // press to complete page
     double storeMs = 0; // save press to stored
     double minimumMs = 0;
@@ -62,18 +66,42 @@ QString addRecord(AgentProcess &agent, const char *cmd, const char *block, QJson
     return agent.command(cmd, params).value(block).toObject().value(QLatin1String(block) + QStringLiteral("_idx")).toString();
 }
 
-Round run(QWidget *window, int round)
+// Every reading on a dog or cat slot list, a day range of its own per round.
+QList<ProtocolReplies::StoredReading> roundReadings(int round)
 {
-    Round result;
-    MeterSimulator simulator;
-    ScopedSerialPorts ports { QStringList { simulator.portPath() } };
-    simulator.engine().add(ProbeResponder(3));
-    // Every reading on a dog or cat slot list, a day range of its own per round.
     QList<ProtocolReplies::StoredReading> readings = ProtocolReplies::makeReadings(Readings, 3);
     for (int i = 0; i < readings.size(); ++i) {
         readings[i].time = readings[i].time.addDays(200 * round);
         readings[i].flag = quint8(((i % 2) << 6) | (((i / 2) % 4) << 4));
     }
+    return readings;
+}
+
+// The baseline: the protocol downloading the same readings over the same
+// line, found and started without the dialog, lists or agent.
+double protocolAlone(int round)
+{
+    MeterSession session(3);
+    ProtocolMeter &meter = session.addMeter(Protocol3Meter("P3BENCH", roundReadings(round)));
+    if (!session.connect(3000))
+        return 0;
+    meter.setLineSpeed(Baud);
+    QElapsedTimer timer;
+    timer.start();
+    session.protocol()->downloadData();
+    if (!session.recorder().waitFor(QString("complete %1").arg(Readings + 1), 120000))
+        return 0;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+Round run(QWidget *window, int round)
+{
+    Round result;
+    result.protocolMs = protocolAlone(round);
+    MeterSimulator simulator;
+    ScopedSerialPorts ports { QStringList { simulator.portPath() } };
+    simulator.engine().add(ProbeResponder(3));
+    const QList<ProtocolReplies::StoredReading> readings = roundReadings(round);
     Protocol3Meter &meter = simulator.engine().add(Protocol3Meter("P3BENCH", readings));
     meter.setLineSpeed(Baud);
 
@@ -132,8 +160,8 @@ int main(int argc, char **argv)
     window.resize(1000, 670);
     window.show();
 
-    std::printf("%-6s %7s %12s %12s %12s %12s %7s\n", "round", "bytes", "download ms", "store ms", "total ms",
-        "minimum ms", "ratio");
+    std::printf("%-6s %7s %12s %12s %12s %12s %7s %13s %9s\n", "round", "bytes", "download ms", "store ms",
+        "total ms", "minimum ms", "ratio", "protocol ms", "ratio");
     std::vector<double> ratios, totals, stores;
     bool allComplete = true;
     for (int round = 0; round < Rounds; ++round) {
@@ -141,8 +169,9 @@ int main(int argc, char **argv)
         const double total = r.downloadMs + r.storeMs;
         const double ratio = r.minimumMs > 0 ? total / r.minimumMs : 0;
         allComplete = allComplete && r.complete;
-        std::printf("%-6d %7d %12.0f %12.0f %12.0f %12.0f %7.3f%s\n", round + 1, r.bytes, r.downloadMs, r.storeMs,
-            total, r.minimumMs, ratio, r.complete ? "" : "  (not stored)");
+        std::printf("%-6d %7d %12.0f %12.0f %12.0f %12.0f %7.3f %13.0f %9.3f%s\n", round + 1, r.bytes, r.downloadMs,
+            r.storeMs, total, r.minimumMs, ratio, r.protocolMs, r.protocolMs > 0 ? total / r.protocolMs : 0.0,
+            r.complete ? "" : "  (not stored)");
         ratios.push_back(ratio);
         totals.push_back(total);
         stores.push_back(r.storeMs);

@@ -103,12 +103,16 @@ class tst_Processes : public QObject {
         return output;
     }
 
-    static void stop(QProcess *process)
+    // Asks the program to end, as a session's end does; it shuts down in
+    // order, its single-instance block with it. Whether it did is returned.
+    static bool stop(QProcess *process)
     {
         process->terminate();
-        if (!process->waitForFinished(5000))
-            process->kill();
+        if (process->waitForFinished(15000))
+            return process->exitStatus() == QProcess::NormalExit;
+        process->kill();
         process->waitForFinished(5000);
+        return false;
     }
 
 private slots:
@@ -168,8 +172,10 @@ private slots:
         }
         QProcess *run = copy.start(this);
         QByteArray output = waitForOutput(run, kShown);
-        stop(run);
+        const bool ended = stop(run);
+        output += run->readAll();
         QVERIFY2(output.contains(kShown), output.constData());
+        QVERIFY2(ended, output.constData());
         QVERIFY(output.contains(QString("translation table \"%1\"").arg(table).toUtf8()));
         QVERIFY(output.contains(("appDataLocation: " + copy.sharedFolder()).toUtf8()));
         QVERIFY(output.contains("2. base database copied : "));
@@ -182,7 +188,7 @@ private slots:
         run = copy.start(this);
         output = waitForOutput(run, kShown);
         stop(run);
-        QVERIFY(output.contains("1. app database exists : "));
+        QVERIFY2(output.contains("1. app database exists : "), output.constData());
         QVERIFY(!output.contains("2. base database copied"));
         QVERIFY(copied.open(QIODevice::ReadOnly));
         QCOMPARE(copied.readAll(), QByteArray("base and the user's data"));

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(result, Startup::CopyResult::Copied);
         QCOMPARE(readFile(folder + "/kanoro.sqlite"), QByteArray("base"));
         // A private copy gets the user's own permissions, not the base file's.
-        struct stat info {};
+        struct stat info { };
         QVERIFY(::stat(QFile::encodeName(folder + "/kanoro.sqlite").constData(), &info) == 0);
         QCOMPARE(int(info.st_mode & 0777), mode);
 
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(folder, machine.path());
         QCOMPARE(result, Startup::CopyResult::Copied);
         // The machine-wide copy stays open to every user, whatever the umask.
-        struct stat info {};
+        struct stat info { };
         QVERIFY(::stat(QFile::encodeName(folder + "/kanoro.sqlite").constData(), &info) == 0);
         QCOMPARE(int(info.st_mode & 0777), 0666);
     }
@@ -133,6 +133,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.isWindow());
         QCOMPARE(window.metaObject()->className(), "MainView");
+        QCOMPARE(window.windowTitle(), QString("Kanoro"));
         QCOMPARE(window.size(), QSize(1000, 670));
         QCOMPARE(window.menuButtons().size(), 6);
         QVERIFY(window.menuButtons().first()->isSelected());

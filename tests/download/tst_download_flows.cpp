@@ -5,7 +5,7 @@
 #include "AgentProcess.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
-#include "TinyHttpServer.h"
+#include "AgentProxy.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -117,7 +117,6 @@ private:
     void selectOwner(const QString &name, int pets);
     DownloadView *openDialog();
     DownloadView *downloadToComplete();
-    QList<QJsonObject> sent(const QString &cmd) const;
     QList<QJsonObject> stored(const QString &pet);
     static QString lastBalloon();
     static void clearBalloons() { qDeleteAll(UIBalloonAlertView::balloons()); }
@@ -127,8 +126,7 @@ private:
     void snapshot(QWidget *widget, const QString &name);
 
     AgentProcess m_agent;
-    TinyHttpServer m_proxy;
-    QList<QJsonObject> m_commands;
+    AgentProxy m_proxy { m_agent };
     std::unique_ptr<TempSettings> m_settings;
     std::unique_ptr<FakeHid> m_hid;
     QTranslator m_translator;
@@ -141,10 +139,6 @@ void tst_DownloadFlows::initTestCase()
     qputenv("TZ", "Europe/Berlin");
     tzset();
     QVERIFY(m_agent.start());
-    m_proxy.handler = [this](const QJsonObject &command) {
-        m_commands << command;
-        return QJsonDocument(m_agent.command(command)).toJson(QJsonDocument::Compact);
-    };
     QVERIFY(m_proxy.isListening());
     m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_proxy.url()));
     QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
@@ -233,16 +227,6 @@ DownloadView *tst_DownloadFlows::downloadToComplete()
     if (!QTest::qWaitFor([&] { return !dialog || dialog->pageKey() == QLatin1String("complete"); }, 15000))
         return nullptr;
     return dialog;
-}
-
-QList<QJsonObject> tst_DownloadFlows::sent(const QString &cmd) const
-{
-    QList<QJsonObject> found;
-    for (const QJsonObject &c : m_commands) {
-        if (c.value("cmd").toString() == cmd)
-            found << c;
-    }
-    return found;
 }
 
 QList<QJsonObject> tst_DownloadFlows::stored(const QString &pet)
@@ -345,7 +329,7 @@ void tst_DownloadFlows::protocol3StoresCheckedReadings()
     meter.engine()
         .add(Protocol3Meter("P3FLOW", readingsWith({ Dog1, Cat3, Dog1, Species3, Cat3, Dog1, Species4 })))
         .setLineSpeed(1200);
-    const int before = sent("uploadData").size();
+    const int before = m_proxy.commandsNamed("uploadData").size();
     QPointer<DownloadView> dialog = openDialog();
     QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("progress"), 5000);
     QVERIFY(dialog->progressView());
@@ -374,7 +358,7 @@ void tst_DownloadFlows::protocol3StoresCheckedReadings()
     // Nothing checked: Save sends nothing and changes nothing.
     click(dialog->saveButton());
     QTest::qWait(100);
-    QCOMPARE(sent("uploadData").size(), before);
+    QCOMPARE(m_proxy.commandsNamed("uploadData").size(), before);
     QCOMPARE(dialog->resultView()->lists(), lists);
 
     // Rows 0 and 2 of the dog list for Bella, the whole cat list for Momo.
@@ -386,8 +370,8 @@ void tst_DownloadFlows::protocol3StoresCheckedReadings()
     QCOMPARE(lists[0]->checkedRows(), (QList<int> { 0, 2 }));
 
     click(dialog->saveButton());
-    QTRY_COMPARE(sent("uploadData").size(), before + 1);
-    const QJsonArray data = sent("uploadData").last().value("data").toArray();
+    QTRY_COMPARE(m_proxy.commandsNamed("uploadData").size(), before + 1);
+    const QJsonArray data = m_proxy.commandsNamed("uploadData").last().value("data").toArray();
     QCOMPARE(data.size(), 4);
     for (const QJsonValue &v : data) {
         const QJsonObject reading = v.toObject();
@@ -682,14 +666,14 @@ void tst_DownloadFlows::emptyMeterClosesOnSave()
 {
     Meter meter(3);
     meter.engine().add(Protocol3Meter("P3EMPTY", {}));
-    const int before = m_commands.size();
+    const int before = m_proxy.commands.size();
     QPointer<DownloadView> dialog = downloadToComplete();
     QVERIFY(dialog);
     QCOMPARE(dialog->resultView()->countText(), QString("Number of Data : 0"));
     QVERIFY(dialog->resultView()->lists().isEmpty());
     click(dialog->saveButton());
     QTRY_VERIFY(dialog.isNull());
-    QCOMPARE(m_commands.size(), before);
+    QCOMPARE(m_proxy.commands.size(), before);
 }
 
 void tst_DownloadFlows::generatedReadingsNeedDeveloperKey_data()
@@ -746,7 +730,7 @@ void tst_DownloadFlows::generatedReadingsReachCurrentPet()
     QTRY_VERIFY(generator.isNull());
     const QList<QJsonObject> after = stored(pet);
     QCOMPARE(after.size(), before + 6);
-    const QJsonArray data = sent("uploadData").last().value("data").toArray();
+    const QJsonArray data = m_proxy.commandsNamed("uploadData").last().value("data").toArray();
     QCOMPARE(data.size(), 6);
     for (const QJsonValue &v : data)
         QCOMPARE(v.toObject().value("manual").toString(), QString("Y"));

@@ -342,7 +342,8 @@ void TestProtocol3Session::daylightSavingAndHiReadingsAreKept()
     QVERIFY(fold == QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch()
         || fold == QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::UTC).toMSecsSinceEpoch());
     // 02:30 read with the winter offset is 01:30 UTC, shown as 03:30 summer time.
-    QCOMPARE(value(3, "dDate"), QString::number(QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::UTC).toMSecsSinceEpoch()));
+    QCOMPARE(
+        value(3, "dDate"), QString::number(QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::UTC).toMSecsSinceEpoch()));
     QCOMPARE(value(3, "time"), QString("2024-03-31T03:30:00+02:00"));
     QCOMPARE(value(3, "glucose_data"), QString("120"));
     qputenv("TZ", "Asia/Seoul");

@@ -15,13 +15,14 @@
 #include "shell/ContentView.h"
 #include "shell/MainContentView.h"
 #include "shell/MainView.h"
-#include "users/UserMain.h"
 #include "shell/SettingView.h"
 #include "shell/TopBarView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
+#include "users/UserMain.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -125,7 +126,7 @@ private slots:
 
         QTRY_COMPARE(pageClass(), QString("UserMain"));
         QCOMPARE(qobject_cast<UserMain *>(m_window->currentPage())->currentPage()->metaObject()->className(),
-                 "UserInformation");
+            "UserInformation");
         QVERIFY(menu()[1]->isSelected());
         for (int i : { 2, 3, 4 })
             QVERIFY(!menu()[i]->isEnabled());
@@ -168,6 +169,23 @@ private slots:
         QCOMPARE(changes.count, 0);
         NotificationCenter::removeObserver(&changes, "NOTI_CURRENT_PET_INDEX_CHANGED");
         QCOMPARE(VetData::instance()->currentPetIdx(), m_bella);
+    }
+
+    // The owner chooser's open list keeps the box's width, eliding a long
+    // name, and its highlighted entry is white on the kit's purple.
+    void ownerListStaysReadableAndNarrow()
+    {
+        QComboBox *owners = m_window->topBar()->ownerComboBox();
+        owners->showPopup();
+        QAbstractItemView *list = owners->view();
+        QTRY_VERIFY(list->isVisible());
+        list->setCurrentIndex(owners->model()->index(1, 0));
+        QVERIFY(list->window()->width() <= owners->width());
+        QCOMPARE(list->palette().color(QPalette::HighlightedText), QColor(Qt::white));
+        QCOMPARE(list->palette().color(QPalette::Highlight), QColor(151, 85, 125));
+        QVERIFY(list->textElideMode() != Qt::ElideNone);
+        QVERIFY(list->window()->grab().save(QDir(TestPaths::artifactDir()).filePath("shell_owner_list.png")));
+        owners->hidePopup();
     }
 
     void homeShowsTheCurrentPetsSummary()
@@ -290,7 +308,7 @@ private slots:
         QVERIFY(owners.isNull());
         QCOMPARE(pageClass(), QString("UserMain"));
         QCOMPARE(qobject_cast<UserMain *>(m_window->currentPage())->currentPage()->metaObject()->className(),
-                 "UserManagement");
+            "UserManagement");
         QVERIFY(menu()[1]->isSelected());
 
         // The manual-entry request of a page replaces it with a new entry page.

@@ -36,6 +36,11 @@ QByteArray value(const QString &text)
 // of this run's own.
 static const QString kHost = TestPaths::privateLoopback();
 
+static QString serverUrl(int port, const char *path)
+{
+    return QStringLiteral("http://%1:%2/%3").arg(kHost).arg(port).arg(QLatin1String(path));
+}
+
 class tst_VersionCheck : public QObject {
     Q_OBJECT
 
@@ -161,7 +166,7 @@ private slots:
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<QString>("opened");
-        const QString installer = (QStringLiteral("http://") + kHost + QStringLiteral(":10216/files/Kanoro-1.0.4.exe"));
+        const QString installer = serverUrl(10216, "files/Kanoro-1.0.4.exe");
         QTest::newRow("confirmed") << value(installer) << true << true << installer;
         QTest::newRow("closed") << value(installer) << false << true << "";
         QTest::newRow("not a web address") << value("file:///tmp/Kanoro.exe") << true << false << "";
@@ -213,8 +218,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("another page") << value((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/info_2.html"))) << true;
-        QTest::newRow("same file name") << value((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/info_en_US.html"))) << false;
+        QTest::newRow("another page") << value(serverUrl(10215, "pages/info_2.html")) << true;
+        QTest::newRow("same file name") << value(serverUrl(10215, "pages/info_en_US.html")) << false;
         QTest::newRow("unknown") << value("unknown") << false;
         QTest::newRow("not json") << QByteArray("busy") << false;
         QTest::newRow("other scheme") << value("file:///etc/hostname") << false;
@@ -229,7 +234,7 @@ private slots:
         auto home = newHome();
         QTRY_COMPARE(requestsFor(m_pages, kCurrentPage), 1);
         if (replaced) {
-            QTRY_COMPARE(home->pageView()->url().toString(), QString((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/info_2.html"))));
+            QTRY_COMPARE(home->pageView()->url().toString(), QString(serverUrl(10215, "pages/info_2.html")));
             QTRY_COMPARE(home->pageView()->page()->mainFrame()->toPlainText().trimmed(), QString("News"));
         } else {
             QTest::qWait(200);
@@ -253,14 +258,14 @@ private slots:
     {
         m_versions.setReply(kLatest, 200, value("1.0.4"));
         m_pages.setReply(kCurrentPage, 200, value("unknown"));
-        m_pages.setReply(kLatestPage, 200, value((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/new.html"))));
+        m_pages.setReply(kLatestPage, 200, value(serverUrl(10215, "pages/new.html")));
         m_pages.setReply("/pages/new.html", 200, "<html><body>What is new</body></html>", "text/html");
         auto home = newHome();
         QTRY_VERIFY(part(home.get(), "serverHtmlWidget")->isVisible());
         QTest::mouseClick(tab(home.get(), "latestInfoButton"), Qt::LeftButton);
         QVERIFY(!tab(home.get(), "latestInfoButton")->isEnabled());
         QVERIFY(tab(home.get(), "currentInfoButton")->isEnabled());
-        QTRY_COMPARE(home->pageView()->url().toString(), QString((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/new.html"))));
+        QTRY_COMPARE(home->pageView()->url().toString(), QString(serverUrl(10215, "pages/new.html")));
 
         QTest::mouseClick(tab(home.get(), "currentInfoButton"), Qt::LeftButton);
         QVERIFY(!tab(home.get(), "currentInfoButton")->isEnabled());
@@ -272,17 +277,17 @@ private slots:
     {
         // No scripts, and no way off the web or the local pages.
         m_versions.setReply(kLatest, 200, value("1.0.3"));
-        m_pages.setReply(kCurrentPage, 200, value((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/tricky.html"))));
+        m_pages.setReply(kCurrentPage, 200, value(serverUrl(10215, "pages/tricky.html")));
         m_pages.setReply("/pages/tricky.html", 200,
             "<html><head><meta http-equiv=\"refresh\" content=\"0;url=data:text/html,%3Ctitle%3Edata%3C/title%3E\">"
             "<script>document.title='script ran';</script><title>tricky</title></head>"
             "<body>tricky</body></html>",
             "text/html");
         auto home = newHome();
-        QTRY_COMPARE(home->pageView()->url().toString(), QString((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/tricky.html"))));
+        QTRY_COMPARE(home->pageView()->url().toString(), QString(serverUrl(10215, "pages/tricky.html")));
         QTRY_COMPARE(home->pageView()->title(), QString("tricky"));
         QTest::qWait(400);
-        QCOMPARE(home->pageView()->url().toString(), QString((QStringLiteral("http://") + kHost + QStringLiteral(":10215/pages/tricky.html"))));
+        QCOMPARE(home->pageView()->url().toString(), QString(serverUrl(10215, "pages/tricky.html")));
         QCOMPARE(home->pageView()->title(), QString("tricky"));
     }
 

@@ -14,4 +14,4 @@ QString artifactDir();
 // A loopback address of this process's own (127.x.y.z, from the process id),
 // for stand-ins of servers on fixed ports: runs beside it use other addresses.
 QString privateLoopback();
-}
+} // namespace TestPaths

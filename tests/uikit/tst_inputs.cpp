@@ -523,7 +523,14 @@ private slots:
         int row, column, rowSpan, columnSpan;
         layout->getItemPosition(layout->indexOf(grid.radio(3)), &row, &column, &rowSpan, &columnSpan);
         QCOMPARE(QPoint(column, row), QPoint(0, 1));
-        QCOMPARE(grid.radio(4)->maximumWidth(), 110);
+        // 110 wide, wider when a text needs it.
+        grid.adjustSize();
+        QCOMPARE(grid.radio(1)->width(), 110);
+        UiRadio2by2Group wide(QStringLiteral("Male"), QStringLiteral("Female"), QStringLiteral("Male(Neutered)"),
+            QStringLiteral("Female(Neutered) and more"));
+        wide.adjustSize();
+        QVERIFY(wide.radio(4)->width() > 110);
+        QVERIFY(wide.radio(4)->width() >= wide.radio(4)->sizeHint().width());
         QSignalSpy fourth(&grid, SIGNAL(radio4Toggled()));
         press(grid.radio(4));
         QCOMPARE(fourth.count(), 1);

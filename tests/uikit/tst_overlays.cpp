@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -324,6 +325,41 @@ private slots:
         QCOMPARE(balloon->width(), 250);
         QCOMPARE(balloon->x(), 800 - 250 - 5);
         QTRY_COMPARE(balloon->y(), 0);
+    }
+
+    // A glucose unit is never split across lines of a balloon.
+    void balloonKeepsUnitsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("mg/dL") << "Glucose value range should be 10 to 600 mg/dL.";
+        QTest::newRow("mmol/L") << "Glucose value range should be 0.6 to 33.3 mmol/L.";
+        QTest::newRow("Korean") << QString::fromUtf8("혈당값은 10~600mg/dL 까지 입력가능합니다.");
+    }
+    void balloonKeepsUnitsWhole()
+    {
+        QFETCH(QString, text);
+        MainView main;
+        main.show();
+        UIBalloonAlertView::showMessage(text, 0, 2000, false, 14);
+        UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
+        QCOMPARE(balloon->text(), text);
+        QLabel *label = nullptr;
+        for (QLabel *candidate : balloon->findChildren<QLabel *>()) {
+            if (candidate->wordWrap())
+                label = candidate;
+        }
+        QVERIFY(label);
+        QTextLayout layout(label->text(), label->font());
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->width());
+            lines << label->text().mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        QVERIFY(lines.size() > 1);
+        for (const QString &line : lines)
+            QVERIFY2(!line.endsWith(QChar(0x2060)) && !line.endsWith('/'), qPrintable(lines.join(" | ")));
     }
 
     void balloonFrames_data()

@@ -9,10 +9,10 @@
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "uikit/UITableView.h"
-#include "users/UserManageTableCells.h"
 #include "users/Ownermanagement.h"
 #include "users/Petmanagement.h"
 #include "users/UserMain.h"
+#include "users/UserManageTableCells.h"
 #include "users/UserManagement.h"
 
 #include <QtTest>

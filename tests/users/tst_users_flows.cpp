@@ -24,6 +24,7 @@
 #include "users/UserManagement.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -65,6 +66,8 @@ private slots:
     void newPetTargetsInEitherUnit_data();
     void newPetTargetsInEitherUnit();
     void colourOnlyEditSendsOneSetPetinfo();
+    void futureDatesAreRefused_data();
+    void futureDatesAreRefused();
     void failedPetSaveKeepsEdits();
     void searchByName();
     void petTableKeepsCurrentPet();
@@ -472,6 +475,41 @@ void TestUsersFlows::colourOnlyEditSendsOneSetPetinfo()
     QCOMPARE(after, before);
     QCOMPARE(VetData::instance()->currentPetIdx(), pet);
     QVERIFY(!page->saveButton()->isEnabled());
+}
+
+void TestUsersFlows::futureDatesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("edit");
+    QTest::addColumn<QString>("balloon");
+    QTest::newRow("registration") << QByteArray("birthdayEdit_owner")
+                                  << QStringLiteral("The date of registration cannot be later than today.");
+    QTest::newRow("birth") << QByteArray("birthdayEdit_pet")
+                           << QStringLiteral("The date of birth cannot be later than today.");
+}
+
+void TestUsersFlows::futureDatesAreRefused()
+{
+    QFETCH(QByteArray, edit);
+    QFETCH(QString, balloon);
+    UserInformation *page = profile();
+    auto *date = child<QDateEdit>(page, edit.constData());
+    QVERIFY(date);
+    const QDate before = date->date();
+    date->setDate(QDate::currentDate().addDays(1));
+    QCOMPARE(date->date(), QDate::currentDate().addDays(1));
+    m_commands.clear();
+    clearBalloons();
+    click(page->saveButton());
+    QCOMPARE(lastBalloon(), balloon);
+    settle();
+    QVERIFY(m_commands.isEmpty());
+    // Today is fine.
+    date->setDate(QDate::currentDate());
+    clearBalloons();
+    click(page->cancelButton());
+    settle();
+    QVERIFY(date->date() <= QDate::currentDate());
+    Q_UNUSED(before)
 }
 
 void TestUsersFlows::failedPetSaveKeepsEdits()
