@@ -6,6 +6,7 @@
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "reports/PDFMakerModel.h"
 #include "ui_DataSendView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
@@ -293,7 +294,7 @@ DataMakerModel *DataSendView::runningMaker() const
 
 void DataSendView::on_click_export()
 {
-    if (runningMaker())
+    if (runningMaker() || pdfMaker)
         return; // one export at a time
     if (petIndexList.isEmpty()) {
         showBalloon(tr("DATA_EXPORT_SELECT_USER_INVALID_POPUP"));
@@ -369,15 +370,48 @@ void DataSendView::checkDataforReport_finished(QJsonObject *data)
         startReportExport(1);
 }
 
+void DataSendView::reportExportComplete(bool error)
+{
+    const PDFMakerModel::Outcome outcome = pdfMaker->outcome();
+    m_lastReportFiles = pdfMaker->jpgFileList.isEmpty() ? pdfMaker->pdfFileList : pdfMaker->jpgFileList;
+    m_lastFilePath = m_lastReportFiles.value(0);
+    // The maker is still inside its own signal.
+    pdfMaker->deleteLater();
+    pdfMaker = nullptr;
+    UIAlertView::dismissLast();
+    if (error) {
+        showBalloon(PDFMakerModel::outcomeMessage(outcome));
+        return;
+    }
+    if (opensFolder)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(exportPath));
+    close();
+}
+
 void DataSendView::startReportExport(int mode)
 {
-    // Report pages come from the report page maker, which this build does not have.
-    qWarning() << "report export (mode" << mode << ") is not available: no report page maker";
-    showBalloon(tr("DATA_EXPORT_REPORT_UNAVAILABLE_POPUP"));
+    auto *alert = new UIAlertView(UIAlertView::ProgressRing, kProgressColor);
+    alert->showAlert();
+    pdfMaker = new PDFMakerModel(exportPath, PDFMakerModel::AllFlags, mode, this);
+    if (periodAllButton->isSelected()) {
+        pdfMaker->setDateRange(nullptr, nullptr);
+    } else {
+        const QDate from = calendar->fromDate();
+        const QDate to = calendar->toDate();
+        pdfMaker->setDateRange(&from, &to);
+    }
+    pdfMaker->setPetList(petIndexList);
+    connect(pdfMaker, SIGNAL(progress(float)), alert, SLOT(setProgress(float)));
+    connect(pdfMaker, SIGNAL(complete(bool)), this, SLOT(exportComplete(bool)));
+    pdfMaker->start();
 }
 
 void DataSendView::exportComplete(bool error)
 {
+    if (pdfMaker) {
+        reportExportComplete(error);
+        return;
+    }
     DataMakerModel *maker = runningMaker();
     const DataMakerModel::Outcome outcome = maker ? maker->outcome() : DataMakerModel::Written;
     if (maker)

@@ -12,6 +12,7 @@ class DataSendView;
 }
 class CSVMakerModel;
 class DataMakerModel;
+class PDFMakerModel;
 class UICalendarFromToView;
 class UiHIconTextButton;
 class UiRadio4Group;
@@ -36,6 +37,8 @@ public:
     const QList<UiHIconTextButton *> &periodButtons() const { return periodButtonList; }
     // The last export model's outcome and file, for the caller and tests.
     QString lastFilePath() const { return m_lastFilePath; }
+    // The files of the last report export (one PDF, or the JPG pages).
+    QStringList lastReportFiles() const { return m_lastReportFiles; }
 
 public slots:
     void on_click_setpath();
@@ -64,6 +67,7 @@ private:
     void setExportEnabled(bool enabled);
     void choosePeriod(int code);
     void startReportExport(int mode);
+    void reportExportComplete(bool error);
     DataMakerModel *runningMaker() const;
     static void showBalloon(const QString &text);
 
@@ -76,6 +80,7 @@ private:
     QDate *initialTo = nullptr;
     CSVMakerModel *csvMaker = nullptr;
     XLSMakerModel *xlsMaker = nullptr;
+    PDFMakerModel *pdfMaker = nullptr;
     UiHIconTextButton *period1Button = nullptr;
     UiHIconTextButton *period3Button = nullptr;
     UiHIconTextButton *period7Button = nullptr;
@@ -89,4 +94,5 @@ private:
     UiRadio4Group *fileTypeGroup = nullptr;
     int durationIndex;
     QString m_lastFilePath;
+    QStringList m_lastReportFiles;
 };

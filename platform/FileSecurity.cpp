@@ -3,8 +3,10 @@
 #include "SharedDataFolder.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <sys/stat.h>
 
 namespace FileSecurity {
@@ -43,3 +45,16 @@ bool makeUsersOwn(const QString &filePath)
 }
 
 } // namespace FileSecurity
+
+QString FileSecurity::privateFolder(const QString &name)
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (base.isEmpty())
+        return QString();
+    const QString path = QDir(base).filePath(name);
+    if (!QDir().mkpath(path))
+        return QString();
+    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QString();
+    return path;
+}

@@ -13,4 +13,7 @@ bool shareDatabaseFile(const QString &filePath);
 // file the user creates (read and write as the umask allows), not those of
 // its source: the base database beside the programs is open to everyone.
 bool makeUsersOwn(const QString &filePath);
+// A folder of the user's that no one else can read (made if needed), for
+// files handed to other programs of the user; empty when it cannot be made.
+QString privateFolder(const QString &name);
 } // namespace FileSecurity

@@ -10,9 +10,9 @@
 #include "app/VetData.h"
 #include "download/DatamanagerView.h"
 #include "download/DownloadView.h"
-#include "logbook/UserLogBook.h"
 #include "manualentry/Manuallnput.h"
 #include "platform/AgentLauncher.h"
+#include "reports/ViewReportMain.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIButton.h"
 #include "users/UserMain.h"
@@ -201,21 +201,8 @@ QWidget *MainView::createPage(const QString &pageClass, int tab)
     if (pageClass == QLatin1String("Manuallnput"))
         return new Manuallnput(nullptr);
     if (pageClass == QLatin1String("ViewReportMain"))
-        return logbookStandIn(tab);
+        return new ViewReportMain(nullptr);
     return new PlaceholderPage(pageClass, tab);
-}
-
-// Until the report screen is part of the program, its menu entry shows the
-// logbook page that the report screen embeds, loaded with all data.
-QWidget *MainView::logbookStandIn(int tab)
-{
-    auto *page = new PlaceholderPage(QStringLiteral("ViewReportMain"), tab);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(10, 10, 10, 10);
-    auto *logbook = new UserLogBook(nullptr);
-    layout->addWidget(logbook);
-    logbook->setDateRange(nullptr, nullptr);
-    return page;
 }
 
 void MainView::selectMenuButton(UIButton *sender)

@@ -66,7 +66,6 @@ private:
     // Always a new page.
     void showFreshPage(const QString &pageClass, int tab = 0);
     QWidget *createPage(const QString &pageClass, int tab);
-    QWidget *logbookStandIn(int tab);
 
     QList<UIButton *> m_menuButtons;
     TopBarView *m_topBar = nullptr;

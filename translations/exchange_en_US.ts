@@ -123,10 +123,6 @@
         <source>DATA_EXPORT_FILE_WRITE_FAIL_POPUP</source>
         <translation>The file could not be written.</translation>
     </message>
-    <message>
-        <source>DATA_EXPORT_REPORT_UNAVAILABLE_POPUP</source>
-        <translation>PDF and JPG reports are not available.</translation>
-    </message>
 </context>
 <context>
     <name>DataLoadView</name>

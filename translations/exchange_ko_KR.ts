@@ -123,10 +123,6 @@
         <source>DATA_EXPORT_FILE_WRITE_FAIL_POPUP</source>
         <translation>파일을 쓸 수 없습니다.</translation>
     </message>
-    <message>
-        <source>DATA_EXPORT_REPORT_UNAVAILABLE_POPUP</source>
-        <translation>PDF와 JPG 리포트는 사용할 수 없습니다.</translation>
-    </message>
 </context>
 <context>
     <name>DataLoadView</name>

@@ -58,7 +58,7 @@ private slots:
     void noReplyEndsTheExport();
     void unwritableFileIsAFailedExport();
     void emptyPeriodSaysNoData();
-    void reportExportSaysUnavailable();
+    void reportExportWritesPages();
     void exportRequestCarriesPeriod_data();
     void exportRequestCarriesPeriod();
     void importShowsRefusedReadings();
@@ -470,20 +470,26 @@ void TestExchangeFlows::emptyPeriodSaysNoData()
     }
 }
 
-void TestExchangeFlows::reportExportSaysUnavailable()
+void TestExchangeFlows::reportExportWritesPages()
 {
     for (int type : { 3, 4 }) {
         clearBalloons();
+        QTemporaryDir folder;
+        Settings::instance()->setRecentExportPath(folder.path());
         QPointer<DataSendView> dialog = new DataSendView(type, nullptr, nullptr, -1);
         dialog->show();
         dialog->on_click_period_all();
         dialog->on_click_export();
-        QTRY_COMPARE(lastBalloon(), QStringLiteral("PDF and JPG reports are not available."));
-        QCOMPARE(sent("getLogbook1").size(), type == 3 ? 1 : 2);
-        QVERIFY(dialog && dialog->isVisible());
-        QVERIFY(dialog->exportButtonWidget()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 60000);
+        QCOMPARE(lastBalloon(), QString());
+        const QStringList files
+            = QDir(folder.path()).entryList({ type == 3 ? QStringLiteral("*.jpg") : QStringLiteral("*.pdf") }, QDir::Files);
+        QVERIFY(type == 3 ? files.size() >= 5 : files.size() == 1);
+        for (const QString &name : files)
+            QVERIFY(QFileInfo(folder.filePath(name)).size() > 0);
         delete dialog.data();
     }
+    Settings::instance()->setRecentExportPath(m_folder.path());
 }
 
 void TestExchangeFlows::exportRequestCarriesPeriod_data()

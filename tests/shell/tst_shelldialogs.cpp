@@ -2,6 +2,8 @@
 // authorisation dialog.
 
 #include "TempSettings.h"
+#include "TestPaths.h"
+#include "app/AgentStartupCheck.h"
 #include "shell/BottomBarView.h"
 #include "shell/DialogForQXAuth.h"
 #include "shell/DrRelationTableViewCell.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 class tst_ShellDialogs : public QObject {
@@ -66,6 +69,42 @@ private slots:
             QVERIFY(qAbs(ok.center().x() - dialog->width() / 2) <= 2);
         }
         dialog->close();
+    }
+
+    // The start-up message about the data service fits its dialog in both
+    // languages; the pictures are for people to look at.
+    void dataServiceMessageFits_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("state");
+        QTest::newRow("English, port") << ":/linguist_en_US.qm" << int(AgentStartupCheck::PortTaken);
+        QTest::newRow("English, program") << ":/linguist_en_US.qm" << int(AgentStartupCheck::ProgramMissing);
+        QTest::newRow("Korean, port") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::PortTaken);
+        QTest::newRow("Korean, program") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::ProgramMissing);
+    }
+    void dataServiceMessageFits()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, state);
+        QTranslator translator;
+        QVERIFY(translator.load(table));
+        QCoreApplication::installTranslator(&translator);
+        const QString text = AgentStartupCheck::message(AgentStartupCheck::State(state), 9001);
+        QVERIFY(!text.startsWith("AGENT_"));
+        auto *dialog = new ExitConfirmDialog(1, AgentStartupCheck::title(), text);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto *label = dialog->findChild<QLabel *>("textLabel");
+        QVERIFY(label);
+        const QRect needed = label->fontMetrics().boundingRect(
+            label->contentsRect(), Qt::TextWordWrap | int(label->alignment()), label->text());
+        QVERIFY2(needed.height() <= label->contentsRect().height(), qPrintable(text));
+        QString name = QString::fromLatin1(QTest::currentDataTag());
+        name.replace(QRegularExpression("[^A-Za-z]+"), "_");
+        const QString picture = QDir(TestPaths::artifactDir()).filePath("shell_data_service_" + name + ".png");
+        QVERIFY2(dialog->grab().save(picture), qPrintable(picture));
+        dialog->close();
+        QCoreApplication::removeTranslator(&translator);
     }
 
     void confirmationSignals_data()

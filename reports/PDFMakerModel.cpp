@@ -1,0 +1,701 @@
+#include "PDFMakerModel.h"
+
+#include "PDFPageRenderViewSmall.h"
+#include "ReportRules.h"
+#include "app/PopupHandler.h"
+#include "app/Settings.h"
+#include "app/VetData.h"
+#include "graphs/AverageGlucoseAnalysis.h"
+#include "graphs/ChartView.h"
+#include "graphs/DailyTrendGraph.h"
+#include "graphs/TrendGraph.h"
+#include "logbook/LogBook1.h"
+#include "logbook/LogBook2.h"
+#include "logbook/UserDiaryList.h"
+
+#include <QDateTime>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+int loadTimeoutMs = 90000;
+const QWidget::RenderFlags kPageFlags = QWidget::DrawWindowBackground | QWidget::DrawChildren;
+
+QString displayDate(const QDate &date)
+{
+    return date.toString(Settings::instance()->getDateFormat());
+}
+
+QString printTime()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.toString(Settings::instance()->getDateFormat()) + now.toString(QStringLiteral(", hh:mm:ss"));
+}
+} // namespace
+
+PDFMakerModel::PDFMakerModel(const QString &folder, int flags, int mode, QObject *parent)
+    : QObject(parent)
+    , folder(folder)
+    , petsJson(VetData::instance()->petsList())
+    , reportFlags(flags)
+    , mode(mode)
+{
+    m_watchdog = new QTimer(this);
+    m_watchdog->setSingleShot(true);
+    connect(m_watchdog, &QTimer::timeout, this, &PDFMakerModel::loadTimedOut);
+}
+
+PDFMakerModel::PDFMakerModel(int flags, QObject *parent)
+    : PDFMakerModel(QString(), flags, 1, parent)
+{
+}
+
+PDFMakerModel::~PDFMakerModel()
+{
+    releaseRun();
+    delete trendGraph;
+    delete averageAnalysis;
+    delete averageAnalysis2;
+    delete dailyTrend;
+    delete logBook;
+    delete logBook2;
+    delete diaryList;
+}
+
+void PDFMakerModel::setLoadTimeout(int ms)
+{
+    loadTimeoutMs = ms;
+}
+
+QString PDFMakerModel::outcomeMessage(Outcome outcome)
+{
+    switch (outcome) {
+    case NoData:
+        return QCoreApplication::translate("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_ROAD_FAIL_POPUP");
+    case WriteFailed:
+        return tr("PDF_EXPORT_FILE_WRITE_FAIL_POPUP");
+    default:
+        return QString();
+    }
+}
+
+void PDFMakerModel::setDateRange(const QDate *from, const QDate *to)
+{
+    fromDate.reset();
+    toDate.reset();
+    if (from && to) {
+        fromDate = std::make_unique<QDate>(*from);
+        toDate = std::make_unique<QDate>(*to);
+    }
+}
+
+void PDFMakerModel::setPetList(const QList<int> &rows)
+{
+    petList = rows;
+}
+
+QString PDFMakerModel::petValue(const char *key) const
+{
+    return petsJson.value(QStringLiteral("pet%1").arg(currentPetRow))
+        .toObject()
+        .value(QLatin1String(key))
+        .toString();
+}
+
+QString PDFMakerModel::jpgFileName(int step, int pageNumber, int petRow) const
+{
+    const char *key = nullptr;
+    switch (step) {
+    case 1: key = "JPG_EXPORT_TREND_GRAPH"; break;
+    case 2: key = "JPG_EXPORT_AVERAGE_ANALYSIS_GRAPH"; break;
+    case 3: key = "JPG_EXPORT_DAILY_TREND_GRAPH"; break;
+    case 6: key = "JPG_EXPORT_LOG_BOOK"; break;
+    case 8: key = "JPG_EXPORT_DIARY_LIST"; break;
+    default: break;
+    }
+    const QString name
+        = petsJson.value(QStringLiteral("pet%1").arg(petRow)).toObject().value(QLatin1String("pet_name")).toString();
+    return ReportRules::jpgFilePath(
+        folder, pageNumber, name, key ? tr(key) : QString(), QDateTime::currentDateTime());
+}
+
+bool PDFMakerModel::start()
+{
+    // Reply balloons of the run's own requests would pile up over the dialog.
+    if (!PopupHandler::instance()->suppressed) {
+        PopupHandler::instance()->suppressed = true;
+        m_suppressing = true;
+    }
+    m_running = true;
+    petCounter = 0;
+    startNextPet();
+    return true;
+}
+
+void PDFMakerModel::startNextPet()
+{
+    if (petCounter >= petList.size()
+        || !petsJson.contains(QStringLiteral("pet%1").arg(petList.at(petCounter)))) {
+        finishRun(NoData);
+        return;
+    }
+    pageNumber = 1;
+    step = 1;
+    currentPetRow = petList.at(petCounter);
+    const bool nz = Settings::instance()->languageIndex() == 7;
+    const QString path = ReportRules::pdfFilePath(folder, petValue("pet_name"),
+        nz ? tr("PDF_EXPORT_BLOOD_GLUCOSE_LOG_NZ") : QString(), nz ? QString() : tr("PDF_EXPORT_BLOOD_GLUCOSE_LOG"),
+        QDateTime::currentDateTime());
+    pdfFileList.insert(qMin(petCounter, pdfFileList.size()), path);
+
+    QWidget *host = qobject_cast<QWidget *>(parent());
+    page = new PDFPageRenderViewSmall(host);
+    page->setGeometry(0, host ? host->height() : 0, page->width(), page->height());
+
+    if (mode == 0 || mode == 1) {
+        // Both file modes write through a PDF writer: the printer object
+        // drew the page labels as outlines, which left the text unsearchable.
+        pdfWriter = new QPdfWriter(path);
+        pdfWriter->setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        pdfWriter->setPageMargins(QMarginsF(4.23, 4.23, 4.23, 4.23), QPageLayout::Millimeter);
+        const QPageLayout layout = pdfWriter->pageLayout();
+        const double scale = ReportRules::pageScale(layout.fullRect(QPageLayout::Millimeter).size(),
+            layout.margins(QPageLayout::Millimeter), pdfWriter->resolution());
+        QPaintDevice *device = pdfWriter;
+        painter = new QPainter;
+        if (!painter->begin(device)) {
+            qWarning() << "report file cannot be opened:" << path;
+            finishRun(WriteFailed);
+            return;
+        }
+        painter->scale(scale, scale);
+    }
+    setPageHeader();
+    ++petCounter;
+    if (reportFlags & TrendFlag)
+        makeTrendGrph();
+    else
+        makeNextReport();
+}
+
+void PDFMakerModel::setPageHeader()
+{
+    if (fromDate)
+        page->setDuration(displayDate(*fromDate), displayDate(*toDate));
+    else
+        page->setDurationText(tr("PDF_EXPORT_ALLDATA"));
+    page->setPetName(petValue("pet_name"));
+    page->setPetBirth(petValue("pet_birthday"));
+    page->setPetSex(petValue("pet_sex"));
+    page->setPetSpecies(petValue("pet_species"));
+    page->setPrintTime(printTime());
+}
+
+void PDFMakerModel::newPage()
+{
+    if (pdfWriter)
+        pdfWriter->newPage();
+    else if (printer)
+        printer->newPage();
+}
+
+void PDFMakerModel::makeNextReport()
+{
+    struct Row {
+        int from, to, flag, newPageMask;
+        void (PDFMakerModel::*make)(QObject *, const char *);
+    };
+    static const Row rows[] = { { 1, 2, AverageFlag, 0x1, &PDFMakerModel::makeAverageAnalysis },
+        { 2, 3, DailyFlag, 0x3, &PDFMakerModel::makeDailyTrend }, { 3, 6, LogBookFlag, 0x1F, &PDFMakerModel::makeLogBook },
+        { 6, 8, DiaryFlag, 0x7F, &PDFMakerModel::makeDiaryList } };
+    for (;;) {
+        if (step == 9)
+            return;
+        if (step == 8) {
+            step = 9;
+            finishRun(Done);
+            return;
+        }
+        const Row *row = nullptr;
+        for (const Row &r : rows) {
+            if (r.from == step)
+                row = &r;
+        }
+        if (!row)
+            return;
+        step = row->to;
+        if (reportFlags & row->flag) {
+            if (reportFlags & row->newPageMask)
+                newPage();
+            (this->*row->make)(nullptr, nullptr);
+            return;
+        }
+    }
+}
+
+void PDFMakerModel::releaseRun()
+{
+    m_watchdog->stop();
+    delete page.data();
+    page = nullptr;
+    if (painter && painter->isActive())
+        painter->end();
+    delete painter;
+    painter = nullptr;
+    delete pdfWriter;
+    pdfWriter = nullptr;
+    delete printer;
+    printer = nullptr;
+    if (m_suppressing) {
+        PopupHandler::instance()->suppressed = false;
+        m_suppressing = false;
+    }
+}
+
+void PDFMakerModel::finishRun(Outcome outcome)
+{
+    bool ended = true;
+    if (painter && painter->isActive())
+        ended = painter->end();
+    releaseRun();
+    if (outcome == Done && (mode == 0 || mode == 1)) {
+        const QFileInfo file(pdfFileList.value(petCounter - 1));
+        if (!ended || !file.exists() || file.size() == 0) {
+            qWarning() << "report file was not written:" << file.filePath();
+            outcome = WriteFailed;
+        }
+    }
+    m_outcome = outcome;
+    m_running = false;
+    // The receiver may delete this maker: nothing may follow the signal.
+    emit complete(outcome != Done);
+}
+
+void PDFMakerModel::loadTimedOut()
+{
+    qWarning() << "report view gave no data in time";
+    m_finishSlot.clear();
+    finishRun(WriteFailed);
+}
+
+void PDFMakerModel::awaitView(const char *finishSlot)
+{
+    m_finishSlot = finishSlot;
+    if (loadTimeoutMs > 0)
+        m_watchdog->start(loadTimeoutMs);
+}
+
+void PDFMakerModel::viewLoaded()
+{
+    m_watchdog->stop();
+    const QByteArray slot = m_finishSlot;
+    m_finishSlot.clear();
+    if (!slot.isEmpty())
+        QMetaObject::invokeMethod(this, slot.constData(), Qt::QueuedConnection);
+}
+
+void PDFMakerModel::makeTrendGrph(QObject *receiver, const char *slot)
+{
+    emit progress(2.0f / 9);
+    trendGraph = new TrendGraph(0);
+    awaitView("makeTrendGrphFinished");
+    trendGraph->setDateRange(fromDate.get(), toDate.get(), receiver && slot ? receiver : this,
+        receiver && slot ? slot : SLOT(viewLoaded()));
+}
+
+void PDFMakerModel::makeAverageAnalysis(QObject *receiver, const char *slot)
+{
+    emit progress(3.0f / 9);
+    averageAnalysis = new AverageGlucoseAnalysis;
+    awaitView("makeAverageAnalysisFinished");
+    averageAnalysis->setDateRange(fromDate.get(), toDate.get(), receiver && slot ? receiver : this,
+        receiver && slot ? slot : SLOT(viewLoaded()));
+    page->setCategory(tr("PDF_EXPORT_AVERAGE_ANALYSIS_GRAPH"));
+}
+
+void PDFMakerModel::makeAverageAnalysis2(QObject *receiver, const char *slot)
+{
+    emit progress(1.0f / 9);
+    averageAnalysis2 = new AverageGlucoseAnalysis;
+    awaitView("makeAverageAnalysis2Finished");
+    averageAnalysis2->setDateRange(fromDate.get(), toDate.get(), receiver && slot ? receiver : this,
+        receiver && slot ? slot : SLOT(viewLoaded()));
+    page->setCategory(tr("PDF_EXPORT_AVERAGE_ANALYSIS_GRAPH"));
+}
+
+void PDFMakerModel::makeDailyTrend(QObject *receiver, const char *slot)
+{
+    emit progress(4.0f / 9);
+    dailyTrend = new DailyTrendGraph;
+    awaitView("makeDailyTrendFinished");
+    dailyTrend->setDateRange(fromDate.get(), toDate.get(), receiver && slot ? receiver : this,
+        receiver && slot ? slot : SLOT(viewLoaded()));
+    page->setCategory(tr("PDF_EXPORT_DAILY_TREND_GRAPH"));
+}
+
+void PDFMakerModel::makeLogBook(QObject *receiver, const char *slot)
+{
+    emit progress(7.0f / 9);
+    logBook = new LogBook1;
+    awaitView("makeLogBookFinished");
+    logBook->setDateRange(fromDate.get(), toDate.get(), receiver && slot ? receiver : this,
+        receiver && slot ? slot : SLOT(viewLoaded()));
+    page->setCategory(tr("PDF_EXPORT_LOG_BOOK"));
+}
+
+void PDFMakerModel::makeLogBook2(QObject *receiver, const char *slot)
+{
+    logBook2 = new LogBook2;
+    awaitView("makeLogBook2Finished");
+    logBook2->setDateRange(fromDate.get(), toDate.get(), receiver && slot ? receiver : this,
+        receiver && slot ? slot : SLOT(viewLoaded()));
+    page->setCategory(tr("PDF_EXPORT_LOG_BOOK"));
+}
+
+void PDFMakerModel::makeDiaryList(QObject *receiver, const char *slot)
+{
+    emit progress(1.0f);
+    diaryList = new UserDiaryList;
+    awaitView("makeDiaryListFinished");
+    diaryList->setDateRange(fromDate.get(), toDate.get(), receiver && slot ? receiver : this,
+        receiver && slot ? slot : SLOT(viewLoaded()));
+    page->setCategory(tr("PDF_EXPORT_DIARY_LIST"));
+}
+
+void PDFMakerModel::layOutPage()
+{
+    page->show();
+    page->hide();
+    // Under a hidden host showing lays nothing out; rendering a corner does,
+    // so the chart views have their final sizes before they are drawn.
+    QPixmap corner(1, 1);
+    page->QWidget::render(&corner, QPoint(), QRegion(0, 0, 1, 1));
+}
+
+// Renders the page as it stands; in JPG mode one file per page.
+bool PDFMakerModel::outputPage()
+{
+    if (mode == 2) {
+        QPixmap pixmap(page->size());
+        page->render(&pixmap, QPoint(0, 0), QRegion(), kPageFlags);
+        const QString path = jpgFileName(step, pageNumber - 1, currentPetRow);
+        if (!pixmap.save(path)) {
+            qWarning() << "report page cannot be saved:" << path;
+            return false;
+        }
+        jpgFileList << path;
+        return true;
+    }
+    page->render(painter, QPoint(0, 0), QRegion(), kPageFlags);
+    return true;
+}
+
+// A graph page: in JPG mode the whole page; in PDF modes the page without
+// content, then the chart drawn from its scene so it stays vector graphics.
+void PDFMakerModel::renderGraph(QWidget *view, QWidget *chart, int extraX)
+{
+    page->setPageNumber(QString::number(pageNumber));
+    ++pageNumber;
+    if (mode == 2) {
+        page->setContentWidget(view);
+        layOutPage();
+        if (!outputPage()) {
+            finishRun(WriteFailed);
+            return;
+        }
+    } else {
+        auto *graphics = qobject_cast<QGraphicsView *>(chart);
+        if (graphics)
+            page->render(painter, QPoint(0, 0), QRegion(), kPageFlags);
+        page->setContentWidget(view);
+        layOutPage();
+        if (graphics) {
+            const QPoint at = page->contentPosition()
+                + (chart == view ? QPoint() : chart->parentWidget()->mapTo(view, chart->pos())) + QPoint(extraX, 0);
+            graphics->render(painter, QRectF(at, QSizeF(graphics->size())),
+                QRect(0, 0, graphics->width(), graphics->height()), Qt::KeepAspectRatio);
+        } else {
+            page->render(painter, QPoint(0, 0), QRegion(), kPageFlags);
+        }
+    }
+    page->clearContent();
+    makeNextReport();
+}
+
+void PDFMakerModel::makeTrendGrphFinished()
+{
+    if (!trendGraph)
+        return;
+    page->setCategory(tr("PDF_EXPORT_TREND_GRAPH"));
+    TrendGraph *graph = trendGraph;
+    trendGraph = nullptr; // the page owns it from here
+    renderGraph(graph, graph->chartView, 0);
+}
+
+void PDFMakerModel::makeAverageAnalysisFinished()
+{
+    if (!averageAnalysis)
+        return;
+    AverageGlucoseAnalysis *graph = averageAnalysis;
+    averageAnalysis = nullptr;
+    renderGraph(graph, mode == 0 ? static_cast<QWidget *>(graph->view()) : nullptr, mode == 0 ? 40 : 0);
+}
+
+void PDFMakerModel::makeAverageAnalysis2Finished()
+{
+    if (!averageAnalysis2)
+        return;
+    AverageGlucoseAnalysis *graph = averageAnalysis2;
+    averageAnalysis2 = nullptr;
+    renderGraph(graph, mode == 0 ? static_cast<QWidget *>(graph->view()) : nullptr, mode == 0 ? 40 : 0);
+}
+
+void PDFMakerModel::makeDailyTrendFinished()
+{
+    if (!dailyTrend)
+        return;
+    dailyTrend->hideDayList();
+    // The chart alone goes on the page; the rest of the graph is dropped.
+    QWidget *chart = dailyTrend->chartView();
+    page->setPageNumber(QString::number(pageNumber));
+    ++pageNumber;
+    if (mode != 2)
+        page->render(painter, QPoint(0, 0), QRegion(), kPageFlags);
+    page->setContentWidget(chart);
+    layOutPage();
+    bool written = true;
+    if (mode == 2) {
+        written = outputPage();
+    } else {
+        auto *graphics = static_cast<QGraphicsView *>(chart);
+        graphics->render(painter, QRectF(page->contentPosition(), QSizeF(graphics->size())),
+            QRect(0, 0, graphics->width(), graphics->height()), Qt::KeepAspectRatio);
+    }
+    page->clearContent();
+    delete dailyTrend;
+    dailyTrend = nullptr;
+    if (!written) {
+        finishRun(WriteFailed);
+        return;
+    }
+    makeNextReport();
+}
+
+bool PDFMakerModel::renderTable(QWidget *view, UITableViewDelegate *table, bool checkEmpty, QPainter *printPainter)
+{
+    int row = 0;
+    int left = table->numberOfRows();
+    const int available = page->contentSize().height();
+    for (;;) {
+        page->clearContent();
+        page->setPageNumber(QString::number(pageNumber));
+        ++pageNumber;
+        QWidget *header = table->viewForHeader();
+        int used = header ? header->height() : 0;
+        if (header)
+            page->addRowWidget(header);
+        int placed = 0;
+        if (!checkEmpty || left > 0) {
+            while (left > 0) {
+                used += table->heightForRowAtIndex(row);
+                // A row taller than an empty page still goes alone on its page.
+                if (used > available && placed > 0)
+                    break;
+                page->addRowWidget(table->cellForRowAtIndex(row));
+                ++row;
+                --left;
+                ++placed;
+            }
+        }
+        layOutPage();
+        if (printPainter)
+            page->render(printPainter, QPoint(0, 0), QRegion(), kPageFlags);
+        else if (!outputPage())
+            return false;
+        if (left <= 0)
+            break;
+        if (printPainter)
+            static_cast<QPagedPaintDevice *>(printPainter->device())->newPage();
+        else
+            newPage();
+    }
+    page->clearContent();
+    Q_UNUSED(view);
+    return true;
+}
+
+void PDFMakerModel::makeLogBookFinished()
+{
+    if (!logBook)
+        return;
+    const bool written = renderTable(logBook, logBook, true, nullptr);
+    delete logBook;
+    logBook = nullptr;
+    if (!written) {
+        finishRun(WriteFailed);
+        return;
+    }
+    newPage();
+    makeLogBook2();
+}
+
+void PDFMakerModel::makeLogBook2Finished()
+{
+    if (!logBook2)
+        return;
+    const bool written = renderTable(logBook2, logBook2, false, nullptr);
+    delete logBook2;
+    logBook2 = nullptr;
+    if (!written) {
+        finishRun(WriteFailed);
+        return;
+    }
+    makeNextReport();
+}
+
+void PDFMakerModel::makeDiaryListFinished()
+{
+    if (!diaryList)
+        return;
+    const bool written = renderTable(diaryList, diaryList, true, nullptr);
+    delete diaryList;
+    diaryList = nullptr;
+    if (!written) {
+        finishRun(WriteFailed);
+        return;
+    }
+    makeNextReport();
+}
+
+// ---- print variant ----
+
+void PDFMakerModel::preparePrint(QObject *receiver, const char *slot)
+{
+    QWidget *host = qobject_cast<QWidget *>(parent());
+    page = new PDFPageRenderViewSmall(host);
+    page->setGeometry(0, host ? host->height() : 0, page->width(), page->height());
+    currentPetRow = VetData::instance()->currentPetIndex();
+    page->setPetName(petValue("pet_name"));
+    page->setPetBirth(petValue("pet_birthday"));
+    page->setPetSex(petValue("pet_sex"));
+    page->setPetSpecies(petValue("pet_species"));
+    page->setPrintTime(printTime());
+    if (receiver && slot)
+        connect(this, SIGNAL(preparePrintFinished()), receiver, slot);
+    pendingLoads = 0;
+    const char *loaded = SLOT(preparePrintDataLoadded());
+    ++pendingLoads;
+    averageAnalysis2 = new AverageGlucoseAnalysis;
+    averageAnalysis2->setDateRange(fromDate.get(), toDate.get(), this, loaded);
+    if (reportFlags & TrendFlag) {
+        ++pendingLoads;
+        trendGraph = new TrendGraph(page->contentSize().width());
+        trendGraph->setDateRange(fromDate.get(), toDate.get(), this, loaded);
+    }
+    if (reportFlags & AverageFlag) {
+        ++pendingLoads;
+        averageAnalysis = new AverageGlucoseAnalysis;
+        averageAnalysis->setDateRange(fromDate.get(), toDate.get(), this, loaded);
+    }
+    if (reportFlags & DailyFlag) {
+        ++pendingLoads;
+        dailyTrend = new DailyTrendGraph;
+        dailyTrend->setDateRange(fromDate.get(), toDate.get(), this, loaded);
+    }
+    if (reportFlags & LogBookFlag) {
+        pendingLoads += 2;
+        logBook2 = new LogBook2;
+        logBook2->setDateRange(fromDate.get(), toDate.get(), this, loaded);
+        logBook = new LogBook1;
+        logBook->setDateRange(fromDate.get(), toDate.get(), this, loaded);
+    }
+    if (reportFlags & DiaryFlag) {
+        ++pendingLoads;
+        diaryList = new UserDiaryList;
+        diaryList->setDateRange(fromDate.get(), toDate.get(), this, loaded);
+    }
+}
+
+void PDFMakerModel::preparePrintDataLoadded()
+{
+    if (--pendingLoads <= 0)
+        QMetaObject::invokeMethod(this, "preparePrintFinished", Qt::QueuedConnection);
+}
+
+void PDFMakerModel::renderForPrinting(QPainter *painter)
+{
+    if (!page)
+        return;
+    auto *device = static_cast<QPagedPaintDevice *>(painter->device());
+    pageNumber = 1;
+    if (fromDate)
+        page->setDuration(displayDate(*fromDate), displayDate(*toDate));
+    else
+        page->setDurationText(tr("PDF_EXPORT_ALLDATA"));
+    if (averageAnalysis2) {
+        page->setCategory(tr("PDF_EXPORT_AVERAGE_ANALYSIS_GRAPH"));
+        page->setPageNumber(QString::number(pageNumber));
+        page->setContentWidget(averageAnalysis2);
+        averageAnalysis2 = nullptr;
+        layOutPage();
+        page->render(painter, QPoint(0, 0), QRegion(), kPageFlags);
+        page->clearContent();
+    }
+    bool drawn = false;
+    auto sheet = [&]() {
+        if (drawn)
+            device->newPage();
+        drawn = true;
+    };
+    auto graph = [&](QWidget *view, const char *key) {
+        sheet();
+        page->setCategory(tr(key));
+        page->setPageNumber(QString::number(pageNumber));
+        ++pageNumber;
+        page->setContentWidget(view);
+        layOutPage();
+        page->render(painter, QPoint(0, 0), QRegion(), kPageFlags);
+        page->clearContent();
+    };
+    if (trendGraph) {
+        graph(trendGraph, "PDF_EXPORT_TREND_GRAPH");
+        trendGraph = nullptr;
+    }
+    if (averageAnalysis) {
+        graph(averageAnalysis, "PDF_EXPORT_AVERAGE_ANALYSIS_GRAPH");
+        averageAnalysis = nullptr;
+    }
+    if (dailyTrend) {
+        graph(dailyTrend, "PDF_EXPORT_DAILY_TREND_GRAPH");
+        dailyTrend = nullptr;
+    }
+    if (logBook && logBook2) {
+        sheet();
+        page->setCategory(tr("PDF_EXPORT_LOG_BOOK"));
+        renderTable(logBook, logBook, true, painter);
+        delete logBook;
+        logBook = nullptr;
+        device->newPage();
+        renderTable(logBook2, logBook2, false, painter);
+        delete logBook2;
+        logBook2 = nullptr;
+    }
+    if (diaryList) {
+        sheet();
+        page->setCategory(tr("PDF_EXPORT_DIARY_LIST"));
+        renderTable(diaryList, diaryList, true, painter);
+        delete diaryList;
+        diaryList = nullptr;
+    }
+    delete page.data();
+    page = nullptr;
+}

@@ -1,0 +1,89 @@
+#include "PrintDialogView.h"
+
+#include "PDFMakerModel.h"
+#include "ReportRules.h"
+#include "uikit/UiHIconTextButton.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+PrintDialogView::PrintDialogView(const QDate *from, const QDate *to, int reportIndex, int durationIndex, QWidget *parent)
+    : ReportDialog("PrintDialogView", "PRINT", from, to, reportIndex, durationIndex, parent)
+{
+    setupView(QStringLiteral(":/images/report/print_normal.png"), QStringLiteral(":/images/report/print_over.png"),
+        "calenderLayout");
+    connect(actionButton(), &UiHIconTextButton::onClickedButton, this, &PrintDialogView::OnClickedPrintPushButton);
+}
+
+PrintDialogView::~PrintDialogView() = default;
+
+void PrintDialogView::OnClickedPrintPushButton()
+{
+    if (m_maker)
+        return; // a print is being prepared
+    checkDataforReport();
+}
+
+void PrintDialogView::startReport()
+{
+    m_maker = new PDFMakerModel(reportFlags(), this);
+    setMakerDates(m_maker);
+    m_maker->preparePrint(this, SLOT(prepareCompleteForPrint()));
+}
+
+bool PrintDialogView::printOn(QPrinter *printer)
+{
+    const QPageLayout layout = printer->pageLayout();
+    const double scale = ReportRules::pageScale(layout.fullRect(QPageLayout::Millimeter).size(),
+        layout.margins(QPageLayout::Millimeter), printer->resolution());
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        qWarning() << "printer could not be started";
+        return false;
+    }
+    painter.scale(scale, scale);
+    m_maker->renderForPrinting(&painter);
+    painter.end();
+    qDebug() << "printed at" << printer->resolution() << "dpi, scale" << scale;
+    return true;
+}
+
+void PrintDialogView::prepareCompleteForPrint()
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        showBalloon(tr("PRINT_NO_INSTALLED_PRINT_POPUP"));
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, nullptr);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const bool printed = accepted && printOn(&printer);
+    m_maker->deleteLater();
+    m_maker = nullptr;
+    if (!accepted)
+        return;
+    if (!printed) {
+        // Closing as if printed would hide that nothing came out.
+        showBalloon(tr("PRINT_START_FAIL_POPUP"));
+        return;
+    }
+    accept();
+}
+
+void PrintDialogView::printPreview(QPrinter *printer)
+{
+    if (!m_maker)
+        return;
+    const bool printed = printOn(printer);
+    m_maker->deleteLater();
+    m_maker = nullptr;
+    if (!printed) {
+        showBalloon(tr("PRINT_START_FAIL_POPUP"));
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ReportDialog.h"
+
+class QPrinter;
+
+// The print dialog: the chosen reports of the current pet, laid out and
+// printed through the system print dialog.
+class PrintDialogView : public ReportDialog {
+    Q_OBJECT
+
+public:
+    PrintDialogView(const QDate *from, const QDate *to, int reportIndex, int durationIndex, QWidget *parent = nullptr);
+    ~PrintDialogView() override;
+
+public slots:
+    void prepareCompleteForPrint();
+    void OnClickedPrintPushButton();
+    // Prints onto the given printer without asking (tests print to a PDF).
+    void printPreview(QPrinter *printer);
+
+protected:
+    void startReport() override;
+
+private:
+    // Draws every page; false when the printer could not be started.
+    bool printOn(QPrinter *printer);
+};

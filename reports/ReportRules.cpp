@@ -1,0 +1,64 @@
+#include "ReportRules.h"
+
+#include <QDir>
+#include <algorithm>
+
+namespace ReportRules {
+
+QPair<QDate, QDate> durationRange(int index, const QDate &today)
+{
+    static const int back[] = { 0, 2, 6, 13, 29, 59, 89 };
+    if (index < 0 || index > 6)
+        return { QDate(), QDate() };
+    return { today.addDays(-back[index]), today };
+}
+
+int daysBackForDuration(int position)
+{
+    static const int back[] = { 0, 2, 6, 13, 29, 59, 89 };
+    return position >= 0 && position <= 6 ? back[position] : 0;
+}
+
+QString safeFileNamePart(const QString &name, int maxBytes)
+{
+    QString part = name;
+    part.replace(QLatin1Char('/'), QLatin1Char('_'));
+    part.replace(QChar(0), QLatin1Char('_'));
+    for (int i = 0; i < part.size() && part.at(i) == QLatin1Char('.'); ++i)
+        part[i] = QLatin1Char('_');
+    // Cut whole characters until the UTF-8 form fits.
+    while (part.toUtf8().size() > maxBytes) {
+        int cut = part.size() - 1;
+        if (cut > 0 && part.at(cut).isLowSurrogate())
+            --cut;
+        part.truncate(cut);
+    }
+    return part;
+}
+
+QString pdfFilePath(const QString &folder, const QString &petName, const QString &prefix, const QString &suffix,
+    const QDateTime &now)
+{
+    return QDir(folder).filePath(safeFileNamePart(prefix + petName + suffix) + QLatin1Char('_')
+        + now.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".pdf"));
+}
+
+QString jpgFilePath(
+    const QString &folder, int page, const QString &petName, const QString &title, const QDateTime &now)
+{
+    return QDir(folder).filePath(QString::asprintf("%03d_", page) + safeFileNamePart(petName) + QLatin1Char('_')
+        + title + QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".jpg"));
+}
+
+double pageScale(const QSizeF &paperMM, const QMarginsF &marginsMM, double dotsPerInch)
+{
+    if (paperMM.width() <= 0 || paperMM.height() <= 0)
+        return 1.0;
+    const double h = (marginsMM.left() + marginsMM.right()) / paperMM.width();
+    const double v = (marginsMM.top() + marginsMM.bottom()) / paperMM.height();
+    const double fill = 1.0 - std::max(h, v);
+    const double widthInches = paperMM.width() / 25.4;
+    return dotsPerInch * fill / (kPageWidth / widthInches);
+}
+
+} // namespace ReportRules

@@ -1,0 +1,693 @@
+// Reports from the real agent with seeded readings, offscreen: the report
+// screen, PDF files checked with pdfinfo and pdftotext, JPG pages, a failed
+// write, and the export dialog's report paths.
+#include "../agent/AgentSeed.h"
+#include "AgentProcess.h"
+#include "TempSettings.h"
+#include "TestPaths.h"
+#include "app/NotificationCenter.h"
+#include "app/PopupHandler.h"
+#include "app/SLObject.h"
+#include "app/Settings.h"
+#include "app/VetData.h"
+#include "exchange/DataSendView.h"
+#include "graphs/AverageGlucoseAnalysis.h"
+#include "graphs/TrendGraph.h"
+#include "logbook/UserDiaryList.h"
+#include "logbook/UserLogBook.h"
+#include "reports/MailDialogView.h"
+#include "reports/PDFMakerModel.h"
+#include "reports/PrintDialogView.h"
+#include "reports/ViewReportMain.h"
+#include "ui_ViewReportMain.h"
+#include "uikit/UIBalloonAlertView.h"
+#include "uikit/UICalendarButton.h"
+#include "uikit/UICalendarFromToView.h"
+#include "uikit/UiCheckBox.h"
+#include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRadio4Group.h"
+
+#include <QComboBox>
+#include <QPrinter>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+#include <ctime>
+#include <memory>
+
+class TestReportsOutput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void screenStartsWithTrendGraph();
+    void screenFollowsChoices();
+    void screenAllDataFollowsReply();
+    void pdfRuns_data();
+    void pdfRuns();
+    void diaryPagination_data();
+    void diaryPagination();
+    void jpgPages_data();
+    void jpgPages();
+    void unwritableFolderFails_data();
+    void unwritableFolderFails();
+    void noPetEndsRun();
+    void exportDialogReports_data();
+    void exportDialogReports();
+    void dialogStartsWithScreenChoices();
+    void periodButtonsCountBackFromToDate();
+    void nullCheckSaysNoResponse();
+    void printToPdfPrinter_data();
+    void printToPdfPrinter();
+    void printerThatCannotStartKeepsDialog();
+    void mailHandsOverPdf_data();
+    void mailHandsOverPdf();
+
+private:
+    QString lastBalloon() const;
+    void writeMailHandler(bool present);
+    QStringList recorded() const;
+    struct Run {
+        bool error = true;
+        PDFMakerModel::Outcome outcome = PDFMakerModel::Done;
+        QStringList pdfs;
+        QStringList jpgs;
+    };
+    Run runMaker(const QString &folder, int flags, int mode, const QString &petIdx, bool allData = false);
+    int petRow(const QString &petIdx) const;
+    static QString tool(const QString &program, const QStringList &args);
+    static int pdfPages(const QString &path);
+
+    AgentProcess m_agent;
+    std::unique_ptr<TempSettings> m_settings;
+    QTranslator m_translator;
+    QTemporaryDir m_out;
+    QTemporaryDir m_desk;
+    QString m_rex, m_dotted, m_fit, m_over;
+    int m_rowsPerPage = 0;
+    const QDate m_from { 2024, 5, 1 };
+    const QDate m_to { 2024, 5, 14 };
+};
+
+void TestReportsOutput::initTestCase()
+{
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    QVERIFY(m_agent.start());
+    QVERIFY(m_desk.isValid());
+    // The mail client's world: handler table, PATH, display and cache folder.
+    qputenv("XDG_CONFIG_HOME", m_desk.filePath("config").toUtf8());
+    qputenv("XDG_CONFIG_DIRS", m_desk.filePath("sysconfig").toUtf8());
+    qputenv("XDG_DATA_DIRS", m_desk.filePath("sysdata").toUtf8());
+    qputenv("XDG_CACHE_HOME", m_desk.filePath("cache").toUtf8());
+    qputenv("PATH", m_desk.filePath("bin").toUtf8() + ":/usr/bin:/bin");
+    qputenv("DISPLAY", ":99");
+    for (const char *name : { "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+             "MATE_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "BROWSER" })
+        qunsetenv(name);
+    m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_agent.url().toString()));
+    QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
+    QCoreApplication::installTranslator(&m_translator);
+    SLObject::setTransferTimeout(20000);
+    DataSendView::setOpensFolder(false);
+    qRegisterMetaType<SendMail::SendMailResult>();
+
+    const QString owner = seed::addOwner(m_agent, QStringLiteral("Kim"));
+    m_rex = seed::addPet(m_agent, owner, QStringLiteral("Rex"));
+    m_dotted = seed::addPet(m_agent, owner, QStringLiteral("../x"), QStringLiteral("Cat"));
+    m_fit = seed::addPet(m_agent, owner, QStringLiteral("Fit"));
+    m_over = seed::addPet(m_agent, owner, QStringLiteral("Over"));
+    static const int values[] = { 55, 95, 130, 180, 210, 260, 75, 140 };
+    static const char *const times[] = { "08:15", "12:30", "20:45" };
+    QJsonArray readings;
+    int k = 0;
+    for (QDate d = m_from; d <= m_to; d = d.addDays(1)) {
+        for (const char *t : times) {
+            const QString at = d.toString(Qt::ISODate) + 'T' + t + QStringLiteral(":00+02:00");
+            readings << seed::reading(m_rex, QString::number(values[k % 8] + d.day()), at,
+                { { "memo", QStringLiteral("note %1").arg(k) } });
+            readings << seed::reading(m_dotted, QString::number(values[(k + 3) % 8]), at);
+            ++k;
+        }
+    }
+    QCOMPARE(AgentProcess::code(seed::upload(m_agent, readings)), QString());
+
+    VetData::instance()->getOwnersList();
+    QTRY_VERIFY_WITH_TIMEOUT(VetData::instance()->petsList().size() >= 4, 20000);
+
+    // How many diary rows one page holds, from the view's own sizes.
+    UserDiaryList probe;
+    std::unique_ptr<QWidget> header(probe.viewForHeader());
+    m_rowsPerPage = (1000 - header->height()) / probe.heightForRowAtIndex(0);
+    QVERIFY(m_rowsPerPage > 5);
+    QJsonArray fit, over;
+    const QDateTime start(QDate(2024, 5, 1), QTime(0, 0));
+    for (int i = 0; i <= m_rowsPerPage; ++i) {
+        const QString at = start.addSecs(i * 1800).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss+02:00"));
+        if (i < m_rowsPerPage)
+            fit << seed::reading(m_fit, QStringLiteral("100"), at);
+        over << seed::reading(m_over, QStringLiteral("100"), at);
+    }
+    QCOMPARE(AgentProcess::code(seed::upload(m_agent, fit)), QString());
+    QCOMPARE(AgentProcess::code(seed::upload(m_agent, over)), QString());
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    QVERIFY(petRow(m_rex) >= 0);
+}
+
+void TestReportsOutput::cleanupTestCase()
+{
+    qDeleteAll(UIBalloonAlertView::balloons());
+}
+
+int TestReportsOutput::petRow(const QString &petIdx) const
+{
+    const QJsonObject pets = VetData::instance()->petsList();
+    for (auto it = pets.begin(); it != pets.end(); ++it) {
+        if (it.value().toObject().value(QLatin1String("pet_idx")).toString() == petIdx)
+            return it.key().mid(3).toInt();
+    }
+    return -1;
+}
+
+QString TestReportsOutput::tool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int TestReportsOutput::pdfPages(const QString &path)
+{
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(tool(QStringLiteral("pdfinfo"), { path }));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+TestReportsOutput::Run TestReportsOutput::runMaker(
+    const QString &folder, int flags, int mode, const QString &petIdx, bool allData)
+{
+    Run run;
+    VetData::instance()->presetCurrentPetIdx(petIdx);
+    QWidget host;
+    host.resize(400, 300);
+    auto *maker = new PDFMakerModel(folder, flags, mode, &host);
+    if (allData)
+        maker->setDateRange(nullptr, nullptr);
+    else
+        maker->setDateRange(&m_from, &m_to);
+    maker->setPetList({ VetData::instance()->currentPetIndex() });
+    QSignalSpy done(maker, &PDFMakerModel::complete);
+    maker->start();
+    if (done.isEmpty() && !done.wait(120000))
+        return run;
+    run.error = done.at(0).at(0).toBool();
+    run.outcome = maker->outcome();
+    run.pdfs = maker->pdfFileList;
+    run.jpgs = maker->jpgFileList;
+    delete maker;
+    return run;
+}
+
+void TestReportsOutput::screenStartsWithTrendGraph()
+{
+    Settings::instance()->setReportIndexes(0, 3);
+    ViewReportMain screen;
+    screen.resize(1100, 700);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QCOMPARE(QByteArray(screen.currentReportView()->metaObject()->className()), QByteArray("TrendGraph"));
+    const QDate today = QDate::currentDate();
+    QCOMPARE(screen.form()->calendarFromTo->fromDate(), today.addDays(-13));
+    QCOMPARE(screen.form()->calendarFromTo->toDate(), today);
+    QVERIFY(!screen.form()->calendarFromTo->fromButton()->isEnabled());
+    QCOMPARE(screen.form()->reportListComboBox->count(), 5);
+    QCOMPARE(screen.form()->reportDataDurationComboBox->count(), 9);
+    QCOMPARE(screen.form()->reportDataDurationComboBox->itemText(8), QStringLiteral("Set period"));
+}
+
+void TestReportsOutput::screenFollowsChoices()
+{
+    Settings::instance()->setReportIndexes(0, 3);
+    {
+        ViewReportMain screen;
+        screen.resize(1100, 700);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        // Set period: nothing reloads; the next calendar change is stored and loaded.
+        QWidget *before = screen.currentReportView();
+        screen.form()->reportDataDurationComboBox->setCurrentIndex(8);
+        QVERIFY(screen.form()->calendarFromTo->fromButton()->isEnabled());
+        QCOMPARE(screen.currentReportView(), before);
+        screen.form()->calendarFromTo->setRange(m_from, m_to);
+        emit screen.form()->calendarFromTo->rangeChanged(m_from, m_to);
+        QCOMPARE(Settings::instance()->reportFromDate(), m_from);
+        QCOMPARE(Settings::instance()->reportToDate(), m_to);
+        // The same report again neither replaces nor reloads the view.
+        screen.reportListIndexChanged(0);
+        QCOMPARE(screen.currentReportView(), before);
+        const char *const classes[] = { "AverageGlucoseAnalysis", "DailyTrendGraph", "UserLogBook", "UserDiaryList" };
+        for (int i = 1; i <= 4; ++i) {
+            screen.form()->reportListComboBox->setCurrentIndex(i);
+            QCOMPARE(QByteArray(screen.currentReportView()->metaObject()->className()), QByteArray(classes[i - 1]));
+            QCOMPARE(screen.form()->calendarFromTo->fromDate(), m_from);
+            QTest::qWait(300);
+            QVERIFY(screen.grab().save(
+                TestPaths::artifactDir() + QStringLiteral("/reports_screen_%1.png").arg(classes[i - 1])));
+        }
+    }
+    // A new screen restores type, duration and period.
+    ViewReportMain again;
+    QCOMPARE(again.form()->reportListComboBox->currentIndex(), 4);
+    QCOMPARE(again.form()->reportDataDurationComboBox->currentIndex(), 8);
+    QCOMPARE(again.form()->calendarFromTo->fromDate(), m_from);
+    QCOMPARE(again.form()->calendarFromTo->toDate(), m_to);
+    QVERIFY(again.form()->calendarFromTo->fromButton()->isEnabled());
+}
+
+void TestReportsOutput::screenAllDataFollowsReply()
+{
+    Settings::instance()->setReportIndexes(0, 3);
+    ViewReportMain screen;
+    screen.form()->reportDataDurationComboBox->setCurrentIndex(7);
+    const QDate today = QDate::currentDate();
+    QVERIFY(!screen.form()->calendarFromTo->fromButton()->isEnabled());
+    // The trend graph posts its data's period when its reply is in.
+    QTRY_COMPARE_WITH_TIMEOUT(screen.form()->calendarFromTo->fromDate(), m_from, 20000);
+    QCOMPARE(screen.form()->calendarFromTo->toDate(), m_to);
+    // A period posted while another duration shows changes nothing.
+    screen.form()->reportDataDurationComboBox->setCurrentIndex(0);
+    QCOMPARE(screen.form()->calendarFromTo->fromDate(), today);
+    screen.setCalenderDateFromGraph(m_from, m_to);
+    QCOMPARE(screen.form()->calendarFromTo->fromDate(), today);
+}
+
+void TestReportsOutput::pdfRuns_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("allData");
+    QTest::addColumn<int>("minPages");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("trend") << 0x1 << 1 << false << 1 << QStringList { "Trend Graph", "2024-05-01~2024-05-14" };
+    QTest::newRow("trend, writer") << 0x7 << 0 << false << 3 << QStringList { "Trend Graph", "Daily Trend" };
+    QTest::newRow("daily alone") << 0x4 << 1 << false << 1 << QStringList { "Daily Trend" };
+    QTest::newRow("diary, writer") << 0x80 << 0 << false << 1 << QStringList { "Diary List", "note 3" };
+    QTest::newRow("all reports") << 0xFFFFF << 1 << false << 5
+                                 << QStringList { "Trend Graph", "Average Analysis", "Daily Trend", "Logbook",
+                                        "Diary List", "note 41" };
+    QTest::newRow("all data") << 0x3 << 1 << true << 2 << QStringList { "All Data", "Average Analysis" };
+}
+
+void TestReportsOutput::pdfRuns()
+{
+    QFETCH(int, flags);
+    QFETCH(int, mode);
+    QFETCH(bool, allData);
+    QFETCH(int, minPages);
+    QFETCH(QStringList, texts);
+    const QString folder = m_out.filePath(QStringLiteral("pdf_%1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const Run run = runMaker(folder, flags, mode, m_rex, allData);
+    QVERIFY(!run.error);
+    QCOMPARE(run.outcome, PDFMakerModel::Done);
+    QCOMPARE(run.pdfs.size(), 1);
+    const QFileInfo file(run.pdfs.first());
+    QCOMPARE(file.absolutePath(), folder);
+    QVERIFY(file.fileName().startsWith(QStringLiteral("Rex's Glucose_")));
+    QVERIFY(!PopupHandler::instance()->suppressed);
+
+    const QString kept = TestPaths::artifactDir() + QStringLiteral("/reports_%1.pdf").arg(QTest::currentDataTag()).replace(' ', '_');
+    QFile::remove(kept);
+    QFile::copy(file.filePath(), kept);
+    const QString info = tool(QStringLiteral("pdfinfo"), { file.filePath() });
+    QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
+    const int pages = pdfPages(file.filePath());
+    QVERIFY2(pages >= minPages, qPrintable(info));
+    const QString text = tool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file.filePath(), "-" });
+    QVERIFY(text.contains(QStringLiteral("Diabetes Management Software")));
+    QVERIFY(text.contains(QStringLiteral("Rex")));
+    QVERIFY(text.contains(QStringLiteral("Glucose Unit (mg/dL)")));
+    for (const QString &t : texts)
+        QVERIFY2(text.contains(t), qPrintable(t));
+    // Every page carries its number in the footer.
+    const QStringList sheets = text.split(QChar('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(sheets.size(), pages);
+    for (int i = 0; i < pages; ++i) {
+        QVERIFY2(QRegularExpression(QStringLiteral("Rex\\s+%1\\s+\\d{4}-\\d\\d-\\d\\d, \\d\\d:\\d\\d:\\d\\d").arg(i + 1))
+                     .match(sheets.at(i))
+                     .hasMatch(),
+            qPrintable(QStringLiteral("page %1: %2").arg(i + 1).arg(sheets.at(i).right(300))));
+    }
+    if (QByteArray(QTest::currentDataTag()) == "all reports") {
+        QProcess::execute(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), file.filePath(),
+                TestPaths::artifactDir() + QStringLiteral("/reports_all") });
+    }
+}
+
+void TestReportsOutput::diaryPagination_data()
+{
+    QTest::addColumn<bool>("over");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("just fits") << false << 1;
+    QTest::newRow("one row more") << true << 2;
+}
+
+void TestReportsOutput::diaryPagination()
+{
+    QFETCH(bool, over);
+    QFETCH(int, pages);
+    const QString folder = m_out.filePath(QStringLiteral("diary_%1").arg(over));
+    QVERIFY(QDir().mkpath(folder));
+    const Run run = runMaker(folder, 0x80, 1, over ? m_over : m_fit, true);
+    QVERIFY(!run.error);
+    QCOMPARE(pdfPages(run.pdfs.value(0)), pages);
+    if (over) {
+        // The second page starts again with the header.
+        const QString text = tool(QStringLiteral("pdftotext"), { run.pdfs.value(0), "-" });
+        QCOMPARE(text.split(QChar('\f'), Qt::SkipEmptyParts).value(1).count(QStringLiteral("Date")) >= 1, true);
+    }
+}
+
+void TestReportsOutput::jpgPages_data()
+{
+    QTest::addColumn<QString>("pet");
+    QTest::addColumn<int>("flags");
+    QTest::newRow("Rex, diary") << "rex" << 0x80;
+    QTest::newRow("Rex, all") << "rex" << 0xFFFFF;
+    QTest::newRow("../x, graphs") << "dotted" << 0x7;
+}
+
+void TestReportsOutput::jpgPages()
+{
+    QFETCH(QString, pet);
+    QFETCH(int, flags);
+    QTemporaryDir dir(m_out.filePath(QStringLiteral("jpgXXXXXX")));
+    const QString folder = dir.path() + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(folder));
+    const Run run = runMaker(folder, flags, 2, pet == "rex" ? m_rex : m_dotted);
+    QVERIFY(!run.error);
+    QVERIFY(!run.jpgs.isEmpty());
+    const QString name = pet == "rex" ? QStringLiteral("Rex") : QStringLiteral("___x");
+    const QRegularExpression pattern(QStringLiteral("^(\\d{3})_") + QRegularExpression::escape(name)
+        + QStringLiteral("_(Trend Graph|Average Analysis|Daily Trend|Logbook|Diary List)_\\d{14}\\.jpg$"));
+    // Only the listed files, all inside the chosen folder, numbered in page order.
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), run.jpgs.size());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+    for (int i = 0; i < run.jpgs.size(); ++i) {
+        const QFileInfo file(run.jpgs.at(i));
+        QCOMPARE(file.absolutePath(), folder);
+        const QRegularExpressionMatch m = pattern.match(file.fileName());
+        QVERIFY2(m.hasMatch(), qPrintable(file.fileName()));
+        QCOMPARE(m.captured(1).toInt(), i + 1);
+        QImageReader reader(file.filePath());
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        QCOMPARE(reader.size(), QSize(892, 1263));
+    }
+    if (flags == 0xFFFFF) {
+        QVERIFY(run.jpgs.size() >= 5);
+        QFile::copy(run.jpgs.first(), TestPaths::artifactDir() + QStringLiteral("/reports_jpg_trend.jpg"));
+    }
+}
+
+void TestReportsOutput::unwritableFolderFails_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("printer pdf") << 1;
+    QTest::newRow("writer pdf") << 0;
+    QTest::newRow("jpg") << 2;
+}
+
+void TestReportsOutput::unwritableFolderFails()
+{
+    QFETCH(int, mode);
+    const Run run = runMaker(m_out.filePath(QStringLiteral("missing/folder")), 0x81, mode, m_rex);
+    QVERIFY(run.error);
+    QCOMPARE(run.outcome, PDFMakerModel::WriteFailed);
+    QVERIFY(!PopupHandler::instance()->suppressed);
+}
+
+void TestReportsOutput::noPetEndsRun()
+{
+    PDFMakerModel maker(m_out.path(), 0x1, 1);
+    QSignalSpy done(&maker, &PDFMakerModel::complete);
+    maker.start();
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(done.at(0).at(0).toBool(), true);
+    QCOMPARE(maker.outcome(), PDFMakerModel::NoData);
+    QVERIFY(!PopupHandler::instance()->suppressed);
+    // A maker destroyed mid-run lets balloons show again.
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    auto *running = new PDFMakerModel(m_out.path(), 0x1, 1);
+    running->setPetList({ VetData::instance()->currentPetIndex() });
+    running->start();
+    QVERIFY(PopupHandler::instance()->suppressed);
+    delete running;
+    QVERIFY(!PopupHandler::instance()->suppressed);
+    QTest::qWait(500); // the dropped view's reply finds nobody
+}
+
+void TestReportsOutput::exportDialogReports_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("JPG") << 3 << "jpg";
+    QTest::newRow("PDF") << 4 << "pdf";
+}
+
+void TestReportsOutput::exportDialogReports()
+{
+    QFETCH(int, type);
+    QFETCH(QString, suffix);
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    const QString folder = m_out.filePath(QStringLiteral("export_") + suffix);
+    QVERIFY(QDir().mkpath(folder));
+    QPointer<DataSendView> dialog = new DataSendView(0, &m_from, &m_to, 8, nullptr);
+    dialog->show();
+    dialog->fileTypeWidget()->setChecked(type);
+    dialog->findChild<QLineEdit *>(QStringLiteral("pathLineEdit"))->setText(folder);
+    QTest::mouseClick(dialog->exportButtonWidget(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull() || !dialog->isVisible(), 120000);
+    const QStringList files = QDir(folder).entryList({ QStringLiteral("*.") + suffix }, QDir::Files);
+    QVERIFY2(suffix == "pdf" ? files.size() == 1 : files.size() >= 5, qPrintable(files.join(',')));
+    if (suffix == "pdf")
+        QVERIFY(pdfPages(QDir(folder).filePath(files.first())) >= 5);
+    delete dialog;
+}
+
+QString TestReportsOutput::lastBalloon() const
+{
+    const QList<UIBalloonAlertView *> balloons = UIBalloonAlertView::balloons();
+    return balloons.isEmpty() ? QString() : balloons.last()->text();
+}
+
+// A recording stand-in for Thunderbird as the mailto handler, or no handler.
+void TestReportsOutput::writeMailHandler(bool present)
+{
+    QFile::remove(m_desk.filePath("record.txt"));
+    QFile::remove(m_desk.filePath("config/mimeapps.list"));
+    if (!present)
+        return;
+    QDir().mkpath(m_desk.filePath("bin"));
+    QDir().mkpath(m_desk.filePath("config"));
+    const QString apps = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/applications");
+    QDir().mkpath(apps);
+    const QByteArray record = m_desk.filePath("record.txt").toUtf8();
+    QFile bin(m_desk.filePath("bin/thunderbird"));
+    QVERIFY(bin.open(QIODevice::WriteOnly));
+    bin.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record + ".part\"\nmv \"" + record + ".part\" \"" + record + "\"\n");
+    bin.close();
+    bin.setPermissions(bin.permissions() | QFileDevice::ExeOwner);
+    QFile list(m_desk.filePath("config/mimeapps.list"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("[Default Applications]\nx-scheme-handler/mailto=thunderbird.desktop\n");
+    list.close();
+    QFile desktop(apps + QStringLiteral("/thunderbird.desktop"));
+    QVERIFY(desktop.open(QIODevice::WriteOnly));
+    desktop.write("[Desktop Entry]\nType=Application\nName=Mail\nExec=thunderbird -osint %u\n");
+}
+
+QStringList TestReportsOutput::recorded() const
+{
+    QFile file(m_desk.filePath("record.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+void TestReportsOutput::dialogStartsWithScreenChoices()
+{
+    const QDate from(2024, 3, 1), to(2024, 3, 10);
+    PrintDialogView dialog(&from, &to, 3, 8);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(dialog.reportBoxes().at(i)->isChecked(), i == 3);
+    for (UiHIconTextButton *button : dialog.periodButtons())
+        QVERIFY(!button->isSelected());
+    QCOMPARE(dialog.calendarWidget()->fromDate(), from);
+    QCOMPARE(dialog.calendarWidget()->toDate(), to);
+    QCOMPARE(dialog.reportFlags(), 0x20);
+    QVERIFY(dialog.actionButton()->isEnabled());
+    // Unticking the last box disables the action; select-all gives every report.
+    dialog.reportBoxes().at(3)->setChecked(false);
+    dialog.onClickedReportType();
+    QVERIFY(!dialog.actionButton()->isEnabled());
+    dialog.selectAllBox()->setChecked(true);
+    dialog.onClickedCheckBoxAll();
+    QVERIFY(dialog.actionButton()->isEnabled());
+    QCOMPARE(dialog.reportFlags(), 0xFFFFF);
+    MailDialogView mail(&from, &to, 0, 2);
+    QCOMPARE(mail.windowTitle(), QStringLiteral("Send Email"));
+    QVERIFY(mail.periodButtons().at(2)->isSelected());
+    QCOMPARE(mail.reportFlags(), 0x1);
+}
+
+void TestReportsOutput::periodButtonsCountBackFromToDate()
+{
+    const QDate from(2024, 3, 1), to(2024, 3, 10);
+    PrintDialogView dialog(&from, &to, 0, 8);
+    QSignalSpy changed(dialog.calendarWidget(), &UICalendarFromToView::rangeChanged);
+    emit dialog.periodButtons().at(2)->onClickedButton();
+    QCOMPARE(dialog.calendarWidget()->fromDate(), QDate(2024, 3, 4));
+    QCOMPARE(dialog.calendarWidget()->toDate(), to);
+    QVERIFY(dialog.periodButtons().at(2)->isSelected());
+    emit dialog.periodButtons().at(0)->onClickedButton();
+    QCOMPARE(dialog.calendarWidget()->fromDate(), to);
+    emit dialog.periodButtons().at(7)->onClickedButton();
+    QVERIFY(dialog.allDataSelected());
+    QCOMPARE(dialog.calendarWidget()->fromDate(), QDate::currentDate());
+    QCOMPARE(changed.size(), 0);
+    dialog.calenderRangeChanged(from, to);
+    for (UiHIconTextButton *button : dialog.periodButtons())
+        QVERIFY(!button->isSelected());
+}
+
+void TestReportsOutput::nullCheckSaysNoResponse()
+{
+    qDeleteAll(UIBalloonAlertView::balloons());
+    PrintDialogView dialog(&m_from, &m_to, 0, 8);
+    dialog.checkDataforReport_finished(nullptr);
+    QCOMPARE(lastBalloon(), QStringLiteral("No response from server."));
+    QVERIFY(!dialog.pageMaker());
+}
+
+void TestReportsOutput::printToPdfPrinter_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("minPages");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("average") << 1 << 1 << "Average Analysis";
+    QTest::newRow("diary") << 4 << 2 << "Diary List";
+    QTest::newRow("all") << -1 << 6 << "Logbook";
+}
+
+void TestReportsOutput::printToPdfPrinter()
+{
+    QFETCH(int, box);
+    QFETCH(int, minPages);
+    QFETCH(QString, title);
+    VetData::instance()->presetCurrentPetIdx(box == 4 ? m_over : m_rex);
+    qDeleteAll(UIBalloonAlertView::balloons());
+    QPointer<PrintDialogView> dialog = new PrintDialogView(&m_from, &m_to, box < 0 ? 0 : box, box == 4 ? 7 : 8);
+    if (box < 0) {
+        dialog->selectAllBox()->setChecked(true);
+        dialog->onClickedCheckBoxAll();
+    }
+    dialog->show();
+    QSignalSpy shown(dialog.data(), &QDialog::finished);
+    emit dialog->actionButton()->onClickedButton();
+    // Once every view is loaded: no CUPS here, so the dialog says so and stays open.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        lastBalloon(), QStringLiteral("There is no installed printer. \nPlease set up the printer."), 60000);
+    QVERIFY(dialog->pageMaker());
+    QVERIFY(dialog->isVisible());
+    const QString path = m_out.filePath(QStringLiteral("print_%1.pdf").arg(QTest::currentDataTag()));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    dialog->printPreview(&printer);
+    QCOMPARE(shown.size(), 1);
+    const QString info = tool(QStringLiteral("pdfinfo"), { path });
+    QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
+    QVERIFY2(pdfPages(path) >= minPages, qPrintable(info));
+    // The printer draws the page labels as outlines; the chart texts stay text.
+    Q_UNUSED(title);
+    QFile::remove(TestPaths::artifactDir() + QStringLiteral("/reports_print_%1.pdf").arg(QTest::currentDataTag()));
+    QFile::copy(path, TestPaths::artifactDir() + QStringLiteral("/reports_print_%1.pdf").arg(QTest::currentDataTag()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+}
+
+void TestReportsOutput::printerThatCannotStartKeepsDialog()
+{
+    qDeleteAll(UIBalloonAlertView::balloons());
+    QPointer<PrintDialogView> dialog = new PrintDialogView(&m_from, &m_to, 1, 8);
+    dialog->show();
+    emit dialog->actionButton()->onClickedButton();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        lastBalloon(), QStringLiteral("There is no installed printer. \nPlease set up the printer."), 60000);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_out.filePath(QStringLiteral("missing/folder/x.pdf")));
+    dialog->printPreview(&printer);
+    QCOMPARE(lastBalloon(), QStringLiteral("The printer could not be started."));
+    QVERIFY(dialog && dialog->isVisible());
+    delete dialog.data();
+}
+
+void TestReportsOutput::mailHandsOverPdf_data()
+{
+    QTest::addColumn<bool>("handler");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<int>("result");
+    QTest::newRow("recording handler") << true << true << int(SendMail::MailClientStarted);
+    QTest::newRow("no handler") << false << true << int(SendMail::NoMailClient);
+    QTest::newRow("unwritable folder") << true << false << int(SendMail::PdfMakingFailed);
+}
+
+void TestReportsOutput::mailHandsOverPdf()
+{
+    QFETCH(bool, handler);
+    QFETCH(bool, writable);
+    QFETCH(int, result);
+    writeMailHandler(handler);
+    MailDialogView::setMailFolder(writable ? QString() : m_out.filePath(QStringLiteral("missing/mail")));
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    QPointer<MailDialogView> dialog = new MailDialogView(&m_from, &m_to, 0, 8);
+    QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
+    dialog->show();
+    emit dialog->actionButton()->onClickedButton();
+    QVERIFY(done.wait(60000));
+    QCOMPARE(done.at(0).at(0).toInt(), result);
+    QVERIFY(!PopupHandler::instance()->suppressed);
+    MailDialogView::setMailFolder(QString());
+    if (result != int(SendMail::MailClientStarted)) {
+        QTest::qWait(200);
+        QVERIFY(recorded().isEmpty());
+        return;
+    }
+    // The client got the PDF on its command line, from a folder only the user reads.
+    QTRY_VERIFY_WITH_TIMEOUT(!recorded().isEmpty(), 20000);
+    const QStringList args = recorded();
+    QCOMPARE(args.value(0), QStringLiteral("-compose"));
+    const QString folder = m_desk.filePath(QStringLiteral("cache"));
+    QVERIFY2(args.value(1).contains(QStringLiteral("attachment='file://")), qPrintable(args.join(' ')));
+    const QDir mail(QFileInfo(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()
+                                  ? folder
+                                  : folder + '/' + QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).first())
+                        .filePath() + QStringLiteral("/mail"));
+    const QStringList pdfs = mail.entryList({ QStringLiteral("*.pdf") }, QDir::Files);
+    QCOMPARE(pdfs.size(), 1);
+    QVERIFY(args.value(1).contains(QString::fromUtf8(QUrl::toPercentEncoding(pdfs.first()))));
+    QCOMPARE(QFileInfo(mail.path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
+    QVERIFY(pdfPages(mail.filePath(pdfs.first())) >= 1);
+}
+
+QTEST_MAIN(TestReportsOutput)
+#include "tst_reports_output.moc"
