@@ -213,9 +213,11 @@ void UserHealthForm::setupUi(QWidget *page)
     beginPreMealLineEdit = glucoseEdit("beginPreMealLineEdit");
     targetGrid->addWidget(beginPreMealLineEdit, 0, 2);
     auto *wave = named(new QLabel(targetPanel), "label_42");
-    wave->setFixedSize(13, 8);
+    // Wider than the mark itself, so the range reads "80 ~ 200", not "80~200".
+    wave->setFixedSize(21, 8);
     wave->setAlignment(Qt::AlignCenter);
-    wave->setStyleSheet(QStringLiteral("background-image: url(:/images/common/icon/wave.png);"));
+    wave->setStyleSheet(QStringLiteral("background-image: url(:/images/common/icon/wave.png);"
+                                       " background-position: center; background-repeat: no-repeat;"));
     targetGrid->addWidget(wave, 0, 3);
     endPreMealLineEdit = glucoseEdit("endPreMealLineEdit");
     targetGrid->addWidget(endPreMealLineEdit, 0, 4);

@@ -26,7 +26,8 @@
 #include <QWidget>
 
 namespace {
-int loadTimeoutMs = 90000;
+// Longest wait for one view's data before the run ends as failed.
+const int loadTimeoutMs = 90000;
 const QWidget::RenderFlags kPageFlags = QWidget::DrawWindowBackground | QWidget::DrawChildren;
 
 QString displayDate(const QDate &date)
@@ -68,11 +69,6 @@ PDFMakerModel::~PDFMakerModel()
     delete logBook;
     delete logBook2;
     delete diaryList;
-}
-
-void PDFMakerModel::setLoadTimeout(int ms)
-{
-    loadTimeoutMs = ms;
 }
 
 QString PDFMakerModel::outcomeMessage(Outcome outcome)
@@ -303,71 +299,59 @@ void PDFMakerModel::viewLoaded()
         QMetaObject::invokeMethod(this, slot.constData(), Qt::QueuedConnection);
 }
 
+template <typename View>
+View *PDFMakerModel::loadView(View *view, const char *finishSlot, QObject *receiver, const char *slot)
+{
+    awaitView(finishSlot);
+    const bool given = receiver && slot;
+    view->setDateRange(fromDate.get(), toDate.get(), given ? receiver : this, given ? slot : SLOT(viewLoaded()));
+    return view;
+}
+
 void PDFMakerModel::makeTrendGrph(QObject *receiver, const char *slot)
 {
     emit progress(2.0f / 9);
-    trendGraph = new TrendGraph(0);
-    awaitView("makeTrendGrphFinished");
-    trendGraph->setDateRange(fromDate.get(), toDate.get(), receiver && slot ? receiver : this,
-        receiver && slot ? slot : SLOT(viewLoaded()));
+    trendGraph = loadView(new TrendGraph(0), "makeTrendGrphFinished", receiver, slot);
 }
 
 void PDFMakerModel::makeAverageAnalysis(QObject *receiver, const char *slot)
 {
     emit progress(3.0f / 9);
-    averageAnalysis = new AverageGlucoseAnalysis;
-    awaitView("makeAverageAnalysisFinished");
-    averageAnalysis->setDateRange(fromDate.get(), toDate.get(), receiver && slot ? receiver : this,
-        receiver && slot ? slot : SLOT(viewLoaded()));
+    averageAnalysis = loadView(new AverageGlucoseAnalysis, "makeAverageAnalysisFinished", receiver, slot);
     page->setCategory(tr("PDF_EXPORT_AVERAGE_ANALYSIS_GRAPH"));
 }
 
 void PDFMakerModel::makeAverageAnalysis2(QObject *receiver, const char *slot)
 {
     emit progress(1.0f / 9);
-    averageAnalysis2 = new AverageGlucoseAnalysis;
-    awaitView("makeAverageAnalysis2Finished");
-    averageAnalysis2->setDateRange(fromDate.get(), toDate.get(), receiver && slot ? receiver : this,
-        receiver && slot ? slot : SLOT(viewLoaded()));
+    averageAnalysis2 = loadView(new AverageGlucoseAnalysis, "makeAverageAnalysis2Finished", receiver, slot);
     page->setCategory(tr("PDF_EXPORT_AVERAGE_ANALYSIS_GRAPH"));
 }
 
 void PDFMakerModel::makeDailyTrend(QObject *receiver, const char *slot)
 {
     emit progress(4.0f / 9);
-    dailyTrend = new DailyTrendGraph;
-    awaitView("makeDailyTrendFinished");
-    dailyTrend->setDateRange(fromDate.get(), toDate.get(), receiver && slot ? receiver : this,
-        receiver && slot ? slot : SLOT(viewLoaded()));
+    dailyTrend = loadView(new DailyTrendGraph, "makeDailyTrendFinished", receiver, slot);
     page->setCategory(tr("PDF_EXPORT_DAILY_TREND_GRAPH"));
 }
 
 void PDFMakerModel::makeLogBook(QObject *receiver, const char *slot)
 {
     emit progress(7.0f / 9);
-    logBook = new LogBook1;
-    awaitView("makeLogBookFinished");
-    logBook->setDateRange(fromDate.get(), toDate.get(), receiver && slot ? receiver : this,
-        receiver && slot ? slot : SLOT(viewLoaded()));
+    logBook = loadView(new LogBook1, "makeLogBookFinished", receiver, slot);
     page->setCategory(tr("PDF_EXPORT_LOG_BOOK"));
 }
 
 void PDFMakerModel::makeLogBook2(QObject *receiver, const char *slot)
 {
-    logBook2 = new LogBook2;
-    awaitView("makeLogBook2Finished");
-    logBook2->setDateRange(fromDate.get(), toDate.get(), receiver && slot ? receiver : this,
-        receiver && slot ? slot : SLOT(viewLoaded()));
+    logBook2 = loadView(new LogBook2, "makeLogBook2Finished", receiver, slot);
     page->setCategory(tr("PDF_EXPORT_LOG_BOOK"));
 }
 
 void PDFMakerModel::makeDiaryList(QObject *receiver, const char *slot)
 {
     emit progress(1.0f);
-    diaryList = new UserDiaryList;
-    awaitView("makeDiaryListFinished");
-    diaryList->setDateRange(fromDate.get(), toDate.get(), receiver && slot ? receiver : this,
-        receiver && slot ? slot : SLOT(viewLoaded()));
+    diaryList = loadView(new UserDiaryList, "makeDiaryListFinished", receiver, slot);
     page->setCategory(tr("PDF_EXPORT_DIARY_LIST"));
 }
 

@@ -50,8 +50,6 @@ public:
     Outcome outcome() const { return m_outcome; }
     // The message a dialog shows for a failed run.
     static QString outcomeMessage(Outcome outcome);
-    // Longest wait for one view's data before the run ends as failed.
-    static void setLoadTimeout(int ms);
 
     QStringList pdfFileList;
     QStringList jpgFileList;
@@ -96,6 +94,8 @@ private:
     // Pages a table view; false when a page could not be written.
     bool renderTable(QWidget *view, UITableViewDelegate *table, bool checkEmpty, QPainter *printPainter);
     void awaitView(const char *finishSlot);
+    // Asks the view for the period; its data brings the finish slot.
+    template <typename View> View *loadView(View *view, const char *finishSlot, QObject *receiver, const char *slot);
     QString petValue(const char *key) const;
     void setPageHeader();
 

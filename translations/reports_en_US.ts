@@ -336,4 +336,11 @@ Please set up the printer.</translation>
         <translation>All Data</translation>
     </message>
 </context>
+<context>
+    <name>ReportView</name>
+    <message>
+        <source>REPORT</source>
+        <translation>View Report</translation>
+    </message>
+</context>
 </TS>

@@ -336,4 +336,11 @@
         <translation>전체 데이터</translation>
     </message>
 </context>
+<context>
+    <name>ReportView</name>
+    <message>
+        <source>REPORT</source>
+        <translation>리포트 보기</translation>
+    </message>
+</context>
 </TS>

@@ -77,6 +77,7 @@ void reportIcon(QPainter &p, const QRectF &r)
 } // namespace
 
 KANORO_IMAGE("report/view_report_normal.png", 53, 48, reportIcon);
+KANORO_IMAGE("maincontentview/viewReport_normal.png", 53, 48, reportIcon);
 KANORO_IMAGE("report/button_email_normal.png", 58, 41,
     [](QPainter &p, const QRectF &r) { headerButton(p, r, false, envelope); });
 KANORO_IMAGE("report/button_email_over.png", 58, 41,

@@ -315,6 +315,15 @@ void TestHealthPages::recordLoadsAndSaves()
         type(targets[i], typed[i]);
     QVERIFY(page->saveButton()->isEnabled());
     snapshot(page, QStringLiteral("record_") + QString(unit).remove('/'));
+    // The wave between the two target edits keeps clear of both.
+    auto *wave = page->findChild<QLabel *>(QStringLiteral("label_42"));
+    QVERIFY(wave);
+    const int markWidth = QPixmap(QStringLiteral(":/images/common/icon/wave.png")).width();
+    const int markLeft = wave->mapTo(page, QPoint((wave->width() - markWidth) / 2, 0)).x();
+    const int beginRight = ui->beginPreMealLineEdit->mapTo(page, ui->beginPreMealLineEdit->rect().topRight()).x();
+    const int endLeft = ui->endPreMealLineEdit->mapTo(page, QPoint(0, 0)).x();
+    QVERIFY2(markLeft - beginRight >= 3, "the wave touches the lower target");
+    QVERIFY2(endLeft - (markLeft + markWidth) >= 3, "the wave touches the upper target");
     click(page->saveButton());
     settle();
 

@@ -2,8 +2,11 @@
 #include "app/Settings.h"
 #include "reports/PDFPageRenderViewSmall.h"
 #include "reports/ReportRules.h"
+#include "reports/ReportView.h"
 
 #include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QLabel>
 #include <QLayout>
 #include <QTranslator>
@@ -27,6 +30,10 @@ private slots:
     void sexAndSpecies_data();
     void sexAndSpecies();
     void rowsStackAboveSpacer();
+    void serviceDump_data();
+    void serviceDump();
+    void serviceViewTakesAnswer_data();
+    void serviceViewTakesAnswer();
 
 private:
     QTranslator m_translator;
@@ -196,6 +203,67 @@ void TestReportsRules::rowsStackAboveSpacer()
     page.clearContent();
     QVERIFY(first.isNull());
     QVERIFY(second.isNull());
+}
+
+void TestReportsRules::serviceDump_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("dump");
+    QTest::newRow("two records") << QByteArray(R"({"0":{"id":"1","glucose":"95","dDate":"2015-01-01","time":"08:00"},)"
+                                               R"("1":{"id":"2","glucose":"120","dDate":"2015-01-02","time":"09:30"}})")
+                                 << "(2)\n1\t95\t2015-01-01\t\t08:00\n2\t120\t2015-01-02\t\t09:30\n";
+    QTest::newRow("gap and number") << QByteArray(R"({"0":{"id":7},"5":{"id":"x"}})") << "(2)\n\t\t\t\t\n\t\t\t\t\n";
+    QTest::newRow("zero byte cuts") << QByteArray("{\"0\":{\"id\":\"1\"}}\0garbage", 23) << "(1)\n1\t\t\t\t\n";
+    QTest::newRow("not json") << QByteArray("<html>") << "(0)\n";
+}
+
+void TestReportsRules::serviceDump()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, dump);
+    QCOMPARE(ReportView::dumpRecords(ReportView::parseBody(body)), dump);
+}
+
+void TestReportsRules::serviceViewTakesAnswer_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("answer") << true;
+    QTest::newRow("refused") << false;
+}
+
+void TestReportsRules::serviceViewTakesAnswer()
+{
+    QFETCH(bool, listening);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QByteArray request;
+    connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [&request, socket] {
+            request += socket->readAll();
+            if (!request.contains("\r\n\r\n"))
+                return;
+            const QByteArray body = R"({"0":{"id":"1","glucose":"95","dDate":"2015-01-01","time":"08:00"}})";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+    });
+    const int port = server.serverPort();
+    if (!listening)
+        server.close();
+    ReportView::setServicePort(port);
+    ReportView view;
+    QVERIFY(view.layout()->count() > 0);
+    if (listening) {
+        QTRY_COMPARE(view.reply().size(), 1);
+        QVERIFY(request.startsWith("GET /helloSqlite?id=1&from=%222015-01-01%2000:00:00%22&to=%222015-01-05%2023:59:59%22"));
+        QCOMPARE(view.layout()->count(), 0);
+    } else {
+        QTest::qWait(300);
+        QVERIFY(view.reply().isEmpty());
+        QVERIFY(view.layout()->count() > 0);
+    }
 }
 
 QTEST_MAIN(TestReportsRules)
