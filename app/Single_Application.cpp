@@ -38,6 +38,7 @@ Single_Application::Single_Application(int &argc, char **argv, const QString &ke
     if (sharedMemory.create(kBlockSize, QSharedMemory::ReadWrite)) {
         sharedMemory.lock();
         static_cast<char *>(sharedMemory.data())[0] = 0;
+        SingleInstanceKey::markBlock(userKey, sharedMemory.data(), sharedMemory.size());
         sharedMemory.unlock();
         isRunning = false;
         auto *timer = new QTimer(this);
@@ -95,7 +96,8 @@ bool Single_Application::sendMessage(const QString &message)
     if (!sharedMemory.lock())
         return false;
     char *block = static_cast<char *>(sharedMemory.data());
-    const int size = sharedMemory.size();
+    // The mark at the end of the block is no room for messages.
+    const int size = sharedMemory.size() - SingleInstanceKey::kMarkSize;
     const int end = endOfRecords(block, size);
     const bool fits = end >= 0 && end + 1 + text.size() + 1 <= size;
     if (fits) {

@@ -37,4 +37,12 @@ private:
 // at all, so the guard never mistakes a foreign block for a live instance.
 void clearAbandonedBlock(const QString &key, int size);
 
+// The last bytes of a block mark the key file it was made through (its device
+// and inode). A live block like ours under our key but with another mark was
+// made through another key file that ftok() maps to the same key: no instance
+// of ours. Written by the instance that creates the block; messages never
+// reach these bytes.
+constexpr int kMarkSize = 4;
+void markBlock(const QString &key, void *data, int size);
+
 } // namespace SingleInstanceKey

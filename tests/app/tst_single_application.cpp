@@ -28,7 +28,7 @@ key_t systemKeyOf(const QString &key)
 
 bool blockExists(int id)
 {
-    struct shmid_ds state {};
+    struct shmid_ds state { };
     return ::shmctl(id, IPC_STAT, &state) == 0;
 }
 
@@ -110,6 +110,27 @@ private slots:
         ::shmdt(held);
         QVERIFY(blockExists(foreign));
         ::shmctl(foreign, IPC_RMID, nullptr);
+        QVERIFY2(created, qPrintable(next.errorString()));
+    }
+
+    // A live block of our size under our key, made through another key file
+    // (a run with its own temp folder whose key file ftok() maps to the same
+    // key): no instance of ours either.
+    void liveBlockOfAnotherKeyFileIsNoInstance()
+    {
+        const QString key = QStringLiteral("KanoroOtherFileTest");
+        const key_t systemKey = systemKeyOf(key);
+        QVERIFY(systemKey != -1);
+        const int other = ::shmget(systemKey, Single_Application::kBlockSize, 0600 | IPC_CREAT | IPC_EXCL);
+        QVERIFY(other != -1);
+        void *held = ::shmat(other, nullptr, 0);
+        QVERIFY(held != reinterpret_cast<void *>(-1));
+        prepare(key);
+        QSharedMemory next(key);
+        const bool created = next.create(Single_Application::kBlockSize);
+        ::shmdt(held);
+        QVERIFY(blockExists(other));
+        ::shmctl(other, IPC_RMID, nullptr);
         QVERIFY2(created, qPrintable(next.errorString()));
     }
 
