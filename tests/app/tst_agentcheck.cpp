@@ -3,9 +3,12 @@
 // start.
 
 #include "AgentProcess.h"
+#include "TempSettings.h"
 #include "TinyHttpServer.h"
 #include "app/AgentStartupCheck.h"
+#include "app/SLObject.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -62,6 +65,35 @@ private slots:
         QCOMPARE(int(check.state()), expected);
         QCOMPARE(int(AgentStartupCheck::lastState()), expected);
         QCOMPARE(AgentStartupCheck::message(check.state(), 9001).isEmpty(), expected == AgentStartupCheck::Running);
+    }
+
+    // Once another program is known to hold the agent's port, what it answers
+    // reaches no view as data; an agent's answer still does.
+    void answersOfAnotherProgramAreNoData()
+    {
+        TinyHttpServer other;
+        other.answer = "<html><body>Welcome</body></html>";
+        AgentStartupCheck check(other.url(), true);
+        QSignalSpy finished(&check, &AgentStartupCheck::finished);
+        check.start(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QCOMPARE(AgentStartupCheck::lastState(), AgentStartupCheck::PortTaken);
+        TempSettings settings(TempSettings::externalAgent(other.url()));
+        // 1: null, 0: an answer, -1: none in time.
+        auto ask = [] {
+            int outcome = -1;
+            QObject receiver; // a late answer finds the connection gone
+            auto *client = new SLObject(nullptr);
+            connect(
+                client, &SLObject::executeCmd, &receiver, [&outcome](QJsonObject *reply) { outcome = reply ? 0 : 1; });
+            client->sendJsonCmd(QJsonObject { { "ver", "1.0" }, { "cmd", "getOwnerslist" }, { "data", QJsonArray() } });
+            for (int i = 0; i < 500 && outcome < 0; ++i)
+                QTest::qWait(20);
+            return outcome;
+        };
+        QCOMPARE(ask(), 1);
+        other.answer = R"({"return":{"code":""},"owner":{"count":"0"}})";
+        QCOMPARE(ask(), 0);
     }
 };
 

@@ -35,7 +35,7 @@ class tst_MainWindow : public QObject {
     Q_OBJECT
 
     AgentProcess m_agent;
-    int m_localPort = 0;
+    StubHttpServer m_localAgent;
     std::unique_ptr<TempSettings> m_settings;
     std::unique_ptr<MainView> m_window;
     QString m_petlessOwner, m_family, m_bella, m_momo;
@@ -90,10 +90,10 @@ class tst_MainWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        // The local agent's port is this test's own, so runs beside it that
-        // stand in for their local agent never take it.
-        m_localPort = AgentProcess::freePort();
-        qputenv("KANORO_AGENT_PORT", QByteArray::number(m_localPort));
+        // The local agent's port is this test's own, held from the start, so
+        // runs beside it that stand in for their local agent never take it.
+        QVERIFY(m_localAgent.listen(0));
+        qputenv("KANORO_AGENT_PORT", QByteArray::number(m_localAgent.port()));
         QVERIFY(m_agent.start());
         m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_agent.url().toString()));
         loadTranslator();
@@ -379,8 +379,8 @@ private slots:
 
     void closingTellsTheLocalAgentToExit()
     {
-        StubHttpServer localAgent;
-        QVERIFY2(localAgent.listen(quint16(m_localPort)), "the local agent's port is taken");
+        StubHttpServer &localAgent = m_localAgent;
+        localAgent.clearRequests();
         localAgent.setReply("/", 200, R"({"return":{"code":""}})");
         QElapsedTimer clock;
         clock.start();
@@ -420,8 +420,8 @@ private slots:
         MainView window(nullptr);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        StubHttpServer localAgent;
-        QVERIFY2(localAgent.listen(quint16(m_localPort)), "the local agent's port is taken");
+        StubHttpServer &localAgent = m_localAgent;
+        localAgent.clearRequests();
         QElapsedTimer clock;
         QTimer::singleShot(0, &window, [&] {
             clock.start();
