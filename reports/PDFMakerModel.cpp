@@ -576,37 +576,25 @@ void PDFMakerModel::preparePrint(QObject *receiver, const char *slot)
     if (receiver && slot)
         connect(this, SIGNAL(preparePrintFinished()), receiver, slot);
     pendingLoads = 0;
-    const char *loaded = SLOT(preparePrintDataLoadded());
-    ++pendingLoads;
-    averageAnalysis2 = new AverageGlucoseAnalysis;
-    averageAnalysis2->setDateRange(fromDate.get(), toDate.get(), this, loaded);
-    if (reportFlags & TrendFlag) {
+    // Every prepared view counts until its data is in.
+    auto prepare = [this](auto *view) {
         ++pendingLoads;
-        trendGraph = new TrendGraph(page->contentSize().width());
-        trendGraph->setDateRange(fromDate.get(), toDate.get(), this, loaded);
-    }
-    if (reportFlags & AverageFlag) {
-        ++pendingLoads;
-        averageAnalysis = new AverageGlucoseAnalysis;
-        averageAnalysis->setDateRange(fromDate.get(), toDate.get(), this, loaded);
-    }
-    if (reportFlags & DailyFlag) {
-        ++pendingLoads;
-        dailyTrend = new DailyTrendGraph;
-        dailyTrend->setDateRange(fromDate.get(), toDate.get(), this, loaded);
-    }
+        view->setDateRange(fromDate.get(), toDate.get(), this, SLOT(preparePrintDataLoadded()));
+        return view;
+    };
+    averageAnalysis2 = prepare(new AverageGlucoseAnalysis);
+    if (reportFlags & TrendFlag)
+        trendGraph = prepare(new TrendGraph(page->contentSize().width()));
+    if (reportFlags & AverageFlag)
+        averageAnalysis = prepare(new AverageGlucoseAnalysis);
+    if (reportFlags & DailyFlag)
+        dailyTrend = prepare(new DailyTrendGraph);
     if (reportFlags & LogBookFlag) {
-        pendingLoads += 2;
-        logBook2 = new LogBook2;
-        logBook2->setDateRange(fromDate.get(), toDate.get(), this, loaded);
-        logBook = new LogBook1;
-        logBook->setDateRange(fromDate.get(), toDate.get(), this, loaded);
+        logBook2 = prepare(new LogBook2);
+        logBook = prepare(new LogBook1);
     }
-    if (reportFlags & DiaryFlag) {
-        ++pendingLoads;
-        diaryList = new UserDiaryList;
-        diaryList->setDateRange(fromDate.get(), toDate.get(), this, loaded);
-    }
+    if (reportFlags & DiaryFlag)
+        diaryList = prepare(new UserDiaryList);
 }
 
 void PDFMakerModel::preparePrintDataLoadded()
