@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -127,8 +128,27 @@ void MainContentView::on_finished_getPetsummary(QJsonObject *result)
 void MainContentView::setSummaryUi()
 {
     ui->glucoseValueLabel->setText(HomeSummary::averageText(m_summary.average, m_summary.unit));
+    fitAverageIntoRing();
     ui->glucoseCount->setText(m_summary.count);
     ui->postCircleWidget->setStyleSheet(HomeSummary::summaryStyleSheet(m_summary));
+}
+
+// The form draws the average at 90 px in a font Linux lacks; in the stand-in an
+// mmol/L figure such as "16.7" is wider than the ring, so the figure gets the
+// largest size up to 90 px that fits inside.
+void MainContentView::fitAverageIntoRing()
+{
+    QLabel *label = ui->glucoseValueLabel;
+    const QString style = QStringLiteral("font: 75 %1px \"Arial Unicode MS\";\ncolor: #30383b;");
+    QFont font = label->font();
+    font.setWeight(QFont::Bold);
+    int pixelSize = averageFontPixels;
+    for (; pixelSize > 30; pixelSize -= 2) {
+        font.setPixelSize(pixelSize);
+        if (QFontMetrics(font).horizontalAdvance(label->text()) <= ringInnerWidth)
+            break;
+    }
+    label->setStyleSheet(style.arg(pixelSize));
 }
 
 QString MainContentView::circleFrameStyleSheet(

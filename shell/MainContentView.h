@@ -31,6 +31,9 @@ public:
 
     void getPetSummary();
     void setSummaryUi();
+    // The average's largest type size, and the width inside the ring it must fit.
+    static constexpr int averageFontPixels = 90;
+    static constexpr int ringInnerWidth = 176;
     QString circleFrameStyleSheet(
         double average, double beginTarget, double endTarget, double lowLimit, double highLimit) const;
 
@@ -83,6 +86,7 @@ private:
     // configured and so nothing was sent.
     bool sendServerQuery(int port, const QString &key, void (MainContentView::*slot)(QNetworkReply *));
     void replacePageView();
+    void fitAverageIntoRing();
     void askToDownload(const QString &address);
     QStringList localPages() const;
 

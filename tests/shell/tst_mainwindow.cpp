@@ -245,6 +245,10 @@ private slots:
         QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
         QCOMPARE(homeText("glucoseCount"), QString("1"));
         QCOMPARE(homeText("glucoseValueLabel"), shown);
+        auto *value = home()->findChild<QLabel *>("glucoseValueLabel");
+        value->ensurePolished();
+        QVERIFY2(value->fontMetrics().horizontalAdvance(shown) <= MainContentView::ringInnerWidth,
+                 qPrintable(value->styleSheet()));
         QCOMPARE(ring(), QString("border-image: url(:/images/home/circleMotion_frame%1.png);").arg(frame));
     }
 
