@@ -1,13 +1,14 @@
 #include "GraphLoad.h"
 
-#include "app/SLObject.h"
 #include "app/Settings.h"
+#include "logbook/LatestReplyLoader.h"
 
 #include <QDebug>
 #include <QJsonArray>
 
 GraphLoad::GraphLoad(QObject *parent)
     : QObject(parent)
+    , m_loader(new LatestReplyLoader([this](QJsonObject *reply) { emit arrived(reply); }, this))
 {
 }
 
@@ -35,33 +36,6 @@ QJsonObject GraphLoad::reportRequest(const QString &cmd, const QString &petIdx, 
 
 void GraphLoad::send(const QJsonObject &command, QObject *receiver, const char *slot)
 {
-    const quint64 sequence = ++m_sequence;
-    if (receiver && slot)
-        m_receivers << Receiver { receiver, QByteArray(slot) };
-    ++m_inFlight;
-    auto *client = new SLObject(nullptr);
-    connect(client, &SLObject::executeCmd, this, [this, sequence](QJsonObject *reply) { take(sequence, reply); });
     qDebug() << command;
-    client->sendJsonCmd(command);
-}
-
-void GraphLoad::take(quint64 sequence, QJsonObject *reply)
-{
-    --m_inFlight;
-    if (sequence != m_sequence) {
-        qDebug() << "dropped superseded reply" << sequence << "of" << m_sequence;
-        return;
-    }
-    emit arrived(reply);
-    // Receivers run once, in the order given, each after the graph holds the
-    // newest data; one that has gone meanwhile is skipped.
-    const QList<Receiver> receivers = m_receivers;
-    m_receivers.clear();
-    for (const Receiver &r : receivers) {
-        if (!r.object)
-            continue;
-        const QMetaObject::Connection c = connect(this, SIGNAL(deliver(QJsonObject *)), r.object, r.slot.constData());
-        emit deliver(reply);
-        disconnect(c);
-    }
+    m_loader->send(command, receiver, slot);
 }
