@@ -194,7 +194,6 @@ void cmdSetOwnerinfo(Context &c)
 void cmdAddPetinfo(Context &c)
 {
     c.replyOnRefusal.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
-    c.reply = c.replyOnRefusal;
     qint64 owner = 0;
     if (!optionalId(c.params, "owner_idx", &owner, "uif80") || !ownerExists(c.db, owner))
         fail("uif80");

@@ -188,15 +188,21 @@ void socketOptions(int sock)
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
-// A refusal that carries nothing but a code, given before the body was read;
-// the connection is closed after it.
-void refuse(httplib::Response &res, int status)
+// An answer that carries nothing but a code; the connection is closed after
+// it. bodyUnread: it is given before the request's body was read.
+void answerAndClose(httplib::Response &res, int status, const char *code, bool bodyUnread)
 {
-    agent::AgentServer::closeAfterAnswer(true);
+    agent::AgentServer::closeAfterAnswer(bodyUnread);
     res.status = status;
     res.set_header("Connection", "close");
-    res.body = agent::Agent::codeOnly("re003");
+    res.body = agent::Agent::codeOnly(code);
     res.set_header("Content-Type", kContentType);
+}
+
+// A refusal given before the body was read.
+void refuse(httplib::Response &res, int status)
+{
+    answerAndClose(res, status, "re003", true);
 }
 
 void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck &hosts)
@@ -284,11 +290,7 @@ void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck 
         // A body too large or a request that is not HTTP is bad input; any
         // other method or path is no command of ours.
         const bool badInput = res.status == 413 || res.status == 400;
-        agent::AgentServer::closeAfterAnswer(badInput);
-        res.status = 200;
-        res.set_header("Connection", "close");
-        res.body = agent::Agent::codeOnly(badInput ? "re003" : "re001");
-        res.set_header("Content-Type", kContentType);
+        answerAndClose(res, 200, badInput ? "re003" : "re001", badInput);
     });
     // Runs after the answer has been written.
     server.set_logger([&agent](const httplib::Request &, const httplib::Response &) {

@@ -3,8 +3,8 @@
 // page's and VetData's) held back and let through in either order.
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
+#include "AgentProxy.h"
 #include "TempSettings.h"
-#include "TinyHttpServer.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -31,7 +31,6 @@ private slots:
 private:
     UserManagement *lists() const { return qobject_cast<UserManagement *>(m_section->currentPage()); }
     QList<TinyHttpServer::Request> heldPetRequests() const;
-    void answer(const TinyHttpServer::Request &request);
     void switchWithHeldAnswers(int owner, int first, bool *vetFirst);
     void clickOwner(int row);
     void settle();
@@ -41,7 +40,7 @@ private:
     bool pageHoldsPetsOf(const QString &owner) const;
 
     AgentProcess m_agent;
-    TinyHttpServer m_proxy;
+    AgentProxy m_proxy { m_agent };
     std::unique_ptr<TempSettings> m_settings;
     UserMain *m_section = nullptr;
     QStringList m_owners; // in the agent's order
@@ -61,9 +60,6 @@ void TestCurrentPet::initTestCase()
         for (int i = 0; i < (name == QLatin1String("Cho") ? 1 : 2); ++i)
             m_pets[owner] << seed::addPet(m_agent, owner, name + QString::number(i));
     }
-    m_proxy.handler = [this](const QJsonObject &command) {
-        return QJsonDocument(m_agent.command(command)).toJson(QJsonDocument::Compact);
-    };
     m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_proxy.url()));
     SLObject::setTransferTimeout(10000);
 
@@ -85,11 +81,6 @@ void TestCurrentPet::cleanupTestCase()
 QList<TinyHttpServer::Request> TestCurrentPet::heldPetRequests() const
 {
     return m_proxy.requests.mid(m_answered);
-}
-
-void TestCurrentPet::answer(const TinyHttpServer::Request &request)
-{
-    m_proxy.respond(request, 200, m_proxy.handler(request.command()));
 }
 
 void TestCurrentPet::clickOwner(int row)
@@ -151,13 +142,13 @@ void TestCurrentPet::switchWithHeldAnswers(int owner, int first, bool *vetFirst)
     QString why;
     QVERIFY2(currentPetIsTheOwners(&why), qPrintable(why));
 
-    answer(held.at(first));
+    m_proxy.forward(held.at(first));
     QTRY_VERIFY(vetHoldsPetsOf(chosen) || pageHoldsPetsOf(chosen));
     *vetFirst = vetHoldsPetsOf(chosen);
     settle();
     QVERIFY2(currentPetIsTheOwners(&why), qPrintable(why));
 
-    answer(held.at(1 - first));
+    m_proxy.forward(held.at(1 - first));
     QTRY_VERIFY(vetHoldsPetsOf(chosen) && pageHoldsPetsOf(chosen));
     settle();
     QVERIFY2(currentPetIsTheOwners(&why), qPrintable(why));

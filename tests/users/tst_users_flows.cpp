@@ -2,9 +2,9 @@
 // (temporary database, reached through a proxy that records every command),
 // offscreen.
 #include "AgentProcess.h"
+#include "AgentProxy.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
-#include "TinyHttpServer.h"
 #include "app/NotificationCenter.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -105,8 +105,7 @@ private:
     UserManageTableviewCell *ownerCell(int row);
 
     AgentProcess m_agent;
-    TinyHttpServer m_proxy;
-    QList<QJsonObject> m_commands;
+    AgentProxy m_proxy { m_agent };
     std::unique_ptr<TempSettings> m_settings;
     QTranslator m_translator;
     UserMain *m_section = nullptr;
@@ -119,10 +118,6 @@ void TestUsersFlows::initTestCase()
     qputenv("TZ", "Europe/Berlin");
     tzset();
     QVERIFY(m_agent.start());
-    m_proxy.handler = [this](const QJsonObject &command) {
-        m_commands << command;
-        return QJsonDocument(m_agent.command(command)).toJson(QJsonDocument::Compact);
-    };
     QVERIFY(m_proxy.isListening());
     m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_proxy.url()));
     QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
@@ -158,19 +153,14 @@ QJsonArray TestUsersFlows::agentPets(const QString &ownerIdx)
 QStringList TestUsersFlows::sentNames() const
 {
     QStringList names;
-    for (const QJsonObject &c : m_commands)
+    for (const QJsonObject &c : m_proxy.commands)
         names << c.value("cmd").toString();
     return names;
 }
 
 QList<QJsonObject> TestUsersFlows::sent(const QString &cmd) const
 {
-    QList<QJsonObject> data;
-    for (const QJsonObject &c : m_commands) {
-        if (c.value("cmd").toString() == cmd)
-            data << c.value("data").toArray().at(0).toObject();
-    }
-    return data;
+    return m_proxy.sent(cmd);
 }
 
 QString TestUsersFlows::lastBalloon() const
@@ -186,16 +176,9 @@ void TestUsersFlows::click(QWidget *button)
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
 
-// Lets every reply in flight arrive and every deferred deletion run.
 void TestUsersFlows::settle()
 {
-    int quiet = 0;
-    for (int i = 0; i < 200 && quiet < 5; ++i) {
-        const int before = m_commands.size();
-        QTest::qWait(20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        quiet = m_commands.size() == before ? quiet + 1 : 0;
-    }
+    m_proxy.settle(200);
 }
 
 int TestUsersFlows::countRows(const QString &sql)
@@ -283,7 +266,7 @@ void TestUsersFlows::removedPageStopsObserving()
     QVERIFY(listPage); // still there, out of sight
     QVERIFY(!listPage->isVisible());
 
-    m_commands.clear();
+    m_proxy.commands.clear();
     const int row = -1;
     const bool byUser = true;
     NotificationCenter::postNotification(this, QStringLiteral("NOTI_CURRENT_OWNER_INDEX_CHANGED"), Qt::DirectConnection,
@@ -305,7 +288,7 @@ void TestUsersFlows::blankNameStoresNothing()
     QFETCH(QString, typed);
     UserInformation *page = profile();
     QVERIFY(page);
-    m_commands.clear();
+    m_proxy.commands.clear();
     QTest::keyClicks(child<QLineEdit>(page, "userNameEdit"), typed);
     QTest::keyClicks(child<QLineEdit>(page, "userEmailEdit"), QStringLiteral("ann@example.org"));
     clearBalloons();
@@ -313,7 +296,7 @@ void TestUsersFlows::blankNameStoresNothing()
     QCOMPARE(lastBalloon(), QStringLiteral("Enter name."));
     QCOMPARE(child<QLineEdit>(page, "userNameEdit")->text(), QString());
     settle();
-    QVERIFY(m_commands.isEmpty());
+    QVERIFY(m_proxy.commands.isEmpty());
     QCOMPARE(agentOwnerNames(), QStringList());
 
     click(page->cancelButton());
@@ -325,7 +308,7 @@ void TestUsersFlows::newOwnerIsTrimmedAndReachesTopBar()
 {
     UserInformation *page = profile();
     NotificationCounter reloaded(QStringLiteral("NOTI_OWNERS_LIST_RELOADED"));
-    m_commands.clear();
+    m_proxy.commands.clear();
     QTest::keyClicks(child<QLineEdit>(page, "userNameEdit"), QStringLiteral(" Ann "));
     click(page->saveButton());
     QTRY_COMPARE(agentOwnerNames(), QStringList { QStringLiteral("Ann") });
@@ -357,7 +340,7 @@ void TestUsersFlows::newOwnerIsTrimmedAndReachesTopBar()
 void TestUsersFlows::firstPetGetsDefaultsAndBecomesCurrent()
 {
     UserInformation *page = profile();
-    m_commands.clear();
+    m_proxy.commands.clear();
     QTest::keyClicks(child<QLineEdit>(page, "lineEdit_pet_name"), QStringLiteral(" Bori "));
     click(page->saveButton());
 
@@ -416,7 +399,7 @@ void TestUsersFlows::newPetTargetsInEitherUnit()
         settings->setValue(QLatin1String(keys[i]), targets.at(i));
 
     UserInformation *page = profile();
-    m_commands.clear();
+    m_proxy.commands.clear();
     click(page->addPetButton());
     QVERIFY(page->saveButton()->isEnabled());
     QCOMPARE(child<QLineEdit>(page, "lineEdit_pet_name")->text(), QString());
@@ -452,7 +435,7 @@ void TestUsersFlows::colourOnlyEditSendsOneSetPetinfo()
               .value("healthinfo")
               .toObject();
 
-    m_commands.clear();
+    m_proxy.commands.clear();
     QTest::keyClicks(child<QLineEdit>(page, "lineEdit_pet_color"), QStringLiteral("brown"));
     click(page->saveButton());
     QTRY_VERIFY(sentNames().contains(QStringLiteral("getPetinfo")));
@@ -497,12 +480,12 @@ void TestUsersFlows::futureDatesAreRefused()
     const QDate before = date->date();
     date->setDate(QDate::currentDate().addDays(1));
     QCOMPARE(date->date(), QDate::currentDate().addDays(1));
-    m_commands.clear();
+    m_proxy.commands.clear();
     clearBalloons();
     click(page->saveButton());
     QCOMPARE(lastBalloon(), balloon);
     settle();
-    QVERIFY(m_commands.isEmpty());
+    QVERIFY(m_proxy.commands.isEmpty());
     // Today is fine.
     date->setDate(QDate::currentDate());
     clearBalloons();
@@ -520,7 +503,7 @@ void TestUsersFlows::failedPetSaveKeepsEdits()
     QVERIFY(!pet.isEmpty());
     QCOMPARE(AgentProcess::code(agent(QStringLiteral("delPets"), { { "pet_idx", pet } })), QString());
 
-    m_commands.clear();
+    m_proxy.commands.clear();
     QTest::keyClicks(child<QLineEdit>(page, "lineEdit_pet_breed"), QStringLiteral("Jindo"));
     clearBalloons();
     click(page->saveButton());
@@ -555,7 +538,7 @@ void TestUsersFlows::searchByName()
     QVERIFY(!page->addPetButton()->isEnabled());
     QCOMPARE(page->petList().size(), 0);
 
-    m_commands.clear();
+    m_proxy.commands.clear();
     line->clear();
     click(page->searchButton());
     QTRY_COMPARE(
@@ -798,7 +781,7 @@ void TestUsersFlows::failedOwnerSaveStopsTheSave()
     // and the pet typed with it is not sent.
     const QString dora = page->ownerRecord().owner_idx;
     QCOMPARE(AgentProcess::code(agent(QStringLiteral("delOwners"), { { "owner_idx", dora } })), QString());
-    m_commands.clear();
+    m_proxy.commands.clear();
     QTest::keyClicks(child<QLineEdit>(page, "userEmailEdit"), QStringLiteral("dora@example.org"));
     QTest::keyClicks(child<QLineEdit>(page, "lineEdit_pet_name"), QStringLiteral("Momo"));
     clearBalloons();
