@@ -2,7 +2,6 @@
 
 #include "app/VetData.h"
 
-#include <QDebug>
 
 namespace {
 
@@ -60,9 +59,7 @@ void GlucoseDataModel::setJson(QJsonObject json)
 
 void GlucoseDataModel::setValue(QString key, QString value)
 {
-    qDebug() << key << "=" << value;
     insert(key, value);
-    qDebug() << key << "is now" << this->value(key);
 }
 
 QJsonObject GlucoseDataModel::toJson(bool withGlucose, bool withDateTime) const

@@ -2,6 +2,7 @@
 
 #include "ManualEntryRules.h"
 #include "app/Settings.h"
+#include "shell/SettingRules.h"
 #include "uikit/UIButton.h"
 #include "uikit/UiDoubleEdit.h"
 
@@ -136,6 +137,6 @@ void InsulinRowList::stripExponentCharacters()
 {
     for (QLineEdit *line : insulinLineList) {
         if (ManualEntryRules::hasExponentCharacters(line->text()))
-            line->setText(ManualEntryRules::withoutExponentCharacters(line->text()));
+            line->setText(SettingRules::withoutExponentChars(line->text()));
     }
 }

@@ -25,15 +25,6 @@ bool hasExponentCharacters(const QString &text)
     return text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')) || text.contains(QLatin1Char('+'));
 }
 
-QString withoutExponentCharacters(const QString &text)
-{
-    QString result = text;
-    result.remove(QLatin1Char('e'));
-    result.remove(QLatin1Char('E'));
-    result.remove(QLatin1Char('+'));
-    return result;
-}
-
 int radioForChoice(const QString &choice)
 {
     if (choice == QLatin1String("good"))

@@ -18,7 +18,6 @@ QString withDecimalPoint(const QString &text);
 // The text read as a number; 0 for text that is no number.
 double numberOf(const QString &text);
 bool hasExponentCharacters(const QString &text);
-QString withoutExponentCharacters(const QString &text);
 
 // "good", "normal" and "bad" are radios 3, 2 and 1; anything else none (0).
 int radioForChoice(const QString &choice);

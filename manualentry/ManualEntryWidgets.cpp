@@ -2,6 +2,7 @@
 
 #include "ManualEntryRules.h"
 #include "app/Settings.h"
+#include "shell/SettingRules.h"
 #include "uikit/UiGlucoseEdit.h"
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio3Group.h"
@@ -102,7 +103,7 @@ bool isCleanNumberEdit(QLineEdit *field, const QString &edited)
 {
     if (!ManualEntryRules::hasExponentCharacters(edited))
         return true;
-    field->setText(ManualEntryRules::withoutExponentCharacters(field->text()));
+    field->setText(SettingRules::withoutExponentChars(field->text()));
     return false;
 }
 

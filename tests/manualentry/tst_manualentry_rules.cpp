@@ -4,6 +4,7 @@
 #include "app/VetData.h"
 #include "manualentry/GlucoseDataModel.h"
 #include "manualentry/ManualEntryRules.h"
+#include "shell/SettingRules.h"
 
 #include <QtTest>
 #include <ctime>
@@ -197,7 +198,7 @@ private slots:
     {
         QCOMPARE(withDecimalPoint(QStringLiteral("1,5")), QStringLiteral("1.5"));
         QCOMPARE(numberOf(QStringLiteral("x")), 0.0);
-        QCOMPARE(withoutExponentCharacters(QStringLiteral("1e+3E")), QStringLiteral("13"));
+        QCOMPARE(SettingRules::withoutExponentChars(QStringLiteral("1e+3E")), QStringLiteral("13"));
         QCOMPARE(shortenedName(QStringLiteral("12345678901234567890"), 15), QStringLiteral("123456789012345..."));
         QCOMPARE(shortenedName(QStringLiteral("Lantus"), 15), QStringLiteral("Lantus"));
         QCOMPARE(radioForChoice(choiceForRadio(2)), 2);
