@@ -459,12 +459,11 @@ void DownloadView::setPage(QWidget *page)
 void DownloadView::contentChanged(const char *key)
 {
     const QString name = QLatin1String(key);
-    if (name == QLatin1String("connection")) {
-        m_progressView = nullptr;
-    } else if (name == QLatin1String("progress")) {
+    // Only the progress page holds the progress view; any other page replaced it.
+    if (name == QLatin1String("progress")) {
         if (m_progressView)
             m_progressView->startBlink();
-    } else if (name == QLatin1String("connection error") || name == QLatin1String("complete")) {
+    } else {
         m_progressView = nullptr;
     }
     m_pageKey = name;

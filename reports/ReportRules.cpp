@@ -5,18 +5,17 @@
 
 namespace ReportRules {
 
-QPair<QDate, QDate> durationRange(int index, const QDate &today)
-{
-    static const int back[] = { 0, 2, 6, 13, 29, 59, 89 };
-    if (index < 0 || index > 6)
-        return { QDate(), QDate() };
-    return { today.addDays(-back[index]), today };
-}
-
 int daysBackForDuration(int position)
 {
     static const int back[] = { 0, 2, 6, 13, 29, 59, 89 };
     return position >= 0 && position <= 6 ? back[position] : 0;
+}
+
+QPair<QDate, QDate> durationRange(int index, const QDate &today)
+{
+    if (index < 0 || index > 6)
+        return { QDate(), QDate() };
+    return { today.addDays(-daysBackForDuration(index)), today };
 }
 
 QString safeFileNamePart(const QString &name, int maxBytes)
