@@ -12,9 +12,9 @@ namespace {
 
 int heightUnit = 50;
 
-QLabel *iconLabel(const QString &path, Qt::Alignment alignment)
+QLabel *iconLabel(const QString &path, Qt::Alignment alignment, QWidget *parent)
 {
-    auto *label = new QLabel;
+    auto *label = new QLabel(parent);
     label->setPixmap(QPixmap(path));
     label->setAlignment(alignment);
     label->hide();
@@ -31,45 +31,46 @@ QSpacerItem *iconSpacer()
 LogBook1ColumnView::LogBook1ColumnView(QWidget *parent)
     : QWidget(parent)
 {
+    // Children are made with their parent and the layouts set first: a styled
+    // subtree that is reparented has every widget in it polished again.
     setStyleSheet(QStringLiteral("font: 10px; background-color: transparent;"));
-    auto *box = new QVBoxLayout;
+    auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
 
     auto *top = new QGridLayout;
+    box->addLayout(top);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
     top->setSizeConstraint(QLayout::SetFixedSize);
-    ketoneLabel = iconLabel(QStringLiteral(":/images/icon/icon_ketone.png"), Qt::AlignRight);
+    ketoneLabel = iconLabel(QStringLiteral(":/images/icon/icon_ketone.png"), Qt::AlignRight, this);
     top->addWidget(ketoneLabel, 0, 0, Qt::AlignRight);
-    top->addWidget(new QLabel, 0, 0, Qt::AlignRight);
-    valueLabel = new QLabel;
+    top->addWidget(new QLabel(this), 0, 0, Qt::AlignRight);
+    valueLabel = new QLabel(this);
     valueLabel->setAlignment(Qt::AlignHCenter);
     valueLabel->setMaximumWidth(50);
     top->addWidget(valueLabel, 0, 1, Qt::AlignHCenter);
-    csLabel = iconLabel(QStringLiteral(":/images/icon/icon_star.png"), Qt::AlignLeft);
+    csLabel = iconLabel(QStringLiteral(":/images/icon/icon_star.png"), Qt::AlignLeft, this);
     top->addWidget(csLabel, 0, 2, Qt::AlignLeft);
-    top->addWidget(new QLabel, 0, 2, Qt::AlignLeft);
-    box->addLayout(top);
+    top->addWidget(new QLabel(this), 0, 2, Qt::AlignLeft);
 
-    timeLabel = new QLabel;
+    timeLabel = new QLabel(this);
     timeLabel->setAlignment(Qt::AlignHCenter);
     timeLabel->setStyleSheet(QStringLiteral("font: 10px;"));
     box->addWidget(timeLabel);
 
     auto *icons = new QHBoxLayout;
+    box->addLayout(icons);
     icons->setContentsMargins(0, 0, 0, 0);
     icons->setSpacing(5);
     icons->addItem(iconSpacer());
-    memoLabel = iconLabel(QStringLiteral(":/images/icon/memo.png"), Qt::AlignCenter);
-    manualLabel = iconLabel(QStringLiteral(":/images/icon/pencil.png"), Qt::AlignCenter);
-    insulinLabel = iconLabel(QStringLiteral(":/images/icon/icon_insulin.png"), Qt::AlignCenter);
+    memoLabel = iconLabel(QStringLiteral(":/images/icon/memo.png"), Qt::AlignCenter, this);
+    manualLabel = iconLabel(QStringLiteral(":/images/icon/pencil.png"), Qt::AlignCenter, this);
+    insulinLabel = iconLabel(QStringLiteral(":/images/icon/icon_insulin.png"), Qt::AlignCenter, this);
     icons->addWidget(memoLabel);
     icons->addWidget(manualLabel);
     icons->addWidget(insulinLabel);
     icons->addItem(iconSpacer());
-    box->addLayout(icons);
-    setLayout(box);
 }
 
 LogBook1ColumnView::~LogBook1ColumnView() = default;
@@ -101,10 +102,10 @@ LogBook1TableViewCell::LogBook1TableViewCell(int subRowCount, QWidget *parent)
     setMinimumHeight(m_subRowCount * heightUnit);
     setMaximumHeight(m_subRowCount * heightUnit);
 
-    m_grid = new QGridLayout;
+    m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(0);
-    m_dateLabel = new QLabel;
+    m_dateLabel = new QLabel(this);
     m_dateLabel->setMinimumWidth(150);
     m_dateLabel->setStyleSheet(QStringLiteral("font: bold 12px;"));
     m_dateLabel->setAlignment(Qt::AlignCenter);
@@ -112,7 +113,7 @@ LogBook1TableViewCell::LogBook1TableViewCell(int subRowCount, QWidget *parent)
 
     for (int i = 0; i < m_subRowCount; ++i) {
         for (int c = 1; c <= 5; ++c) {
-            auto *cell = new LogBook1ColumnView(nullptr);
+            auto *cell = new LogBook1ColumnView(this);
             cell->setMinimumWidth(80);
             cell->column = c;
             cell->row = i;
@@ -120,7 +121,6 @@ LogBook1TableViewCell::LogBook1TableViewCell(int subRowCount, QWidget *parent)
             connect(cell, &LogBook1ColumnView::onClicked, this, &LogBook1TableViewCell::onColumnClicked);
         }
     }
-    setLayout(m_grid);
 }
 
 LogBook1TableViewCell::~LogBook1TableViewCell() = default;

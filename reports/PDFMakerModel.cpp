@@ -24,6 +24,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 namespace {
 // Longest wait for one view's data before the run ends as failed.
@@ -52,6 +53,14 @@ PDFMakerModel::PDFMakerModel(const QString &folder, int flags, int mode, QObject
     m_watchdog = new QTimer(this);
     m_watchdog->setSingleShot(true);
     connect(m_watchdog, &QTimer::timeout, this, &PDFMakerModel::loadTimedOut);
+    m_finishTimer = new QTimer(this);
+    m_finishTimer->setSingleShot(true);
+    m_finishTimer->setInterval(0);
+    connect(m_finishTimer, &QTimer::timeout, this, [this] {
+        const QByteArray slot = std::exchange(m_pendingSlot, QByteArray());
+        if (!slot.isEmpty())
+            QMetaObject::invokeMethod(this, slot.constData());
+    });
 }
 
 PDFMakerModel::PDFMakerModel(int flags, QObject *parent)
@@ -295,8 +304,14 @@ void PDFMakerModel::viewLoaded()
     m_watchdog->stop();
     const QByteArray slot = m_finishSlot;
     m_finishSlot.clear();
-    if (!slot.isEmpty())
-        QMetaObject::invokeMethod(this, slot.constData(), Qt::QueuedConnection);
+    // From a zero timer, not a queued call: the reply handler runs inside the
+    // posted-event dispatch, where Qt never shortens the posted-event list, and
+    // every row widget destroyed on a table page would then scan all events
+    // posted by the rows before it.
+    if (!slot.isEmpty()) {
+        m_pendingSlot = slot;
+        m_finishTimer->start();
+    }
 }
 
 template <typename View>

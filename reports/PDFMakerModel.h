@@ -127,4 +127,6 @@ private:
     bool m_running = false;
     QByteArray m_finishSlot;
     QTimer *m_watchdog = nullptr;
+    QTimer *m_finishTimer = nullptr;
+    QByteArray m_pendingSlot;
 };
