@@ -27,6 +27,9 @@ QString calendarSheet(bool iconButton)
                             "background-color: rgb(255, 171, 109); height: 30px; }");
     sheet += QStringLiteral("QAbstractItemView { background-color: rgb(255,255,245); "
                             "selection-background-color: rgb(255, 171, 109); }");
+    // The month button draws its arrow inside its right padding; without it
+    // the arrow lies over the month name.
+    sheet += QStringLiteral("QToolButton#qt_calendar_monthbutton { padding-right: 20px; }");
     sheet += QStringLiteral("QToolButton::menu-indicator { image: url(%1); }").arg(iconPath("spin_down_normal.png"));
     sheet
         += QStringLiteral("QToolButton::menu-indicator:hover { image: url(%1); }").arg(iconPath("spin_down_over.png"));

@@ -4,6 +4,7 @@
 #include "KitTestSupport.h"
 #include "TempSettings.h"
 #include "app/Settings.h"
+#include "app/Startup.h"
 #include "uikit/UICalendarButton.h"
 #include "uikit/UICalendarFromToView.h"
 #include "uikit/UiCheckBox.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <QtTest>
@@ -103,6 +105,35 @@ private slots:
         QVERIFY(button.width() >= 25 + 24); // room for the icon and the arrow
         button.calendar()->setSelectedDate(QDate(2021, 5, 6));
         QCOMPARE(changed.count(), 1);
+    }
+
+    // The month name of the drop-down calendar keeps clear of its arrow.
+    void calendarMonthHasRoom_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en_US";
+        QTest::newRow("Korean") << "ko_KR";
+    }
+    void calendarMonthHasRoom()
+    {
+        QFETCH(QString, language);
+        Startup::ensureNanumFont();
+        Settings::instance()->setValue(QStringLiteral("language_type"), language);
+        const auto english
+            = qScopeGuard([] { Settings::instance()->setValue(QStringLiteral("language_type"), "en_US"); });
+        UICalendarButton button;
+        button.setDate(QDate(2026, 12, 14));
+        QCalendarWidget *calendar = button.calendar();
+        calendar->resize(calendar->sizeHint().expandedTo(QSize(200, 200)));
+        calendar->show();
+        QApplication::processEvents();
+        savePicture(calendar, QStringLiteral("uikit_calendar_%1.png").arg(language));
+        auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QCOMPARE(month->text(), QLocale(language).standaloneMonthName(12));
+        const int arrow = QPixmap(QStringLiteral(":/images/common/icon/spin_down_normal.png")).width();
+        QVERIFY2(month->width() >= month->fontMetrics().horizontalAdvance(month->text()) + arrow,
+            qPrintable(QStringLiteral("month button %1 px wide").arg(month->width())));
     }
 
     void rangeNeverCrosses_data()
