@@ -100,6 +100,7 @@ UiSpinbox::UiSpinbox(bool hourMode, QWidget *parent)
     connect(m_upButton, &UiSpinButton::onClickedSpinButton, this, &UiSpinbox::onClickedUpSpinButton);
     connect(m_downButton, &UiSpinButton::onClickedSpinButton, this, &UiSpinbox::onClickedDownSpinButton);
     connect(m_edit, &QLineEdit::textChanged, this, &UiSpinbox::onEditTextChanged);
+    connect(m_edit, &QLineEdit::editingFinished, this, &UiSpinbox::padTypedText);
 }
 
 UiSpinbox::~UiSpinbox() = default;
@@ -115,6 +116,15 @@ void UiSpinbox::applyLook(bool enabled)
     } else {
         m_edit->setReadOnly(true);
     }
+}
+
+// A typed "7" reads "07" once the field is left, like a stepped or loaded value.
+void UiSpinbox::padTypedText()
+{
+    bool isNumber = false;
+    const int typed = m_edit->text().toInt(&isNumber);
+    if (isNumber && twoDigits(typed) != m_edit->text())
+        m_edit->setText(twoDigits(typed));
 }
 
 void UiSpinbox::setValue(int value)

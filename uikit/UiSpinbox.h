@@ -66,6 +66,7 @@ public slots:
 
 private:
     void applyLook(bool enabled);
+    void padTypedText();
     void stepBy(int delta);
 
     UiSpinButton *m_upButton;

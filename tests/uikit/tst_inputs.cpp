@@ -448,6 +448,42 @@ private slots:
             QCOMPARE(order, QStringList { QStringLiteral("click") });
     }
 
+    // Leaving the field shows a typed number with two digits; the value set
+    // last stays as it was.
+    void spinBoxPadsTypedText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("hourMode");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("hour 7") << "7" << true << "07";
+        QTest::newRow("hour 0") << "0" << true << "00";
+        QTest::newRow("hour 23") << "23" << true << "23";
+        QTest::newRow("hour 07 unchanged") << "07" << true << "07";
+        QTest::newRow("hour -1 unchanged") << "-1" << true << "-1";
+        QTest::newRow("minute 5") << "5" << false << "05";
+        QTest::newRow("minute empty stays empty") << "" << false << "";
+    }
+    void spinBoxPadsTypedText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, hourMode);
+        QFETCH(QString, shown);
+        UiSpinbox box(hourMode);
+        box.setRange(hourMode ? -1 : 0, hourMode ? 23 : 59);
+        box.setReadOnly(false);
+        box.setValue(9);
+        box.edit()->setText(typed);
+        QSignalSpy changed(&box, &UiSpinbox::valueChanged);
+        QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box.edit(), &leaving);
+        QCOMPARE(box.edit()->text(), shown);
+        QCOMPARE(changed.count(), shown == typed ? 0 : 1);
+        QCOMPARE(box.value(), 9);
+        box.edit()->setText(typed);
+        QTest::keyClick(box.edit(), Qt::Key_Return);
+        QCOMPARE(box.edit()->text(), shown);
+    }
+
     void spinBoxRangeAndLook()
     {
         UiSpinbox box(true);
