@@ -28,7 +28,7 @@
 
 namespace {
 // Longest wait for one view's data before the run ends as failed.
-const int loadTimeoutMs = 90000;
+int loadTimeoutMs = 90000;
 const QWidget::RenderFlags kPageFlags = QWidget::DrawWindowBackground | QWidget::DrawChildren;
 
 QString displayDate(const QDate &date)
@@ -78,6 +78,16 @@ PDFMakerModel::~PDFMakerModel()
     delete logBook;
     delete logBook2;
     delete diaryList;
+}
+
+int PDFMakerModel::loadTimeout()
+{
+    return loadTimeoutMs;
+}
+
+void PDFMakerModel::setLoadTimeout(int msecs)
+{
+    loadTimeoutMs = msecs;
 }
 
 QString PDFMakerModel::outcomeMessage(Outcome outcome)

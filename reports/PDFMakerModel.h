@@ -50,6 +50,9 @@ public:
     Outcome outcome() const { return m_outcome; }
     // The message a dialog shows for a failed run.
     static QString outcomeMessage(Outcome outcome);
+    // How long a run waits for one view's data before it ends as WriteFailed.
+    static int loadTimeout();
+    static void setLoadTimeout(int msecs);
 
     QStringList pdfFileList;
     QStringList jpgFileList;

@@ -252,3 +252,9 @@ void ViewReportMain::sendMailComplete(SendMail::SendMailResult result)
     if (key)
         UIBalloonAlertView::showMessage(tr(key), 0, 2000, true, 14);
 }
+
+QPair<qint64, qint64> recentDaysMsecs(int days)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc().toLocalTime();
+    return { now.addDays(-days).toMSecsSinceEpoch(), now.toMSecsSinceEpoch() };
+}

@@ -3,6 +3,7 @@
 #include "platform/SendMail.h"
 
 #include <QDate>
+#include <QPair>
 #include <QPointF>
 #include <QWidget>
 
@@ -47,3 +48,7 @@ private:
     QWidget *m_reportView = nullptr;
     Ui::ViewReportMain *ui;
 };
+
+// The current local time and the time `days` calendar days before it, as
+// milliseconds since the epoch, the earlier one first.
+QPair<qint64, qint64> recentDaysMsecs(int days);

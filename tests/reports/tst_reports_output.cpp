@@ -3,6 +3,7 @@
 // write, and the export dialog's report paths.
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
+#include "AgentProxy.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
@@ -57,6 +58,7 @@ private slots:
     void unwritableFolderFails_data();
     void unwritableFolderFails();
     void noPetEndsRun();
+    void viewThatNeverAnswersTimesOut();
     void exportDialogReports_data();
     void exportDialogReports();
     void dialogStartsWithScreenChoices();
@@ -84,6 +86,7 @@ private:
     static int pdfPages(const QString &path);
 
     AgentProcess m_agent;
+    AgentProxy m_proxy { m_agent };
     std::unique_ptr<TempSettings> m_settings;
     QTranslator m_translator;
     QTemporaryDir m_out;
@@ -110,7 +113,7 @@ void TestReportsOutput::initTestCase()
     for (const char *name : { "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
              "MATE_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "BROWSER" })
         qunsetenv(name);
-    m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_agent.url().toString()));
+    m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_proxy.url()));
     QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
     QCoreApplication::installTranslator(&m_translator);
     SLObject::setTransferTimeout(20000);
@@ -452,6 +455,37 @@ void TestReportsOutput::noPetEndsRun()
     delete running;
     QVERIFY(!PopupHandler::instance()->suppressed);
     QTest::qWait(500); // the dropped view's reply finds nobody
+}
+
+void TestReportsOutput::viewThatNeverAnswersTimesOut()
+{
+    const int before = PDFMakerModel::loadTimeout();
+    PDFMakerModel::setLoadTimeout(300);
+    m_proxy.holdIf = [](const QJsonObject &) { return true; };
+    const int firstHeld = m_proxy.requests.size();
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    QWidget host;
+    auto *maker = new PDFMakerModel(m_out.path(), 0x1, 1, &host);
+    maker->setDateRange(&m_from, &m_to);
+    maker->setPetList({ VetData::instance()->currentPetIndex() });
+    QSignalSpy done(maker, &PDFMakerModel::complete);
+    maker->start();
+    const bool ended = done.wait(10000);
+    m_proxy.holdIf = nullptr;
+    PDFMakerModel::setLoadTimeout(before);
+    QVERIFY(ended);
+    QCOMPARE(done.at(0).at(0).toBool(), true);
+    QCOMPARE(maker->outcome(), PDFMakerModel::WriteFailed);
+    QVERIFY(!PopupHandler::instance()->suppressed);
+
+    // The late answer finds the run over: nothing more happens.
+    QVERIFY(m_proxy.requests.size() > firstHeld);
+    const QList<TinyHttpServer::Request> held = m_proxy.requests.mid(firstHeld);
+    for (const TinyHttpServer::Request &request : held)
+        m_proxy.forward(request);
+    m_proxy.settle(50);
+    QCOMPARE(done.size(), 1);
+    delete maker;
 }
 
 void TestReportsOutput::exportDialogReports_data()

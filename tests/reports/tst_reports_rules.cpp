@@ -4,6 +4,7 @@
 #include "reports/PDFPageRenderView.h"
 #include "reports/PDFPageRenderViewSmall.h"
 #include "reports/ReportRules.h"
+#include "reports/ViewReportMain.h"
 #include "reports/ReportView.h"
 
 #include <QDir>
@@ -55,6 +56,8 @@ private slots:
     void jpgPathStaysInFolder_data();
     void jpgPathStaysInFolder();
     void pdfPath();
+    void recentDays_data();
+    void recentDays();
     void pageScaleFillsWidth();
     void petName_data();
     void petName();
@@ -162,6 +165,37 @@ void TestReportsRules::pdfPath()
         QStringLiteral("/tmp/out"));
     QCOMPARE(ReportRules::jpgFilePath(QStringLiteral("/e"), 1234, QStringLiteral("Rex"), QString(), at),
         QStringLiteral("/e/1234_Rex__20240315093012.jpg"));
+}
+
+void TestReportsRules::recentDays_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<int>("days");
+    QTest::newRow("today") << QByteArray("UTC") << 0;
+    QTest::newRow("two weeks") << QByteArray("UTC") << 14;
+    QTest::newRow("half a year, over a summer-time change") << QByteArray("Europe/Berlin") << 180;
+    QTest::newRow("a year") << QByteArray("Europe/Berlin") << 365;
+}
+
+void TestReportsRules::recentDays()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(int, days);
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const QPair<qint64, qint64> range = recentDaysMsecs(days);
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    const QDateTime to = QDateTime::fromMSecsSinceEpoch(range.second);
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(range.first);
+    qputenv("TZ", oldZone);
+    tzset();
+    QVERIFY(range.second >= before && range.second <= after);
+    // Calendar days in local time: the wall-clock time is kept over a
+    // change to or from summer time.
+    QCOMPARE(from.date().daysTo(to.date()), qint64(days));
+    QCOMPARE(from.time(), to.time());
 }
 
 void TestReportsRules::pageScaleFillsWidth()
