@@ -1,49 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "ReportPage.h"
 
-class QLabel;
-class QVBoxLayout;
-
-// An A4-shaped report page that is never shown: a header with the pet and
-// the period, a fixed content area and a footer, rendered onto a printer, a
-// PDF file or a JPG pixmap. It owns whatever sits in its content area.
-class PDFPageRenderViewSmall : public QWidget {
+// The report page the page maker lays out and renders: 892 x 1263 px with an
+// 868 x 1000 px content area.
+class PDFPageRenderViewSmall : public ReportPage {
     Q_OBJECT
 
 public:
     explicit PDFPageRenderViewSmall(QWidget *parent = nullptr);
-    ~PDFPageRenderViewSmall() override;
-
-    QSize contentSize() const;
-    QPoint contentPosition() const;
-    void clearContent();
-    void setContentWidget(QWidget *widget);
-    void addRowWidget(QWidget *widget);
-    void insertSpacer(int height);
-    QWidget *firstContentWidget() const;
-
-    void render(QPaintDevice *device, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
-    void render(QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
-
-    void setPageNumber(const QString &text);
-    void setPrintTime(const QString &text);
-    void setCategory(const QString &text);
-    void setDuration(const QString &from, const QString &to);
-    void setDurationText(const QString &text);
-    void setPetName(const QString &name);
-    void setPetBirth(const QString &isoDate);
-    void setPetSex(const QString &code);
-    void setPetSpecies(const QString &species);
-
-    QLabel *label(const char *objectName) const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QLabel *addLabel(const char *objectName, const QString &style, const QString &text = QString());
-
-    QWidget *contentView = nullptr;
-    QVBoxLayout *contentLayout = nullptr;
 };

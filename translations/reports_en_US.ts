@@ -106,6 +106,22 @@
         <translation>Glucose Unit</translation>
     </message>
     <message>
+        <source>PDF_EXPORT_NAME</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>PDF_EXPORT_BIRTH</source>
+        <translation>Date of Birth</translation>
+    </message>
+    <message>
+        <source>PDF_EXPORT_GENDER</source>
+        <translation>Sex</translation>
+    </message>
+    <message>
+        <source>PET_SPEICES</source>
+        <translation>Species</translation>
+    </message>
+    <message>
         <source>PET_SEX_MALE</source>
         <translation>Male</translation>
     </message>

@@ -106,6 +106,22 @@
         <translation>혈당 단위</translation>
     </message>
     <message>
+        <source>PDF_EXPORT_NAME</source>
+        <translation>이름</translation>
+    </message>
+    <message>
+        <source>PDF_EXPORT_BIRTH</source>
+        <translation>생년월일</translation>
+    </message>
+    <message>
+        <source>PDF_EXPORT_GENDER</source>
+        <translation>성별</translation>
+    </message>
+    <message>
+        <source>PET_SPEICES</source>
+        <translation>종</translation>
+    </message>
+    <message>
         <source>PET_SEX_MALE</source>
         <translation>수컷</translation>
     </message>

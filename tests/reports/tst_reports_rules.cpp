@@ -1,5 +1,7 @@
 // The report calculations and the report page, without an agent.
+#include "TestPaths.h"
 #include "app/Settings.h"
+#include "reports/PDFPageRenderView.h"
 #include "reports/PDFPageRenderViewSmall.h"
 #include "reports/ReportRules.h"
 #include "reports/ViewReportMain.h"
@@ -12,6 +14,35 @@
 #include <QLayout>
 #include <QTranslator>
 #include <QtTest>
+#include <functional>
+
+using PageCall = std::function<void(ReportPage &)>;
+Q_DECLARE_METATYPE(PageCall)
+using PageMaker = std::function<ReportPage *()>;
+Q_DECLARE_METATYPE(PageMaker)
+Q_DECLARE_METATYPE(QMargins)
+
+namespace {
+// Answers every lookup with its context and key, so a test sees which
+// context a text was looked up in.
+class ContextEcho : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        return QString::fromLatin1(context) + QLatin1Char(':') + QString::fromLatin1(sourceText);
+    }
+};
+
+QStringList labelTexts(const ReportPage &page)
+{
+    QStringList texts;
+    for (const QLabel *l : page.findChildren<QLabel *>())
+        texts << l->objectName() + QLatin1Char('=') + l->text();
+    texts.sort();
+    return texts;
+}
+} // namespace
 
 class TestReportsRules : public QObject {
     Q_OBJECT
@@ -33,6 +64,11 @@ private slots:
     void sexAndSpecies_data();
     void sexAndSpecies();
     void rowsStackAboveSpacer();
+    void pageForm_data();
+    void pageForm();
+    void pagesShowSameTexts_data();
+    void pagesShowSameTexts();
+    void translationContexts();
     void serviceDump_data();
     void serviceDump();
     void serviceViewTakesAnswer_data();
@@ -237,6 +273,143 @@ void TestReportsRules::rowsStackAboveSpacer()
     page.clearContent();
     QVERIFY(first.isNull());
     QVERIFY(second.isNull());
+}
+
+void TestReportsRules::pageForm_data()
+{
+    QTest::addColumn<PageMaker>("make");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("maximum");
+    QTest::addColumn<QSize>("contentSize");
+    QTest::addColumn<QMargins>("margins");
+    QTest::newRow("small") << PageMaker([] { return new PDFPageRenderViewSmall; }) << "PDFPageRenderViewSmall"
+                           << QSize(892, 1263) << QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) << QSize(868, 1000)
+                           << QMargins(12, 20, 12, 12);
+    QTest::newRow("large") << PageMaker([] { return new PDFPageRenderView; }) << "PDFPageRenderView"
+                           << QSize(1190, 1684) << QSize(1190, 1684) << QSize(1142, 1340) << QMargins(24, 40, 24, 24);
+}
+
+void TestReportsRules::pageForm()
+{
+    QFETCH(PageMaker, make);
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(QSize, maximum);
+    QFETCH(QSize, contentSize);
+    QFETCH(QMargins, margins);
+    QScopedPointer<ReportPage> page(make());
+    QCOMPARE(page->objectName(), name);
+    QCOMPARE(page->size(), size);
+    QCOMPARE(page->minimumSize(), size);
+    QCOMPARE(page->maximumSize(), maximum);
+    page->setCategory(QStringLiteral("Logbook"));
+    page->setDuration(QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"));
+    page->setPetName(QStringLiteral("Wellington Bartholomew the Third"));
+    page->setPetBirth(QStringLiteral("2015-03-04"));
+    page->setPetSex(QStringLiteral("FS"));
+    page->setPetSpecies(QStringLiteral("Dog"));
+    page->setPageNumber(QStringLiteral("12"));
+    page->setPrintTime(QStringLiteral("2024-02-01 09:30"));
+    for (int row = 0; row < 30; ++row) {
+        auto *cell = new QLabel(QStringLiteral("row %1").arg(row + 1));
+        cell->setFixedHeight(30);
+        cell->setStyleSheet(QStringLiteral("border: 1px solid #ce93b1; font: 16px;"));
+        page->addRowWidget(cell);
+    }
+    page->show();
+    page->hide();
+
+    QCOMPARE(page->contentSize(), contentSize);
+    const QRect content(page->contentPosition(), page->contentSize());
+    const QRect inside = page->rect().marginsRemoved(margins);
+    QVERIFY(inside.contains(content));
+    // Every header and footer text lies inside the margins, whole and clear of the content area.
+    for (const QLabel *l : page->findChildren<QLabel *>()) {
+        if (l->parentWidget() != page.data())
+            continue;
+        QVERIFY2(inside.contains(l->geometry()), qPrintable(l->objectName()));
+        QVERIFY2(!l->geometry().intersects(content), qPrintable(l->objectName()));
+        QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->objectName()));
+    }
+
+    QImage image(page->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    page->render(static_cast<QPaintDevice *>(&image), QPoint(), QRegion(),
+        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    QCOMPARE(image.pixel(page->width() - 1, page->height() - 1), qRgba(255, 255, 255, 255));
+    QVERIFY(image.save(TestPaths::artifactDir() + QStringLiteral("/reports_page_") + QTest::currentDataTag()
+        + QStringLiteral(".png")));
+}
+
+void TestReportsRules::pagesShowSameTexts_data()
+{
+    QTest::addColumn<PageCall>("call");
+    QTest::addColumn<QString>("labelName");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("category") << PageCall([](ReportPage &p) { p.setCategory(QStringLiteral("Logbook")); })
+                              << "categoryLabel"
+                              << "Logbook";
+    QTest::newRow("duration") << PageCall([](ReportPage &p) {
+        p.setDuration(QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"));
+    }) << "durationLabel"
+                              << "2024-01-01~2024-01-31";
+    QTest::newRow("duration text") << PageCall([](ReportPage &p) { p.setDurationText(QStringLiteral("All Data")); })
+                                   << "durationLabel"
+                                   << "All Data";
+    QTest::newRow("long name") << PageCall([](ReportPage &p) { p.setPetName(QString(66, QLatin1Char('a'))); })
+                               << "userLabel" << QString(65, QLatin1Char('a')) + "...";
+    QTest::newRow("birth") << PageCall([](ReportPage &p) { p.setPetBirth(QStringLiteral("2015-03-04 10:00:00")); })
+                           << "birthLabel" << Settings::instance()->isoDateToDisplayText("2015-03-04 10:00:00");
+    QTest::newRow("sex MN") << PageCall([](ReportPage &p) { p.setPetSex(QStringLiteral("MN")); }) << "genderLabel"
+                            << "Male (N.)";
+    QTest::newRow("sex fs") << PageCall([](ReportPage &p) { p.setPetSex(QStringLiteral("fs")); }) << "genderLabel"
+                            << "Male";
+    QTest::newRow("species Dog") << PageCall([](ReportPage &p) { p.setPetSpecies(QStringLiteral("Dog")); })
+                                 << "insuranceLabel"
+                                 << "Dog";
+    QTest::newRow("species dog") << PageCall([](ReportPage &p) { p.setPetSpecies(QStringLiteral("dog")); })
+                                 << "insuranceLabel"
+                                 << "Cat";
+    QTest::newRow("page") << PageCall([](ReportPage &p) { p.setPageNumber(QStringLiteral("3")); }) << "pageLabel"
+                          << "3";
+    QTest::newRow("printed") << PageCall([](ReportPage &p) { p.setPrintTime(QStringLiteral("2024-02-01 09:30")); })
+                             << "printedLabel"
+                             << "2024-02-01 09:30";
+}
+
+void TestReportsRules::pagesShowSameTexts()
+{
+    QFETCH(PageCall, call);
+    QFETCH(QString, labelName);
+    QFETCH(QString, text);
+    PDFPageRenderViewSmall small;
+    PDFPageRenderView large;
+    call(small);
+    call(large);
+    QCOMPARE(large.label(labelName.toLatin1().constData())->text(), text);
+    QCOMPARE(labelTexts(large), labelTexts(small));
+    QCOMPARE(labelTexts(large).size(), 16);
+}
+
+void TestReportsRules::translationContexts()
+{
+    ContextEcho echo;
+    QCoreApplication::installTranslator(&echo);
+    PDFPageRenderViewSmall small;
+    PDFPageRenderView large;
+    QCoreApplication::removeTranslator(&echo);
+    for (ReportPage *page : { static_cast<ReportPage *>(&small), static_cast<ReportPage *>(&large) }) {
+        const QString own = page->metaObject()->className();
+        QVERIFY(page->label("glucoseUnitLabel")->text().startsWith(own + ":LOG_BOOK_GLUCOSE_UNIT ("));
+        QCOMPARE(page->label("insuranceTitle")->text(), own + ":PET_SPEICES");
+        QCoreApplication::installTranslator(&echo);
+        page->setPetSex(QStringLiteral("F"));
+        page->setPetSpecies(QStringLiteral("Dog"));
+        QCoreApplication::removeTranslator(&echo);
+        QCOMPARE(page->label("genderLabel")->text(), QStringLiteral("PDFPageRenderView:PET_SEX_FEMALE"));
+        QCOMPARE(page->label("insuranceLabel")->text(), QStringLiteral("PDFPageRenderView:PET_SPEICES_DOG"));
+    }
 }
 
 void TestReportsRules::serviceDump_data()
