@@ -63,12 +63,24 @@ void UiRadioButton::mousePressEvent(QMouseEvent *event)
     emit radioToggled(m_checked);
 }
 
+void UiRadioButton::setFloorWidth(int width)
+{
+    m_floorWidth = width;
+    updateGeometry();
+}
+
 QSize UiRadioButton::sizeHint() const
 {
-    return KitLayoutSize::hint(this, QLabel::sizeHint());
+    return KitLayoutSize::hint(this, QLabel::sizeHint()).expandedTo(minimumSizeHint());
 }
 
 QSize UiRadioButton::minimumSizeHint() const
 {
-    return KitLayoutSize::minimum(this, QLabel::minimumSizeHint());
+    QSize size = KitLayoutSize::minimum(this, QLabel::minimumSizeHint());
+    if (m_floorWidth > 0) {
+        // A caption measured to the pixel is cut by the first pixel a tight layout takes.
+        const int spare = 6;
+        size.setWidth(qMax(m_floorWidth, size.width() + spare));
+    }
+    return size;
 }

@@ -18,6 +18,9 @@ public:
     bool isChecked() const { return m_checked; }
     void setEnabled(bool enabled);
     void setTextImage(const QString &path);
+    // At least this wide; wider, with a few pixels to spare, when the caption
+    // needs more (fonts differ between systems, Korean texts run longer).
+    void setFloorWidth(int width);
 
     QLabel *captionLabel() const { return m_captionLabel; }
 
@@ -31,6 +34,7 @@ private:
     void refreshCaptionStyle();
 
     bool m_disabled = false;
+    int m_floorWidth = 0;
     bool m_checked;
     QPixmap m_normalPixmap;
     QPixmap m_checkedPixmap;

@@ -248,9 +248,7 @@ UiRadio2by2Group::UiRadio2by2Group(
     grid->setSpacing(5);
     for (int i = 0; i < 4; ++i) {
         UiRadioButton *radio = m_radios.radio(i + 1);
-        // 110 wide, or wider when the text needs it: the font the kit was
-        // laid out for is not on every system, and Korean texts are longer.
-        radio->setMinimumWidth(110);
+        radio->setFloorWidth(110);
         grid->addWidget(radio, i / 2, i % 2, Qt::AlignLeft);
     }
     setLayout(grid);

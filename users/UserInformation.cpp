@@ -149,6 +149,17 @@ UserInformation::~UserInformation()
     delete ui;
 }
 
+void UserInformation::showEvent(QShowEvent *event)
+{
+    // The pet's sex options need more than the pet box's fixed minimums leave
+    // them in wide fonts and in Korean; the owner box, which has room to spare,
+    // gives way. Measured here, once the window's fonts apply.
+    ui->widget_5->setMinimumWidth(
+        qMax(ui->widget_5->minimumWidth(), m_genderRadioGroup_pet->minimumSizeHint().width()));
+    ui->widgetPet->setMinimumWidth(qMax(ui->widgetPet->minimumWidth(), ui->widgetPet->minimumSizeHint().width()));
+    QWidget::showEvent(event);
+}
+
 void UserInformation::stopObserving()
 {
     if (!m_observing)

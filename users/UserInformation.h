@@ -45,6 +45,9 @@ public:
     // A text of more than 25 characters cut to 25 followed by "...".
     static QString shortenedOwnerName(const QString &text);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 public slots:
     // Called by the page holder as the page leaves.
     void stopObserving();

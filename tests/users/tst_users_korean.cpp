@@ -61,7 +61,8 @@ void TestUsersKorean::initTestCase()
     Startup::ensureNanumFont();
     m_section = new UserMain(0, 0, nullptr);
     m_section->setStyleSheet(Settings::instance()->styleSheet());
-    m_section->resize(1200, 760);
+    // The room the main window gives the section.
+    m_section->setFixedSize(890, 588);
     m_section->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_section));
     QTRY_VERIFY(!VetData::instance()->currentPetIdx().isEmpty());
@@ -74,16 +75,18 @@ void TestUsersKorean::cleanupTestCase()
 
 void TestUsersKorean::sexOptionsAreWhole()
 {
-    QTest::qWait(200);
     const QList<UiRadioButton *> radios = m_section->currentPage()->findChildren<UiRadioButton *>();
     QVERIFY(radios.size() >= 8);
-    QString why;
-    for (const UiRadioButton *radio : radios) {
-        for (const QLabel *caption : radio->findChildren<QLabel *>()) {
-            if (!caption->text().isEmpty())
-                QVERIFY2(textFits(caption, &why), qPrintable(why));
+    const auto firstCut = [&radios]() {
+        QString why;
+        for (const UiRadioButton *radio : radios) {
+            if (!radio->captionLabel()->text().isEmpty() && !textFits(radio->captionLabel(), &why))
+                return why;
         }
-    }
+        return QString();
+    };
+    // Waits for the page's layout to settle on a loaded machine.
+    QTRY_VERIFY2(firstCut().isEmpty(), qPrintable(firstCut()));
     m_section->grab().save(TestPaths::artifactDir() + QStringLiteral("/users_profile_ko.png"));
 }
 

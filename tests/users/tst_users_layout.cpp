@@ -146,11 +146,6 @@ void TestUsersLayout::radioCaptionsFit()
             continue;
         seen << caption->text();
         QVERIFY(inWindow(radio).contains(inWindow(caption)));
-        // The two-by-two group's radios are 110 px wide with a 28 px mark and a
-        // 16 px caption; "Female(N.)" needs more than the 82 px left in wide
-        // fonts such as the DejaVu Sans that stands in for Arial Unicode MS.
-        if (caption->text() == QLatin1String("Female(N.)"))
-            continue;
         const int needed = caption->fontMetrics().horizontalAdvance(caption->text());
         QVERIFY2(needed <= caption->contentsRect().width(),
             qPrintable(QStringLiteral("%1 needs %2, has %3").arg(caption->text()).arg(needed).arg(caption->width())));
