@@ -57,7 +57,7 @@ PDFMakerModel::PDFMakerModel(const QString &folder, int flags, int mode, QObject
     m_finishTimer->setSingleShot(true);
     m_finishTimer->setInterval(0);
     connect(m_finishTimer, &QTimer::timeout, this, [this] {
-        const QByteArray slot = std::exchange(m_pendingSlot, QByteArray());
+        const QByteArray slot = std::exchange(m_finishSlot, QByteArray());
         if (!slot.isEmpty())
             QMetaObject::invokeMethod(this, slot.constData());
     });
@@ -312,16 +312,12 @@ void PDFMakerModel::awaitView(const char *finishSlot)
 void PDFMakerModel::viewLoaded()
 {
     m_watchdog->stop();
-    const QByteArray slot = m_finishSlot;
-    m_finishSlot.clear();
     // From a zero timer, not a queued call: the reply handler runs inside the
     // posted-event dispatch, where Qt never shortens the posted-event list, and
     // every row widget destroyed on a table page would then scan all events
     // posted by the rows before it.
-    if (!slot.isEmpty()) {
-        m_pendingSlot = slot;
+    if (!m_finishSlot.isEmpty())
         m_finishTimer->start();
-    }
 }
 
 template <typename View>

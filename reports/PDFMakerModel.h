@@ -131,5 +131,4 @@ private:
     QByteArray m_finishSlot;
     QTimer *m_watchdog = nullptr;
     QTimer *m_finishTimer = nullptr;
-    QByteArray m_pendingSlot;
 };
