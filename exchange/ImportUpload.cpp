@@ -1,42 +1,47 @@
 #include "ImportUpload.h"
 
+#include "ImportSpool.h"
+
+#include <QJsonDocument>
+
 namespace ImportUpload {
 
-namespace {
-
-// An upper bound of a reading's size as JSON text.
-int boundOfSize(const QJsonObject &reading)
+QJsonArray nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int maxReadings, int maxBytes)
 {
-    int bytes = 2;
-    for (auto it = reading.begin(); it != reading.end(); ++it)
-        bytes += 6 + 6 * (it.key().size() + it.value().toString().size());
-    return bytes;
-}
-
-} // namespace
-
-QList<QJsonArray> batches(const QJsonArray &readings, const QString &petIdx, int maxReadings, int maxBytes)
-{
-    QList<QJsonArray> out;
-    QJsonArray current;
-    int bytes = 0;
-    for (const QJsonValue &value : readings) {
-        QJsonObject reading = value.toObject();
-        if (reading.isEmpty())
-            continue;
-        reading.insert(QStringLiteral("pet_idx"), petIdx);
-        const int size = boundOfSize(reading);
-        if (!current.isEmpty() && (current.size() >= maxReadings || bytes + size > maxBytes)) {
-            out.append(current);
-            current = QJsonArray();
-            bytes = 0;
-        }
-        current.append(reading);
+    const int first = next;
+    int last = first, bytes = 0;
+    // Room for the added "pet_idx" of each reading.
+    const int extra = 16 + petIdx.toUtf8().size();
+    while (last < spool.count() && last - first < maxReadings) {
+        const int size = spool.bytes(last) + extra;
+        if (last > first && bytes + size > maxBytes)
+            break;
         bytes += size;
+        ++last;
     }
-    if (!current.isEmpty())
-        out.append(current);
-    return out;
+    const QList<QByteArray> texts = spool.texts(first, last);
+    if (texts.size() != last - first)
+        return QJsonArray(); // the spool could not be read back: nothing is taken as sent
+    // One parse for the whole batch, "pet_idx" put in front of each reading's keys.
+    QByteArray pet = QJsonDocument(QJsonObject { { QStringLiteral("pet_idx"), petIdx } }).toJson(QJsonDocument::Compact);
+    pet.chop(1);
+    QByteArray text;
+    text.reserve(bytes + 2);
+    text += '[';
+    for (const QByteArray &reading : texts) {
+        if (text.size() > 1)
+            text += ',';
+        text += pet;
+        if (reading.size() > 2)
+            text += ',';
+        text.append(reading.constData() + 1, reading.size() - 1);
+    }
+    text += ']';
+    const QJsonArray batch = QJsonDocument::fromJson(text).array();
+    if (batch.size() != last - first)
+        return QJsonArray();
+    next = last;
+    return batch;
 }
 
 QJsonObject request(const QJsonArray &batch)

@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     const ImportReaders::Result r = ImportReaders::readXls(bytes);
-    if (r.readings.size() != r.times.size())
+    if (r.readings.size() != r.count)
         __builtin_trap();
-    if (r.status != ImportReaders::Result::Read && (!r.readings.isEmpty() || !r.pet.isEmpty()))
+    if (r.status != ImportReaders::Status::Read && (!r.readings.isEmpty() || !r.pet.isEmpty()))
         __builtin_trap();
 
     const QString memo = QString::fromUtf8(bytes);
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         + cell(memo) + QStringLiteral("</Row>");
     const QByteArray workbook = (ExportFormat::workbookHead() + rows + ExportFormat::workbookTail()).toUtf8();
     const ImportReaders::Result back = ImportReaders::readXls(workbook);
-    if (back.status != ImportReaders::Result::Read || back.readings.size() != 1)
+    if (back.status != ImportReaders::Status::Read || back.readings.size() != 1)
         __builtin_trap();
     // What survives: every character XML can hold, surrogate pairs whole.
     QString expected;
