@@ -2,6 +2,7 @@
 // a proxy that records every command and can hold replies back), offscreen.
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "LocaleText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/SLObject.h"
@@ -96,7 +97,8 @@ private:
 
 void TestHealthPages::initTestCase()
 {
-    qputenv("TZ", "Europe/Berlin");
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", "Europe/Berlin");
     tzset();
     QVERIFY(m_agent.start());
     QVERIFY(m_proxy.isListening());
@@ -304,15 +306,15 @@ void TestHealthPages::recordLoadsAndSaves()
     QStringList shown;
     for (QLineEdit *edit : targets)
         shown << edit->text();
-    QCOMPARE(shown, shownDefaults);
+    QCOMPARE(shown, localDecimal(shownDefaults));
     QCOMPARE(ui->targetLabel->text(), QStringLiteral("Glucose Target(%1)").arg(unit));
     QVERIFY(!page->saveButton()->isEnabled());
     QVERIFY(page->insulinGroup()->isChecked(true));
 
     type(ui->userheightEdit, "55");
-    type(ui->userweightEdit, "12.5");
+    type(ui->userweightEdit, localDecimal("12.5"));
     for (int i = 0; i < 4; ++i)
-        type(targets[i], typed[i]);
+        type(targets[i], localDecimal(typed[i]));
     QVERIFY(page->saveButton()->isEnabled());
     snapshot(page, QStringLiteral("record_") + QString(unit).remove('/'));
     // The wave between the two target edits keeps clear of both.
@@ -343,7 +345,8 @@ void TestHealthPages::recordLoadsAndSaves()
         stored);
     // The save reloads the record as the agent holds it, in the user's unit.
     QCOMPARE(sent("getHealthinfo").size(), 1);
-    QCOMPARE(ui->endPreMealLineEdit->text(), typed[1]);
+    QCOMPARE(ui->endPreMealLineEdit->text(), localDecimal(typed[1]));
+    QCOMPARE(ui->userweightEdit->text(), localDecimal("12.5"));
     QVERIFY(!page->saveButton()->isEnabled());
 }
 
@@ -354,13 +357,13 @@ void TestHealthPages::bodyUnitsConvert()
     type(ui->userheightEdit, "170");
     type(ui->userweightEdit, "10");
     click(page->heightUnitGroup()->radio(2));
-    QCOMPARE(ui->userheightEdit->text(), QString("5.58"));
-    QCOMPARE(ui->userweightEdit->text(), QString("22.0"));
+    QCOMPARE(ui->userheightEdit->text(), localDecimal("5.58"));
+    QCOMPARE(ui->userweightEdit->text(), localDecimal("22.0"));
     QVERIFY(page->weightUnitGroup()->isChecked(false));
     // The weight group's metric radio converts both back.
     click(page->weightUnitGroup()->radio(1));
-    QCOMPARE(ui->userheightEdit->text(), QString("170.1"));
-    QCOMPARE(ui->userweightEdit->text(), QString("10.0"));
+    QCOMPARE(ui->userheightEdit->text(), localDecimal("170.1"));
+    QCOMPARE(ui->userweightEdit->text(), localDecimal("10.0"));
     QVERIFY(page->heightUnitGroup()->isChecked(true));
     click(page->heightUnitGroup()->radio(2));
     click(page->saveButton());
@@ -374,7 +377,7 @@ void TestHealthPages::bodyUnitsConvert()
     // A stored record of feet and kilograms shows its weight in pounds.
     agent("setHealthinfo", { { "pet_idx", m_pets[0] }, { "weight", "10" }, { "weight_unit", "kg" } });
     choosePet(0);
-    QTRY_COMPARE(ui->userweightEdit->text(), QString("22.0"));
+    QTRY_COMPARE(ui->userweightEdit->text(), localDecimal("22.0"));
     QVERIFY(page->weightUnitGroup()->isChecked(false));
 }
 

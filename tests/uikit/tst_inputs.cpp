@@ -236,10 +236,14 @@ private slots:
                                        << "60.0"
                                        << "mg/dL"
                                        << "108";
-        QTest::newRow("comma is no number") << "mmol/L"
-                                            << "5,6"
-                                            << "mg/dL"
-                                            << "0";
+        QTest::newRow("comma as decimal") << "mmol/L"
+                                          << "5,6"
+                                          << "mg/dL"
+                                          << "100";
+        QTest::newRow("no number") << "mmol/L"
+                                   << "x"
+                                   << "mg/dL"
+                                   << "0";
         QTest::newRow("mmol again") << "mmol/L"
                                     << "5.6"
                                     << "mmol/L"
@@ -374,6 +378,39 @@ private slots:
         edit.show();
         QTest::keyClicks(&edit, keys);
         QCOMPARE(edit.text(), left);
+    }
+
+    // Under a decimal-comma locale the edit takes and shows a comma, also
+    // when it converts between the units.
+    void glucoseEditInCommaLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("pt_BR") << "pt_BR";
+        QTest::newRow("es_CL") << "es_CL";
+    }
+    void glucoseEditInCommaLocale()
+    {
+        QFETCH(QString, locale);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        setUnit(QStringLiteral("mmol/L"));
+        {
+            UiGlucoseEdit edit;
+            edit.updateMaxLength();
+            edit.show();
+            QTest::keyClicks(&edit, QStringLiteral("5,6"));
+            QCOMPARE(edit.text(), QStringLiteral("5,6"));
+            edit.setUnit(QStringLiteral("mg/dL"));
+            QCOMPARE(edit.text(), QStringLiteral("100"));
+            edit.setUnit(QStringLiteral("mmol/L"));
+            QCOMPARE(edit.text(), QStringLiteral("5,6"));
+            UiDoubleEdit decimal(nullptr);
+            decimal.setRange(0, 1000, 1);
+            decimal.show();
+            QTest::keyClicks(&decimal, QStringLiteral("4,5"));
+            QCOMPARE(decimal.text(), QStringLiteral("4,5"));
+        }
+        QLocale::setDefault(before);
     }
 
     void integerAndDecimalFilters()
