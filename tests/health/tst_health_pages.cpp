@@ -58,6 +58,7 @@ private slots:
     void healthPetSwitchDuringLoad();
 
     void scheduleSteppedAndSaved();
+    void scheduleKeepsRingOrder();
     void scheduleInitialised_data();
     void scheduleInitialised();
     void scheduleWaitsForItsReply();
@@ -694,6 +695,48 @@ void TestHealthPages::scheduleSteppedAndSaved()
     QCOMPARE(stored.value("sleep_work").toString(), QString("00:30"));
     QCOMPARE(sent("setTestschedule").at(0).value("idx").toString(), stored.value("idx").toString());
     QVERIFY(!page->saveButton()->isEnabled());
+}
+
+void TestHealthPages::scheduleKeepsRingOrder()
+{
+    const auto store = [this](const char *evening, const char *night) {
+        agent("setTestschedule",
+            { { "idx", "" }, { "pet_idx", m_pets[0] }, { "before_breakfast_work", "06:00" },
+                { "before_lunch_work", "12:00" }, { "before_dinner_work", "18:00" }, { "night_work", evening },
+                { "sleep_work", night } });
+    };
+    // Evening and night on either side of midnight: neither steps past the other.
+    store("23:50", "00:30");
+    UserTestSchedule *page = loadedSchedule();
+    click(page->hourBoxes().at(4)->downButton());
+    click(page->hourBoxes().at(3)->upButton());
+    QCOMPARE(page->hourBoxes().at(4)->valueText() + page->form()->afterTimeLabels.at(4)->text(), QString("00AM"));
+    QCOMPARE(page->hourBoxes().at(3)->valueText() + page->form()->afterTimeLabels.at(3)->text(), QString("11PM"));
+    QCOMPARE(page->slotMinutes()[4], 30);
+    QCOMPARE(page->slotMinutes()[3], 23 * 60 + 50);
+    QVERIFY(!page->saveButton()->isEnabled());
+
+    // Stored out of order: shown as stored, saved once it is in order again.
+    store("23:50", "23:30");
+    page = loadedSchedule();
+    QCOMPARE(page->slotMinutes()[4], 23 * 60 + 30);
+    QCOMPARE(page->minuteBoxes().at(4)->valueText(), QString("30"));
+    click(page->minuteBoxes().at(0)->upButton());
+    click(page->saveButton());
+    settle();
+    QCOMPARE(
+        lastBalloon(), QString("The test times must follow one another through the day. Please put them in order."));
+    QVERIFY(sent("setTestschedule").isEmpty());
+    QCOMPARE(storedSchedule(m_pets[0]).value("before_breakfast_work").toString(), QString("06:00"));
+    QVERIFY(page->saveButton()->isEnabled());
+    click(page->hourBoxes().at(4)->upButton());
+    QCOMPARE(page->slotMinutes()[4], 30);
+    click(page->saveButton());
+    settle();
+    const QJsonObject stored = storedSchedule(m_pets[0]);
+    QCOMPARE(stored.value("before_breakfast_work").toString(), QString("06:10"));
+    QCOMPARE(stored.value("night_work").toString(), QString("23:50"));
+    QCOMPARE(stored.value("sleep_work").toString(), QString("00:30"));
 }
 
 void TestHealthPages::scheduleInitialised_data()
