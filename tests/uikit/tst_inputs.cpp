@@ -175,6 +175,51 @@ private slots:
         QVERIFY(view.fromDate() <= view.toDate());
     }
 
+    // Typing into an open calendar of a date range either gives the date typed
+    // in the field's own format or leaves the field as it was, whatever
+    // locale the calendar shows.
+    void typedDateIsNeverAnother_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("fromButton");
+        QTest::newRow("pt_BR from") << "pt_BR" << true;
+        QTest::newRow("pt_BR to") << "pt_BR" << false;
+        QTest::newRow("en_US from") << "en_US" << true;
+        QTest::newRow("ko_KR to") << "ko_KR" << false;
+    }
+    void typedDateIsNeverAnother()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, fromButton);
+        Settings::instance()->setValue(QStringLiteral("language_type"), language);
+        const auto english
+            = qScopeGuard([] { Settings::instance()->setValue(QStringLiteral("language_type"), "en_US"); });
+        const QDate from(2024, 9, 1), to(2024, 9, 30), typed(2024, 9, 7);
+        UICalendarFromToView view;
+        view.show();
+        view.setRange(from, to);
+        QSignalSpy range(&view, &UICalendarFromToView::rangeChanged);
+        UICalendarButton *button = fromButton ? view.fromButton() : view.toButton();
+        const QDate before = button->date();
+        button->popup()->popup(button->mapToGlobal(QPoint(0, button->height())));
+        QVERIFY(QTest::qWaitForWindowExposed(button->popup()));
+        QWidget *days = button->calendar()->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days);
+        days->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), typed.toString(QStringLiteral("yyyy-MM-dd")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(50);
+        button->popup()->close();
+        const QDate after = button->date();
+        QVERIFY2(after == before || after == typed, qPrintable(after.toString(Qt::ISODate)));
+        QCOMPARE(button->text(), after.toString(QStringLiteral("yyyy-MM-dd")));
+        for (const QList<QVariant> &reported : qAsConst(range)) {
+            for (const QVariant &date : reported)
+                QVERIFY2(date.toDate() == from || date.toDate() == to || date.toDate() == typed,
+                    qPrintable(date.toDate().toString(Qt::ISODate)));
+        }
+    }
+
     void rangeFromCode()
     {
         UICalendarFromToView view(27, nullptr);
