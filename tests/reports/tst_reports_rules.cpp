@@ -534,13 +534,8 @@ void TestReportsRules::markupShowsAsText()
 namespace {
 // A slot layout in the grid shows spacing -1: none is set, and a grid whose
 // two spacings differ passes none on.
-const char kMailTree[] = R"(MailDialogView 510x500 min=510x500 max=510x500
- verticalLayout_7 QVBoxLayout spacing=0 margins=0,0,0,0
-  widget_10 QWidget style="border: 5px solid;\nborder-color: #ce93b1;"
-   verticalLayout QVBoxLayout spacing=0 margins=5,5,5,5
-    widget QWidget style="border:0px solid;"
-     verticalLayout_5 QVBoxLayout spacing=10 margins=0,0,0,10
-      widget_4 QWidget min=0x200 max=16777215x200 policy=Preferred/Expanding
+// The report-type area, alike in both forms.
+const char kReportTypeArea[] = R"(      widget_4 QWidget min=0x200 max=16777215x200 policy=Preferred/Expanding
        verticalLayout_3 QVBoxLayout spacing=0 margins=10,10,10,0
         label_2 QLabel max=16777215x20 style="color: #501c3b;\nfont: bold 17px;"
         widget_6 QWidget
@@ -559,7 +554,15 @@ const char kMailTree[] = R"(MailDialogView 510x500 min=510x500 max=510x500
             UiCheckBox
            checkBoxLayout_diarylist QVBoxLayout spacing=-1 margins=0,0,0,0 @3,0
             UiCheckBox
-          spacer 40x20 Preferred/Minimum
+          spacer 40x20 Preferred/Minimum)";
+
+const char kMailTree[] = R"(MailDialogView 510x500 min=510x500 max=510x500
+ verticalLayout_7 QVBoxLayout spacing=0 margins=0,0,0,0
+  widget_10 QWidget style="border: 5px solid;\nborder-color: #ce93b1;"
+   verticalLayout QVBoxLayout spacing=0 margins=5,5,5,5
+    widget QWidget style="border:0px solid;"
+     verticalLayout_5 QVBoxLayout spacing=10 margins=0,0,0,10
+%3
       widget_3 QWidget min=0x2 max=16777215x2 style="background-image: url(:/images/common/icon/dotline.png);"
       widget_2 QWidget policy=Preferred/Expanding
        verticalLayout_2 QVBoxLayout spacing=10 margins=10,0,10,0
@@ -585,26 +588,7 @@ const char kPrintTree[] = R"(PrintDialogView 510x500 min=510x500 max=510x500
    verticalLayout_8 QVBoxLayout spacing=0 margins=5,5,5,5
     widget QWidget style="border:0px solid;\n"
      verticalLayout_5 QVBoxLayout spacing=10 margins=0,0,0,10
-      widget_4 QWidget min=0x200 max=16777215x200 policy=Preferred/Expanding
-       verticalLayout_3 QVBoxLayout spacing=0 margins=10,10,10,0
-        label_2 QLabel max=16777215x20 style="color: #501c3b;\nfont: bold 17px;"
-        widget_6 QWidget
-         horizontalLayout_4 QHBoxLayout spacing=0 margins=0,0,0,0
-          spacer 40x20 Preferred/Minimum
-          gridLayout QGridLayout spacing=50/0 margins=0,0,0,0
-           checkBoxLayout_all QVBoxLayout spacing=-1 margins=0,0,0,0 @0,0 span=2
-            UiCheckBox
-           checkBoxLayout_trend QVBoxLayout spacing=-1 margins=0,0,0,0 @1,0
-            UiCheckBox
-           checkBoxLayout_average QVBoxLayout spacing=-1 margins=0,0,0,0 @1,1
-            UiCheckBox
-           checkBoxLayout_daily QVBoxLayout spacing=-1 margins=0,0,0,0 @2,0
-            UiCheckBox
-           checkBoxLayout_logbook QVBoxLayout spacing=-1 margins=0,0,0,0 @2,1
-            UiCheckBox
-           checkBoxLayout_diarylist QVBoxLayout spacing=-1 margins=0,0,0,0 @3,0
-            UiCheckBox
-          spacer 40x20 Preferred/Minimum
+%3
       widget_2 QWidget min=0x2 max=16777215x2 style="background-image: url(:/images/common/icon/dotline.png);"
       widget_10 QWidget policy=Preferred/Expanding
        verticalLayout_7 QVBoxLayout spacing=10 margins=10,0,10,0
@@ -648,9 +632,12 @@ void TestReportsRules::dialogTree_data()
     const QStringList first = { "pbnBtnLayout1", "pbnBtnLayout3", "pbnBtnLayout7", "pbnBtnLayout14" };
     const QStringList second = { "pbnBtnLayout30", "pbnBtnLayout60", "pbnBtnLayout90", "pbnBtnLayoutall" };
     QTest::newRow("mail") << true
-                          << QString::fromUtf8(kMailTree).arg(periodRow(12, first, 10), periodRow(12, second, 5));
+                          << QString::fromUtf8(kMailTree).arg(
+                                 periodRow(12, first, 10), periodRow(12, second, 5), QLatin1String(kReportTypeArea));
     QTest::newRow("print") << false
-                           << QString::fromUtf8(kPrintTree).arg(periodRow(14, first, 10), periodRow(14, second, 5));
+                           << QString::fromUtf8(kPrintTree)
+                                  .arg(periodRow(14, first, 10), periodRow(14, second, 5),
+                                      QLatin1String(kReportTypeArea));
 }
 
 void TestReportsRules::dialogTree()
