@@ -2,12 +2,14 @@
 
 #include "app/Settings.h"
 #include "ui_GlucosedownloadList.h"
+#include "uikit/KitInput.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCellCommon5Column.h"
 #include "uikit/UITableViewHeaderCommon5Column.h"
 
 #include <QDebug>
 #include <QJsonObject>
+#include <QLabel>
 
 namespace {
 
@@ -43,6 +45,8 @@ GlucosedownloadList::GlucosedownloadList(QWidget *parent)
     tableView->setMinimumHeight(90);
     ui->verticalLayout->addWidget(tableView);
     ui->comboBox_pet->setStyleSheet(petChooserStyle());
+    // Scrolling the page over a list must never give its readings to another pet.
+    KitInput::ignoreWheelUnlessFocused(ui->comboBox_pet);
 }
 
 GlucosedownloadList::~GlucosedownloadList()
@@ -75,6 +79,56 @@ QString GlucosedownloadList::selectedPetIdx() const
     if (index < 0 || index >= petList.size())
         return QString();
     return petList.at(index).toObject().value(QStringLiteral("pet_idx")).toString();
+}
+
+void GlucosedownloadList::choosePet(const QString &petIdx)
+{
+    if (petIdx.isEmpty())
+        return;
+    for (int i = 0; i < petList.size(); ++i) {
+        if (petList.at(i).toObject().value(QStringLiteral("pet_idx")).toString() == petIdx) {
+            ui->comboBox_pet->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void GlucosedownloadList::setRefusals(const QStringList &reasons)
+{
+    m_refusals = reasons;
+    for (int r = 0; r < dataList.size() && r < reasons.size(); ++r) {
+        if (reasons.at(r).isEmpty())
+            continue;
+        QJsonObject reading = dataList.at(r).toObject();
+        if (reading.value(QStringLiteral("checked")).toString() != QLatin1String("2"))
+            ++checkedCount;
+        reading.insert(QStringLiteral("checked"), QStringLiteral("2"));
+        dataList.replace(r, reading);
+    }
+    if (headerView)
+        headerView->setChecked(!dataList.isEmpty() && checkedCount == dataList.size());
+    tableView->reloadData();
+}
+
+QString GlucosedownloadList::refusalText(int row) const
+{
+    const QString code = m_refusals.value(row);
+    return code.isEmpty() ? QString() : refusalTextFor(code);
+}
+
+QString GlucosedownloadList::refusalTextFor(const QString &code)
+{
+    if (code == QLatin1String("pet"))
+        return tr("DATA_DOWNLOAD_REFUSED_PET");
+    if (code == QLatin1String("value"))
+        return tr("DATA_DOWNLOAD_REFUSED_VALUE");
+    if (code == QLatin1String("time"))
+        return tr("DATA_DOWNLOAD_REFUSED_TIME");
+    if (code == QLatin1String("unit"))
+        return tr("DATA_DOWNLOAD_REFUSED_UNIT");
+    if (code == QLatin1String("form"))
+        return tr("DATA_DOWNLOAD_REFUSED_FORM");
+    return tr("DATA_DOWNLOAD_REFUSED");
 }
 
 QList<int> GlucosedownloadList::checkedRows() const
@@ -117,13 +171,22 @@ QWidget *GlucosedownloadList::cellForRowAtIndex(int row)
     const QString glucose = settings->formatGlucose(reading.value(QStringLiteral("glucose_data")).toString(),
         reading.value(QStringLiteral("flag_hilo")).toString(), reading.value(QStringLiteral("flag_ketone")).toString());
 
-    cell->setText(0, speciesText());
+    const QString refusal = refusalText(row);
+    if (refusal.isEmpty()) {
+        cell->setText(0, speciesText());
+    } else {
+        // The row stays until stored; its first column says why it was not.
+        cell->setText(0, refusal);
+        QLabel *reason = cell->columnLabel(0);
+        reason->setStyleSheet(QStringLiteral("color: rgb(236, 0, 0);"));
+        reason->setToolTip(KitInput::plainToolTip(speciesText() + QStringLiteral(": ") + refusal));
+    }
     cell->setText(1, dateText);
     cell->setText(2, timeText);
     cell->setText(3, glucose);
     cell->setChecked(reading.value(QStringLiteral("checked")).toString() == QLatin1String("2"));
-    connect(cell, &UITableViewCellCommon5Column::checkBoxStateChanged, this,
-        &GlucosedownloadList::checkBoxStateChanged);
+    connect(
+        cell, &UITableViewCellCommon5Column::checkBoxStateChanged, this, &GlucosedownloadList::checkBoxStateChanged);
     return cell;
 }
 

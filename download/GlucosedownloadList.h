@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class UITableView;
@@ -27,6 +28,13 @@ public:
     int breedCode() const { return breed; }
     QString selectedPetIdx() const;
     QList<int> checkedRows() const;
+    // Shows the pet of that pet_idx when the chooser offers it.
+    void choosePet(const QString &petIdx);
+    // Per row, why the agent did not store it (its code), empty for rows not
+    // refused. Refused rows are checked and show their reason.
+    void setRefusals(const QStringList &reasons);
+    QString refusalText(int row) const;
+    static QString refusalTextFor(const QString &code);
 
     int numberOfRows() override;
     QWidget *cellForRowAtIndex(int row) override;
@@ -55,5 +63,6 @@ private:
     int breed = 0;
     QJsonArray petList;
     QJsonArray dataList;
+    QStringList m_refusals;
     int checkedCount = 0;
 };
