@@ -240,7 +240,8 @@ void CurvedGraph::mouseMoved(QPoint pos)
     GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, line), false);
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
     Settings *settings = Settings::instance();
-    pop->set3RowsString(model->getTimeSlotName(i), QString::number(point.y(), 'g', 6), settings->getGlucoseUnit(),
+    pop->set3RowsString(model->getTimeSlotName(i), GraphRules::readingValueText(model->getRecord(i), point.y()),
+        settings->getGlucoseUnit(),
         when.toString(settings->getDateFormat()) + QLatin1Char('\n') + when.toString(settings->getTimeFormat()),
         QStringLiteral("#6a7d49;"));
     pop->show();
