@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMap>
 
 namespace {
 
@@ -47,6 +48,12 @@ GlucosedownloadList::GlucosedownloadList(QWidget *parent)
     ui->comboBox_pet->setStyleSheet(petChooserStyle());
     // Scrolling the page over a list must never give its readings to another pet.
     KitInput::ignoreWheelUnlessFocused(ui->comboBox_pet);
+    m_refusalNotice = new QLabel(this);
+    m_refusalNotice->setObjectName(QStringLiteral("refusalNotice"));
+    m_refusalNotice->setTextFormat(Qt::PlainText);
+    m_refusalNotice->setStyleSheet(QStringLiteral("color: rgb(236, 0, 0); font: 13px;"));
+    m_refusalNotice->hide();
+    ui->verticalLayout_2->insertWidget(1, m_refusalNotice);
 }
 
 GlucosedownloadList::~GlucosedownloadList()
@@ -107,7 +114,30 @@ void GlucosedownloadList::setRefusals(const QStringList &reasons)
     }
     if (headerView)
         headerView->setChecked(!dataList.isEmpty() && checkedCount == dataList.size());
+    const QString notice = refusalNotice();
+    m_refusalNotice->setText(notice);
+    m_refusalNotice->setVisible(!notice.isEmpty());
     tableView->reloadData();
+}
+
+QString GlucosedownloadList::refusalNotice() const
+{
+    // Each reason once, in row order, with the number of rows it holds back.
+    QStringList reasons;
+    QMap<QString, int> counts;
+    for (int r = 0; r < dataList.size(); ++r) {
+        const QString reason = refusalText(r);
+        if (reason.isEmpty())
+            continue;
+        if (!counts.contains(reason))
+            reasons << reason;
+        ++counts[reason];
+    }
+    if (reasons.isEmpty())
+        return QString();
+    for (QString &reason : reasons)
+        reason += QStringLiteral(" (%1)").arg(counts.value(reason));
+    return tr("DATA_DOWNLOAD_NOT_STORED").arg(reasons.join(QStringLiteral(", ")));
 }
 
 QString GlucosedownloadList::refusalText(int row) const
@@ -171,15 +201,13 @@ QWidget *GlucosedownloadList::cellForRowAtIndex(int row)
     const QString glucose = settings->formatGlucose(reading.value(QStringLiteral("glucose_data")).toString(),
         reading.value(QStringLiteral("flag_hilo")).toString(), reading.value(QStringLiteral("flag_ketone")).toString());
 
+    cell->setText(0, speciesText());
     const QString refusal = refusalText(row);
-    if (refusal.isEmpty()) {
-        cell->setText(0, speciesText());
-    } else {
-        // The row stays until stored; its first column says why it was not.
-        cell->setText(0, refusal);
-        QLabel *reason = cell->columnLabel(0);
-        reason->setStyleSheet(QStringLiteral("color: rgb(236, 0, 0);"));
-        reason->setToolTip(KitInput::plainToolTip(speciesText() + QStringLiteral(": ") + refusal));
+    if (!refusal.isEmpty()) {
+        // A row the agent refused stays, marked, with its reason at hand.
+        QLabel *species = cell->columnLabel(0);
+        species->setStyleSheet(QStringLiteral("color: rgb(236, 0, 0);"));
+        cell->setToolTip(KitInput::plainToolTip(refusal));
     }
     cell->setText(1, dateText);
     cell->setText(2, timeText);

@@ -10,6 +10,7 @@
 class UITableView;
 class UITableViewHeaderCommon5Column;
 class QComboBox;
+class QLabel;
 namespace Ui {
 class GlucosedownloadList;
 }
@@ -35,6 +36,8 @@ public:
     void setRefusals(const QStringList &reasons);
     QString refusalText(int row) const;
     static QString refusalTextFor(const QString &code);
+    // The line above the table that says why rows were not stored; empty when none was refused.
+    QString refusalNotice() const;
 
     int numberOfRows() override;
     QWidget *cellForRowAtIndex(int row) override;
@@ -64,5 +67,6 @@ private:
     QJsonArray petList;
     QJsonArray dataList;
     QStringList m_refusals;
+    QLabel *m_refusalNotice = nullptr;
     int checkedCount = 0;
 };

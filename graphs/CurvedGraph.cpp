@@ -191,7 +191,16 @@ void CurvedGraph::setUI()
         for (QAbstractSeries *s : chart->series())
             s->attachAxis(band);
         const double lowest = model->getLowestGlucose();
-        ui->label_lowest->setText(QString::number(lowest, 'g', 6));
+        // The lowest point is a reading: a Lo (or, of only Hi, a Hi) one says so.
+        QString lowestText = QString::number(lowest, 'g', 6);
+        for (int i = 0; i < model->count(); ++i) {
+            const QString shown = GraphRules::readingValueText(model->getRecord(i), lowest);
+            if (model->getGlucose(i) == lowest && shown != lowestText) {
+                lowestText = shown;
+                break;
+            }
+        }
+        ui->label_lowest->setText(lowestText);
         ui->label_space->setText(QString::number(model->getHighestGlucose() - lowest, 'g', 6));
         labelX = double(end);
         const QString style = QStringLiteral("background-color: rgba(0,0,0,0);");

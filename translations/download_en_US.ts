@@ -128,7 +128,11 @@ the device or turning on the device.</translation>
     </message>
     <message>
         <source>DATA_DOWNLOAD_REFUSED</source>
-        <translation>Not stored</translation>
+        <translation>Refused</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_NOT_STORED</source>
+        <translation>Not stored: %1</translation>
     </message>
 </context>
 <context>

@@ -128,7 +128,11 @@
     </message>
     <message>
         <source>DATA_DOWNLOAD_REFUSED</source>
-        <translation>저장 안 됨</translation>
+        <translation>거부됨</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_NOT_STORED</source>
+        <translation>저장 안 됨: %1</translation>
     </message>
 </context>
 <context>

@@ -697,10 +697,15 @@ void tst_DownloadFlows::refusedReadingStaysCheckedWithReason()
     QCOMPARE(rest->checkedRows(), (QList<int> { 0, 1 }));
     QVERIFY(rest->header()->checkBox()->isChecked());
     QCOMPARE(rest->refusalText(0), QString("Pet not found"));
+    QCOMPARE(rest->refusalNotice(), QString("Not stored: Pet not found (2)"));
+    QLabel *notice = rest->findChild<QLabel *>("refusalNotice");
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->text(), rest->refusalNotice());
     QTRY_VERIFY(rest->table()->cellAtRow(1));
     auto *cell = qobject_cast<UITableViewCellCommon5Column *>(rest->table()->cellAtRow(1));
     QVERIFY(cell->checkBox()->isChecked());
-    QCOMPARE(cell->text(0), QString("Pet not found"));
+    QCOMPARE(cell->text(0), QString("Dog1"));
+    QCOMPARE(cell->toolTip(), QString("Pet not found"));
     QCOMPARE(rest->petChooser()->currentText(), QString("Ghost"));
     snapshot(dialog, "refused_rows");
 

@@ -589,6 +589,7 @@ void TestGraphsViews::hiLoReadingsPopUpAsHiAndLo()
         QVERIFY(curved.popup()->isVisible());
         QCOMPARE(curved.popup()->valueText(), expected[i]);
     }
+    QCOMPARE(curved.findChild<QLabel *>("label_lowest")->text(), QStringLiteral("Lo"));
 
     Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
     VetData::instance()->presetCurrentPetIdx(m_petA);
