@@ -126,6 +126,7 @@ private:
         const QString &pet, const QString &value, const QDate &date, const QTime &time, const QString &hilo);
     LogBook1TableViewCell *gridRow(LogBook1 &grid, int row);
     void loadAll(LogBook1 &grid);
+    void loadAll(UserDiaryList &diary);
 
     AgentProcess m_agent;
     AgentProxy m_proxy { m_agent };
@@ -270,6 +271,16 @@ void TestLogbookViews::loadAll(LogBook1 &grid)
     grid.show();
     Receiver receiver;
     grid.setDateRange(nullptr, nullptr, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.calls, 1, 10000);
+    settle();
+}
+
+void TestLogbookViews::loadAll(UserDiaryList &diary)
+{
+    diary.resize(900, 600);
+    diary.show();
+    Receiver receiver;
+    diary.setDateRange(nullptr, nullptr, &receiver, SLOT(loaded(QJsonObject *)));
     QTRY_COMPARE_WITH_TIMEOUT(receiver.calls, 1, 10000);
     settle();
 }
@@ -445,12 +456,7 @@ void TestLogbookViews::diaryRows()
 {
     CalendarWatch calendar;
     UserDiaryList diary;
-    diary.resize(900, 600);
-    diary.show();
-    Receiver receiver;
-    diary.setDateRange(nullptr, nullptr, &receiver, SLOT(loaded(QJsonObject *)));
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.calls, 1, 10000);
-    settle();
+    loadAll(diary);
     QCOMPARE(calendar.posts.size(), 1);
     QCOMPARE(diary.numberOfRows(), 9);
     QCOMPARE(diary.heightForRowAtIndex(0), 30);
@@ -487,12 +493,7 @@ void TestLogbookViews::diaryShowsMemosAsText()
 {
     selectPet(m_petC);
     UserDiaryList diary;
-    diary.resize(900, 600);
-    diary.show();
-    Receiver receiver;
-    diary.setDateRange(nullptr, nullptr, &receiver, SLOT(loaded(QJsonObject *)));
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.calls, 1, 10000);
-    settle();
+    loadAll(diary);
     QCOMPARE(diary.numberOfRows(), 4);
     QStringList memos;
     for (int r = 0; r < 4; ++r) {
