@@ -510,7 +510,7 @@ void ReadingWriter::columns(const TextColumns &t, std::initializer_list<Member> 
 void appendReading(std::string &out, int n, const Statement &st, const Seen &seen, const Query &q, Style style)
 {
     const TextColumns t(st);
-    const size_t bound = 512 + t.total * 6; // keys, numbers and codes; every byte escaped as \u00XX at worst
+    const size_t bound = 576 + t.total * 6; // keys, numbers and codes; every byte escaped as \u00XX at worst
     std::string value;
     if (st.int64(cKetone))
         value = formatRaw(st.real(cValue));
@@ -536,6 +536,15 @@ void appendReading(std::string &out, int n, const Statement &st, const Seen &see
     w.column(t, cTime);
     w.lit("\",\"glucose_data\":\"");
     w.bytes(value.data(), value.size());
+    if (style != Style::Export) {
+        // The value in mg/dL beside the shown text: the views compare it with
+        // the limits as the counts do, whatever unit they show.
+        w.lit("\",\"glucose_mgdl\":\"");
+        if (!st.int64(cKetone)) {
+            const std::string mgdl = formatGlucose(seen.mgdl, Unit::MgDl);
+            w.bytes(mgdl.data(), mgdl.size());
+        }
+    }
     w.lit("\",\"manual\":\"");
     w.column(t, cManual);
     w.lit("\",\"week_of_day\":\"");
@@ -635,6 +644,11 @@ void addHealth(Context &c, const Query &q, const Extremes &e)
     h.insert(QStringLiteral("end_propose"), fmt(t.end, q.unit));
     h.insert(QStringLiteral("hypoglycemia"), fmt(t.hypo, q.unit));
     h.insert(QStringLiteral("hyperglycemia"), fmt(t.hyper, q.unit));
+    // The targets once more in mg/dL, the unit every comparison is made in.
+    h.insert(QStringLiteral("begin_propose_mgdl"), fmt(t.begin, Unit::MgDl));
+    h.insert(QStringLiteral("end_propose_mgdl"), fmt(t.end, Unit::MgDl));
+    h.insert(QStringLiteral("hypoglycemia_mgdl"), fmt(t.hypo, Unit::MgDl));
+    h.insert(QStringLiteral("hyperglycemia_mgdl"), fmt(t.hyper, Unit::MgDl));
     h.insert(QStringLiteral("lowGlucose"), fmt(t.begin, q.unit));
     h.insert(QStringLiteral("hiGlucose"), fmt(t.end, q.unit));
     h.insert(QStringLiteral("minGlucose"), e.n ? fmt(e.min, q.unit) : QString());

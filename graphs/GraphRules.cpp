@@ -63,7 +63,12 @@ Band bandOf(double value, double begin, double end)
 
 QString trendPopupColor(double value, double begin, double end)
 {
-    switch (bandOf(value, begin, end)) {
+    return bandColor(bandOf(value, begin, end));
+}
+
+QString bandColor(Band band)
+{
+    switch (band) {
     case Band::Below:
         return QStringLiteral("#0998d6");
     case Band::Above:

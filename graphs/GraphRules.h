@@ -38,6 +38,7 @@ enum class Band { Below, In, Above };
 Band bandOf(double value, double begin, double end);
 // The pop-up colour of a trend reading.
 QString trendPopupColor(double value, double begin, double end);
+QString bandColor(Band band);
 
 struct Range {
     double min = 0;

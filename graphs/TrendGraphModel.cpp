@@ -3,6 +3,7 @@
 #include "GraphLoad.h"
 #include "GraphRules.h"
 #include "app/DayBounds.h"
+#include "logbook/ReadingRecords.h"
 
 TrendGraphModel::TrendGraphModel(int fixedWidth, QObject *parent)
     : GlucoseSeriesModel(fixedWidth, parent)
@@ -77,4 +78,10 @@ double TrendGraphModel::getBeginPropose() const
 double TrendGraphModel::getEndPropose() const
 {
     return GraphRules::number(health, "end_propose");
+}
+
+GraphRules::Band TrendGraphModel::bandAt(int index) const
+{
+    return GraphRules::bandOf(getGlucoseMgdl(index), targetMgdl(health, QStringLiteral("begin_propose")),
+        targetMgdl(health, QStringLiteral("end_propose")));
 }

@@ -41,7 +41,24 @@ GlucoseReading GlucoseReading::fromJson(const QJsonObject &object)
     GlucoseReading reading;
     for (const QString &key : keys())
         reading.m_values.insert(key, replyText(object, key));
+    reading.m_mgdl = replyText(object, QStringLiteral("glucose_mgdl"));
     return reading;
+}
+
+double GlucoseReading::mgdl() const
+{
+    return (m_mgdl.isEmpty() ? value(QStringLiteral("glucose_data")) : m_mgdl).toDouble();
+}
+
+double readingMgdl(const QJsonObject &reading)
+{
+    return GlucoseReading::fromJson(reading).mgdl();
+}
+
+double targetMgdl(const QJsonObject &health, const QString &key)
+{
+    const QString mgdl = replyText(health, key + QStringLiteral("_mgdl"));
+    return (mgdl.isEmpty() ? replyText(health, key) : mgdl).toDouble();
 }
 
 QJsonObject GlucoseReading::toJson() const
@@ -86,8 +103,8 @@ HealthSummary HealthSummary::fromReply(const QJsonObject &reply)
 {
     const QJsonObject health = reply.value(QStringLiteral("health")).toObject();
     HealthSummary summary;
-    summary.hypoglycemia = replyText(health, QStringLiteral("hypoglycemia")).toDouble();
-    summary.hyperglycemia = replyText(health, QStringLiteral("hyperglycemia")).toDouble();
+    summary.hypoglycemia = targetMgdl(health, QStringLiteral("hypoglycemia"));
+    summary.hyperglycemia = targetMgdl(health, QStringLiteral("hyperglycemia"));
     return summary;
 }
 
@@ -162,7 +179,7 @@ QString glucoseColor(const GlucoseReading &reading, double hypoglycemia, double 
         return highColor;
     if (reading.value(QStringLiteral("flag_ketone")) == QLatin1String("kt"))
         return ketoneColor;
-    const double number = value.toDouble();
+    const double number = reading.mgdl();
     if (number <= hypoglycemia)
         return lowColor;
     if (number >= hyperglycemia)

@@ -1,6 +1,7 @@
 #include "InsulinRowList.h"
 
 #include "ManualEntryRules.h"
+#include "app/LocaleNumbers.h"
 #include "app/Settings.h"
 #include "shell/SettingRules.h"
 #include "uikit/UIButton.h"
@@ -128,7 +129,7 @@ QString InsulinRowList::amountText() const
     QStringList amounts;
     for (int i = 0; i < insulinLabelList.size(); ++i) {
         if (!insulinLabelList.at(i)->text().isEmpty())
-            amounts << ManualEntryRules::withDecimalPoint(insulinLineList.at(i)->text());
+            amounts << LocaleNumbers::toStored(insulinLineList.at(i)->text());
     }
     return amounts.join(QLatin1Char('|'));
 }

@@ -3,6 +3,7 @@
 #include "InsulinRowList.h"
 #include "ManualEntryRules.h"
 #include "ManualEntryWidgets.h"
+#include "app/LocaleNumbers.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
@@ -185,7 +186,7 @@ void ManualinputDialog::setUi()
     const QString memo = glucoseData.value(QStringLiteral("memo"));
     m_memoLimit = qMax(int(kMemoMaxLength), memo.size());
     ui->memoTextEdit->setPlainText(memo);
-    ui->glucoseValueLineEdit->setText(glucoseData.value(QStringLiteral("glucose_data")));
+    ui->glucoseValueLineEdit->setText(LocaleNumbers::toShown(glucoseData.value(QStringLiteral("glucose_data"))));
 
     ui->insulinComboBox->setEditable(false);
     ui->insulinComboBox->clear();
@@ -217,7 +218,7 @@ void ManualinputDialog::setInsulinListToUi()
         if (names.at(j).isEmpty())
             continue;
         // A shorter amount list leaves the row empty, so saving asks for it.
-        const QString amount = values.value(j);
+        const QString amount = LocaleNumbers::toShown(values.value(j));
         m_rows->addRow(names.at(j), &amount);
     }
 }
@@ -276,7 +277,7 @@ bool ManualinputDialog::getUi()
         glucoseData.setValue(QStringLiteral("dDate"), dDateText(date, hour, minute));
     }
 
-    glucoseData.setValue(QStringLiteral("glucose_data"), withDecimalPoint(ui->glucoseValueLineEdit->text()));
+    glucoseData.setValue(QStringLiteral("glucose_data"), LocaleNumbers::toStored(ui->glucoseValueLineEdit->text()));
     glucoseData.setValue(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
     // No picture chosen leaves the stored choice.
     const QString exercise = checkedChoice(exerciseRadio);

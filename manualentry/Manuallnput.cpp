@@ -3,6 +3,7 @@
 #include "InsulinRowList.h"
 #include "ManualEntryRules.h"
 #include "ManualEntryWidgets.h"
+#include "app/LocaleNumbers.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
@@ -235,7 +236,7 @@ void Manuallnput::getUi()
     glucoseData.setValue(QStringLiteral("time"),
         timeText(calendarButton->date(), hoursTimeSpinBox->valueText().toInt(),
             minuteTimeSpinBox->valueText().toInt()));
-    glucoseData.setValue(QStringLiteral("glucose_data"), withDecimalPoint(ui->glucoseValueLineEdit->text()));
+    glucoseData.setValue(QStringLiteral("glucose_data"), LocaleNumbers::toStored(ui->glucoseValueLineEdit->text()));
     glucoseData.setValue(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
     const QString exercise = checkedChoice(exerciseRadio);
     if (!exercise.isEmpty())

@@ -336,6 +336,13 @@ void TestAgentReadings::loHiPerCommand()
     const QJsonObject inMmol = cmd("getTrendgraph", seed::allData(pet, "asc", "mmol/L"));
     QCOMPARE(seed::column(inMmol, "glucose_data").first(), QStringLiteral("0.6"));
     QCOMPARE(inMmol.value("health").toObject().value("maxGlucose").toString(), QStringLiteral("33.3"));
+    // Beside each shown value and target, the one the limits are compared in.
+    QCOMPARE(seed::column(inMmol, "glucose_mgdl").first(), QStringLiteral("10"));
+    const QJsonObject limits = inMmol.value("health").toObject();
+    QCOMPARE(limits.value("hypoglycemia").toString() + ' ' + limits.value("hypoglycemia_mgdl").toString(),
+        QStringLiteral("3.9 70"));
+    QCOMPARE(limits.value("end_propose").toString() + ' ' + limits.value("end_propose_mgdl").toString(),
+        QStringLiteral("11.1 200"));
 }
 
 void TestAgentReadings::controlAndKetoneReadings()
@@ -356,6 +363,7 @@ void TestAgentReadings::controlAndKetoneReadings()
         const QJsonObject all = seed::allData(pet, "asc", unit);
         // Logbook, diary and export show them; the ketone value stays raw.
         QCOMPARE(seed::column(cmd("getLogbook1", all), "glucose_data").last(), QStringLiteral("1.5"));
+        QCOMPARE(seed::column(cmd("getLogbook1", all), "glucose_mgdl"), (QStringList { "100", "300", "" }));
         QCOMPARE(seed::readings(cmd("getGlucosedata", all)).size(), 3);
         // Graphs, statistics, averages and the summary leave them out.
         QCOMPARE(seed::readings(cmd("getTrendgraph", all)).size(), 1);
@@ -812,8 +820,11 @@ void TestAgentReadings::everyValueIsText()
             QVERIFY2(seed::allStrings(reply, &where), qPrintable(QString::fromLatin1(command) + where));
         }
     }
-    // Every reading carries the 19 keys, the export three more.
-    QCOMPARE(seed::readings(cmd("getLogbook1", seed::allData(pet))).first().size(), 19);
+    // Every reading carries the 19 keys and its value in mg/dL; the export the
+    // 19 and three more.
+    const QJsonObject first = seed::readings(cmd("getLogbook1", seed::allData(pet))).first();
+    QCOMPARE(first.size(), 20);
+    QVERIFY(first.contains("glucose_mgdl"));
     QCOMPARE(seed::readings(cmd("getGlucosedata", seed::allData(pet))).first().size(), 22);
 }
 
