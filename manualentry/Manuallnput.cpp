@@ -44,6 +44,8 @@ Manuallnput::Manuallnput(QWidget *parent)
     ui->calendarLayout->addWidget(calendarButton);
     connect(calendarButton, &UiCalendarOnlyButton::dateChanged, this, &Manuallnput::on_calendarButtonTextchanged);
     ui->dateEdit->setDisplayFormat(Settings::instance()->getDateFormat());
+    // Whole days in UTC: on a local day without midnight the edit would show the day before.
+    ui->dateEdit->setTimeSpec(Qt::UTC);
 
     hoursTimeSpinBox = timeSpinbox(23);
     ui->hourTimeLayout->addWidget(hoursTimeSpinBox);
