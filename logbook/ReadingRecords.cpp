@@ -1,5 +1,6 @@
 #include "ReadingRecords.h"
 
+#include "app/DayBounds.h"
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 
@@ -144,18 +145,13 @@ QString replyText(const QJsonObject &object, const QString &key)
 
 QJsonObject buildReadingQuery(const QString &petIdx, const QDate *from, const QDate *to)
 {
-    const QString dayFormat = QStringLiteral("yyyy-MM-dd");
     QJsonObject query;
     query.insert(QStringLiteral("pet_idx"), petIdx);
     // Half a period is no query; it asks for all readings like no period.
-    if (from && to) {
-        query.insert(
-            QStringLiteral("from_date"), Settings::textToIsoDateTimeString(from->toString(dayFormat), dayFormat));
-        query.insert(QStringLiteral("to_date"),
-            Settings::textToIsoDateTimeString(to->addDays(1).toString(dayFormat), dayFormat));
-    } else {
+    if (from && to)
+        DayBounds::insertPeriod(query, *from, *to);
+    else
         query.insert(QStringLiteral("days"), QStringLiteral("-1"));
-    }
     query.insert(QStringLiteral("order"), QStringLiteral("des"));
     query.insert(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
     return query;

@@ -62,6 +62,8 @@ ManualinputDialog::ManualinputDialog(const QJsonObject &reading, QWidget *parent
     ui->calendarLayout->addWidget(calendarButton);
     connect(calendarButton, &UiCalendarOnlyButton::dateChanged, this, &ManualinputDialog::on_calendarButtonTextchanged);
     ui->dateEdit->setDisplayFormat(Settings::instance()->getDateFormat());
+    // Whole days in UTC: on a local day without midnight the edit would show the day before.
+    ui->dateEdit->setTimeSpec(Qt::UTC);
     ui->dateEdit->blockSignals(true);
     ui->dateEdit->setDate(date);
     ui->dateEdit->blockSignals(false);
