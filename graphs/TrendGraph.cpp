@@ -100,7 +100,7 @@ void TrendGraph::setUI()
     for (int i = 0; i < n; ++i) {
         const QPointF p(double(model->getTime(i)), model->getGlucose(i));
         linePoints << p;
-        switch (GraphRules::bandOf(p.y(), begin, end)) {
+        switch (model->bandAt(i)) {
         case GraphRules::Band::Below:
             belowPoints << p;
             break;
@@ -221,9 +221,10 @@ void TrendGraph::mouseMoved(QPoint pos)
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
     Settings *settings = Settings::instance();
     qDebug() << g << QString::number(g, 'g', 6);
-    pop->set3RowsString(model->getTimeSlotName(i), QString::number(g, 'g', 6), settings->getGlucoseUnit(),
+    pop->set3RowsString(model->getTimeSlotName(i), GraphRules::readingValueText(model->getRecord(i), g),
+        settings->getGlucoseUnit(),
         when.toString(settings->getDateFormat()) + QLatin1Char('\n') + when.toString(settings->getTimeFormat()),
-        GraphRules::trendPopupColor(g, model->getBeginPropose(), model->getEndPropose()));
+        GraphRules::bandColor(model->bandAt(i)));
     pop->show();
 }
 

@@ -1,24 +1,12 @@
 #include "ManualEntryRules.h"
 
+#include "app/LocaleNumbers.h"
 #include "app/Settings.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
 
 namespace ManualEntryRules {
-
-QString withDecimalPoint(const QString &text)
-{
-    QString result = text;
-    return result.replace(QLatin1Char(','), QLatin1Char('.'));
-}
-
-double numberOf(const QString &text)
-{
-    bool ok = false;
-    const double value = withDecimalPoint(text).trimmed().toDouble(&ok);
-    return ok ? value : 0.0;
-}
 
 bool hasExponentCharacters(const QString &text)
 {
@@ -73,7 +61,7 @@ GlucoseCheck checkGlucose(const QString &text)
     if (text.isEmpty())
         return GlucoseCheck::Empty;
     Settings *settings = Settings::instance();
-    if (!settings->isGlucoseInRange(numberOf(text), settings->getGlucoseUnit()))
+    if (!settings->isGlucoseInRange(LocaleNumbers::toNumber(text), settings->getGlucoseUnit()))
         return GlucoseCheck::OutOfRange;
     return GlucoseCheck::Ok;
 }
@@ -95,7 +83,7 @@ const char *glucoseMessageKey(GlucoseCheck check)
 int firstMissingAmount(const QStringList &amounts)
 {
     for (int i = 0; i < amounts.size(); ++i) {
-        if (numberOf(amounts.at(i)) <= 0)
+        if (LocaleNumbers::toNumber(amounts.at(i)) <= 0)
             return i;
     }
     return -1;

@@ -13,10 +13,6 @@ namespace ManualEntryRules {
 // The longest memo a reading keeps.
 constexpr int kMemoMaxLength = 500;
 
-// Numbers are typed with "," or "." and sent with ".".
-QString withDecimalPoint(const QString &text);
-// The text read as a number; 0 for text that is no number.
-double numberOf(const QString &text);
 bool hasExponentCharacters(const QString &text);
 
 // "good", "normal" and "bad" are radios 3, 2 and 1; anything else none (0).

@@ -232,9 +232,9 @@ QDateTime ReadingRecord::dateTime() const
     return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
 }
 
-bool ReadingRecord::isPlausible(bool hiMark) const
+bool ReadingRecord::isPlausible(bool marked) const
 {
-    return year >= 2000 && dateTime().isValid() && (hiMark || value <= MaxMeterValue);
+    return year >= 2000 && dateTime().isValid() && (marked || value <= MaxMeterValue);
 }
 
 ReadingRecord readingRecord(const QByteArray &bytes, int offset)

@@ -95,8 +95,8 @@ struct ReadingRecord {
     // local time skips (a meter that does not follow daylight saving) is
     // read with the offset in force before the shift.
     QDateTime dateTime() const;
-    // A reading the meter really stores; with its Hi mark any value is one.
-    bool isPlausible(bool hiMark = false) const;
+    // A reading the meter really stores; with its Hi or Lo mark any value is one.
+    bool isPlausible(bool marked = false) const;
 };
 // The largest value a meter stores (above 600 it also sets its Hi mark).
 constexpr int MaxMeterValue = 1023;

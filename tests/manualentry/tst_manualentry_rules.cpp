@@ -1,5 +1,6 @@
 // The manual-entry record and rules, without widgets or agent.
 #include "TempSettings.h"
+#include "app/LocaleNumbers.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "manualentry/GlucoseDataModel.h"
@@ -196,8 +197,8 @@ private slots:
 
     void numberTexts()
     {
-        QCOMPARE(withDecimalPoint(QStringLiteral("1,5")), QStringLiteral("1.5"));
-        QCOMPARE(numberOf(QStringLiteral("x")), 0.0);
+        QCOMPARE(LocaleNumbers::toStored(QStringLiteral("1,5")), QStringLiteral("1.5"));
+        QCOMPARE(LocaleNumbers::toNumber(QStringLiteral("x")), 0.0);
         QCOMPARE(SettingRules::withoutExponentChars(QStringLiteral("1e+3E")), QStringLiteral("13"));
         QCOMPARE(shortenedName(QStringLiteral("12345678901234567890"), 15), QStringLiteral("123456789012345..."));
         QCOMPARE(shortenedName(QStringLiteral("Lantus"), 15), QStringLiteral("Lantus"));
