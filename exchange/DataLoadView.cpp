@@ -137,6 +137,9 @@ void DataLoadView::startReading(const QString &path, int format)
     }
     m_reader = new ImportReadThread(path, ImportReadThread::Format(format), m_spool.get(), this);
     auto *overlay = new UIAlertView(UIAlertView::ProgressRing, QColor(0, 0, 4));
+    // Over this dialog, whichever window the overlay would otherwise choose.
+    overlay->setParent(this);
+    overlay->setGeometry(rect());
     m_readOverlay = overlay;
     connect(m_reader, &ImportReadThread::progress, overlay, &UIAlertView::setProgress);
     connect(m_reader, &QThread::finished, this, &DataLoadView::readFinished);
@@ -301,18 +304,18 @@ void DataLoadView::uploadImportedData()
 
 void DataLoadView::sendNextBatch()
 {
-    const QJsonArray batch
+    const ImportUpload::Batch batch
         = ImportUpload::nextBatch(*m_spool, m_nextToSend, VetData::instance()->currentPetIdx());
-    if (batch.isEmpty()) {
+    if (batch.readings == 0) {
         // The spool could not be read back: what is left counts as not confirmed.
         qWarning() << "import spool unreadable at reading" << m_nextToSend;
         uploadGlucoseData_finished(nullptr);
         return;
     }
-    m_batchSize = batch.size();
+    m_batchSize = batch.readings;
     auto *client = new SLObject();
     connect(client, SIGNAL(executeCmd(QJsonObject *)), this, SLOT(uploadGlucoseData_finished(QJsonObject *)));
-    client->sendJsonCmd(ImportUpload::request(batch));
+    client->sendJsonText(batch.request);
 }
 
 void DataLoadView::uploadGlucoseData_finished(QJsonObject *reply)

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QSet>
+#include <QTextCodec>
 #include <QVector>
 #include <algorithm>
 #include <limits>
@@ -299,6 +300,14 @@ private:
     QByteArray m_out;
 };
 
+// UTF-8 as text, a leading U+FEFF kept (QString::fromUtf8 takes it for a byte-order mark).
+QString utf8Text(const QByteArray &bytes)
+{
+    static QTextCodec *const codec = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->toUnicode(bytes.constData(), bytes.size(), &state);
+}
+
 QString withoutLineBreaks(QString text)
 {
     text.remove(QLatin1Char('\n'));
@@ -344,7 +353,8 @@ public:
         int n = headings.size();
         while (n > 0 && headings.at(n - 1).isEmpty())
             --n;
-        m_columns = n;
+        // Fewer headings than the older layout's are a heading line cut short, not fewer columns.
+        m_columns = std::max(n, kOlderColumns);
         m_withOffsets = n > kOffsetColumn && headings.at(kOffsetColumn) == "utc_offset";
     }
 
@@ -356,7 +366,7 @@ public:
             return skip();
         const int n = fields.size();
         WallClock wall;
-        if (!wallClockFast(fields.at(0), &wall) && !wallClockFrom(m_order, QString::fromUtf8(fields.at(0)), &wall))
+        if (!wallClockFast(fields.at(0), &wall) && !wallClockFrom(m_order, utf8Text(fields.at(0)), &wall))
             return skip();
         qint64 moment = 0;
         QByteArray time;
@@ -680,7 +690,7 @@ private:
 
 QString fieldText(const QVector<QByteArray> &fields, int i)
 {
-    return QString::fromUtf8(fields.value(i));
+    return utf8Text(fields.value(i));
 }
 
 Summary failed(Status status, int line = 0)
@@ -1282,7 +1292,7 @@ QList<QStringList> splitCsvRecords(const QByteArray &text)
             break;
         QStringList record;
         for (const QByteArray &f : qAsConst(fields))
-            record << QString::fromUtf8(f);
+            record << utf8Text(f);
         records << record;
     }
     return records;

@@ -6,14 +6,14 @@
 
 namespace ImportUpload {
 
-QJsonArray nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int maxReadings, int maxBytes)
+Batch nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int maxReadings, int maxBytes)
 {
+    QByteArray pet = QJsonDocument(QJsonObject { { QStringLiteral("pet_idx"), petIdx } }).toJson(QJsonDocument::Compact);
+    pet.chop(1);
     const int first = next;
     int last = first, bytes = 0;
-    // Room for the added "pet_idx" of each reading.
-    const int extra = 16 + petIdx.toUtf8().size();
     while (last < spool.count() && last - first < maxReadings) {
-        const int size = spool.bytes(last) + extra;
+        const int size = spool.bytes(last) + pet.size() + 1;
         if (last > first && bytes + size > maxBytes)
             break;
         bytes += size;
@@ -21,33 +21,25 @@ QJsonArray nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int m
     }
     const QList<QByteArray> texts = spool.texts(first, last);
     if (texts.size() != last - first)
-        return QJsonArray(); // the spool could not be read back: nothing is taken as sent
-    // One parse for the whole batch, "pet_idx" put in front of each reading's keys.
-    QByteArray pet = QJsonDocument(QJsonObject { { QStringLiteral("pet_idx"), petIdx } }).toJson(QJsonDocument::Compact);
-    pet.chop(1);
-    QByteArray text;
-    text.reserve(bytes + 2);
-    text += '[';
-    for (const QByteArray &reading : texts) {
-        if (text.size() > 1)
+        return Batch(); // the spool could not be read back: nothing is taken as sent
+    Batch batch;
+    QByteArray &text = batch.request;
+    text.reserve(bytes + 64);
+    text += R"({"ver":"1.0","cmd":"uploadData","data":[)";
+    // "pet_idx" goes in front of each reading's keys.
+    for (int i = 0; i < texts.size(); ++i) {
+        const QByteArray &reading = texts.at(i);
+        if (i > 0)
             text += ',';
         text += pet;
         if (reading.size() > 2)
             text += ',';
         text.append(reading.constData() + 1, reading.size() - 1);
     }
-    text += ']';
-    const QJsonArray batch = QJsonDocument::fromJson(text).array();
-    if (batch.size() != last - first)
-        return QJsonArray();
+    text += "]}";
+    batch.readings = texts.size();
     next = last;
     return batch;
-}
-
-QJsonObject request(const QJsonArray &batch)
-{
-    return QJsonObject { { QStringLiteral("ver"), QStringLiteral("1.0") },
-        { QStringLiteral("cmd"), QStringLiteral("uploadData") }, { QStringLiteral("data"), batch } };
 }
 
 void addReply(Counts &counts, const QJsonObject *reply, int batchSize)

@@ -17,12 +17,17 @@ namespace ImportUpload {
 constexpr int kBatchReadings = 1000;
 constexpr int kBatchBytes = 8 * 1024 * 1024;
 
+// One "uploadData" request, written as the JSON text it is sent as: the
+// spool already holds each reading so.
+struct Batch {
+    QByteArray request;
+    int readings = 0;
+};
 // The next batch of the spooled readings from reading next on, each with
-// "pet_idx"; next moves past them. Empty when none is left, or when the spool
-// could not be read (next stays then).
-QJsonArray nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int maxReadings = kBatchReadings,
+// "pet_idx"; next moves past them. No readings when none is left, or when the
+// spool could not be read (next stays then).
+Batch nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int maxReadings = kBatchReadings,
     int maxBytes = kBatchBytes);
-QJsonObject request(const QJsonArray &batch);
 
 struct Counts {
     int sent = 0;

@@ -521,6 +521,15 @@ bool XmlPullReader::attribute(const QByteArray &namespaceUri, const char *localN
     return false;
 }
 
+void XmlPullReader::forEachAttribute(
+    const std::function<void(const QByteArray &ns, const QByteArray &local, const QByteArray &value)> &f) const
+{
+    for (const Attribute &a : m_attributes) {
+        if (!a.binding)
+            f(*a.ns, QByteArray(a.local, a.localSize), QByteArray(a.value, a.valueSize));
+    }
+}
+
 // Text or an attribute value with its references replaced and its line ends
 // normalised (in an attribute, white space becomes blanks); false when it is
 // no text or names an entity that was never declared. Text without either is

@@ -34,12 +34,16 @@ public:
         return is(namespaceUri, localName, N - 1);
     }
     const QByteArray &namespaceUri() const { return *m_elementNs; }
+    QByteArray localName() const { return QByteArray(m_local, m_localSize); }
     // An attribute of the current start element by namespace and local name.
     template <int N>
     bool attribute(const QByteArray &namespaceUri, const char (&localName)[N], QByteArray *value) const
     {
         return attribute(namespaceUri, localName, N - 1, value);
     }
+    // Every attribute of the current start element but namespace declarations.
+    void forEachAttribute(
+        const std::function<void(const QByteArray &ns, const QByteArray &local, const QByteArray &value)> &f) const;
     // The current text (Text). A long text may come as several tokens in a row.
     const char *text() const { return m_textData; }
     int textSize() const { return m_textSize; }

@@ -233,9 +233,10 @@ int main(int argc, char **argv)
     // alternate so that a growing database weighs on all alike.
     ImportSpool readings;
     readInto(csvPath, true, readings);
-    std::vector<QJsonArray> batches;
+    std::vector<QJsonObject> batches;
     for (int next = 0; next < readings.count();)
-        batches.push_back(ImportUpload::nextBatch(readings, next, QStringLiteral("0")));
+        batches.push_back(
+            QJsonDocument::fromJson(ImportUpload::nextBatch(readings, next, QStringLiteral("0")).request).object());
     std::vector<Sample> own, importCsv, importXls;
     int round = 0;
     auto importFile = [&](const QString &path, bool csv) {
@@ -244,21 +245,23 @@ int main(int argc, char **argv)
             ImportSpool spool;
             readInto(path, csv, spool);
             for (int next = 0; next < spool.count();)
-                agent.command(ImportUpload::request(ImportUpload::nextBatch(spool, next, target)), 120000);
+                agent.post(ImportUpload::nextBatch(spool, next, target).request, 120000);
         });
     };
     for (int i = 0; i < kRounds; ++i) {
         const QString target = addPet(QStringLiteral("Own%1").arg(i));
-        for (QJsonArray &batch : batches) {
-            for (int k = 0; k < batch.size(); ++k) {
-                QJsonObject o = batch.at(k).toObject();
+        for (QJsonObject &request : batches) {
+            QJsonArray data = request.value(QStringLiteral("data")).toArray();
+            for (int k = 0; k < data.size(); ++k) {
+                QJsonObject o = data.at(k).toObject();
                 o.insert(QStringLiteral("pet_idx"), target);
-                batch.replace(k, o);
+                data.replace(k, o);
             }
+            request.insert(QStringLiteral("data"), data);
         }
         own.push_back(sample([&] {
-            for (const QJsonArray &batch : batches)
-                agent.command(ImportUpload::request(batch), 120000);
+            for (const QJsonObject &request : batches)
+                agent.command(request, 120000);
         }));
         importCsv.push_back(importFile(csvPath, true));
         importXls.push_back(importFile(xlsPath, false));

@@ -685,10 +685,13 @@ void TestExchangeFlows::readingRunsBehindProgressOverlay()
         QVERIFY(dialog.isReading());
         QVERIFY(!dialog.uploadButton()->isEnabled());
         QVERIFY(!dialog.filePathButton()->isEnabled());
-        QCOMPARE(UIAlertView::liveOverlays().size(), 1);
-        QCOMPARE(UIAlertView::liveOverlays().first()->style(), int(UIAlertView::ProgressRing));
+        QVERIFY(!UIAlertView::liveOverlays().isEmpty());
+        QPointer<UIAlertView> overlay = UIAlertView::liveOverlays().last();
+        QCOMPARE(overlay->style(), int(UIAlertView::ProgressRing));
+        QCOMPARE(overlay->parentWidget(), &dialog);
+        QVERIFY(overlay->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isReading(), 30000);
-        QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+        QTRY_VERIFY(!overlay);
         QCOMPARE(dialog.readingCount(), 20000);
         QVERIFY(dialog.filePathButton()->isEnabled());
         QVERIFY(dialog.uploadButton()->isEnabled());
@@ -697,8 +700,9 @@ void TestExchangeFlows::readingRunsBehindProgressOverlay()
     closed->show();
     closed->importFile(path);
     QVERIFY(closed->isReading());
+    QPointer<UIAlertView> overlay = UIAlertView::liveOverlays().last();
     delete closed;
-    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    QVERIFY(!overlay);
 }
 
 void TestExchangeFlows::largeImportGoesUpInBatches()
@@ -719,6 +723,25 @@ void TestExchangeFlows::largeImportGoesUpInBatches()
 void TestExchangeFlows::pictures()
 {
     const QString dir = TestPaths::artifactDir();
+    // The reading behind its overlay, and a refusal with its reason, in both languages.
+    QByteArray many = "name,species,birthday,sex,\nMimi,Cat,2019-03-04,Female\nh\n";
+    for (int i = 0; i < 200000; ++i)
+        many += "2023-01-01 08:00:00 ," + QByteArray::number(60 + i % 300) + ",,N,,,\n";
+    const QString manyPath = writeFile(QStringLiteral("many.csv"), many);
+    const QString damagedPath = writeFile(QStringLiteral("damaged.csv"), "name,species,birthday,sex,\nA,Dog,x,M\nh\n\xff\n");
+    auto refusal = [&](const QString &suffix) {
+        DataLoadView reading;
+        reading.show();
+        reading.importFile(manyPath);
+        reading.grab().save(dir + QStringLiteral("/exchange_import_reading%1.png").arg(suffix));
+        QTRY_VERIFY_WITH_TIMEOUT(!reading.isReading(), 30000);
+        clearBalloons();
+        QVERIFY(readFile(reading, damagedPath));
+        QVERIFY(!UIBalloonAlertView::balloons().isEmpty());
+        UIBalloonAlertView::balloons().last()->grab().save(
+            dir + QStringLiteral("/exchange_import_refused%1.png").arg(suffix));
+    };
+    refusal(QString());
     DataSendView send(0, nullptr, nullptr, 2);
     send.show();
     QTest::qWait(50);
@@ -739,10 +762,12 @@ void TestExchangeFlows::pictures()
     QTest::qWait(50);
     load.grab().save(dir + QStringLiteral("/exchange_import_result.png"));
 
+
     // The Korean texts fit the same fixed dialogs.
     QTranslator korean;
     QVERIFY(korean.load(QStringLiteral(":/linguist_ko_KR.qm")));
     QCoreApplication::installTranslator(&korean);
+    refusal(QStringLiteral("_ko"));
     DataSendView koreanSend(0, nullptr, nullptr, 6);
     koreanSend.show();
     DataLoadView koreanLoad;

@@ -2,6 +2,7 @@
 // same files after LibreOffice saved them again, the quoting, guard and date
 // rules, clock changes, and tables of malformed and foreign input.
 #include "TestPaths.h"
+#include "XmlEvents.h"
 #include "exchange/ExportFormat.h"
 #include "exchange/ImportReaders.h"
 #include "exchange/ImportSpool.h"
@@ -141,6 +142,8 @@ private slots:
     void malformedCsv();
     void workbooks_data();
     void workbooks();
+    void xmlReader_data();
+    void xmlReader();
     void headingComesFirst_data();
     void headingComesFirst();
     void csvReadingColumns();
@@ -846,6 +849,64 @@ void TestExchangeFormats::workbooks()
         QVERIFY(r.pet.isEmpty());
 }
 
+void TestExchangeFormats::xmlReader_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<bool>("wellFormed");
+    auto utf16 = [](const QString &text) {
+        QByteArray bytes("\xFF\xFE");
+        for (const QChar ch : text) {
+            bytes += char(ch.unicode() & 0xFF);
+            bytes += char(ch.unicode() >> 8);
+        }
+        return bytes;
+    };
+    QTest::newRow("prefixes, defaults and their scopes")
+        << QByteArray("<?xml version=\"1.0\"?><a:w xmlns:a=\"urn:a\" xmlns=\"urn:d\"><b a:i=\"1\" j='2'>"
+                      "<c xmlns=\"\"/><a:d xmlns:a=\"urn:other\"/></b><a:e/></a:w>")
+        << true;
+    QTest::newRow("references, CDATA, comments, instructions")
+        << QByteArray("<r>a &amp; b &lt;&gt; &quot;&apos; &#233;&#x1F436;<![CDATA[<x> & y]]><!-- c --><?pi x?>z</r>")
+        << true;
+    QTest::newRow("line ends in text and attributes")
+        << QByteArray("<r a=\"x\r\ny\tz&#10;\">1\r\n2\r3&#13;4</r>") << true;
+    QTest::newRow("byte-order mark and white space around the root")
+        << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- x -->\n<r> <s/> </r>\n") << true;
+    QTest::newRow("UTF-16 with its byte-order mark")
+        << utf16(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r a=\"\u00e9\">\ud55c\uae00</r>")) << true;
+    QTest::newRow("a declared Latin-1 encoding")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xe9</r>") << true;
+    QTest::newRow("the xml prefix") << QByteArray("<r xml:space=\"preserve\"> </r>") << true;
+    QTest::newRow("document type") << QByteArray("<!DOCTYPE r><r/>") << false;
+    QTest::newRow("crossed tags") << QByteArray("<a><b></a></b>") << false;
+    QTest::newRow("prefix bound to nothing") << QByteArray("<a:b/>") << false;
+    QTest::newRow("attribute prefix bound to nothing") << QByteArray("<a b:c=\"1\"/>") << false;
+    QTest::newRow("two roots") << QByteArray("<a/><b/>") << false;
+    QTest::newRow("text outside the root") << QByteArray("<a/>x") << false;
+    QTest::newRow("no root") << QByteArray("<?xml version=\"1.0\"?>") << false;
+    QTest::newRow("not closed") << QByteArray("<a><b>") << false;
+    QTest::newRow("entity never declared") << QByteArray("<a>&nbsp;</a>") << false;
+    QTest::newRow("attribute twice") << QByteArray("<a b=\"1\" b=\"2\"/>") << false;
+    QTest::newRow("less-than in a value") << QByteArray("<a b=\"<\"/>") << false;
+    QTest::newRow("reference to no character") << QByteArray("<a>&#0;</a>") << false;
+    QTest::newRow("prefix bound to the empty name") << QByteArray("<a xmlns:p=\"\"/>") << false;
+    QTest::newRow("attribute without a value") << QByteArray("<a b/>") << false;
+}
+
+// The import's reader reports what the general reader does, and refuses what it refuses.
+void TestExchangeFormats::xmlReader()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(bool, wellFormed);
+    bool generalOk = false, oursOk = false;
+    const QStringList expected = XmlEvents::general(document, &generalOk);
+    const QStringList events = XmlEvents::ours(document, &oursOk);
+    QCOMPARE(generalOk, wellFormed);
+    QCOMPARE(oursOk, wellFormed);
+    if (wellFormed)
+        QCOMPARE(events, expected);
+}
+
 void TestExchangeFormats::headingComesFirst_data()
 {
     QTest::addColumn<bool>("csv");
@@ -987,27 +1048,36 @@ void TestExchangeFormats::spoolBatches()
     QCOMPARE(field(spool.reading(2499), "glucose_data"), QStringLiteral("0"));
     int next = 0;
     QList<QJsonArray> batches;
-    for (QJsonArray b; !(b = ImportUpload::nextBatch(spool, next, QStringLiteral("12"))).isEmpty();)
-        batches << b;
+    for (ImportUpload::Batch b; (b = ImportUpload::nextBatch(spool, next, QStringLiteral("12"))).readings > 0;) {
+        QJsonParseError error;
+        const QJsonObject request = QJsonDocument::fromJson(b.request, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(request.value("ver").toString(), QStringLiteral("1.0"));
+        QCOMPARE(request.value("cmd").toString(), QStringLiteral("uploadData"));
+        batches << request.value("data").toArray();
+        QCOMPARE(batches.last().size(), b.readings);
+    }
     QCOMPARE(batches.size(), 3);
     QCOMPARE(batches.at(0).size(), 1000);
     QCOMPARE(batches.at(2).size(), 500);
     QCOMPARE(batches.at(0).first().toObject().value("glucose_data").toString(), QStringLiteral("2499"));
     QCOMPARE(batches.at(2).last().toObject().value("pet_idx").toString(), QStringLiteral("12"));
     QCOMPARE(batches.at(2).last().toObject().value("glucose_data").toString(), QStringLiteral("0"));
-    QCOMPARE(ImportUpload::request(batches.at(0)).value("cmd").toString(), QStringLiteral("uploadData"));
 
     // A byte bound cuts earlier, but never leaves a reading out.
     ImportSpool big;
     QVERIFY(big.open());
     big.take(QJsonDocument(QJsonObject { { "memo", QString(4000, 'x') } }).toJson(QJsonDocument::Compact));
-    big.take(QJsonDocument(QJsonObject { { "memo", "y" } }).toJson(QJsonDocument::Compact));
+    big.take("{}");
     QVERIFY(big.finish());
     next = 0;
-    QCOMPARE(ImportUpload::nextBatch(big, next, QStringLiteral("1"), 1000, 1000).size(), 1);
-    QCOMPARE(ImportUpload::nextBatch(big, next, QStringLiteral("1"), 1000, 1000).size(), 1);
+    QCOMPARE(ImportUpload::nextBatch(big, next, QStringLiteral("1"), 1000, 1000).readings, 1);
+    const ImportUpload::Batch last = ImportUpload::nextBatch(big, next, QStringLiteral("1"), 1000, 1000);
+    QCOMPARE(last.readings, 1);
+    QCOMPARE(QJsonDocument::fromJson(last.request).object().value("data").toArray().at(0).toObject(),
+        (QJsonObject { { "pet_idx", "1" }, { "memo", QString(4000, 'x') } }));
     QCOMPARE(next, 2);
-    QVERIFY(ImportUpload::nextBatch(big, next, QStringLiteral("1"), 1000, 1000).isEmpty());
+    QCOMPARE(ImportUpload::nextBatch(big, next, QStringLiteral("1"), 1000, 1000).readings, 0);
 }
 
 void TestExchangeFormats::uploadCounts_data()
