@@ -642,8 +642,10 @@ void TestExchangeFlows::importMessages_data()
                                       << qint64(0) << "2 lines were skipped: they could not be read." << 1;
     QTest::newRow("a line split by a comma")
         << "split.csv"
-        << QByteArray("name,species,birthday,sex,\nCoco,Dog,x,Male\ntime,a,b,c,d,memo,\n"
-                      "2024-06-03 08:00:00 ,99,99,N,,fine,\n2024-06-04 08:00:00 ,98,98,N,,a, b,\n")
+        << QByteArray("name,species,birthday,sex,\nCoco,Dog,x,Male\ntime,org_glucose value(mg/dL),glucose "
+                      "value(mg/dL),manual,cs,memo,exercise,meal,insulin_type,insulin_amount,flag_hilo,flag_fasting,"
+                      "flag_nomark,flag_ketone,flag_ext,cloud,flag_meal,breed,\n"
+                      "2024-06-03 08:00:00 ,99,99,N,,fine,,,,,,,,,,,,D,\n2024-06-04 08:00:00 ,98,98,N,,a, b,,,,,,,,,,,,D,\n")
         << qint64(0) << "1 lines were skipped: they could not be read." << 1;
     QTest::newRow("capital suffix") << "UPPER.CSV" << heading + "2024-06-03 08:00:00 ,99,\n" << qint64(0) << ""
                                     << 1;
