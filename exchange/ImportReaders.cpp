@@ -27,6 +27,8 @@ constexpr int kBlockBytes = 256 * 1024;
 // The older layout's reading columns; the export now adds the UTC offset.
 constexpr int kOlderColumns = 18;
 constexpr int kOffsetColumn = 18;
+// Row and column numbers of a workbook beyond any sheet's.
+constexpr int kMaxIndex = 1 << 24;
 
 int number(const QString &text)
 {
@@ -324,6 +326,15 @@ bool allEmpty(const QVector<QByteArray> &fields)
     return true;
 }
 
+// A reading handed on, at that moment.
+void counted(Summary &summary, qint64 moment)
+{
+    ++summary.count;
+    summary.first = summary.dated ? std::min(summary.first, moment) : moment;
+    summary.last = summary.dated ? std::max(summary.last, moment) : moment;
+    summary.dated = true;
+}
+
 // ---- the reading lines and rows of an export ----
 
 // Builds readings from the fields of an export's reading lines (or the cells
@@ -409,10 +420,7 @@ public:
             m_json.add(flags[c - 10], fields.at(c));
         if (!m_sink.take(m_json.finish()))
             return SinkFailed;
-        ++m_summary.count;
-        m_summary.first = m_summary.dated ? std::min(m_summary.first, moment) : moment;
-        m_summary.last = m_summary.dated ? std::max(m_summary.last, moment) : moment;
-        m_summary.dated = true;
+        counted(m_summary, moment);
         return Kept;
     }
 
@@ -453,6 +461,9 @@ private:
             return offsets.earlier;
         if (m_repeatedSeen.contains(w))
             return offsets.later;
+        // A file holds a handful of such times; this bounds what a made-up one costs.
+        if (m_repeatedSeen.size() >= 100000)
+            m_repeatedSeen.clear();
         m_repeatedSeen.insert(w);
         return offsets.earlier;
     }
@@ -535,12 +546,10 @@ public:
                 continue;
             }
             if (parsed == Long) {
-                m_recordLine = m_line;
                 m_skipLine = true;
                 return TooLong;
             }
             const int bad = TextBytes::firstNonText(m_buf.constData() + m_pos, end - m_pos);
-            m_recordLine = m_line;
             if (bad >= 0) {
                 m_damagedLine = m_line + lineEnds(m_buf.constData() + m_pos, bad);
                 return Damaged;
@@ -551,9 +560,7 @@ public:
         }
     }
 
-    int recordLine() const { return m_recordLine; }
     int damagedLine() const { return m_damagedLine; }
-    qint64 bytesRead() const { return m_read; }
 
 private:
     enum Parse { Done, NeedMore, Long };
@@ -683,7 +690,6 @@ private:
     bool m_failed = false;
     bool m_skipLine = false;
     int m_line = 1;
-    int m_recordLine = 0;
     int m_damagedLine = 0;
     qint64 m_read = 0;
 };
@@ -843,10 +849,7 @@ public:
         }
         if (!m_sink.take(QJsonDocument(o).toJson(QJsonDocument::Compact)))
             return false;
-        ++m_summary.count;
-        m_summary.first = m_summary.dated ? std::min(m_summary.first, moment) : moment;
-        m_summary.last = m_summary.dated ? std::max(m_summary.last, moment) : moment;
-        m_summary.dated = true;
+        counted(m_summary, moment);
         return true;
     }
 
@@ -1023,10 +1026,10 @@ private:
         return value;
     }
 
-    // The same as a positive number; 0 when absent.
+    // The same as a positive number, at most a few million rows or columns; 0 when absent.
     template <int N> int number(const char (&name)[N]) const
     {
-        return std::max(0, attributeText(name).trimmed().toInt());
+        return std::min(std::max(0, attributeText(name).trimmed().toInt()), kMaxIndex);
     }
 
     bool startElement()
@@ -1046,15 +1049,18 @@ private:
         } else if (parent == Table && isOurs("Row")) {
             kind = Row;
             const int index = number("Index");
-            m_row = index > 0 ? index : m_row + 1;
+            m_row = index > 0 ? index : std::min(m_row + 1, kMaxIndex);
             m_cells.clear();
             m_dateTimeCells.clear();
             m_column = 0;
             m_rowTooLong = false;
+            const QByteArray &ns = m_xml.defaultNamespace();
+            if ((ns.isEmpty() || ns == kSpreadsheetNs) && m_xml.takeStringCells(&m_cells))
+                return rowEnded(); // read whole, end tag included
         } else if (parent == Row && isOurs("Cell")) {
             kind = Cell;
             const int index = number("Index");
-            m_column = index > 0 ? index : m_column + 1;
+            m_column = index > 0 ? index : std::min(m_column + 1, kMaxIndex);
             m_mergeAcross = number("MergeAcross");
             m_cellText.clear();
             m_cellHasData = false;
@@ -1093,7 +1099,7 @@ private:
                         m_dateTimeCells.append(m_column - 1);
                 }
             }
-            m_column = std::min(m_column + m_mergeAcross, 1 << 20);
+            m_column = std::min(m_column + m_mergeAcross, kMaxIndex);
             return true;
         case Row:
             return rowEnded();
@@ -1367,22 +1373,27 @@ Summary readXls(QIODevice &file, Sink &sink, const Control &control)
     return WorkbookReader(file, sink, control).read();
 }
 
-Result readCsv(const QByteArray &bytes)
+namespace {
+
+Result readBytes(const QByteArray &bytes, Summary (*read)(QIODevice &, Sink &, const Control &))
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     Collector collector;
-    return collected(readCsv(buffer, collector), collector);
+    return collected(read(buffer, collector, Control()), collector);
+}
+
+} // namespace
+
+Result readCsv(const QByteArray &bytes)
+{
+    return readBytes(bytes, readCsv);
 }
 
 Result readXls(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    Collector collector;
-    return collected(readXls(buffer, collector), collector);
+    return readBytes(bytes, readXls);
 }
 
 Result readDiary(const QStringList &lines)

@@ -521,6 +521,72 @@ bool XmlPullReader::attribute(const QByteArray &namespaceUri, const char *localN
     return false;
 }
 
+bool XmlPullReader::prefixNamespace(const QByteArray &prefix, QByteArray *uri) const
+{
+    const QByteArray *bound = lookup(prefix.constData(), prefix.size());
+    if (bound)
+        *uri = *bound;
+    return bound != nullptr;
+}
+
+bool XmlPullReader::takeStringCells(QVector<QByteArray> *cells)
+{
+    static const char cellStart[] = "<Cell><Data ss:Type=\"String\">";
+    static const char cellEnd[] = "</Data></Cell>";
+    const int startSize = int(sizeof cellStart) - 1, endSize = int(sizeof cellEnd) - 1;
+    if (m_pendingEnd || m_closePending || m_open.isEmpty() || !lookup("ss", 2))
+        return false;
+    const Open &row = m_open.last();
+    m_tokenStart = m_pos;
+    cells->clear();
+    int p = m_pos;
+    while (true) {
+        if (m_buf.size() - p < startSize + endSize + row.nameSize + 3) {
+            if (m_eof || m_buf.size() - m_tokenStart > kMaxTokenBytes)
+                return false;
+            const int offset = p - m_pos;
+            if (!fill())
+                return false;
+            p = m_pos + offset;
+            continue;
+        }
+        const char *b = m_buf.constData();
+        if (b[p] == '<' && b[p + 1] == '/') {
+            if (std::memcmp(b + p + 2, m_names.constData() + row.nameStart, size_t(row.nameSize)) != 0
+                || b[p + 2 + row.nameSize] != '>')
+                return false;
+            setName(m_names.constData() + row.nameStart, row.nameSize);
+            m_pos = p + 3 + row.nameSize;
+            m_closePending = true;
+            return true;
+        }
+        if (std::memcmp(b + p, cellStart, size_t(startSize)) != 0)
+            return false;
+        const int textStart = p + startSize;
+        const void *lt = std::memchr(b + textStart, '<', size_t(m_buf.size() - textStart));
+        if (!lt || m_buf.size() - int(static_cast<const char *>(lt) - b) < endSize) {
+            if (m_eof || m_buf.size() - m_tokenStart > kMaxTokenBytes)
+                return false;
+            const int offset = p - m_pos;
+            if (!fill())
+                return false;
+            p = m_pos + offset;
+            continue;
+        }
+        const int textEnd = int(static_cast<const char *>(lt) - b);
+        if (std::memcmp(b + textEnd, cellEnd, size_t(endSize)) != 0)
+            return false;
+        const char *text = nullptr;
+        int size = 0;
+        m_scratch.resize(0);
+        m_scratch.reserve(textEnd - textStart);
+        if (!decode(b + textStart, textEnd - textStart, false, &text, &size))
+            return false;
+        cells->append(QByteArray(text, size));
+        p = textEnd + endSize;
+    }
+}
+
 void XmlPullReader::forEachAttribute(
     const std::function<void(const QByteArray &ns, const QByteArray &local, const QByteArray &value)> &f) const
 {

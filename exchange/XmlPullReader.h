@@ -48,6 +48,18 @@ public:
     const char *text() const { return m_textData; }
     int textSize() const { return m_textSize; }
 
+    // A shortcut for the export's own rows, which make up nearly all of a
+    // large workbook. Right after a start element whose content is, exactly
+    // as the export writes it, only <Cell><Data ss:Type="String">text</Data>
+    // </Cell> children and then its end tag: hands on the texts in order and
+    // moves past the end tag as if each token had been read. Otherwise reads
+    // nothing and answers false.
+    bool takeStringCells(QVector<QByteArray> *cells);
+    // The namespace that names without a prefix are in here.
+    const QByteArray &defaultNamespace() const { return *lookup("", 0); }
+    // The namespace a prefix is bound to here; false when it is bound to none.
+    bool prefixNamespace(const QByteArray &prefix, QByteArray *uri) const;
+
     Failure failure() const { return m_failure; }
     // The line of the current token, or of the failure, from 1.
     int lineNumber() const;

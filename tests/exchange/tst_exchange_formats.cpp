@@ -102,7 +102,7 @@ private:
 
 Result readFile(const QString &name)
 {
-    const QByteArray bytes = readAll(dataPath(name));
+    const QByteArray bytes = readAll(QFileInfo(name).isAbsolute() ? name : dataPath(name));
     return name.endsWith(QLatin1String(".csv")) ? ImportReaders::readCsv(bytes) : ImportReaders::readXls(bytes);
 }
 
@@ -144,6 +144,8 @@ private slots:
     void workbooks();
     void xmlReader_data();
     void xmlReader();
+    void largeFilesReadBack_data();
+    void largeFilesReadBack();
     void headingComesFirst_data();
     void headingComesFirst();
     void csvReadingColumns();
@@ -877,6 +879,27 @@ void TestExchangeFormats::xmlReader_data()
     QTest::newRow("a declared Latin-1 encoding")
         << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xe9</r>") << true;
     QTest::newRow("the xml prefix") << QByteArray("<r xml:space=\"preserve\"> </r>") << true;
+    const QByteArray rows
+        = "<Row><Cell><Data ss:Type=\"String\">a &amp; b&#13;</Data></Cell><Cell><Data ss:Type=\"String\"></Data>"
+          "</Cell></Row><Row><Cell><Data ss:Type=\"String\">x</Data></Cell> </Row><Row ss:Index=\"9\"><Cell>"
+          "<Data ss:Type=\"String\">y</Data></Cell></Row><Row></Row>";
+    QTest::newRow("rows as the export writes them, and others")
+        << "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Table>"
+            + rows + "</Table></Workbook>"
+        << true;
+    QTest::newRow("rows whose prefix means something else")
+        << "<Workbook xmlns=\"urn:x\" xmlns:ss=\"urn:y\"><Table>" + rows + "</Table></Workbook>" << true;
+    QTest::newRow("a row of the export's shape with a reference to nothing")
+        << QByteArray("<Workbook xmlns:ss=\"urn:y\"><Row><Cell><Data ss:Type=\"String\">&x;</Data></Cell></Row>"
+                      "</Workbook>")
+        << false;
+    QTest::newRow("a row of the export's shape with its prefix bound to nothing")
+        << QByteArray("<Workbook><Row><Cell><Data ss:Type=\"String\">a</Data></Cell></Row></Workbook>") << false;
+    QTest::newRow("a row of the export's shape closed by another tag")
+        << QByteArray("<Workbook xmlns:ss=\"urn:y\"><Row><Cell><Data ss:Type=\"String\">a</Data></Cell></Rox>"
+                      "</Workbook>")
+        << false;
     QTest::newRow("document type") << QByteArray("<!DOCTYPE r><r/>") << false;
     QTest::newRow("crossed tags") << QByteArray("<a><b></a></b>") << false;
     QTest::newRow("prefix bound to nothing") << QByteArray("<a:b/>") << false;
@@ -898,13 +921,59 @@ void TestExchangeFormats::xmlReader()
 {
     QFETCH(QByteArray, document);
     QFETCH(bool, wellFormed);
-    bool generalOk = false, oursOk = false;
+    bool generalOk = false, oursOk = false, stepwiseOk = false;
     const QStringList expected = XmlEvents::general(document, &generalOk);
     const QStringList events = XmlEvents::ours(document, &oursOk);
+    const QStringList stepwise = XmlEvents::ours(document, &stepwiseOk, false);
     QCOMPARE(generalOk, wellFormed);
     QCOMPARE(oursOk, wellFormed);
-    if (wellFormed)
+    QCOMPARE(stepwiseOk, wellFormed);
+    if (wellFormed) {
         QCOMPARE(events, expected);
+        QCOMPARE(stepwise, expected);
+    }
+}
+
+void TestExchangeFormats::largeFilesReadBack_data()
+{
+    QTest::addColumn<bool>("csv");
+    QTest::newRow("csv") << true;
+    QTest::newRow("xls") << false;
+}
+
+// Files of many blocks read back reading by reading, whatever falls on a block's edge.
+void TestExchangeFormats::largeFilesReadBack()
+{
+    QFETCH(bool, csv);
+    const QStringList memos { "fish & rice <2 cups>", "line\nbreak", "carriage\rreturn", "산책 후", "=1+1",
+        "\"quoted\", comma", QString(3000, QLatin1Char('m')), "", "'apostrophe" };
+    QJsonObject reply;
+    const int count = 3000;
+    reply.insert("glucose", QJsonObject { { "count", QString::number(count) } });
+    const QDateTime start(QDate(2024, 10, 27), QTime(3, 0), Qt::OffsetFromUTC, 3600);
+    for (int i = 0; i < count; ++i) {
+        reply.insert(QStringLiteral("glucose%1").arg(i),
+            QJsonObject { { "time", start.addSecs(-qint64(i) * 600).toString(Qt::ISODate) },
+                { "glucose_data", QString::number(40 + i % 500) }, { "memo", memos.at(i % memos.size()) },
+                { "breed", "D" } });
+    }
+    const QString path = m_dir.filePath(csv ? "large.csv" : "large.xls");
+    const SettingsSnapshot settings(QStringLiteral("mg/dL"), QString(), QString());
+    QCOMPARE(int(csv ? ExportFormat::writeCsv(path, reply, m_pet, settings)
+                     : ExportFormat::writeXls(path, reply, m_pet, settings)),
+        int(ExportFormat::WriteStatus::Written));
+    QVERIFY(QFileInfo(path).size() > 1 << 20);
+    const Result r = readFile(path);
+    QCOMPARE(r.status, Status::Read);
+    QCOMPARE(r.skipped, 0);
+    QCOMPARE(r.readings.size(), count);
+    for (int i = 0; i < count; ++i) {
+        const QJsonObject sent = ExportFormat::readingAt(reply, count - 1 - i);
+        const QJsonObject back = r.readings.at(i).toObject();
+        QCOMPARE(field(back, "memo"), field(sent, "memo"));
+        QCOMPARE(field(back, "time"), field(sent, "time"));
+        QCOMPARE(field(back, "glucose_data"), field(sent, "glucose_data"));
+    }
 }
 
 void TestExchangeFormats::headingComesFirst_data()

@@ -73,8 +73,10 @@ inline QStringList general(const QByteArray &document, bool *ok)
     return events;
 }
 
-// ok is false when the import's reader refuses the document.
-inline QStringList ours(const QByteArray &document, bool *ok)
+// ok is false when the import's reader refuses the document. With shortcut,
+// every element is first offered to the reader's shortcut for rows, whose
+// cells then count as the tokens they stand for.
+inline QStringList ours(const QByteArray &document, bool *ok, bool shortcut = true)
 {
     QByteArray bytes = document;
     QBuffer buffer(&bytes);
@@ -95,7 +97,23 @@ inline QStringList ours(const QByteArray &document, bool *ok)
             xml.forEachAttribute([&](const QByteArray &ns, const QByteArray &local, const QByteArray &value) {
                 attributes << attribute(QString::fromUtf8(ns), QString::fromUtf8(local), QString::fromUtf8(value));
             });
-            events << startTag(QString::fromUtf8(xml.namespaceUri()), QString::fromUtf8(xml.localName()), attributes);
+            const QString ns = QString::fromUtf8(xml.namespaceUri()), name = QString::fromUtf8(xml.localName());
+            events << startTag(ns, name, attributes);
+            QVector<QByteArray> cells;
+            const QString inner = QString::fromUtf8(xml.defaultNamespace());
+            QByteArray ss;
+            if (shortcut && xml.prefixNamespace("ss", &ss) && xml.takeStringCells(&cells)) {
+                for (const QByteArray &cell : qAsConst(cells)) {
+                    events << startTag(inner, QStringLiteral("Cell"), {})
+                           << startTag(inner, QStringLiteral("Data"),
+                                  { attribute(QString::fromUtf8(ss), QStringLiteral("Type"), QStringLiteral("String")) });
+                    if (!cell.isEmpty())
+                        events << QLatin1Char('"') + QString::fromUtf8(cell) + QLatin1Char('"');
+                    events << QStringLiteral("</{") + inner + QStringLiteral("}Data>")
+                           << QStringLiteral("</{") + inner + QStringLiteral("}Cell>");
+                }
+                events << QStringLiteral("</{") + ns + QLatin1Char('}') + name + QLatin1Char('>');
+            }
             break;
         }
         case XmlPullReader::EndElement:
