@@ -3,6 +3,10 @@
 #include "ReportDialog.h"
 #include "platform/SendMail.h"
 
+#include <QPointer>
+
+class UIAlertView;
+
 // The mail dialog: the chosen reports of the current pet as one PDF in a
 // private folder of the user, handed to the default mail client.
 class MailDialogView : public ReportDialog {
@@ -14,6 +18,8 @@ public:
 
     // Where the PDF goes; tests point it elsewhere.
     static void setMailFolder(const QString &folder);
+    // The PDF of the last run, also when no mail client took it.
+    QString pdfPath() const { return m_pdfPath; }
 
 signals:
     void sendMailComplete(SendMail::SendMailResult result);
@@ -24,4 +30,8 @@ public slots:
 
 protected:
     void startReport() override;
+
+private:
+    QPointer<UIAlertView> m_progress;
+    QString m_pdfPath;
 };
