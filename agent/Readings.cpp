@@ -172,29 +172,55 @@ bool plausibleValue(double value, bool ketone)
     return ketone ? value >= 0 && value <= kMaxGlucoseMgdl : value > 0 && value <= kMaxGlucoseMgdl;
 }
 
-// Builds a reading from request keys (Params or FlatObject); false when it
+// Why a sent reading is not stored; the texts travel in the upload reply.
+enum class Refusal { None, Form, Pet, Unit, Value, Time };
+
+const char *refusalCode(Refusal r)
+{
+    switch (r) {
+    case Refusal::Form:
+        return "form";
+    case Refusal::Pet:
+        return "pet";
+    case Refusal::Unit:
+        return "unit";
+    case Refusal::Value:
+        return "value";
+    case Refusal::Time:
+        return "time";
+    case Refusal::None:
+        break;
+    }
+    return "";
+}
+
+// Builds a reading from request keys (Params or FlatObject); says why it
 // cannot be stored.
-template <typename Keys> bool readReading(const Keys &p, NewReading *r)
+template <typename Keys> Refusal readReading(const Keys &p, NewReading *r)
 {
     Unit unit;
     if (!parseUnit(p.text("glucose_unit"), &unit))
-        return false;
+        return Refusal::Unit;
     for (int i = 0; i < kTextFieldCount; ++i)
         r->fields[i] = p.utf8(kTextFields[i].data()); // the names are literals, so terminated
     r->ketone = r->fields[textField("flag_ketone")] == "kt";
     double v = 0;
     if (!parseNumber(p.text("glucose_data"), &v))
-        return false;
+        return Refusal::Value;
     // Ketone readings are kept as the meter gave them, whatever unit is named.
     r->value = r->ketone ? v : std::round(toMgdl(v, unit));
-    if (!plausibleValue(r->value, r->ketone))
-        return false;
+    // A meter's Hi or Lo mark says what the reading is; the number beside it
+    // (0xFFFF on some meters) is kept as sent and never shown.
+    const std::string &hilo = r->fields[textField("flag_hilo")];
+    const bool marked = !r->ketone && r->fields[textField("manual")] != "Y" && (hilo == "Hi" || hilo == "Lo");
+    if (!marked && !plausibleValue(r->value, r->ketone))
+        return Refusal::Value;
 
     const QString time = p.text("time").trimmed();
     const QString ddate = p.text("dDate").trimmed();
     if (!time.isEmpty()) {
         if (!parseIsoDateTime(time, &r->wall))
-            return false;
+            return Refusal::Time;
         r->time = time.toStdString();
         r->ddate = r->wall.msecsSinceEpoch();
         if (!ddate.isEmpty()) {
@@ -202,18 +228,18 @@ template <typename Keys> bool readReading(const Keys &p, NewReading *r)
             bool ok = false;
             const qint64 sent = ddate.toLongLong(&ok);
             if (!ok || std::llabs(sent - r->ddate) >= 1000)
-                return false;
+                return Refusal::Time;
             r->ddate = sent;
         }
-        return true;
+        return Refusal::None;
     }
     bool ok = false;
     r->ddate = ddate.toLongLong(&ok);
     if (!ok)
-        return false;
+        return Refusal::Time;
     const QString derived = isoLocal(r->ddate);
     r->time = derived.toStdString();
-    return parseIsoDateTime(derived, &r->wall);
+    return parseIsoDateTime(derived, &r->wall) ? Refusal::None : Refusal::Time;
 }
 
 qint64 floorSeconds(qint64 ms)
@@ -618,9 +644,16 @@ void appendReading(std::string &out, int n, const Statement &st, const Seen &see
     w.bytes(slot, 2);
     w.lit("\",\"workday\":\"");
     w.bytes(wday >= 1 && wday <= 5 ? "Y" : "N", 1);
-    w.columns(t,
-        { { "flag_cs", cFlagCs }, { "flag_meal", cFlagMeal }, { "flag_hilo", cFlagHilo },
-            { "flag_fasting", cFlagFasting }, { "flag_nomark", cFlagNomark }, { "flag_ketone", cFlagKetone } });
+    w.columns(t, { { "flag_cs", cFlagCs }, { "flag_meal", cFlagMeal } });
+    w.lit("\",\"flag_hilo\":\"");
+    if (style == Style::Numbers) {
+        // What the number stands for: 600 and 10 are also the figures of Hi and Lo.
+        if (seen.hi || seen.lo)
+            w.bytes(seen.hi ? "Hi" : "Lo", 2);
+    } else {
+        w.column(t, cFlagHilo);
+    }
+    w.columns(t, { { "flag_fasting", cFlagFasting }, { "flag_nomark", cFlagNomark }, { "flag_ketone", cFlagKetone } });
     if (style == Style::Export)
         w.columns(t, { { "flag_ext", cFlagExt }, { "cloud", cCloud }, { "breed", cBreed } });
     w.lit("\"}");
@@ -818,8 +851,12 @@ QJsonObject statistics(std::vector<Sample> &s, const Query &q)
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 
     o.insert(QStringLiteral("avg"), fmt(mean, q.unit));
-    o.insert(QStringLiteral("max"), maxS->hi ? QStringLiteral("Hi") : fmt(maxS->mgdl, q.unit));
-    o.insert(QStringLiteral("min"), minS->lo ? QStringLiteral("Lo") : fmt(minS->mgdl, q.unit));
+    // A Hi or Lo reading shows as such wherever it is the value shown.
+    auto shown = [&q](const Sample &x) {
+        return x.hi ? QStringLiteral("Hi") : x.lo ? QStringLiteral("Lo") : fmt(x.mgdl, q.unit);
+    };
+    o.insert(QStringLiteral("max"), shown(*maxS));
+    o.insert(QStringLiteral("min"), shown(*minS));
     o.insert(QStringLiteral("above"), QString::number(above));
     o.insert(QStringLiteral("below"), QString::number(below));
     o.insert(QStringLiteral("stddev"), n > 1 ? fmt(sd, q.unit) : QStringLiteral("0"));
@@ -840,7 +877,7 @@ void cmdAddGlucose(Context &c)
 {
     const qint64 pet = requiredPet(c.db, c.params, "re003");
     NewReading r;
-    if (!readReading(c.params, &r))
+    if (readReading(c.params, &r) != Refusal::None)
         fail("re003");
     // Only people add single readings; marked otherwise it would be locked
     // like a meter's (the edit dialog sends "N" for a reading it re-adds).
@@ -854,6 +891,7 @@ void cmdUploadData(Context &c)
     Inserter inserter(c.db);
     QHash<QString, qint64> pets; // pet_idx text → id, 0 when unknown
     int received = 0, added = 0, duplicates = 0, rejected = 0;
+    QJsonObject rejections;
     if (c.dataBegin) {
         JsonStream js(c.dataBegin, c.dataEnd);
         js.take('[');
@@ -894,6 +932,7 @@ void cmdUploadData(Context &c)
                 fail("re003");
 
             NewReading r;
+            Refusal why = usable ? Refusal::None : Refusal::Form;
             qint64 pet = 0;
             if (usable) {
                 const QString petText = object.text("pet_idx");
@@ -905,9 +944,12 @@ void cmdUploadData(Context &c)
                     it = pets.insert(petText, id);
                 }
                 pet = it.value();
+                why = pet == 0 ? Refusal::Pet : readReading(object, &r);
             }
-            if (!usable || pet == 0 || !readReading(object, &r)) {
+            if (why != Refusal::None) {
                 ++rejected;
+                // By position in the sent array, so a sender knows which ones stay unstored.
+                rejections.insert(QString::number(received - 1), QLatin1String(refusalCode(why)));
                 continue;
             }
             if (inserter.insert(pet, r))
@@ -922,7 +964,7 @@ void cmdUploadData(Context &c)
         QJsonObject { { QStringLiteral("received"), QString::number(received) },
             { QStringLiteral("added"), QString::number(added) },
             { QStringLiteral("duplicates"), QString::number(duplicates) },
-            { QStringLiteral("rejected"), QString::number(rejected) } });
+            { QStringLiteral("rejected"), QString::number(rejected) }, { QStringLiteral("rejections"), rejections } });
     if (received > 0 && rejected == received)
         c.code = QStringLiteral("re003");
 }

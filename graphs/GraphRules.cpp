@@ -60,6 +60,14 @@ Band bandOf(double value, double begin, double end)
     return Band::In;
 }
 
+QString readingValueText(const QJsonObject &reading, double value)
+{
+    const QString mark = reading.value(QLatin1String("flag_hilo")).toString();
+    if (mark == QLatin1String("Hi") || mark == QLatin1String("Lo"))
+        return mark;
+    return QString::number(value, 'g', 6);
+}
+
 QString trendPopupColor(double value, double begin, double end)
 {
     return bandColor(bandOf(value, begin, end));

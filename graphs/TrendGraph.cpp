@@ -221,7 +221,8 @@ void TrendGraph::mouseMoved(QPoint pos)
     const QDateTime when = GraphRules::readingDateTime(model->getRecord(i));
     Settings *settings = Settings::instance();
     qDebug() << g << QString::number(g, 'g', 6);
-    pop->set3RowsString(model->getTimeSlotName(i), QString::number(g, 'g', 6), settings->getGlucoseUnit(),
+    pop->set3RowsString(model->getTimeSlotName(i), GraphRules::readingValueText(model->getRecord(i), g),
+        settings->getGlucoseUnit(),
         when.toString(settings->getDateFormat()) + QLatin1Char('\n') + when.toString(settings->getTimeFormat()),
         GraphRules::bandColor(model->bandAt(i)));
     pop->show();

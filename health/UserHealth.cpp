@@ -7,6 +7,7 @@
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "uikit/KitInput.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UICalendarButton.h"
@@ -547,8 +548,10 @@ void UserHealth::fillInsulinNames(int type)
 
 void UserHealth::addInsulinRow(const QString &name, const QString &shown)
 {
-    auto *label = new QLabel(shown);
-    label->setToolTip(name);
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(shown);
+    label->setToolTip(KitInput::plainToolTip(name));
     auto *button = new UIButton(nullptr, false);
     button->setImage(QImage(QStringLiteral(":/images/common/button/delete_normal.png")), 0);
     button->setImage(QImage(QStringLiteral(":/images/common/button/delete_over.png")), 1);

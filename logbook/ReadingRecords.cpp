@@ -43,20 +43,26 @@ GlucoseReading GlucoseReading::fromJson(const QJsonObject &object)
     return reading;
 }
 
+// The value in mg/dL when the reply gave one, else the shown one.
+static double mgdlOr(const QString &mgdl, const QString &shown)
+{
+    return (mgdl.isEmpty() ? shown : mgdl).toDouble();
+}
+
 double GlucoseReading::mgdl() const
 {
-    return (m_mgdl.isEmpty() ? value(QStringLiteral("glucose_data")) : m_mgdl).toDouble();
+    return mgdlOr(m_mgdl, value(QStringLiteral("glucose_data")));
 }
 
 double readingMgdl(const QJsonObject &reading)
 {
-    return GlucoseReading::fromJson(reading).mgdl();
+    return mgdlOr(
+        replyText(reading, QStringLiteral("glucose_mgdl")), replyText(reading, QStringLiteral("glucose_data")));
 }
 
 double targetMgdl(const QJsonObject &health, const QString &key)
 {
-    const QString mgdl = replyText(health, key + QStringLiteral("_mgdl"));
-    return (mgdl.isEmpty() ? replyText(health, key) : mgdl).toDouble();
+    return mgdlOr(replyText(health, key + QStringLiteral("_mgdl")), replyText(health, key));
 }
 
 QJsonObject GlucoseReading::toJson() const

@@ -4,6 +4,7 @@
 #include "app/LocaleNumbers.h"
 #include "app/Settings.h"
 #include "shell/SettingRules.h"
+#include "uikit/KitInput.h"
 #include "uikit/UIButton.h"
 #include "uikit/UiDoubleEdit.h"
 
@@ -27,8 +28,10 @@ void InsulinRowList::addRow(const QString &name, const QString *storedAmount)
 {
     insulinStringList << name;
 
-    auto *label = new QLabel(ManualEntryRules::shortenedName(name, m_look.nameChars));
-    label->setToolTip(name);
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(ManualEntryRules::shortenedName(name, m_look.nameChars));
+    label->setToolTip(KitInput::plainToolTip(name));
     if (m_look.fixedNameWidth) {
         label->setFixedWidth(150);
     } else {

@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "ui_UserInformation.h"
+#include "uikit/KitInput.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiCalendarOnlyButton.h"
@@ -571,7 +572,7 @@ void UserInformation::setPetdata(QJsonObject *result)
         const QString name
             = jsonText(pets.value(QStringLiteral("pet%1").arg(i)).toObject().value(QLatin1String("pet_name")));
         ui->comboBox_petlist->addItem(name);
-        ui->comboBox_petlist->setItemData(i, name, Qt::ToolTipRole);
+        ui->comboBox_petlist->setItemData(i, KitInput::plainToolTip(name), Qt::ToolTipRole);
     }
     ui->comboBox_petlist->setCurrentIndex(vet->currentPetIndex());
 }

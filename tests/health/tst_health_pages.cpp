@@ -3,6 +3,7 @@
 #include "AgentProcess.h"
 #include "AgentProxy.h"
 #include "LocaleText.h"
+#include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/SLObject.h"
@@ -53,6 +54,7 @@ private slots:
     void editsFilterExponents();
     void pressesMarkChanged();
     void storedInsulinsWithoutInsulin();
+    void insulinNamesShowAsText();
     void failedSaveKeepsEdits_data();
     void failedSaveKeepsEdits();
     void healthPetSwitchDuringLoad();
@@ -548,6 +550,21 @@ void TestHealthPages::storedInsulinsWithoutInsulin()
     QCOMPARE(sent("setHealthinfo").at(0).value("insulins").toString(), QString());
     QCOMPARE(sent("setHealthinfo").at(0).value("insulin_starting_period").toString(), QString());
     QCOMPARE(storedHealth(m_pets[0]).value("insulins").toString(), QString());
+}
+
+// Insulin names are the user's text: markup in them shows as typed.
+void TestHealthPages::insulinNamesShowAsText()
+{
+    const QString bold = QStringLiteral("Humulin <b>70/30</b>");
+    const QString picture = QStringLiteral("<img src=\"file:///etc/hostname\">");
+    agent("setHealthinfo",
+        { { "pet_idx", m_pets[0] }, { "is_insulin", "Y" }, { "insulins", bold + QLatin1Char('|') + picture } });
+    UserHealth *page = loadedHealth();
+    QCOMPARE(page->insulinNames(), (QStringList { bold, picture }));
+    QCOMPARE(ShownText::markupLabels(page), QStringList());
+    QCOMPARE(ShownText::toolTip(page->insulinLabels().at(0)->toolTip()), bold);
+    QCOMPARE(ShownText::toolTip(page->insulinLabels().at(1)->toolTip()), picture);
+    snapshot(page, QStringLiteral("insulin_names_as_text"));
 }
 
 void TestHealthPages::failedSaveKeepsEdits_data()
