@@ -760,7 +760,11 @@ void addPeriod(Context &c, const Query &q)
     QString fromTime, toTime, fromMs, toMs;
     if (!q.all) {
         fromTime = isoWithOffset(q.from, q.fromOffset);
-        toTime = isoWithOffset(q.to - 1000, q.toOffset);
+        // The last second before the end, on the clock the end was written
+        // in: where that clock changed at the end (a day without midnight),
+        // the offset before the change, so the text names the day before.
+        const bool sameClock = q.toOffset == localOffsetAt(q.to);
+        toTime = isoWithOffset(q.to - 1000, sameClock ? int(localOffsetAt(q.to - 1000)) : q.toOffset);
         fromMs = QString::number(q.from);
         toMs = QString::number(q.to - 1000);
     } else if (q.pet > 0) {

@@ -174,6 +174,12 @@ void TestAgentZones::dayWithoutMidnight()
         = cmd("getTrendgraph", seed::period(pet, dayStart(QDate(2024, 9, 7)), dayStart(QDate(2024, 9, 8))));
     QCOMPARE(AgentProcess::code(endingThere), QString());
     QCOMPARE(seed::column(endingThere, "time"), QStringList { "2024-09-07T23:30:00-04:00" });
+    QCOMPARE(endingThere.value("period").toObject().value("to_time").toString(),
+        QStringLiteral("2024-09-07T23:59:59-04:00"));
+    QCOMPARE(twoWeeks.value("period").toObject().value("from_time").toString(),
+        QStringLiteral("2024-09-08T01:00:00-03:00"));
+    QCOMPARE(twoWeeks.value("period").toObject().value("to_time").toString(),
+        QStringLiteral("2024-09-21T23:59:59-03:00"));
 }
 
 void TestAgentZones::sameReadingsAfterZoneChange_data()
