@@ -356,8 +356,8 @@ bool parseBound(const QString &text, qint64 *ms, int *offset, WallBound *wall)
         *ms = local.isValid() ? local.toMSecsSinceEpoch() : day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
     }
     *offset = w.hasOffset ? w.offsetSeconds : int(localOffsetAt(*ms));
-    const bool startsDay = msOfDay != 0 && *offset == localOffsetAt(*ms)
-        && day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch() == *ms;
+    const bool startsDay
+        = msOfDay != 0 && *offset == localOffsetAt(*ms) && day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch() == *ms;
     *wall = wallBound(day, startsDay ? 0 : msOfDay);
     return true;
 }

@@ -261,8 +261,8 @@ void ManualinputDialog::on_saveButton_clicked()
     const QDate date = calendarButton->date();
     const int hour = hourSpinbox->valueText().toInt();
     const int minute = minuteSpinbox->valueText().toInt();
-    const bool moved = glucoseData.value(QStringLiteral("idx")).isEmpty()
-        || !sameShownTime(loadedDateTime, date, hour, minute);
+    const bool moved
+        = glucoseData.value(QStringLiteral("idx")).isEmpty() || !sameShownTime(loadedDateTime, date, hour, minute);
     if (const char *key = moved ? timeMessageKey(date, hour, minute) : nullptr) {
         showWarning(tr(key));
         return;

@@ -700,7 +700,8 @@ void TestAgentReadings::periodBounds()
     // The curved graph asks with times of day, to the millisecond.
     const QDateTime justAfter = QDateTime::fromMSecsSinceEpoch(from + 1, Qt::LocalTime);
     const QJsonObject ms = cmd("getTrendgraph",
-        seed::period(pet, localIso(d), justAfter.toOffsetFromUtc(justAfter.offsetFromUtc()).toString(Qt::ISODateWithMs)));
+        seed::period(
+            pet, localIso(d), justAfter.toOffsetFromUtc(justAfter.offsetFromUtc()).toString(Qt::ISODateWithMs)));
     QCOMPARE(seed::column(ms, "dDate"), QStringList { QString::number(from) });
     // A period without readings still echoes its bounds.
     const QJsonObject none

@@ -135,7 +135,9 @@ void TestAgentZones::periodEnds()
     QFETCH(QString, code);
     startIn("America/Santiago");
     const QString pet = seed::addPet(*m_agent, seed::addOwner(*m_agent));
-    const QString now = QDateTime::currentDateTime().toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc()).toString(Qt::ISODate);
+    const QString now = QDateTime::currentDateTime()
+                            .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
+                            .toString(Qt::ISODate);
     QCOMPARE(AgentProcess::code(cmd("addGlucose", seed::reading(pet, "123", now))), QString());
     for (const char *command : kDataCommands) {
         QJsonObject params = period;
@@ -176,10 +178,10 @@ void TestAgentZones::dayWithoutMidnight()
     QCOMPARE(seed::column(endingThere, "time"), QStringList { "2024-09-07T23:30:00-04:00" });
     QCOMPARE(endingThere.value("period").toObject().value("to_time").toString(),
         QStringLiteral("2024-09-07T23:59:59-04:00"));
-    QCOMPARE(twoWeeks.value("period").toObject().value("from_time").toString(),
-        QStringLiteral("2024-09-08T01:00:00-03:00"));
-    QCOMPARE(twoWeeks.value("period").toObject().value("to_time").toString(),
-        QStringLiteral("2024-09-21T23:59:59-03:00"));
+    QCOMPARE(
+        twoWeeks.value("period").toObject().value("from_time").toString(), QStringLiteral("2024-09-08T01:00:00-03:00"));
+    QCOMPARE(
+        twoWeeks.value("period").toObject().value("to_time").toString(), QStringLiteral("2024-09-21T23:59:59-03:00"));
 }
 
 void TestAgentZones::sameReadingsAfterZoneChange_data()
@@ -238,8 +240,8 @@ void TestAgentZones::meterAgainAfterZoneChange()
     auto download = [&](const QString &offsetSummer, const QString &offsetWinter) {
         QJsonArray batch;
         for (int i = 0; i < clock.size(); ++i)
-            batch.append(
-                meterReading(pet, QString::number(90 + i), clock.at(i) + (i < 2 ? offsetSummer : offsetWinter), "SN77"));
+            batch.append(meterReading(
+                pet, QString::number(90 + i), clock.at(i) + (i < 2 ? offsetSummer : offsetWinter), "SN77"));
         return seed::upload(*m_agent, batch).value("upload").toObject();
     };
     QCOMPARE(download("+02:00", "+01:00").value("added").toString(), QStringLiteral("3"));

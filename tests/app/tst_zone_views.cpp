@@ -7,6 +7,7 @@
 #include "AgentProcess.h"
 #include "AgentProxy.h"
 #include "TempSettings.h"
+#include "TestPaths.h"
 #include "app/DayBounds.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -80,6 +81,12 @@ private slots:
 private:
     void settle() { m_proxy.settle(300); }
     static QPointF pointPos(ChartView *view, int series, int index);
+    // A picture to look at, named by the zone the test runs in.
+    void snapshot(QWidget *w, const QString &name)
+    {
+        const QString zone = QString::fromLatin1(m_zone).section(QLatin1Char('/'), -1).toLower();
+        QVERIFY(w->grab().save(TestPaths::artifactDir() + "/zone_views_" + name + '_' + zone + ".png"));
+    }
 
     AgentProcess m_agent;
     AgentProxy m_proxy { m_agent };
@@ -163,6 +170,7 @@ void TestZoneViews::logbookAndDiary()
         shown << cell->form()->dateLabel->text() + ' ' + cell->form()->timeLabel->text();
     }
     QCOMPARE(shown, kShown);
+    snapshot(&diary, QStringLiteral("diary"));
 }
 
 // The points sit at their clock times on the axis, and the pop-up says so.
@@ -198,6 +206,7 @@ void TestZoneViews::trendGraph()
         places[0] = QStringLiteral("2024-09-08 01:00");
     QCOMPARE(placed, places);
     QCOMPARE(popped, kShown);
+    snapshot(&graph, QStringLiteral("trend"));
 }
 
 void TestZoneViews::dailyTrend()

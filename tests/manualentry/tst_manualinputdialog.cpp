@@ -191,7 +191,9 @@ void TestManualinputDialog::timeTheClockSkipsIsNotSaved()
     f.settle();
     QVERIFY(f.sent(QStringLiteral("setGlucose")).isEmpty());
     QVERIFY(!dialog.isNull());
-    QCOMPARE(f.lastBalloon(), QStringLiteral("This time does not exist on that day: the clock skips it when summer time starts. Please choose another time."));
+    QCOMPARE(f.lastBalloon(),
+        QStringLiteral("This time does not exist on that day: the clock skips it when summer time starts. Please "
+                       "choose another time."));
     QVERIFY(done.posts.isEmpty());
     QCOMPARE(storedByIdx(reading.value("idx").toString()), reading);
 
