@@ -6,6 +6,9 @@
 #include <QPointer>
 
 class UIAlertView;
+namespace Ui {
+class MailDialogView;
+}
 
 // The mail dialog: the chosen reports of the current pet as one PDF in a
 // private folder of the user, handed to the default mail client.
@@ -32,6 +35,7 @@ protected:
     void startReport() override;
 
 private:
+    Ui::MailDialogView *ui;
     QPointer<UIAlertView> m_progress;
     QString m_pdfPath;
 };
