@@ -71,8 +71,8 @@ bool SLObject::sendJsonText(const QByteArray &command)
 
 bool SLObject::post(const QByteArray &body)
 {
-    auto *alert = new UIAlertView(3, QColor(Qt::red));
-    alert->showAlert();
+    m_overlay = new UIAlertView(3, QColor(Qt::red));
+    m_overlay->showAlert();
 
     connect(
         &m_manager, &QNetworkAccessManager::finished, this, &SLObject::on_finished_AgentRequest, Qt::UniqueConnection);
@@ -96,6 +96,7 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
     if (m_answered)
         return;
     m_answered = true;
+    const bool overlayOpen = m_overlay && UIAlertView::liveOverlays().contains(m_overlay);
     if (reply->error() != QNetworkReply::NoError) {
         qDebug() << "agent request failed:" << reply->error() << reply->errorString();
         emit executeCmd(nullptr);
@@ -114,6 +115,13 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
             emit executeCmd(&answer);
         }
     }
-    UIAlertView::dismissLast();
+    // Our own overlay, not the newest: that may belong to an operation
+    // started since. A reply slot that closed the newest overlay itself took
+    // ours, so the one it stood for goes in its place. An overlay that went
+    // with its window leaves nothing to close.
+    if (m_overlay && UIAlertView::liveOverlays().contains(m_overlay))
+        m_overlay->onClose();
+    else if (overlayOpen)
+        UIAlertView::dismissLast();
     deleteLater();
 }

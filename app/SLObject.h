@@ -3,12 +3,14 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 
 class QNetworkReply;
+class UIAlertView;
 
 // The one-shot agent client: posts one JSON command to the agent, hands the
 // parsed answer to the connected slots (null when the transfer failed), closes
-// its waiting overlay and deletes itself.
+// its own waiting overlay and deletes itself.
 class SLObject : public QObject {
     Q_OBJECT
 
@@ -38,4 +40,5 @@ private:
 
     QNetworkAccessManager m_manager;
     bool m_answered = false;
+    QPointer<UIAlertView> m_overlay;
 };

@@ -1,5 +1,7 @@
 #include "ExportFormat.h"
 
+#include "app/ReadingTime.h"
+
 #include <QDir>
 #include <QJsonValue>
 #include <QSaveFile>
@@ -143,9 +145,7 @@ QStringList columnHeadings(const QString &unit)
 
 QString dateTimeField(const QJsonObject &reading)
 {
-    QDateTime at = QDateTime::fromString(text(reading, "time"), Qt::ISODate);
-    if (!SettingsSnapshot::isValidDateTime(at))
-        at = SettingsSnapshot::msecsToDateTime(text(reading, "dDate"));
+    const QDateTime at = ReadingTime::recorded(text(reading, "time"), text(reading, "dDate"));
     const QDate d = at.date();
     const QTime t = at.time();
     QString out;

@@ -247,7 +247,7 @@ void CurvedGraph::mouseMoved(QPoint pos)
     auto *line = qobject_cast<QLineSeries *>(chart->series().value(0));
     const QPointF point = line->at(i);
     GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, line), false);
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
+    const QDateTime when = GraphRules::readingDateTime(model->getRecord(i));
     Settings *settings = Settings::instance();
     pop->set3RowsString(model->getTimeSlotName(i), GraphRules::readingValueText(model->getRecord(i), point.y()),
         settings->getGlucoseUnit(),

@@ -1,5 +1,6 @@
 #include "GraphRules.h"
 
+#include "app/ReadingTime.h"
 #include "app/Settings.h"
 
 #include <QtMath>
@@ -14,15 +15,13 @@ double number(const QJsonObject &object, const char *key)
 
 QDateTime readingDateTime(const QJsonObject &reading)
 {
-    const QDateTime time = QDateTime::fromString(reading.value(QLatin1String("time")).toString(), Qt::ISODate);
-    if (Settings::isValidDateTime(time))
-        return time;
-    return Settings::msecsToDateTime(reading.value(QLatin1String("dDate")).toString());
+    return ReadingTime::recorded(
+        reading.value(QLatin1String("time")).toString(), reading.value(QLatin1String("dDate")).toString());
 }
 
 qint64 readingTime(const QJsonObject &reading)
 {
-    return readingDateTime(reading).toMSecsSinceEpoch();
+    return ReadingTime::axisMsecs(readingDateTime(reading));
 }
 
 int timeSlotIndex(const QString &code)

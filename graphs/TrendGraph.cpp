@@ -218,7 +218,7 @@ void TrendGraph::mouseMoved(QPoint pos)
     const QPointF point = line->at(i);
     GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, line), true);
     const double g = point.y();
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
+    const QDateTime when = GraphRules::readingDateTime(model->getRecord(i));
     Settings *settings = Settings::instance();
     qDebug() << g << QString::number(g, 'g', 6);
     pop->set3RowsString(model->getTimeSlotName(i), GraphRules::readingValueText(model->getRecord(i), g),

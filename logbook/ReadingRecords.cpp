@@ -2,6 +2,7 @@
 
 #include "app/DayBounds.h"
 #include "app/NotificationCenter.h"
+#include "app/ReadingTime.h"
 #include "app/Settings.h"
 
 #include <QDebug>
@@ -17,10 +18,7 @@ const QString normalColor = QStringLiteral("#6d3557");
 
 QDate dateOf(const QString &isoText, const QString &msecsText)
 {
-    const QDateTime parsed = QDateTime::fromString(isoText, Qt::ISODate);
-    if (Settings::isValidDateTime(parsed))
-        return parsed.date();
-    return Settings::msecsToDateTime(msecsText).date();
+    return ReadingTime::recorded(isoText, msecsText).date();
 }
 
 } // namespace
@@ -165,10 +163,7 @@ QJsonObject buildReadingCommand(const QString &cmd, const QString &petIdx, const
 
 QDateTime readingDateTime(const GlucoseReading &reading)
 {
-    const QDateTime parsed = QDateTime::fromString(reading.value(QStringLiteral("time")), Qt::ISODate);
-    if (Settings::isValidDateTime(parsed))
-        return parsed;
-    return Settings::msecsToDateTime(reading.value(QStringLiteral("dDate")));
+    return ReadingTime::recorded(reading.value(QStringLiteral("time")), reading.value(QStringLiteral("dDate")));
 }
 
 QDate readingDate(const GlucoseReading &reading)

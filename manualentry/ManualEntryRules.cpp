@@ -1,6 +1,7 @@
 #include "ManualEntryRules.h"
 
 #include "app/LocaleNumbers.h"
+#include "app/ReadingTime.h"
 #include "app/Settings.h"
 
 #include <QJsonArray>
@@ -100,6 +101,11 @@ QString timeText(const QDate &date, int hour, int minute)
     return Settings::textToIsoDateTimeString(formTimeText(date, hour, minute), QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
+const char *timeMessageKey(const QDate &date, int hour, int minute)
+{
+    return timeText(date, hour, minute).isEmpty() ? "MANUALINPUT_TIME_NOT_EXIST_POPUP" : nullptr;
+}
+
 QString dDateText(const QDate &date, int hour, int minute)
 {
     const QDateTime local = QDateTime::fromString(formTimeText(date, hour, minute), QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -108,10 +114,7 @@ QString dDateText(const QDate &date, int hour, int minute)
 
 QDateTime shownDateTime(const QString &time, const QString &dDate)
 {
-    const QDateTime written = QDateTime::fromString(time, Qt::ISODate);
-    if (written.isValid())
-        return written;
-    return Settings::msecsToDateTime(dDate);
+    return ReadingTime::recorded(time, dDate);
 }
 
 bool sameShownTime(const QDateTime &loaded, const QDate &date, int hour, int minute)

@@ -257,6 +257,16 @@ void ManualinputDialog::on_saveButton_clicked()
         showWarning(tr(glucoseMessageKey(check)));
         return;
     }
+    // Moved to a time the clock skips: nothing is sent, so nothing is reported as saved.
+    const QDate date = calendarButton->date();
+    const int hour = hourSpinbox->valueText().toInt();
+    const int minute = minuteSpinbox->valueText().toInt();
+    const bool moved
+        = glucoseData.value(QStringLiteral("idx")).isEmpty() || !sameShownTime(loadedDateTime, date, hour, minute);
+    if (const char *key = moved ? timeMessageKey(date, hour, minute) : nullptr) {
+        showWarning(tr(key));
+        return;
+    }
     setGlucoseinfo();
 }
 

@@ -236,6 +236,11 @@ void Manuallnput::on_saveButton_clicked()
         showWarning(tr("MANUALINPUT_INSULIN_VALUE_INSERT_POPUP"));
         return;
     }
+    if (const char *key = timeMessageKey(
+            calendarButton->date(), hoursTimeSpinBox->valueText().toInt(), minuteTimeSpinBox->valueText().toInt())) {
+        showWarning(tr(key));
+        return;
+    }
     // The form stays as typed until the agent has stored the reading.
     setGlucoseinfo();
 }

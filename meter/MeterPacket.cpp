@@ -232,6 +232,16 @@ QDateTime ReadingRecord::dateTime() const
     return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
 }
 
+QString ReadingRecord::timeText() const
+{
+    const QDateTime at = dateTime();
+    if (!at.isValid())
+        return QString();
+    const QDateTime clock(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+    const int offset = int((clock.toMSecsSinceEpoch() - at.toMSecsSinceEpoch()) / 1000);
+    return QDateTime(clock.date(), clock.time(), Qt::OffsetFromUTC, offset).toString(Qt::ISODate);
+}
+
 bool ReadingRecord::isPlausible(bool marked) const
 {
     return year >= 2000 && dateTime().isValid() && (marked || value <= MaxMeterValue);

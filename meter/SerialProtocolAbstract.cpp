@@ -1,6 +1,5 @@
 #include "meter/SerialProtocolAbstract.h"
 
-#include "app/Settings.h"
 #include "meter/SerialComm.h"
 
 #include <QDebug>
@@ -131,7 +130,7 @@ QJsonObject SerialProtocolAbstract::readingObject(const MeterPacket::ReadingReco
     QJsonObject reading;
     reading.insert("glucose_data", QString::asprintf("%d", record.value));
     reading.insert("dDate", msecs);
-    reading.insert("time", Settings::msecsToIsoDateTimeString(msecs));
+    reading.insert("time", record.timeText());
     reading.insert("manual", m_serialnumber);
     reading.insert("glucose_unit", QStringLiteral("mg/dL"));
     return reading;

@@ -555,6 +555,14 @@ void TestAgentReadings::setGlucoseRules()
         QStringLiteral("sgl60"));
     QCOMPARE(seed::column(cmd("getLogbook1", seed::allData(pet, "asc")), "glucose_data"),
         (QStringList { "150", "120", "130" }));
+    // Asked to move it to a time the sender could not write: refused, not
+    // answered as done with the old time kept.
+    QCOMPARE(AgentProcess::code(cmd("setGlucose",
+                 { { "idx", thirdIdx }, { "glucose_data", "131" }, { "glucose_unit", "mg/dL" }, { "time", "" },
+                     { "dDate", "" } })),
+        QStringLiteral("sgl60"));
+    QCOMPARE(seed::readings(cmd("getLogbook1", seed::allData(pet, "asc")))[2].value("glucose_data").toString(),
+        QStringLiteral("130"));
 }
 
 void TestAgentReadings::delGlucoseRules()
@@ -689,12 +697,12 @@ void TestAgentReadings::periodBounds()
         QCOMPARE(period.value("from_dDate").toString(), QString::number(from));
         QCOMPARE(period.value("to_dDate").toString(), QString::number(to - 1000));
     }
-    // The curved graph asks with times of day; "Z" and other offsets name the same instants.
-    const QDateTime fromUtc = QDateTime::fromMSecsSinceEpoch(from, Qt::UTC);
-    const QJsonObject z = cmd("getTrendgraph",
-        seed::period(pet, fromUtc.toString(Qt::ISODate),
-            QDateTime::fromMSecsSinceEpoch(from + 1, Qt::UTC).toString(Qt::ISODateWithMs)));
-    QCOMPARE(seed::column(z, "dDate"), QStringList { QString::number(from) });
+    // The curved graph asks with times of day, to the millisecond.
+    const QDateTime justAfter = QDateTime::fromMSecsSinceEpoch(from + 1, Qt::LocalTime);
+    const QJsonObject ms = cmd("getTrendgraph",
+        seed::period(
+            pet, localIso(d), justAfter.toOffsetFromUtc(justAfter.offsetFromUtc()).toString(Qt::ISODateWithMs)));
+    QCOMPARE(seed::column(ms, "dDate"), QStringList { QString::number(from) });
     // A period without readings still echoes its bounds.
     const QJsonObject none
         = cmd("getTrendgraph", seed::period(pet, localIso(QDate(2020, 1, 1)), localIso(QDate(2020, 1, 2))));

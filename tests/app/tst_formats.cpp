@@ -2,6 +2,7 @@
 
 #include "TempSettings.h"
 #include "app/DayBounds.h"
+#include "app/ReadingTime.h"
 #include "app/Settings.h"
 
 #include <QtTest>
@@ -263,6 +264,44 @@ private slots:
         QCOMPARE(DayBounds::dayStartText(QDate()), QString());
         // A time that does not exist stays unanswered rather than moved.
         QCOMPARE(Settings::textToIsoDateTimeString("2024-09-08 00:30", "yyyy-MM-dd HH:mm"), QString());
+    }
+
+    // A reading shows the clock time it was recorded with, in any zone; on a
+    // local time axis it sits at that clock time.
+    void recordedTime_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("dDate");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("placed"); // local clock time on the axis, Berlin
+        QTest::newRow("recorded in Seoul") << "2024-05-01T07:15:00+09:00"
+                                           << ""
+                                           << "2024-05-01 07:15"
+                                           << "2024-05-01 07:15";
+        QTest::newRow("recorded in Santiago, late") << "2024-05-01T23:30:00-04:00"
+                                                    << ""
+                                                    << "2024-05-01 23:30"
+                                                    << "2024-05-01 23:30";
+        QTest::newRow("skipped here") << "2024-03-31T02:30:00+09:00"
+                                      << ""
+                                      << "2024-03-31 02:30"
+                                      << "2024-03-31 03:00";
+        QTest::newRow("no time text")
+            << ""
+            << QString::number(QDateTime::fromString("2024-05-01T09:00:00+02:00", Qt::ISODate).toMSecsSinceEpoch())
+            << "2024-05-01 09:00"
+            << "2024-05-01 09:00";
+    }
+    void recordedTime()
+    {
+        QFETCH(QString, time);
+        QFETCH(QString, dDate);
+        QFETCH(QString, shown);
+        QFETCH(QString, placed);
+        setZone("Europe/Berlin");
+        const QDateTime recorded = ReadingTime::recorded(time, dDate);
+        QCOMPARE(recorded.toString("yyyy-MM-dd hh:mm"), shown);
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(ReadingTime::axisMsecs(recorded)).toString("yyyy-MM-dd hh:mm"), placed);
     }
 
     void displayTexts()

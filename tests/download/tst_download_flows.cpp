@@ -100,6 +100,7 @@ private slots:
     void hubOpensDialogOverMainWindow();
     void protocol3StoresCheckedReadings();
     void secondDownloadStoresNothingNew();
+    void downloadAgainAfterZoneChange();
     void protocol2ReachesCompletePage();
     void protocol1ReachesCompletePage();
     void clockIsShownAndSynchronised();
@@ -443,6 +444,55 @@ void tst_DownloadFlows::secondDownloadStoresNothingNew()
         QCOMPARE(stored(m_rex).size(), rex + 1);
         QCOMPARE(stored(m_momo).size(), momo + 1);
     }
+}
+
+// The computer moved from Berlin to Seoul between two downloads of one meter:
+// its clock times now name other instants, yet they are the same readings.
+// One of them lies in the hour Berlin skipped on 31 March (the meter does not
+// follow summer time).
+void tst_DownloadFlows::downloadAgainAfterZoneChange()
+{
+    Meter meter(3);
+    QList<StoredReading> readings;
+    for (const auto &clock : { qMakePair(QDate(2024, 6, 10), QTime(7, 15, 20)),
+             qMakePair(QDate(2024, 3, 31), QTime(2, 30)), qMakePair(QDate(2024, 10, 27), QTime(2, 30)) }) {
+        StoredReading r;
+        r.clockDate = clock.first;
+        r.clockTime = clock.second;
+        r.time = QDateTime(clock.first, clock.second, Qt::UTC);
+        r.value = quint16(101 + readings.size());
+        r.flag = Dog1;
+        readings << r;
+    }
+    meter.engine().add(Protocol3Meter("P3MOVED", readings));
+    const int before = stored(m_rex).size();
+    const QByteArray zone = qgetenv("TZ");
+    for (const char *downloadZone : { "Europe/Berlin", "Asia/Seoul" }) {
+        qputenv("TZ", downloadZone);
+        tzset();
+        clearBalloons();
+        QPointer<DownloadView> dialog = downloadToComplete();
+        QVERIFY(dialog);
+        const QList<GlucosedownloadList *> lists = dialog->resultView()->lists();
+        QCOMPARE(lists.size(), 1);
+        click(lists[0]->header()->checkBox());
+        click(dialog->saveButton());
+        QTRY_COMPARE(lastBalloon(),
+            QString(downloadZone == zone ? "Saved: 3 new, 0 already stored, 0 refused."
+                                         : "Saved: 0 new, 3 already stored, 0 refused."));
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(stored(m_rex).size(), before + 3);
+    }
+    qputenv("TZ", zone);
+    tzset();
+    // Each shows the time its meter wrote (which of the two 02:30 of
+    // 27 October is meant, the meter cannot tell).
+    QStringList clocks;
+    for (const QJsonObject &r : stored(m_rex)) {
+        if (r.value("manual").toString() == QLatin1String("P3MOVED"))
+            clocks << r.value("time").toString().left(19);
+    }
+    QCOMPARE(clocks, (QStringList { "2024-03-31T02:30:00", "2024-06-10T07:15:20", "2024-10-27T02:30:00" }));
 }
 
 void tst_DownloadFlows::protocol2ReachesCompletePage()

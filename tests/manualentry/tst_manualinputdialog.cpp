@@ -27,6 +27,7 @@ private slots:
     void memoOnlySaveKeepsTheTime_data();
     void memoOnlySaveKeepsTheTime();
     void movedReadingLandsInTheNewSlot();
+    void timeTheClockSkipsIsNotSaved();
     void memoThatLooksLikeMarkupStaysText();
     void memoLimits();
     void failedSaveKeepsTheDialog_data();
@@ -173,6 +174,38 @@ void TestManualinputDialog::memoOnlySaveKeepsTheTime()
     QCOMPARE(after.value("time").toString(), reading.value("time").toString());
     QCOMPARE(after.value("dDate").toString(), reading.value("dDate").toString());
     QCOMPARE(after.value("memo").toString(), QStringLiteral("memo only"));
+}
+
+// 02:30 on 31 March does not exist in Berlin: the dialog says so, sends
+// nothing and stays open, instead of closing as if the move was saved.
+void TestManualinputDialog::timeTheClockSkipsIsNotSaved()
+{
+    const QJsonObject reading = storeReading(QStringLiteral("2024-03-30T02:30:00+01:00"));
+    QVERIFY(!reading.isEmpty());
+    QPointer<ManualinputDialog> dialog = open(reading);
+    NotificationRecorder done(QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"));
+    child<QDateEdit>(dialog, "dateEdit")->setDate(QDate(2024, 3, 31));
+    QCOMPARE(dialog->calendarButtonWidget()->date(), QDate(2024, 3, 31));
+    child<UiGlucoseEdit>(dialog, "glucoseValueLineEdit")->setText(QStringLiteral("135"));
+    f.click(dialog->saveButtonWidget());
+    f.settle();
+    QVERIFY(f.sent(QStringLiteral("setGlucose")).isEmpty());
+    QVERIFY(!dialog.isNull());
+    QCOMPARE(f.lastBalloon(),
+        QStringLiteral("This time does not exist on that day: the clock skips it when summer time starts. Please "
+                       "choose another time."));
+    QVERIFY(done.posts.isEmpty());
+    QCOMPARE(storedByIdx(reading.value("idx").toString()), reading);
+
+    // An hour later the clock runs again.
+    dialog->hourSpinboxWidget()->setValue(3);
+    f.click(dialog->saveButtonWidget());
+    f.settle();
+    QCOMPARE(f.sent(QStringLiteral("setGlucose")).size(), 1);
+    QVERIFY(dialog.isNull());
+    const QJsonObject after = storedByIdx(reading.value("idx").toString());
+    QCOMPARE(after.value("time").toString(), QStringLiteral("2024-03-31T03:30:00+02:00"));
+    QCOMPARE(after.value("glucose_data").toString(), QStringLiteral("135"));
 }
 
 void TestManualinputDialog::movedReadingLandsInTheNewSlot()

@@ -29,6 +29,7 @@ private slots:
     void refusedValues_data();
     void refusedValues();
     void duplicateKeepsTheForm();
+    void timeTheClockSkipsIsExplained();
     void agentDownKeepsTypedValues();
     void lateInsulinNamesAreDropped();
     void ownerChangeNeverCarriesTypedReading();
@@ -90,6 +91,19 @@ void TestManuallnput::type(const QDate &date, int hour, int minute, const QStrin
     QTest::keyClicks(glucoseEdit, glucose);
     if (!memo.isEmpty())
         child<QTextEdit>("memoTextEdit")->setPlainText(memo);
+}
+
+// 02:30 on 31 March does not exist in Berlin: said in words, nothing sent,
+// the form kept as typed.
+void TestManuallnput::timeTheClockSkipsIsExplained()
+{
+    type(QDate(2024, 3, 31), 2, 30, QStringLiteral("118"));
+    f.click(m_page->saveButtonWidget());
+    f.settle();
+    QVERIFY(f.sent(QStringLiteral("addGlucose")).isEmpty());
+    QCOMPARE(f.balloonTexts(), QStringList { QStringLiteral("This time does not exist on that day: the clock skips it when summer time starts. Please choose another time.") });
+    QCOMPARE(glucoseText(), QStringLiteral("118"));
+    QCOMPARE(m_page->calendarButtonWidget()->date(), QDate(2024, 3, 31));
 }
 
 void TestManuallnput::addsReadingInEitherUnit_data()
