@@ -368,6 +368,7 @@ public:
         m_columns = std::max(n, kOlderColumns);
         m_withOffsets = n > kOffsetColumn && headings.at(kOffsetColumn) == "utc_offset";
     }
+    bool withOffsets() const { return m_withOffsets; }
 
     Outcome add(const QVector<QByteArray> &fields)
     {
@@ -491,8 +492,9 @@ int lineEnds(const char *p, int n)
     return count;
 }
 
-// A leading apostrophe before "=", "+", "-" or "@" is the export's guard
-// against spreadsheet formulas; one is taken off again.
+// A leading apostrophe before "=", "+", "-" or "@" is the guard today's
+// export puts before text a spreadsheet would take for a formula; one is
+// taken off again. Files without the offset column never had guards.
 QByteArray withoutFormulaGuard(const QByteArray &field)
 {
     int i = 0;
@@ -644,7 +646,7 @@ private:
                 if (closed && (j + 1 == n || endsField(b[j + 1]))) {
                     QByteArray value(b + p + 1, j - p - 1);
                     value.replace("\"\"", "\"");
-                    fields.append(withoutFormulaGuard(value));
+                    fields.append(value);
                     p = j + 1;
                     quoted = true;
                 }
@@ -657,7 +659,7 @@ private:
                     return Long;
                 if (k == n && !m_eof)
                     return NeedMore;
-                fields.append(withoutFormulaGuard(QByteArray::fromRawData(b + p, k - p)));
+                fields.append(QByteArray::fromRawData(b + p, k - p));
                 p = k;
             }
             if (p - m_pos > kMaxRecordBytes)
@@ -1298,7 +1300,7 @@ QList<QStringList> splitCsvRecords(const QByteArray &text)
             break;
         QStringList record;
         for (const QByteArray &f : qAsConst(fields))
-            record << utf8Text(f);
+            record << utf8Text(withoutFormulaGuard(f));
         records << record;
     }
     return records;
@@ -1338,6 +1340,23 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
 
     Summary summary;
     RowBuilder rows(sink, summary);
+    // The pet line waits for the headings, which tell whether fields carry guards.
+    QVector<QByteArray> petFields;
+    bool petRead = false, petTaken = false;
+    const auto takePet = [&](bool guarded) {
+        petTaken = true;
+        if (!petRead)
+            return;
+        if (guarded) {
+            for (QByteArray &f : petFields)
+                f = withoutFormulaGuard(f);
+        }
+        summary.pet.insert(QStringLiteral("user_name"), withoutLineBreaks(fieldText(petFields, 0)));
+        summary.pet.insert(QStringLiteral("species"), fieldText(petFields, 1));
+        summary.pet.insert(QStringLiteral("birthday"), fieldText(petFields, 2));
+        summary.pet.insert(QStringLiteral("sex"), fieldText(petFields, 3));
+        rows.setPetFields(fieldText(petFields, 4), fieldText(petFields, 8));
+    };
     int line = 1;
     while (true) {
         outcome = source.next(fields);
@@ -1345,7 +1364,9 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
             break;
         if (outcome == CsvSource::TooLong) {
             ++line;
-            if (line > 3)
+            if (line == 3)
+                takePet(false);
+            else if (line > 3)
                 ++summary.skipped;
             continue;
         }
@@ -1353,17 +1374,23 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
             return outcomeStatus(outcome);
         ++line;
         if (line == 2) {
-            summary.pet.insert(QStringLiteral("user_name"), withoutLineBreaks(fieldText(fields, 0)));
-            summary.pet.insert(QStringLiteral("species"), fieldText(fields, 1));
-            summary.pet.insert(QStringLiteral("birthday"), fieldText(fields, 2));
-            summary.pet.insert(QStringLiteral("sex"), fieldText(fields, 3));
-            rows.setPetFields(fieldText(fields, 4), fieldText(fields, 8));
+            for (const QByteArray &f : qAsConst(fields))
+                petFields.append(QByteArray(f.constData(), f.size()));
+            petRead = true;
         } else if (line == 3) {
             rows.setHeadings(fields);
-        } else if (rows.add(fields) == RowBuilder::SinkFailed) {
-            return failed(Status::Unreadable);
+            takePet(rows.withOffsets());
+        } else {
+            if (rows.withOffsets()) {
+                for (QByteArray &f : fields)
+                    f = withoutFormulaGuard(f);
+            }
+            if (rows.add(fields) == RowBuilder::SinkFailed)
+                return failed(Status::Unreadable);
         }
     }
+    if (!petTaken)
+        takePet(false);
     summary.status = Status::Read;
     return summary;
 }

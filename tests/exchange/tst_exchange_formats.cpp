@@ -139,6 +139,8 @@ private slots:
     void wrongLinesSkipped();
     void insulinLists_data();
     void insulinLists();
+    void formulaGuards_data();
+    void formulaGuards();
     void malformedCsv_data();
     void malformedCsv();
     void workbooks_data();
@@ -717,6 +719,35 @@ void TestExchangeFormats::insulinLists()
     QCOMPARE(r.readings.size(), 1);
     QCOMPARE(field(r.readings.at(0).toObject(), "insulin_type"), readType);
     QCOMPARE(field(r.readings.at(0).toObject(), "insulin_amount"), readAmount);
+}
+
+void TestExchangeFormats::formulaGuards_data()
+{
+    QTest::addColumn<bool>("today");
+    QTest::addColumn<QByteArray>("written"); // as the pet's name and the memo
+    QTest::addColumn<QString>("read");
+    QTest::newRow("today's guard") << true << QByteArray("'=1+1") << "=1+1";
+    QTest::newRow("today's guard before an apostrophe") << true << QByteArray("''-2") << "'-2";
+    QTest::newRow("today's quoted guard") << true << QByteArray("\"'@a, b\"") << "@a, b";
+    QTest::newRow("today's apostrophe before text") << true << QByteArray("'tis") << "'tis";
+    QTest::newRow("older files had no guards") << false << QByteArray("'=1+1") << "'=1+1";
+    QTest::newRow("older apostrophe before a dash") << false << QByteArray("'-- see vet") << "'-- see vet";
+}
+
+// Only the apostrophe today's export adds goes again.
+void TestExchangeFormats::formulaGuards()
+{
+    QFETCH(bool, today);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, read);
+    const QByteArray headings = kOlderHeadings + (today ? "utc_offset," : "");
+    const QByteArray bytes = "name,species,birthday,sex,\n" + written + ",Dog,2019-03-04,Male\n" + headings
+        + "\n2024-05-01 08:30:05 ,120,120,N,," + written + ",,,,,,,,,,,,D," + (today ? "UTC+09:00," : "") + "\n";
+    const Result r = ImportReaders::readCsv(bytes);
+    QCOMPARE(r.status, Status::Read);
+    QCOMPARE(r.readings.size(), 1);
+    QCOMPARE(field(r.readings.at(0).toObject(), "memo"), read);
+    QCOMPARE(field(r.pet, "user_name"), read);
 }
 
 void TestExchangeFormats::malformedCsv_data()
