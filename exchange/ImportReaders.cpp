@@ -949,6 +949,14 @@ Summary readDiaryStream(QIODevice &file, Sink &sink, const Control &control)
 
 // ---- SpreadsheetML ----
 
+// "HH:mm:ss" at from.
+bool isClockTime(const QByteArray &text, int from)
+{
+    const char *p = text.constData() + from;
+    return text.size() >= from + 8 && digits(p, 2) >= 0 && p[2] == ':' && digits(p + 3, 2) >= 0 && p[5] == ':'
+        && digits(p + 6, 2) >= 0;
+}
+
 class WorkbookReader {
 public:
     WorkbookReader(QIODevice &file, Sink &sink, const Control &control)
@@ -1115,13 +1123,13 @@ private:
     }
 
     // A DateTime cell in the export's own form: "yyyy-MM-dd HH:mm:ss", or the
-    // date alone for a date cell.
+    // date alone for a date cell. Text without a clock time stays as it is.
     void convertDateTimes(bool withTime)
     {
         for (int c : qAsConst(m_dateTimeCells)) {
             QByteArray &cell = m_cells[c];
             const int t = cell.indexOf('T');
-            if (t < 0)
+            if (t < 0 || !isClockTime(cell, t + 1))
                 continue;
             QByteArray time = cell.mid(t + 1, 8);
             cell.truncate(t);

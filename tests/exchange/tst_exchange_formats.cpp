@@ -828,6 +828,11 @@ void TestExchangeFormats::workbooks_data()
               "<Data ss:Type=\"String\">N</Data></Cell><Cell><Data ss:Type=\"String\">merged past cs</Data></Cell>"
               "</Row>")
         << Status::Read << 0 << QStringList { "merged past cs" } << 0;
+    QTest::newRow("a DateTime cell without a time keeps its text")
+        << workbook(xlsHeadRows()
+            + "<Row><Cell><Data ss:Type=\"DateTime\">2024-05-01T08:30:05</Data></Cell><Cell><Data ss:Type=\"Number\">"
+              "120</Data></Cell><Cell ss:Index=\"6\"><Data ss:Type=\"DateTime\">T한국어</Data></Cell></Row>")
+        << Status::Read << 0 << QStringList { "T한국어" } << 0;
     QTest::newRow("elements we do not write")
         << workbook("<Column/><Column ss:Span=\"3\"/>" + xlsHeadRows()
             + "<Row ss:Height=\"12\"><Cell ss:StyleID=\"s1\"><Data ss:Type=\"String\">2024-05-01 08:30:05 </Data>"
