@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray padded = XmlEvents::withLeadingComment(bytes);
         bool paddedOk = false, trickledOk = false;
         const QStringList paddedExpected = XmlEvents::general(padded, &paddedOk);
-        const QStringList trickled = XmlEvents::ours(padded, &trickledOk, true, 1 + int(size % 7));
+        const QStringList trickled = XmlEvents::ours(padded, &trickledOk, true, 1 + int(size % 7) + int(size / 256));
         if (paddedOk && (!trickledOk || trickled != paddedExpected))
             __builtin_trap();
     }
