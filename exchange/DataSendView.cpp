@@ -371,7 +371,8 @@ void DataSendView::reportExportComplete(bool error)
     // The maker is still inside its own signal.
     pdfMaker->deleteLater();
     pdfMaker = nullptr;
-    UIAlertView::dismissLast();
+    if (reportProgress)
+        reportProgress->onClose();
     if (error) {
         showBalloon(PDFMakerModel::outcomeMessage(outcome));
         return;
@@ -383,8 +384,8 @@ void DataSendView::reportExportComplete(bool error)
 
 void DataSendView::startReportExport(int mode)
 {
-    auto *alert = new UIAlertView(UIAlertView::ProgressRing, kProgressColor);
-    alert->showAlert();
+    reportProgress = new UIAlertView(UIAlertView::ProgressRing, kProgressColor);
+    reportProgress->showAlert();
     pdfMaker = new PDFMakerModel(exportPath, PDFMakerModel::AllFlags, mode, this);
     if (periodAllButton->isSelected()) {
         pdfMaker->setDateRange(nullptr, nullptr);
@@ -394,7 +395,7 @@ void DataSendView::startReportExport(int mode)
         pdfMaker->setDateRange(&from, &to);
     }
     pdfMaker->setPetList(petIndexList);
-    connect(pdfMaker, SIGNAL(progress(float)), alert, SLOT(setProgress(float)));
+    connect(pdfMaker, SIGNAL(progress(float)), reportProgress, SLOT(setProgress(float)));
     connect(pdfMaker, SIGNAL(complete(bool)), this, SLOT(exportComplete(bool)));
     pdfMaker->start();
 }
