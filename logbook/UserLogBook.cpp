@@ -35,6 +35,9 @@ UserLogbookTabbarView::UserLogbookTabbarView(QWidget *parent)
     m_tabs->setMinimumSize(m_tabs->sizeHint());
     m_tabs->setMaximumSize(m_tabs->sizeHint());
     m_tabs->setBottomLineVisible(false);
+    // The kit's bar starts on its first tab; this one starts with neither
+    // marked, though the grid is shown, until the user picks one.
+    m_tabs->setCurrentIndex(-1);
     connect(m_tabs, &UITabButtonView::valueChanged, this, &UserLogbookTabbarView::valueChanged);
 
     auto *unit = new QLabel(tr("LOG_BOOK_GLUCOSE_UNIT") + QStringLiteral(":") + Settings::instance()->getGlucoseUnit());

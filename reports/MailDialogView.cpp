@@ -3,6 +3,7 @@
 #include "PDFMakerModel.h"
 #include "app/VetData.h"
 #include "platform/FileSecurity.h"
+#include "ui_MailDialogView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UiHIconTextButton.h"
 
@@ -15,13 +16,18 @@ QString mailFolder;
 
 MailDialogView::MailDialogView(const QDate *from, const QDate *to, int reportIndex, int durationIndex, QWidget *parent)
     : ReportDialog("MailDialogView", "MAIL", from, to, reportIndex, durationIndex, parent)
+    , ui(new Ui::MailDialogView)
 {
-    setupView(QStringLiteral(":/images/report/email_normal.png"), QStringLiteral(":/images/report/email_over.png"),
-        "calendarLayout");
+    ui->setupUi(this);
+    setupView(slotsOf(*ui, ui->calendarLayout), QStringLiteral(":/images/report/email_normal.png"),
+        QStringLiteral(":/images/report/email_over.png"));
     connect(actionButton(), &UiHIconTextButton::onClickedButton, this, &MailDialogView::OnClickedSendMailButton);
 }
 
-MailDialogView::~MailDialogView() = default;
+MailDialogView::~MailDialogView()
+{
+    delete ui;
+}
 
 void MailDialogView::setMailFolder(const QString &folder)
 {

@@ -3,6 +3,10 @@
 #include "ReportDialog.h"
 #include "platform/SendMail.h"
 
+namespace Ui {
+class MailDialogView;
+}
+
 // The mail dialog: the chosen reports of the current pet as one PDF in a
 // private folder of the user, handed to the default mail client.
 class MailDialogView : public ReportDialog {
@@ -24,4 +28,7 @@ public slots:
 
 protected:
     void startReport() override;
+
+private:
+    Ui::MailDialogView *ui;
 };

@@ -2,6 +2,10 @@
 
 #include "ReportPage.h"
 
+namespace Ui {
+class PDFPageRenderView;
+}
+
 // The same report page on a larger form (1190 x 1684 px, content area 1142 px
 // wide). Nothing renders output with it; the page maker uses the small page.
 class PDFPageRenderView : public ReportPage {
@@ -9,4 +13,8 @@ class PDFPageRenderView : public ReportPage {
 
 public:
     explicit PDFPageRenderView(QWidget *parent = nullptr);
+    ~PDFPageRenderView() override;
+
+private:
+    Ui::PDFPageRenderView *ui;
 };

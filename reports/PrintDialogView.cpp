@@ -2,6 +2,7 @@
 
 #include "PDFMakerModel.h"
 #include "ReportRules.h"
+#include "ui_PrintDialogView.h"
 #include "uikit/UiHIconTextButton.h"
 
 #include <QCoreApplication>
@@ -13,13 +14,18 @@
 
 PrintDialogView::PrintDialogView(const QDate *from, const QDate *to, int reportIndex, int durationIndex, QWidget *parent)
     : ReportDialog("PrintDialogView", "PRINT", from, to, reportIndex, durationIndex, parent)
+    , ui(new Ui::PrintDialogView)
 {
-    setupView(QStringLiteral(":/images/report/print_normal.png"), QStringLiteral(":/images/report/print_over.png"),
-        "calenderLayout");
+    ui->setupUi(this);
+    setupView(slotsOf(*ui, ui->calenderLayout), QStringLiteral(":/images/report/print_normal.png"),
+        QStringLiteral(":/images/report/print_over.png"));
     connect(actionButton(), &UiHIconTextButton::onClickedButton, this, &PrintDialogView::OnClickedPrintPushButton);
 }
 
-PrintDialogView::~PrintDialogView() = default;
+PrintDialogView::~PrintDialogView()
+{
+    delete ui;
+}
 
 void PrintDialogView::OnClickedPrintPushButton()
 {

@@ -3,6 +3,9 @@
 #include "ReportDialog.h"
 
 class QPrinter;
+namespace Ui {
+class PrintDialogView;
+}
 
 // The print dialog: the chosen reports of the current pet, laid out and
 // printed through the system print dialog.
@@ -23,6 +26,7 @@ protected:
     void startReport() override;
 
 private:
+    Ui::PrintDialogView *ui;
     // Draws every page; false when the printer could not be started.
     bool printOn(QPrinter *printer);
 };

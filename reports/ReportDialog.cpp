@@ -13,10 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QJsonArray>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,29 +23,6 @@ const int kReportFlags[] = { 0x01, 0x02, 0x04, 0x20, 0x80 };
 const char *const kPeriodKeys[] = { "_1DAYS", "_3DAYS", "_7DAYS", "_14DAYS", "_30DAYS", "_60DAYS", "_90DAYS",
     "_ALL_DATA" };
 const int kAllDataButton = 7;
-
-QWidget *plainWidget(const QString &name, QWidget *parent)
-{
-    auto *w = new QWidget(parent);
-    w->setObjectName(name);
-    return w;
-}
-
-template <typename L> L *layoutOn(QWidget *w, const QString &name, int spacing, const QMargins &margins)
-{
-    auto *l = new L(w);
-    l->setObjectName(name);
-    l->setSpacing(spacing);
-    l->setContentsMargins(margins);
-    return l;
-}
-
-QVBoxLayout *slot(const QString &name)
-{
-    auto *l = new QVBoxLayout;
-    l->setObjectName(name);
-    return l;
-}
 } // namespace
 
 ReportDialog::ReportDialog(const char *context, const char *keyPrefix, const QDate *from, const QDate *to,
@@ -61,10 +35,6 @@ ReportDialog::ReportDialog(const char *context, const char *keyPrefix, const QDa
     , m_reportIndex(reportIndex)
     , m_durationIndex(durationIndex)
 {
-    setObjectName(QString::fromLatin1(context));
-    setFixedSize(510, 500);
-    setWindowTitle(text("_TEXT_TITLE"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
 }
 
 ReportDialog::~ReportDialog()
@@ -83,68 +53,21 @@ int ReportDialog::daysBackForDuration(int position)
     return ReportRules::daysBackForDuration(position);
 }
 
-void ReportDialog::setupView(const QString &normalIcon, const QString &overIcon, const char *calendarSlotName)
+void ReportDialog::setupView(const FormSlots &formSlots, const QString &normalIcon, const QString &overIcon)
 {
-    auto *outer = layoutOn<QVBoxLayout>(this, QStringLiteral("verticalLayout_7"), 0, QMargins());
-    QWidget *frame = plainWidget(QStringLiteral("widget_10"), this);
-    frame->setStyleSheet(QStringLiteral("#widget_10 { border: 5px solid; border-color: #ce93b1; }"));
-    outer->addWidget(frame);
-    auto *frameLayout = layoutOn<QVBoxLayout>(frame, QStringLiteral("verticalLayout"), 0, QMargins(5, 5, 5, 5));
-    QWidget *panel = plainWidget(QStringLiteral("widget"), frame);
-    frameLayout->addWidget(panel);
-    auto *panelLayout = layoutOn<QVBoxLayout>(panel, QStringLiteral("verticalLayout_5"), 10, QMargins(0, 0, 0, 10));
-    const QString captionStyle = QStringLiteral("color: #501c3b;\nfont: bold 17px;");
-
-    QWidget *types = plainWidget(QStringLiteral("widget_4"), panel);
-    types->setFixedHeight(200);
-    panelLayout->addWidget(types);
-    auto *typesLayout = layoutOn<QVBoxLayout>(types, QStringLiteral("verticalLayout_3"), 0, QMargins(10, 10, 10, 0));
-    auto *typeCaption = new QLabel(text("_REPORT_TYPE"), types);
-    typeCaption->setObjectName(QStringLiteral("label_2"));
-    typeCaption->setMaximumHeight(20);
-    typeCaption->setStyleSheet(captionStyle);
-    typesLayout->addWidget(typeCaption);
-    auto *grid = new QGridLayout;
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setHorizontalSpacing(50);
-    auto *centred = new QHBoxLayout;
-    centred->addStretch();
-    centred->addLayout(grid);
-    centred->addStretch();
-    typesLayout->addLayout(centred);
+    setWindowTitle(text("_TEXT_TITLE"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
 
     m_selectAll = new UiCheckBox(text("_SELECT_ALL_DE"), false, true, 0);
-    QVBoxLayout *allSlot = slot(QStringLiteral("checkBoxLayout_all"));
-    allSlot->addWidget(m_selectAll);
-    grid->addLayout(allSlot, 0, 0, 1, 2);
+    formSlots.selectAll->addWidget(m_selectAll);
     connect(m_selectAll, &UiCheckBox::onChecked, this, &ReportDialog::onClickedCheckBoxAll);
-    static const char *const boxSlots[] = { "checkBoxLayout_trend", "checkBoxLayout_average", "checkBoxLayout_daily",
-        "checkBoxLayout_logbook", "checkBoxLayout_diarylist" };
     for (int i = 0; i < 5; ++i) {
         auto *box = new UiCheckBox(text(kReportKeys[i]), false, true, 0);
-        QVBoxLayout *boxSlot = slot(QString::fromLatin1(boxSlots[i]));
-        boxSlot->addWidget(box);
-        grid->addLayout(boxSlot, 1 + i / 2, i % 2);
+        formSlots.reports[i]->addWidget(box);
         connect(box, &UiCheckBox::onChecked, this, &ReportDialog::onClickedReportType);
         m_reportBoxes << box;
     }
 
-    QWidget *separator = plainWidget(QStringLiteral("widget_3"), panel);
-    separator->setFixedHeight(2);
-    separator->setStyleSheet(QStringLiteral("background-image: url(:/images/common/icon/dotline.png);"));
-    panelLayout->addWidget(separator);
-
-    QWidget *period = plainWidget(QStringLiteral("widget_2"), panel);
-    period->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    panelLayout->addWidget(period);
-    auto *periodLayout = layoutOn<QVBoxLayout>(period, QStringLiteral("verticalLayout_2"), 10, QMargins(10, 0, 10, 0));
-    auto *periodCaption = new QLabel(text("_PERIOD"), period);
-    periodCaption->setObjectName(QStringLiteral("label"));
-    periodCaption->setMaximumHeight(20);
-    periodCaption->setStyleSheet(captionStyle);
-    periodLayout->addWidget(periodCaption);
-    QVBoxLayout *calendarSlot = slot(QString::fromLatin1(calendarSlotName));
-    periodLayout->addLayout(calendarSlot);
     m_calendar = new UICalendarFromToView(30);
     m_calendar->setFromDate(*m_from);
     m_calendar->setToDate(*m_to);
@@ -157,42 +80,24 @@ void ReportDialog::setupView(const QString &normalIcon, const QString &overIcon,
         " image: url(:/images/common/icon/calendar_normal.png);}"
         "QPushButton::menu-indicator:hover {image: url(:/images/common/icon/calendar_over.png);}"
         "QPushButton::menu-indicator:pressed {image: url(:/images/common/icon/calendar_over.png);}"));
-    calendarSlot->addWidget(m_calendar);
+    formSlots.calendar->addWidget(m_calendar);
 
-    static const char *const buttonSlots[] = { "pbnBtnLayout1", "pbnBtnLayout3", "pbnBtnLayout7", "pbnBtnLayout14",
-        "pbnBtnLayout30", "pbnBtnLayout60", "pbnBtnLayout90", "pbnBtnLayoutall" };
-    QHBoxLayout *row = nullptr;
     for (int i = 0; i < 8; ++i) {
-        if (i % 4 == 0) {
-            row = new QHBoxLayout;
-            row->setSpacing(0);
-            periodLayout->addLayout(row);
-        } else {
-            row->addSpacing(20);
-        }
         auto *button = new UiHIconTextButton(QStringLiteral(":/images/common/button/period_btn_normal.png"),
             QStringLiteral(":/images/common/button/period_btn_over.png"), false, true);
         // The mail dialog's one-day key is singular.
         button->setText(i == 0 && m_prefix == "MAIL" ? text("_1DAY") : text(kPeriodKeys[i]), 16);
         button->setTextStyleSheet(QStringLiteral("color: #4e5258; font: 16px;"));
         button->setOverTextStyleSheet(QStringLiteral("color: #ffffff; font: 16px;"));
-        QVBoxLayout *buttonSlot = slot(QString::fromLatin1(buttonSlots[i]));
-        buttonSlot->setContentsMargins(-1, -1, -1, i < 4 ? 10 : 5);
-        buttonSlot->addWidget(button);
-        row->addLayout(buttonSlot);
+        formSlots.periods[i]->addWidget(button);
         connect(button, &UiHIconTextButton::onClickedButton, this, &ReportDialog::onClickedDateDuration);
         m_periodButtons << button;
     }
 
-    QWidget *strip = plainWidget(QStringLiteral("widget_7"), panel);
-    panelLayout->addWidget(strip);
-    auto *stripLayout = layoutOn<QHBoxLayout>(strip, QStringLiteral("horizontalLayout"), 0, QMargins());
-    QVBoxLayout *actionSlot = slot(QStringLiteral("verticalLayout_6"));
-    stripLayout->addLayout(actionSlot);
     m_actionButton = new UiHIconTextButton(QStringLiteral(":/images/common/button/button_normal.png"),
         QStringLiteral(":/images/common/button/button_over.png"), true, false);
     m_actionButton->setIcon(normalIcon, overIcon);
-    actionSlot->addWidget(m_actionButton, 0, Qt::AlignHCenter);
+    formSlots.action->addWidget(m_actionButton);
 
     for (UiCheckBox *box : qAsConst(m_reportBoxes))
         box->setChecked(false);

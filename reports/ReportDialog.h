@@ -40,10 +40,32 @@ public slots:
     void checkDataforReport_finished(QJsonObject *data);
 
 protected:
+    // The empty layouts of a dialog's form that receive its widgets.
+    struct FormSlots {
+        QBoxLayout *selectAll;
+        QBoxLayout *reports[5];
+        QBoxLayout *calendar;
+        QBoxLayout *periods[8];
+        QBoxLayout *action;
+    };
+    // Both forms name their slots alike except the calendar's.
+    template <typename Form> static FormSlots slotsOf(const Form &form, QBoxLayout *calendar)
+    {
+        return { form.checkBoxLayout_all,
+            { form.checkBoxLayout_trend, form.checkBoxLayout_average, form.checkBoxLayout_daily,
+                form.checkBoxLayout_logbook, form.checkBoxLayout_diarylist },
+            calendar,
+            { form.pbnBtnLayout1, form.pbnBtnLayout3, form.pbnBtnLayout7, form.pbnBtnLayout14, form.pbnBtnLayout30,
+                form.pbnBtnLayout60, form.pbnBtnLayout90, form.pbnBtnLayoutall },
+            form.verticalLayout_6 };
+    }
+
     // keyPrefix "PRINT" or "MAIL"; context the dialog's class name.
     ReportDialog(const char *context, const char *keyPrefix, const QDate *from, const QDate *to, int reportIndex,
         int durationIndex, QWidget *parent);
-    void setupView(const QString &normalIcon, const QString &overIcon, const char *calendarSlotName);
+    // Runs once the form is built: title, window flags and the widgets the
+    // form's slots receive.
+    void setupView(const FormSlots &formSlots, const QString &normalIcon, const QString &overIcon);
     void checkDataforReport();
     void updateActionButton();
     QString text(const char *key) const;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QMargins>
-#include <QSize>
 #include <QWidget>
 
 class QLabel;
@@ -10,28 +8,12 @@ class QVBoxLayout;
 // An A4-shaped report page that is never shown: a header with the pet and
 // the period, a fixed content area and a footer, rendered onto a printer, a
 // PDF file or a JPG pixmap. It owns whatever sits in its content area. The
-// page classes differ only in their form, handed in as a ReportPage::Form.
+// page classes differ only in their form; each builds its own and hands the
+// widgets it names to finishForm.
 class ReportPage : public QWidget {
     Q_OBJECT
 
 public:
-    struct Form {
-        // Object name, and the translation context of the form texts and the unit line.
-        const char *name;
-        QSize size;
-        bool fixedSize;
-        int spacing;
-        QMargins margins;
-        int logoMinHeight;
-        int logoMaxHeight;
-        Qt::Alignment logoAlignment;
-        int indent;
-        int gapAboveContent;
-        int gapBelowContent;
-        QSize contentMinimum;
-        QSize contentMaximum;
-    };
-
     ~ReportPage() override;
 
     QSize contentSize() const;
@@ -58,12 +40,42 @@ public:
     QLabel *label(const char *objectName) const;
 
 protected:
-    ReportPage(const Form &form, QWidget *parent);
+    // The widgets of a page form that the page styles and fills.
+    struct FormWidgets {
+        QLabel *logoLabel;
+        QLabel *titleLabel;
+        QLabel *categoryLabel;
+        QLabel *glucoseUnitLabel;
+        QLabel *durationLabel;
+        QLabel *nameTitle;
+        QLabel *birthTitle;
+        QLabel *genderTitle;
+        QLabel *insuranceTitle;
+        QLabel *nameLabel;
+        QLabel *birthLabel;
+        QLabel *genderLabel;
+        QLabel *insuranceLabel;
+        QLabel *userLabel;
+        QLabel *pageLabel;
+        QLabel *printedLabel;
+        QWidget *contentView;
+    };
+
+    template <typename Form> static FormWidgets widgetsOf(const Form &form)
+    {
+        return { form.logoLabel, form.titleLabel, form.categoryLabel, form.glucoseUnitLabel, form.durationLabel,
+            form.nameTitle, form.birthTitle, form.genderTitle, form.insuranceTitle, form.nameLabel, form.birthLabel,
+            form.genderLabel, form.insuranceLabel, form.userLabel, form.pageLabel, form.printedLabel,
+            form.contentView };
+    }
+
+    explicit ReportPage(QWidget *parent);
+    // The constructor's steps after the form: style sheets, the content
+    // layout and the unit line, its key looked up in the given context.
+    void finishForm(const FormWidgets &widgets, const char *context);
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QLabel *addLabel(const char *objectName, const QString &style, const QString &text = QString());
-
-    QWidget *contentView = nullptr;
+    FormWidgets w {};
     QVBoxLayout *contentLayout = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "ui_DiarylistTableviewCell.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIIconButton.h"
 #include "uikit/UITabButtonView.h"
 #include "uikit/UITableScrollView.h"
 #include "uikit/UITableView.h"
@@ -106,11 +107,14 @@ private slots:
     void clickOpensTheEditDialog();
     void deletionReloadsTheGridFully();
     void logbookPageTabs();
+    void tabsLookAsChosen();
     void pictures_data();
     void pictures();
 
 private:
     void settle() { m_proxy.settle(300); }
+    // "selected" or "normal" for each of the logbook page's two tabs, as drawn.
+    static QString tabLooks(const UserLogBook &page);
     void selectPet(const QString &petIdx);
     QList<QJsonObject> sent(const QString &cmd) const { return m_proxy.sent(cmd); }
     QString addReading(const QString &pet, const QString &value, const QDate &date, const QTime &time,
@@ -697,6 +701,7 @@ void TestLogbookViews::logbookPageTabs()
     settle();
     QVERIFY(qobject_cast<LogBook1 *>(page.currentPage()));
     QVERIFY(sent("getLogbook1").isEmpty());
+    QCOMPARE(tabLooks(page), QString("normal normal"));
     QCOMPARE(page.tabBar()->findChild<QLabel *>("unitLabel")->text(), QStringLiteral("Glucose Unit:mmol/L"));
     QCOMPARE(page.tabBar()->height(), 45);
 
@@ -727,6 +732,54 @@ void TestLogbookViews::logbookPageTabs()
 
     QTest::mouseClick(page.tabBar()->manualEntryButton, Qt::LeftButton);
     QCOMPARE(manualEntry.count, 1);
+}
+
+QString TestLogbookViews::tabLooks(const UserLogBook &page)
+{
+    QStringList looks;
+    for (int i = 0; i < 2; ++i) {
+        const UIIconButton *tab = page.tabBar()->tabButtons()->button(i);
+        looks << (tab->state() == 1 ? QStringLiteral("selected") : QStringLiteral("normal"));
+    }
+    return looks.join(QLatin1Char(' '));
+}
+
+void TestLogbookViews::tabsLookAsChosen()
+{
+    // The pointer moves and clicks as a user's would, so the tabs see their
+    // enter and leave events too.
+    UserLogBook page;
+    page.resize(1000, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    UITabButtonView *tabs = page.tabBar()->tabButtons();
+    QWidget *away = page.tabBar()->findChild<QLabel *>("unitLabel");
+    QCOMPARE(tabLooks(page), QString("normal normal"));
+    QTest::mouseMove(tabs->button(1));
+    QCOMPARE(tabLooks(page), QString("normal selected"));
+    QTest::mouseMove(away);
+    QCOMPARE(tabLooks(page), QString("normal normal"));
+
+    QTest::mouseMove(tabs->button(1));
+    QTest::mouseClick(tabs->button(1), Qt::LeftButton);
+    settle();
+    QVERIFY(qobject_cast<LogBook2 *>(page.currentPage()));
+    QTest::mouseMove(away);
+    QCOMPARE(tabLooks(page), QString("normal selected"));
+
+    // Back to the grid: only its tab stays marked.
+    QTest::mouseMove(tabs->button(0));
+    QTest::mouseClick(tabs->button(0), Qt::LeftButton);
+    settle();
+    QVERIFY(qobject_cast<LogBook1 *>(page.currentPage()));
+    QTest::mouseMove(away);
+    QCOMPARE(tabLooks(page), QString("selected normal"));
+    page.tabBar()->grab().save(TestPaths::artifactDir() + QStringLiteral("/logbook_tabs_back_to_grid.png"));
+
+    // A new logbook page, as the report screen builds on return, starts unmarked.
+    UserLogBook again;
+    again.show();
+    QCOMPARE(tabLooks(again), QString("normal normal"));
 }
 
 void TestLogbookViews::pictures_data()

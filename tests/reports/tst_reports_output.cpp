@@ -51,6 +51,7 @@ private slots:
     void screenAllDataFollowsReply();
     void pdfRuns_data();
     void pdfRuns();
+    void markupNameShowsAsText();
     void diaryPagination_data();
     void diaryPagination();
     void jpgPages_data();
@@ -91,7 +92,9 @@ private:
     QTranslator m_translator;
     QTemporaryDir m_out;
     QTemporaryDir m_desk;
-    QString m_rex, m_dotted, m_fit, m_over;
+    QString m_rex, m_dotted, m_fit, m_over, m_markup;
+    QString m_markupName;
+    QString m_redPicture;
     int m_rowsPerPage = 0;
     const QDate m_from { 2024, 5, 1 };
     const QDate m_to { 2024, 5, 14 };
@@ -125,6 +128,15 @@ void TestReportsOutput::initTestCase()
     m_dotted = seed::addPet(m_agent, owner, QStringLiteral("../x"), QStringLiteral("Cat"));
     m_fit = seed::addPet(m_agent, owner, QStringLiteral("Fit"));
     m_over = seed::addPet(m_agent, owner, QStringLiteral("Over"));
+    // A name that would be bold and load a picture if a label took it as rich text.
+    QImage red(60, 60, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    // A short path, so that the name stays under the page's 65 characters.
+    m_redPicture = QStringLiteral("/tmp/kanoro_red_%1.png").arg(QCoreApplication::applicationPid());
+    QVERIFY(red.save(m_redPicture));
+    m_markupName = QStringLiteral("<b>Rex</b><img src=\"file://%1\">").arg(m_redPicture);
+    QVERIFY(m_markupName.size() <= 65);
+    m_markup = seed::addPet(m_agent, owner, m_markupName);
     static const int values[] = { 55, 95, 130, 180, 210, 260, 75, 140 };
     static const char *const times[] = { "08:15", "12:30", "20:45" };
     QJsonArray readings;
@@ -135,6 +147,7 @@ void TestReportsOutput::initTestCase()
             readings << seed::reading(m_rex, QString::number(values[k % 8] + d.day()), at,
                 { { "memo", QStringLiteral("note %1").arg(k) } });
             readings << seed::reading(m_dotted, QString::number(values[(k + 3) % 8]), at);
+            readings << seed::reading(m_markup, QString::number(values[(k + 5) % 8]), at);
             ++k;
         }
     }
@@ -164,6 +177,7 @@ void TestReportsOutput::initTestCase()
 
 void TestReportsOutput::cleanupTestCase()
 {
+    QFile::remove(m_redPicture);
     qDeleteAll(UIBalloonAlertView::balloons());
 }
 
@@ -353,6 +367,36 @@ void TestReportsOutput::pdfRuns()
             { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), file.filePath(),
                 TestPaths::artifactDir() + QStringLiteral("/reports_all") });
     }
+}
+
+void TestReportsOutput::markupNameShowsAsText()
+{
+    const QString folder = m_out.filePath(QStringLiteral("markup"));
+    QVERIFY(QDir().mkpath(folder));
+    const Run run = runMaker(folder, 0x2, 1, m_markup);
+    QVERIFY(!run.error);
+    QCOMPARE(run.pdfs.size(), 1);
+    // The font draws "fi" as one ligature.
+    const QString text
+        = tool(QStringLiteral("pdftotext"), { run.pdfs.first(), "-" }).replace(QChar(0xFB01), QStringLiteral("fi"));
+    // Header and footer both show the name as typed.
+    QCOMPARE(text.count(m_markupName), 2);
+    const QString picture = m_out.filePath(QStringLiteral("markup_page"));
+    QProcess::execute(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-singlefile"),
+            run.pdfs.first(), picture });
+    const QImage page(picture + QStringLiteral(".png"));
+    QVERIFY(!page.isNull());
+    page.save(TestPaths::artifactDir() + QStringLiteral("/reports_markup_name.png"));
+    // No part of the red picture the markup names reached the page.
+    int reds = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            reds += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    }
+    QCOMPARE(reds, 0);
 }
 
 void TestReportsOutput::diaryPagination_data()

@@ -1,11 +1,15 @@
 // The report calculations and the report page, without an agent.
 #include "TestPaths.h"
+#include "TranslationTables.h"
 #include "app/Settings.h"
+#include "reports/MailDialogView.h"
 #include "reports/PDFPageRenderView.h"
 #include "reports/PDFPageRenderViewSmall.h"
+#include "reports/PrintDialogView.h"
 #include "reports/ReportRules.h"
 #include "reports/ViewReportMain.h"
 #include "reports/ReportView.h"
+#include "uikit/UiHIconTextButton.h"
 
 #include <QDir>
 #include <QTcpServer>
@@ -33,6 +37,107 @@ public:
         return QString::fromLatin1(context) + QLatin1Char(':') + QString::fromLatin1(sourceText);
     }
 };
+
+QString sizeText(const QSize &size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+QString marginsText(const QMargins &m)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom());
+}
+
+const char *policyText(QSizePolicy::Policy policy)
+{
+    switch (policy) {
+    case QSizePolicy::Fixed:
+        return "Fixed";
+    case QSizePolicy::Minimum:
+        return "Minimum";
+    case QSizePolicy::Preferred:
+        return "Preferred";
+    case QSizePolicy::Expanding:
+        return "Expanding";
+    default:
+        return "other";
+    }
+}
+
+void describeLayout(const QLayout *layout, int depth, const QString &place, QStringList &out);
+
+// One line per widget, layout and spacer of a form, indented by depth:
+// object name, class, and whatever differs from Qt's defaults.
+void describeItem(QLayoutItem *item, int depth, const QString &place, QStringList &out)
+{
+    const QString indent(depth, QLatin1Char(' '));
+    if (const QLayout *layout = item->layout()) {
+        describeLayout(layout, depth, place, out);
+        return;
+    }
+    if (QSpacerItem *spacer = item->spacerItem()) {
+        out << indent + QStringLiteral("spacer ") + sizeText(spacer->sizeHint()) + QLatin1Char(' ')
+                + policyText(spacer->sizePolicy().horizontalPolicy()) + QLatin1Char('/')
+                + policyText(spacer->sizePolicy().verticalPolicy()) + place;
+        return;
+    }
+    const QWidget *w = item->widget();
+    const QByteArray type = w->metaObject()->className();
+    if (type != "QWidget" && type != "QLabel" && type != "QFrame") {
+        // A widget the view put into a slot of its form.
+        out << indent + QString::fromLatin1(type) + place;
+        return;
+    }
+    QString line = indent + w->objectName() + QLatin1Char(' ') + QString::fromLatin1(type) + place;
+    if (w->minimumSize() != QSize(0, 0))
+        line += QStringLiteral(" min=") + sizeText(w->minimumSize());
+    if (w->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
+        line += QStringLiteral(" max=") + sizeText(w->maximumSize());
+    const QSizePolicy policy = w->sizePolicy();
+    // A horizontal line has Qt's own policy for lines.
+    const QSizePolicy usual = type == "QFrame" ? QSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed)
+                                               : QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    if (policy.horizontalPolicy() != usual.horizontalPolicy() || policy.verticalPolicy() != usual.verticalPolicy())
+        line += QStringLiteral(" policy=") + policyText(policy.horizontalPolicy()) + QLatin1Char('/')
+            + policyText(policy.verticalPolicy());
+    if (!w->styleSheet().isEmpty())
+        line += QStringLiteral(" style=\"") + QString(w->styleSheet()).replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+            + QLatin1Char('"');
+    out << line;
+    if (w->layout())
+        describeLayout(w->layout(), depth + 1, QString(), out);
+}
+
+void describeLayout(const QLayout *layout, int depth, const QString &place, QStringList &out)
+{
+    const QString indent(depth, QLatin1Char(' '));
+    QString line = indent + layout->objectName() + QLatin1Char(' ') + layout->metaObject()->className();
+    const auto *grid = qobject_cast<const QGridLayout *>(layout);
+    line += grid ? QStringLiteral(" spacing=%1/%2").arg(grid->horizontalSpacing()).arg(grid->verticalSpacing())
+                 : QStringLiteral(" spacing=%1").arg(layout->spacing());
+    line += QStringLiteral(" margins=") + marginsText(layout->contentsMargins()) + place;
+    out << line;
+    for (int i = 0; i < layout->count(); ++i) {
+        QString place;
+        if (grid) {
+            int row, column, rows, columns;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            place = QStringLiteral(" @%1,%2").arg(row).arg(column);
+            if (columns > 1)
+                place += QStringLiteral(" span=%1").arg(columns);
+        }
+        describeItem(layout->itemAt(i), depth + 1, place, out);
+    }
+}
+
+QStringList formTree(const QWidget *form)
+{
+    QStringList out;
+    out << form->objectName() + QLatin1Char(' ') + sizeText(form->size()) + QStringLiteral(" min=")
+            + sizeText(form->minimumSize()) + QStringLiteral(" max=") + sizeText(form->maximumSize());
+    describeLayout(form->layout(), 1, QString(), out);
+    return out;
+}
 
 QStringList labelTexts(const ReportPage &page)
 {
@@ -64,6 +169,15 @@ private slots:
     void sexAndSpecies_data();
     void sexAndSpecies();
     void rowsStackAboveSpacer();
+    void pageTree_data();
+    void pageTree();
+    void pageFonts();
+    void markupShowsAsText_data();
+    void markupShowsAsText();
+    void dialogTree_data();
+    void dialogTree();
+    void formTexts_data();
+    void formTexts();
     void pageForm_data();
     void pageForm();
     void pagesShowSameTexts_data();
@@ -275,6 +389,321 @@ void TestReportsRules::rowsStackAboveSpacer()
     QVERIFY(second.isNull());
 }
 
+namespace {
+// The page form and the constructor's style sheets; %1 to %8 are the values
+// in which the larger page differs.
+const char kPageTree[] = R"(%1
+ verticalLayout_2 QVBoxLayout spacing=%2 margins=%3
+  logoLabel QLabel min=0x%4 max=16777215x80 style="font: 45px; font-family: "Arial"; font-style: italic; font-weight: bold; color: #501c3b;"
+  titleLabel QLabel style="font: 17px; font-family: "Arial"; color: #501c3b; font-weight: demi-bold;"
+  line QFrame style="color: rgb(142, 83, 119);"
+  horizontalLayout_2 QHBoxLayout spacing=0 margins=0,0,0,0
+   verticalLayout QVBoxLayout spacing=0 margins=0,0,0,0
+    widget_3 QWidget
+     horizontalLayout_4 QHBoxLayout spacing=8 margins=0,0,0,0
+      categoryLabel QLabel min=0x40 style="font: 20px; font-weight: demi-bold;"
+      glucoseUnitLabel QLabel min=0x40 style="font: 12px; font-weight: demi-bold;"
+    widget_2 QWidget
+     horizontalLayout_3 QHBoxLayout spacing=8 margins=0,0,0,0
+      durationLabel QLabel min=0x40 style="font: 16px; font-weight: demi-bold;"
+   gridLayout QGridLayout spacing=0/0 margins=0,0,0,0
+    nameTitle QLabel @0,0 min=200x22 max=100x22 style="font: 12px; font-weight: demi-bold;"
+    nameLabel QLabel @0,1 min=0x22 max=16777215x22 style="font: 12px; font-weight: demi-bold;"
+    birthTitle QLabel @1,0 min=200x22 max=100x22 style="font: 12px; font-weight: demi-bold;"
+    birthLabel QLabel @1,1 min=0x22 max=16777215x22 style="font: 12px; font-weight: demi-bold;"
+    genderTitle QLabel @2,0 min=200x22 max=100x22 style="font: 12px; font-weight: demi-bold;"
+    genderLabel QLabel @2,1 min=0x22 max=16777215x22 style="font: 12px; font-weight: demi-bold;"
+    insuranceTitle QLabel @3,0 min=200x22 max=100x22 style="font: 12px; font-weight: demi-bold;"
+    insuranceLabel QLabel @3,1 min=0x22 max=16777215x22 style="font: 12px; font-weight: demi-bold;"
+  line_2 QFrame style="color: rgb(142, 83, 119);"
+  spacer 20x10 Minimum/Fixed
+  contentView QWidget min=%5 max=%6
+    QVBoxLayout spacing=0 margins=0,0,0,0
+  spacer 20x%7 Minimum/Fixed
+  line_3 QFrame style="color: rgb(142, 83, 119);"
+  widget QWidget
+   horizontalLayout QHBoxLayout spacing=0 margins=0,0,0,0
+    userLabel QLabel min=0x25 max=16777215x25 style="font: 13px; font-weight: demi-bold;"
+    pageLabel QLabel min=0x25 max=16777215x25 style="font: 13px; font-weight: demi-bold;"
+    printedLabel QLabel min=0x25 max=16777215x25 style="font: 13px; font-weight: demi-bold;")";
+} // namespace
+
+void TestReportsRules::pageTree_data()
+{
+    QTest::addColumn<PageMaker>("make");
+    QTest::addColumn<QString>("tree");
+    QTest::newRow("small") << PageMaker([] { return new PDFPageRenderViewSmall; })
+                           << QString::fromUtf8(kPageTree).arg(
+                                  QStringLiteral("PDFPageRenderViewSmall 892x1263 min=892x1263 max=16777215x16777215"),
+                                  QStringLiteral("2"), QStringLiteral("12,20,12,12"), QStringLiteral("50"),
+                                  QStringLiteral("868x1000"), QStringLiteral("868x1000"), QStringLiteral("9"));
+    QTest::newRow("large") << PageMaker([] { return new PDFPageRenderView; })
+                           << QString::fromUtf8(kPageTree).arg(
+                                  QStringLiteral("PDFPageRenderView 1190x1684 min=1190x1684 max=1190x1684"),
+                                  QStringLiteral("4"), QStringLiteral("24,40,24,24"), QStringLiteral("100"),
+                                  QStringLiteral("1142x1340"), QStringLiteral("1142x1320"), QStringLiteral("18"));
+}
+
+void TestReportsRules::pageTree()
+{
+    QFETCH(PageMaker, make);
+    QFETCH(QString, tree);
+    QScopedPointer<ReportPage> page(make());
+    const QStringList shown = formTree(page.data());
+    if (shown.join(QLatin1Char('\n')) != tree)
+        qWarning().noquote() << shown.join(QLatin1Char('\n'));
+    QCOMPARE(shown, tree.split(QLatin1Char('\n')));
+
+    // Laid out, the header's boxes keep their heights and the content area its size.
+    page->show();
+    page->hide();
+    QCOMPARE(page->contentSize(), page->findChild<QWidget *>(QStringLiteral("contentView"))->minimumSize());
+    for (const char *name :
+        { "nameLabel", "birthLabel", "genderLabel", "insuranceLabel", "nameTitle", "insuranceTitle" })
+        QCOMPARE(page->label(name)->height(), 22);
+    for (const char *name : { "userLabel", "pageLabel", "printedLabel" })
+        QCOMPARE(page->label(name)->height(), 25);
+    QVERIFY(page->label("categoryLabel")->height() >= 40);
+}
+
+void TestReportsRules::pageFonts()
+{
+    // The constructor's style sheets win over the form's fonts.
+    PDFPageRenderViewSmall page;
+    page.ensurePolished();
+    const QList<QPair<const char *, int>> sizes = { { "logoLabel", 45 }, { "titleLabel", 17 }, { "categoryLabel", 20 },
+        { "durationLabel", 16 }, { "glucoseUnitLabel", 12 }, { "nameTitle", 12 }, { "nameLabel", 12 },
+        { "userLabel", 13 }, { "printedLabel", 13 } };
+    for (const auto &size : sizes) {
+        QLabel *l = page.label(size.first);
+        l->ensurePolished();
+        QCOMPARE(QFontInfo(l->font()).pixelSize(), size.second);
+    }
+    QLabel *logo = page.label("logoLabel");
+    QVERIFY(logo->font().italic());
+    QCOMPARE(logo->font().weight(), int(QFont::Bold));
+    QCOMPARE(logo->palette().color(QPalette::WindowText), QColor(0x50, 0x1c, 0x3b));
+}
+
+void TestReportsRules::markupShowsAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("bold") << "<b>Rex</b>";
+    QTest::newRow("image") << "<img src=\"file://%1\">";
+    QTest::newRow("link") << "<a href=\"https://example.org\">Rex</a> & <i>Bella</i>";
+}
+
+void TestReportsRules::markupShowsAsText()
+{
+    QFETCH(QString, name);
+    // A file the markup points at, red so that a loaded copy would show.
+    QTemporaryDir dir;
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(dir.filePath(QStringLiteral("red.png"))));
+    name = name.contains(QLatin1String("%1")) ? name.arg(dir.filePath(QStringLiteral("red.png"))) : name;
+
+    PDFPageRenderViewSmall page;
+    page.setPetName(name);
+    page.setCategory(name);
+    page.setDurationText(name);
+    page.setPageNumber(name);
+    page.setPrintTime(name);
+    page.show();
+    page.hide();
+    for (const char *label :
+        { "nameLabel", "userLabel", "categoryLabel", "durationLabel", "pageLabel", "printedLabel" }) {
+        QLabel *l = page.label(label);
+        QCOMPARE(l->textFormat(), Qt::PlainText);
+        QVERIFY2(l->sizeHint().width() >= QFontMetrics(l->font()).horizontalAdvance(l->text()), label);
+    }
+    QImage image(page.size(), QImage::Format_ARGB32);
+    page.render(static_cast<QPaintDevice *>(&image), QPoint(), QRegion(),
+        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    int reds = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            reds += line[x] == qRgba(255, 0, 0, 255);
+    }
+    QCOMPARE(reds, 0);
+    image.save(TestPaths::artifactDir() + QStringLiteral("/reports_page_markup_") + QTest::currentDataTag()
+        + QStringLiteral(".png"));
+}
+
+namespace {
+// A slot layout in the grid shows spacing -1: none is set, and a grid whose
+// two spacings differ passes none on.
+// The report-type area, alike in both forms.
+const char kReportTypeArea[] = R"(      widget_4 QWidget min=0x200 max=16777215x200 policy=Preferred/Expanding
+       verticalLayout_3 QVBoxLayout spacing=0 margins=10,10,10,0
+        label_2 QLabel max=16777215x20 style="color: #501c3b;\nfont: bold 17px;"
+        widget_6 QWidget
+         horizontalLayout_4 QHBoxLayout spacing=0 margins=0,0,0,0
+          spacer 40x20 Preferred/Minimum
+          gridLayout QGridLayout spacing=50/0 margins=0,0,0,0
+           checkBoxLayout_all QVBoxLayout spacing=-1 margins=0,0,0,0 @0,0 span=2
+            UiCheckBox
+           checkBoxLayout_trend QVBoxLayout spacing=-1 margins=0,0,0,0 @1,0
+            UiCheckBox
+           checkBoxLayout_average QVBoxLayout spacing=-1 margins=0,0,0,0 @1,1
+            UiCheckBox
+           checkBoxLayout_daily QVBoxLayout spacing=-1 margins=0,0,0,0 @2,0
+            UiCheckBox
+           checkBoxLayout_logbook QVBoxLayout spacing=-1 margins=0,0,0,0 @2,1
+            UiCheckBox
+           checkBoxLayout_diarylist QVBoxLayout spacing=-1 margins=0,0,0,0 @3,0
+            UiCheckBox
+          spacer 40x20 Preferred/Minimum)";
+
+const char kMailTree[] = R"(MailDialogView 510x500 min=510x500 max=510x500
+ verticalLayout_7 QVBoxLayout spacing=0 margins=0,0,0,0
+  widget_10 QWidget style="border: 5px solid;\nborder-color: #ce93b1;"
+   verticalLayout QVBoxLayout spacing=0 margins=5,5,5,5
+    widget QWidget style="border:0px solid;"
+     verticalLayout_5 QVBoxLayout spacing=10 margins=0,0,0,10
+%3
+      widget_3 QWidget min=0x2 max=16777215x2 style="background-image: url(:/images/common/icon/dotline.png);"
+      widget_2 QWidget policy=Preferred/Expanding
+       verticalLayout_2 QVBoxLayout spacing=10 margins=10,0,10,0
+        label QLabel max=16777215x20 style="color: #501c3b;\nfont: bold 17px;"
+        calendarLayout QVBoxLayout spacing=10 margins=0,0,0,0
+         UICalendarFromToView
+        widget_5 QWidget
+         verticalLayout_4 QVBoxLayout spacing=0 margins=0,0,0,0
+          widget_8 QWidget
+           horizontalLayout_7 QHBoxLayout spacing=0 margins=0,0,0,0
+%1
+          widget_9 QWidget
+           horizontalLayout_3 QHBoxLayout spacing=0 margins=0,0,0,0
+%2
+      widget_7 QWidget
+       horizontalLayout QHBoxLayout spacing=0 margins=0,0,0,0
+        verticalLayout_6 QVBoxLayout spacing=7 margins=0,0,0,0
+         UiHIconTextButton)";
+
+const char kPrintTree[] = R"(PrintDialogView 510x500 min=510x500 max=510x500
+ verticalLayout QVBoxLayout spacing=0 margins=0,0,0,0
+  widget_11 QWidget style="border: 5px solid;\nborder-color: #ce93b1;"
+   verticalLayout_8 QVBoxLayout spacing=0 margins=5,5,5,5
+    widget QWidget style="border:0px solid;\n"
+     verticalLayout_5 QVBoxLayout spacing=10 margins=0,0,0,10
+%3
+      widget_2 QWidget min=0x2 max=16777215x2 style="background-image: url(:/images/common/icon/dotline.png);"
+      widget_10 QWidget policy=Preferred/Expanding
+       verticalLayout_7 QVBoxLayout spacing=10 margins=10,0,10,0
+        label QLabel style="color: #501c3b;\nfont: bold 17px;"
+        calenderLayout QVBoxLayout spacing=10 margins=0,0,0,0
+         UICalendarFromToView
+        widget_3 QWidget
+         verticalLayout_2 QVBoxLayout spacing=10 margins=0,0,0,0
+          widget_5 QWidget
+           verticalLayout_4 QVBoxLayout spacing=0 margins=0,0,0,0
+            widget_8 QWidget
+             horizontalLayout_7 QHBoxLayout spacing=0 margins=0,0,0,0
+%1
+            widget_9 QWidget
+             horizontalLayout_3 QHBoxLayout spacing=0 margins=0,0,0,0
+%2
+      widget_7 QWidget
+       horizontalLayout QHBoxLayout spacing=0 margins=0,0,0,0
+        verticalLayout_6 QVBoxLayout spacing=0 margins=0,0,0,0
+         UiHIconTextButton)";
+
+// One row of four period slots, each holding its button, with fixed gaps.
+QString periodRow(int depth, const QStringList &names, int bottom)
+{
+    const QString indent(depth, QLatin1Char(' '));
+    QStringList lines;
+    for (const QString &name : names) {
+        if (!lines.isEmpty())
+            lines << indent + QStringLiteral("spacer 20x20 Fixed/Minimum");
+        lines << indent + name + QStringLiteral(" QVBoxLayout spacing=0 margins=0,0,0,%1").arg(bottom)
+              << indent + QStringLiteral(" UiHIconTextButton");
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+} // namespace
+
+void TestReportsRules::dialogTree_data()
+{
+    QTest::addColumn<bool>("mail");
+    QTest::addColumn<QString>("tree");
+    const QStringList first = { "pbnBtnLayout1", "pbnBtnLayout3", "pbnBtnLayout7", "pbnBtnLayout14" };
+    const QStringList second = { "pbnBtnLayout30", "pbnBtnLayout60", "pbnBtnLayout90", "pbnBtnLayoutall" };
+    QTest::newRow("mail") << true
+                          << QString::fromUtf8(kMailTree).arg(
+                                 periodRow(12, first, 10), periodRow(12, second, 5), QLatin1String(kReportTypeArea));
+    QTest::newRow("print") << false
+                           << QString::fromUtf8(kPrintTree)
+                                  .arg(periodRow(14, first, 10), periodRow(14, second, 5),
+                                      QLatin1String(kReportTypeArea));
+}
+
+void TestReportsRules::dialogTree()
+{
+    QFETCH(bool, mail);
+    QFETCH(QString, tree);
+    const QDate from(2024, 3, 1), to(2024, 3, 10);
+    QScopedPointer<ReportDialog> dialog(mail ? static_cast<ReportDialog *>(new MailDialogView(&from, &to, 0, 2))
+                                             : new PrintDialogView(&from, &to, 0, 2));
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    const QStringList shown = formTree(dialog.data());
+    if (shown.join(QLatin1Char('\n')) != tree)
+        qWarning().noquote() << shown.join(QLatin1Char('\n'));
+    QCOMPARE(shown, tree.split(QLatin1Char('\n')));
+    QCOMPARE(dialog->windowTitle(), mail ? QStringLiteral("Send Email") : QStringLiteral("Print"));
+
+    // Laid out: the report-type area keeps 200 px, the separator 2 px, and the
+    // period area takes what the action strip leaves.
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
+    QCOMPARE(dialog->size(), QSize(510, 500));
+    QWidget *types = dialog->findChild<QWidget *>(QStringLiteral("widget_4"));
+    QWidget *separator = dialog->findChild<QWidget *>(mail ? QStringLiteral("widget_3") : QStringLiteral("widget_2"));
+    QWidget *period = dialog->findChild<QWidget *>(mail ? QStringLiteral("widget_2") : QStringLiteral("widget_10"));
+    QWidget *strip = dialog->findChild<QWidget *>(QStringLiteral("widget_7"));
+    QCOMPARE(types->height(), 200);
+    QCOMPARE(separator->height(), 2);
+    QCOMPARE(separator->y(), types->geometry().bottom() + 1 + 10);
+    QCOMPARE(period->y(), separator->geometry().bottom() + 1 + 10);
+    QCOMPARE(strip->y(), period->geometry().bottom() + 1 + 10);
+    QCOMPARE(strip->parentWidget()->height() - 10, strip->geometry().bottom() + 1);
+    // Every button of the form lies whole inside the frame.
+    const QRect inside = dialog->rect().marginsRemoved(QMargins(5, 5, 5, 5));
+    for (QWidget *w : dialog->findChildren<UiHIconTextButton *>())
+        QVERIFY2(inside.contains(QRect(w->mapTo(dialog.data(), QPoint()), w->size())), qPrintable(w->objectName()));
+    dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/reports_dialog_") + QTest::currentDataTag()
+        + QStringLiteral(".png"));
+}
+
+void TestReportsRules::formTexts_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("atLeast");
+    QTest::newRow("small page") << "PDFPageRenderViewSmall" << 4;
+    QTest::newRow("large page") << "PDFPageRenderView" << 4;
+    QTest::newRow("print") << "PrintDialogView" << 4;
+    QTest::newRow("mail") << "MailDialogView" << 2;
+}
+
+void TestReportsRules::formTexts()
+{
+    QFETCH(QString, className);
+    QFETCH(int, atLeast);
+    using namespace TranslationTables;
+    const Table english = readTable(TestPaths::source(QStringLiteral("translations/reports_en_US.ts")));
+    const Table korean = readTable(TestPaths::source(QStringLiteral("translations/reports_ko_KR.ts")));
+    const QSet<QString> keys = usedKeys(QStringLiteral("reports"), className);
+    QVERIFY2(keys.size() >= atLeast, qPrintable(QStringList(keys.values()).join(QStringLiteral(", "))));
+    for (const QString &key : keys) {
+        QVERIFY2(
+            !english.value(className).value(key).isEmpty(), qPrintable(QStringLiteral("no English text for ") + key));
+        QVERIFY2(
+            !korean.value(className).value(key).isEmpty(), qPrintable(QStringLiteral("no Korean text for ") + key));
+    }
+}
+
 void TestReportsRules::pageForm_data()
 {
     QTest::addColumn<PageMaker>("make");
@@ -325,13 +754,18 @@ void TestReportsRules::pageForm()
     const QRect inside = page->rect().marginsRemoved(margins);
     QVERIFY(inside.contains(content));
     // Every header and footer text lies inside the margins, whole and clear of the content area.
+    const QWidget *contentView = page->findChild<QWidget *>(QStringLiteral("contentView"));
+    int headerAndFooter = 0;
     for (const QLabel *l : page->findChildren<QLabel *>()) {
-        if (l->parentWidget() != page.data())
+        if (contentView->isAncestorOf(l))
             continue;
-        QVERIFY2(inside.contains(l->geometry()), qPrintable(l->objectName()));
-        QVERIFY2(!l->geometry().intersects(content), qPrintable(l->objectName()));
+        ++headerAndFooter;
+        const QRect box(l->mapTo(page.data(), QPoint()), l->size());
+        QVERIFY2(inside.contains(box), qPrintable(l->objectName()));
+        QVERIFY2(!box.intersects(content), qPrintable(l->objectName()));
         QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->objectName()));
     }
+    QCOMPARE(headerAndFooter, 16);
 
     QImage image(page->size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
