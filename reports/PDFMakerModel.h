@@ -94,6 +94,8 @@ private:
     void layOutPage();
     bool outputPage();
     void renderGraph(QWidget *view, QWidget *chart, int extraX);
+    // Puts a table row (or header) below the rows already on the page.
+    void placeRow(QWidget *row);
     // Pages a table view; false when a page could not be written.
     bool renderTable(QWidget *view, UITableViewDelegate *table, bool checkEmpty, QPainter *printPainter);
     void awaitView(const char *finishSlot);

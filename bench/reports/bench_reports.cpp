@@ -67,7 +67,7 @@ struct Figure {
 
 long peakKb()
 {
-    struct rusage usage {};
+    struct rusage usage { };
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -257,10 +257,10 @@ int main(int argc, char **argv)
     for (int day = 0; day < 365; ++day) {
         for (int k = 0; k < perDay; ++k) {
             const QDateTime t = first.addDays(day).addSecs(k * 4 * 3600 + 60 * (day % 37));
-            readings.append(QJsonObject { { "pet_idx", pet },
-                { "glucose_data", QString::number(50 + (day * 37 + k * 53) % 350) }, { "glucose_unit", "mg/dL" },
-                { "time", t.toString(Qt::ISODate) }, { "dDate", "" }, { "manual", "Y" },
-                { "memo", QStringLiteral("day %1").arg(day) } });
+            readings.append(
+                QJsonObject { { "pet_idx", pet }, { "glucose_data", QString::number(50 + (day * 37 + k * 53) % 350) },
+                    { "glucose_unit", "mg/dL" }, { "time", t.toString(Qt::ISODate) }, { "dDate", "" },
+                    { "manual", "Y" }, { "memo", QStringLiteral("day %1").arg(day) } });
         }
     }
     agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", readings } }, 120000);
@@ -328,8 +328,8 @@ int main(int argc, char **argv)
         const Figure &f = figures[kind.name];
         if (f.values.empty())
             continue;
-        std::printf("%-11s %9.1f ms (%.1f..%.1f)   peak %ld kB\n", kind.name, f.median(), f.low(), f.high(),
-            peaks[kind.name]);
+        std::printf(
+            "%-11s %9.1f ms (%.1f..%.1f)   peak %ld kB\n", kind.name, f.median(), f.low(), f.high(), peaks[kind.name]);
     }
     auto ratio = [&](const char *top, const char *bottom, const char *target) {
         const Figure &a = figures[top];
@@ -339,8 +339,8 @@ int main(int argc, char **argv)
         Figure r;
         for (size_t i = 0; i < a.values.size(); ++i)
             r.values.push_back(a.values[i] / b.values[i]);
-        std::printf("%-10s / %-10s %6.2fx (%.2f..%.2f)   target %s\n", top, bottom, r.median(), r.low(), r.high(),
-            target);
+        std::printf(
+            "%-10s / %-10s %6.2fx (%.2f..%.2f)   target %s\n", top, bottom, r.median(), r.low(), r.high(), target);
     };
     ratio("dialog-pdf", "maker-pdf", "1.2x");
     ratio("maker-pdf", "plain-pdf", "30x");
