@@ -107,7 +107,14 @@ CREATE TABLE IF NOT EXISTS readings (
   update_date_time TEXT NOT NULL DEFAULT ''
 );
 CREATE UNIQUE INDEX IF NOT EXISTS readings_unique ON readings(pet_idx, dsec, value, is_ketone);
-CREATE INDEX IF NOT EXISTS readings_by_time ON readings(pet_idx, ddate, idx);
+CREATE INDEX IF NOT EXISTS readings_by_wall ON readings(pet_idx, wdate, wsec, ddate);
+)SQL";
+
+// Files written before readings were ordered by their wall-clock time get the
+// index that order needs; the one by instant serves no query any more.
+const char *const kWallIndex = R"SQL(
+CREATE INDEX IF NOT EXISTS readings_by_wall ON readings(pet_idx, wdate, wsec, ddate);
+DROP INDEX IF EXISTS readings_by_time;
 )SQL";
 
 // Creates the file itself when it is missing so that every user of the machine
@@ -252,7 +259,11 @@ void Database::createSchema()
     application.step();
     const bool marked = application.int64(0) == kApplicationId;
     application.reset();
-    if (current >= kSchemaVersion && marked)
+    Statement wallIndex(*this, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name='readings_by_wall'");
+    wallIndex.step();
+    const bool indexed = wallIndex.int64(0) != 0;
+    wallIndex.reset();
+    if (current >= kSchemaVersion && marked && indexed)
         return;
     begin();
     try {
@@ -260,6 +271,7 @@ void Database::createSchema()
             exec(kSchema);
             exec("PRAGMA user_version=1");
         }
+        exec(kWallIndex);
         exec("PRAGMA application_id=1263424079"); // kApplicationId
         commit();
     } catch (...) {

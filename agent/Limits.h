@@ -10,7 +10,8 @@ namespace agent {
 constexpr size_t kMaxBody = 64u * 1024u * 1024u;
 
 // Glucose in mg/dL: what a meter can report (its largest figure is 1023) and
-// what the forms accept; zero or less is no reading.
+// what the forms accept; zero or less is no reading. A meter reading marked
+// Hi or Lo is kept whatever number comes with the mark.
 constexpr double kMaxGlucoseMgdl = 1023.0;
 
 // The longest text a request field may hold, in characters (UTF-16 units, as

@@ -59,14 +59,21 @@ enum Col {
     "SELECT idx, ddate, NULL, NULL, wsec, wday, value, is_ketone, manual, NULL, NULL, NULL, NULL, NULL,"               \
     " flag_cs, flag_meal, flag_hilo, NULL, NULL, NULL, NULL, NULL, NULL FROM readings WHERE pet_idx=?1"
 
-const char kSelectAllAsc[] = READING_COLUMNS " ORDER BY ddate, idx";
-const char kSelectAllDesc[] = READING_COLUMNS " ORDER BY ddate DESC, idx DESC";
-const char kSelectPeriodAsc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate, idx";
-const char kSelectPeriodDesc[] = READING_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate DESC, idx DESC";
-const char kFiguresAllAsc[] = FIGURE_COLUMNS " ORDER BY ddate, idx";
-const char kFiguresAllDesc[] = FIGURE_COLUMNS " ORDER BY ddate DESC, idx DESC";
-const char kFiguresPeriodAsc[] = FIGURE_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate, idx";
-const char kFiguresPeriodDesc[] = FIGURE_COLUMNS " AND ddate>=?2 AND ddate<?3 ORDER BY ddate DESC, idx DESC";
+// Readings are placed by the wall-clock time they were recorded with, so a
+// period and an order mean the same readings whatever zone the computer was
+// in when they were stored or is in now.
+#define IN_PERIOD " AND (wdate, wsec)>=(?2, ?3) AND (wdate, wsec)<(?4, ?5)"
+#define WALL_ASC " ORDER BY wdate, wsec, ddate, idx"
+#define WALL_DESC " ORDER BY wdate DESC, wsec DESC, ddate DESC, idx DESC"
+
+const char kSelectAllAsc[] = READING_COLUMNS WALL_ASC;
+const char kSelectAllDesc[] = READING_COLUMNS WALL_DESC;
+const char kSelectPeriodAsc[] = READING_COLUMNS IN_PERIOD WALL_ASC;
+const char kSelectPeriodDesc[] = READING_COLUMNS IN_PERIOD WALL_DESC;
+const char kFiguresAllAsc[] = FIGURE_COLUMNS WALL_ASC;
+const char kFiguresAllDesc[] = FIGURE_COLUMNS WALL_DESC;
+const char kFiguresPeriodAsc[] = FIGURE_COLUMNS IN_PERIOD WALL_ASC;
+const char kFiguresPeriodDesc[] = FIGURE_COLUMNS IN_PERIOD WALL_DESC;
 
 // The text fields a reading carries through unchanged, in insert order.
 constexpr std::string_view kTextFields[]
@@ -165,29 +172,55 @@ bool plausibleValue(double value, bool ketone)
     return ketone ? value >= 0 && value <= kMaxGlucoseMgdl : value > 0 && value <= kMaxGlucoseMgdl;
 }
 
-// Builds a reading from request keys (Params or FlatObject); false when it
+// Why a sent reading is not stored; the texts travel in the upload reply.
+enum class Refusal { None, Form, Pet, Unit, Value, Time };
+
+const char *refusalCode(Refusal r)
+{
+    switch (r) {
+    case Refusal::Form:
+        return "form";
+    case Refusal::Pet:
+        return "pet";
+    case Refusal::Unit:
+        return "unit";
+    case Refusal::Value:
+        return "value";
+    case Refusal::Time:
+        return "time";
+    case Refusal::None:
+        break;
+    }
+    return "";
+}
+
+// Builds a reading from request keys (Params or FlatObject); says why it
 // cannot be stored.
-template <typename Keys> bool readReading(const Keys &p, NewReading *r)
+template <typename Keys> Refusal readReading(const Keys &p, NewReading *r)
 {
     Unit unit;
     if (!parseUnit(p.text("glucose_unit"), &unit))
-        return false;
+        return Refusal::Unit;
     for (int i = 0; i < kTextFieldCount; ++i)
         r->fields[i] = p.utf8(kTextFields[i].data()); // the names are literals, so terminated
     r->ketone = r->fields[textField("flag_ketone")] == "kt";
     double v = 0;
     if (!parseNumber(p.text("glucose_data"), &v))
-        return false;
+        return Refusal::Value;
     // Ketone readings are kept as the meter gave them, whatever unit is named.
     r->value = r->ketone ? v : std::round(toMgdl(v, unit));
-    if (!plausibleValue(r->value, r->ketone))
-        return false;
+    // A meter's Hi or Lo mark says what the reading is; the number beside it
+    // (0xFFFF on some meters) is kept as sent and never shown.
+    const std::string &hilo = r->fields[textField("flag_hilo")];
+    const bool marked = !r->ketone && r->fields[textField("manual")] != "Y" && (hilo == "Hi" || hilo == "Lo");
+    if (!marked && !plausibleValue(r->value, r->ketone))
+        return Refusal::Value;
 
     const QString time = p.text("time").trimmed();
     const QString ddate = p.text("dDate").trimmed();
     if (!time.isEmpty()) {
         if (!parseIsoDateTime(time, &r->wall))
-            return false;
+            return Refusal::Time;
         r->time = time.toStdString();
         r->ddate = r->wall.msecsSinceEpoch();
         if (!ddate.isEmpty()) {
@@ -195,18 +228,18 @@ template <typename Keys> bool readReading(const Keys &p, NewReading *r)
             bool ok = false;
             const qint64 sent = ddate.toLongLong(&ok);
             if (!ok || std::llabs(sent - r->ddate) >= 1000)
-                return false;
+                return Refusal::Time;
             r->ddate = sent;
         }
-        return true;
+        return Refusal::None;
     }
     bool ok = false;
     r->ddate = ddate.toLongLong(&ok);
     if (!ok)
-        return false;
+        return Refusal::Time;
     const QString derived = isoLocal(r->ddate);
     r->time = derived.toStdString();
-    return parseIsoDateTime(derived, &r->wall);
+    return parseIsoDateTime(derived, &r->wall) ? Refusal::None : Refusal::Time;
 }
 
 qint64 floorSeconds(qint64 ms)
@@ -222,11 +255,29 @@ public:
             " manual, memo, exercise, meal, insulin_type, insulin_amount, flag_cs, flag_meal,"
             " flag_hilo, flag_fasting, flag_nomark, flag_ketone, flag_ext, cloud, breed,"
             " update_date_time) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+        , m_fromMeter(db,
+              "SELECT 1 FROM readings WHERE pet_idx=?1 AND wdate=?2 AND wsec=?3 AND value=?4 AND is_ketone=?5"
+              " AND manual=?6 LIMIT 1")
     {
     }
-    // False when the same reading is already stored (same pet, second and value).
+    // False when the same reading is already stored: same pet, second and
+    // value; or, for a meter's reading, the same meter, wall-clock time and
+    // value, which a meter gives again after the computer's zone changed.
     bool insert(qint64 pet, const NewReading &r)
     {
+        const std::string &source = r.fields[textField("manual")];
+        if (!source.empty() && source != "Y" && source != "N") {
+            const QString day = r.wall.dateText();
+            m_fromMeter.reset();
+            m_fromMeter.bind(1, pet)
+                .bindStatic(2, day)
+                .bind(3, r.wall.secondsOfDay())
+                .bind(4, r.value)
+                .bind(5, r.ketone ? 1 : 0)
+                .bindStatic(6, source);
+            if (m_fromMeter.step())
+                return false;
+        }
         m_st.reset();
         m_st.bind(1, pet)
             .bind(2, r.ddate)
@@ -244,6 +295,7 @@ public:
 
 private:
     Statement m_st;
+    Statement m_fromMeter;
 };
 
 qint64 requiredPet(Database &db, const Params &p, const char *code)
@@ -256,30 +308,58 @@ qint64 requiredPet(Database &db, const Params &p, const char *code)
 
 // ---- queries ----
 
+// A wall-clock time a period starts or ends at: readings recorded at or after
+// it are in (start) or out (end).
+struct WallBound {
+    QString day; // "yyyy-MM-dd"
+    int second = 0; // of the day; may be 86400 for a bound after the day's last second
+};
+
 struct Query {
     qint64 pet = 0; // 0: no pet given
     bool all = true;
     qint64 from = 0, to = 0;
     int fromOffset = 0, toOffset = 0;
+    WallBound fromWall, toWall;
     bool desc = false;
     Unit unit = Unit::MgDl;
     int schedule[5] = {};
     Targets targets;
 };
 
-bool parseInstant(const QString &text, qint64 *ms, int *offset)
+qint64 localOffsetAt(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc();
+}
+
+WallBound wallBound(const QDate &day, int msOfDay)
+{
+    // Readings hold whole seconds: one a millisecond after a second's start is in the next.
+    return { day.toString(QStringLiteral("yyyy-MM-dd")), (msOfDay + 999) / 1000 };
+}
+
+// A period end as sent: its instant, and its wall-clock time as written.
+// The first instant of a local day stands for the whole day, also where that
+// day has no midnight (summer time starting at 00:00).
+bool parseBound(const QString &text, qint64 *ms, int *offset, WallBound *wall)
 {
     WallTime w;
     if (!parseIsoDateTime(text, &w))
         return false;
-    *ms = w.msecsSinceEpoch();
-    *offset = w.hasOffset ? w.offsetSeconds : QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime).offsetFromUtc();
+    const QDate day(w.year, w.month, w.day);
+    const int msOfDay = w.secondsOfDay() * 1000 + w.msec;
+    if (w.hasOffset) {
+        *ms = w.msecsSinceEpoch();
+    } else {
+        // Written without offset: local time, a time the clock skips moved past the gap.
+        const QDateTime local(day, QTime::fromMSecsSinceStartOfDay(msOfDay), Qt::LocalTime);
+        *ms = local.isValid() ? local.toMSecsSinceEpoch() : day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+    }
+    *offset = w.hasOffset ? w.offsetSeconds : int(localOffsetAt(*ms));
+    const bool startsDay
+        = msOfDay != 0 && *offset == localOffsetAt(*ms) && day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch() == *ms;
+    *wall = wallBound(day, startsDay ? 0 : msOfDay);
     return true;
-}
-
-qint64 localOffsetAt(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc();
 }
 
 Query readQuery(Context &c, bool defaultDesc)
@@ -299,12 +379,13 @@ Query readQuery(Context &c, bool defaultDesc)
     else
         fail("re003");
 
-    const QString fromText = p.text("from_date").trimmed();
-    const QString toText = p.text("to_date").trimmed();
+    // A period end that is sent must be readable: an empty one is a date the
+    // sender could not write, never a request for all data. Only "days" or no
+    // period keys at all ask for everything.
     const QString daysText = p.text("days").trimmed();
-    if (!fromText.isEmpty()) {
-        if (toText.isEmpty() || !parseInstant(fromText, &q.from, &q.fromOffset)
-            || !parseInstant(toText, &q.to, &q.toOffset))
+    if (p.has("from_date")) {
+        if (!p.has("to_date") || !parseBound(p.text("from_date"), &q.from, &q.fromOffset, &q.fromWall)
+            || !parseBound(p.text("to_date"), &q.to, &q.toOffset, &q.toWall))
             fail("re003");
         q.all = false;
     } else if (!daysText.isEmpty() && daysText != QLatin1String("-1")) {
@@ -312,17 +393,24 @@ Query readQuery(Context &c, bool defaultDesc)
         const int days = daysText.toInt(&ok);
         if (!ok || days <= 0 || days > 366000)
             fail("re003");
-        if (toText.isEmpty()) {
-            const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(0, 0), Qt::LocalTime);
-            q.to = tomorrow.toMSecsSinceEpoch();
-            q.toOffset = tomorrow.offsetFromUtc();
-        } else if (!parseInstant(toText, &q.to, &q.toOffset)) {
+        if (!p.has("to_date")) {
+            const QDate tomorrow = QDate::currentDate().addDays(1);
+            q.to = tomorrow.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+            q.toOffset = int(localOffsetAt(q.to));
+            q.toWall = wallBound(tomorrow, 0);
+        } else if (!parseBound(p.text("to_date"), &q.to, &q.toOffset, &q.toWall)) {
             fail("re003");
         }
-        // Calendar days in local time, so a day with a clock change stays one day.
-        q.from = QDateTime::fromMSecsSinceEpoch(q.to, Qt::LocalTime).addDays(-days).toMSecsSinceEpoch();
+        // Calendar days on the wall clock, so a day with a clock change stays one day.
+        const QDate first = QDate::fromString(q.toWall.day, QStringLiteral("yyyy-MM-dd")).addDays(-days);
+        q.fromWall = { first.toString(QStringLiteral("yyyy-MM-dd")), q.toWall.second };
+        q.from = q.toWall.second == 0
+            ? first.startOfDay(Qt::LocalTime).toMSecsSinceEpoch()
+            : QDateTime::fromMSecsSinceEpoch(q.to, Qt::LocalTime).addDays(-days).toMSecsSinceEpoch();
         q.fromOffset = int(localOffsetAt(q.from));
         q.all = false;
+    } else if (p.has("to_date")) {
+        fail("re003"); // an end without a start
     }
     if (q.pet > 0) {
         loadScheduleSeconds(c.db, q.pet, q.schedule);
@@ -510,7 +598,7 @@ void ReadingWriter::columns(const TextColumns &t, std::initializer_list<Member> 
 void appendReading(std::string &out, int n, const Statement &st, const Seen &seen, const Query &q, Style style)
 {
     const TextColumns t(st);
-    const size_t bound = 512 + t.total * 6; // keys, numbers and codes; every byte escaped as \u00XX at worst
+    const size_t bound = 576 + t.total * 6; // keys, numbers and codes; every byte escaped as \u00XX at worst
     std::string value;
     if (st.int64(cKetone))
         value = formatRaw(st.real(cValue));
@@ -536,6 +624,15 @@ void appendReading(std::string &out, int n, const Statement &st, const Seen &see
     w.column(t, cTime);
     w.lit("\",\"glucose_data\":\"");
     w.bytes(value.data(), value.size());
+    if (style != Style::Export) {
+        // The value in mg/dL beside the shown text: the views compare it with
+        // the limits as the counts do, whatever unit they show.
+        w.lit("\",\"glucose_mgdl\":\"");
+        if (!st.int64(cKetone)) {
+            const std::string mgdl = formatGlucose(seen.mgdl, Unit::MgDl);
+            w.bytes(mgdl.data(), mgdl.size());
+        }
+    }
     w.lit("\",\"manual\":\"");
     w.column(t, cManual);
     w.lit("\",\"week_of_day\":\"");
@@ -547,12 +644,26 @@ void appendReading(std::string &out, int n, const Statement &st, const Seen &see
     w.bytes(slot, 2);
     w.lit("\",\"workday\":\"");
     w.bytes(wday >= 1 && wday <= 5 ? "Y" : "N", 1);
-    w.columns(t,
-        { { "flag_cs", cFlagCs }, { "flag_meal", cFlagMeal }, { "flag_hilo", cFlagHilo },
-            { "flag_fasting", cFlagFasting }, { "flag_nomark", cFlagNomark }, { "flag_ketone", cFlagKetone } });
+    w.columns(t, { { "flag_cs", cFlagCs }, { "flag_meal", cFlagMeal } });
+    w.lit("\",\"flag_hilo\":\"");
+    if (style == Style::Numbers) {
+        // What the number stands for: 600 and 10 are also the figures of Hi and Lo.
+        if (seen.hi || seen.lo)
+            w.bytes(seen.hi ? "Hi" : "Lo", 2);
+    } else {
+        w.column(t, cFlagHilo);
+    }
+    w.columns(t, { { "flag_fasting", cFlagFasting }, { "flag_nomark", cFlagNomark }, { "flag_ketone", cFlagKetone } });
     if (style == Style::Export)
         w.columns(t, { { "flag_ext", cFlagExt }, { "cloud", cCloud }, { "breed", cBreed } });
     w.lit("\"}");
+}
+
+void bindQuery(Statement &st, const Query &q)
+{
+    st.bind(1, q.pet);
+    if (!q.all)
+        st.bind(2, q.fromWall.day).bind(3, q.fromWall.second).bind(4, q.toWall.day).bind(5, q.toWall.second);
 }
 
 // Room for the readings of a reply, so the text is not moved while it grows.
@@ -562,10 +673,8 @@ void reserveFor(Context &c, const Query &q)
         return;
     Statement st(c.db,
         q.all ? "SELECT count(*) FROM readings WHERE pet_idx=?1"
-              : "SELECT count(*) FROM readings WHERE pet_idx=?1 AND ddate>=?2 AND ddate<?3");
-    st.bind(1, q.pet);
-    if (!q.all)
-        st.bind(2, q.from).bind(3, q.to);
+              : "SELECT count(*) FROM readings WHERE pet_idx=?1" IN_PERIOD);
+    bindQuery(st, q);
     st.step();
     const size_t bytes = size_t(st.int64(0)) * 400 + 1024;
     c.raw.reserve(bytes);
@@ -589,9 +698,7 @@ template <typename F> void forEachReading(Context &c, const Query &q, F f, bool 
         ? (q.all ? (q.desc ? kFiguresAllDesc : kFiguresAllAsc) : (q.desc ? kFiguresPeriodDesc : kFiguresPeriodAsc))
         : (q.all ? (q.desc ? kSelectAllDesc : kSelectAllAsc) : (q.desc ? kSelectPeriodDesc : kSelectPeriodAsc));
     Statement st(c.db, sql);
-    st.bind(1, q.pet);
-    if (!q.all)
-        st.bind(2, q.from).bind(3, q.to);
+    bindQuery(st, q);
     while (st.step())
         f(st);
 }
@@ -635,6 +742,11 @@ void addHealth(Context &c, const Query &q, const Extremes &e)
     h.insert(QStringLiteral("end_propose"), fmt(t.end, q.unit));
     h.insert(QStringLiteral("hypoglycemia"), fmt(t.hypo, q.unit));
     h.insert(QStringLiteral("hyperglycemia"), fmt(t.hyper, q.unit));
+    // The targets once more in mg/dL, the unit every comparison is made in.
+    h.insert(QStringLiteral("begin_propose_mgdl"), fmt(t.begin, Unit::MgDl));
+    h.insert(QStringLiteral("end_propose_mgdl"), fmt(t.end, Unit::MgDl));
+    h.insert(QStringLiteral("hypoglycemia_mgdl"), fmt(t.hypo, Unit::MgDl));
+    h.insert(QStringLiteral("hyperglycemia_mgdl"), fmt(t.hyper, Unit::MgDl));
     h.insert(QStringLiteral("lowGlucose"), fmt(t.begin, q.unit));
     h.insert(QStringLiteral("hiGlucose"), fmt(t.end, q.unit));
     h.insert(QStringLiteral("minGlucose"), e.n ? fmt(e.min, q.unit) : QString());
@@ -648,18 +760,21 @@ void addPeriod(Context &c, const Query &q)
     QString fromTime, toTime, fromMs, toMs;
     if (!q.all) {
         fromTime = isoWithOffset(q.from, q.fromOffset);
-        toTime = isoWithOffset(q.to - 1000, q.toOffset);
+        // The last second before the end, on the clock the end was written
+        // in: where that clock changed at the end (a day without midnight),
+        // the offset before the change, so the text names the day before.
+        const bool sameClock = q.toOffset == localOffsetAt(q.to);
+        toTime = isoWithOffset(q.to - 1000, sameClock ? int(localOffsetAt(q.to - 1000)) : q.toOffset);
         fromMs = QString::number(q.from);
         toMs = QString::number(q.to - 1000);
     } else if (q.pet > 0) {
         // The span of all the pet's readings, whichever command asks.
-        Statement first(c.db, "SELECT time, ddate FROM readings WHERE pet_idx=? ORDER BY ddate, idx LIMIT 1");
+        Statement first(c.db, "SELECT time, ddate FROM readings WHERE pet_idx=?1" WALL_ASC " LIMIT 1");
         first.bind(1, q.pet);
         if (first.step()) {
             fromTime = first.text(0);
             fromMs = QString::number(first.int64(1));
-            Statement last(
-                c.db, "SELECT time, ddate FROM readings WHERE pet_idx=? ORDER BY ddate DESC, idx DESC LIMIT 1");
+            Statement last(c.db, "SELECT time, ddate FROM readings WHERE pet_idx=?1" WALL_DESC " LIMIT 1");
             last.bind(1, q.pet);
             last.step();
             toTime = last.text(0);
@@ -740,8 +855,12 @@ QJsonObject statistics(std::vector<Sample> &s, const Query &q)
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 
     o.insert(QStringLiteral("avg"), fmt(mean, q.unit));
-    o.insert(QStringLiteral("max"), maxS->hi ? QStringLiteral("Hi") : fmt(maxS->mgdl, q.unit));
-    o.insert(QStringLiteral("min"), minS->lo ? QStringLiteral("Lo") : fmt(minS->mgdl, q.unit));
+    // A Hi or Lo reading shows as such wherever it is the value shown.
+    auto shown = [&q](const Sample &x) {
+        return x.hi ? QStringLiteral("Hi") : x.lo ? QStringLiteral("Lo") : fmt(x.mgdl, q.unit);
+    };
+    o.insert(QStringLiteral("max"), shown(*maxS));
+    o.insert(QStringLiteral("min"), shown(*minS));
     o.insert(QStringLiteral("above"), QString::number(above));
     o.insert(QStringLiteral("below"), QString::number(below));
     o.insert(QStringLiteral("stddev"), n > 1 ? fmt(sd, q.unit) : QStringLiteral("0"));
@@ -762,7 +881,7 @@ void cmdAddGlucose(Context &c)
 {
     const qint64 pet = requiredPet(c.db, c.params, "re003");
     NewReading r;
-    if (!readReading(c.params, &r))
+    if (readReading(c.params, &r) != Refusal::None)
         fail("re003");
     // Only people add single readings; marked otherwise it would be locked
     // like a meter's (the edit dialog sends "N" for a reading it re-adds).
@@ -776,6 +895,7 @@ void cmdUploadData(Context &c)
     Inserter inserter(c.db);
     QHash<QString, qint64> pets; // pet_idx text → id, 0 when unknown
     int received = 0, added = 0, duplicates = 0, rejected = 0;
+    QJsonObject rejections;
     if (c.dataBegin) {
         JsonStream js(c.dataBegin, c.dataEnd);
         js.take('[');
@@ -816,6 +936,7 @@ void cmdUploadData(Context &c)
                 fail("re003");
 
             NewReading r;
+            Refusal why = usable ? Refusal::None : Refusal::Form;
             qint64 pet = 0;
             if (usable) {
                 const QString petText = object.text("pet_idx");
@@ -827,9 +948,12 @@ void cmdUploadData(Context &c)
                     it = pets.insert(petText, id);
                 }
                 pet = it.value();
+                why = pet == 0 ? Refusal::Pet : readReading(object, &r);
             }
-            if (!usable || pet == 0 || !readReading(object, &r)) {
+            if (why != Refusal::None) {
                 ++rejected;
+                // By position in the sent array, so a sender knows which ones stay unstored.
+                rejections.insert(QString::number(received - 1), QLatin1String(refusalCode(why)));
                 continue;
             }
             if (inserter.insert(pet, r))
@@ -844,7 +968,7 @@ void cmdUploadData(Context &c)
         QJsonObject { { QStringLiteral("received"), QString::number(received) },
             { QStringLiteral("added"), QString::number(added) },
             { QStringLiteral("duplicates"), QString::number(duplicates) },
-            { QStringLiteral("rejected"), QString::number(rejected) } });
+            { QStringLiteral("rejected"), QString::number(rejected) }, { QStringLiteral("rejections"), rejections } });
     if (received > 0 && rejected == received)
         c.code = QStringLiteral("re003");
 }
@@ -903,6 +1027,10 @@ void cmdSetGlucose(Context &c)
             time = isoLocal(d);
             timeChanged = true;
         }
+    } else if (p.has("time") || p.has("dDate")) {
+        // Asked to move the reading to a time the sender could not write
+        // (one the clock skips): keeping the old time is no success.
+        fail("sgl60");
     }
     if (!parseIsoDateTime(time, &wall))
         fail("sgl60");

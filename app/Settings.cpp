@@ -1,11 +1,13 @@
 #include "Settings.h"
 
+#include "DayBounds.h"
 #include "platform/AgentLauncher.h"
 #include "platform/SharedDataFolder.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextCodec>
 #include <QTimeZone>
@@ -487,9 +489,7 @@ QString Settings::dateToIsoDateString(QDate date)
 
 QString Settings::dateToIsoDateTimeString(QDate date)
 {
-    if (!date.isValid())
-        return QString();
-    return toIsoDateTimeString(QDateTime(date, QTime(0, 0), Qt::LocalTime));
+    return DayBounds::dayStartText(date);
 }
 
 QString Settings::msecsToIsoDateTimeString(QString msecs)
@@ -500,9 +500,13 @@ QString Settings::msecsToIsoDateTimeString(QString msecs)
 QString Settings::textToIsoDateTimeString(QString text, QString format)
 {
     const QDateTime parsed = QDateTime::fromString(text, format);
-    if (!parsed.isValid())
-        return QString();
-    return toIsoDateTimeString(parsed);
+    if (parsed.isValid())
+        return toIsoDateTimeString(parsed);
+    // A date alone stands for the start of its day, also where midnight is skipped.
+    static const QRegularExpression timeFields(QStringLiteral("[hHmszaApPt]"));
+    if (!format.contains(timeFields))
+        return DayBounds::dayStartText(QDate::fromString(text, format));
+    return QString();
 }
 
 QDateTime Settings::msecsToDateTime(QString msecs)

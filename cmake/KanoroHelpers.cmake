@@ -39,6 +39,37 @@ function(kanoro_add_test name)
   endif()
 endfunction()
 
+# kanoro_add_test_again(NAME SUFFIX ENV VAR=value...)
+# Registers test NAME, made by kanoro_add_test in the same folder, a second
+# time as NAME_SUFFIX with the given variables set anew (TZ, LANG...), in
+# state folders of its own and with the same timeout, labels and lock.
+function(kanoro_add_test_again name suffix)
+  cmake_parse_arguments(T "" "" "ENV" ${ARGN})
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  set(_again ${name}_${suffix})
+  add_test(NAME ${_again} COMMAND ${name})
+  set(_state ${CMAKE_BINARY_DIR}/tests/state/${_again})
+  file(MAKE_DIRECTORY ${_state}/config ${_state}/data)
+  get_test_property(${name} ENVIRONMENT _env)
+  list(FILTER _env EXCLUDE REGEX "^(KANORO_CONFIG_DIR|XDG_DATA_HOME|KANORO_MACHINE_DATA_DIR)=")
+  list(APPEND _env "KANORO_CONFIG_DIR=${_state}/config" "XDG_DATA_HOME=${_state}/data"
+                   "KANORO_MACHINE_DATA_DIR=${_state}/no-machine-folder")
+  foreach(_pair ${T_ENV})
+    string(REGEX MATCH "^[^=]+" _var "${_pair}")
+    list(FILTER _env EXCLUDE REGEX "^${_var}=")
+    list(APPEND _env "${_pair}")
+  endforeach()
+  set_tests_properties(${_again} PROPERTIES ENVIRONMENT "${_env}")
+  foreach(_property TIMEOUT LABELS RESOURCE_LOCK)
+    get_test_property(${name} ${_property} _value)
+    if(_value)
+      set_tests_properties(${_again} PROPERTIES ${_property} "${_value}")
+    endif()
+  endforeach()
+endfunction()
+
 # Adds every sub-folder of the current folder that has a CMakeLists.txt, except
 # the ones named.
 function(kanoro_add_subfolders)

@@ -92,20 +92,31 @@ void DownloadCompleteView::updateView()
     ui->countLabel->setText(tr("DATA_DOWNLOAD_DATA_COUNT") + QString::asprintf(" : %d", dataCount));
     updateNotice();
 
+    for (GlucosedownloadList *list : qAsConst(listViews)) {
+        const QString chosen = list->selectedPetIdx();
+        if (!chosen.isEmpty())
+            m_chosenPets.insert(list->breedCode(), chosen);
+    }
     while (!listViews.isEmpty()) {
         GlucosedownloadList *list = listViews.takeLast();
         ui->verticalLayout->removeWidget(list);
         list->hide();
         list->deleteLater();
     }
-    auto addLists = [this](const QList<QJsonArray> &family, const QJsonArray &pets, int firstCode) {
+    // A list starts on the pet chosen for it before, else on the top bar's pet.
+    const QString currentPet = VetData::instance()->currentPetIdx();
+    auto addLists = [this, &currentPet](const QList<QJsonArray> &family, const QJsonArray &pets, int firstCode) {
         for (int j = 0; j < family.size(); ++j) {
             if (family.at(j).isEmpty())
                 continue;
+            const int code = firstCode + j;
             auto *list = new GlucosedownloadList(nullptr);
             list->setMinimumHeight(200);
             list->setMaximumHeight(200);
-            list->setData(firstCode + j, pets, family.at(j));
+            list->setData(code, pets, family.at(j));
+            list->choosePet(currentPet);
+            list->choosePet(m_chosenPets.value(code));
+            list->setRefusals(refusals(code));
             if (pets.isEmpty())
                 list->setEnabled(false);
             ui->verticalLayout->addWidget(list);
@@ -119,6 +130,21 @@ void DownloadCompleteView::updateView()
 QJsonArray &DownloadCompleteView::slotArray(int code)
 {
     return code > 20 ? catDataList[code - 21] : dogDataList[code - 11];
+}
+
+QStringList &DownloadCompleteView::refusals(int code)
+{
+    QStringList &reasons = m_refusals[code];
+    while (reasons.size() < slotArray(code).size())
+        reasons.append(QString());
+    return reasons;
+}
+
+void DownloadCompleteView::removeRow(int code, int row)
+{
+    refusals(code).removeAt(row);
+    slotArray(code).removeAt(row);
+    --dataCount;
 }
 
 bool DownloadCompleteView::SaveData()
@@ -164,8 +190,9 @@ void DownloadCompleteView::on_finished_saveGlucoseData(QJsonObject *result)
     m_saving = false;
     isStoring = false;
     const DownloadRules::UploadOutcome outcome = DownloadRules::readUploadReply(result);
-    if (!outcome.stored) {
-        // Nothing leaves the lists: marks and chosen pets stay for another try.
+    if (!outcome.accountsFor(m_pending.size())) {
+        // Not known which were stored: nothing leaves the lists, and marks and
+        // chosen pets stay for another try (the agent counts a repeat as present).
         m_pending.clear();
         const PopupHandler::Verdict verdict = PopupHandler::verdictFor(result, QStringLiteral("uploadData"));
         qWarning() << "uploadData not stored" << (verdict.key ? verdict.key : "");
@@ -176,16 +203,23 @@ void DownloadCompleteView::on_finished_saveGlucoseData(QJsonObject *result)
         return;
     }
 
-    // Rows go from the highest down, so lower row numbers stay valid.
-    std::sort(m_pending.begin(), m_pending.end(),
-        [](const PendingRow &a, const PendingRow &b) { return a.code != b.code ? a.code < b.code : a.row > b.row; });
-    for (const PendingRow &p : qAsConst(m_pending)) {
-        slotArray(p.code).removeAt(p.row);
-        --dataCount;
+    // Stored and already stored readings leave; refused ones stay with their reason.
+    QList<PendingRow> done;
+    for (int k = 0; k < m_pending.size(); ++k) {
+        const PendingRow &p = m_pending.at(k);
+        if (outcome.rejections.contains(k))
+            refusals(p.code)[p.row] = outcome.rejections.value(k);
+        else
+            done.append(p);
     }
     m_pending.clear();
+    // Rows go from the highest down, so lower row numbers stay valid.
+    std::sort(done.begin(), done.end(),
+        [](const PendingRow &a, const PendingRow &b) { return a.code != b.code ? a.code < b.code : a.row > b.row; });
+    for (const PendingRow &p : qAsConst(done))
+        removeRow(p.code, p.row);
     qDebug() << "uploadData added" << outcome.added << "present" << outcome.duplicates << "refused"
-             << outcome.rejected;
+             << outcome.rejections;
     const QString message
         = tr("DATA_DOWNLOAD_SAVE_RESULT").arg(outcome.added).arg(outcome.duplicates).arg(outcome.rejected);
     // On the main window, so it outlives a dialog that now closes.

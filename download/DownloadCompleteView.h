@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QGenericArgument>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class GlucosedownloadList;
@@ -14,8 +16,8 @@ class DownloadCompleteView;
 
 // The result of a meter download: one list per meter pet slot, each with a
 // pet of the current owner chosen for it, and storing of the checked readings
-// in one "uploadData". Readings leave the lists only once the agent has
-// stored them.
+// in one "uploadData". A reading leaves the lists only once the agent has
+// stored it or already had it; one it refused stays, checked, with the reason.
 class DownloadCompleteView : public QWidget {
     Q_OBJECT
 
@@ -53,6 +55,9 @@ private:
     void updateView();
     void updateNotice();
     QJsonArray &slotArray(int code);
+    // Parallel to slotArray(code): the agent's reason for each refused reading.
+    QStringList &refusals(int code);
+    void removeRow(int code, int row);
 
     // One reading sent and waiting for the agent's answer.
     struct PendingRow {
@@ -73,4 +78,7 @@ private:
     int m_unreadable = 0;
     bool m_saving = false;
     QList<PendingRow> m_pending;
+    QHash<int, QStringList> m_refusals;
+    // Per list code, the pet the user chose, kept when the lists are rebuilt.
+    QHash<int, QString> m_chosenPets;
 };

@@ -61,15 +61,28 @@ UploadOutcome readUploadReply(const QJsonObject *reply)
     const QJsonValue returned = reply->value(QStringLiteral("return"));
     if (!returned.isObject())
         return outcome;
-    const QJsonValue code = returned.toObject().value(QStringLiteral("code"));
-    if (!code.isUndefined() && !(code.isString() && code.toString().isEmpty()))
-        return outcome;
     const QJsonObject upload = reply->value(QStringLiteral("upload")).toObject();
-    outcome.stored = true;
     outcome.received = countOf(upload, "received");
     outcome.added = countOf(upload, "added");
     outcome.duplicates = countOf(upload, "duplicates");
     outcome.rejected = countOf(upload, "rejected");
+    const QJsonValue listed = upload.value(QStringLiteral("rejections"));
+    bool readable = listed.isObject();
+    const QJsonObject rejections = listed.toObject();
+    for (auto it = rejections.begin(); it != rejections.end() && readable; ++it) {
+        bool ok = false;
+        const int index = it.key().toInt(&ok, 10);
+        readable = ok && index >= 0 && index < outcome.received && it.value().isString();
+        if (readable)
+            outcome.rejections.insert(index, it.value().toString());
+    }
+    outcome.perReading = readable && outcome.rejections.size() == outcome.rejected
+        && outcome.added + outcome.duplicates + outcome.rejected == outcome.received;
+    if (!outcome.perReading)
+        outcome.rejections.clear();
+
+    const QJsonValue code = returned.toObject().value(QStringLiteral("code"));
+    outcome.stored = code.isUndefined() || (code.isString() && code.toString().isEmpty());
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <functional>
 
@@ -40,6 +41,14 @@ struct UploadOutcome {
     int added = 0;
     int duplicates = 0;
     int rejected = 0;
+    // Whether "upload" says of each reading whether it was kept: its counts
+    // add up to what it received. A reply refusing every reading carries an
+    // error code and still says so.
+    bool perReading = false;
+    // The refused readings by position in the sent list, with the agent's reason.
+    QMap<int, QString> rejections;
+    // True when the answer tells reading by reading what became of the n sent.
+    bool accountsFor(int sent) const { return perReading && received == sent; }
 };
 UploadOutcome readUploadReply(const QJsonObject *reply);
 

@@ -2,12 +2,15 @@
 
 #include "app/Settings.h"
 #include "ui_GlucosedownloadList.h"
+#include "uikit/KitInput.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCellCommon5Column.h"
 #include "uikit/UITableViewHeaderCommon5Column.h"
 
 #include <QDebug>
 #include <QJsonObject>
+#include <QLabel>
+#include <QMap>
 
 namespace {
 
@@ -43,6 +46,14 @@ GlucosedownloadList::GlucosedownloadList(QWidget *parent)
     tableView->setMinimumHeight(90);
     ui->verticalLayout->addWidget(tableView);
     ui->comboBox_pet->setStyleSheet(petChooserStyle());
+    // Scrolling the page over a list must never give its readings to another pet.
+    KitInput::ignoreWheelUnlessFocused(ui->comboBox_pet);
+    m_refusalNotice = new QLabel(this);
+    m_refusalNotice->setObjectName(QStringLiteral("refusalNotice"));
+    m_refusalNotice->setTextFormat(Qt::PlainText);
+    m_refusalNotice->setStyleSheet(QStringLiteral("color: rgb(236, 0, 0); font: 13px;"));
+    m_refusalNotice->hide();
+    ui->verticalLayout_2->insertWidget(1, m_refusalNotice);
 }
 
 GlucosedownloadList::~GlucosedownloadList()
@@ -75,6 +86,79 @@ QString GlucosedownloadList::selectedPetIdx() const
     if (index < 0 || index >= petList.size())
         return QString();
     return petList.at(index).toObject().value(QStringLiteral("pet_idx")).toString();
+}
+
+void GlucosedownloadList::choosePet(const QString &petIdx)
+{
+    if (petIdx.isEmpty())
+        return;
+    for (int i = 0; i < petList.size(); ++i) {
+        if (petList.at(i).toObject().value(QStringLiteral("pet_idx")).toString() == petIdx) {
+            ui->comboBox_pet->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void GlucosedownloadList::setRefusals(const QStringList &reasons)
+{
+    m_refusals = reasons;
+    for (int r = 0; r < dataList.size() && r < reasons.size(); ++r) {
+        if (reasons.at(r).isEmpty())
+            continue;
+        QJsonObject reading = dataList.at(r).toObject();
+        if (reading.value(QStringLiteral("checked")).toString() != QLatin1String("2"))
+            ++checkedCount;
+        reading.insert(QStringLiteral("checked"), QStringLiteral("2"));
+        dataList.replace(r, reading);
+    }
+    if (headerView)
+        headerView->setChecked(!dataList.isEmpty() && checkedCount == dataList.size());
+    const QString notice = refusalNotice();
+    m_refusalNotice->setText(notice);
+    m_refusalNotice->setVisible(!notice.isEmpty());
+    tableView->reloadData();
+}
+
+QString GlucosedownloadList::refusalNotice() const
+{
+    // Each reason once, in row order, with the number of rows it holds back.
+    QStringList reasons;
+    QMap<QString, int> counts;
+    for (int r = 0; r < dataList.size(); ++r) {
+        const QString reason = refusalText(r);
+        if (reason.isEmpty())
+            continue;
+        if (!counts.contains(reason))
+            reasons << reason;
+        ++counts[reason];
+    }
+    if (reasons.isEmpty())
+        return QString();
+    for (QString &reason : reasons)
+        reason += QStringLiteral(" (%1)").arg(counts.value(reason));
+    return tr("DATA_DOWNLOAD_NOT_STORED").arg(reasons.join(QStringLiteral(", ")));
+}
+
+QString GlucosedownloadList::refusalText(int row) const
+{
+    const QString code = m_refusals.value(row);
+    return code.isEmpty() ? QString() : refusalTextFor(code);
+}
+
+QString GlucosedownloadList::refusalTextFor(const QString &code)
+{
+    if (code == QLatin1String("pet"))
+        return tr("DATA_DOWNLOAD_REFUSED_PET");
+    if (code == QLatin1String("value"))
+        return tr("DATA_DOWNLOAD_REFUSED_VALUE");
+    if (code == QLatin1String("time"))
+        return tr("DATA_DOWNLOAD_REFUSED_TIME");
+    if (code == QLatin1String("unit"))
+        return tr("DATA_DOWNLOAD_REFUSED_UNIT");
+    if (code == QLatin1String("form"))
+        return tr("DATA_DOWNLOAD_REFUSED_FORM");
+    return tr("DATA_DOWNLOAD_REFUSED");
 }
 
 QList<int> GlucosedownloadList::checkedRows() const
@@ -118,12 +202,19 @@ QWidget *GlucosedownloadList::cellForRowAtIndex(int row)
         reading.value(QStringLiteral("flag_hilo")).toString(), reading.value(QStringLiteral("flag_ketone")).toString());
 
     cell->setText(0, speciesText());
+    const QString refusal = refusalText(row);
+    if (!refusal.isEmpty()) {
+        // A row the agent refused stays, marked, with its reason at hand.
+        QLabel *species = cell->columnLabel(0);
+        species->setStyleSheet(QStringLiteral("color: rgb(236, 0, 0);"));
+        cell->setToolTip(KitInput::plainToolTip(refusal));
+    }
     cell->setText(1, dateText);
     cell->setText(2, timeText);
     cell->setText(3, glucose);
     cell->setChecked(reading.value(QStringLiteral("checked")).toString() == QLatin1String("2"));
-    connect(cell, &UITableViewCellCommon5Column::checkBoxStateChanged, this,
-        &GlucosedownloadList::checkBoxStateChanged);
+    connect(
+        cell, &UITableViewCellCommon5Column::checkBoxStateChanged, this, &GlucosedownloadList::checkBoxStateChanged);
     return cell;
 }
 

@@ -4,11 +4,13 @@
 
 #include <QJsonArray>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class UITableView;
 class UITableViewHeaderCommon5Column;
 class QComboBox;
+class QLabel;
 namespace Ui {
 class GlucosedownloadList;
 }
@@ -27,6 +29,15 @@ public:
     int breedCode() const { return breed; }
     QString selectedPetIdx() const;
     QList<int> checkedRows() const;
+    // Shows the pet of that pet_idx when the chooser offers it.
+    void choosePet(const QString &petIdx);
+    // Per row, why the agent did not store it (its code), empty for rows not
+    // refused. Refused rows are checked and show their reason.
+    void setRefusals(const QStringList &reasons);
+    QString refusalText(int row) const;
+    static QString refusalTextFor(const QString &code);
+    // The line above the table that says why rows were not stored; empty when none was refused.
+    QString refusalNotice() const;
 
     int numberOfRows() override;
     QWidget *cellForRowAtIndex(int row) override;
@@ -55,5 +66,7 @@ private:
     int breed = 0;
     QJsonArray petList;
     QJsonArray dataList;
+    QStringList m_refusals;
+    QLabel *m_refusalNotice = nullptr;
     int checkedCount = 0;
 };

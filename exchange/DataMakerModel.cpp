@@ -2,6 +2,7 @@
 
 #include "DataMakerThread.h"
 #include "ExportFormat.h"
+#include "app/DayBounds.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -52,9 +53,9 @@ void DataMakerModel::get_glucosedata(int petIdx)
     if (m_from == QDate(1, 1, 1)) {
         params.insert(QStringLiteral("days"), QStringLiteral("-1"));
     } else {
-        const QString format = QStringLiteral("yyyy-MM-dd");
-        params.insert(QStringLiteral("from_date"), Settings::textToIsoDateTimeString(m_from.toString(format), format));
-        params.insert(QStringLiteral("to_date"), Settings::textToIsoDateTimeString(m_to.toString(format), format));
+        // The to-date is already the day after the last one.
+        params.insert(QStringLiteral("from_date"), DayBounds::dayStartText(m_from));
+        params.insert(QStringLiteral("to_date"), DayBounds::dayStartText(m_to));
     }
     const QJsonObject request { { QStringLiteral("ver"), QStringLiteral("1.0") },
         { QStringLiteral("cmd"), QStringLiteral("getGlucosedata") },

@@ -2,6 +2,7 @@
 
 #include "DataMakerModel.h"
 #include "ExchangeButtons.h"
+#include "app/DayBounds.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -33,12 +34,6 @@ const char *const kPeriodKeys[] = { QT_TR_NOOP("DATA_EXPORT_SELCET_1DAY"), QT_TR
     QT_TR_NOOP("DATA_EXPORT_SELCET_30DAYS"), QT_TR_NOOP("DATA_EXPORT_SELCET_60DAYS"),
     QT_TR_NOOP("DATA_EXPORT_SELCET_90DAYS"), QT_TR_NOOP("REPORT_SELECT_ALL_DATA") };
 const QColor kProgressColor(0, 0, 4);
-
-QString isoMidnight(const QDate &date)
-{
-    const QString format = QStringLiteral("yyyy-MM-dd");
-    return Settings::textToIsoDateTimeString(date.toString(format), format);
-}
 
 } // namespace
 
@@ -338,12 +333,10 @@ void DataSendView::checkDataforReport()
     QJsonObject params { { QStringLiteral("pet_idx"), VetData::instance()->currentPetIdx() },
         { QStringLiteral("order"), QStringLiteral("des") },
         { QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit() } };
-    if (periodAllButton->isSelected()) {
+    if (periodAllButton->isSelected())
         params.insert(QStringLiteral("days"), QStringLiteral("-1"));
-    } else {
-        params.insert(QStringLiteral("from_date"), isoMidnight(calendar->fromDate()));
-        params.insert(QStringLiteral("to_date"), isoMidnight(calendar->toDate().addDays(1)));
-    }
+    else
+        DayBounds::insertPeriod(params, calendar->fromDate(), calendar->toDate());
     const QJsonObject request { { QStringLiteral("ver"), QStringLiteral("1.0") },
         { QStringLiteral("cmd"), QStringLiteral("getLogbook1") }, { QStringLiteral("data"), QJsonArray { params } } };
     qDebug().noquote() << QJsonDocument(request).toJson(QJsonDocument::Compact);
@@ -378,7 +371,8 @@ void DataSendView::reportExportComplete(bool error)
     // The maker is still inside its own signal.
     pdfMaker->deleteLater();
     pdfMaker = nullptr;
-    UIAlertView::dismissLast();
+    if (reportProgress)
+        reportProgress->onClose();
     if (error) {
         showBalloon(PDFMakerModel::outcomeMessage(outcome));
         return;
@@ -390,8 +384,8 @@ void DataSendView::reportExportComplete(bool error)
 
 void DataSendView::startReportExport(int mode)
 {
-    auto *alert = new UIAlertView(UIAlertView::ProgressRing, kProgressColor);
-    alert->showAlert();
+    reportProgress = new UIAlertView(UIAlertView::ProgressRing, kProgressColor);
+    reportProgress->showAlert();
     pdfMaker = new PDFMakerModel(exportPath, PDFMakerModel::AllFlags, mode, this);
     if (periodAllButton->isSelected()) {
         pdfMaker->setDateRange(nullptr, nullptr);
@@ -401,7 +395,7 @@ void DataSendView::startReportExport(int mode)
         pdfMaker->setDateRange(&from, &to);
     }
     pdfMaker->setPetList(petIndexList);
-    connect(pdfMaker, SIGNAL(progress(float)), alert, SLOT(setProgress(float)));
+    connect(pdfMaker, SIGNAL(progress(float)), reportProgress, SLOT(setProgress(float)));
     connect(pdfMaker, SIGNAL(complete(bool)), this, SLOT(exportComplete(bool)));
     pdfMaker->start();
 }

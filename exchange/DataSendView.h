@@ -13,6 +13,7 @@ class DataSendView;
 class CSVMakerModel;
 class DataMakerModel;
 class PDFMakerModel;
+class UIAlertView;
 class UICalendarFromToView;
 class UiHIconTextButton;
 class UiRadio4Group;
@@ -81,6 +82,8 @@ private:
     CSVMakerModel *csvMaker = nullptr;
     XLSMakerModel *xlsMaker = nullptr;
     PDFMakerModel *pdfMaker = nullptr;
+    // The report run's own overlay; the newest may be a request's still out.
+    QPointer<UIAlertView> reportProgress;
     UiHIconTextButton *period1Button = nullptr;
     UiHIconTextButton *period3Button = nullptr;
     UiHIconTextButton *period7Button = nullptr;

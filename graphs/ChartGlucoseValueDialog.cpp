@@ -58,7 +58,8 @@ void ChartGlucoseValueDialog::set2RowsString(QString title, QString value, QStri
 void ChartGlucoseValueDialog::setTexts(QString title, QString value, QString unit, QString bottomText)
 {
     ui->label1->setText(title);
-    if (unit == QLatin1String("mg/dL"))
+    // "Hi" and "Lo" are no figures: they read the same in either unit.
+    if (unit == QLatin1String("mg/dL") || value == QLatin1String("Hi") || value == QLatin1String("Lo"))
         ui->label2->setText(value);
     else
         ui->label2->setText(QString::asprintf("%.1f", value.toDouble()));

@@ -191,7 +191,16 @@ void CurvedGraph::setUI()
         for (QAbstractSeries *s : chart->series())
             s->attachAxis(band);
         const double lowest = model->getLowestGlucose();
-        ui->label_lowest->setText(QString::number(lowest, 'g', 6));
+        // The lowest point is a reading: a Lo (or, of only Hi, a Hi) one says so.
+        QString lowestText = QString::number(lowest, 'g', 6);
+        for (int i = 0; i < model->count(); ++i) {
+            const QString shown = GraphRules::readingValueText(model->getRecord(i), lowest);
+            if (model->getGlucose(i) == lowest && shown != lowestText) {
+                lowestText = shown;
+                break;
+            }
+        }
+        ui->label_lowest->setText(lowestText);
         ui->label_space->setText(QString::number(model->getHighestGlucose() - lowest, 'g', 6));
         labelX = double(end);
         const QString style = QStringLiteral("background-color: rgba(0,0,0,0);");
@@ -238,9 +247,10 @@ void CurvedGraph::mouseMoved(QPoint pos)
     auto *line = qobject_cast<QLineSeries *>(chart->series().value(0));
     const QPointF point = line->at(i);
     GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, line), false);
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
+    const QDateTime when = GraphRules::readingDateTime(model->getRecord(i));
     Settings *settings = Settings::instance();
-    pop->set3RowsString(model->getTimeSlotName(i), QString::number(point.y(), 'g', 6), settings->getGlucoseUnit(),
+    pop->set3RowsString(model->getTimeSlotName(i), GraphRules::readingValueText(model->getRecord(i), point.y()),
+        settings->getGlucoseUnit(),
         when.toString(settings->getDateFormat()) + QLatin1Char('\n') + when.toString(settings->getTimeFormat()),
         QStringLiteral("#6a7d49;"));
     pop->show();

@@ -395,9 +395,9 @@ void DailyTrendGraph::showPopup(int curve, int index, const QPointF &point)
     } else if (curve == Averages) {
         pop->set3RowsString(tr("DAILY_TREND_GRAPH_AVG"), value, unit, hourText, QStringLiteral("#00604f"));
     } else {
-        const QDateTime when
-            = GraphRules::readingDateTime(reply.value(QStringLiteral("glucose%1").arg(index)).toObject());
-        pop->set3RowsString(timeSlotCaption(index), value, unit,
+        const QJsonObject reading = reply.value(QStringLiteral("glucose%1").arg(index)).toObject();
+        const QDateTime when = GraphRules::readingDateTime(reading);
+        pop->set3RowsString(timeSlotCaption(index), GraphRules::readingValueText(reading, point.y()), unit,
             when.toString(settings->getDateFormat()) + QLatin1Char('\n') + when.toString(settings->getTimeFormat()),
             QStringLiteral("#717a7e"));
     }

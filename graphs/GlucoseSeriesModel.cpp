@@ -5,6 +5,7 @@
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
 #include "app/VetData.h"
+#include "logbook/ReadingRecords.h"
 
 #include <QDebug>
 #include <limits>
@@ -83,6 +84,11 @@ qint64 GlucoseSeriesModel::getTime(int index) const
 double GlucoseSeriesModel::getGlucose(int index) const
 {
     return GraphRules::number(records.at(index), "glucose_data");
+}
+
+double GlucoseSeriesModel::getGlucoseMgdl(int index) const
+{
+    return readingMgdl(records.at(index));
 }
 
 double GlucoseSeriesModel::getMinGlucose() const

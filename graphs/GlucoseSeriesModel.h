@@ -26,6 +26,8 @@ public:
 
     qint64 getTime(int index) const;
     double getGlucose(int index) const;
+    // The reading's value in mg/dL, the unit it is compared with targets in.
+    double getGlucoseMgdl(int index) const;
     QJsonObject getRecord(int index) const { return records.at(index); }
     int count() const { return records.size(); }
     double getMinGlucose() const;

@@ -1,5 +1,6 @@
 #include "GraphLoad.h"
 
+#include "app/DayBounds.h"
 #include "app/Settings.h"
 #include "logbook/LatestReplyLoader.h"
 
@@ -21,11 +22,7 @@ QJsonObject GraphLoad::reportRequest(const QString &cmd, const QString &petIdx, 
 {
     QJsonObject data { { "pet_idx", petIdx } };
     if (from) {
-        const QString format = QStringLiteral("yyyy-MM-dd");
-        data.insert(QStringLiteral("from_date"), Settings::textToIsoDateTimeString(from->toString(format), format));
-        const QDate last = to ? *to : *from;
-        data.insert(
-            QStringLiteral("to_date"), Settings::textToIsoDateTimeString(last.addDays(1).toString(format), format));
+        DayBounds::insertPeriod(data, *from, to ? *to : *from);
     } else {
         data.insert(QStringLiteral("days"), QStringLiteral("-1"));
     }

@@ -1,5 +1,6 @@
 #include "GraphRules.h"
 
+#include "app/ReadingTime.h"
 #include "app/Settings.h"
 
 #include <QtMath>
@@ -14,15 +15,13 @@ double number(const QJsonObject &object, const char *key)
 
 QDateTime readingDateTime(const QJsonObject &reading)
 {
-    const QDateTime time = QDateTime::fromString(reading.value(QLatin1String("time")).toString(), Qt::ISODate);
-    if (Settings::isValidDateTime(time))
-        return time;
-    return Settings::msecsToDateTime(reading.value(QLatin1String("dDate")).toString());
+    return ReadingTime::recorded(
+        reading.value(QLatin1String("time")).toString(), reading.value(QLatin1String("dDate")).toString());
 }
 
 qint64 readingTime(const QJsonObject &reading)
 {
-    return readingDateTime(reading).toMSecsSinceEpoch();
+    return ReadingTime::axisMsecs(readingDateTime(reading));
 }
 
 int timeSlotIndex(const QString &code)
@@ -61,9 +60,22 @@ Band bandOf(double value, double begin, double end)
     return Band::In;
 }
 
+QString readingValueText(const QJsonObject &reading, double value)
+{
+    const QString mark = reading.value(QLatin1String("flag_hilo")).toString();
+    if (mark == QLatin1String("Hi") || mark == QLatin1String("Lo"))
+        return mark;
+    return QString::number(value, 'g', 6);
+}
+
 QString trendPopupColor(double value, double begin, double end)
 {
-    switch (bandOf(value, begin, end)) {
+    return bandColor(bandOf(value, begin, end));
+}
+
+QString bandColor(Band band)
+{
+    switch (band) {
     case Band::Below:
         return QStringLiteral("#0998d6");
     case Band::Above:

@@ -38,6 +38,10 @@ enum class Band { Below, In, Above };
 Band bandOf(double value, double begin, double end);
 // The pop-up colour of a trend reading.
 QString trendPopupColor(double value, double begin, double end);
+QString bandColor(Band band);
+// The value a pop-up shows for one reading: "Hi" or "Lo" for a reading the
+// agent marks so (its figure is only what it counts as), else the figure.
+QString readingValueText(const QJsonObject &reading, double value);
 
 struct Range {
     double min = 0;

@@ -100,7 +100,7 @@ void TrendGraph::setUI()
     for (int i = 0; i < n; ++i) {
         const QPointF p(double(model->getTime(i)), model->getGlucose(i));
         linePoints << p;
-        switch (GraphRules::bandOf(p.y(), begin, end)) {
+        switch (model->bandAt(i)) {
         case GraphRules::Band::Below:
             belowPoints << p;
             break;
@@ -218,12 +218,13 @@ void TrendGraph::mouseMoved(QPoint pos)
     const QPointF point = line->at(i);
     GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, line), true);
     const double g = point.y();
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(point.x()));
+    const QDateTime when = GraphRules::readingDateTime(model->getRecord(i));
     Settings *settings = Settings::instance();
     qDebug() << g << QString::number(g, 'g', 6);
-    pop->set3RowsString(model->getTimeSlotName(i), QString::number(g, 'g', 6), settings->getGlucoseUnit(),
+    pop->set3RowsString(model->getTimeSlotName(i), GraphRules::readingValueText(model->getRecord(i), g),
+        settings->getGlucoseUnit(),
         when.toString(settings->getDateFormat()) + QLatin1Char('\n') + when.toString(settings->getTimeFormat()),
-        GraphRules::trendPopupColor(g, model->getBeginPropose(), model->getEndPropose()));
+        GraphRules::bandColor(model->bandAt(i)));
     pop->show();
 }
 

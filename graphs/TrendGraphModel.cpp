@@ -2,6 +2,8 @@
 
 #include "GraphLoad.h"
 #include "GraphRules.h"
+#include "app/DayBounds.h"
+#include "logbook/ReadingRecords.h"
 
 TrendGraphModel::TrendGraphModel(int fixedWidth, QObject *parent)
     : GlucoseSeriesModel(fixedWidth, parent)
@@ -38,23 +40,18 @@ void TrendGraphModel::finished_getTrendgraph(QJsonObject *result)
     takeReply(result, fromDate != nullptr);
 }
 
-static qint64 midnight(const QDate &date)
-{
-    return QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch();
-}
-
 qint64 TrendGraphModel::getStartTime()
 {
     if (fromDate)
-        return midnight(*fromDate);
+        return DayBounds::dayStartMsecs(*fromDate);
     return records.isEmpty() ? QDateTime::currentMSecsSinceEpoch() : paddedStart();
 }
 
 qint64 TrendGraphModel::getEndTime()
 {
     if (toDate)
-        return midnight(toDate->addDays(1)) - 1;
-    return records.isEmpty() ? midnight(QDate::currentDate().addDays(1)) - 1 : paddedEnd();
+        return DayBounds::dayEndMsecs(*toDate);
+    return records.isEmpty() ? DayBounds::dayEndMsecs(QDate::currentDate()) : paddedEnd();
 }
 
 qint64 TrendGraphModel::spanDays()
@@ -81,4 +78,10 @@ double TrendGraphModel::getBeginPropose() const
 double TrendGraphModel::getEndPropose() const
 {
     return GraphRules::number(health, "end_propose");
+}
+
+GraphRules::Band TrendGraphModel::bandAt(int index) const
+{
+    return GraphRules::bandOf(getGlucoseMgdl(index), targetMgdl(health, QStringLiteral("begin_propose")),
+        targetMgdl(health, QStringLiteral("end_propose")));
 }

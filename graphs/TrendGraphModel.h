@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlucoseSeriesModel.h"
+#include "GraphRules.h"
 
 // The trend graph's data: "getTrendgraph" for whole days of a period.
 class TrendGraphModel : public GlucoseSeriesModel {
@@ -18,6 +19,8 @@ public:
     QString getTimeSlotName(int index) const;
     double getBeginPropose() const;
     double getEndPropose() const;
+    // Which side of the target band reading index lies on, compared in mg/dL.
+    GraphRules::Band bandAt(int index) const;
 
     QDate *fromDate = nullptr;
     QDate *toDate = nullptr;

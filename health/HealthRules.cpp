@@ -1,5 +1,6 @@
 #include "HealthRules.h"
 
+#include "app/LocaleNumbers.h"
 #include "users/OwnerPetRecords.h"
 
 #include <QCoreApplication>
@@ -104,23 +105,23 @@ BodyData convertBody(const BodyData &shown, BodySystem target)
         if (shown.heightUnit != QLatin1String("ft")) {
             out.heightUnit = QStringLiteral("ft");
             if (!shown.height.isEmpty())
-                out.height = fixed(numberOf(shown.height) / kCmPerFoot, 2);
+                out.height = fixed(LocaleNumbers::toNumber(shown.height) / kCmPerFoot, 2);
         }
         if (shown.weightUnit != QLatin1String("lb") && shown.weightUnit != QLatin1String("lbs")) {
             out.weightUnit = QStringLiteral("lbs");
             if (!shown.weight.isEmpty())
-                out.weight = fixed(numberOf(shown.weight) / kKgPerPound, 1);
+                out.weight = fixed(LocaleNumbers::toNumber(shown.weight) / kKgPerPound, 1);
         }
     } else {
         if (shown.heightUnit != QLatin1String("cm") && !shown.heightUnit.isEmpty()) {
             out.heightUnit = QStringLiteral("cm");
             if (!shown.height.isEmpty())
-                out.height = fixed(numberOf(shown.height) * kCmPerFoot, 1);
+                out.height = fixed(LocaleNumbers::toNumber(shown.height) * kCmPerFoot, 1);
         }
         if (shown.weightUnit != QLatin1String("kg") && !shown.weightUnit.isEmpty()) {
             out.weightUnit = QStringLiteral("kg");
             if (!shown.weight.isEmpty())
-                out.weight = fixed(numberOf(shown.weight) * kKgPerPound, 1);
+                out.weight = fixed(LocaleNumbers::toNumber(shown.weight) * kKgPerPound, 1);
         }
     }
     return out;
@@ -130,7 +131,7 @@ SettingRules::TargetResult checkTargets(const QStringList &texts, const std::fun
 {
     QStringList numbers;
     for (const QString &text : texts)
-        numbers << (text.isEmpty() ? text : QString::number(numberOf(text), 'g', 12));
+        numbers << (text.isEmpty() ? text : QString::number(LocaleNumbers::toNumber(text), 'g', 12));
     return SettingRules::checkTargets(numbers, inRange);
 }
 
@@ -154,15 +155,8 @@ const char *targetMessageKey(SettingRules::TargetCheck check, bool mmol)
 QString targetToMgdl(const QString &text, bool mmol)
 {
     if (!mmol)
-        return text;
-    return fixed(numberOf(text) * kMgdlPerMmol, 0);
-}
-
-double numberOf(const QString &text)
-{
-    QString copy = text.trimmed();
-    copy.replace(QLatin1Char(','), QLatin1Char('.'));
-    return copy.toDouble();
+        return LocaleNumbers::toStored(text);
+    return fixed(LocaleNumbers::toNumber(text) * kMgdlPerMmol, 0);
 }
 
 int insulinTypeCount()

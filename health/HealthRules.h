@@ -50,8 +50,8 @@ struct BodyData {
     QString weightUnit;
     QString weight;
 };
-// Converts the shown height and weight to the system; a part already in it
-// stays as it is, an empty value only has its unit changed.
+// Converts the height and weight (stored form) to the system; a part already
+// in it stays as it is, an empty value only has its unit changed.
 BodyData convertBody(const BodyData &shown, BodySystem target);
 
 // ---- glucose targets ----
@@ -65,8 +65,6 @@ const char *targetMessageKey(SettingRules::TargetCheck check, bool mmol);
 // A target as the agent stores it: mg/dL as typed, mmol/L times 18.016
 // without decimals.
 QString targetToMgdl(const QString &text, bool mmol);
-// A typed number; a decimal comma counts as a point.
-double numberOf(const QString &text);
 
 // ---- insulins ----
 // The catalogue: five types, each with its names (translation keys of the

@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QStringList>
-#include <cstdlib>
 
 namespace {
 const char *const kSlotKeys[TestSchedule::kSlots]
@@ -94,20 +93,38 @@ bool checkChangeableTime(const SlotMinutes &times, int s, bool pm, int box, int 
         later = candidate >= old;
     }
     const int step = hourStep ? kHourStep : kMinuteStep;
-    // Only a time of exactly 00:00 counts as the end of the day.
+    // The gap to a neighbour is measured round the clock, so no step crosses
+    // one at midnight either.
     if (later) {
-        int next = times[(s + 1) % TestSchedule::kSlots];
-        if (next == 0)
-            next = kDay;
+        const int next = times[(s + 1) % TestSchedule::kSlots];
         qDebug() << "increase"
                  << "nextTime : " << next;
-        return std::abs(old - next) > step;
+        return minutesAhead(old, next) > step;
     }
     const int previous = times[(s + TestSchedule::kSlots - 1) % TestSchedule::kSlots];
-    const int own = old == 0 ? kDay : old;
     qDebug() << "decrease"
              << "preTime : " << previous;
-    return std::abs(own - previous) > step;
+    return minutesAhead(previous, old) > step;
+}
+
+int minutesAhead(int from, int to)
+{
+    return ((to - from) % kDay + kDay) % kDay;
+}
+
+bool inRingOrder(const SlotMinutes &times)
+{
+    int round = 0;
+    for (int i = 0; i < TestSchedule::kSlots; ++i) {
+        if (times[i] < 0 || times[i] >= kDay)
+            return false;
+        const int gap = minutesAhead(times[i], times[(i + 1) % TestSchedule::kSlots]);
+        if (gap == 0)
+            return false;
+        round += gap;
+    }
+    // Once round the clock from morning to morning, no slot passed.
+    return round == kDay;
 }
 
 Step hourClicked(const SlotMinutes &times, int s, bool pm, int box, int minuteShown)

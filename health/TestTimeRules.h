@@ -52,8 +52,14 @@ Dial dialFor(int hour);
 int minutesFromDial(bool pm, int hour, int minute);
 
 // Whether a step to hour h and minute m of slot s is allowed. pm: the slot
-// shows PM; box: the hour box's value after the click.
+// shows PM; box: the hour box's value after the click. The slot must stay
+// more than the step away from its neighbour in the step's direction,
+// measured round the clock.
 bool checkChangeableTime(const SlotMinutes &times, int s, bool pm, int box, int h, int m, bool hourStep);
+// Minutes from one time of the day forward to another, 0 to 1439.
+int minutesAhead(int from, int to);
+// The five times follow one another once round the day, none on another.
+bool inRingOrder(const SlotMinutes &times);
 
 // The outcome of a click.
 struct Step {

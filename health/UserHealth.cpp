@@ -1,11 +1,13 @@
 #include "UserHealth.h"
 
 #include "UserHealthForm.h"
+#include "app/LocaleNumbers.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "uikit/KitInput.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UICalendarButton.h"
@@ -215,8 +217,6 @@ void UserHealth::on_saveButton_clicked()
         return;
     if (!clearOutOfRangeTargets())
         return;
-    m_record.height = ui->userheightEdit->text();
-    m_record.weight = ui->userweightEdit->text();
     setHealthinfo();
 }
 
@@ -284,8 +284,8 @@ void UserHealth::usersListReloaded()
 
 void UserHealth::setUi()
 {
-    ui->userheightEdit->setText(m_record.height);
-    ui->userweightEdit->setText(m_record.weight);
+    ui->userheightEdit->setText(LocaleNumbers::toShown(m_record.height));
+    ui->userweightEdit->setText(LocaleNumbers::toShown(m_record.weight));
     const QString cm = tr("cm");
     const QString kg = tr("kg");
     const QString no = tr("N");
@@ -307,10 +307,10 @@ void UserHealth::setUi()
         removeInsulinRow(m_insulinLabels.size() - 1);
     m_insulinNames = HealthRules::splitInsulins(m_record.insulins);
     setGlucoseUnits();
-    ui->beginPreMealLineEdit->setText(m_record.begin_propose);
-    ui->endPreMealLineEdit->setText(m_record.end_propose);
-    ui->hyperglycemiaLineEdit->setText(m_record.hyperglycemia);
-    ui->hypoglycemiaLineEdit->setText(m_record.hypoglycemia);
+    ui->beginPreMealLineEdit->setText(LocaleNumbers::toShown(m_record.begin_propose));
+    ui->endPreMealLineEdit->setText(LocaleNumbers::toShown(m_record.end_propose));
+    ui->hyperglycemiaLineEdit->setText(LocaleNumbers::toShown(m_record.hyperglycemia));
+    ui->hypoglycemiaLineEdit->setText(LocaleNumbers::toShown(m_record.hypoglycemia));
     fillInsulinTypes();
     fillInsulinNames(ui->insulinTypeCombo->currentIndex());
     setInsulinListToUi();
@@ -320,8 +320,8 @@ void UserHealth::setUi()
 
 void UserHealth::collectHealthinfo()
 {
-    m_record.height = ui->userheightEdit->text();
-    m_record.weight = ui->userweightEdit->text();
+    m_record.height = LocaleNumbers::toStored(ui->userheightEdit->text());
+    m_record.weight = LocaleNumbers::toStored(ui->userweightEdit->text());
     m_record.height_unit = m_heightUnitGroup->isChecked(false) ? tr("ft") : tr("cm");
     m_record.weight_unit = m_weightUnitGroup->isChecked(false) ? tr("lbs") : tr("kg");
     m_record.is_insulin = m_insulinGroup->isChecked(false) ? tr("Y") : tr("N");
@@ -361,13 +361,13 @@ void UserHealth::setGlucoseUnits()
 
 void UserHealth::convertBodyUnits(HealthRules::BodySystem target)
 {
-    const HealthRules::BodyData shown { m_record.height_unit, ui->userheightEdit->text(), m_record.weight_unit,
-        ui->userweightEdit->text() };
+    const HealthRules::BodyData shown { m_record.height_unit, LocaleNumbers::toStored(ui->userheightEdit->text()),
+        m_record.weight_unit, LocaleNumbers::toStored(ui->userweightEdit->text()) };
     const HealthRules::BodyData converted = HealthRules::convertBody(shown, target);
     m_record.height_unit = converted.heightUnit;
     m_record.weight_unit = converted.weightUnit;
-    ui->userheightEdit->setText(converted.height);
-    ui->userweightEdit->setText(converted.weight);
+    ui->userheightEdit->setText(LocaleNumbers::toShown(converted.height));
+    ui->userweightEdit->setText(LocaleNumbers::toShown(converted.weight));
 }
 
 void UserHealth::setUnitRadios(const QString &unit)
@@ -548,8 +548,10 @@ void UserHealth::fillInsulinNames(int type)
 
 void UserHealth::addInsulinRow(const QString &name, const QString &shown)
 {
-    auto *label = new QLabel(shown);
-    label->setToolTip(name);
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(shown);
+    label->setToolTip(KitInput::plainToolTip(name));
     auto *button = new UIButton(nullptr, false);
     button->setImage(QImage(QStringLiteral(":/images/common/button/delete_normal.png")), 0);
     button->setImage(QImage(QStringLiteral(":/images/common/button/delete_over.png")), 1);

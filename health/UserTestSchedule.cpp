@@ -6,6 +6,7 @@
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiSpinbox.h"
 
@@ -176,6 +177,12 @@ void UserTestSchedule::on_setTestschedule_clicked()
 {
     if (!editsCurrentPet())
         return;
+    // A schedule stored out of order is shown as it is, and kept so until
+    // the user has put it in order.
+    if (!TestTimeRules::inRingOrder(m_slotMinutes)) {
+        UIBalloonAlertView::showMessage(tr("USER_TESTSCHEDULE_OUT_OF_ORDER_POPUP"), 0, 2000, false, 14);
+        return;
+    }
     storeSlotTimes();
     setTestschedule();
 }

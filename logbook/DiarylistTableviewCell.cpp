@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace {
 // A vertical line at the left edge of each widget, over the whole height.
@@ -22,6 +23,8 @@ DiarylistTableviewCell::DiarylistTableviewCell(QWidget *parent)
     , ui(new Ui::DiarylistTableviewCell)
 {
     ui->setupUi(this);
+    // A memo is shown as typed, never as markup (on screen and on report pages).
+    ui->memoLabel->setTextFormat(Qt::PlainText);
     ui->ketoneLabel->setContentsMargins(0, 0, 0, 0);
     ui->ketoneLabel->setMargin(0);
     ui->glucoseLabel->setContentsMargins(0, 0, 0, 0);
@@ -91,6 +94,17 @@ QString DiarylistTableviewCell::shortenedMemo(const QString &memo, int labelWidt
     const int bytesPerChar = bytes / chars;
     const int fits = labelWidth / (12 * bytesPerChar);
     return memo.left(fits) + QStringLiteral("...");
+}
+
+QString DiarylistTableviewCell::memoLine(const QString &memo)
+{
+    QStringList lines;
+    for (const QString &line : memo.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")))) {
+        const QString kept = line.trimmed();
+        if (!kept.isEmpty())
+            lines << kept;
+    }
+    return lines.join(QStringLiteral(" / "));
 }
 
 void DiarylistTableviewCell::resizeEvent(QResizeEvent *event)

@@ -28,6 +28,9 @@ public:
     // The memo as shown for a label width: whole up to 40 UTF-8 bytes,
     // otherwise cut by the width and followed by "...".
     static QString shortenedMemo(const QString &memo, int labelWidth);
+    // A memo on the row's one line: its lines joined with " / " (blank lines
+    // left out), so the shortening's "..." tells that text follows.
+    static QString memoLine(const QString &memo);
 
     Ui::DiarylistTableviewCell *form() const { return ui; }
 

@@ -49,7 +49,9 @@ LogBook1ColumnView::LogBook1ColumnView(QWidget *parent)
     // subtree that is reparented has every widget in it polished again.
     setStyleSheet(QStringLiteral("font: 10px; background-color: transparent;"));
     auto *box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
+    // The row draws its line over the cell's last pixel row: the icons end
+    // above it.
+    box->setContentsMargins(0, 0, 0, 1);
     box->setSpacing(0);
 
     auto *top = new QGridLayout;
@@ -182,21 +184,23 @@ void LogBook1TableViewCell::onColumnClicked(int row, int column)
 
 void LogBook1TableViewCell::paintEvent(QPaintEvent *)
 {
+    // Lines as one-pixel fills: a pen line lies on the pixel edge, so a
+    // report page drawn scaled (PDF, printer) put half of it into the pixel
+    // row above, over the icons; a fill covers the same pixels everywhere.
     QPainter painter(this);
-    painter.setPen(QColor(179, 179, 179));
-    const int right = width() - 1;
+    const QColor lineColour(179, 179, 179);
     const LogBook1ColumnView *first = slotCell(0, 1);
     const int dateEdge = first ? first->geometry().left() : 0;
     for (int d = 0; d < m_subRowCount; ++d) {
         const int y = (d + 1) * heightUnit - 1;
-        painter.drawLine(d == m_subRowCount - 1 ? 0 : dateEdge, y, right, y);
+        const int left = d == m_subRowCount - 1 ? 0 : dateEdge;
+        painter.fillRect(QRect(left, y, width() - left, 1), lineColour);
         for (int c = 1; c <= 5; ++c) {
             const LogBook1ColumnView *cell = slotCell(d, c);
             if (!cell)
                 continue;
             const QRect g = cell->geometry();
-            const qreal x = g.left();
-            painter.drawLine(QPointF(x, g.top() + 0.5), QPointF(x, g.top() + g.height() - 1 - 0.5));
+            painter.fillRect(QRect(g.left(), g.top(), 1, g.height() - 1), lineColour);
         }
     }
 }

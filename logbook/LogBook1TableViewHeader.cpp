@@ -128,11 +128,13 @@ void LogBook1TableViewHeader::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(212, 212, 212));
-    painter.setPen(QColor(179, 179, 179));
-    painter.drawLine(0, 0, width() - 1, 0);
-    painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+    // One-pixel fills, not pen lines: drawn scaled on a report page, a pen
+    // line would straddle the pixel edge (see LogBook1TableViewCell).
+    const QColor lineColour(179, 179, 179);
+    painter.fillRect(QRect(0, 0, width(), 1), lineColour);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), lineColour);
     for (int i = 1; i < m_labels.size(); ++i) {
         const QRect g = m_labels.at(i)->geometry();
-        painter.drawLine(g.left(), g.top(), g.left(), g.top() + g.height() - 1);
+        painter.fillRect(QRect(g.left(), g.top(), 1, g.height()), lineColour);
     }
 }

@@ -1,6 +1,8 @@
 #include "ReadingRecords.h"
 
+#include "app/DayBounds.h"
 #include "app/NotificationCenter.h"
+#include "app/ReadingTime.h"
 #include "app/Settings.h"
 
 #include <QDebug>
@@ -16,10 +18,7 @@ const QString normalColor = QStringLiteral("#6d3557");
 
 QDate dateOf(const QString &isoText, const QString &msecsText)
 {
-    const QDateTime parsed = QDateTime::fromString(isoText, Qt::ISODate);
-    if (Settings::isValidDateTime(parsed))
-        return parsed.date();
-    return Settings::msecsToDateTime(msecsText).date();
+    return ReadingTime::recorded(isoText, msecsText).date();
 }
 
 } // namespace
@@ -40,7 +39,30 @@ GlucoseReading GlucoseReading::fromJson(const QJsonObject &object)
     GlucoseReading reading;
     for (const QString &key : keys())
         reading.m_values.insert(key, replyText(object, key));
+    reading.m_mgdl = replyText(object, QStringLiteral("glucose_mgdl"));
     return reading;
+}
+
+// The value in mg/dL when the reply gave one, else the shown one.
+static double mgdlOr(const QString &mgdl, const QString &shown)
+{
+    return (mgdl.isEmpty() ? shown : mgdl).toDouble();
+}
+
+double GlucoseReading::mgdl() const
+{
+    return mgdlOr(m_mgdl, value(QStringLiteral("glucose_data")));
+}
+
+double readingMgdl(const QJsonObject &reading)
+{
+    return mgdlOr(
+        replyText(reading, QStringLiteral("glucose_mgdl")), replyText(reading, QStringLiteral("glucose_data")));
+}
+
+double targetMgdl(const QJsonObject &health, const QString &key)
+{
+    return mgdlOr(replyText(health, key + QStringLiteral("_mgdl")), replyText(health, key));
 }
 
 QJsonObject GlucoseReading::toJson() const
@@ -85,8 +107,8 @@ HealthSummary HealthSummary::fromReply(const QJsonObject &reply)
 {
     const QJsonObject health = reply.value(QStringLiteral("health")).toObject();
     HealthSummary summary;
-    summary.hypoglycemia = replyText(health, QStringLiteral("hypoglycemia")).toDouble();
-    summary.hyperglycemia = replyText(health, QStringLiteral("hyperglycemia")).toDouble();
+    summary.hypoglycemia = targetMgdl(health, QStringLiteral("hypoglycemia"));
+    summary.hyperglycemia = targetMgdl(health, QStringLiteral("hyperglycemia"));
     return summary;
 }
 
@@ -121,18 +143,13 @@ QString replyText(const QJsonObject &object, const QString &key)
 
 QJsonObject buildReadingQuery(const QString &petIdx, const QDate *from, const QDate *to)
 {
-    const QString dayFormat = QStringLiteral("yyyy-MM-dd");
     QJsonObject query;
     query.insert(QStringLiteral("pet_idx"), petIdx);
     // Half a period is no query; it asks for all readings like no period.
-    if (from && to) {
-        query.insert(
-            QStringLiteral("from_date"), Settings::textToIsoDateTimeString(from->toString(dayFormat), dayFormat));
-        query.insert(QStringLiteral("to_date"),
-            Settings::textToIsoDateTimeString(to->addDays(1).toString(dayFormat), dayFormat));
-    } else {
+    if (from && to)
+        DayBounds::insertPeriod(query, *from, *to);
+    else
         query.insert(QStringLiteral("days"), QStringLiteral("-1"));
-    }
     query.insert(QStringLiteral("order"), QStringLiteral("des"));
     query.insert(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
     return query;
@@ -146,10 +163,7 @@ QJsonObject buildReadingCommand(const QString &cmd, const QString &petIdx, const
 
 QDateTime readingDateTime(const GlucoseReading &reading)
 {
-    const QDateTime parsed = QDateTime::fromString(reading.value(QStringLiteral("time")), Qt::ISODate);
-    if (Settings::isValidDateTime(parsed))
-        return parsed;
-    return Settings::msecsToDateTime(reading.value(QStringLiteral("dDate")));
+    return ReadingTime::recorded(reading.value(QStringLiteral("time")), reading.value(QStringLiteral("dDate")));
 }
 
 QDate readingDate(const GlucoseReading &reading)
@@ -166,7 +180,7 @@ QString glucoseColor(const GlucoseReading &reading, double hypoglycemia, double 
         return highColor;
     if (reading.value(QStringLiteral("flag_ketone")) == QLatin1String("kt"))
         return ketoneColor;
-    const double number = value.toDouble();
+    const double number = reading.mgdl();
     if (number <= hypoglycemia)
         return lowColor;
     if (number >= hyperglycemia)

@@ -22,10 +22,21 @@ public:
 
     QString value(const QString &key) const { return m_values.value(key); }
     void setValue(const QString &key, const QString &text);
+    // The value in mg/dL, as the limits are compared (see readingMgdl).
+    double mgdl() const;
 
 private:
     QMap<QString, QString> m_values;
+    QString m_mgdl;
 };
+
+// Values are compared with the pet's limits and targets in mg/dL, as the
+// agent counts them, whatever unit is shown: a data reply carries each
+// reading's value ("glucose_mgdl") and each target ("<key>_mgdl") in mg/dL
+// beside the texts in the unit asked for. A reply without them is compared
+// in its own unit.
+double readingMgdl(const QJsonObject &reading);
+double targetMgdl(const QJsonObject &health, const QString &key);
 
 // The five daily slot codes in the order of the grid's columns 1 to 5.
 namespace TimeSlot {
@@ -38,7 +49,7 @@ QString code(int column);
 QString scheduleKey(int column);
 } // namespace TimeSlot
 
-// The pet's low and high limits of a data reply's "health" block.
+// The pet's low and high limits of a data reply's "health" block, in mg/dL.
 struct HealthSummary {
     double hypoglycemia = 0;
     double hyperglycemia = 0;
@@ -82,7 +93,7 @@ QJsonObject buildReadingCommand(const QString &cmd, const QString &petIdx, const
 QDateTime readingDateTime(const GlucoseReading &reading);
 QDate readingDate(const GlucoseReading &reading);
 
-// The style-sheet colour of a reading's value against the pet's limits.
+// The style-sheet colour of a reading's value against the pet's limits (mg/dL).
 QString glucoseColor(const GlucoseReading &reading, double hypoglycemia, double hyperglycemia);
 
 // Posts "NOTI_CALENDER_CHANGED" (direct, two QDate) with the reply's period.

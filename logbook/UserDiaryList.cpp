@@ -118,7 +118,7 @@ QWidget *UserDiaryList::cellForRowAtIndex(int row)
     cell->setText(0, when.toString(settings->getDateFormat()), colour);
     cell->setText(1, when.toString(settings->getTimeFormat()), colour);
     cell->setText(2, reading.value(QStringLiteral("glucose_data")), colour);
-    cell->setText(3, reading.value(QStringLiteral("memo")).split(QLatin1Char('\n')).first(), colour);
+    cell->setText(3, DiarylistTableviewCell::memoLine(reading.value(QStringLiteral("memo"))), colour);
     cell->setKetone(reading.value(QStringLiteral("flag_ketone")) == QLatin1String("kt"));
     cell->setControlSolution(reading.value(QStringLiteral("flag_cs")) == QLatin1String("cs"));
     cell->setManual(reading.value(QStringLiteral("manual")) == QLatin1String("Y"));

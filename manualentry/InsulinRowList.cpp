@@ -1,8 +1,10 @@
 #include "InsulinRowList.h"
 
 #include "ManualEntryRules.h"
+#include "app/LocaleNumbers.h"
 #include "app/Settings.h"
 #include "shell/SettingRules.h"
+#include "uikit/KitInput.h"
 #include "uikit/UIButton.h"
 #include "uikit/UiDoubleEdit.h"
 
@@ -26,8 +28,10 @@ void InsulinRowList::addRow(const QString &name, const QString *storedAmount)
 {
     insulinStringList << name;
 
-    auto *label = new QLabel(ManualEntryRules::shortenedName(name, m_look.nameChars));
-    label->setToolTip(name);
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(ManualEntryRules::shortenedName(name, m_look.nameChars));
+    label->setToolTip(KitInput::plainToolTip(name));
     if (m_look.fixedNameWidth) {
         label->setFixedWidth(150);
     } else {
@@ -128,7 +132,7 @@ QString InsulinRowList::amountText() const
     QStringList amounts;
     for (int i = 0; i < insulinLabelList.size(); ++i) {
         if (!insulinLabelList.at(i)->text().isEmpty())
-            amounts << ManualEntryRules::withDecimalPoint(insulinLineList.at(i)->text());
+            amounts << LocaleNumbers::toStored(insulinLineList.at(i)->text());
     }
     return amounts.join(QLatin1Char('|'));
 }

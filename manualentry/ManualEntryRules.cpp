@@ -1,24 +1,13 @@
 #include "ManualEntryRules.h"
 
+#include "app/LocaleNumbers.h"
+#include "app/ReadingTime.h"
 #include "app/Settings.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
 
 namespace ManualEntryRules {
-
-QString withDecimalPoint(const QString &text)
-{
-    QString result = text;
-    return result.replace(QLatin1Char(','), QLatin1Char('.'));
-}
-
-double numberOf(const QString &text)
-{
-    bool ok = false;
-    const double value = withDecimalPoint(text).trimmed().toDouble(&ok);
-    return ok ? value : 0.0;
-}
 
 bool hasExponentCharacters(const QString &text)
 {
@@ -73,7 +62,7 @@ GlucoseCheck checkGlucose(const QString &text)
     if (text.isEmpty())
         return GlucoseCheck::Empty;
     Settings *settings = Settings::instance();
-    if (!settings->isGlucoseInRange(numberOf(text), settings->getGlucoseUnit()))
+    if (!settings->isGlucoseInRange(LocaleNumbers::toNumber(text), settings->getGlucoseUnit()))
         return GlucoseCheck::OutOfRange;
     return GlucoseCheck::Ok;
 }
@@ -95,7 +84,7 @@ const char *glucoseMessageKey(GlucoseCheck check)
 int firstMissingAmount(const QStringList &amounts)
 {
     for (int i = 0; i < amounts.size(); ++i) {
-        if (numberOf(amounts.at(i)) <= 0)
+        if (LocaleNumbers::toNumber(amounts.at(i)) <= 0)
             return i;
     }
     return -1;
@@ -112,6 +101,11 @@ QString timeText(const QDate &date, int hour, int minute)
     return Settings::textToIsoDateTimeString(formTimeText(date, hour, minute), QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
+const char *timeMessageKey(const QDate &date, int hour, int minute)
+{
+    return timeText(date, hour, minute).isEmpty() ? "MANUALINPUT_TIME_NOT_EXIST_POPUP" : nullptr;
+}
+
 QString dDateText(const QDate &date, int hour, int minute)
 {
     const QDateTime local = QDateTime::fromString(formTimeText(date, hour, minute), QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -120,10 +114,7 @@ QString dDateText(const QDate &date, int hour, int minute)
 
 QDateTime shownDateTime(const QString &time, const QString &dDate)
 {
-    const QDateTime written = QDateTime::fromString(time, Qt::ISODate);
-    if (written.isValid())
-        return written;
-    return Settings::msecsToDateTime(dDate);
+    return ReadingTime::recorded(time, dDate);
 }
 
 bool sameShownTime(const QDateTime &loaded, const QDate &date, int hour, int minute)

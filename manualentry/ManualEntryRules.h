@@ -13,10 +13,6 @@ namespace ManualEntryRules {
 // The longest memo a reading keeps.
 constexpr int kMemoMaxLength = 500;
 
-// Numbers are typed with "," or "." and sent with ".".
-QString withDecimalPoint(const QString &text);
-// The text read as a number; 0 for text that is no number.
-double numberOf(const QString &text);
 bool hasExponentCharacters(const QString &text);
 
 // "good", "normal" and "bad" are radios 3, 2 and 1; anything else none (0).
@@ -39,8 +35,12 @@ const char *glucoseMessageKey(GlucoseCheck check);
 int firstMissingAmount(const QStringList &amounts);
 
 // The local date-time of date, hour and minute as ISO 8601 text with the
-// local UTC offset and seconds 00.
+// local UTC offset and seconds 00; empty when the local clock skips that
+// time (summer time starting).
 QString timeText(const QDate &date, int hour, int minute);
+// The balloon key for a date and time that cannot be stored, or null when
+// they can: a time the local clock skips does not exist on that day.
+const char *timeMessageKey(const QDate &date, int hour, int minute);
 // The same instant as milliseconds since the epoch, decimal text.
 QString dDateText(const QDate &date, int hour, int minute);
 

@@ -3,6 +3,7 @@
 #include "ManualEntryRules.h"
 #include "app/Settings.h"
 #include "shell/SettingRules.h"
+#include "uikit/KitInput.h"
 #include "uikit/UiGlucoseEdit.h"
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio3Group.h"
@@ -77,7 +78,7 @@ void offerInsulinNames(QComboBox *combo, const QStringList &names)
     combo->clear();
     for (int i = 0; i < names.size(); ++i) {
         combo->addItem(names.at(i));
-        combo->setItemData(i, names.at(i), Qt::ToolTipRole);
+        combo->setItemData(i, KitInput::plainToolTip(names.at(i)), Qt::ToolTipRole);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "InsulinRowList.h"
 #include "ManualEntryRules.h"
 #include "ManualEntryWidgets.h"
+#include "app/LocaleNumbers.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
@@ -61,6 +62,8 @@ ManualinputDialog::ManualinputDialog(const QJsonObject &reading, QWidget *parent
     ui->calendarLayout->addWidget(calendarButton);
     connect(calendarButton, &UiCalendarOnlyButton::dateChanged, this, &ManualinputDialog::on_calendarButtonTextchanged);
     ui->dateEdit->setDisplayFormat(Settings::instance()->getDateFormat());
+    // Whole days in UTC: on a local day without midnight the edit would show the day before.
+    ui->dateEdit->setTimeSpec(Qt::UTC);
     ui->dateEdit->blockSignals(true);
     ui->dateEdit->setDate(date);
     ui->dateEdit->blockSignals(false);
@@ -183,7 +186,7 @@ void ManualinputDialog::setUi()
     const QString memo = glucoseData.value(QStringLiteral("memo"));
     m_memoLimit = qMax(int(kMemoMaxLength), memo.size());
     ui->memoTextEdit->setPlainText(memo);
-    ui->glucoseValueLineEdit->setText(glucoseData.value(QStringLiteral("glucose_data")));
+    ui->glucoseValueLineEdit->setText(LocaleNumbers::toShown(glucoseData.value(QStringLiteral("glucose_data"))));
 
     ui->insulinComboBox->setEditable(false);
     ui->insulinComboBox->clear();
@@ -215,7 +218,7 @@ void ManualinputDialog::setInsulinListToUi()
         if (names.at(j).isEmpty())
             continue;
         // A shorter amount list leaves the row empty, so saving asks for it.
-        const QString amount = values.value(j);
+        const QString amount = LocaleNumbers::toShown(values.value(j));
         m_rows->addRow(names.at(j), &amount);
     }
 }
@@ -254,6 +257,16 @@ void ManualinputDialog::on_saveButton_clicked()
         showWarning(tr(glucoseMessageKey(check)));
         return;
     }
+    // Moved to a time the clock skips: nothing is sent, so nothing is reported as saved.
+    const QDate date = calendarButton->date();
+    const int hour = hourSpinbox->valueText().toInt();
+    const int minute = minuteSpinbox->valueText().toInt();
+    const bool moved
+        = glucoseData.value(QStringLiteral("idx")).isEmpty() || !sameShownTime(loadedDateTime, date, hour, minute);
+    if (const char *key = moved ? timeMessageKey(date, hour, minute) : nullptr) {
+        showWarning(tr(key));
+        return;
+    }
     setGlucoseinfo();
 }
 
@@ -274,7 +287,7 @@ bool ManualinputDialog::getUi()
         glucoseData.setValue(QStringLiteral("dDate"), dDateText(date, hour, minute));
     }
 
-    glucoseData.setValue(QStringLiteral("glucose_data"), withDecimalPoint(ui->glucoseValueLineEdit->text()));
+    glucoseData.setValue(QStringLiteral("glucose_data"), LocaleNumbers::toStored(ui->glucoseValueLineEdit->text()));
     glucoseData.setValue(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
     // No picture chosen leaves the stored choice.
     const QString exercise = checkedChoice(exerciseRadio);

@@ -3,6 +3,7 @@
 #include "InsulinRowList.h"
 #include "ManualEntryRules.h"
 #include "ManualEntryWidgets.h"
+#include "app/LocaleNumbers.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
@@ -43,6 +44,8 @@ Manuallnput::Manuallnput(QWidget *parent)
     ui->calendarLayout->addWidget(calendarButton);
     connect(calendarButton, &UiCalendarOnlyButton::dateChanged, this, &Manuallnput::on_calendarButtonTextchanged);
     ui->dateEdit->setDisplayFormat(Settings::instance()->getDateFormat());
+    // Whole days in UTC: on a local day without midnight the edit would show the day before.
+    ui->dateEdit->setTimeSpec(Qt::UTC);
 
     hoursTimeSpinBox = timeSpinbox(23);
     ui->hourTimeLayout->addWidget(hoursTimeSpinBox);
@@ -57,16 +60,15 @@ Manuallnput::Manuallnput(QWidget *parent)
         &Manuallnput::on_mealAmountGoodRadio_toggled);
     connect(mealAmountRadio, qOverload<>(&UiRadio3Group::radio2Toggled), this,
         &Manuallnput::on_mealAmountNormalRadio_toggled);
-    connect(mealAmountRadio, qOverload<>(&UiRadio3Group::radio3Toggled), this,
-        &Manuallnput::on_mealAmountBadRadio_toggled);
+    connect(
+        mealAmountRadio, qOverload<>(&UiRadio3Group::radio3Toggled), this, &Manuallnput::on_mealAmountBadRadio_toggled);
     exerciseRadio = choiceRadio(Choice::Exercise);
     ui->exerciseRadioLayout->addWidget(exerciseRadio);
     connect(
         exerciseRadio, qOverload<>(&UiRadio3Group::radio1Toggled), this, &Manuallnput::on_exerciseGoodRadio_toggled);
-    connect(exerciseRadio, qOverload<>(&UiRadio3Group::radio2Toggled), this,
-        &Manuallnput::on_exerciseNormalRadio_toggled);
     connect(
-        exerciseRadio, qOverload<>(&UiRadio3Group::radio3Toggled), this, &Manuallnput::on_exerciseBadRadio_toggled);
+        exerciseRadio, qOverload<>(&UiRadio3Group::radio2Toggled), this, &Manuallnput::on_exerciseNormalRadio_toggled);
+    connect(exerciseRadio, qOverload<>(&UiRadio3Group::radio3Toggled), this, &Manuallnput::on_exerciseBadRadio_toggled);
     mealAmountRadio->setChecked(0);
     exerciseRadio->setChecked(0);
 
@@ -94,13 +96,21 @@ Manuallnput::Manuallnput(QWidget *parent)
     connect(m_rows, &InsulinRowList::amountEdited, this, &Manuallnput::on_insulinLine_textEdited);
 
     setModified(false);
+    m_petIdx = VetData::instance()->currentPetIdx();
     getinsulinsInDB();
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), "currentPetChanged(int)");
+    NotificationCenter::addObserver(
+        this, QStringLiteral("NOTI_CURRENT_OWNER_INDEX_CHANGED"), "currentOwnerChanged(int,bool)");
+    NotificationCenter::addObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"), "followCurrentPet()");
+    NotificationCenter::addObserver(this, QStringLiteral("NOTI_OWNERS_LIST_RELOADED_LAST"), "followCurrentPet()");
 }
 
 Manuallnput::~Manuallnput()
 {
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"));
+    NotificationCenter::removeObserver(this, QStringLiteral("NOTI_CURRENT_OWNER_INDEX_CHANGED"));
+    NotificationCenter::removeObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"));
+    NotificationCenter::removeObserver(this, QStringLiteral("NOTI_OWNERS_LIST_RELOADED_LAST"));
     delete m_rows;
     m_rows = nullptr;
     delete calendarButton;
@@ -124,8 +134,21 @@ void Manuallnput::setModified(bool value)
 void Manuallnput::currentPetChanged(int petIndex)
 {
     qDebug() << petIndex;
+    m_petIdx = VetData::instance()->currentPetIdx();
     clearUi();
     getinsulinsInDB();
+}
+
+void Manuallnput::currentOwnerChanged(int, bool)
+{
+    followCurrentPet();
+}
+
+void Manuallnput::followCurrentPet()
+{
+    // The same pet after a reload keeps what was typed for it.
+    if (VetData::instance()->currentPetIdx() != m_petIdx)
+        currentPetChanged(VetData::instance()->currentPetIndex());
 }
 
 void Manuallnput::getinsulinsInDB()
@@ -213,6 +236,11 @@ void Manuallnput::on_saveButton_clicked()
         showWarning(tr("MANUALINPUT_INSULIN_VALUE_INSERT_POPUP"));
         return;
     }
+    if (const char *key = timeMessageKey(
+            calendarButton->date(), hoursTimeSpinBox->valueText().toInt(), minuteTimeSpinBox->valueText().toInt())) {
+        showWarning(tr(key));
+        return;
+    }
     // The form stays as typed until the agent has stored the reading.
     setGlucoseinfo();
 }
@@ -233,7 +261,7 @@ void Manuallnput::getUi()
     glucoseData.setValue(QStringLiteral("time"),
         timeText(calendarButton->date(), hoursTimeSpinBox->valueText().toInt(),
             minuteTimeSpinBox->valueText().toInt()));
-    glucoseData.setValue(QStringLiteral("glucose_data"), withDecimalPoint(ui->glucoseValueLineEdit->text()));
+    glucoseData.setValue(QStringLiteral("glucose_data"), LocaleNumbers::toStored(ui->glucoseValueLineEdit->text()));
     glucoseData.setValue(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
     const QString exercise = checkedChoice(exerciseRadio);
     if (!exercise.isEmpty())
@@ -250,8 +278,15 @@ void Manuallnput::getUi()
 
 void Manuallnput::setGlucoseinfo()
 {
+    if (m_petIdx.isEmpty() || m_petIdx != VetData::instance()->currentPetIdx()) {
+        qWarning() << "no reading stored: the form belongs to pet" << m_petIdx;
+        return;
+    }
     getUi();
-    const QJsonObject command = agentCommand("addGlucose", glucoseData.toJson(true, true));
+    QJsonObject reading = glucoseData.toJson(true, true);
+    reading.insert(QStringLiteral("pet_idx"), m_petIdx);
+    m_savePet = m_petIdx;
+    const QJsonObject command = agentCommand("addGlucose", reading);
     qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
     auto *request = new SLObject;
     m_saveRequest = request;
@@ -270,6 +305,9 @@ void Manuallnput::on_finished_setGlucoseinfo(QJsonObject *result)
         return;
     }
     UIBalloonAlertView::showMessage(tr("POPUPHANDLER_GLUCOSE_DATA_ADDED_POPUP"), 2, 2000, false, 14);
+    // The form already follows another pet: what is typed there is not this reading.
+    if (m_savePet != m_petIdx)
+        return;
     clearUi();
     // Ask for the names again so the next reading can carry insulin too.
     getinsulinsInDB();

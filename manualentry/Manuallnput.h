@@ -21,7 +21,8 @@ class Manuallnput;
 
 // The page on which a reading is entered by hand for the current pet: date,
 // time, glucose, meal amount, exercise, insulin doses and memo, stored with
-// "addGlucose". What was typed stays until the agent has stored it.
+// "addGlucose". What was typed stays until the agent has stored it, and
+// belongs to the pet it was typed for: another current pet empties the form.
 class Manuallnput : public QWidget {
     Q_OBJECT
 
@@ -44,6 +45,10 @@ public:
 
 private slots:
     void currentPetChanged(int petIndex);
+    // An owner change or a reloaded list may make another pet current
+    // without a pet-change notification.
+    void currentOwnerChanged(int ownerIndex, bool byUser);
+    void followCurrentPet();
     void getinsulinsInDB();
     void on_finished_getinsulinsInDB(QJsonObject *result);
     void onClickedAddInsulin();
@@ -90,4 +95,7 @@ private:
     QPointer<SLObject> m_insulinRequest;
     QString m_insulinRequestPet;
     QPointer<SLObject> m_saveRequest;
+    // The pet the form is filled for: what was typed is stored for it only.
+    QString m_petIdx;
+    QString m_savePet;
 };

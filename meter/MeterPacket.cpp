@@ -232,9 +232,19 @@ QDateTime ReadingRecord::dateTime() const
     return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
 }
 
-bool ReadingRecord::isPlausible(bool hiMark) const
+QString ReadingRecord::timeText() const
 {
-    return year >= 2000 && dateTime().isValid() && (hiMark || value <= MaxMeterValue);
+    const QDateTime at = dateTime();
+    if (!at.isValid())
+        return QString();
+    const QDateTime clock(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+    const int offset = int((clock.toMSecsSinceEpoch() - at.toMSecsSinceEpoch()) / 1000);
+    return QDateTime(clock.date(), clock.time(), Qt::OffsetFromUTC, offset).toString(Qt::ISODate);
+}
+
+bool ReadingRecord::isPlausible(bool marked) const
+{
+    return year >= 2000 && dateTime().isValid() && (marked || value <= MaxMeterValue);
 }
 
 ReadingRecord readingRecord(const QByteArray &bytes, int offset)

@@ -95,8 +95,12 @@ struct ReadingRecord {
     // local time skips (a meter that does not follow daylight saving) is
     // read with the offset in force before the shift.
     QDateTime dateTime() const;
-    // A reading the meter really stores; with its Hi mark any value is one.
-    bool isPlausible(bool hiMark = false) const;
+    // The meter's own clock time as ISO 8601 text, with the UTC offset that
+    // makes it name dateTime(): in a skipped hour the offset before the shift,
+    // so the text still shows the time the meter wrote. Empty when invalid.
+    QString timeText() const;
+    // A reading the meter really stores; with its Hi or Lo mark any value is one.
+    bool isPlausible(bool marked = false) const;
 };
 // The largest value a meter stores (above 600 it also sets its Hi mark).
 constexpr int MaxMeterValue = 1023;

@@ -15,6 +15,7 @@ using namespace MeterPacket;
 namespace {
 // Bit 3 of a record's flag byte: the meter's Hi mark.
 constexpr quint8 HiMarkBit = 0x08;
+constexpr quint8 LoMarkBit = 0x04;
 } // namespace
 
 SerialProtocol3::SerialProtocol3(SerialComm *comm, QObject *parent)
@@ -290,7 +291,7 @@ void SerialProtocol3::parseReceivedData(QByteArray packet)
         for (int i = 0; i < count; ++i) {
             const ReadingRecord record = readingRecord(packet, DataOffset + i * GlueRecordSize);
             qDebug() << "data = " << record.value << " gflag = " << record.flag;
-            if (!acceptRecord(record, record.flag & HiMarkBit))
+            if (!acceptRecord(record, record.flag & (HiMarkBit | LoMarkBit)))
                 continue;
             QJsonObject reading = readingObject(record);
             reading.insert(
@@ -299,7 +300,7 @@ void SerialProtocol3::parseReceivedData(QByteArray packet)
                 reading.insert("flag_cs", QStringLiteral("cs"));
             if (record.flag & HiMarkBit)
                 reading.insert("flag_hilo", QStringLiteral("Hi"));
-            else if (record.flag & 0x04)
+            else if (record.flag & LoMarkBit)
                 reading.insert("flag_hilo", QStringLiteral("Lo"));
             const int species = ((record.flag >> 6) & 3) + 1;
             const int subCode = ((record.flag >> 4) & 3) + 1;

@@ -1,6 +1,5 @@
 #include "meter/SerialProtocolAbstract.h"
 
-#include "app/Settings.h"
 #include "meter/SerialComm.h"
 
 #include <QDebug>
@@ -115,9 +114,9 @@ void SerialProtocolAbstract::beginDownload()
     m_droppedRecords = 0;
 }
 
-bool SerialProtocolAbstract::acceptRecord(const MeterPacket::ReadingRecord &r, bool hiMark)
+bool SerialProtocolAbstract::acceptRecord(const MeterPacket::ReadingRecord &r, bool marked)
 {
-    if (r.isPlausible(hiMark))
+    if (r.isPlausible(marked))
         return true;
     ++m_droppedRecords;
     qWarning() << "dropped a record that is no reading:" << r.year << r.month << r.day << r.hour << r.minute << r.second
@@ -131,7 +130,7 @@ QJsonObject SerialProtocolAbstract::readingObject(const MeterPacket::ReadingReco
     QJsonObject reading;
     reading.insert("glucose_data", QString::asprintf("%d", record.value));
     reading.insert("dDate", msecs);
-    reading.insert("time", Settings::msecsToIsoDateTimeString(msecs));
+    reading.insert("time", record.timeText());
     reading.insert("manual", m_serialnumber);
     reading.insert("glucose_unit", QStringLiteral("mg/dL"));
     return reading;

@@ -93,8 +93,8 @@ protected:
     // A new download starts from an empty list.
     void beginDownload();
     // Checks a record before it becomes a reading; a record that cannot be one is dropped and counted.
-    // hiMark: the record carries the meter's Hi mark (protocol 3).
-    bool acceptRecord(const MeterPacket::ReadingRecord &record, bool hiMark = false);
+    // marked: the record carries the meter's Hi or Lo mark (protocol 3).
+    bool acceptRecord(const MeterPacket::ReadingRecord &record, bool marked = false);
     QJsonObject readingObject(const MeterPacket::ReadingRecord &record) const;
     void prependReading(const QJsonObject &reading);
     void completeDownload(int total);

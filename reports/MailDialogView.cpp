@@ -7,12 +7,26 @@
 #include "uikit/UIAlertView.h"
 #include "uikit/UiHIconTextButton.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
 QString mailFolder;
+// Attachments older than this are of no further use to a mail client.
+const int kKeepDays = 7;
+
+void removeOldAttachments(const QString &folder)
+{
+    const QDateTime limit = QDateTime::currentDateTime().addDays(-kKeepDays);
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &file : files) {
+        if (file.lastModified() < limit && !QFile::remove(file.filePath()))
+            qWarning() << "old mail attachment cannot be removed:" << file.filePath();
+    }
 }
+} // namespace
 
 MailDialogView::MailDialogView(const QDate *from, const QDate *to, int reportIndex, int durationIndex, QWidget *parent)
     : ReportDialog("MailDialogView", "MAIL", from, to, reportIndex, durationIndex, parent)
@@ -45,25 +59,37 @@ void MailDialogView::startReport()
 {
     // Not the shared temporary folder: the report holds a pet's health data.
     const QString folder = mailFolder.isEmpty() ? FileSecurity::privateFolder(QStringLiteral("mail")) : mailFolder;
-    auto *alert = new UIAlertView(UIAlertView::ProgressRing, QColor(0, 0, 4));
-    alert->showAlert();
+    if (folder.isEmpty()) {
+        qWarning() << "no private folder for the mail attachment";
+        showBalloon(tr("MAIL_DIALOG_NO_PRIVATE_FOLDER"));
+        return;
+    }
+    removeOldAttachments(folder);
+    m_progress = new UIAlertView(UIAlertView::ProgressRing, QColor(0, 0, 4));
+    m_progress->showAlert();
+    m_pdfPath.clear();
     m_maker = new PDFMakerModel(folder, reportFlags(), 1, this);
     setMakerDates(m_maker);
     m_maker->setPetList({ VetData::instance()->currentPetIndex() });
-    connect(m_maker, SIGNAL(progress(float)), alert, SLOT(setProgress(float)));
+    connect(m_maker, SIGNAL(progress(float)), m_progress, SLOT(setProgress(float)));
     connect(m_maker, SIGNAL(complete(bool)), this, SLOT(exportComplete(bool)));
     m_maker->start();
 }
 
 void MailDialogView::exportComplete(bool error)
 {
-    UIAlertView::dismissLast();
+    // Only this run's overlay: the newest may belong to a request that is
+    // still out (a logbook page's header asks for the test schedule).
+    if (m_progress)
+        m_progress->onClose();
     const QString file = m_maker ? m_maker->pdfFileList.value(m_maker->pdfFileList.size() - 1) : QString();
     SendMail::SendMailResult result = SendMail::PdfMakingFailed;
-    if (!error && QFileInfo(file).isFile())
+    if (!error && QFileInfo(file).isFile()) {
+        m_pdfPath = file;
         result = SendMail::sendMail(QString(), file);
-    else
+    } else {
         qWarning() << "no report to mail:" << file;
+    }
     if (m_maker) {
         m_maker->deleteLater();
         m_maker = nullptr;

@@ -3,6 +3,9 @@
 #include "ReportDialog.h"
 #include "platform/SendMail.h"
 
+#include <QPointer>
+
+class UIAlertView;
 namespace Ui {
 class MailDialogView;
 }
@@ -18,6 +21,8 @@ public:
 
     // Where the PDF goes; tests point it elsewhere.
     static void setMailFolder(const QString &folder);
+    // The PDF of the last run, also when no mail client took it.
+    QString pdfPath() const { return m_pdfPath; }
 
 signals:
     void sendMailComplete(SendMail::SendMailResult result);
@@ -31,4 +36,6 @@ protected:
 
 private:
     Ui::MailDialogView *ui;
+    QPointer<UIAlertView> m_progress;
+    QString m_pdfPath;
 };

@@ -11,12 +11,15 @@
 #include "graphs/DailyTrendGraph.h"
 #include "graphs/TrendGraph.h"
 #include "logbook/LogBook1.h"
+#include "logbook/LogBook1TableViewHeader.h"
 #include "logbook/LogBook2.h"
 #include "logbook/UserDiaryList.h"
+#include "uikit/UiHIconTextButton.h"
 
 #include <QDateTime>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QPainter>
@@ -35,6 +38,15 @@ const QWidget::RenderFlags kPageFlags = QWidget::DrawWindowBackground | QWidget:
 QString displayDate(const QDate &date)
 {
     return date.toString(Settings::instance()->getDateFormat());
+}
+
+// Hidden with its place kept, so the widgets beside it stay where they were.
+void hideKeepingPlace(QWidget *widget)
+{
+    QSizePolicy keepPlace = widget->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(keepPlace);
+    widget->hide();
 }
 
 QString printTime()
@@ -59,7 +71,9 @@ PDFMakerModel::PDFMakerModel(const QString &folder, int flags, int mode, QObject
     m_finishTimer->setInterval(0);
     connect(m_finishTimer, &QTimer::timeout, this, [this] {
         const QByteArray slot = std::exchange(m_finishSlot, QByteArray());
-        if (!slot.isEmpty())
+        if (std::exchange(m_loadFailed, false))
+            finishRun(NoReply);
+        else if (!slot.isEmpty())
             QMetaObject::invokeMethod(this, slot.constData());
     });
 }
@@ -98,6 +112,8 @@ QString PDFMakerModel::outcomeMessage(Outcome outcome)
         return QCoreApplication::translate("PopupHandler", "POPUPHANDLER_GLUCOSE_DATA_ROAD_FAIL_POPUP");
     case WriteFailed:
         return tr("PDF_EXPORT_FILE_WRITE_FAIL_POPUP");
+    case NoReply:
+        return QCoreApplication::translate("PopupHandler", "POPUP_EMPTY_REQUEST_FROM_SERVER");
     default:
         return QString();
     }
@@ -163,6 +179,12 @@ void PDFMakerModel::startNextPet()
         finishRun(NoData);
         return;
     }
+    if (folder.isEmpty()) {
+        // A bare file name would land in the working folder.
+        qWarning() << "report run without an output folder";
+        finishRun(WriteFailed);
+        return;
+    }
     pageNumber = 1;
     step = 1;
     currentPetRow = petList.at(petCounter);
@@ -171,6 +193,8 @@ void PDFMakerModel::startNextPet()
         nz ? tr("PDF_EXPORT_BLOOD_GLUCOSE_LOG_NZ") : QString(), nz ? QString() : tr("PDF_EXPORT_BLOOD_GLUCOSE_LOG"),
         QDateTime::currentDateTime());
     pdfFileList.insert(qMin(petCounter, pdfFileList.size()), path);
+    if (mode == 0 || mode == 1)
+        m_writingPdf = path;
 
     QWidget *host = qobject_cast<QWidget *>(parent());
     page = new PDFPageRenderViewSmall(host);
@@ -291,17 +315,34 @@ void PDFMakerModel::finishRun(Outcome outcome)
             outcome = WriteFailed;
         }
     }
+    if (outcome != Done)
+        discardOutput();
     m_outcome = outcome;
     m_running = false;
     // The receiver may delete this maker: nothing may follow the signal.
     emit complete(outcome != Done);
 }
 
+void PDFMakerModel::discardOutput()
+{
+    // A file with some of the chosen reports missing must not pass for the
+    // report: the run failed, so it leaves nothing behind.
+    if (!m_writingPdf.isEmpty() && QFile::exists(m_writingPdf) && !QFile::remove(m_writingPdf))
+        qWarning() << "unfinished report file cannot be removed:" << m_writingPdf;
+    m_writingPdf.clear();
+    for (const QString &path : qAsConst(jpgFileList)) {
+        if (!QFile::remove(path))
+            qWarning() << "report page cannot be removed:" << path;
+    }
+    jpgFileList.clear();
+}
+
 void PDFMakerModel::loadTimedOut()
 {
     qWarning() << "report view gave no data in time";
     m_finishSlot.clear();
-    finishRun(WriteFailed);
+    m_loadFailed = false;
+    finishRun(NoReply);
 }
 
 void PDFMakerModel::awaitView(const char *finishSlot)
@@ -311,15 +352,22 @@ void PDFMakerModel::awaitView(const char *finishSlot)
         m_watchdog->start(loadTimeoutMs);
 }
 
-void PDFMakerModel::viewLoaded()
+void PDFMakerModel::viewLoaded(QJsonObject *reply)
 {
     m_watchdog->stop();
+    if (m_finishSlot.isEmpty())
+        return;
+    if (!reply) {
+        // A view without its data would be drawn from nothing (the daily
+        // trend has no chart at all): the run ends instead.
+        qWarning() << "report view got no data; the run ends";
+        m_loadFailed = true;
+    }
     // From a zero timer, not a queued call: the reply handler runs inside the
     // posted-event dispatch, where Qt never shortens the posted-event list, and
     // every row widget destroyed on a table page would then scan all events
     // posted by the rows before it.
-    if (!m_finishSlot.isEmpty())
-        m_finishTimer->start();
+    m_finishTimer->start();
 }
 
 template <typename View>
@@ -327,7 +375,8 @@ View *PDFMakerModel::loadView(View *view, const char *finishSlot, QObject *recei
 {
     awaitView(finishSlot);
     const bool given = receiver && slot;
-    view->setDateRange(fromDate.get(), toDate.get(), given ? receiver : this, given ? slot : SLOT(viewLoaded()));
+    view->setDateRange(
+        fromDate.get(), toDate.get(), given ? receiver : this, given ? slot : SLOT(viewLoaded(QJsonObject *)));
     return view;
 }
 
@@ -431,11 +480,31 @@ void PDFMakerModel::renderGraph(QWidget *view, QWidget *chart, int extraX)
             graphics->render(painter, QRectF(at, QSizeF(graphics->size())),
                 QRect(0, 0, graphics->width(), graphics->height()), Qt::KeepAspectRatio);
         } else {
-            page->render(painter, QPoint(0, 0), QRegion(), kPageFlags);
+            renderPageDrawingCharts();
         }
     }
     page->clearContent();
     makeNextReport();
+}
+
+// The whole page through the PDF painter, with every chart drawn from its
+// scene: drawn inside the widget tree at the writer's scale, the chart lost
+// all but the first of its bar values to the clip of the one before.
+void PDFMakerModel::renderPageDrawingCharts()
+{
+    QList<QGraphicsView *> charts;
+    for (QGraphicsView *chart : page->findChildren<QGraphicsView *>()) {
+        if (!chart->isVisibleTo(page))
+            continue;
+        hideKeepingPlace(chart);
+        charts << chart;
+    }
+    page->render(painter, QPoint(0, 0), QRegion(), kPageFlags);
+    for (QGraphicsView *chart : qAsConst(charts)) {
+        chart->render(
+            painter, QRectF(chart->mapTo(page, QPoint()), QSizeF(chart->size())), chart->rect(), Qt::KeepAspectRatio);
+        chart->show();
+    }
 }
 
 void PDFMakerModel::makeTrendGrphFinished()
@@ -470,9 +539,13 @@ void PDFMakerModel::makeDailyTrendFinished()
 {
     if (!dailyTrend)
         return;
-    dailyTrend->hideDayList();
     // The chart alone goes on the page; the rest of the graph is dropped.
     QWidget *chart = dailyTrend->chartView();
+    if (!chart) {
+        finishRun(NoReply);
+        return;
+    }
+    dailyTrend->hideDayList();
     page->setPageNumber(QString::number(pageNumber));
     ++pageNumber;
     if (mode != 2)
@@ -514,6 +587,9 @@ bool PDFMakerModel::renderTable(QWidget *view, UITableViewDelegate *table, bool 
         page->setPageNumber(QString::number(pageNumber));
         ++pageNumber;
         QWidget *header = table->viewForHeader();
+        // The title switch works on screen only.
+        if (auto *grid = qobject_cast<LogBook1TableViewHeader *>(header))
+            hideKeepingPlace(grid->arrowButton());
         int used = header ? header->height() : 0;
         if (header)
             placeRow(header);
@@ -608,10 +684,11 @@ void PDFMakerModel::preparePrint(QObject *receiver, const char *slot)
     if (receiver && slot)
         connect(this, SIGNAL(preparePrintFinished()), receiver, slot);
     pendingLoads = 0;
+    m_outcome = Done;
     // Every prepared view counts until its data is in.
     auto prepare = [this](auto *view) {
         ++pendingLoads;
-        view->setDateRange(fromDate.get(), toDate.get(), this, SLOT(preparePrintDataLoadded()));
+        view->setDateRange(fromDate.get(), toDate.get(), this, SLOT(preparePrintDataLoadded(QJsonObject *)));
         return view;
     };
     averageAnalysis2 = prepare(new AverageGlucoseAnalysis);
@@ -629,8 +706,12 @@ void PDFMakerModel::preparePrint(QObject *receiver, const char *slot)
         diaryList = prepare(new UserDiaryList);
 }
 
-void PDFMakerModel::preparePrintDataLoadded()
+void PDFMakerModel::preparePrintDataLoadded(QJsonObject *reply)
 {
+    if (!reply) {
+        qWarning() << "a report view to print got no data";
+        m_outcome = NoReply;
+    }
     if (--pendingLoads <= 0)
         QMetaObject::invokeMethod(this, "preparePrintFinished", Qt::QueuedConnection);
 }

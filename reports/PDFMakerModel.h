@@ -31,8 +31,9 @@ class PDFMakerModel : public QObject {
 
 public:
     enum Flag { TrendFlag = 0x1, AverageFlag = 0x2, DailyFlag = 0x4, LogBookFlag = 0x20, DiaryFlag = 0x80, AllFlags = 0xFFFFF };
-    // How a run ended; complete(true) carries the last two.
-    enum Outcome { Done, NoData, WriteFailed };
+    // How a run ended; complete(true) carries all but Done. NoReply: a view's
+    // data never came (failed transfer, agent gone, time-out).
+    enum Outcome { Done, NoData, WriteFailed, NoReply };
 
     PDFMakerModel(const QString &folder, int flags, int mode, QObject *parent = nullptr);
     PDFMakerModel(int flags, QObject *parent = nullptr);
@@ -50,7 +51,7 @@ public:
     Outcome outcome() const { return m_outcome; }
     // The message a dialog shows for a failed run.
     static QString outcomeMessage(Outcome outcome);
-    // How long a run waits for one view's data before it ends as WriteFailed.
+    // How long a run waits for one view's data before it ends as NoReply.
     static int loadTimeout();
     static void setLoadTimeout(int msecs);
 
@@ -81,8 +82,8 @@ public slots:
 private slots:
     // A view has taken in its reply; its finish slot runs from the event
     // loop so the view is not destroyed inside its own reply handler.
-    void viewLoaded();
-    void preparePrintDataLoadded();
+    void viewLoaded(QJsonObject *reply);
+    void preparePrintDataLoadded(QJsonObject *reply);
     void loadTimedOut();
 
 private:
@@ -94,6 +95,9 @@ private:
     void layOutPage();
     bool outputPage();
     void renderGraph(QWidget *view, QWidget *chart, int extraX);
+    void renderPageDrawingCharts();
+    // Removes what a failed run of the current pet has written.
+    void discardOutput();
     // Puts a table row (or header) below the rows already on the page.
     void placeRow(QWidget *row);
     // Pages a table view; false when a page could not be written.
@@ -130,6 +134,8 @@ private:
     Outcome m_outcome = Done;
     bool m_suppressing = false;
     bool m_running = false;
+    bool m_loadFailed = false;
+    QString m_writingPdf;
     QByteArray m_finishSlot;
     QTimer *m_watchdog = nullptr;
     QTimer *m_finishTimer = nullptr;

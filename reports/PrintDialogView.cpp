@@ -29,13 +29,25 @@ PrintDialogView::~PrintDialogView()
 
 void PrintDialogView::OnClickedPrintPushButton()
 {
-    if (m_maker)
+    if (m_maker && !m_prepared)
         return; // a print is being prepared
+    // A maker kept from a press that found no printer holds the choices of
+    // that press: the new one starts over, and so answers every press.
+    dropMaker();
     checkDataforReport();
+}
+
+void PrintDialogView::dropMaker()
+{
+    if (m_maker)
+        m_maker->deleteLater();
+    m_maker = nullptr;
+    m_prepared = false;
 }
 
 void PrintDialogView::startReport()
 {
+    dropMaker();
     m_maker = new PDFMakerModel(reportFlags(), this);
     setMakerDates(m_maker);
     m_maker->preparePrint(this, SLOT(prepareCompleteForPrint()));
@@ -60,6 +72,15 @@ bool PrintDialogView::printOn(QPrinter *printer)
 
 void PrintDialogView::prepareCompleteForPrint()
 {
+    if (!m_maker)
+        return;
+    m_prepared = true;
+    if (m_maker->outcome() != PDFMakerModel::Done) {
+        // Pages with a report missing are not printed.
+        showBalloon(PDFMakerModel::outcomeMessage(m_maker->outcome()));
+        dropMaker();
+        return;
+    }
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         showBalloon(tr("PRINT_NO_INSTALLED_PRINT_POPUP"));
         return;
@@ -68,8 +89,7 @@ void PrintDialogView::prepareCompleteForPrint()
     QPrintDialog dialog(&printer, nullptr);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     const bool printed = accepted && printOn(&printer);
-    m_maker->deleteLater();
-    m_maker = nullptr;
+    dropMaker();
     if (!accepted)
         return;
     if (!printed) {
@@ -85,8 +105,7 @@ void PrintDialogView::printPreview(QPrinter *printer)
     if (!m_maker)
         return;
     const bool printed = printOn(printer);
-    m_maker->deleteLater();
-    m_maker = nullptr;
+    dropMaker();
     if (!printed) {
         showBalloon(tr("PRINT_START_FAIL_POPUP"));
         return;

@@ -29,4 +29,8 @@ private:
     Ui::PrintDialogView *ui;
     // Draws every page; false when the printer could not be started.
     bool printOn(QPrinter *printer);
+    void dropMaker();
+
+    // The maker's views are loaded; it waits for a printer.
+    bool m_prepared = false;
 };

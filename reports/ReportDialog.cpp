@@ -2,6 +2,7 @@
 
 #include "PDFMakerModel.h"
 #include "ReportRules.h"
+#include "app/DayBounds.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -197,16 +198,10 @@ void ReportDialog::showBalloon(const QString &message)
 void ReportDialog::checkDataforReport()
 {
     QJsonObject params { { QStringLiteral("pet_idx"), VetData::instance()->currentPetIdx() } };
-    if (allDataSelected()) {
+    if (allDataSelected())
         params.insert(QStringLiteral("days"), QStringLiteral("-1"));
-    } else {
-        params.insert(QStringLiteral("from_date"),
-            Settings::textToIsoDateTimeString(
-                m_calendar->fromDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("yyyy-MM-dd")));
-        params.insert(QStringLiteral("to_date"),
-            Settings::textToIsoDateTimeString(
-                m_calendar->toDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("yyyy-MM-dd")));
-    }
+    else
+        DayBounds::insertPeriod(params, m_calendar->fromDate(), m_calendar->toDate());
     params.insert(QStringLiteral("order"), QStringLiteral("des"));
     params.insert(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
     auto *client = new SLObject(nullptr);

@@ -57,7 +57,11 @@ double pageScale(const QSizeF &paperMM, const QMarginsF &marginsMM, double dotsP
     const double v = (marginsMM.top() + marginsMM.bottom()) / paperMM.height();
     const double fill = 1.0 - std::max(h, v);
     const double widthInches = paperMM.width() / 25.4;
-    return dotsPerInch * fill / (kPageWidth / widthInches);
+    const double widthScale = dotsPerInch * fill / (kPageWidth / widthInches);
+    // On a landscape sheet the width would leave the page taller than the
+    // sheet: the printable height then sets the scale.
+    const double printableHeightInches = (paperMM.height() - marginsMM.top() - marginsMM.bottom()) / 25.4;
+    return std::min(widthScale, dotsPerInch * printableHeightInches / kPageHeight);
 }
 
 } // namespace ReportRules

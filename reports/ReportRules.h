@@ -34,7 +34,8 @@ QString jpgFilePath(
 
 // Scale that makes an 892 px page fill the printable width of a sheet: the
 // sheet's dots per inch times the share the margins leave, over the page's
-// pixels per inch of sheet width.
+// pixels per inch of sheet width; smaller where the page would then be
+// taller than the printable height (a landscape sheet).
 double pageScale(const QSizeF &paperMM, const QMarginsF &marginsMM, double dotsPerInch);
 
 } // namespace ReportRules

@@ -18,6 +18,7 @@
 #include "ui_ViewReportMain.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QPixmap>
 
 namespace {
@@ -249,8 +250,18 @@ void ViewReportMain::sendMailComplete(SendMail::SendMailResult result)
     case SendMail::PdfMakingFailed: key = "MAIL_DIALOG_PDF_MAKING_ERROR_OCCURRED"; break;
     default: break;
     }
-    if (key)
-        UIBalloonAlertView::showMessage(tr(key), 0, 2000, true, 14);
+    if (!key)
+        return;
+    auto *dialog = qobject_cast<MailDialogView *>(sender());
+    const QString pdf = dialog ? QDir::toNativeSeparators(dialog->pdfPath()) : QString();
+    if (result == SendMail::NoMailClient && !pdf.isEmpty()) {
+        // The user attaches it by hand, so the balloon stays long enough to
+        // read where it is.
+        UIBalloonAlertView::showMessage(
+            tr(key) + QLatin1Char('\n') + tr("MAIL_DIALOG_PDF_LOCATION").arg(pdf), 0, 10000, true, 14);
+        return;
+    }
+    UIBalloonAlertView::showMessage(tr(key), 0, 2000, true, 14);
 }
 
 QPair<qint64, qint64> recentDaysMsecs(int days)

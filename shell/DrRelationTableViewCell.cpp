@@ -8,6 +8,9 @@ DrRelationTableViewCell::DrRelationTableViewCell(QWidget *parent)
     , ui(new Ui::DrRelationTableViewCell)
 {
     ui->setupUi(this);
+    // Doctors' names are shown as typed.
+    ui->relDr1Label->setTextFormat(Qt::PlainText);
+    ui->relDr2Label->setTextFormat(Qt::PlainText);
     setMinimumHeight(30);
     m_deleteButton = new UIButton(nullptr, false);
     const QImage image(QStringLiteral(":/images/icon/delete.png"));

@@ -29,6 +29,8 @@ ExitConfirmDialog::ExitConfirmDialog(int type, const QString &title, const QStri
         ui->buttonGap->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
         ui->horizontalLayout_2->invalidate();
     }
+    // Messages may quote a name or a file's text.
+    ui->textLabel->setTextFormat(Qt::PlainText);
     ui->textLabel->setText(text);
     setStyleSheet(QStringLiteral("QLabel {color: #2f3b4b;font: 20px;font-family: ") + Settings::instance()->fontFamily()
         + QStringLiteral(";}"));

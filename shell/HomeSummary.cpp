@@ -89,9 +89,11 @@ QString circleFrameStyleSheet(double v, double b, double e, double lo, double hi
 
 QString summaryStyleSheet(const PetSummary &s)
 {
-    if (s.average == QLatin1String(noValue))
-        return QStringLiteral("border-image: url(:/images/home/circleMotion_frame1.png);");
-    return circleFrameStyleSheet(s.average.toDouble(), s.beginTarget.toDouble(), s.endTarget.toDouble(),
+    // Without an average (no reading in the period, no pet, no answer) the
+    // ring shows no arc: read as 0 it would claim a reading below target.
+    bool ok = false;
+    const double average = s.average.toDouble(&ok);
+    return circleFrameStyleSheet(ok ? average : std::nan(""), s.beginTarget.toDouble(), s.endTarget.toDouble(),
         s.lowLimit.toDouble(), s.highLimit.toDouble());
 }
 

@@ -32,8 +32,8 @@ QString averageText(const QString &average, const QString &unit);
 
 // The ring image for an average against the targets; see the table of frames.
 QString circleFrameImage(double average, double beginTarget, double endTarget, double lowLimit, double highLimit);
-// "border-image: url(<image>);" for the summary: frame 1 for the no-data
-// state, the plain circle for an average that is not a number.
+// "border-image: url(<image>);" for the summary: the plain circle for the
+// no-data state and for an average that is not a number.
 QString circleFrameStyleSheet(double average, double beginTarget, double endTarget, double lowLimit, double highLimit);
 QString summaryStyleSheet(const PetSummary &summary);
 

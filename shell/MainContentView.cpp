@@ -4,6 +4,7 @@
 #include "InfoPageRules.h"
 #include "InfoWebPage.h"
 #include "VersionCheck.h"
+#include "app/DayBounds.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
@@ -95,9 +96,7 @@ void MainContentView::getPetSummary()
     QJsonObject parameters;
     parameters.insert(QStringLiteral("pet_idx"), petIdx);
     parameters.insert(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
-    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-    parameters.insert(
-        QStringLiteral("to_date"), Settings::textToIsoDateTimeString(tomorrow, QStringLiteral("yyyy-MM-dd")));
+    parameters.insert(QStringLiteral("to_date"), DayBounds::dayStartText(QDate::currentDate().addDays(1)));
     parameters.insert(QStringLiteral("days"), QStringLiteral("14"));
     QJsonObject command;
     command.insert(QStringLiteral("ver"), QStringLiteral("1.0"));

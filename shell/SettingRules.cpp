@@ -1,5 +1,7 @@
 #include "SettingRules.h"
 
+#include "app/LocaleNumbers.h"
+
 #include <algorithm>
 
 namespace SettingRules {
@@ -97,10 +99,10 @@ TargetResult checkTargets(const QStringList &texts, const std::function<bool(dou
             return result;
         }
     }
-    // toDouble gives 0 for a text that is not a number, which no range holds.
+    // A text that is not a number reads as 0, which no range holds.
     double values[4];
     for (int i = 0; i < 4; ++i)
-        values[i] = texts.value(i).toDouble();
+        values[i] = LocaleNumbers::toNumber(texts.value(i));
     for (int entry : { BeginTarget, EndTarget, HighLimit, LowLimit }) {
         if (!inRange(values[entry]))
             result.cleared.append(entry);

@@ -3,6 +3,7 @@
 #include "ExitConfirmDialog.h"
 #include "PushButtons.h"
 #include "SettingRules.h"
+#include "app/LocaleNumbers.h"
 #include "app/NotificationCenter.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -155,10 +156,14 @@ void SettingView::showSettings()
     if (timeIndex >= 0)
         ui->timeFormatComboBox->setCurrentIndex(timeIndex);
 
-    ui->beginMealLineEdit->setText(pendingSettings.value(QStringLiteral("begin_propose")).toString());
-    ui->endMealLineEdit->setText(pendingSettings.value(QStringLiteral("end_propose")).toString());
-    ui->hypoglycemiaLineEdit->setText(pendingSettings.value(QStringLiteral("hypoglycemia")).toString());
-    ui->hyperglycemiaLineEdit->setText(pendingSettings.value(QStringLiteral("hyperglycemia")).toString());
+    ui->beginMealLineEdit->setText(
+        LocaleNumbers::toShown(pendingSettings.value(QStringLiteral("begin_propose")).toString()));
+    ui->endMealLineEdit->setText(
+        LocaleNumbers::toShown(pendingSettings.value(QStringLiteral("end_propose")).toString()));
+    ui->hypoglycemiaLineEdit->setText(
+        LocaleNumbers::toShown(pendingSettings.value(QStringLiteral("hypoglycemia")).toString()));
+    ui->hyperglycemiaLineEdit->setText(
+        LocaleNumbers::toShown(pendingSettings.value(QStringLiteral("hyperglycemia")).toString()));
     ui->targetLabel->setText(unitCaption(Settings::instance()->getGlucoseUnit()));
     setEditButtonsEnabled(false);
 }
@@ -365,10 +370,10 @@ bool SettingView::validateSettings()
     case SettingRules::TargetCheck::Passed:
         break;
     }
-    pendingSettings.insert(QStringLiteral("begin_propose"), ui->beginMealLineEdit->text());
-    pendingSettings.insert(QStringLiteral("end_propose"), ui->endMealLineEdit->text());
-    pendingSettings.insert(QStringLiteral("hypoglycemia"), ui->hypoglycemiaLineEdit->text());
-    pendingSettings.insert(QStringLiteral("hyperglycemia"), ui->hyperglycemiaLineEdit->text());
+    pendingSettings.insert(QStringLiteral("begin_propose"), LocaleNumbers::toStored(ui->beginMealLineEdit->text()));
+    pendingSettings.insert(QStringLiteral("end_propose"), LocaleNumbers::toStored(ui->endMealLineEdit->text()));
+    pendingSettings.insert(QStringLiteral("hypoglycemia"), LocaleNumbers::toStored(ui->hypoglycemiaLineEdit->text()));
+    pendingSettings.insert(QStringLiteral("hyperglycemia"), LocaleNumbers::toStored(ui->hyperglycemiaLineEdit->text()));
     pendingSettings.insert(QStringLiteral("date_format"), dateFormatForIndex(ui->dateFormatComboBox->currentIndex()));
     pendingSettings.insert(QStringLiteral("time_format"), timeFormatForIndex(ui->timeFormatComboBox->currentIndex()));
     // One source for the unit: the pending table, which follows the selected radio.

@@ -2,6 +2,7 @@
 
 #include "app/NotificationCenter.h"
 #include "app/VetData.h"
+#include "uikit/KitInput.h"
 #include "uikit/UIButton.h"
 
 #include <QComboBox>
@@ -38,7 +39,7 @@ void fill(QComboBox *combo, const QJsonObject &records, int count, const QString
     for (int i = 0; i < count; ++i) {
         const QString name = records.value(prefix + QString::number(i)).toObject().value(nameKey).toString();
         combo->addItem(name);
-        combo->setItemData(combo->count() - 1, name, Qt::ToolTipRole);
+        combo->setItemData(combo->count() - 1, KitInput::plainToolTip(name), Qt::ToolTipRole);
     }
 }
 } // namespace

@@ -106,6 +106,34 @@ the device or turning on the device.</translation>
         <source>DATA_DOWNLOAD_BLOOD_GLUCOSE</source>
         <translation>Glucose</translation>
     </message>
+    <message>
+        <source>DATA_DOWNLOAD_REFUSED_PET</source>
+        <translation>Pet not found</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_REFUSED_VALUE</source>
+        <translation>Value refused</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_REFUSED_TIME</source>
+        <translation>Time refused</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_REFUSED_UNIT</source>
+        <translation>Unit refused</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_REFUSED_FORM</source>
+        <translation>Unreadable</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_REFUSED</source>
+        <translation>Refused</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_NOT_STORED</source>
+        <translation>Not stored: %1</translation>
+    </message>
 </context>
 <context>
     <name>DownloadCompleteView</name>

@@ -106,6 +106,34 @@
         <source>DATA_DOWNLOAD_BLOOD_GLUCOSE</source>
         <translation>혈당값</translation>
     </message>
+    <message>
+        <source>DATA_DOWNLOAD_REFUSED_PET</source>
+        <translation>반려동물 없음</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_REFUSED_VALUE</source>
+        <translation>값 거부됨</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_REFUSED_TIME</source>
+        <translation>시간 거부됨</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_REFUSED_UNIT</source>
+        <translation>단위 거부됨</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_REFUSED_FORM</source>
+        <translation>읽을 수 없음</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_REFUSED</source>
+        <translation>거부됨</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_NOT_STORED</source>
+        <translation>저장 안 됨: %1</translation>
+    </message>
 </context>
 <context>
     <name>DownloadCompleteView</name>

@@ -222,5 +222,9 @@
         <source>USER_TESTSCHEDULE_PM</source>
         <translation>PM</translation>
     </message>
+    <message>
+        <source>USER_TESTSCHEDULE_OUT_OF_ORDER_POPUP</source>
+        <translation>The test times must follow one another through the day. Please put them in order.</translation>
+    </message>
 </context>
 </TS>

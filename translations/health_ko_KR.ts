@@ -222,5 +222,9 @@
         <source>USER_TESTSCHEDULE_PM</source>
         <translation>오후</translation>
     </message>
+    <message>
+        <source>USER_TESTSCHEDULE_OUT_OF_ORDER_POPUP</source>
+        <translation>검사 시간은 하루의 순서대로 이어져야 합니다. 순서에 맞게 바꿔 주세요.</translation>
+    </message>
 </context>
 </TS>

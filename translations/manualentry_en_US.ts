@@ -56,6 +56,10 @@
         <translation>Glucose value range should be 10 to 600 mg/dL.</translation>
     </message>
     <message>
+        <source>MANUALINPUT_TIME_NOT_EXIST_POPUP</source>
+        <translation>This time does not exist on that day: the clock skips it when summer time starts. Please choose another time.</translation>
+    </message>
+    <message>
         <source>MANUALINPUT_SAVE_FAIL_POPUP</source>
         <translation>The glucose data was not saved.</translation>
     </message>
@@ -129,6 +133,10 @@
     <message>
         <source>MANUALINPUT_MG/DL_OUT_OF_RANGE_POPUP</source>
         <translation>Glucose value range should be 10 to 600 mg/dL.</translation>
+    </message>
+    <message>
+        <source>MANUALINPUT_TIME_NOT_EXIST_POPUP</source>
+        <translation>This time does not exist on that day: the clock skips it when summer time starts. Please choose another time.</translation>
     </message>
     <message>
         <source>MANUALINPUT_SAVE_FAIL_POPUP</source>

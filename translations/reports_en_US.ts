@@ -75,6 +75,10 @@
         <source>MAIL_DIALOG_PDF_MAKING_ERROR_OCCURRED</source>
         <translation>An error occurred during making a PDF file.</translation>
     </message>
+    <message>
+        <source>MAIL_DIALOG_PDF_LOCATION</source>
+        <translation>The PDF file is here: %1</translation>
+    </message>
 </context>
 <context>
     <name>PDFPageRenderViewSmall</name>
@@ -350,6 +354,10 @@ Please set up the printer.</translation>
     <message>
         <source>MAIL_ALL_DATA</source>
         <translation>All Data</translation>
+    </message>
+    <message>
+        <source>MAIL_DIALOG_NO_PRIVATE_FOLDER</source>
+        <translation>The folder for the mail attachment cannot be made. Nothing was sent.</translation>
     </message>
 </context>
 <context>

@@ -75,6 +75,10 @@
         <source>MAIL_DIALOG_PDF_MAKING_ERROR_OCCURRED</source>
         <translation>PDF 파일을 만드는 중 오류가 발생했습니다.</translation>
     </message>
+    <message>
+        <source>MAIL_DIALOG_PDF_LOCATION</source>
+        <translation>PDF 파일 위치: %1</translation>
+    </message>
 </context>
 <context>
     <name>PDFPageRenderViewSmall</name>
@@ -350,6 +354,10 @@
     <message>
         <source>MAIL_ALL_DATA</source>
         <translation>전체 데이터</translation>
+    </message>
+    <message>
+        <source>MAIL_DIALOG_NO_PRIVATE_FOLDER</source>
+        <translation>메일 첨부 파일을 둘 폴더를 만들 수 없습니다. 메일을 보내지 않았습니다.</translation>
     </message>
 </context>
 <context>

@@ -50,7 +50,9 @@ UIAlertView::UIAlertView(const QString &title, const QString &message)
     titleBar->setTitle(title);
     connect(titleBar, &UITitleBar::onClose, this, &UIAlertView::onClose);
     boxLayout->addWidget(titleBar);
-    auto *label = new QLabel(message);
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(message);
     QFont font(QStringLiteral("NanumGothic"));
     font.setPixelSize(24);
     font.setWeight(75);

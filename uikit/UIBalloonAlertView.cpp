@@ -154,7 +154,10 @@ void UIBalloonAlertView::buildFrame(int body)
     // at its slash (a word joiner after a slash between letters).
     QString shown = m_text;
     shown.replace(QRegularExpression(QStringLiteral("(?<=\\w)/(?=\\w)")), QStringLiteral("/\u2060"));
-    auto *label = new QLabel(shown);
+    auto *label = new QLabel;
+    // Messages may quote a name or a file's text.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(shown);
     label->setAlignment(Qt::AlignCenter);
     label->setFixedWidth(198);
     label->setWordWrap(true);

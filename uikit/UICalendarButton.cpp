@@ -62,6 +62,10 @@ QCalendarWidget *buildPopup(QPushButton *button, QMenu **menuOut)
     calendar->setLocale(Settings::currentLocale());
     calendar->setSelectionMode(QCalendarWidget::SingleSelection);
     calendar->setGridVisible(true);
+    // Qt's typed-date editor reads digits in the locale's short format, not
+    // the user's date format, and turns them into other dates: the calendar
+    // takes picks and arrow keys only.
+    calendar->setDateEditEnabled(false);
     auto *action = new QWidgetAction(button);
     action->setDefaultWidget(calendar);
     auto *menu = new QMenu(button);

@@ -25,6 +25,9 @@ void UITableViewCommonColumns::setColumns(QBoxLayout *columns, const QList<QLabe
 {
     m_columns = columns;
     m_labels = labels;
+    // Rows show names, insulin names and file texts: as they stand, never as markup.
+    for (QLabel *label : labels)
+        label->setTextFormat(Qt::PlainText);
     // The form fixes the height; the width follows the table.
     setMinimumSize(0, height());
     setMaximumSize(16777215, height());

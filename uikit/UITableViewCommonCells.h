@@ -34,6 +34,7 @@ class UITableViewCommonColumns : public UITableViewCellAbstract {
 public:
     void setText(int column, const QString &text);
     QString text(int column) const;
+    QLabel *columnLabel(int column) const { return m_labels.value(column, nullptr); }
 
 protected:
     UITableViewCommonColumns(QWidget *parent, bool header, bool shortenFirstColumn);

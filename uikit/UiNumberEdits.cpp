@@ -1,5 +1,6 @@
 #include "UiNumberEdits.h"
 
+#include "app/LocaleNumbers.h"
 #include "app/Settings.h"
 
 #include <QDoubleValidator>
@@ -55,12 +56,12 @@ void UiGlucoseEdit::setUnit(const QString &unit)
         m_mmolMode = true;
         setValidator(newMmolValidator(this));
         const int mgdl = text().toInt(nullptr, 10);
-        converted = QString::asprintf("%.1f", mgdl / kMgdlPerMmol);
+        converted = LocaleNumbers::shown(mgdl / kMgdlPerMmol, 1);
         setMaxLength(4);
     } else {
         m_mmolMode = false;
         setValidator(new QIntValidator(0, 999, this));
-        const double mmol = text().toDouble();
+        const double mmol = LocaleNumbers::toNumber(text());
         converted = QString::asprintf("%d", int(mmol * kMgdlPerMmol));
         setMaxLength(3);
     }

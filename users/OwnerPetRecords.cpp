@@ -1,5 +1,7 @@
 #include "OwnerPetRecords.h"
 
+#include "app/LocaleNumbers.h"
+
 #include <QHash>
 #include <QVariant>
 
@@ -73,7 +75,7 @@ QJsonObject newPetHealthParameters(const QString &petIdx, const QString &unit, c
         QString text = settings.contains(name) ? settings.value(name).toString() : QString();
         if (mmol && !text.trimmed().isEmpty()) {
             bool ok = false;
-            const double value = text.trimmed().toDouble(&ok);
+            const double value = LocaleNumbers::toNumber(text, &ok);
             // A value that reads as no number goes as it stands; the agent refuses it.
             if (ok)
                 text = QString::number(value * 18.016, 'f', 0);

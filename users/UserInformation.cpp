@@ -1,11 +1,13 @@
 #include "UserInformation.h"
 
+#include "app/DayBounds.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "ui_UserInformation.h"
+#include "uikit/KitInput.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiCalendarOnlyButton.h"
@@ -58,6 +60,10 @@ UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
     const QString dateFormat = Settings::instance()->getDateFormat();
     ui->birthdayEdit_owner->setDisplayFormat(dateFormat);
     ui->birthdayEdit_pet->setDisplayFormat(dateFormat);
+    // Whole days in UTC: on a local day without midnight the edit would turn
+    // a date into the day before.
+    ui->birthdayEdit_owner->setTimeSpec(Qt::UTC);
+    ui->birthdayEdit_pet->setTimeSpec(Qt::UTC);
 
     m_calendarButton_owner = new UiCalendarOnlyButton(nullptr);
     m_calendarButton_owner->setFixedWidth(80);
@@ -275,7 +281,7 @@ void UserInformation::getOwnerUi()
     m_owner.owner_gender = m_genderRadioGroup_owner->isChecked(true) ? QStringLiteral("M") : QStringLiteral("F");
     const QDate date = ui->birthdayEdit_owner->date();
     m_owner.owner_birthday = Settings::dateToIsoDateString(date);
-    m_owner.owner_birthdayNum = QString::number(QDateTime(date, QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch());
+    m_owner.owner_birthdayNum = QString::number(DayBounds::dayStartMsecs(date));
     m_owner.owner_dr_name = ui->doctorNameEdit->text();
     m_owner.owner_dr_number = ui->doctorEmailEdit->text();
     m_owner.owner_hospital_name = ui->hospitalEdit->text();
@@ -566,7 +572,7 @@ void UserInformation::setPetdata(QJsonObject *result)
         const QString name
             = jsonText(pets.value(QStringLiteral("pet%1").arg(i)).toObject().value(QLatin1String("pet_name")));
         ui->comboBox_petlist->addItem(name);
-        ui->comboBox_petlist->setItemData(i, name, Qt::ToolTipRole);
+        ui->comboBox_petlist->setItemData(i, KitInput::plainToolTip(name), Qt::ToolTipRole);
     }
     ui->comboBox_petlist->setCurrentIndex(vet->currentPetIndex());
 }
@@ -641,7 +647,7 @@ void UserInformation::getPetUi()
     m_pet.pet_species = m_speciesRadioGroup->isChecked(true) ? QStringLiteral("Dog") : QStringLiteral("Cat");
     const QDate date = ui->birthdayEdit_pet->date();
     m_pet.pet_birthday = Settings::dateToIsoDateString(date);
-    m_pet.pet_birthdayNum = QString::number(QDateTime(date, QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch());
+    m_pet.pet_birthdayNum = QString::number(DayBounds::dayStartMsecs(date));
     qDebug() << m_pet.pet_birthday << m_pet.pet_birthdayNum;
     if (m_genderRadioGroup_pet->isChecked(1))
         m_pet.pet_sex = QStringLiteral("M");

@@ -78,7 +78,8 @@ void ManageTableRow::setUpRow(const QList<QLabel *> &labels, QLayout *deleteLayo
     m_labels = labels;
     setStyleSheet(labelStyle("#7d4a69"));
     // Names are shown as typed, never as markup.
-    m_labels.first()->setTextFormat(Qt::PlainText);
+    for (QLabel *label : labels)
+        label->setTextFormat(Qt::PlainText);
     m_deleteButton = new UIButton(nullptr, false);
     m_deleteButton->setImage(QImage(QStringLiteral(":/images/common/button/delete_normal.png")), 0);
     m_deleteButton->setImage(QImage(QStringLiteral(":/images/common/button/delete_over.png")), 1);

@@ -153,10 +153,12 @@ double baselineSelect(sqlite3 *db, bool desc)
     const char *sql = desc
         ? "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"
           " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"
-          " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=1 ORDER BY ddate DESC, idx DESC"
+          " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=1"
+          " ORDER BY wdate DESC, wsec DESC, ddate DESC, idx DESC"
         : "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"
           " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"
-          " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=1 ORDER BY ddate, idx";
+          " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=1"
+          " ORDER BY wdate, wsec, ddate, idx";
     check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, "prepare select");
     qint64 bytes = 0;
     int rc;
@@ -186,7 +188,7 @@ double baselineFigures(sqlite3 *db)
     sqlite3_stmt *st = nullptr;
     check(sqlite3_prepare_v2(db,
               "SELECT wsec, value, is_ketone, manual, flag_cs, flag_hilo FROM readings WHERE pet_idx=1"
-              " ORDER BY ddate DESC, idx DESC",
+              " ORDER BY wdate DESC, wsec DESC, ddate DESC, idx DESC",
               -1, &st, nullptr),
         db, "prepare figures");
     double sum = 0;

@@ -44,6 +44,8 @@ private slots:
     void timeSlots_data();
     void timeSlots();
     void loHiPerCommand();
+    void markedReadingsKeepTheirNumber();
+    void loHiStatisticsShowTheMark();
     void controlAndKetoneReadings();
     void noDriftThroughUnits_data();
     void noDriftThroughUnits();
@@ -336,6 +338,78 @@ void TestAgentReadings::loHiPerCommand()
     const QJsonObject inMmol = cmd("getTrendgraph", seed::allData(pet, "asc", "mmol/L"));
     QCOMPARE(seed::column(inMmol, "glucose_data").first(), QStringLiteral("0.6"));
     QCOMPARE(inMmol.value("health").toObject().value("maxGlucose").toString(), QStringLiteral("33.3"));
+    // Beside each shown value and target, the one the limits are compared in.
+    QCOMPARE(seed::column(inMmol, "glucose_mgdl").first(), QStringLiteral("10"));
+    const QJsonObject limits = inMmol.value("health").toObject();
+    QCOMPARE(limits.value("hypoglycemia").toString() + ' ' + limits.value("hypoglycemia_mgdl").toString(),
+        QStringLiteral("3.9 70"));
+    QCOMPARE(limits.value("end_propose").toString() + ' ' + limits.value("end_propose_mgdl").toString(),
+        QStringLiteral("11.1 200"));
+}
+
+// A meter sends 0xFFFF (or 0) beside its Hi or Lo mark: the mark is what the
+// reading is, so it is stored whatever the number; unmarked and by-hand
+// readings keep the limits.
+void TestAgentReadings::markedReadingsKeepTheirNumber()
+{
+    const QString pet = newPet();
+    const QString day = QStringLiteral("2024-05-03T");
+    const QJsonObject up = seed::upload(m_agent,
+        {
+            meter(pet, "65535", day + "08:00:00+09:00", { { "flag_hilo", "Hi" } }),
+            meter(pet, "0", day + "08:10:00+09:00", { { "flag_hilo", "Lo" } }),
+            meter(pet, "1500", day + "08:20:00+09:00"),
+            seed::reading(pet, "5000", day + "08:30:00+09:00", { { "flag_hilo", "Hi" } }),
+            meter(pet, "1500", day + "08:40:00+09:00", { { "flag_hilo", "hi" } }),
+        });
+    QCOMPARE(AgentProcess::code(up), QString());
+    const QJsonObject counts = up.value("upload").toObject();
+    QCOMPARE(counts.value("added").toString(), QStringLiteral("2"));
+    QCOMPARE(counts.value("rejected").toString(), QStringLiteral("3"));
+    QCOMPARE(
+        counts.value("rejections").toObject(), (QJsonObject { { "2", "value" }, { "3", "value" }, { "4", "value" } }));
+
+    const QJsonObject all = seed::allData(pet, "asc");
+    QCOMPARE(seed::column(cmd("getLogbook1", all), "glucose_data"), (QStringList { "Hi", "Lo" }));
+    const QJsonObject exported = cmd("getGlucosedata", all);
+    QCOMPARE(seed::column(exported, "glucose_data"), (QStringList { "65535", "0" }));
+    QCOMPARE(seed::column(exported, "flag_hilo"), (QStringList { "Hi", "Lo" }));
+    // The graphs get the counting figures and what they stand for.
+    const QJsonObject trend = cmd("getTrendgraph", all);
+    QCOMPARE(seed::column(trend, "glucose_data"), (QStringList { "600", "10" }));
+    QCOMPARE(seed::column(trend, "flag_hilo"), (QStringList { "Hi", "Lo" }));
+    QCOMPARE(trend.value("health").toObject().value("maxGlucose").toString(), QStringLiteral("600"));
+    // The same download again is already stored.
+    const QJsonObject again = seed::upload(m_agent,
+        { meter(pet, "65535", day + "08:00:00+09:00", { { "flag_hilo", "Hi" } }),
+            meter(pet, "0", day + "08:10:00+09:00", { { "flag_hilo", "Lo" } }) });
+    QCOMPARE(again.value("upload").toObject().value("duplicates").toString(), QStringLiteral("2"));
+}
+
+// Statistics show a Hi or Lo reading as Hi or Lo wherever it is the value
+// shown; averages count them as 600 and 10.
+void TestAgentReadings::loHiStatisticsShowTheMark()
+{
+    const QString pet = newPet();
+    const QString d = QStringLiteral("2024-02-08T");
+    seed::upload(m_agent,
+        { meter(pet, "5", d + "07:10:00+09:00", { { "flag_hilo", "Lo" } }),
+            meter(pet, "65535", d + "13:00:00+09:00", { { "flag_hilo", "Hi" } }),
+            meter(pet, "0", d + "22:00:00+09:00", { { "flag_hilo", "Lo" } }),
+            meter(pet, "150", d + "22:10:00+09:00") });
+    const QJsonObject reply = cmd("getLogbook2", seed::allData(pet));
+    auto slot = [&](const char *code, const char *key) { return reply.value(code).toObject().value(key).toString(); };
+    QCOMPARE(slot("bb", "max"), QStringLiteral("Lo"));
+    QCOMPARE(slot("bb", "min"), QStringLiteral("Lo"));
+    QCOMPARE(slot("bb", "avg"), QStringLiteral("10"));
+    QCOMPARE(slot("bl", "max"), QStringLiteral("Hi"));
+    QCOMPARE(slot("bl", "min"), QStringLiteral("Hi"));
+    QCOMPARE(slot("bl", "avg"), QStringLiteral("600"));
+    QCOMPARE(slot("nt", "max"), QStringLiteral("150"));
+    QCOMPARE(slot("nt", "min"), QStringLiteral("Lo"));
+    QCOMPARE(slot("nt", "avg"), QStringLiteral("80"));
+    QCOMPARE(slot("all", "max"), QStringLiteral("Hi"));
+    QCOMPARE(slot("all", "min"), QStringLiteral("Lo"));
 }
 
 void TestAgentReadings::controlAndKetoneReadings()
@@ -356,6 +430,7 @@ void TestAgentReadings::controlAndKetoneReadings()
         const QJsonObject all = seed::allData(pet, "asc", unit);
         // Logbook, diary and export show them; the ketone value stays raw.
         QCOMPARE(seed::column(cmd("getLogbook1", all), "glucose_data").last(), QStringLiteral("1.5"));
+        QCOMPARE(seed::column(cmd("getLogbook1", all), "glucose_mgdl"), (QStringList { "100", "300", "" }));
         QCOMPARE(seed::readings(cmd("getGlucosedata", all)).size(), 3);
         // Graphs, statistics, averages and the summary leave them out.
         QCOMPARE(seed::readings(cmd("getTrendgraph", all)).size(), 1);
@@ -480,6 +555,14 @@ void TestAgentReadings::setGlucoseRules()
         QStringLiteral("sgl60"));
     QCOMPARE(seed::column(cmd("getLogbook1", seed::allData(pet, "asc")), "glucose_data"),
         (QStringList { "150", "120", "130" }));
+    // Asked to move it to a time the sender could not write: refused, not
+    // answered as done with the old time kept.
+    QCOMPARE(AgentProcess::code(cmd("setGlucose",
+                 { { "idx", thirdIdx }, { "glucose_data", "131" }, { "glucose_unit", "mg/dL" }, { "time", "" },
+                     { "dDate", "" } })),
+        QStringLiteral("sgl60"));
+    QCOMPARE(seed::readings(cmd("getLogbook1", seed::allData(pet, "asc")))[2].value("glucose_data").toString(),
+        QStringLiteral("130"));
 }
 
 void TestAgentReadings::delGlucoseRules()
@@ -516,6 +599,9 @@ void TestAgentReadings::uploadCounts()
     QCOMPARE(counts.value("added").toString(), QStringLiteral("3"));
     QCOMPARE(counts.value("duplicates").toString(), QStringLiteral("1"));
     QCOMPARE(counts.value("rejected").toString(), QStringLiteral("4"));
+    // Each refused reading by its place in the batch, with the reason.
+    QCOMPARE(counts.value("rejections").toObject(),
+        (QJsonObject { { "3", "pet" }, { "4", "pet" }, { "5", "time" }, { "6", "value" } }));
     // A second download of the same readings adds nothing.
     const QJsonObject second = seed::upload(m_agent, batch).value("upload").toObject();
     QCOMPARE(second.value("added").toString(), QStringLiteral("0"));
@@ -576,6 +662,8 @@ void TestAgentReadings::uploadText()
     const QJsonObject counts = QJsonDocument::fromJson(r.body).object().value("upload").toObject();
     QCOMPARE(counts.value("added").toString(), QStringLiteral("1"));
     QCOMPARE(counts.value("rejected").toString(), QStringLiteral("4"));
+    QCOMPARE(counts.value("rejections").toObject(),
+        (QJsonObject { { "1", "form" }, { "2", "form" }, { "3", "form" }, { "4", "form" } }));
     const QList<QJsonObject> list = seed::readings(cmd("getLogbook1", seed::allData(pet, "asc")));
     QCOMPARE(list.size(), 2);
     QCOMPARE(list[0].value("memo").toString(), memo);
@@ -609,12 +697,12 @@ void TestAgentReadings::periodBounds()
         QCOMPARE(period.value("from_dDate").toString(), QString::number(from));
         QCOMPARE(period.value("to_dDate").toString(), QString::number(to - 1000));
     }
-    // The curved graph asks with times of day; "Z" and other offsets name the same instants.
-    const QDateTime fromUtc = QDateTime::fromMSecsSinceEpoch(from, Qt::UTC);
-    const QJsonObject z = cmd("getTrendgraph",
-        seed::period(pet, fromUtc.toString(Qt::ISODate),
-            QDateTime::fromMSecsSinceEpoch(from + 1, Qt::UTC).toString(Qt::ISODateWithMs)));
-    QCOMPARE(seed::column(z, "dDate"), QStringList { QString::number(from) });
+    // The curved graph asks with times of day, to the millisecond.
+    const QDateTime justAfter = QDateTime::fromMSecsSinceEpoch(from + 1, Qt::LocalTime);
+    const QJsonObject ms = cmd("getTrendgraph",
+        seed::period(
+            pet, localIso(d), justAfter.toOffsetFromUtc(justAfter.offsetFromUtc()).toString(Qt::ISODateWithMs)));
+    QCOMPARE(seed::column(ms, "dDate"), QStringList { QString::number(from) });
     // A period without readings still echoes its bounds.
     const QJsonObject none
         = cmd("getTrendgraph", seed::period(pet, localIso(QDate(2020, 1, 1)), localIso(QDate(2020, 1, 2))));
@@ -812,8 +900,11 @@ void TestAgentReadings::everyValueIsText()
             QVERIFY2(seed::allStrings(reply, &where), qPrintable(QString::fromLatin1(command) + where));
         }
     }
-    // Every reading carries the 19 keys, the export three more.
-    QCOMPARE(seed::readings(cmd("getLogbook1", seed::allData(pet))).first().size(), 19);
+    // Every reading carries the 19 keys and its value in mg/dL; the export the
+    // 19 and three more.
+    const QJsonObject first = seed::readings(cmd("getLogbook1", seed::allData(pet))).first();
+    QCOMPARE(first.size(), 20);
+    QVERIFY(first.contains("glucose_mgdl"));
     QCOMPARE(seed::readings(cmd("getGlucosedata", seed::allData(pet))).first().size(), 22);
 }
 

@@ -1,6 +1,8 @@
 // Glucose texts, range checks, date conversions and the language table.
 
 #include "TempSettings.h"
+#include "app/DayBounds.h"
+#include "app/ReadingTime.h"
 #include "app/Settings.h"
 
 #include <QtTest>
@@ -199,6 +201,107 @@ private slots:
         setZone("America/New_York");
         QCOMPARE(Settings::dateToIsoDateTimeString(QDate(2019, 7, 5)), QString("2019-07-05T00:00:00-04:00"));
         QCOMPARE(Settings::dateToIsoDateTimeString(QDate(2019, 1, 5)), QString("2019-01-05T00:00:00-05:00"));
+    }
+
+    // A day starts at its first instant, also where summer time starts at
+    // midnight and that midnight does not exist.
+    void dayStart_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("nextStart");
+        QTest::newRow("Santiago, no midnight") << QByteArray("America/Santiago") << QDate(2024, 9, 8)
+                                               << "2024-09-08T01:00:00-03:00"
+                                               << "2024-09-09T00:00:00-03:00";
+        QTest::newRow("Santiago, day before") << QByteArray("America/Santiago") << QDate(2024, 9, 7)
+                                              << "2024-09-07T00:00:00-04:00"
+                                              << "2024-09-08T01:00:00-03:00";
+        QTest::newRow("Asuncion") << QByteArray("America/Asuncion") << QDate(2023, 10, 1)
+                                  << "2023-10-01T01:00:00-03:00"
+                                  << "2023-10-02T00:00:00-03:00";
+        QTest::newRow("Havana") << QByteArray("America/Havana") << QDate(2024, 3, 10) << "2024-03-10T01:00:00-04:00"
+                                << "2024-03-11T00:00:00-04:00";
+        QTest::newRow("Beirut") << QByteArray("Asia/Beirut") << QDate(2024, 3, 31) << "2024-03-31T01:00:00+03:00"
+                                << "2024-04-01T00:00:00+03:00";
+        QTest::newRow("Cairo") << QByteArray("Africa/Cairo") << QDate(2024, 4, 26) << "2024-04-26T01:00:00+03:00"
+                               << "2024-04-27T00:00:00+03:00";
+        QTest::newRow("Azores") << QByteArray("Atlantic/Azores") << QDate(2024, 3, 31) << "2024-03-31T01:00:00Z"
+                                << "2024-04-01T00:00:00Z";
+        QTest::newRow("Berlin, repeated hour") << QByteArray("Europe/Berlin") << QDate(2024, 10, 27)
+                                               << "2024-10-27T00:00:00+02:00"
+                                               << "2024-10-28T00:00:00+01:00";
+        QTest::newRow("Seoul") << QByteArray("Asia/Seoul") << QDate(2024, 9, 8) << "2024-09-08T00:00:00+09:00"
+                               << "2024-09-09T00:00:00+09:00";
+    }
+    void dayStart()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, day);
+        QFETCH(QString, start);
+        QFETCH(QString, nextStart);
+        setZone(zone.constData());
+        QCOMPARE(DayBounds::dayStartText(day), start);
+        QCOMPARE(DayBounds::dayStartMsecs(day), QDateTime::fromString(start, Qt::ISODate).toMSecsSinceEpoch());
+        QCOMPARE(DayBounds::dayEndMsecs(day), QDateTime::fromString(nextStart, Qt::ISODate).toMSecsSinceEpoch() - 1);
+        QCOMPARE(Settings::dateToIsoDateTimeString(day), start);
+        QCOMPARE(Settings::textToIsoDateTimeString(day.toString("yyyy-MM-dd"), "yyyy-MM-dd"), start);
+
+        QJsonObject params;
+        DayBounds::insertPeriod(params, day, day);
+        QCOMPARE(params.value("from_date").toString(), start);
+        QCOMPARE(params.value("to_date").toString(), nextStart);
+    }
+
+    void unknownDay()
+    {
+        setZone("America/Santiago");
+        QJsonObject params;
+        DayBounds::insertPeriod(params, QDate(), QDate(2024, 9, 8));
+        // An unknown day gives no text; the agent refuses such a period.
+        QVERIFY(params.value("from_date").toString().isEmpty());
+        QCOMPARE(params.value("to_date").toString(), QString("2024-09-09T00:00:00-03:00"));
+        QCOMPARE(DayBounds::dayStartText(QDate()), QString());
+        // A time that does not exist stays unanswered rather than moved.
+        QCOMPARE(Settings::textToIsoDateTimeString("2024-09-08 00:30", "yyyy-MM-dd HH:mm"), QString());
+    }
+
+    // A reading shows the clock time it was recorded with, in any zone; on a
+    // local time axis it sits at that clock time.
+    void recordedTime_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("dDate");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("placed"); // local clock time on the axis, Berlin
+        QTest::newRow("recorded in Seoul") << "2024-05-01T07:15:00+09:00"
+                                           << ""
+                                           << "2024-05-01 07:15"
+                                           << "2024-05-01 07:15";
+        QTest::newRow("recorded in Santiago, late") << "2024-05-01T23:30:00-04:00"
+                                                    << ""
+                                                    << "2024-05-01 23:30"
+                                                    << "2024-05-01 23:30";
+        QTest::newRow("skipped here") << "2024-03-31T02:30:00+09:00"
+                                      << ""
+                                      << "2024-03-31 02:30"
+                                      << "2024-03-31 03:00";
+        QTest::newRow("no time text")
+            << ""
+            << QString::number(QDateTime::fromString("2024-05-01T09:00:00+02:00", Qt::ISODate).toMSecsSinceEpoch())
+            << "2024-05-01 09:00"
+            << "2024-05-01 09:00";
+    }
+    void recordedTime()
+    {
+        QFETCH(QString, time);
+        QFETCH(QString, dDate);
+        QFETCH(QString, shown);
+        QFETCH(QString, placed);
+        setZone("Europe/Berlin");
+        const QDateTime recorded = ReadingTime::recorded(time, dDate);
+        QCOMPARE(recorded.toString("yyyy-MM-dd hh:mm"), shown);
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(ReadingTime::axisMsecs(recorded)).toString("yyyy-MM-dd hh:mm"), placed);
     }
 
     void displayTexts()

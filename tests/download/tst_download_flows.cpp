@@ -3,9 +3,9 @@
 // proxy that records every command, the dialog over a window, offscreen.
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
+#include "AgentProxy.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
-#include "AgentProxy.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -27,17 +27,18 @@
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
-#include "uikit/UiCheckBox.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCellCommon5Column.h"
 #include "uikit/UITableViewHeaderCommon5Column.h"
+#include "uikit/UiCheckBox.h"
 #include "uikit/UiHIconTextButton.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTranslator>
+#include <QWheelEvent>
 #include <QtTest>
 #include <ctime>
 #include <memory>
@@ -48,6 +49,9 @@ namespace {
 
 // Protocol-3 flag bytes: species in bits 7-6, pet slot in bits 5-4.
 constexpr quint8 Dog1 = 0x00;
+constexpr quint8 Dog2 = 0x10;
+constexpr quint8 LoMark = 0x04;
+constexpr quint8 HiMark = 0x08;
 constexpr quint8 Cat3 = 0x60;
 constexpr quint8 Species3 = 0x80; // code 31: no list
 constexpr quint8 Species4 = 0xC0; // code 1: no list
@@ -96,6 +100,7 @@ private slots:
     void hubOpensDialogOverMainWindow();
     void protocol3StoresCheckedReadings();
     void secondDownloadStoresNothingNew();
+    void downloadAgainAfterZoneChange();
     void protocol2ReachesCompletePage();
     void protocol1ReachesCompletePage();
     void clockIsShownAndSynchronised();
@@ -106,6 +111,9 @@ private slots:
     void meterSilentAfterProbeGivesUnknownError();
     void lineClosedMidDownloadGivesConnectionError();
     void unreadableRecordsAreCounted();
+    void markedReadingsAreStoredAsHiAndLo();
+    void refusedReadingStaysCheckedWithReason();
+    void petChoosersFollowTheUserOnly();
     void stoppedAgentKeepsLists();
     void catsOnlyOwnerKeepsDogReadings();
     void emptyMeterClosesOnSave();
@@ -115,6 +123,7 @@ private slots:
 
 private:
     void selectOwner(const QString &name, int pets);
+    void selectPet(const QString &petIdx);
     DownloadView *openDialog();
     DownloadView *downloadToComplete();
     QList<QJsonObject> stored(const QString &pet);
@@ -205,12 +214,23 @@ void tst_DownloadFlows::selectOwner(const QString &name, int pets)
     QTRY_VERIFY(model->ownerCount() >= 2);
     int row = -1;
     for (int i = 0; i < model->ownerCount(); ++i) {
-        if (model->ownersList().value(QStringLiteral("owner%1").arg(i)).toObject().value("owner_name").toString() == name)
+        if (model->ownersList().value(QStringLiteral("owner%1").arg(i)).toObject().value("owner_name").toString()
+            == name)
             row = i;
     }
     QVERIFY(row >= 0);
     model->setCurrentOwnerIndex(row);
     QTRY_COMPARE(model->petCount(), pets);
+}
+
+void tst_DownloadFlows::selectPet(const QString &petIdx)
+{
+    VetData *model = VetData::instance();
+    for (int i = 0; i < model->petCount(); ++i) {
+        if (model->petsList().value(QStringLiteral("pet%1").arg(i)).toObject().value("pet_idx").toString() == petIdx)
+            model->setCurrentPetIndex(i);
+    }
+    QCOMPARE(model->currentPetIdx(), petIdx);
 }
 
 DownloadView *tst_DownloadFlows::openDialog()
@@ -391,7 +411,9 @@ void tst_DownloadFlows::protocol3StoresCheckedReadings()
     GlucosedownloadList *rest = dialog->resultView()->lists().first();
     QCOMPARE(rest->numberOfRows(), 1);
 
-    // The last one goes to Rex, and the dialog closes.
+    // The list keeps the pet chosen for it; the last one goes to Rex, and the dialog closes.
+    QCOMPARE(rest->petChooser()->currentText(), QString("Bella"));
+    rest->choosePet(m_rex);
     QTRY_VERIFY(rest->table()->cellAtRow(0));
     checkRow(rest, 0);
     click(dialog->saveButton());
@@ -407,7 +429,8 @@ void tst_DownloadFlows::secondDownloadStoresNothingNew()
         r.time = r.time.addDays(30);
     meter.engine().add(Protocol3Meter("P3TWICE", readings));
     const int rex = stored(m_rex).size(), momo = stored(m_momo).size();
-    for (const char *expected : { "Saved: 2 new, 0 already stored, 0 refused.", "Saved: 0 new, 2 already stored, 0 refused." }) {
+    for (const char *expected :
+        { "Saved: 2 new, 0 already stored, 0 refused.", "Saved: 0 new, 2 already stored, 0 refused." }) {
         clearBalloons();
         QPointer<DownloadView> dialog = downloadToComplete();
         QVERIFY(dialog);
@@ -421,6 +444,55 @@ void tst_DownloadFlows::secondDownloadStoresNothingNew()
         QCOMPARE(stored(m_rex).size(), rex + 1);
         QCOMPARE(stored(m_momo).size(), momo + 1);
     }
+}
+
+// The computer moved from Berlin to Seoul between two downloads of one meter:
+// its clock times now name other instants, yet they are the same readings.
+// One of them lies in the hour Berlin skipped on 31 March (the meter does not
+// follow summer time).
+void tst_DownloadFlows::downloadAgainAfterZoneChange()
+{
+    Meter meter(3);
+    QList<StoredReading> readings;
+    for (const auto &clock : { qMakePair(QDate(2024, 6, 10), QTime(7, 15, 20)),
+             qMakePair(QDate(2024, 3, 31), QTime(2, 30)), qMakePair(QDate(2024, 10, 27), QTime(2, 30)) }) {
+        StoredReading r;
+        r.clockDate = clock.first;
+        r.clockTime = clock.second;
+        r.time = QDateTime(clock.first, clock.second, Qt::UTC);
+        r.value = quint16(101 + readings.size());
+        r.flag = Dog1;
+        readings << r;
+    }
+    meter.engine().add(Protocol3Meter("P3MOVED", readings));
+    const int before = stored(m_rex).size();
+    const QByteArray zone = qgetenv("TZ");
+    for (const char *downloadZone : { "Europe/Berlin", "Asia/Seoul" }) {
+        qputenv("TZ", downloadZone);
+        tzset();
+        clearBalloons();
+        QPointer<DownloadView> dialog = downloadToComplete();
+        QVERIFY(dialog);
+        const QList<GlucosedownloadList *> lists = dialog->resultView()->lists();
+        QCOMPARE(lists.size(), 1);
+        click(lists[0]->header()->checkBox());
+        click(dialog->saveButton());
+        QTRY_COMPARE(lastBalloon(),
+            QString(downloadZone == zone ? "Saved: 3 new, 0 already stored, 0 refused."
+                                         : "Saved: 0 new, 3 already stored, 0 refused."));
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(stored(m_rex).size(), before + 3);
+    }
+    qputenv("TZ", zone);
+    tzset();
+    // Each shows the time its meter wrote (which of the two 02:30 of
+    // 27 October is meant, the meter cannot tell).
+    QStringList clocks;
+    for (const QJsonObject &r : stored(m_rex)) {
+        if (r.value("manual").toString() == QLatin1String("P3MOVED"))
+            clocks << r.value("time").toString().left(19);
+    }
+    QCOMPARE(clocks, (QStringList { "2024-03-31T02:30:00", "2024-06-10T07:15:20", "2024-10-27T02:30:00" }));
 }
 
 void tst_DownloadFlows::protocol2ReachesCompletePage()
@@ -469,8 +541,8 @@ void tst_DownloadFlows::clockIsShownAndSynchronised()
     QPointer<DownloadView> dialog = downloadToComplete();
     QVERIFY(dialog);
     const QString shownMeter = dialog->meterTimeText();
-    QCOMPARE(shownMeter,
-        Settings::instance()->msecsToDisplayText(QString::number(p3.clock().toMSecsSinceEpoch()), true));
+    QCOMPARE(
+        shownMeter, Settings::instance()->msecsToDisplayText(QString::number(p3.clock().toMSecsSinceEpoch()), true));
     QVERIFY(shownMeter != dialog->systemTimeText());
 
     // Cancel changes nothing.
@@ -547,8 +619,7 @@ void tst_DownloadFlows::noMeterGivesBalloon()
         none = std::make_unique<ScopedSerialPorts>(QStringList());
     QPointer<DownloadView> dialog = openDialog();
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 10000);
-    QCOMPARE(lastBalloon(),
-        QString("Please retry to download after connecting\nthe device or turning on the device."));
+    QCOMPARE(lastBalloon(), QString("Please retry to download after connecting\nthe device or turning on the device."));
 }
 
 void tst_DownloadFlows::meterSilentAfterProbeGivesUnknownError()
@@ -584,7 +655,8 @@ void tst_DownloadFlows::lineClosedMidDownloadGivesConnectionError()
     bool found = false;
     for (QLabel *label : dialog->currentPage()->findChildren<QLabel *>())
         found = found
-            || label->text() == QString("Please retry to download after connecting\nthe device or turning on the device.");
+            || label->text()
+                == QString("Please retry to download after connecting\nthe device or turning on the device.");
     QVERIFY(found);
     QVERIFY(!dialog->meterLink());
 }
@@ -600,6 +672,139 @@ void tst_DownloadFlows::unreadableRecordsAreCounted()
     QCOMPARE(dialog->resultView()->remainingCount(), 2);
     QVERIFY2(dialog->resultView()->noticeText().contains("1 records from the meter could not be read"),
         qPrintable(dialog->resultView()->noticeText()));
+}
+
+// A meter marks readings beyond its range Hi or Lo and sends 0xFFFF beside
+// the mark: they are shown, stored and shown again as Hi and Lo.
+void tst_DownloadFlows::markedReadingsAreStoredAsHiAndLo()
+{
+    selectPet(m_rex);
+    Meter meter(3);
+    QList<StoredReading> readings = readingsWith({ Dog1 | HiMark, Dog1 | LoMark, Dog1 });
+    readings[0].value = 0xFFFF;
+    readings[1].value = 0xFFFF;
+    meter.engine().add(Protocol3Meter("P3HILO", readings));
+    const int before = stored(m_rex).size();
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->resultView()->remainingCount(), 3);
+    GlucosedownloadList *list = dialog->resultView()->lists().value(0);
+    QVERIFY(list);
+    QTRY_VERIFY(list->table()->cellAtRow(2));
+    QStringList shown;
+    for (int r = 0; r < 3; ++r)
+        shown << qobject_cast<UITableViewCellCommon5Column *>(list->table()->cellAtRow(r))->text(3);
+    shown.sort();
+    QCOMPARE(shown, (QStringList { "110", "Hi", "Lo" }));
+
+    click(list->header()->checkBox());
+    click(dialog->saveButton());
+    QTRY_COMPARE(lastBalloon(), QString("Saved: 3 new, 0 already stored, 0 refused."));
+    QTRY_VERIFY(dialog.isNull());
+    const QList<QJsonObject> after = seed::readings(m_agent.command("getLogbook1", seed::allData(m_rex)));
+    QCOMPARE(after.size(), before + 3);
+    QStringList values;
+    for (const QJsonObject &r : after)
+        if (r.value("manual").toString() == "P3HILO")
+            values << r.value("glucose_data").toString();
+    values.sort();
+    QCOMPARE(values, (QStringList { "110", "Hi", "Lo" }));
+}
+
+// A reading the agent refuses stays in its list, checked, with the reason;
+// the stored ones leave and the dialog stays while any remain.
+void tst_DownloadFlows::refusedReadingStaysCheckedWithReason()
+{
+    const QString owner
+        = m_agent.command("getPetinfo", { { "pet_idx", m_rex } }).value("pet").toObject().value("owner_idx").toString();
+    const QString ghost = seed::addPet(m_agent, owner, QStringLiteral("Ghost"), QStringLiteral("Dog"));
+    VetData::instance()->reloadPetsList();
+    QTRY_COMPARE(VetData::instance()->petCount(), 4);
+
+    Meter meter(3);
+    meter.engine().add(Protocol3Meter("P3GHOST", readingsWith({ Dog1, Cat3, Dog1 })));
+    const int momo = stored(m_momo).size(), rex = stored(m_rex).size();
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    QList<GlucosedownloadList *> lists = dialog->resultView()->lists();
+    QCOMPARE(lists.size(), 2);
+    lists[0]->choosePet(ghost);
+    QCOMPARE(lists[0]->petChooser()->currentText(), QString("Ghost"));
+    click(lists[0]->header()->checkBox());
+    click(lists[1]->header()->checkBox());
+    // The pet goes while the dialog is open (another window, another user).
+    QCOMPARE(AgentProcess::code(m_agent.command("delPets", { { "pet_idx", ghost } })), QString());
+
+    click(dialog->saveButton());
+    QTRY_COMPARE(lastBalloon(), QString("Saved: 1 new, 0 already stored, 2 refused."));
+    QCOMPARE(stored(m_momo).size(), momo + 1);
+    QVERIFY(!dialog.isNull());
+    DownloadCompleteView *result = dialog->resultView();
+    QTRY_COMPARE(result->lists().size(), 1);
+    QCOMPARE(result->remainingCount(), 2);
+    GlucosedownloadList *rest = result->lists().first();
+    QCOMPARE(rest->breedCode(), 11);
+    QCOMPARE(rest->checkedRows(), (QList<int> { 0, 1 }));
+    QVERIFY(rest->header()->checkBox()->isChecked());
+    QCOMPARE(rest->refusalText(0), QString("Pet not found"));
+    QCOMPARE(rest->refusalNotice(), QString("Not stored: Pet not found (2)"));
+    QLabel *notice = rest->findChild<QLabel *>("refusalNotice");
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->text(), rest->refusalNotice());
+    QTRY_VERIFY(rest->table()->cellAtRow(1));
+    auto *cell = qobject_cast<UITableViewCellCommon5Column *>(rest->table()->cellAtRow(1));
+    QVERIFY(cell->checkBox()->isChecked());
+    QCOMPARE(cell->text(0), QString("Dog1"));
+    QCOMPARE(cell->toolTip(), QString("Pet not found"));
+    QCOMPARE(rest->petChooser()->currentText(), QString("Ghost"));
+    snapshot(dialog, "refused_rows");
+
+    // Given to a pet that exists, they are stored and the dialog closes.
+    rest->choosePet(m_rex);
+    click(dialog->saveButton());
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(stored(m_rex).size(), rex + 2);
+    VetData::instance()->reloadPetsList();
+    QTRY_COMPARE(VetData::instance()->petCount(), 3);
+}
+
+// The wheel scrolls the page, never a chooser; lists start on the top bar's
+// pet when its species fits and keep the user's choice after a partial save.
+void tst_DownloadFlows::petChoosersFollowTheUserOnly()
+{
+    selectPet(m_bella);
+    Meter meter(3);
+    meter.engine().add(Protocol3Meter("P3CHOOSE", readingsWith({ Dog1, Dog2, Cat3 })));
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    const QList<GlucosedownloadList *> lists = dialog->resultView()->lists();
+    QCOMPARE(lists.size(), 3);
+    QCOMPARE(lists[0]->petChooser()->currentText(), QString("Bella"));
+    QCOMPARE(lists[1]->petChooser()->currentText(), QString("Bella"));
+    QCOMPARE(lists[2]->petChooser()->currentText(), QString("Momo"));
+
+    QComboBox *chooser = lists[0]->petChooser();
+    QVERIFY(!chooser->hasFocus());
+    for (const int delta : { -120, 120, -120 }) {
+        const QPointF at(chooser->width() / 2.0, chooser->height() / 2.0);
+        QWheelEvent wheel(at, chooser->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(chooser, &wheel);
+        QCOMPARE(chooser->currentText(), QString("Bella"));
+    }
+
+    lists[1]->choosePet(m_rex);
+    QTRY_VERIFY(lists[0]->table()->cellAtRow(0));
+    checkRow(lists[0], 0);
+    const int bella = stored(m_bella).size();
+    click(dialog->saveButton());
+    QTRY_COMPARE(dialog->resultView()->lists().size(), 2);
+    QCOMPARE(stored(m_bella).size(), bella + 1);
+    const QList<GlucosedownloadList *> rest = dialog->resultView()->lists();
+    QCOMPARE(rest[0]->breedCode(), 12);
+    QCOMPARE(rest[0]->petChooser()->currentText(), QString("Rex"));
+    QCOMPARE(rest[1]->petChooser()->currentText(), QString("Momo"));
+    selectPet(m_rex);
 }
 
 void tst_DownloadFlows::stoppedAgentKeepsLists()

@@ -10,14 +10,14 @@
 #include "download/DownloadRules.h"
 #include "download/DummyDataView.h"
 #include "download/GlucosedownloadList.h"
-#include "uikit/UiCheckBox.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCellCommon5Column.h"
 #include "uikit/UITableViewHeaderCommon5Column.h"
+#include "uikit/UiCheckBox.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QTranslator>
 #include <QtTest>
 #include <ctime>
@@ -92,8 +92,8 @@ void tst_DownloadRules::sorting_data()
     QTest::addColumn<QList<int>>("catCounts");
     QTest::addColumn<int>("unassigned");
     QTest::newRow("serial entry only") << QStringList() << QList<int> { 0, 0, 0, 0 } << QList<int> { 0, 0, 0, 0 } << 0;
-    QTest::newRow("23 then 11") << QStringList { "23", "11" } << QList<int> { 1, 0, 0, 0 }
-                                << QList<int> { 0, 0, 1, 0 } << 0;
+    QTest::newRow("23 then 11") << QStringList { "23", "11" } << QList<int> { 1, 0, 0, 0 } << QList<int> { 0, 0, 1, 0 }
+                                << 0;
     QTest::newRow("every slot") << QStringList { "11", "12", "13", "14", "21", "22", "23", "24" }
                                 << QList<int> { 1, 1, 1, 1 } << QList<int> { 1, 1, 1, 1 } << 0;
     QTest::newRow("codes without a list") << QStringList { "31", "34", "1", "4", "", "abc", "15", "20", "11" }
@@ -124,16 +124,33 @@ void tst_DownloadRules::uploadReply_data()
     QTest::addColumn<int>("added");
     QTest::addColumn<int>("duplicates");
     QTest::addColumn<int>("rejected");
-    QTest::newRow("null reply") << QByteArray() << false << 0 << 0 << 0;
-    QTest::newRow("no return") << QByteArray("{}") << false << 0 << 0 << 0;
-    QTest::newRow("return null") << QByteArray(R"({"return":null})") << false << 0 << 0 << 0;
+    QTest::addColumn<int>("accountsFor"); // -1: for no number sent
+    QTest::addColumn<QString>("rejections"); // position:reason, comma-separated
+    QTest::newRow("null reply") << QByteArray() << false << 0 << 0 << 0 << -1 << "";
+    QTest::newRow("no return") << QByteArray("{}") << false << 0 << 0 << 0 << -1 << "";
+    QTest::newRow("return null") << QByteArray(R"({"return":null})") << false << 0 << 0 << 0 << -1 << "";
     QTest::newRow("error code") << QByteArray(R"({"return":{"code":"re003"},"upload":{"added":"0"}})") << false << 0
-                                << 0 << 0;
-    QTest::newRow("db error") << QByteArray(R"({"return":{"code":"db001"}})") << false << 0 << 0 << 0;
-    QTest::newRow("stored") << QByteArray(
-        R"({"return":{"code":""},"upload":{"received":"5","added":"3","duplicates":"1","rejected":"1"}})")
-                            << true << 3 << 1 << 1;
-    QTest::newRow("stored without counts") << QByteArray(R"({"return":{}})") << true << 0 << 0 << 0;
+                                << 0 << 0 << -1 << "";
+    QTest::newRow("db error") << QByteArray(R"({"return":{"code":"db001"}})") << false << 0 << 0 << 0 << -1 << "";
+    QTest::newRow("stored") << QByteArray(R"({"return":{"code":""},"upload":{"received":"5","added":"3",)"
+                                          R"("duplicates":"1","rejected":"1","rejections":{"4":"time"}}})")
+                            << true << 3 << 1 << 1 << 5 << "4:time";
+    QTest::newRow("counts without positions")
+        << QByteArray(R"({"return":{"code":""},"upload":{"received":"5","added":"3","duplicates":"1","rejected":"1"}})")
+        << true << 3 << 1 << 1 << -1 << "";
+    QTest::newRow("every one refused") << QByteArray(R"({"return":{"code":"re003"},"upload":{"received":"2",)"
+                                                     R"("added":"0","duplicates":"0","rejected":"2",)"
+                                                     R"("rejections":{"0":"pet","1":"value"}}})")
+                                       << false << 0 << 0 << 2 << 2 << "0:pet,1:value";
+    QTest::newRow("counts do not add up") << QByteArray(R"({"return":{"code":""},"upload":{"received":"3",)"
+                                                        R"("added":"1","duplicates":"0","rejected":"1",)"
+                                                        R"("rejections":{"2":"value"}}})")
+                                          << true << 1 << 0 << 1 << -1 << "";
+    QTest::newRow("position beyond the list") << QByteArray(R"({"return":{"code":""},"upload":{"received":"2",)"
+                                                            R"("added":"1","duplicates":"0","rejected":"1",)"
+                                                            R"("rejections":{"2":"value"}}})")
+                                              << true << 1 << 0 << 1 << -1 << "";
+    QTest::newRow("stored without counts") << QByteArray(R"({"return":{}})") << true << 0 << 0 << 0 << -1 << "";
 }
 
 void tst_DownloadRules::uploadReply()
@@ -143,12 +160,20 @@ void tst_DownloadRules::uploadReply()
     QFETCH(int, added);
     QFETCH(int, duplicates);
     QFETCH(int, rejected);
+    QFETCH(int, accountsFor);
+    QFETCH(QString, rejections);
     QJsonObject object = QJsonDocument::fromJson(json).object();
     const DownloadRules::UploadOutcome outcome = DownloadRules::readUploadReply(json.isEmpty() ? nullptr : &object);
     QCOMPARE(outcome.stored, stored);
     QCOMPARE(outcome.added, added);
     QCOMPARE(outcome.duplicates, duplicates);
     QCOMPARE(outcome.rejected, rejected);
+    for (int sent = 0; sent <= 6; ++sent)
+        QCOMPARE(outcome.accountsFor(sent), sent == accountsFor);
+    QStringList listed;
+    for (auto it = outcome.rejections.begin(); it != outcome.rejections.end(); ++it)
+        listed << QStringLiteral("%1:%2").arg(it.key()).arg(it.value());
+    QCOMPARE(listed.join(QLatin1Char(',')), rejections);
 }
 
 void tst_DownloadRules::generatedReadings()
@@ -173,7 +198,8 @@ void tst_DownloadRules::generatedReadings()
         days << time.date().toString(Qt::ISODate);
     }
     // Yesterday's readings come first in the array.
-    QCOMPARE(days, (QStringList { "2024-06-09", "2024-06-09", "2024-06-09", "2024-06-10", "2024-06-10", "2024-06-10" }));
+    QCOMPARE(
+        days, (QStringList { "2024-06-09", "2024-06-09", "2024-06-09", "2024-06-10", "2024-06-10", "2024-06-10" }));
     // The first reading made (today, i = 0) is the last in the array: f = 0.5
     // of a day is noon; value 50 + 50; meal draw 1 gives "af"; draw 2 a dog; slot 1 + 1.
     const QJsonObject first = readings.last().toObject();

@@ -84,6 +84,8 @@ private slots:
     void weeklyBars();
     void curvedGraphCriterion_data();
     void curvedGraphCriterion();
+    void hiLoReadingsPopUpAsHiAndLo_data();
+    void hiLoReadingsPopUpAsHiAndLo();
     void petChangeReloads();
     void twoLoadsKeepNewest_data();
     void twoLoadsKeepNewest();
@@ -522,6 +524,75 @@ void TestGraphsViews::curvedGraphCriterion()
     graph.findChild<QLineEdit *>("lineEdit_standard")->setText(QStringLiteral("700"));
     QCOMPARE(Settings::instance()->getGlucoseCurveStandard(), 250);
     Settings::instance()->setGlucoseCurveStandard(150);
+}
+
+void TestGraphsViews::hiLoReadingsPopUpAsHiAndLo_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("mg/dL") << "mg/dL"
+                           << "150";
+    QTest::newRow("mmol/L") << "mmol/L"
+                            << "8.3";
+}
+
+// Readings a meter marked Hi and Lo are drawn at their counting figures, but
+// every pop-up of one reading says Hi or Lo, as the logbook does.
+void TestGraphsViews::hiLoReadingsPopUpAsHiAndLo()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, plain);
+    const QString pet = seed::addPet(m_agent, seed::addOwner(m_agent), QStringLiteral("Marks"));
+    auto meterReading = [&](const char *value, const char *time, const char *mark) {
+        return seed::reading(pet, value, QStringLiteral("2024-05-05T%1:00+02:00").arg(time),
+            { { "manual", "SN0001" }, { "flag_hilo", mark } });
+    };
+    const QJsonObject up = seed::upload(m_agent,
+        { meterReading("65535", "08:30", "Hi"), meterReading("0", "12:30", "Lo"), meterReading("150", "20:30", "") });
+    QCOMPARE(up.value("upload").toObject().value("added").toString(), QStringLiteral("3"));
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
+    VetData::instance()->presetCurrentPetIdx(pet);
+    const QStringList expected { "Hi", "Lo", plain };
+
+    TrendGraph trend(0, nullptr);
+    Receiver trendLoaded;
+    showAndLoad(trend, QSize(1000, 420), trendLoaded);
+    QCOMPARE(trend.model->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        moveTo(trend.chartView, pointPos(trend.chartView, 0, i) + QPointF(4, -4));
+        QVERIFY(trend.popup()->isVisible());
+        QCOMPARE(trend.popup()->valueText(), expected[i]);
+    }
+    snapshot(&trend, QStringLiteral("trend_hi_") + QString(unit).replace('/', '_'));
+
+    DailyTrendGraph daily(nullptr);
+    Receiver dailyLoaded;
+    showAndLoad(daily, QSize(1000, 460), dailyLoaded);
+    for (int i = 0; i < 3; ++i) {
+        moveTo(daily.chartView(), pointPos(daily.chartView(), 0, i));
+        QVERIFY(daily.popup()->isVisible());
+        QCOMPARE(daily.popup()->titleText(), daily.timeSlotCaption(i));
+        QCOMPARE(daily.popup()->valueText(), expected[i]);
+    }
+
+    CurvedGraph curved(0, nullptr);
+    curved.resize(883, 477);
+    curved.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&curved));
+    Receiver curvedLoaded;
+    const QDateTime from(m_from, QTime(0, 0)), to(m_to.addDays(1), QTime(0, 0));
+    curved.setDateRange(&from, &to, &curvedLoaded, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(curvedLoaded.seen.size(), 1);
+    QTest::qWait(20);
+    for (int i = 0; i < 3; ++i) {
+        moveTo(curved.chartView, pointPos(curved.chartView, 0, i) + QPointF(4, -4));
+        QVERIFY(curved.popup()->isVisible());
+        QCOMPARE(curved.popup()->valueText(), expected[i]);
+    }
+    QCOMPARE(curved.findChild<QLabel *>("label_lowest")->text(), QStringLiteral("Lo"));
+
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
+    VetData::instance()->presetCurrentPetIdx(m_petA);
 }
 
 void TestGraphsViews::petChangeReloads()

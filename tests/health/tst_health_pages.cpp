@@ -2,6 +2,8 @@
 // a proxy that records every command and can hold replies back), offscreen.
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "LocaleText.h"
+#include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/SLObject.h"
@@ -52,11 +54,13 @@ private slots:
     void editsFilterExponents();
     void pressesMarkChanged();
     void storedInsulinsWithoutInsulin();
+    void insulinNamesShowAsText();
     void failedSaveKeepsEdits_data();
     void failedSaveKeepsEdits();
     void healthPetSwitchDuringLoad();
 
     void scheduleSteppedAndSaved();
+    void scheduleKeepsRingOrder();
     void scheduleInitialised_data();
     void scheduleInitialised();
     void scheduleWaitsForItsReply();
@@ -96,7 +100,8 @@ private:
 
 void TestHealthPages::initTestCase()
 {
-    qputenv("TZ", "Europe/Berlin");
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", "Europe/Berlin");
     tzset();
     QVERIFY(m_agent.start());
     QVERIFY(m_proxy.isListening());
@@ -304,15 +309,15 @@ void TestHealthPages::recordLoadsAndSaves()
     QStringList shown;
     for (QLineEdit *edit : targets)
         shown << edit->text();
-    QCOMPARE(shown, shownDefaults);
+    QCOMPARE(shown, localDecimal(shownDefaults));
     QCOMPARE(ui->targetLabel->text(), QStringLiteral("Glucose Target(%1)").arg(unit));
     QVERIFY(!page->saveButton()->isEnabled());
     QVERIFY(page->insulinGroup()->isChecked(true));
 
     type(ui->userheightEdit, "55");
-    type(ui->userweightEdit, "12.5");
+    type(ui->userweightEdit, localDecimal("12.5"));
     for (int i = 0; i < 4; ++i)
-        type(targets[i], typed[i]);
+        type(targets[i], localDecimal(typed[i]));
     QVERIFY(page->saveButton()->isEnabled());
     snapshot(page, QStringLiteral("record_") + QString(unit).remove('/'));
     // The wave between the two target edits keeps clear of both.
@@ -343,7 +348,8 @@ void TestHealthPages::recordLoadsAndSaves()
         stored);
     // The save reloads the record as the agent holds it, in the user's unit.
     QCOMPARE(sent("getHealthinfo").size(), 1);
-    QCOMPARE(ui->endPreMealLineEdit->text(), typed[1]);
+    QCOMPARE(ui->endPreMealLineEdit->text(), localDecimal(typed[1]));
+    QCOMPARE(ui->userweightEdit->text(), localDecimal("12.5"));
     QVERIFY(!page->saveButton()->isEnabled());
 }
 
@@ -354,13 +360,13 @@ void TestHealthPages::bodyUnitsConvert()
     type(ui->userheightEdit, "170");
     type(ui->userweightEdit, "10");
     click(page->heightUnitGroup()->radio(2));
-    QCOMPARE(ui->userheightEdit->text(), QString("5.58"));
-    QCOMPARE(ui->userweightEdit->text(), QString("22.0"));
+    QCOMPARE(ui->userheightEdit->text(), localDecimal("5.58"));
+    QCOMPARE(ui->userweightEdit->text(), localDecimal("22.0"));
     QVERIFY(page->weightUnitGroup()->isChecked(false));
     // The weight group's metric radio converts both back.
     click(page->weightUnitGroup()->radio(1));
-    QCOMPARE(ui->userheightEdit->text(), QString("170.1"));
-    QCOMPARE(ui->userweightEdit->text(), QString("10.0"));
+    QCOMPARE(ui->userheightEdit->text(), localDecimal("170.1"));
+    QCOMPARE(ui->userweightEdit->text(), localDecimal("10.0"));
     QVERIFY(page->heightUnitGroup()->isChecked(true));
     click(page->heightUnitGroup()->radio(2));
     click(page->saveButton());
@@ -374,7 +380,7 @@ void TestHealthPages::bodyUnitsConvert()
     // A stored record of feet and kilograms shows its weight in pounds.
     agent("setHealthinfo", { { "pet_idx", m_pets[0] }, { "weight", "10" }, { "weight_unit", "kg" } });
     choosePet(0);
-    QTRY_COMPARE(ui->userweightEdit->text(), QString("22.0"));
+    QTRY_COMPARE(ui->userweightEdit->text(), localDecimal("22.0"));
     QVERIFY(page->weightUnitGroup()->isChecked(false));
 }
 
@@ -546,6 +552,21 @@ void TestHealthPages::storedInsulinsWithoutInsulin()
     QCOMPARE(storedHealth(m_pets[0]).value("insulins").toString(), QString());
 }
 
+// Insulin names are the user's text: markup in them shows as typed.
+void TestHealthPages::insulinNamesShowAsText()
+{
+    const QString bold = QStringLiteral("Humulin <b>70/30</b>");
+    const QString picture = QStringLiteral("<img src=\"file:///etc/hostname\">");
+    agent("setHealthinfo",
+        { { "pet_idx", m_pets[0] }, { "is_insulin", "Y" }, { "insulins", bold + QLatin1Char('|') + picture } });
+    UserHealth *page = loadedHealth();
+    QCOMPARE(page->insulinNames(), (QStringList { bold, picture }));
+    QCOMPARE(ShownText::markupLabels(page), QStringList());
+    QCOMPARE(ShownText::toolTip(page->insulinLabels().at(0)->toolTip()), bold);
+    QCOMPARE(ShownText::toolTip(page->insulinLabels().at(1)->toolTip()), picture);
+    snapshot(page, QStringLiteral("insulin_names_as_text"));
+}
+
 void TestHealthPages::failedSaveKeepsEdits_data()
 {
     QTest::addColumn<QString>("code");
@@ -691,6 +712,48 @@ void TestHealthPages::scheduleSteppedAndSaved()
     QCOMPARE(stored.value("sleep_work").toString(), QString("00:30"));
     QCOMPARE(sent("setTestschedule").at(0).value("idx").toString(), stored.value("idx").toString());
     QVERIFY(!page->saveButton()->isEnabled());
+}
+
+void TestHealthPages::scheduleKeepsRingOrder()
+{
+    const auto store = [this](const char *evening, const char *night) {
+        agent("setTestschedule",
+            { { "idx", "" }, { "pet_idx", m_pets[0] }, { "before_breakfast_work", "06:00" },
+                { "before_lunch_work", "12:00" }, { "before_dinner_work", "18:00" }, { "night_work", evening },
+                { "sleep_work", night } });
+    };
+    // Evening and night on either side of midnight: neither steps past the other.
+    store("23:50", "00:30");
+    UserTestSchedule *page = loadedSchedule();
+    click(page->hourBoxes().at(4)->downButton());
+    click(page->hourBoxes().at(3)->upButton());
+    QCOMPARE(page->hourBoxes().at(4)->valueText() + page->form()->afterTimeLabels.at(4)->text(), QString("00AM"));
+    QCOMPARE(page->hourBoxes().at(3)->valueText() + page->form()->afterTimeLabels.at(3)->text(), QString("11PM"));
+    QCOMPARE(page->slotMinutes()[4], 30);
+    QCOMPARE(page->slotMinutes()[3], 23 * 60 + 50);
+    QVERIFY(!page->saveButton()->isEnabled());
+
+    // Stored out of order: shown as stored, saved once it is in order again.
+    store("23:50", "23:30");
+    page = loadedSchedule();
+    QCOMPARE(page->slotMinutes()[4], 23 * 60 + 30);
+    QCOMPARE(page->minuteBoxes().at(4)->valueText(), QString("30"));
+    click(page->minuteBoxes().at(0)->upButton());
+    click(page->saveButton());
+    settle();
+    QCOMPARE(
+        lastBalloon(), QString("The test times must follow one another through the day. Please put them in order."));
+    QVERIFY(sent("setTestschedule").isEmpty());
+    QCOMPARE(storedSchedule(m_pets[0]).value("before_breakfast_work").toString(), QString("06:00"));
+    QVERIFY(page->saveButton()->isEnabled());
+    click(page->hourBoxes().at(4)->upButton());
+    QCOMPARE(page->slotMinutes()[4], 30);
+    click(page->saveButton());
+    settle();
+    const QJsonObject stored = storedSchedule(m_pets[0]);
+    QCOMPARE(stored.value("before_breakfast_work").toString(), QString("06:10"));
+    QCOMPARE(stored.value("night_work").toString(), QString("23:50"));
+    QCOMPARE(stored.value("sleep_work").toString(), QString("00:30"));
 }
 
 void TestHealthPages::scheduleInitialised_data()

@@ -30,6 +30,8 @@ private slots:
     void click_data();
     void click();
     void walkThroughNoon();
+    void ringOrder_data();
+    void ringOrder();
     void labelTime_data();
     void labelTime();
     void scheduleRecord();
@@ -137,12 +139,17 @@ void TestHealthRules::click_data()
                                              << true << true << hm(0, 30) << 0 << 30 << false;
     QTest::newRow("first slot back over midnight") << ring(hm(0, 30), hm(12, 0), hm(18, 0), hm(21, 0), hm(23, 0)) << 0
                                                    << true << false << true << hm(23, 30) << 11 << 30 << true;
-    QTest::newRow("plain difference, down past a neighbour")
-        << ring(hm(6, 0), hm(12, 0), hm(18, 0), hm(23, 50), hm(0, 30)) << 4 << true << false << true << hm(23, 30) << 11
-        << 30 << true;
-    QTest::newRow("plain difference, up past a neighbour")
-        << ring(hm(0, 20), hm(12, 0), hm(18, 0), hm(21, 0), hm(23, 30)) << 4 << true << true << true << hm(0, 30) << 0
+    // Neighbours across midnight are as near as the clock shows them.
+    QTest::newRow("down past a neighbour over midnight")
+        << ring(hm(6, 0), hm(12, 0), hm(18, 0), hm(23, 50), hm(0, 30)) << 4 << true << false << false << hm(0, 30) << 0
         << 30 << false;
+    QTest::newRow("up past a neighbour over midnight") << ring(hm(0, 20), hm(12, 0), hm(18, 0), hm(21, 0), hm(23, 30))
+                                                       << 4 << true << true << false << hm(23, 30) << 11 << 30 << true;
+    QTest::newRow("evening up past night over midnight")
+        << ring(hm(6, 0), hm(12, 0), hm(18, 0), hm(23, 50), hm(0, 30)) << 3 << true << true << false << hm(23, 50) << 11
+        << 50 << true;
+    QTest::newRow("down over midnight with room") << ring(hm(6, 0), hm(12, 0), hm(18, 0), hm(22, 0), hm(0, 30)) << 4
+                                                  << true << false << true << hm(23, 30) << 11 << 30 << true;
     QTest::newRow("00:00 earlier counts as 24:00") << ring(hm(0, 0), hm(12, 0), hm(18, 0), hm(21, 0), hm(23, 20)) << 0
                                                    << true << false << false << hm(0, 0) << 0 << 0 << false;
     QTest::newRow("next at 00:00 counts as 24:00") << ring(hm(0, 0), hm(12, 0), hm(18, 0), hm(21, 0), hm(22, 30)) << 4
@@ -201,6 +208,28 @@ void TestHealthRules::walkThroughNoon()
     QCOMPARE(seen.join(' '), QString("7A 8A 9A 10A 11A 12P 1P 2P 3P 4P 5P 6P 7P 8P 9P 10P 11P 0A 1A"));
     QCOMPARE(times[4], hm(1, 0));
     QVERIFY(!TestTimeRules::click(times, 4, true, true).allowed);
+}
+
+void TestHealthRules::ringOrder_data()
+{
+    QTest::addColumn<SlotMinutes>("times");
+    QTest::addColumn<bool>("inOrder");
+    QTest::newRow("one day") << ring(hm(7, 0), hm(12, 0), hm(18, 0), hm(21, 0), hm(23, 0)) << true;
+    QTest::newRow("night after midnight") << ring(hm(7, 0), hm(12, 0), hm(18, 0), hm(23, 50), hm(0, 30)) << true;
+    QTest::newRow("morning after midnight") << ring(hm(0, 10), hm(12, 0), hm(18, 0), hm(21, 0), hm(23, 0)) << true;
+    QTest::newRow("night before evening") << ring(hm(6, 0), hm(12, 0), hm(18, 0), hm(23, 50), hm(23, 30)) << false;
+    QTest::newRow("evening past night") << ring(hm(7, 0), hm(12, 0), hm(18, 0), hm(0, 50), hm(0, 30)) << false;
+    QTest::newRow("two on one time") << ring(hm(7, 0), hm(12, 0), hm(12, 0), hm(21, 0), hm(23, 0)) << false;
+    QTest::newRow("twice round the clock") << ring(hm(6, 0), hm(18, 0), hm(6, 0), hm(18, 0), hm(5, 0)) << false;
+    QTest::newRow("no-pet placeholders") << ring(hm(6, 0), hm(12, 0), hm(6, 0), hm(10, 0), hm(4, 0)) << false;
+    QTest::newRow("beyond a day") << ring(hm(7, 0), hm(12, 0), hm(18, 0), hm(21, 0), hm(25, 0)) << false;
+}
+
+void TestHealthRules::ringOrder()
+{
+    QFETCH(SlotMinutes, times);
+    QFETCH(bool, inOrder);
+    QCOMPARE(TestTimeRules::inRingOrder(times), inOrder);
 }
 
 void TestHealthRules::labelTime_data()

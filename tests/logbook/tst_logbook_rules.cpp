@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPainter>
 #include <QtTest>
 #include <memory>
 
@@ -72,6 +73,8 @@ private slots:
     void modelCountRules();
     void modelAnnouncesOnlyWithoutPeriod();
     void rowHeightUnitAndClicks();
+    void rowLinesLeaveIconsWhole_data();
+    void rowLinesLeaveIconsWhole();
     void headerRanges();
     void memoShortening_data();
     void memoShortening();
@@ -297,6 +300,48 @@ void TestLogbookRules::rowHeightUnitAndClicks()
     QTest::mouseClick(cell, Qt::LeftButton);
     QCOMPARE(clicks.size(), 1);
     QCOMPARE(clicks[0], (QList<QVariant> { 6, 1, 4 }));
+}
+
+void TestLogbookRules::rowLinesLeaveIconsWhole_data()
+{
+    // 1: the screen; 8: about what a report page gets on a PDF or a printer.
+    QTest::addColumn<int>("scale");
+    QTest::newRow("screen") << 1;
+    QTest::newRow("page") << 8;
+}
+
+void TestLogbookRules::rowLinesLeaveIconsWhole()
+{
+    QFETCH(int, scale);
+    QWidget host;
+    auto *row = new LogBook1TableViewCell(1, &host);
+    row->setReading(GlucoseReading::fromJson({ { "glucose_data", "154" }, { "time", "2026-03-03T08:15:00+09:00" },
+                        { "memo", "m" }, { "manual", "Y" }, { "insulin_type", "Humulin 70/30" } }),
+        "#6d3557", 0, 1);
+    row->setGeometry(0, 0, 868, LogBook1TableViewCell::rowHeightUnit());
+    host.resize(row->size());
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const int unit = LogBook1TableViewCell::rowHeightUnit();
+    // The bottom line is the row's last pixel row; every icon stays above it.
+    LogBook1ColumnView *cell = row->slotCell(0, 1);
+    for (QLabel *icon : { cell->memoLabel, cell->manualLabel, cell->insulinLabel })
+        QVERIFY2(icon->mapTo(row, QPoint(0, icon->height())).y() <= unit - 1, qPrintable(QString::number(icon->y())));
+
+    QImage image(row->size() * scale, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    row->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    // In an empty slot cell the line covers exactly the last pixel row, as
+    // on screen, at any scale.
+    const int x = row->slotCell(0, 5)->geometry().center().x() * scale;
+    const QRgb line = qRgb(179, 179, 179);
+    for (int y = (unit - 1) * scale; y < unit * scale; ++y)
+        QCOMPARE(image.pixel(x, y), line);
+    for (int y = (unit - 2) * scale; y < (unit - 1) * scale; ++y)
+        QCOMPARE(image.pixel(x, y), qRgb(255, 255, 255));
 }
 
 void TestLogbookRules::headerRanges()

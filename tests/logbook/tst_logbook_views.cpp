@@ -4,6 +4,7 @@
 #include "AgentProcess.h"
 #include "AgentProxy.h"
 #include "CalendarWatch.h"
+#include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
@@ -29,6 +30,7 @@
 #include "uikit/UITableView.h"
 #include "uikit/UiHIconTextButton.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QTranslator>
@@ -98,6 +100,7 @@ private slots:
     void headerShowsScheduleRanges();
     void statisticsAsTheAgentSendsThem();
     void diaryRows();
+    void diaryShowsMemosAsText();
     void receiverRunsAfterTheViewTookInTheData();
     void petChangeReloadsEveryView();
     void olderReplyNeverLands_data();
@@ -123,12 +126,13 @@ private:
         const QString &pet, const QString &value, const QDate &date, const QTime &time, const QString &hilo);
     LogBook1TableViewCell *gridRow(LogBook1 &grid, int row);
     void loadAll(LogBook1 &grid);
+    void loadAll(UserDiaryList &diary);
 
     AgentProcess m_agent;
     AgentProxy m_proxy { m_agent };
     std::unique_ptr<TempSettings> m_settings;
     QTranslator m_translator;
-    QString m_petA, m_petB;
+    QString m_petA, m_petB, m_petC;
     QHash<QString, QString> m_idx; // reading name → idx
 };
 
@@ -161,7 +165,8 @@ void TestLogbookViews::initTestCase()
     };
     m_petA = addPet(QStringLiteral("Bello"));
     m_petB = addPet(QStringLiteral("Mimi"));
-    QVERIFY(!m_petA.isEmpty() && !m_petB.isEmpty());
+    m_petC = addPet(QStringLiteral("Coco"));
+    QVERIFY(!m_petA.isEmpty() && !m_petB.isEmpty() && !m_petC.isEmpty());
     QCOMPARE(AgentProcess::code(m_agent.command(QStringLiteral("setTestschedule"),
                  { { "idx", "" }, { "pet_idx", m_petB }, { "before_breakfast_work", "06:30" },
                      { "before_lunch_work", "11:00" }, { "before_dinner_work", "17:00" }, { "night_work", "20:00" },
@@ -180,10 +185,20 @@ void TestLogbookViews::initTestCase()
         = addReading(m_petA, "250", d3, QTime(7, 40), { { "insulin_type", "Rapid" }, { "insulin_amount", "2" } });
     m_idx["d3-2130"] = addReading(m_petA, "120", d3, QTime(21, 30), { { "flag_cs", "cs" } });
     addReading(m_petB, "99", QDate(2026, 3, 5), QTime(12, 0));
+    // Memos that look like markup, and one of several lines.
+    const QString picture = TestPaths::artifactDir() + QStringLiteral("/memo_marker.png");
+    QImage marker(40, 40, QImage::Format_RGB32);
+    marker.fill(Qt::red);
+    QVERIFY(marker.save(picture));
+    addReading(m_petC, "120", d1, QTime(8, 0), { { "memo", "Fed <b>late</b>" } });
+    addReading(
+        m_petC, "130", d1, QTime(9, 0), { { "memo", QStringLiteral("<img src=\"file://%1\"> seen").arg(picture) } });
+    addReading(m_petC, "140", d1, QTime(10, 0), { { "memo", "Walk 30 min\r\nthen rested\n\n  on the sofa an hour" } });
+    addReading(m_petC, "150", d1, QTime(11, 0), { { "memo", "Walk 30 min\nthen rested" } });
 
     // The application's owner and pet model, pointed at pet A.
     VetData::instance();
-    QTRY_VERIFY_WITH_TIMEOUT(VetData::instance()->petCount() == 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(VetData::instance()->petCount() == 3, 10000);
     selectPet(m_petA);
 }
 
@@ -256,6 +271,16 @@ void TestLogbookViews::loadAll(LogBook1 &grid)
     grid.show();
     Receiver receiver;
     grid.setDateRange(nullptr, nullptr, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.calls, 1, 10000);
+    settle();
+}
+
+void TestLogbookViews::loadAll(UserDiaryList &diary)
+{
+    diary.resize(900, 600);
+    diary.show();
+    Receiver receiver;
+    diary.setDateRange(nullptr, nullptr, &receiver, SLOT(loaded(QJsonObject *)));
     QTRY_COMPARE_WITH_TIMEOUT(receiver.calls, 1, 10000);
     settle();
 }
@@ -431,12 +456,7 @@ void TestLogbookViews::diaryRows()
 {
     CalendarWatch calendar;
     UserDiaryList diary;
-    diary.resize(900, 600);
-    diary.show();
-    Receiver receiver;
-    diary.setDateRange(nullptr, nullptr, &receiver, SLOT(loaded(QJsonObject *)));
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.calls, 1, 10000);
-    settle();
+    loadAll(diary);
     QCOMPARE(calendar.posts.size(), 1);
     QCOMPARE(diary.numberOfRows(), 9);
     QCOMPARE(diary.heightForRowAtIndex(0), 30);
@@ -448,7 +468,7 @@ void TestLogbookViews::diaryRows()
     QCOMPARE(row->form()->timeLabel->text(), QStringLiteral("07:00"));
     QCOMPARE(row->form()->glucoseLabel->text(), QStringLiteral("70"));
     QCOMPARE(colourOf(row->form()->glucoseLabel), lowColour);
-    QCOMPARE(row->form()->memoLabel->text(), QStringLiteral("first line"));
+    QCOMPARE(row->form()->memoLabel->text(), QStringLiteral("first line / second line"));
     QVERIFY(row->form()->manualIcon->isVisibleTo(row));
     QVERIFY(!row->form()->insulinIcon->isVisibleTo(row));
     QVERIFY(row->form()->ketoneLabel->pixmap(Qt::ReturnByValue).isNull());
@@ -465,6 +485,37 @@ void TestLogbookViews::diaryRows()
     QCOMPARE(ketone->form()->timeLabel->text(), QStringLiteral("03:00"));
     QVERIFY(!ketone->form()->ketoneLabel->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(colourOf(ketone->form()->glucoseLabel), ketoneColour);
+}
+
+// A memo is the user's text: shown as typed (no markup, no pictures), its
+// later lines joined on the row so that the "..." says when text is cut.
+void TestLogbookViews::diaryShowsMemosAsText()
+{
+    selectPet(m_petC);
+    UserDiaryList diary;
+    loadAll(diary);
+    QCOMPARE(diary.numberOfRows(), 4);
+    QStringList memos;
+    for (int r = 0; r < 4; ++r) {
+        auto *row = qobject_cast<DiarylistTableviewCell *>(diary.tableView()->cellAtRow(r));
+        QVERIFY(row);
+        QCOMPARE(ShownText::markupLabels(row), QStringList());
+        memos << row->form()->memoLabel->text();
+    }
+    // Newest first: 11:00, 10:00, 09:00, 08:00.
+    QCOMPARE(memos[0], QStringLiteral("Walk 30 min / then rested"));
+    QVERIFY2(memos[1].startsWith(QStringLiteral("Walk 30 min / then rested / on")), qPrintable(memos[1]));
+    QVERIFY2(memos[1].endsWith(QStringLiteral("...")), qPrintable(memos[1]));
+    QVERIFY2(memos[2].startsWith(QStringLiteral("<img src=")), qPrintable(memos[2]));
+    QCOMPARE(memos[3], QStringLiteral("Fed <b>late</b>"));
+
+    // The report pages draw rows the page makes the same way.
+    std::unique_ptr<QWidget> printed(diary.cellForRowAtIndex(3));
+    printed->resize(868, 30);
+    QCOMPARE(ShownText::markupLabels(printed.get()), QStringList());
+    QCOMPARE(qobject_cast<DiarylistTableviewCell *>(printed.get())->form()->memoLabel->text(),
+        QStringLiteral("Fed <b>late</b>"));
+    diary.grab().save(TestPaths::artifactDir() + QStringLiteral("/diary_memos_as_text.png"));
 }
 
 void TestLogbookViews::receiverRunsAfterTheViewTookInTheData()

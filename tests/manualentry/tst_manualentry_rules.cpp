@@ -1,5 +1,6 @@
 // The manual-entry record and rules, without widgets or agent.
 #include "TempSettings.h"
+#include "app/LocaleNumbers.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "manualentry/GlucoseDataModel.h"
@@ -169,6 +170,12 @@ private slots:
         QCOMPARE(timeText(QDate(2024, 7, 5), 23, 59), QStringLiteral("2024-07-05T23:59:00+02:00"));
         QCOMPARE(dDateText(QDate(2024, 3, 5), 7, 5),
             QString::number(QDateTime::fromString("2024-03-05T07:05:00+01:00", Qt::ISODate).toMSecsSinceEpoch()));
+        QCOMPARE(timeMessageKey(QDate(2024, 3, 5), 7, 5), nullptr);
+        // The hour the clock skips has no time; the repeated hour has one.
+        QCOMPARE(timeText(QDate(2024, 3, 31), 2, 30), QString());
+        QCOMPARE(timeMessageKey(QDate(2024, 3, 31), 2, 30), "MANUALINPUT_TIME_NOT_EXIST_POPUP");
+        QCOMPARE(timeMessageKey(QDate(2024, 3, 31), 3, 0), nullptr);
+        QCOMPARE(timeMessageKey(QDate(2024, 10, 27), 2, 30), nullptr);
     }
 
     void storedReplies_data()
@@ -196,8 +203,8 @@ private slots:
 
     void numberTexts()
     {
-        QCOMPARE(withDecimalPoint(QStringLiteral("1,5")), QStringLiteral("1.5"));
-        QCOMPARE(numberOf(QStringLiteral("x")), 0.0);
+        QCOMPARE(LocaleNumbers::toStored(QStringLiteral("1,5")), QStringLiteral("1.5"));
+        QCOMPARE(LocaleNumbers::toNumber(QStringLiteral("x")), 0.0);
         QCOMPARE(SettingRules::withoutExponentChars(QStringLiteral("1e+3E")), QStringLiteral("13"));
         QCOMPARE(shortenedName(QStringLiteral("12345678901234567890"), 15), QStringLiteral("123456789012345..."));
         QCOMPARE(shortenedName(QStringLiteral("Lantus"), 15), QStringLiteral("Lantus"));

@@ -1,5 +1,6 @@
 // The reading edit dialog against the real agent, offscreen: what it loads,
 // what each save sends and stores, and how failures keep it open.
+#include "LocaleText.h"
 #include "ManualEntryFixture.h"
 #include "manualentry/InsulinRowList.h"
 #include "manualentry/ManualinputDialog.h"
@@ -26,6 +27,7 @@ private slots:
     void memoOnlySaveKeepsTheTime_data();
     void memoOnlySaveKeepsTheTime();
     void movedReadingLandsInTheNewSlot();
+    void timeTheClockSkipsIsNotSaved();
     void memoThatLooksLikeMarkupStaysText();
     void memoLimits();
     void failedSaveKeepsTheDialog_data();
@@ -33,6 +35,7 @@ private slots:
     void deleteAsksFirst();
     void failedDeleteKeepsTheDialog();
     void insulinRowsAndChecks();
+    void mmolValueShownInTheLocale();
 
 private:
     // Stores a reading and returns it as the agent lists it.
@@ -171,6 +174,38 @@ void TestManualinputDialog::memoOnlySaveKeepsTheTime()
     QCOMPARE(after.value("time").toString(), reading.value("time").toString());
     QCOMPARE(after.value("dDate").toString(), reading.value("dDate").toString());
     QCOMPARE(after.value("memo").toString(), QStringLiteral("memo only"));
+}
+
+// 02:30 on 31 March does not exist in Berlin: the dialog says so, sends
+// nothing and stays open, instead of closing as if the move was saved.
+void TestManualinputDialog::timeTheClockSkipsIsNotSaved()
+{
+    const QJsonObject reading = storeReading(QStringLiteral("2024-03-30T02:30:00+01:00"));
+    QVERIFY(!reading.isEmpty());
+    QPointer<ManualinputDialog> dialog = open(reading);
+    NotificationRecorder done(QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"));
+    child<QDateEdit>(dialog, "dateEdit")->setDate(QDate(2024, 3, 31));
+    QCOMPARE(dialog->calendarButtonWidget()->date(), QDate(2024, 3, 31));
+    child<UiGlucoseEdit>(dialog, "glucoseValueLineEdit")->setText(QStringLiteral("135"));
+    f.click(dialog->saveButtonWidget());
+    f.settle();
+    QVERIFY(f.sent(QStringLiteral("setGlucose")).isEmpty());
+    QVERIFY(!dialog.isNull());
+    QCOMPARE(f.lastBalloon(),
+        QStringLiteral("This time does not exist on that day: the clock skips it when summer time starts. Please "
+                       "choose another time."));
+    QVERIFY(done.posts.isEmpty());
+    QCOMPARE(storedByIdx(reading.value("idx").toString()), reading);
+
+    // An hour later the clock runs again.
+    dialog->hourSpinboxWidget()->setValue(3);
+    f.click(dialog->saveButtonWidget());
+    f.settle();
+    QCOMPARE(f.sent(QStringLiteral("setGlucose")).size(), 1);
+    QVERIFY(dialog.isNull());
+    const QJsonObject after = storedByIdx(reading.value("idx").toString());
+    QCOMPARE(after.value("time").toString(), QStringLiteral("2024-03-31T03:30:00+02:00"));
+    QCOMPARE(after.value("glucose_data").toString(), QStringLiteral("135"));
 }
 
 void TestManualinputDialog::movedReadingLandsInTheNewSlot()
@@ -367,7 +402,7 @@ void TestManualinputDialog::insulinRowsAndChecks()
     QCOMPARE(rows->insulinStringList, (QStringList { "Lantus", longName }));
     QCOMPARE(rows->insulinLabelList[1]->text(), longName.left(15) + QStringLiteral("..."));
     QCOMPARE(rows->insulinLabelList[1]->toolTip(), longName);
-    QCOMPARE(rows->amounts(), (QStringList { "2", "1.5" }));
+    QCOMPARE(rows->amounts(), localDecimal(QStringList { "2", "1.5" }));
     snapshot(dialog, QStringLiteral("manual"));
 
     // Adding one already listed does nothing; another gets an empty row.
@@ -407,6 +442,31 @@ void TestManualinputDialog::insulinRowsAndChecks()
     QCOMPARE(after.value("insulin_amount").toString(), QStringLiteral("1.5|0.5"));
     QCOMPARE(after.value("meal").toString(), QStringLiteral("bad"));
     QCOMPARE(after.value("glucose_data").toString(), QStringLiteral("99"));
+}
+
+// A mmol/L value shows as the locale writes decimals and goes back unchanged.
+void TestManualinputDialog::mmolValueShownInTheLocale()
+{
+    const QString time = QStringLiteral("2024-03-20T07:00:00+01:00");
+    QVERIFY(!storeReading(time).isEmpty());
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mmol/L"));
+    const auto mgdl = qScopeGuard([] { Settings::instance()->setValue(QStringLiteral("glucose_unit"), "mg/dL"); });
+    QJsonObject reading;
+    for (const QJsonObject &o : f.stored(QStringLiteral("mmol/L"))) {
+        if (o.value("time").toString() == time)
+            reading = o;
+    }
+    QCOMPARE(reading.value("glucose_data").toString(), QStringLiteral("6.7"));
+    QPointer<ManualinputDialog> dialog = open(reading);
+    QCOMPARE(child<UiGlucoseEdit>(dialog, "glucoseValueLineEdit")->text(), localDecimal("6.7"));
+    child<QTextEdit>(dialog, "memoTextEdit")->setPlainText(QStringLiteral("shown in mmol/L"));
+    f.click(dialog->saveButtonWidget());
+    f.settle();
+    QVERIFY(dialog.isNull());
+    QCOMPARE(f.sent(QStringLiteral("setGlucose")).last().value("glucose_data").toString(), QStringLiteral("6.7"));
+    const QJsonObject after = storedByIdx(reading.value("idx").toString());
+    QCOMPARE(after.value("memo").toString(), QStringLiteral("shown in mmol/L"));
+    QCOMPARE(after.value("glucose_data").toString(), QStringLiteral("120"));
 }
 
 QTEST_MAIN(TestManualinputDialog)

@@ -1,6 +1,7 @@
 // The manual-entry page against the real agent, offscreen: what a save sends
 // and stores, what is refused, and that typed values survive every failure.
 #include "ManualEntryFixture.h"
+#include "ShownText.h"
 #include "manualentry/InsulinRowList.h"
 #include "manualentry/Manuallnput.h"
 #include "uikit/UIButton.h"
@@ -28,8 +29,11 @@ private slots:
     void refusedValues_data();
     void refusedValues();
     void duplicateKeepsTheForm();
+    void timeTheClockSkipsIsExplained();
     void agentDownKeepsTypedValues();
     void lateInsulinNamesAreDropped();
+    void ownerChangeNeverCarriesTypedReading();
+    void insulinNamesShowAsText();
     void memoStopsAtTheLimit();
     void exponentCharactersAreRemoved();
 
@@ -89,14 +93,33 @@ void TestManuallnput::type(const QDate &date, int hour, int minute, const QStrin
         child<QTextEdit>("memoTextEdit")->setPlainText(memo);
 }
 
+// 02:30 on 31 March does not exist in Berlin: said in words, nothing sent,
+// the form kept as typed.
+void TestManuallnput::timeTheClockSkipsIsExplained()
+{
+    type(QDate(2024, 3, 31), 2, 30, QStringLiteral("118"));
+    f.click(m_page->saveButtonWidget());
+    f.settle();
+    QVERIFY(f.sent(QStringLiteral("addGlucose")).isEmpty());
+    QCOMPARE(f.balloonTexts(), QStringList { QStringLiteral("This time does not exist on that day: the clock skips it when summer time starts. Please choose another time.") });
+    QCOMPARE(glucoseText(), QStringLiteral("118"));
+    QCOMPARE(m_page->calendarButtonWidget()->date(), QDate(2024, 3, 31));
+}
+
 void TestManuallnput::addsReadingInEitherUnit_data()
 {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("sent");
     QTest::addColumn<QString>("storedMgdl");
-    QTest::newRow("mg/dL") << "mg/dL" << "120" << "120" << "120";
-    QTest::newRow("mmol/L with comma") << "mmol/L" << "5,5" << "5.5" << "99";
+    QTest::newRow("mg/dL") << "mg/dL"
+                           << "120"
+                           << "120"
+                           << "120";
+    QTest::newRow("mmol/L with comma") << "mmol/L"
+                                       << "5,5"
+                                       << "5.5"
+                                       << "99";
 }
 
 void TestManuallnput::addsReadingInEitherUnit()
@@ -164,8 +187,7 @@ void TestManuallnput::addsReadingInEitherUnit()
     }
     QCOMPARE(stored.value("glucose_data").toString(), storedMgdl);
     QCOMPARE(stored.value("manual").toString(), QStringLiteral("Y"));
-    QCOMPARE(stored.value("dDate").toString(),
-        QString::number(QDateTime(day, QTime(7, 5)).toMSecsSinceEpoch()));
+    QCOMPARE(stored.value("dDate").toString(), QString::number(QDateTime(day, QTime(7, 5)).toMSecsSinceEpoch()));
     QCOMPARE(stored.value("insulin_amount").toString(), QStringLiteral("2|1.5"));
 }
 
@@ -177,11 +199,17 @@ void TestManuallnput::refusedValues_data()
     QTest::addColumn<bool>("cleared");
     const QString mg = QStringLiteral("Glucose value range should be 10 to 600 mg/dL.");
     const QString mmol = QStringLiteral("Glucose value range should be 0.6 to 33.3 mmol/L.");
-    QTest::newRow("empty") << "mg/dL" << "" << "Please enter name Glucose value." << false;
-    QTest::newRow("9 mg/dL") << "mg/dL" << "9" << mg << true;
-    QTest::newRow("601 mg/dL") << "mg/dL" << "601" << mg << true;
-    QTest::newRow("33,4 mmol/L") << "mmol/L" << "33,4" << mmol << true;
-    QTest::newRow("0,5 mmol/L") << "mmol/L" << "0,5" << mmol << true;
+    QTest::newRow("empty") << "mg/dL"
+                           << ""
+                           << "Please enter name Glucose value." << false;
+    QTest::newRow("9 mg/dL") << "mg/dL"
+                             << "9" << mg << true;
+    QTest::newRow("601 mg/dL") << "mg/dL"
+                               << "601" << mg << true;
+    QTest::newRow("33,4 mmol/L") << "mmol/L"
+                                 << "33,4" << mmol << true;
+    QTest::newRow("0,5 mmol/L") << "mmol/L"
+                                << "0,5" << mmol << true;
 }
 
 void TestManuallnput::refusedValues()
@@ -228,7 +256,7 @@ void TestManuallnput::duplicateKeepsTheForm()
     // An answer whose code the application does not know still says so.
     f.proxy.replyOverride = [](const QJsonObject &c) {
         return c.value("cmd").toString() == QLatin1String("addGlucose") ? QByteArray(R"({"return":{"code":"zz99"}})")
-                                                                          : QByteArray();
+                                                                        : QByteArray();
     };
     f.clearBalloons();
     f.click(m_page->saveButtonWidget());
@@ -285,6 +313,104 @@ void TestManuallnput::lateInsulinNamesAreDropped()
     auto *combo = child<QComboBox>("insulinComboBox");
     QCOMPARE(combo->count(), 1);
     QCOMPARE(combo->itemText(0), QStringLiteral("ProZinc"));
+}
+
+// The top bar's owner changes while a reading is typed: the page follows the
+// new owner's pet (its insulin names, an empty form) and stores nothing of
+// the first pet's typing for it.
+void TestManuallnput::ownerChangeNeverCarriesTypedReading()
+{
+    delete m_page;
+    m_page = nullptr;
+    const QString park = seed::addOwner(f.agent, QStringLiteral("Park"));
+    const QString choco = seed::addPet(f.agent, park, QStringLiteral("Choco"));
+    f.setInsulins(choco, QStringLiteral("Vetsulin 40"));
+    VetData *model = VetData::instance();
+    auto ownerRow = [model](const QString &ownerIdx) {
+        for (int i = 0; i < model->ownerCount(); ++i) {
+            if (model->ownersList().value(QStringLiteral("owner%1").arg(i)).toObject().value("owner_idx").toString()
+                == ownerIdx)
+                return i;
+        }
+        return -1;
+    };
+    model->presetCurrentOwnerIdx(f.owner);
+    model->reloadOwnersList();
+    QTRY_COMPARE(model->currentPetIdx(), f.pet);
+    QVERIFY(ownerRow(park) >= 0);
+
+    m_page = new Manuallnput(nullptr);
+    m_page->resize(940, 569);
+    m_page->show();
+    f.settle();
+    type(QDate(2024, 3, 11), 7, 45, QStringLiteral("123"), QStringLiteral("for the first pet"));
+    auto *combo = child<QComboBox>("insulinComboBox");
+    combo->setCurrentText(QStringLiteral("Lantus"));
+    f.click(m_page->addInsulinButtonWidget());
+    QCOMPARE(m_page->insulinRows()->count(), 1);
+
+    // A reload that keeps the pet keeps the typing.
+    model->reloadPetsList();
+    f.settle();
+    QCOMPARE(glucoseText(), QStringLiteral("123"));
+    QCOMPARE(m_page->insulinRows()->count(), 1);
+
+    f.proxy.commands.clear();
+    model->setCurrentOwnerIndex(ownerRow(park));
+    QTRY_COMPARE(model->currentPetIdx(), choco);
+    f.settle();
+    QCOMPARE(glucoseText(), QString());
+    QCOMPARE(child<QTextEdit>("memoTextEdit")->toPlainText(), QString());
+    QCOMPARE(m_page->insulinRows()->count(), 0);
+    QCOMPARE(combo->count(), 1);
+    QCOMPARE(combo->itemText(0), QStringLiteral("Vetsulin 40"));
+    QVERIFY(!m_page->saveButtonWidget()->isEnabled());
+    QCOMPARE(f.sent(QStringLiteral("getHealthinfo")).last().value("pet_idx").toString(), choco);
+
+    // What is typed now is the new pet's, and goes to it.
+    type(QDate(2024, 3, 11), 8, 15, QStringLiteral("140"));
+    f.click(m_page->saveButtonWidget());
+    f.settle();
+    const QList<QJsonObject> adds = f.sent(QStringLiteral("addGlucose"));
+    QCOMPARE(adds.size(), 1);
+    QCOMPARE(adds[0].value("pet_idx").toString(), choco);
+    QCOMPARE(adds[0].value("glucose_data").toString(), QStringLiteral("140"));
+    QCOMPARE(adds[0].value("insulin_type").toString(), QString());
+    for (const QJsonObject &o : f.stored())
+        QVERIFY(o.value("time").toString() != QLatin1String("2024-03-11T07:45:00+01:00"));
+
+    model->setCurrentOwnerIndex(ownerRow(f.owner));
+    QTRY_COMPARE(model->currentPetIdx(), f.pet);
+}
+
+// Insulin names are the user's text: markup in them shows as typed, in the
+// chooser's tips and in the dose rows alike.
+void TestManuallnput::insulinNamesShowAsText()
+{
+    delete m_page;
+    const QString pet = seed::addPet(f.agent, f.owner, QStringLiteral("Markup"));
+    const QString bold = QStringLiteral("Humulin <b>70/30</b>");
+    const QString picture = QStringLiteral("<img src=\"file:///etc/hostname\">");
+    f.setInsulins(pet, bold + QLatin1Char('|') + picture);
+    VetData::instance()->presetCurrentPetIdx(pet);
+    m_page = new Manuallnput(nullptr);
+    m_page->resize(940, 569);
+    m_page->show();
+    f.settle();
+    auto *combo = child<QComboBox>("insulinComboBox");
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(ShownText::toolTip(combo->itemData(0, Qt::ToolTipRole).toString()), bold);
+    QCOMPARE(ShownText::toolTip(combo->itemData(1, Qt::ToolTipRole).toString()), picture);
+    for (const QString &name : { bold, picture }) {
+        combo->setCurrentText(name);
+        f.click(m_page->addInsulinButtonWidget());
+    }
+    InsulinRowList *rows = m_page->insulinRows();
+    QCOMPARE(rows->count(), 2);
+    QCOMPARE(ShownText::markupLabels(m_page), QStringList());
+    QCOMPARE(ShownText::toolTip(rows->insulinLabelList.at(0)->toolTip()), bold);
+    QCOMPARE(ShownText::toolTip(rows->insulinLabelList.at(1)->toolTip()), picture);
+    QCOMPARE(rows->typeText(), bold + QLatin1Char('|') + picture);
 }
 
 void TestManuallnput::memoStopsAtTheLimit()

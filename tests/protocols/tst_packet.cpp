@@ -345,10 +345,16 @@ void TestPacket::localTimesAroundDaylightSaving()
     r.value = 120;
     const QDateTime at = r.dateTime().toUTC();
     const bool plausible = r.isPlausible();
+    const QString text = r.timeText();
     qputenv("TZ", zone);
     tzset();
     QVERIFY(plausible);
     QVERIFY2(instants.contains(at), qPrintable(at.toString(Qt::ISODate)));
+    // The text shows the meter's clock time and names the same instant.
+    const QDateTime written = QDateTime::fromString(text, Qt::ISODate);
+    QCOMPARE(written.date(), day);
+    QCOMPARE(written.time(), clock);
+    QCOMPARE(written.toUTC(), at);
 }
 
 void TestPacket::hiMarkKeepsAnyValue()

@@ -341,10 +341,12 @@ void TestProtocol3Session::daylightSavingAndHiReadingsAreKept()
     const qint64 fold = value(2, "dDate").toLongLong();
     QVERIFY(fold == QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch()
         || fold == QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::UTC).toMSecsSinceEpoch());
-    // 02:30 read with the winter offset is 01:30 UTC, shown as 03:30 summer time.
+    // 02:30 read with the winter offset is 01:30 UTC; the text keeps the
+    // meter's 02:30 with that offset, so the reading shows the time it was
+    // taken at and is known again when the meter is read in another zone.
     QCOMPARE(
         value(3, "dDate"), QString::number(QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::UTC).toMSecsSinceEpoch()));
-    QCOMPARE(value(3, "time"), QString("2024-03-31T03:30:00+02:00"));
+    QCOMPARE(value(3, "time"), QString("2024-03-31T02:30:00+01:00"));
     QCOMPARE(value(3, "glucose_data"), QString("120"));
     qputenv("TZ", "Asia/Seoul");
     tzset();

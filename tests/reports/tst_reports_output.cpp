@@ -21,6 +21,7 @@
 #include "reports/PrintDialogView.h"
 #include "reports/ViewReportMain.h"
 #include "ui_ViewReportMain.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UICalendarButton.h"
 #include "uikit/UICalendarFromToView.h"
@@ -29,16 +30,22 @@
 #include "uikit/UiRadio4Group.h"
 
 #include <QComboBox>
-#include <QPrinter>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 #include <ctime>
 #include <memory>
+
+namespace {
+const QString noPrinter = QStringLiteral("There is no installed printer. \nPlease set up the printer.");
+const QString noResponse = QStringLiteral("No response from server.");
+} // namespace
 
 class TestReportsOutput : public QObject {
     Q_OBJECT
@@ -70,6 +77,15 @@ private slots:
     void printerThatCannotStartKeepsDialog();
     void mailHandsOverPdf_data();
     void mailHandsOverPdf();
+    void failedViewEndsRun_data();
+    void failedViewEndsRun();
+    void weeklyValuesShowAsInJpg();
+    void logbookPageLeavesOutScreenControls();
+    void printButtonAnswersEveryPress();
+    void printFitsLandscapeSheet();
+    void runClosesItsOwnOverlay();
+    void mailWithoutClientSaysWherePdfIs();
+    void mailRefusesWithoutPrivateFolder();
 
 private:
     QString lastBalloon() const;
@@ -85,6 +101,13 @@ private:
     int petRow(const QString &petIdx) const;
     static QString tool(const QString &program, const QStringList &args);
     static int pdfPages(const QString &path);
+    static QImage pdfPageImage(const QString &path, int page, int dpi);
+    struct Bar {
+        int left, right, top;
+        bool valueShown;
+    };
+    static QList<Bar> weeklyBars(const QImage &page);
+    static int balloonsSaying(const QString &text);
 
     AgentProcess m_agent;
     AgentProxy m_proxy { m_agent };
@@ -519,7 +542,7 @@ void TestReportsOutput::viewThatNeverAnswersTimesOut()
     PDFMakerModel::setLoadTimeout(before);
     QVERIFY(ended);
     QCOMPARE(done.at(0).at(0).toBool(), true);
-    QCOMPARE(maker->outcome(), PDFMakerModel::WriteFailed);
+    QCOMPARE(maker->outcome(), PDFMakerModel::NoReply);
     QVERIFY(!PopupHandler::instance()->suppressed);
 
     // The late answer finds the run over: nothing more happens.
@@ -765,6 +788,416 @@ void TestReportsOutput::mailHandsOverPdf()
     QVERIFY(args.value(1).contains(QString::fromUtf8(QUrl::toPercentEncoding(pdfs.first()))));
     QCOMPARE(QFileInfo(mail.path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
     QVERIFY(pdfPages(mail.filePath(pdfs.first())) >= 1);
+}
+
+QImage TestReportsOutput::pdfPageImage(const QString &path, int page, int dpi)
+{
+    const QString prefix = path + QStringLiteral("_page%1_%2").arg(page).arg(dpi);
+    QProcess::execute(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+            QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), path,
+            prefix });
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// The bars of the weekly average chart, left to right, by their colour; a
+// bar's value counts as shown when dark text pixels sit just above it.
+QList<TestReportsOutput::Bar> TestReportsOutput::weeklyBars(const QImage &page)
+{
+    const auto isBar = [](QRgb p) {
+        return qAbs(qRed(p) - 0x56) <= 24 && qAbs(qGreen(p) - 0xb8) <= 24 && qAbs(qBlue(p) - 0x9f) <= 24;
+    };
+    QVector<int> tops(page.width(), -1);
+    for (int x = 0; x < page.width(); ++x) {
+        int run = 0;
+        for (int y = 0; y < page.height() && tops[x] < 0; ++y) {
+            run = isBar(page.pixel(x, y)) ? run + 1 : 0;
+            if (run == 20)
+                tops[x] = y - 19;
+        }
+    }
+    QList<Bar> bars;
+    for (int x = 0; x < page.width(); ++x) {
+        if (tops[x] < 0)
+            continue;
+        int right = x;
+        while (right + 1 < page.width() && tops[right + 1] >= 0)
+            ++right;
+        if (right - x >= 10) {
+            Bar bar { x, right, tops[(x + right) / 2], false };
+            int dark = 0;
+            for (int y = qMax(0, bar.top - 30); y < bar.top - 2; ++y) {
+                for (int bx = bar.left; bx <= bar.right; ++bx)
+                    dark += qGray(page.pixel(bx, y)) < 120 ? 1 : 0;
+            }
+            bar.valueShown = dark >= 8;
+            bars << bar;
+        }
+        x = right;
+    }
+    return bars;
+}
+
+int TestReportsOutput::balloonsSaying(const QString &text)
+{
+    int n = 0;
+    for (UIBalloonAlertView *balloon : UIBalloonAlertView::balloons())
+        n += balloon->text() == text ? 1 : 0;
+    return n;
+}
+
+void TestReportsOutput::failedViewEndsRun_data()
+{
+    // Each view's request dropped in turn: the n-th request of its command.
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QString>("cmd");
+    QTest::addColumn<int>("nth");
+    const struct {
+        const char *view, *cmd;
+        int nth;
+    } views[] = { { "trend graph", "getTrendgraph", 0 }, { "average analysis", "getAverageanalysis", 0 },
+        { "daily trend", "getDailyglucose", 0 }, { "logbook", "getLogbook1", 0 }, { "statistics", "getLogbook2", 0 },
+        { "diary", "getLogbook1", 1 } };
+    for (const char *run : { "pdf", "jpg", "mail" }) {
+        for (const auto &v : views)
+            QTest::addRow("%s, %s", run, v.view) << run << v.cmd << v.nth;
+    }
+    // The print dialog loads every view at once, and the underlay and the
+    // average analysis, the logbook and the diary ask alike: the first of
+    // each command to arrive goes.
+    for (const char *cmd : { "getAverageanalysis", "getTrendgraph", "getDailyglucose", "getLogbook2", "getLogbook1" })
+        QTest::addRow("print, %s", cmd) << "print" << cmd << 0;
+}
+
+void TestReportsOutput::failedViewEndsRun()
+{
+    QFETCH(QString, run);
+    QFETCH(QString, cmd);
+    QFETCH(int, nth);
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    qDeleteAll(UIBalloonAlertView::balloons());
+    const QString folder = m_out.filePath(QStringLiteral("failed_%1_%2_%3").arg(run, cmd).arg(nth));
+    QVERIFY(QDir().mkpath(folder));
+    // The dialogs' data check (their first "getLogbook1") goes through.
+    bool checked = run == "pdf" || run == "jpg";
+    int seen = 0;
+    QJsonObject dropped;
+    m_proxy.dropIf = [&](const QJsonObject &command) {
+        // The network layer sends a request again once when the connection
+        // closes unanswered: that goes too.
+        if (!dropped.isEmpty())
+            return command == dropped;
+        const QString name = command.value("cmd").toString();
+        if (!checked && name == "getLogbook1") {
+            checked = true;
+            return false;
+        }
+        if (name != cmd || seen++ != nth)
+            return false;
+        dropped = command;
+        return true;
+    };
+    const auto reset = qScopeGuard([this] {
+        m_proxy.dropIf = nullptr;
+        MailDialogView::setMailFolder(QString());
+        m_proxy.settle(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+
+    if (run == "pdf" || run == "jpg") {
+        const Run made = runMaker(folder, 0xFFFFF, run == "pdf" ? 1 : 2, m_rex);
+        QVERIFY(!dropped.isEmpty());
+        QVERIFY(made.error);
+        QCOMPARE(made.outcome, PDFMakerModel::NoReply);
+        QCOMPARE(PDFMakerModel::outcomeMessage(made.outcome), noResponse);
+        // Nothing half-made stays behind to pass for the report.
+        QVERIFY(made.jpgs.isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        QVERIFY(!PopupHandler::instance()->suppressed);
+    } else if (run == "mail") {
+        writeMailHandler(true);
+        MailDialogView::setMailFolder(folder);
+        QPointer<MailDialogView> dialog = new MailDialogView(&m_from, &m_to, 0, 8);
+        dialog->selectAllBox()->setChecked(true);
+        dialog->onClickedCheckBoxAll();
+        QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
+        dialog->show();
+        emit dialog->actionButton()->onClickedButton();
+        QVERIFY(done.wait(60000));
+        QVERIFY(!dropped.isEmpty());
+        QCOMPARE(done.at(0).at(0).toInt(), int(SendMail::PdfMakingFailed));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        QTest::qWait(200);
+        QVERIFY(recorded().isEmpty());
+        QVERIFY(!PopupHandler::instance()->suppressed);
+    } else {
+        QPointer<PrintDialogView> dialog = new PrintDialogView(&m_from, &m_to, 0, 8);
+        dialog->selectAllBox()->setChecked(true);
+        dialog->onClickedCheckBoxAll();
+        dialog->show();
+        emit dialog->actionButton()->onClickedButton();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->pageMaker(), 20000);
+        // The print ends with the maker's message before any printer is looked for.
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->pageMaker(), 60000);
+        QVERIFY(!dropped.isEmpty());
+        QVERIFY(balloonsSaying(PDFMakerModel::outcomeMessage(PDFMakerModel::NoReply)) >= 1);
+        m_proxy.settle(50);
+        QCOMPARE(balloonsSaying(noPrinter), 0);
+        QVERIFY(dialog->isVisible());
+        delete dialog.data();
+    }
+}
+
+void TestReportsOutput::weeklyValuesShowAsInJpg()
+{
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    const QString folder = m_out.filePath(QStringLiteral("weekly"));
+    QVERIFY(QDir().mkpath(folder));
+    const Run jpg = runMaker(folder, 0x2, 2, m_rex);
+    QVERIFY(!jpg.error);
+    QCOMPARE(jpg.jpgs.size(), 1);
+    const Run pdf = runMaker(folder, 0x2, 1, m_rex);
+    QVERIFY(!pdf.error);
+
+    qDeleteAll(UIBalloonAlertView::balloons());
+    QPointer<PrintDialogView> dialog = new PrintDialogView(&m_from, &m_to, 1, 8);
+    dialog->show();
+    emit dialog->actionButton()->onClickedButton();
+    QTRY_COMPARE_WITH_TIMEOUT(balloonsSaying(noPrinter), 1, 60000);
+    const QString printed = QDir(folder).filePath(QStringLiteral("printed.pdf"));
+    // Screen resolution: the printer draws the page as a picture, at high
+    // resolution a slow one.
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    dialog->printPreview(&printer);
+
+    // About one PDF pixel per page pixel: 892 px over the printable width.
+    const QList<Bar> expected = weeklyBars(QImage(jpg.jpgs.first()));
+    QCOMPARE(expected.size(), 7);
+    for (const Bar &bar : expected)
+        QVERIFY(bar.valueShown);
+    const QPair<QString, QString> outputs[]
+        = { { QStringLiteral("pdf"), pdf.pdfs.first() }, { QStringLiteral("print"), printed } };
+    for (const auto &output : outputs) {
+        const QImage page = pdfPageImage(output.second, 1, 112);
+        page.save(TestPaths::artifactDir() + QStringLiteral("/reports_weekly_%1.png").arg(output.first));
+        const QList<Bar> bars = weeklyBars(page);
+        QCOMPARE(bars.size(), 7);
+        for (int i = 0; i < 7; ++i) {
+            QVERIFY2(bars[i].valueShown, qPrintable(QStringLiteral("%1: weekday %2").arg(output.first).arg(i)));
+            // The same chart: bar tops step as they do in the JPG.
+            QVERIFY(qAbs((bars[i].top - bars[0].top) - (expected[i].top - expected[0].top)) <= 4);
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestReportsOutput::logbookPageLeavesOutScreenControls()
+{
+    const QString folder = m_out.filePath(QStringLiteral("logbook_jpg"));
+    QVERIFY(QDir().mkpath(folder));
+    const Run run = runMaker(folder, 0x20, 2, m_rex);
+    QVERIFY(!run.error);
+    const QImage page(run.jpgs.value(0));
+    QVERIFY(!page.isNull());
+    page.save(TestPaths::artifactDir() + QStringLiteral("/reports_logbook_page.png"));
+    const auto near = [](QRgb p, int grey, int by) {
+        return qAbs(qRed(p) - grey) <= by && qAbs(qGreen(p) - grey) <= by && qAbs(qBlue(p) - grey) <= by;
+    };
+    // The grid header is the first grey band of the content area.
+    int top = -1;
+    for (int y = 150; y < 400 && top < 0; ++y) {
+        if (near(page.pixel(400, y), 212, 8) && near(page.pixel(400, y + 4), 212, 8))
+            top = y;
+    }
+    QVERIFY(top > 0);
+    // Where the screen has the title switch, the page has plain header.
+    for (int y = top + 2; y < top + 16; ++y) {
+        for (int x = 14; x < 36; ++x)
+            QVERIFY2(near(page.pixel(x, y), 212, 24), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+}
+
+void TestReportsOutput::printButtonAnswersEveryPress()
+{
+    qDeleteAll(UIBalloonAlertView::balloons());
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    QPointer<PrintDialogView> dialog = new PrintDialogView(&m_from, &m_to, 1, 8);
+    dialog->show();
+    for (int press = 1; press <= 3; ++press) {
+        emit dialog->actionButton()->onClickedButton();
+        QTRY_COMPARE_WITH_TIMEOUT(balloonsSaying(noPrinter), press, 30000);
+        QVERIFY(dialog->isVisible());
+    }
+    delete dialog.data();
+    m_proxy.settle(50);
+}
+
+void TestReportsOutput::printFitsLandscapeSheet()
+{
+    qDeleteAll(UIBalloonAlertView::balloons());
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    QPointer<PrintDialogView> dialog = new PrintDialogView(&m_from, &m_to, 1, 8);
+    dialog->show();
+    emit dialog->actionButton()->onClickedButton();
+    QTRY_COMPARE_WITH_TIMEOUT(balloonsSaying(noPrinter), 1, 60000);
+    const QString path = m_out.filePath(QStringLiteral("landscape.pdf"));
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    dialog->printPreview(&printer);
+    const QImage sheet = pdfPageImage(path, 1, 40);
+    QVERIFY(sheet.width() > sheet.height());
+    sheet.save(TestPaths::artifactDir() + QStringLiteral("/reports_print_landscape.png"));
+    int right = 0, bottom = 0;
+    for (int y = 0; y < sheet.height(); ++y) {
+        for (int x = 0; x < sheet.width(); ++x) {
+            if (qGray(sheet.pixel(x, y)) < 200) {
+                right = qMax(right, x);
+                bottom = qMax(bottom, y);
+            }
+        }
+    }
+    // The whole page on the sheet: its height fills the sheet (the footer is
+    // at the bottom), its width takes about half.
+    QVERIFY2(bottom > sheet.height() * 0.88, qPrintable(QString::number(bottom)));
+    QVERIFY2(right < sheet.width() * 0.6, qPrintable(QString::number(right)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestReportsOutput::runClosesItsOwnOverlay()
+{
+    writeMailHandler(false);
+    const QString folder = m_out.filePath(QStringLiteral("mail_overlay"));
+    QVERIFY(QDir().mkpath(folder));
+    MailDialogView::setMailFolder(folder);
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    // The run waits at the grid's data; the headers' schedules come late.
+    int logbooks = 0;
+    m_proxy.holdIf = [&logbooks](const QJsonObject &command) {
+        const QString name = command.value("cmd").toString();
+        return name == "getTestschedule" || (name == "getLogbook1" && ++logbooks == 2);
+    };
+    const int firstRequest = m_proxy.requests.size();
+    const auto reset = qScopeGuard([this] {
+        m_proxy.holdIf = nullptr;
+        MailDialogView::setMailFolder(QString());
+    });
+    QPointer<MailDialogView> dialog = new MailDialogView(&m_from, &m_to, 3, 8);
+    QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
+    dialog->show();
+    emit dialog->actionButton()->onClickedButton();
+    const auto held = [this, firstRequest](const QString &name) {
+        QList<TinyHttpServer::Request> found;
+        for (const TinyHttpServer::Request &r : m_proxy.requests.mid(firstRequest)) {
+            if (r.command().value("cmd").toString() == name)
+                found << r;
+        }
+        return found;
+    };
+    const auto progressOverlays = [] {
+        int n = 0;
+        for (UIAlertView *overlay : UIAlertView::liveOverlays())
+            n += overlay->style() == UIAlertView::ProgressRing ? 1 : 0;
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(held("getLogbook1").size(), 2, 20000);
+    // The data check's reply closed its own overlay, not the run's.
+    QCOMPARE(progressOverlays(), 1);
+    m_proxy.forward(held("getLogbook1").last());
+    QVERIFY(done.wait(60000));
+    QCOMPARE(done.at(0).at(0).toInt(), int(SendMail::NoMailClient));
+    QCOMPARE(progressOverlays(), 0);
+
+    // Another operation's overlay outlives the late header replies (made
+    // once the closed dialog is gone, so it does not go with it).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(dialog.isNull());
+    QPointer<UIAlertView> other = new UIAlertView(3, Qt::red);
+    other->showAlert();
+    const QList<TinyHttpServer::Request> schedules = held("getTestschedule");
+    QVERIFY(!schedules.isEmpty());
+    for (const TinyHttpServer::Request &request : schedules)
+        m_proxy.forward(request);
+    m_proxy.settle(50);
+    QVERIFY(other && UIAlertView::liveOverlays().contains(other.data()));
+    other->onClose();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestReportsOutput::mailWithoutClientSaysWherePdfIs()
+{
+    writeMailHandler(false);
+    qDeleteAll(UIBalloonAlertView::balloons());
+    const QString folder = m_out.filePath(QStringLiteral("mail_noclient"));
+    QVERIFY(QDir().mkpath(folder));
+    MailDialogView::setMailFolder(folder);
+    const auto reset = qScopeGuard([] { MailDialogView::setMailFolder(QString()); });
+    // Attachments of earlier mails: a week is kept.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto &aged : { qMakePair(QStringLiteral("old.pdf"), 8), qMakePair(QStringLiteral("recent.pdf"), 6) }) {
+        QFile file(QDir(folder).filePath(aged.first));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.flush();
+        QVERIFY(file.setFileTime(now.addDays(-aged.second), QFileDevice::FileModificationTime));
+    }
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    ViewReportMain screen;
+    QPointer<MailDialogView> dialog = new MailDialogView(&m_from, &m_to, 1, 8);
+    connect(dialog.data(), SIGNAL(sendMailComplete(SendMail::SendMailResult)), &screen,
+        SLOT(sendMailComplete(SendMail::SendMailResult)));
+    QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
+    dialog->show();
+    emit dialog->actionButton()->onClickedButton();
+    QVERIFY(done.wait(60000));
+    QCOMPARE(done.at(0).at(0).toInt(), int(SendMail::NoMailClient));
+    const QStringList pdfs = QDir(folder).entryList({ QStringLiteral("Rex*.pdf") }, QDir::Files);
+    QCOMPARE(pdfs.size(), 1);
+    QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("old.pdf"))));
+    QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("recent.pdf"))));
+    QCOMPARE(lastBalloon(),
+        QStringLiteral("There is no default mail application.\nThe PDF file is here: ")
+            + QDir::toNativeSeparators(QDir(folder).filePath(pdfs.first())));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestReportsOutput::mailRefusesWithoutPrivateFolder()
+{
+    writeMailHandler(true);
+    qDeleteAll(UIBalloonAlertView::balloons());
+    // A cache folder that is a file: no private folder can be made in it.
+    const QString blocker = m_out.filePath(QStringLiteral("cache-is-a-file"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", blocker.toUtf8());
+    const QStringList before = QDir::current().entryList({ QStringLiteral("*.pdf") }, QDir::Files);
+    const auto reset = qScopeGuard([&] {
+        qputenv("XDG_CACHE_HOME", cache);
+        // Whatever a failing run left in the working folder goes.
+        for (const QString &name : QDir::current().entryList({ QStringLiteral("*.pdf") }, QDir::Files)) {
+            if (!before.contains(name))
+                QFile::remove(name);
+        }
+    });
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    QPointer<MailDialogView> dialog = new MailDialogView(&m_from, &m_to, 1, 8);
+    QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
+    dialog->show();
+    emit dialog->actionButton()->onClickedButton();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        lastBalloon(), QStringLiteral("The folder for the mail attachment cannot be made. Nothing was sent."), 20000);
+    m_proxy.settle(50);
+    QCOMPARE(done.size(), 0);
+    QVERIFY(!dialog->pageMaker());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(QDir::current().entryList({ QStringLiteral("*.pdf") }, QDir::Files), before);
+    QVERIFY(recorded().isEmpty());
+    delete dialog.data();
 }
 
 QTEST_MAIN(TestReportsOutput)

@@ -20,6 +20,8 @@
 #include <QtTest>
 #include <functional>
 
+Q_DECLARE_METATYPE(QMarginsF)
+
 using PageCall = std::function<void(ReportPage &)>;
 Q_DECLARE_METATYPE(PageCall)
 using PageMaker = std::function<ReportPage *()>;
@@ -163,7 +165,8 @@ private slots:
     void pdfPath();
     void recentDays_data();
     void recentDays();
-    void pageScaleFillsWidth();
+    void pageScaleFitsSheet_data();
+    void pageScaleFitsSheet();
     void petName_data();
     void petName();
     void sexAndSpecies_data();
@@ -312,15 +315,43 @@ void TestReportsRules::recentDays()
     QCOMPARE(from.time(), to.time());
 }
 
-void TestReportsRules::pageScaleFillsWidth()
+void TestReportsRules::pageScaleFitsSheet_data()
 {
-    // A4 without margins at 72 dpi: 595 points for 892 pixels.
-    QVERIFY(qAbs(ReportRules::pageScale(QSizeF(210, 297), QMarginsF(), 72) - 595.0 / 892.0 * 210 / 25.4 * 72 / 595.0)
-        < 1e-9);
-    const double full = ReportRules::pageScale(QSizeF(210, 297), QMarginsF(), 600);
-    const double margined = ReportRules::pageScale(QSizeF(210, 297), QMarginsF(10, 10, 10, 10), 600);
-    QVERIFY(qAbs(full * 892 - 210 / 25.4 * 600) < 1e-6);
-    QVERIFY(qAbs(margined / full - (1 - 20.0 / 210)) < 1e-9);
+    QTest::addColumn<QSizeF>("paper");
+    QTest::addColumn<QMarginsF>("margins");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<bool>("widthBound");
+    QTest::newRow("A4 portrait, page maker margins")
+        << QSizeF(210, 297) << QMarginsF(4.23, 4.23, 4.23, 4.23) << 1200.0 << true;
+    QTest::newRow("A4 portrait, wide side margins") << QSizeF(210, 297) << QMarginsF(20, 5, 5, 30) << 600.0 << true;
+    // The page is a little taller than A4: without margins its height binds.
+    QTest::newRow("A4 portrait, no margins") << QSizeF(210, 297) << QMarginsF() << 72.0 << false;
+    QTest::newRow("A4 landscape") << QSizeF(297, 210) << QMarginsF(4.23, 4.23, 4.23, 4.23) << 1200.0 << false;
+    QTest::newRow("Letter landscape") << QSizeF(279.4, 215.9) << QMarginsF(6.35, 6.35, 6.35, 6.35) << 600.0 << false;
+}
+
+void TestReportsRules::pageScaleFitsSheet()
+{
+    QFETCH(QSizeF, paper);
+    QFETCH(QMarginsF, margins);
+    QFETCH(double, dpi);
+    QFETCH(bool, widthBound);
+    const double scale = ReportRules::pageScale(paper, margins, dpi);
+    // The page's size on the sheet, in millimetres.
+    const double width = 892 * scale / dpi * 25.4;
+    const double height = 1263 * scale / dpi * 25.4;
+    const double h = (margins.left() + margins.right()) / paper.width();
+    const double v = (margins.top() + margins.bottom()) / paper.height();
+    const double printableWidth = paper.width() * (1 - qMax(h, v));
+    const double printableHeight = paper.height() - margins.top() - margins.bottom();
+    QVERIFY(width <= printableWidth + 1e-9);
+    QVERIFY(height <= printableHeight + 1e-9);
+    // One side fills its printable length; a width-bound page keeps the
+    // printer scale of old (the share the margins leave, times the width).
+    if (widthBound)
+        QVERIFY(qAbs(width - printableWidth) < 1e-9);
+    else
+        QVERIFY(qAbs(height - printableHeight) < 1e-9);
 }
 
 void TestReportsRules::petName_data()

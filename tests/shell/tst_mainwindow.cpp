@@ -259,6 +259,8 @@ private slots:
         home()->getPetSummary();
         QTRY_COMPARE(homeText("glucoseCount"), QString("0"));
         QCOMPARE(homeText("glucoseValueLabel"), QString("---"));
+        // No reading in the period: the ring stays empty.
+        QCOMPARE(ring(), QString("border-image: url(:/images/home/circle.png);"));
 
         // Ask for Bella, then the pet changes before the answer is in.
         VetData::instance()->presetCurrentPetIdx(m_bella);
@@ -280,7 +282,7 @@ private slots:
         home()->on_finished_getPetsummary(&failed);
         QCOMPARE(homeText("glucoseValueLabel"), QString("---"));
         QCOMPARE(homeText("glucoseCount"), QString("---"));
-        QCOMPARE(ring(), QString("border-image: url(:/images/home/circleMotion_frame1.png);"));
+        QCOMPARE(ring(), QString("border-image: url(:/images/home/circle.png);"));
         home()->on_finished_getPetsummary(nullptr);
         QCOMPARE(homeText("glucoseValueLabel"), QString("---"));
         qDeleteAll(UIBalloonAlertView::balloons());

@@ -1,6 +1,7 @@
 // The settings page: showing the stored settings, the target checks, the unit
 // switch, language defaults and the restart a new language needs.
 
+#include "LocaleText.h"
 #include "TempSettings.h"
 #include "UrlCatcher.h"
 #include "app/NotificationCenter.h"
@@ -147,11 +148,13 @@ private slots:
         QFETCH(bool, saved);
         store({ { "glucose_unit", unit } });
         SettingView page;
-        setTargets(&page, typed);
+        // mmol/L targets are typed as the locale writes decimals; saved with a point.
+        const bool mmol = unit == QLatin1String("mmol/L");
+        setTargets(&page, mmol ? localDecimal(typed) : typed);
         page.setEditButtonsEnabled(true);
         save(&page);
         QCOMPARE(balloonTexts(), balloon.isEmpty() ? QStringList() : QStringList { balloon });
-        QCOMPARE(targets(&page), left);
+        QCOMPARE(targets(&page), mmol ? localDecimal(left) : left);
         QCOMPARE(page.saveButton()->isEnabled(), !saved);
         const QStringList before { "80", "200", "70", "240" };
         for (int i = 0; i < 4; ++i)
@@ -163,7 +166,7 @@ private slots:
     {
         SettingView page;
         QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
-        QCOMPARE(targets(&page), (QStringList { "4.4", "11.1", "3.9", "13.3" }));
+        QCOMPARE(targets(&page), localDecimal(QStringList { "4.4", "11.1", "3.9", "13.3" }));
         QCOMPARE(balloonTexts().size(), 1);
         QVERIFY(balloonTexts().first().startsWith("Please mind that the change of glucose unit"));
         QCOMPARE(UIBalloonAlertView::balloons().first()->durationMs(), 5000);
@@ -291,7 +294,7 @@ private slots:
         QCOMPARE(stored("begin_propose"), ok ? QString("4.4") : QString("80"));
         // Either way the page shows what the file holds now.
         QCOMPARE(combo(&page, "languageFormatComboBox")->currentIndex(), ok ? 2 : 0);
-        QCOMPARE(targets(&page)[0], ok ? QString("4.4") : QString("80"));
+        QCOMPARE(targets(&page)[0], ok ? localDecimal("4.4") : QString("80"));
         QVERIFY(!page.saveButton()->isEnabled());
     }
 

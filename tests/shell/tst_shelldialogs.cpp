@@ -1,6 +1,7 @@
 // The confirmation dialog, the doctor-relation views and the agent
 // authorisation dialog.
 
+#include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/AgentStartupCheck.h"
@@ -68,6 +69,20 @@ private slots:
             const QRect ok(dialog->okButton()->mapTo(dialog, QPoint(0, 0)), dialog->okButton()->size());
             QVERIFY(qAbs(ok.center().x() - dialog->width() / 2) <= 2);
         }
+        dialog->close();
+    }
+
+    // A question may quote a pet's name or a file's text: it shows as it stands.
+    void confirmationShowsTextAsItStands()
+    {
+        const QString text = QStringLiteral("Import the data of <b>Rex</b> <img src=\"file:///etc/hostname\">?");
+        auto *dialog = new ExitConfirmDialog(0, "Title", text);
+        dialog->show();
+        QCOMPARE(ShownText::markupLabels(dialog), QStringList());
+        QCOMPARE(dialog->text(), text);
+        DrRelationTableViewCell cell;
+        cell.setText(0, QStringLiteral("Dr <i>Kim</i>"), false);
+        QCOMPARE(ShownText::markupLabels(&cell), QStringList());
         dialog->close();
     }
 

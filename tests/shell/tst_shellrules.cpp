@@ -211,17 +211,17 @@ private slots:
                                     << "---"
                                     << "---"
                                     << "---"
-                                    << "frame1";
+                                    << "circle";
         QTest::newRow("no summary") << QByteArray(R"({"return":{"code":""},)" + health + "}") << "---"
                                     << "---"
                                     << "---"
-                                    << "frame1";
+                                    << "circle";
         QTest::newRow("agent says no data") << QByteArray(R"({"return":{"code":""},"summary":{"avg":"---",)"
                                                           R"("count":"0","glucose_unit":"mg/dL"},)"
             + health + "}") << "---"
                                             << "0"
                                             << "---"
-                                            << "frame1";
+                                            << "circle";
         QTest::newRow("missing unit") << QByteArray(R"({"return":{"code":""},"summary":{"avg":"7.26",)"
                                                     R"("count":"1"}})")
                                       << "7.26"
@@ -250,8 +250,7 @@ private slots:
         const HomeSummary::PetSummary summary = HomeSummary::readReply(nullptr);
         QCOMPARE(summary.average, QString("---"));
         QCOMPARE(summary.count, QString("---"));
-        QCOMPARE(HomeSummary::summaryStyleSheet(summary),
-            QString("border-image: url(:/images/home/circleMotion_frame1.png);"));
+        QCOMPARE(HomeSummary::summaryStyleSheet(summary), QString("border-image: url(:/images/home/circle.png);"));
     }
 
     void circleFrame_data()

@@ -70,6 +70,10 @@ void TinyHttpServer::readFrom(QTcpSocket *socket)
     request.body = buffer.mid(end + 4, length);
     m_buffers.remove(socket);
     requests.append(request);
+    if (dropIf && dropIf(request.command())) {
+        socket->abort();
+        return;
+    }
     if (holding || (holdIf && holdIf(request.command())))
         return;
     if (handler)

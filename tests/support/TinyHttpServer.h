@@ -41,6 +41,9 @@ public:
     // When set, a request for which it returns true is kept unanswered, as
     // with holding; the test answers it later with respond().
     std::function<bool(const QJsonObject &command)> holdIf;
+    // When set, a request for which it returns true gets no answer: its
+    // connection is closed, as by an agent that stopped.
+    std::function<bool(const QJsonObject &command)> dropIf;
     QList<Request> requests;
 
     void respond(const Request &request, int code, const QByteArray &body);

@@ -175,6 +175,51 @@ private slots:
         QVERIFY(view.fromDate() <= view.toDate());
     }
 
+    // Typing into an open calendar of a date range either gives the date typed
+    // in the field's own format or leaves the field as it was, whatever
+    // locale the calendar shows.
+    void typedDateIsNeverAnother_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("fromButton");
+        QTest::newRow("pt_BR from") << "pt_BR" << true;
+        QTest::newRow("pt_BR to") << "pt_BR" << false;
+        QTest::newRow("en_US from") << "en_US" << true;
+        QTest::newRow("ko_KR to") << "ko_KR" << false;
+    }
+    void typedDateIsNeverAnother()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, fromButton);
+        Settings::instance()->setValue(QStringLiteral("language_type"), language);
+        const auto english
+            = qScopeGuard([] { Settings::instance()->setValue(QStringLiteral("language_type"), "en_US"); });
+        const QDate from(2024, 9, 1), to(2024, 9, 30), typed(2024, 9, 7);
+        UICalendarFromToView view;
+        view.show();
+        view.setRange(from, to);
+        QSignalSpy range(&view, &UICalendarFromToView::rangeChanged);
+        UICalendarButton *button = fromButton ? view.fromButton() : view.toButton();
+        const QDate before = button->date();
+        button->popup()->popup(button->mapToGlobal(QPoint(0, button->height())));
+        QVERIFY(QTest::qWaitForWindowExposed(button->popup()));
+        QWidget *days = button->calendar()->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days);
+        days->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), typed.toString(QStringLiteral("yyyy-MM-dd")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(50);
+        button->popup()->close();
+        const QDate after = button->date();
+        QVERIFY2(after == before || after == typed, qPrintable(after.toString(Qt::ISODate)));
+        QCOMPARE(button->text(), after.toString(QStringLiteral("yyyy-MM-dd")));
+        for (const QList<QVariant> &reported : qAsConst(range)) {
+            for (const QVariant &date : reported)
+                QVERIFY2(date.toDate() == from || date.toDate() == to || date.toDate() == typed,
+                    qPrintable(date.toDate().toString(Qt::ISODate)));
+        }
+    }
+
     void rangeFromCode()
     {
         UICalendarFromToView view(27, nullptr);
@@ -236,10 +281,14 @@ private slots:
                                        << "60.0"
                                        << "mg/dL"
                                        << "108";
-        QTest::newRow("comma is no number") << "mmol/L"
-                                            << "5,6"
-                                            << "mg/dL"
-                                            << "0";
+        QTest::newRow("comma as decimal") << "mmol/L"
+                                          << "5,6"
+                                          << "mg/dL"
+                                          << "100";
+        QTest::newRow("no number") << "mmol/L"
+                                   << "x"
+                                   << "mg/dL"
+                                   << "0";
         QTest::newRow("mmol again") << "mmol/L"
                                     << "5.6"
                                     << "mmol/L"
@@ -374,6 +423,39 @@ private slots:
         edit.show();
         QTest::keyClicks(&edit, keys);
         QCOMPARE(edit.text(), left);
+    }
+
+    // Under a decimal-comma locale the edit takes and shows a comma, also
+    // when it converts between the units.
+    void glucoseEditInCommaLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("pt_BR") << "pt_BR";
+        QTest::newRow("es_CL") << "es_CL";
+    }
+    void glucoseEditInCommaLocale()
+    {
+        QFETCH(QString, locale);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        setUnit(QStringLiteral("mmol/L"));
+        {
+            UiGlucoseEdit edit;
+            edit.updateMaxLength();
+            edit.show();
+            QTest::keyClicks(&edit, QStringLiteral("5,6"));
+            QCOMPARE(edit.text(), QStringLiteral("5,6"));
+            edit.setUnit(QStringLiteral("mg/dL"));
+            QCOMPARE(edit.text(), QStringLiteral("100"));
+            edit.setUnit(QStringLiteral("mmol/L"));
+            QCOMPARE(edit.text(), QStringLiteral("5,6"));
+            UiDoubleEdit decimal(nullptr);
+            decimal.setRange(0, 1000, 1);
+            decimal.show();
+            QTest::keyClicks(&decimal, QStringLiteral("4,5"));
+            QCOMPARE(decimal.text(), QStringLiteral("4,5"));
+        }
+        QLocale::setDefault(before);
     }
 
     void integerAndDecimalFilters()

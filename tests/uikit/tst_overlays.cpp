@@ -1,6 +1,7 @@
 // Dialog base, title bar, waiting overlays and balloon messages.
 
 #include "KitTestSupport.h"
+#include "ShownText.h"
 #include "TempSettings.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
@@ -299,6 +300,27 @@ private slots:
         QVERIFY(UIAlertView::liveOverlays().isEmpty());
         flushDeletes();
         QVERIFY(guard.isNull());
+    }
+
+    // A message may quote a pet's name or a file's text: it shows as it stands.
+    void messagesShowTextAsTheyStand()
+    {
+        MainView main;
+        main.show();
+        const QString text = QStringLiteral("Import <b>Rex</b> <img src=\"file:///etc/hostname\">?");
+        UIBalloonAlertView::showMessage(text, 0, 2000, true, 14);
+        QCOMPARE(UIBalloonAlertView::balloons().size(), 1);
+        QCOMPARE(ShownText::markupLabels(UIBalloonAlertView::balloons().first()), QStringList());
+        auto *message = new UIAlertView(QStringLiteral("Notice"), text);
+        message->showAlert();
+        QCOMPARE(ShownText::markupLabels(message), QStringList());
+        bool found = false;
+        for (QLabel *label : message->findChildren<QLabel *>())
+            found = found || label->text() == text;
+        QVERIFY(found);
+        message->onClose();
+        qDeleteAll(UIBalloonAlertView::balloons());
+        flushDeletes();
     }
 
     void balloonSize_data()

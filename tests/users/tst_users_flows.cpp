@@ -68,6 +68,8 @@ private slots:
     void colourOnlyEditSendsOneSetPetinfo();
     void futureDatesAreRefused_data();
     void futureDatesAreRefused();
+    void dateWithoutMidnightStaysThatDay_data();
+    void dateWithoutMidnightStaysThatDay();
     void failedPetSaveKeepsEdits();
     void searchByName();
     void petTableKeepsCurrentPet();
@@ -493,6 +495,42 @@ void TestUsersFlows::futureDatesAreRefused()
     settle();
     QVERIFY(date->date() <= QDate::currentDate());
     Q_UNUSED(before)
+}
+
+void TestUsersFlows::dateWithoutMidnightStaysThatDay_data()
+{
+    QTest::addColumn<QByteArray>("edit");
+    QTest::addColumn<QString>("cmd");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("registration") << QByteArray("birthdayEdit_owner") << "setOwnerinfo"
+                                  << "owner_birthdayNum";
+    QTest::newRow("birth") << QByteArray("birthdayEdit_pet") << "setPetinfo"
+                           << "pet_birthdayNum";
+}
+
+// 8 September 2024 has no midnight in Santiago: the day is kept as its first
+// instant, not as the evening before.
+void TestUsersFlows::dateWithoutMidnightStaysThatDay()
+{
+    QFETCH(QByteArray, edit);
+    QFETCH(QString, cmd);
+    QFETCH(QString, key);
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "America/Santiago");
+    tzset();
+    UserInformation *page = profile();
+    auto *date = child<QDateEdit>(page, edit.constData());
+    QVERIFY(date);
+    date->setDate(QDate(2024, 9, 8));
+    m_proxy.commands.clear();
+    click(page->saveButton());
+    QTRY_COMPARE(sent(cmd).size(), 1);
+    settle();
+    const QString ms = sent(cmd).first().value(key).toString();
+    const QDate stored = QDateTime::fromMSecsSinceEpoch(ms.toLongLong(), Qt::LocalTime).date();
+    qputenv("TZ", zone);
+    tzset();
+    QCOMPARE(stored, QDate(2024, 9, 8));
 }
 
 void TestUsersFlows::failedPetSaveKeepsEdits()
