@@ -2,6 +2,7 @@
 
 // What labels and tool tips show a person: text from users and files must
 // show as it stands, never as markup.
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStringList>
 #include <QTextDocument>
@@ -31,6 +32,16 @@ inline QStringList markupLabels(QWidget *root)
             found << label->objectName() + QStringLiteral(": ") + label->text();
     }
     return found;
+}
+
+// Whether a word-wrapped label shows all of its text: no line wider than the
+// label and none below its bottom edge.
+inline bool showsWhole(const QLabel *label)
+{
+    const QRect box = label->contentsRect();
+    const QRect needed
+        = label->fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), Qt::TextWordWrap, label->text());
+    return needed.width() <= box.width() && needed.height() <= box.height();
 }
 
 } // namespace ShownText

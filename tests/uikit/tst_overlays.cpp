@@ -384,6 +384,38 @@ private slots:
             QVERIFY2(!line.endsWith(QChar(0x2060)) && !line.endsWith('/'), qPrintable(lines.join(" | ")));
     }
 
+    // A file's path is wider than the balloon: it wraps instead of running
+    // out of sight at both sides.
+    void balloonShowsLongWordsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("path") << "There is no default mail application.\nThe PDF file is here: "
+                                 "/home/vet/.cache/kanoro/mail/Rex's Glucose_20261214181036.pdf";
+        QTest::newRow("long path") << "There is no default mail application.\nThe PDF file is here: "
+                                      "/home/margarethe.oberhauser/.cache/kanoro/mail/"
+                                      "Wellington Bartholomew III's Glucose_20261214181036.pdf";
+        QTest::newRow("Korean path") << QString::fromUtf8("기본 메일 프로그램이 없습니다.\nPDF 파일 위치: "
+                                                          "/home/vet/.cache/kanoro/mail/렉스's Glucose_20261214181036.pdf");
+        QTest::newRow("one word") << QString(60, QLatin1Char('a'));
+        QTest::newRow("unit") << "Glucose value range should be 10 to 600 mg/dL.";
+    }
+    void balloonShowsLongWordsWhole()
+    {
+        QFETCH(QString, text);
+        MainView main;
+        main.show();
+        UIBalloonAlertView::showMessage(text, 0, 2000, false, 14);
+        UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
+        QCOMPARE(balloon->text(), text);
+        QLabel *label = nullptr;
+        for (QLabel *candidate : balloon->findChildren<QLabel *>()) {
+            if (candidate->wordWrap())
+                label = candidate;
+        }
+        QVERIFY(label);
+        QVERIFY2(ShownText::showsWhole(label), qPrintable(label->text()));
+    }
+
     void balloonFrames_data()
     {
         QTest::addColumn<int>("type");
