@@ -394,8 +394,9 @@ private slots:
         QTest::newRow("long path") << "There is no default mail application.\nThe PDF file is here: "
                                       "/home/margarethe.oberhauser/.cache/kanoro/mail/"
                                       "Wellington Bartholomew III's Glucose_20261214181036.pdf";
-        QTest::newRow("Korean path") << QString::fromUtf8("기본 메일 프로그램이 없습니다.\nPDF 파일 위치: "
-                                                          "/home/vet/.cache/kanoro/mail/렉스's Glucose_20261214181036.pdf");
+        QTest::newRow("Korean path") << QString::fromUtf8(
+            "기본 메일 프로그램이 없습니다.\nPDF 파일 위치: "
+            "/home/vet/.cache/kanoro/mail/렉스's Glucose_20261214181036.pdf");
         QTest::newRow("one word") << QString(60, QLatin1Char('a'));
         QTest::newRow("unit") << "Glucose value range should be 10 to 600 mg/dL.";
     }
