@@ -302,8 +302,8 @@ void DataSendView::on_click_export()
     }
     const bool csv = fileTypeGroup->isChecked(2);
     if (csv || fileTypeGroup->isChecked(1)) {
-        auto *alert = new UIAlertView(UIAlertView::ProgressRing, kProgressColor);
-        alert->showAlert();
+        exportProgress = new UIAlertView(UIAlertView::ProgressRing, kProgressColor);
+        exportProgress->showAlert();
         DataMakerModel *maker;
         if (csv)
             maker = csvMaker = new CSVMakerModel(exportPath);
@@ -313,10 +313,10 @@ void DataSendView::on_click_export()
             maker->setPeriod(QDate(1, 1, 1), QDate(1, 1, 1));
         else
             maker->setPeriod(calendar->fromDate(), calendar->toDate().addDays(1));
-        connect(maker, SIGNAL(progress(float)), alert, SLOT(setProgress(float)));
+        connect(maker, SIGNAL(progress(float)), exportProgress, SLOT(setProgress(float)));
         connect(maker, SIGNAL(complete(bool)), this, SLOT(exportComplete(bool)));
         if (!maker->startExport()) {
-            UIAlertView::dismissLast();
+            exportProgress->onClose();
             delete maker;
             csvMaker = nullptr;
             xlsMaker = nullptr;
@@ -371,8 +371,8 @@ void DataSendView::reportExportComplete(bool error)
     // The maker is still inside its own signal.
     pdfMaker->deleteLater();
     pdfMaker = nullptr;
-    if (reportProgress)
-        reportProgress->onClose();
+    if (exportProgress)
+        exportProgress->onClose();
     if (error) {
         showBalloon(PDFMakerModel::outcomeMessage(outcome));
         return;
@@ -384,8 +384,8 @@ void DataSendView::reportExportComplete(bool error)
 
 void DataSendView::startReportExport(int mode)
 {
-    reportProgress = new UIAlertView(UIAlertView::ProgressRing, kProgressColor);
-    reportProgress->showAlert();
+    exportProgress = new UIAlertView(UIAlertView::ProgressRing, kProgressColor);
+    exportProgress->showAlert();
     pdfMaker = new PDFMakerModel(exportPath, PDFMakerModel::AllFlags, mode, this);
     if (periodAllButton->isSelected()) {
         pdfMaker->setDateRange(nullptr, nullptr);
@@ -395,7 +395,7 @@ void DataSendView::startReportExport(int mode)
         pdfMaker->setDateRange(&from, &to);
     }
     pdfMaker->setPetList(petIndexList);
-    connect(pdfMaker, SIGNAL(progress(float)), reportProgress, SLOT(setProgress(float)));
+    connect(pdfMaker, SIGNAL(progress(float)), exportProgress, SLOT(setProgress(float)));
     connect(pdfMaker, SIGNAL(complete(bool)), this, SLOT(exportComplete(bool)));
     pdfMaker->start();
 }
@@ -418,7 +418,8 @@ void DataSendView::exportComplete(bool error)
         xlsMaker->deleteLater();
         xlsMaker = nullptr;
     }
-    UIAlertView::dismissLast();
+    if (exportProgress)
+        exportProgress->onClose();
     if (error) {
         switch (outcome) {
         case DataMakerModel::NoReply:

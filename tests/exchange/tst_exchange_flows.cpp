@@ -60,6 +60,8 @@ private slots:
     void noReplyEndsTheExport_data();
     void noReplyEndsTheExport();
     void unwritableFileIsAFailedExport();
+    void failedExportClosesItsOwnOverlay_data();
+    void failedExportClosesItsOwnOverlay();
     void emptyPeriodSaysNoData();
     void reportExportWritesPages();
     void exportRequestCarriesPeriod_data();
@@ -509,6 +511,49 @@ void TestExchangeFlows::unwritableFileIsAFailedExport()
     QVERIFY(!QDir(doomed).exists());
     delete dialog.data();
     Settings::instance()->setRecentExportPath(m_folder.path());
+}
+
+void TestExchangeFlows::failedExportClosesItsOwnOverlay_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("CSV") << 2;
+    QTest::newRow("XLS") << 1;
+}
+
+void TestExchangeFlows::failedExportClosesItsOwnOverlay()
+{
+    QFETCH(int, type);
+    QTemporaryDir folder;
+    Settings::instance()->setRecentExportPath(folder.path());
+    const auto reset = qScopeGuard([this] { Settings::instance()->setRecentExportPath(m_folder.path()); });
+    m_proxy.holding = true;
+    QPointer<DataSendView> dialog = new DataSendView(type, nullptr, nullptr, -1);
+    dialog->show();
+    dialog->on_click_period_all();
+    dialog->on_click_export();
+    QTRY_COMPARE(m_proxy.requests.size(), 1);
+    const TinyHttpServer::Request readings = m_proxy.requests.takeLast();
+    // Another operation's request goes out while the export runs and is
+    // still out when the export fails.
+    auto *other = new SLObject();
+    other->sendJsonCmd(QJsonObject { { "ver", "1.0" }, { "cmd", "getOwnerslist" }, { "data", QJsonArray() } });
+    QTRY_COMPARE(m_proxy.requests.size(), 1);
+    const TinyHttpServer::Request later = m_proxy.requests.takeLast();
+    QPointer<UIAlertView> otherOverlay = UIAlertView::liveOverlays().last();
+    QVERIFY(otherOverlay && otherOverlay->style() != UIAlertView::ProgressRing);
+    QVERIFY(QDir(folder.path()).removeRecursively());
+    m_proxy.forward(readings);
+    QTRY_COMPARE(lastBalloon(), QStringLiteral("The file could not be written."));
+    QVERIFY(dialog && dialog->isVisible());
+    // The export's progress overlay is gone; the other request's stays up
+    // until its own reply.
+    for (UIAlertView *overlay : UIAlertView::liveOverlays())
+        QVERIFY(overlay->style() != UIAlertView::ProgressRing);
+    QVERIFY(otherOverlay && UIAlertView::liveOverlays().contains(otherOverlay.data()));
+    m_proxy.holding = false;
+    m_proxy.forward(later);
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    delete dialog.data();
 }
 
 void TestExchangeFlows::emptyPeriodSaysNoData()
