@@ -5,6 +5,7 @@
 #include "uikit/UIAlertView.h"
 
 #include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkInterface>
 #include <QNetworkReply>
@@ -46,17 +47,36 @@ QString SLObject::senderAddresses()
 
 bool SLObject::sendJsonCmd(QJsonObject command)
 {
-    m_overlay = new UIAlertView(3, QColor(Qt::red));
-    m_overlay->showAlert();
-
     const QString snd = senderAddresses();
     qDebug().noquote() << "\nhost address : " + snd;
     command.insert(QStringLiteral("snd"), snd);
+    return post(QJsonDocument(command).toJson(QJsonDocument::Compact));
+}
+
+bool SLObject::sendJsonText(const QByteArray &command)
+{
+    const QString snd = senderAddresses();
+    qDebug().noquote() << "\nhost address : " + snd;
+    QByteArray body = command.trimmed();
+    if (body.endsWith('}')) {
+        body.chop(1);
+        if (body.trimmed() != "{")
+            body += ',';
+        body += "\"snd\":" + QJsonDocument(QJsonArray { snd }).toJson(QJsonDocument::Compact).mid(1);
+        body.chop(1);
+        body += '}';
+    }
+    return post(body);
+}
+
+bool SLObject::post(const QByteArray &body)
+{
+    m_overlay = new UIAlertView(3, QColor(Qt::red));
+    m_overlay->showAlert();
 
     connect(
         &m_manager, &QNetworkAccessManager::finished, this, &SLObject::on_finished_AgentRequest, Qt::UniqueConnection);
 
-    const QByteArray body = QJsonDocument(command).toJson(QJsonDocument::Compact);
     // Read as it stands: an address without a scheme fails rather than being
     // guessed into some other one.
     QNetworkRequest request(QUrl(Settings::instance()->getAgentUrl(), QUrl::TolerantMode));

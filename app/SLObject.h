@@ -19,6 +19,9 @@ public:
     ~SLObject() override;
 
     bool sendJsonCmd(QJsonObject command);
+    // The same for a command already written as compact JSON text (an object
+    // without "snd"), so that a large request is not parsed only to be written again.
+    bool sendJsonText(const QByteArray &command);
 
     // A hung agent ends as a failed transfer after this time (30 s).
     static int transferTimeout();
@@ -33,6 +36,8 @@ public slots:
     void on_finished_AgentRequest(QNetworkReply *reply);
 
 private:
+    bool post(const QByteArray &body);
+
     QNetworkAccessManager m_manager;
     bool m_answered = false;
     QPointer<UIAlertView> m_overlay;

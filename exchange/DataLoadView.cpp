@@ -1,6 +1,8 @@
 #include "DataLoadView.h"
 
 #include "ExchangeButtons.h"
+#include "ImportReadThread.h"
+#include "ImportSpool.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -8,6 +10,7 @@
 #include "dataimportcompleteview.h"
 #include "shell/ExitConfirmDialog.h"
 #include "ui_DataLoadView.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCellCommon4Column.h"
@@ -56,6 +59,8 @@ DataLoadView::DataLoadView(QWidget *parent)
 
 DataLoadView::~DataLoadView()
 {
+    // The reading thread writes into the spool: it stops before the spool goes.
+    delete m_reader;
     delete ui;
 }
 
@@ -71,8 +76,8 @@ void DataLoadView::on_pushButton_3_clicked()
 
 void DataLoadView::on_click_filepath()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("DATA_IMPORT_FILE_PATH"), QStringLiteral("/home"), QStringLiteral("Excel (*.csv *.xls)"));
+    const QString path = QFileDialog::getOpenFileName(this, tr("DATA_IMPORT_FILE_PATH"), QStringLiteral("/home"),
+        QStringLiteral("Excel (*.csv *.xls *.xml)"));
     ui->lineEdit->setText(path);
     ui->lineEdit->setToolTip(path);
     importFile(path);
@@ -80,98 +85,131 @@ void DataLoadView::on_click_filepath()
 
 void DataLoadView::importFile(const QString &path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || m_reader || m_uploading || uploaded)
         return;
     ui->lineEdit->setText(path);
     ui->lineEdit->setToolTip(path);
     foundPets = QJsonArray();
-    importedRecords = QJsonArray();
-    m_skipped = 0;
+    m_filePet = QJsonObject();
+    m_spool.reset();
+    m_summary = ImportReaders::Summary();
     ui->startdate->clear();
     ui->enddate->clear();
+    m_table->reloadData();
+    refreshUploadButton();
     const QString lower = path.toLower();
-    if (lower.endsWith(QLatin1String(".xls")))
+    // A workbook a spreadsheet saved again in the same format is named .xml.
+    if (lower.endsWith(QLatin1String(".xls")) || lower.endsWith(QLatin1String(".xml")))
         import_XLS_File(path);
     else if (lower.endsWith(QLatin1String(".csv")))
         import_CSV_File(path);
     else
-        showBalloon(tr("DATA_IMPORT_FORMAT_POPUP"));
-    m_table->reloadData();
-    refreshUploadButton();
+        refuse(tr("DATA_IMPORT_REASON_NOT_EXPORT"));
 }
-
-namespace {
-
-// The file's bytes; false when it cannot be read or is too large to be an export.
-bool readBytes(const QString &path, QByteArray *bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "cannot open" << path << file.errorString();
-        return false;
-    }
-    if (file.size() > kMaxFileBytes) {
-        qWarning() << path << "is too large to import:" << file.size();
-        return false;
-    }
-    *bytes = file.readAll();
-    return true;
-}
-
-} // namespace
 
 void DataLoadView::import_CSV_File(const QString &path)
 {
-    QByteArray bytes;
-    if (!readBytes(path, &bytes)) {
-        showBalloon(tr("DATA_IMPORT_FORMAT_POPUP"));
-        return;
-    }
-    ImportReaders::Result result = ImportReaders::readCsv(bytes);
-    if (result.status == ImportReaders::Result::DiaryLayout) {
-        // Lines of the diary layout end in LF or CR LF; its reader takes them whole.
-        QString text = ImportReaders::decodeText(bytes);
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        import_Diary_CSV_Lines(text.split(QLatin1Char('\n')));
-        return;
-    }
-    take(result);
+    startReading(path, ImportReadThread::Csv);
 }
 
 void DataLoadView::import_XLS_File(const QString &path)
 {
-    QByteArray bytes;
-    if (!readBytes(path, &bytes)) {
-        showBalloon(tr("DATA_IMPORT_FORMAT_POPUP"));
-        return;
-    }
-    take(ImportReaders::readXls(bytes));
+    startReading(path, ImportReadThread::Workbook);
 }
 
-void DataLoadView::import_Diary_CSV_Lines(const QStringList &lines)
+void DataLoadView::startReading(const QString &path, int format)
 {
-    take(ImportReaders::readDiary(lines));
-}
-
-void DataLoadView::take(const ImportReaders::Result &result)
-{
-    if (result.status != ImportReaders::Result::Read) {
-        qWarning() << "not one of our export files, reader status" << result.status;
-        showBalloon(tr("DATA_IMPORT_FORMAT_POPUP"));
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) {
+        refuse(tr("DATA_IMPORT_REASON_UNREADABLE"));
         return;
     }
-    foundPets.append(result.pet);
-    importedRecords.append(result.pet);
-    for (const QJsonValue &reading : result.readings)
-        importedRecords.append(reading);
-    m_skipped = result.skipped;
-    qDebug() << "imported" << result.readings.size() << "readings, skipped" << result.skipped << "lines";
-    const ImportReaders::Period p = ImportReaders::period(result.times, QDateTime::currentMSecsSinceEpoch());
+    if (info.size() > kMaxFileBytes) {
+        qWarning() << path << "is too large to import:" << info.size();
+        refuse(tr("DATA_IMPORT_REASON_TOO_LARGE"));
+        return;
+    }
+    m_spool = std::make_unique<ImportSpool>();
+    if (!m_spool->open()) {
+        m_spool.reset();
+        refuse(tr("DATA_IMPORT_REASON_UNREADABLE"));
+        return;
+    }
+    m_reader = new ImportReadThread(path, ImportReadThread::Format(format), m_spool.get(), this);
+    auto *overlay = new UIAlertView(UIAlertView::ProgressRing, QColor(0, 0, 4));
+    // Over this dialog, whichever window the overlay would otherwise choose.
+    overlay->setParent(this);
+    overlay->setGeometry(rect());
+    m_readOverlay = overlay;
+    connect(m_reader, &ImportReadThread::progress, overlay, &UIAlertView::setProgress);
+    connect(m_reader, &QThread::finished, this, &DataLoadView::readFinished);
+    overlay->showAlert();
+    m_filePathButton->setEnabled(false);
+    m_reader->start();
+}
+
+void DataLoadView::refuse(const QString &reason)
+{
+    showBalloon(tr("DATA_IMPORT_FORMAT_POPUP") + QLatin1Char(' ') + reason);
+    emit fileRead();
+}
+
+void DataLoadView::readFinished()
+{
+    if (m_readOverlay)
+        m_readOverlay->onClose();
+    m_summary = m_reader->summary();
+    m_reader->deleteLater();
+    m_reader = nullptr;
+    m_filePathButton->setEnabled(true);
+    using ImportReaders::Status;
+    switch (m_summary.status) {
+    case Status::Read:
+        break;
+    case Status::NotExport:
+        m_spool.reset();
+        refuse(tr("DATA_IMPORT_REASON_NOT_EXPORT"));
+        return;
+    case Status::Damaged:
+        m_spool.reset();
+        refuse(tr("DATA_IMPORT_REASON_DAMAGED").arg(m_summary.line));
+        return;
+    case Status::Unreadable:
+        m_spool.reset();
+        refuse(tr("DATA_IMPORT_REASON_UNREADABLE"));
+        return;
+    case Status::Cancelled:
+        m_spool.reset();
+        emit fileRead();
+        return;
+    }
+    m_filePet = m_summary.pet;
+    foundPets.append(m_filePet);
+    qDebug() << "read" << m_summary.count << "readings, skipped" << m_summary.skipped << "lines";
+    const ImportReaders::Period p = ImportReaders::period(m_summary, QDateTime::currentMSecsSinceEpoch());
     Settings *settings = Settings::instance();
     ui->startdate->setText(settings->msecsToDisplayText(QString::number(p.first), false));
     ui->enddate->setText(settings->msecsToDisplayText(QString::number(p.last), false));
-    if (result.skipped > 0)
-        showBalloon(tr("DATA_IMPORT_SKIPPED_POPUP").arg(result.skipped), 1);
+    m_table->reloadData();
+    refreshUploadButton();
+    if (m_summary.count == 0) {
+        m_spool.reset();
+        refuse(tr("DATA_IMPORT_REASON_NO_READINGS"));
+        return;
+    }
+    if (m_summary.skipped > 0)
+        showBalloon(tr("DATA_IMPORT_SKIPPED_POPUP").arg(m_summary.skipped), 1);
+    emit fileRead();
+}
+
+int DataLoadView::readingCount() const
+{
+    return m_spool ? m_spool->count() : 0;
+}
+
+QJsonObject DataLoadView::readingAt(int i) const
+{
+    return m_spool ? m_spool->reading(i) : QJsonObject();
 }
 
 QStringList DataLoadView::splitQuotedLine(const QString &line)
@@ -198,7 +236,7 @@ void DataLoadView::setUploadEnabled(bool enabled)
 void DataLoadView::refreshUploadButton()
 {
     // Readings go to the current pet: without one there is nothing to store them under.
-    setUploadEnabled(importedRecords.size() > 1 && !VetData::instance()->currentPetIdx().isEmpty());
+    setUploadEnabled(!m_reader && readingCount() > 0 && !VetData::instance()->currentPetIdx().isEmpty());
 }
 
 bool DataLoadView::filePetMatchesCurrent() const
@@ -206,7 +244,7 @@ bool DataLoadView::filePetMatchesCurrent() const
     VetData *vet = VetData::instance();
     const QJsonObject current
         = vet->petsList().value(QStringLiteral("pet") + QString::number(vet->currentPetIndex())).toObject();
-    const QJsonObject filePet = importedRecords.at(0).toObject();
+    const QJsonObject &filePet = m_filePet;
     if (filePet.value(QLatin1String("user_name")).toString() != current.value(QLatin1String("pet_name")).toString())
         return false;
     const QString species = filePet.value(QLatin1String("species")).toString();
@@ -220,7 +258,7 @@ void DataLoadView::on_click_uploadGlucoseData()
         close();
         return;
     }
-    if (m_uploading || importedRecords.size() < 2)
+    if (m_uploading || m_reader || readingCount() == 0)
         return;
     if (VetData::instance()->currentPetIdx().isEmpty()) {
         showBalloon(tr("DATA_IMPORT_NO_PET_POPUP"));
@@ -233,7 +271,7 @@ void DataLoadView::on_click_uploadGlucoseData()
     VetData *vet = VetData::instance();
     const QJsonObject current
         = vet->petsList().value(QStringLiteral("pet") + QString::number(vet->currentPetIndex())).toObject();
-    const QJsonObject filePet = importedRecords.at(0).toObject();
+    const QJsonObject &filePet = m_filePet;
     const QString question = tr("DATA_IMPORT_OTHER_PET_CONFIRM")
                                  .arg(filePet.value(QLatin1String("user_name")).toString(),
                                      filePet.value(QLatin1String("species")).toString(),
@@ -254,13 +292,11 @@ void DataLoadView::uploadImportedData()
     const QString petIdx = VetData::instance()->currentPetIdx();
     if (petIdx.isEmpty())
         return;
-    QJsonArray readings = importedRecords;
-    readings.removeFirst();
-    m_batches = ImportUpload::batches(readings, petIdx);
-    m_counts = ImportUpload::Counts();
-    qDebug() << "uploading" << importedRecords.size() - 1 << "readings in" << m_batches.size() << "requests";
-    if (m_batches.isEmpty())
+    if (readingCount() == 0)
         return;
+    m_nextToSend = 0;
+    m_counts = ImportUpload::Counts();
+    qDebug() << "uploading" << readingCount() << "readings";
     m_uploading = true;
     setUploadEnabled(false);
     sendNextBatch();
@@ -268,11 +304,18 @@ void DataLoadView::uploadImportedData()
 
 void DataLoadView::sendNextBatch()
 {
-    const QJsonArray batch = m_batches.takeFirst();
-    m_batchSize = batch.size();
+    const ImportUpload::Batch batch
+        = ImportUpload::nextBatch(*m_spool, m_nextToSend, VetData::instance()->currentPetIdx());
+    if (batch.readings == 0) {
+        // The spool could not be read back: what is left counts as not confirmed.
+        qWarning() << "import spool unreadable at reading" << m_nextToSend;
+        uploadGlucoseData_finished(nullptr);
+        return;
+    }
+    m_batchSize = batch.readings;
     auto *client = new SLObject();
     connect(client, SIGNAL(executeCmd(QJsonObject *)), this, SLOT(uploadGlucoseData_finished(QJsonObject *)));
-    client->sendJsonCmd(ImportUpload::request(batch));
+    client->sendJsonText(batch.request);
 }
 
 void DataLoadView::uploadGlucoseData_finished(QJsonObject *reply)
@@ -280,11 +323,10 @@ void DataLoadView::uploadGlucoseData_finished(QJsonObject *reply)
     if (!m_uploading)
         return;
     ImportUpload::addReply(m_counts, reply, m_batchSize);
-    if (!m_counts.unanswered && !m_batches.isEmpty()) {
+    if (!m_counts.unanswered && m_nextToSend < readingCount()) {
         sendNextBatch();
         return;
     }
-    m_batches.clear();
     m_uploading = false;
     qDebug() << "upload: added" << m_counts.added << "present" << m_counts.present << "refused" << m_counts.refused
              << "unanswered" << m_counts.unanswered;
@@ -302,8 +344,9 @@ void DataLoadView::showImportResult()
     ui->label_import_path->setEnabled(false);
     uploaded = true;
     m_resultView = new dataimportcompleteview();
-    m_resultView->setDataList(importedRecords);
-    m_resultView->setUploadCounts(m_counts, m_skipped);
+    ImportSpool *spool = m_spool.get();
+    m_resultView->setReadings(readingCount(), [spool](int i) { return spool->reading(i); });
+    m_resultView->setUploadCounts(m_counts, m_summary.skipped);
     auto *layout = new QVBoxLayout();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

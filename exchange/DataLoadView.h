@@ -7,17 +7,22 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QList>
+#include <QPointer>
+#include <memory>
 
 namespace Ui {
 class DataLoadView;
 }
+class ImportReadThread;
+class ImportSpool;
+class UIAlertView;
 class UITableView;
 class UiHIconTextButton;
 class dataimportcompleteview;
 
-// The import dialog: reads an exported file and stores its readings for the
-// current pet through the agent.
+// The import dialog: reads an exported file (off the GUI thread, behind a
+// progress overlay) and stores its readings for the current pet through the
+// agent. The readings wait in a spool file, not in memory, until they are sent.
 class DataLoadView : public UIDialog, public UITableViewDelegate {
     Q_OBJECT
 
@@ -25,10 +30,10 @@ public:
     explicit DataLoadView(QWidget *parent = nullptr);
     ~DataLoadView() override;
 
+    // Starts reading the file; fileRead follows once it has been read.
     void importFile(const QString &path);
     void import_CSV_File(const QString &path);
     void import_XLS_File(const QString &path);
-    void import_Diary_CSV_Lines(const QStringList &lines);
     static QStringList splitQuotedLine(const QString &line);
     static qint64 parseImportDate(const QString &dateOrder, const QString &text);
     static int monthFromName(const QString &name);
@@ -36,9 +41,12 @@ public:
     void showImportResult();
     void setUploadEnabled(bool enabled);
 
-    const QJsonArray &records() const { return importedRecords; }
+    // The readings read, oldest first for an export.
+    int readingCount() const;
+    QJsonObject readingAt(int i) const;
     const QJsonArray &pets() const { return foundPets; }
-    int skippedLines() const { return m_skipped; }
+    int skippedLines() const { return m_summary.skipped; }
+    bool isReading() const { return m_reader != nullptr; }
     const ImportUpload::Counts &uploadCounts() const { return m_counts; }
     bool isUploaded() const { return uploaded; }
     UiHIconTextButton *uploadButton() const { return m_uploadButton; }
@@ -55,30 +63,41 @@ public:
     void didSelectRowAtIndex(int row) override;
     void didDeselectRowAtIndex(int row) override;
 
+signals:
+    // A file has been read (or refused); the pet, the period and the upload button show the outcome.
+    void fileRead();
+
 public slots:
     void on_pushButton_3_clicked();
     void on_click_filepath();
     void on_click_uploadGlucoseData();
     void uploadGlucoseData_finished(QJsonObject *reply);
 
+private slots:
+    void readFinished();
+
 private:
-    void take(const ImportReaders::Result &result);
+    void startReading(const QString &path, int format);
+    void refuse(const QString &reason);
     void refreshUploadButton();
     bool filePetMatchesCurrent() const;
     void sendNextBatch();
     static void showBalloon(const QString &text, int kind = 0);
 
     Ui::DataLoadView *ui;
-    QJsonArray importedRecords;
     QJsonArray foundPets;
+    QJsonObject m_filePet;
+    std::unique_ptr<ImportSpool> m_spool;
+    ImportReaders::Summary m_summary;
+    ImportReadThread *m_reader = nullptr;
+    QPointer<UIAlertView> m_readOverlay;
     UITableView *m_table = nullptr;
     UiHIconTextButton *m_uploadButton = nullptr;
     UiHIconTextButton *m_filePathButton = nullptr;
     dataimportcompleteview *m_resultView = nullptr;
     bool uploaded = false;
     bool m_uploading = false;
-    int m_skipped = 0;
+    int m_nextToSend = 0;
     int m_batchSize = 0;
-    QList<QJsonArray> m_batches;
     ImportUpload::Counts m_counts;
 };

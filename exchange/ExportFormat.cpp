@@ -1,5 +1,7 @@
 #include "ExportFormat.h"
 
+#include "app/ReadingTime.h"
+
 #include <QDir>
 #include <QJsonValue>
 #include <QSaveFile>
@@ -138,14 +140,12 @@ QStringList columnHeadings(const QString &unit)
         QStringLiteral("memo"), QStringLiteral("exercise"), QStringLiteral("meal"), QStringLiteral("insulin_type"),
         QStringLiteral("insulin_amount"), QStringLiteral("flag_hilo"), QStringLiteral("flag_fasting"),
         QStringLiteral("flag_nomark"), QStringLiteral("flag_ketone"), QStringLiteral("flag_ext"),
-        QStringLiteral("cloud"), QStringLiteral("flag_meal"), QStringLiteral("breed") };
+        QStringLiteral("cloud"), QStringLiteral("flag_meal"), QStringLiteral("breed"), QStringLiteral("utc_offset") };
 }
 
 QString dateTimeField(const QJsonObject &reading)
 {
-    QDateTime at = QDateTime::fromString(text(reading, "time"), Qt::ISODate);
-    if (!SettingsSnapshot::isValidDateTime(at))
-        at = SettingsSnapshot::msecsToDateTime(text(reading, "dDate"));
+    const QDateTime at = ReadingTime::recorded(text(reading, "time"), text(reading, "dDate"));
     const QDate d = at.date();
     const QTime t = at.time();
     QString out;
@@ -165,31 +165,90 @@ QString dateTimeField(const QJsonObject &reading)
     return out;
 }
 
+namespace {
+
+QString offsetText(int seconds, bool zulu)
+{
+    if (zulu)
+        return QStringLiteral("UTC");
+    QString out = QStringLiteral("UTC");
+    out += seconds < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    const int minutes = qAbs(seconds) / 60;
+    appendNumber(out, minutes / 60, 2);
+    out += QLatin1Char(':');
+    appendNumber(out, minutes % 60, 2);
+    return out;
+}
+
+} // namespace
+
+QString offsetField(const QJsonObject &reading)
+{
+    const QString time = text(reading, "time").trimmed();
+    const QDateTime at = QDateTime::fromString(time, Qt::ISODate);
+    if (!SettingsSnapshot::isValidDateTime(at)) {
+        const QDateTime local = SettingsSnapshot::msecsToDateTime(text(reading, "dDate"));
+        return offsetText(local.offsetFromUtc(), local.offsetFromUtc() == 0);
+    }
+    // The offset as the text names it: "Z" and "+00:00" stay apart.
+    if (time.endsWith(QLatin1Char('Z')) || time.endsWith(QLatin1Char('z')))
+        return offsetText(0, true);
+    if (at.timeSpec() != Qt::OffsetFromUTC && at.timeSpec() != Qt::UTC)
+        return QString();
+    return offsetText(at.offsetFromUtc(), false);
+}
+
 QStringList readingValues(const QJsonObject &reading, const SettingsSnapshot &settings)
 {
     QStringList values;
-    values.reserve(18);
+    values.reserve(19);
     const QString glucose = text(reading, "glucose_data");
     values << dateTimeField(reading) << glucose
            << settings.formatGlucose(glucose, text(reading, "flag_hilo"), text(reading, "flag_ketone"));
     for (const char *key : kReadingKeys)
         values << text(reading, key);
+    values << offsetField(reading);
     return values;
+}
+
+bool needsFormulaGuard(const QString &value)
+{
+    int i = 0;
+    while (i < value.size() && value.at(i) == QLatin1Char('\''))
+        ++i;
+    if (i == value.size())
+        return false;
+    const QChar first = value.at(i);
+    return first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-')
+        || first == QLatin1Char('@');
+}
+
+QString withFormulaGuard(const QString &value)
+{
+    return needsFormulaGuard(value) ? QLatin1Char('\'') + value : value;
 }
 
 bool csvNeedsQuotes(const QString &value)
 {
-    return value.startsWith(QLatin1Char('"')) || value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('\n'))
-        || value.contains(QLatin1Char('\r'));
+    for (const QChar ch : value) {
+        if (ch == QLatin1Char(',') || ch == QLatin1Char('"') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
+            return true;
+    }
+    return false;
 }
 
-QString csvField(const QString &value)
+QString csvQuoted(const QString &value)
 {
     if (!csvNeedsQuotes(value))
         return value;
     QString quoted = value;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString csvField(const QString &value)
+{
+    return csvQuoted(withFormulaGuard(value));
 }
 
 QString memoThroughCodePage(const QString &memo)
@@ -204,17 +263,17 @@ WriteStatus writeCsv(
     return writeFile(path, reply, [&](Output &out) {
         out.add(QByteArray("\xEF\xBB\xBF"
                            "name,species,birthday,sex,\n"));
-        out.add(csvField(pet.name) + QLatin1Char(',') + pet.species + QLatin1Char(',') + pet.birthday + QLatin1Char(',')
-            + pet.sex + QLatin1Char('\n'));
+        out.add(csvField(pet.name) + QLatin1Char(',') + csvField(pet.species) + QLatin1Char(',')
+            + csvField(pet.birthday) + QLatin1Char(',') + csvField(pet.sex) + QLatin1Char('\n'));
         out.add(columnHeadings(settings.getGlucoseUnit()).join(QLatin1Char(',')) + QLatin1String(",\n"));
         const int count = readingCount(reply);
         QString line;
         for (int k = 0; k < count; ++k) {
             QStringList values = readingValues(readingAt(reply, k), settings);
-            values[5] = csvField(memoThroughCodePage(values.at(5)));
+            values[5] = memoThroughCodePage(values.at(5));
             line.clear();
             for (const QString &value : qAsConst(values)) {
-                line += value;
+                line += csvField(value);
                 line += QLatin1Char(',');
             }
             line += QLatin1Char('\n');
@@ -248,9 +307,16 @@ QString xmlText(const QString &value)
         case '>':
             out += QLatin1String("&gt;");
             break;
+        // As references, so the document stays one line and spreadsheets keep
+        // the breaks (a parser would also turn a bare CR into a line feed).
         case '\r':
-            // A parser would turn a bare CR into a line feed.
             out += QLatin1String("&#13;");
+            break;
+        case '\n':
+            out += QLatin1String("&#10;");
+            break;
+        case '\t':
+            out += QLatin1String("&#9;");
             break;
         default:
             out += ch;

@@ -28,21 +28,34 @@ const char *sexKey(const QString &petSex);
 
 int readingCount(const QJsonObject &reply);
 QJsonObject readingAt(const QJsonObject &reply, int k);
+// The reading columns: the eighteen of the older layout, then the UTC offset
+// of column 1's wall-clock time, which readers that take fields by position
+// never reach.
 QStringList columnHeadings(const QString &unit);
 QString dateTimeField(const QJsonObject &reading);
-// The eighteen values of a reading, memo unconverted.
+// "UTC+09:00", "UTC-03:30", or "UTC" for the zero offset written as "Z"; empty
+// when the reading's time names no offset (it was local time then).
+QString offsetField(const QJsonObject &reading);
+// The values of a reading in column order, memo unconverted.
 QStringList readingValues(const QJsonObject &reading, const SettingsSnapshot &settings);
 
-// A pet name or memo that would break the line layout becomes one quoted
-// field; every other text stays as it is.
+// A text a spreadsheet would take for a formula gets a leading apostrophe;
+// a text that already looked guarded gets one more, so reading takes exactly
+// one off again.
+bool needsFormulaGuard(const QString &value);
+QString withFormulaGuard(const QString &value);
+// A field with a comma, a quote, CR or LF becomes one quoted field (quotes
+// doubled); every other text stays as it is.
 bool csvNeedsQuotes(const QString &value);
+QString csvQuoted(const QString &value);
+// Guarded, then quoted where needed: every field of the comma-separated file.
 QString csvField(const QString &value);
 QString memoThroughCodePage(const QString &memo);
 WriteStatus writeCsv(
     const QString &path, const QJsonObject &reply, const PetLine &pet, const SettingsSnapshot &settings);
 
-// Cell text: &, < and > as entities, CR kept as a reference, and characters
-// XML cannot hold dropped.
+// Cell text: &, < and > as entities, CR, LF and tab as character references,
+// and characters XML cannot hold dropped.
 QString xmlText(const QString &value);
 QString workbookHead();
 QString workbookTail();

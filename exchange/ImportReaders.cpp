@@ -1,190 +1,55 @@
 #include "ImportReaders.h"
 
-#include "ExportFormat.h"
-#include "app/Settings.h"
+#include "TextBytes.h"
+#include "XmlPullReader.h"
 
-#include <QDateTime>
+#include <QBuffer>
+#include <QDate>
 #include <QHash>
-#include <QXmlStreamReader>
+#include <QJsonDocument>
+#include <QSet>
+#include <QTextCodec>
+#include <QVector>
 #include <algorithm>
+#include <limits>
 
 namespace ImportReaders {
 
 namespace {
 
 const QString kDefaultOrder = QStringLiteral("YYYY/MM/DD");
+const QByteArray kSpreadsheetNs = QByteArrayLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+
+// One line or row, one cell or field: far beyond anything the export writes
+// (a memo holds at most a few thousand characters).
+constexpr int kMaxRecordBytes = 1 << 20;
+constexpr int kBlockBytes = 256 * 1024;
+// The older layout's reading columns; the export now adds the UTC offset.
+constexpr int kOlderColumns = 18;
+constexpr int kOffsetColumn = 18;
+// Row and column numbers of a workbook beyond any sheet's.
+constexpr int kMaxIndex = 1 << 24;
 
 int number(const QString &text)
 {
     return text.trimmed().toInt();
 }
 
-// The keys of reading columns 5 to 17 (column 5 is handled apart).
-const char *const kMiddleKeys[] = { "memo", "exercise", "meal" };
-const char *const kFlagKeys[]
-    = { "flag_hilo", "flag_fasting", "flag_nomark", "flag_ketone", "flag_ext", "cloud", "flag_meal" };
+// ---- dates and times ----
 
-// A reading being built from its columns.
-struct Reading {
-    QJsonObject object;
-    bool dated = false;
-    qint64 moment = 0;
+struct WallClock {
+    QDate date;
+    int seconds = 0; // of the day
 };
 
-void appendDigits(QString &out, int value, int width)
-{
-    QChar digits[8];
-    for (int i = width - 1; i >= 0; --i, value /= 10)
-        digits[i] = QLatin1Char(char('0' + value % 10));
-    out.append(digits, width);
-}
-
-// The moment as Settings writes it (ISO 8601 with the local offset, Z for
-// none), without its general formatting, which dominates a large import.
-QString isoText(const QDateTime &at)
-{
-    const QDate d = at.date();
-    const QTime t = at.time();
-    if (d.year() < 1000 || d.year() > 9999 || t.msec() != 0)
-        return Settings::toIsoDateTimeString(at);
-    QString out;
-    out.reserve(25);
-    appendDigits(out, d.year(), 4);
-    out += QLatin1Char('-');
-    appendDigits(out, d.month(), 2);
-    out += QLatin1Char('-');
-    appendDigits(out, d.day(), 2);
-    out += QLatin1Char('T');
-    appendDigits(out, t.hour(), 2);
-    out += QLatin1Char(':');
-    appendDigits(out, t.minute(), 2);
-    out += QLatin1Char(':');
-    appendDigits(out, t.second(), 2);
-    int offset = at.offsetFromUtc();
-    if (offset == 0) {
-        out += QLatin1Char('Z');
-        return out;
-    }
-    out += offset < 0 ? QLatin1Char('-') : QLatin1Char('+');
-    offset = qAbs(offset) / 60;
-    appendDigits(out, offset / 60, 2);
-    out += QLatin1Char(':');
-    appendDigits(out, offset % 60, 2);
-    return out;
-}
-
-void setMoment(Reading &r, const QDateTime &at)
-{
-    r.dated = true;
-    r.moment = at.toMSecsSinceEpoch();
-    r.object.insert(QStringLiteral("dDate"), QString::number(r.moment));
-    r.object.insert(QStringLiteral("time"), isoText(at));
-}
-
-// Column `column` (from 0) of an export line or row.
-void setColumn(Reading &r, int column, const QString &text, const QString &order, const QString &device)
-{
-    QJsonObject &o = r.object;
-    switch (column) {
-    case 0: {
-        const QDateTime at = readMoment(order, text);
-        if (at.isValid())
-            setMoment(r, at);
-        return;
-    }
-    case 1:
-        o.insert(QStringLiteral("glucose_data"), text);
-        o.insert(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
-        return;
-    case 2:
-        return; // the value in the exporting user's unit; the raw mg/dL value is taken
-    case 3:
-        o.insert(QStringLiteral("manual"), text == QLatin1String("N") && !device.isEmpty() ? device : text);
-        return;
-    case 4:
-        if (text == QLatin1String("cs") || text == QLatin1String("Y"))
-            o.insert(QStringLiteral("flag_cs"), QStringLiteral("cs"));
-        return;
-    case 5:
-    case 6:
-    case 7:
-        o.insert(QLatin1String(kMiddleKeys[column - 5]), text);
-        return;
-    case 8:
-    case 9:
-        if (!text.isEmpty()) {
-            QString value = text;
-            value.replace(QLatin1Char('/'), QLatin1Char('|'));
-            o.insert(column == 8 ? QStringLiteral("insulin_type") : QStringLiteral("insulin_amount"), value);
-        }
-        return;
-    default:
-        if (column >= 10 && column <= 16) {
-            o.insert(QLatin1String(kFlagKeys[column - 10]), text);
-            if (column == 13 && text == QLatin1String("kt"))
-                o.insert(QStringLiteral("glucose_unit"), QStringLiteral("mmol/L"));
-        }
-    }
-}
-
-// Readings are appended as they come; the file's order is reversed once at the end.
-void keep(Result &result, Reading &r)
-{
-    if (!r.dated) {
-        ++result.skipped;
-        return;
-    }
-    result.times.append(r.moment);
-    result.readings.append(r.object);
-}
-
-QJsonArray reversed(const QJsonArray &array)
-{
-    QJsonArray out;
-    for (auto it = array.end(); it != array.begin();)
-        out.append(*--it);
-    return out;
-}
-
-QString withoutLineBreaks(QString text)
-{
-    text.remove(QLatin1Char('\n'));
-    text.remove(QLatin1Char('\r'));
-    return text;
-}
-
-bool isLineEnd(QChar ch)
-{
-    return ch == QLatin1Char('\n') || ch == QLatin1Char('\r');
-}
-
-} // namespace
-
-QString decodeText(const QByteArray &bytes)
-{
-    const int nul = bytes.indexOf('\0');
-    return QString::fromUtf8(nul >= 0 ? bytes.left(nul) : bytes);
-}
-
-int monthFromName(const QString &name)
-{
-    static const char *const names[]
-        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-    for (int i = 0; i < 12; ++i) {
-        if (name == QLatin1String(names[i]))
-            return i + 1;
-    }
-    return 0;
-}
-
-QDateTime readMoment(const QString &dateOrder, const QString &text)
+bool wallClockFrom(const QString &dateOrder, const QString &text, WallClock *out)
 {
     if (text.isEmpty())
-        return QDateTime();
-    const QString order = dateOrder.isEmpty() ? kDefaultOrder : dateOrder;
+        return false;
+    const QString &order = dateOrder.isEmpty() ? kDefaultOrder : dateOrder;
     const QStringList parts = text.split(QLatin1Char(' '));
     if (parts.size() < 2 || parts.at(1).isEmpty())
-        return QDateTime();
+        return false;
     const QString &datePart = parts.at(0);
     QStringList d;
     if (datePart.contains(QLatin1Char('/')))
@@ -192,7 +57,7 @@ QDateTime readMoment(const QString &dateOrder, const QString &text)
     else if (datePart.contains(QLatin1Char('-')))
         d = datePart.split(QLatin1Char('-'));
     else
-        return QDateTime();
+        return false;
     const QStringList t = parts.at(1).split(QLatin1Char(':'));
     const int hour = number(t.value(0)), minute = number(t.value(1)), second = number(t.value(2));
     int year = 0, month = 0, day = 0;
@@ -209,11 +74,1171 @@ QDateTime readMoment(const QString &dateOrder, const QString &text)
         month = monthFromName(d.value(1));
         day = number(d.value(0));
     }
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid())
+    // Four-digit years only: the agent and the ISO texts know no others.
+    if (year < 1 || year > 9999 || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
+        return false;
+    out->date = QDate(year, month, day);
+    out->seconds = hour * 3600 + minute * 60 + second;
+    return true;
+}
+
+int digit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : -1;
+}
+
+int digits(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const int d = digit(p[i]);
+        if (d < 0)
+            return -1;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+// The export's own "yyyy-MM-dd HH:mm[:ss]" without going through texts; false
+// when the field has another shape (the general reading then decides).
+bool wallClockFast(const QByteArray &field, WallClock *out)
+{
+    const char *p = field.constData();
+    int n = field.size();
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    if ((n != 16 && n != 19) || (p[4] != '-' && p[4] != '/') || p[7] != p[4] || p[10] != ' ' || p[13] != ':')
+        return false;
+    const int year = digits(p, 4), month = digits(p + 5, 2), day = digits(p + 8, 2);
+    const int hour = digits(p + 11, 2), minute = digits(p + 14, 2);
+    int second = 0;
+    if (n == 19) {
+        if (p[16] != ':')
+            return false;
+        second = digits(p + 17, 2);
+    }
+    if (year < 1 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || !QDate::isValid(year, month, day)
+        || !QTime::isValid(hour, minute, second))
+        return false;
+    out->date = QDate(year, month, day);
+    out->seconds = hour * 3600 + minute * 60 + second;
+    return true;
+}
+
+qint64 wallSeconds(const WallClock &w)
+{
+    return (w.date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + w.seconds;
+}
+
+int localOffsetAt(qint64 secondsSinceEpoch)
+{
+    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::LocalTime).offsetFromUtc();
+}
+
+// The offsets a wall-clock time can have in the local zone: two in a repeated
+// hour (of the earlier and of the later instant), else one. A time in a
+// skipped hour keeps the offset from before the change, so it is never lost.
+struct LocalOffsets {
+    int earlier = 0;
+    int later = 0;
+};
+
+template <typename OffsetAt> LocalOffsets localOffsets(qint64 wall, OffsetAt offsetAt)
+{
+    const int before = offsetAt(wall - 86400), after = offsetAt(wall + 86400);
+    const bool beforeFits = offsetAt(wall - before) == before;
+    if (before == after) {
+        const int offset = beforeFits ? before : offsetAt(wall - before);
+        return { offset, offset };
+    }
+    const bool afterFits = offsetAt(wall - after) == after;
+    if (beforeFits && afterFits)
+        return { std::max(before, after), std::min(before, after) };
+    const int offset = afterFits ? after : before;
+    return { offset, offset };
+}
+
+LocalOffsets localOffsets(qint64 wall)
+{
+    return localOffsets(wall, localOffsetAt);
+}
+
+// The local zone's offsets for one file: asking the system for each reading
+// costs more than the rest of its reading. A day whose offset is the same at
+// its first and last second has it all day (no zone changes twice a day).
+class LocalZone {
+public:
+    LocalOffsets offsets(qint64 wall)
+    {
+        return localOffsets(wall, [this](qint64 t) { return offsetAt(t); });
+    }
+
+private:
+    static constexpr int kSlots = 64;
+    struct Day {
+        qint64 day = std::numeric_limits<qint64>::min();
+        bool steady = false;
+        int offset = 0;
+    };
+
+    int offsetAt(qint64 t)
+    {
+        const qint64 day = t >= 0 ? t / 86400 : -((-t + 86399) / 86400);
+        Day &slot = m_days[int(((day % kSlots) + kSlots) % kSlots)];
+        if (slot.day != day) {
+            slot.day = day;
+            slot.offset = localOffsetAt(day * 86400);
+            slot.steady = localOffsetAt(day * 86400 + 86399) == slot.offset;
+        }
+        return slot.steady ? slot.offset : localOffsetAt(t);
+    }
+
+    Day m_days[kSlots];
+};
+
+// A UTC offset as the export writes it: "UTC", or "UTC" and "+HH:MM" / "-HH:MM".
+bool offsetFrom(const QByteArray &field, int *seconds, bool *zulu)
+{
+    const QByteArray t = field.trimmed();
+    if (!t.startsWith("UTC"))
+        return false;
+    if (t.size() == 3) {
+        *seconds = 0;
+        *zulu = true;
+        return true;
+    }
+    const char *p = t.constData() + 3;
+    if (t.size() != 9 || (p[0] != '+' && p[0] != '-') || p[3] != ':')
+        return false;
+    const int hours = digits(p + 1, 2), minutes = digits(p + 4, 2);
+    if (hours < 0 || hours > 18 || minutes < 0 || minutes > 59)
+        return false;
+    *seconds = (hours * 3600 + minutes * 60) * (p[0] == '-' ? -1 : 1);
+    *zulu = false;
+    return true;
+}
+
+void appendDigits(QByteArray &out, int value, int width)
+{
+    char buf[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        buf[i] = char('0' + value % 10);
+    out.append(buf, width);
+}
+
+// ISO 8601 with the wall-clock time as written and the offset it was taken
+// with; "Z" for the zero offset, as the app writes its own times.
+QByteArray isoText(const WallClock &w, int offset, bool zulu)
+{
+    QByteArray out;
+    out.reserve(25);
+    appendDigits(out, w.date.year(), 4);
+    out += '-';
+    appendDigits(out, w.date.month(), 2);
+    out += '-';
+    appendDigits(out, w.date.day(), 2);
+    out += 'T';
+    appendDigits(out, w.seconds / 3600, 2);
+    out += ':';
+    appendDigits(out, w.seconds / 60 % 60, 2);
+    out += ':';
+    appendDigits(out, w.seconds % 60, 2);
+    if (zulu) {
+        out += 'Z';
+        return out;
+    }
+    out += offset < 0 ? '-' : '+';
+    const int minutes = qAbs(offset) / 60;
+    appendDigits(out, minutes / 60, 2);
+    out += ':';
+    appendDigits(out, minutes % 60, 2);
+    return out;
+}
+
+// ---- a reading as JSON text ----
+
+void appendEscaped(QByteArray &out, const char *p, int n)
+{
+    static const char hex[] = "0123456789abcdef";
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+}
+
+class JsonText {
+public:
+    void clear()
+    {
+        m_out.clear();
+        m_out += '{';
+    }
+    void add(const char *key, const QByteArray &value)
+    {
+        if (m_out.size() > 1)
+            m_out += ',';
+        m_out += '"';
+        m_out += key;
+        m_out += "\":\"";
+        appendEscaped(m_out, value.constData(), value.size());
+        m_out += '"';
+    }
+    const QByteArray &finish()
+    {
+        m_out += '}';
+        return m_out;
+    }
+
+private:
+    QByteArray m_out;
+};
+
+// UTF-8 as text, a leading U+FEFF kept (QString::fromUtf8 takes it for a byte-order mark).
+QString utf8Text(const QByteArray &bytes)
+{
+    static QTextCodec *const codec = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->toUnicode(bytes.constData(), bytes.size(), &state);
+}
+
+QString withoutLineBreaks(QString text)
+{
+    text.remove(QLatin1Char('\n'));
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+bool allEmpty(const QVector<QByteArray> &fields)
+{
+    for (const QByteArray &f : fields) {
+        if (!f.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// A reading handed on, at that moment.
+void counted(Summary &summary, qint64 moment)
+{
+    ++summary.count;
+    summary.first = summary.dated ? std::min(summary.first, moment) : moment;
+    summary.last = summary.dated ? std::max(summary.last, moment) : moment;
+    summary.dated = true;
+}
+
+// ---- the reading lines and rows of an export ----
+
+// Builds readings from the fields of an export's reading lines (or the cells
+// of its reading rows), column by column as the layout places them.
+class RowBuilder {
+public:
+    enum Outcome { Empty, Kept, Skipped, SinkFailed };
+
+    explicit RowBuilder(Sink &sink, Summary &summary)
+        : m_sink(sink)
+        , m_summary(summary)
+    {
+    }
+
+    void setPetFields(const QString &device, const QString &order)
+    {
+        m_device = device.toUtf8();
+        m_order = order;
+    }
+
+    // The reading headings: their number bounds a line's fields, and the
+    // offset column tells a file of today's layout.
+    void setHeadings(const QVector<QByteArray> &headings)
+    {
+        if (headings.value(0) != "time")
+            return; // not our headings: the older layout is assumed
+        int n = headings.size();
+        while (n > 0 && headings.at(n - 1).isEmpty())
+            --n;
+        // Fewer headings than the older layout's are a heading line cut short, not fewer columns.
+        m_columns = std::max(n, kOlderColumns);
+        m_withOffsets = n > kOffsetColumn && headings.at(kOffsetColumn) == "utc_offset";
+    }
+
+    Outcome add(const QVector<QByteArray> &fields)
+    {
+        if (allEmpty(fields))
+            return Empty;
+        if (!fits(fields))
+            return skip();
+        const int n = fields.size();
+        WallClock wall;
+        if (!wallClockFast(fields.at(0), &wall) && !wallClockFrom(m_order, utf8Text(fields.at(0)), &wall))
+            return skip();
+        qint64 moment = 0;
+        QByteArray time;
+        if (m_withOffsets && n > kOffsetColumn && !fields.at(kOffsetColumn).trimmed().isEmpty()) {
+            int offset = 0;
+            bool zulu = false;
+            if (!offsetFrom(fields.at(kOffsetColumn), &offset, &zulu))
+                return skip();
+            moment = (wallSeconds(wall) - offset) * 1000;
+            time = isoText(wall, offset, zulu);
+        } else {
+            const int offset = localOffset(wall);
+            moment = (wallSeconds(wall) - offset) * 1000;
+            time = isoText(wall, offset, offset == 0);
+        }
+
+        m_json.clear();
+        m_json.add("dDate", QByteArray::number(moment));
+        m_json.add("time", time);
+        if (n > 1) {
+            m_json.add("glucose_data", fields.at(1));
+            m_json.add("glucose_unit", n > 13 && fields.at(13) == "kt" ? "mmol/L" : "mg/dL");
+        }
+        if (n > 3)
+            m_json.add("manual", fields.at(3) == "N" && !m_device.isEmpty() ? m_device : fields.at(3));
+        if (n > 4 && (fields.at(4) == "cs" || fields.at(4) == "Y"))
+            m_json.add("flag_cs", "cs");
+        static const char *const middle[] = { "memo", "exercise", "meal" };
+        for (int c = 5; c < 8 && c < n; ++c)
+            m_json.add(middle[c - 5], fields.at(c));
+        const QByteArray type = fields.value(8), amount = fields.value(9);
+        const bool slashLists = usesSlashes(type, amount);
+        if (!type.isEmpty())
+            m_json.add("insulin_type", slashLists ? QByteArray(type).replace('/', '|') : type);
+        if (!amount.isEmpty())
+            m_json.add("insulin_amount", slashLists ? QByteArray(amount).replace('/', '|') : amount);
+        static const char *const flags[]
+            = { "flag_hilo", "flag_fasting", "flag_nomark", "flag_ketone", "flag_ext", "cloud", "flag_meal", "breed" };
+        for (int c = 10; c < 18 && c < n; ++c)
+            m_json.add(flags[c - 10], fields.at(c));
+        if (!m_sink.take(m_json.finish()))
+            return SinkFailed;
+        counted(m_summary, moment);
+        return Kept;
+    }
+
+private:
+    Outcome skip()
+    {
+        ++m_summary.skipped;
+        return Skipped;
+    }
+
+    // A field beyond the headings (but the empty one after the export's last
+    // comma) means the line was split where it should not have been: stored,
+    // it would land in the wrong columns.
+    bool fits(const QVector<QByteArray> &fields) const
+    {
+        const int n = fields.size();
+        return n <= m_columns || (n == m_columns + 1 && fields.at(n - 1).isEmpty());
+    }
+
+    // Lists were once separated by "/"; today's files keep "|" and write
+    // names such as "Humulin 70/30" as they are. A pair of an older file is
+    // taken as "/"-separated only when names and amounts then pair up.
+    bool usesSlashes(const QByteArray &type, const QByteArray &amount) const
+    {
+        if (m_withOffsets || type.isEmpty() || amount.isEmpty() || type.contains('|') || amount.contains('|'))
+            return false;
+        const int items = type.count('/') + 1;
+        return items > 1 && items == amount.count('/') + 1;
+    }
+
+    // A time of a repeated hour: the first reading of it in the file takes
+    // the earlier instant, a second one the later.
+    int localOffset(const WallClock &wall)
+    {
+        const qint64 w = wallSeconds(wall);
+        const LocalOffsets offsets = m_zone.offsets(w);
+        if (offsets.earlier == offsets.later)
+            return offsets.earlier;
+        if (m_repeatedSeen.contains(w))
+            return offsets.later;
+        // A file holds a handful of such times; this bounds what a made-up one costs.
+        if (m_repeatedSeen.size() >= 100000)
+            m_repeatedSeen.clear();
+        m_repeatedSeen.insert(w);
+        return offsets.earlier;
+    }
+
+    Sink &m_sink;
+    Summary &m_summary;
+    JsonText m_json;
+    QByteArray m_device;
+    QString m_order;
+    int m_columns = kOlderColumns;
+    bool m_withOffsets = false;
+    QSet<qint64> m_repeatedSeen;
+    LocalZone m_zone;
+};
+
+// ---- bytes ----
+
+int lineEnds(const char *p, int n)
+{
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] == '\n' || (p[i] == '\r' && (i + 1 == n || p[i + 1] != '\n')))
+            ++count;
+    }
+    return count;
+}
+
+// A leading apostrophe before "=", "+", "-" or "@" is the export's guard
+// against spreadsheet formulas; one is taken off again.
+QByteArray withoutFormulaGuard(const QByteArray &field)
+{
+    int i = 0;
+    while (i < field.size() && field.at(i) == '\'')
+        ++i;
+    if (i == 0 || i == field.size())
+        return field;
+    const char c = field.at(i);
+    return c == '=' || c == '+' || c == '-' || c == '@' ? field.mid(1) : field;
+}
+
+// ---- comma-separated records from a stream ----
+
+class CsvSource {
+public:
+    enum Outcome { Record, End, TooLong, Damaged, Cancelled, ReadFailed };
+
+    CsvSource(QIODevice &device, const Control &control)
+        : m_device(device)
+        , m_control(control)
+    {
+    }
+
+    // The next record. Fields point into the buffer and stay valid until the next call.
+    Outcome next(QVector<QByteArray> &fields)
+    {
+        if (m_control.cancel && m_control.cancel->load(std::memory_order_relaxed))
+            return Cancelled;
+        if (m_skipLine && !skipLine())
+            return m_failed ? ReadFailed : End;
+        if (!m_started) {
+            m_started = true;
+            if (!fill())
+                return ReadFailed;
+            if (m_buf.startsWith("\xEF\xBB\xBF"))
+                m_pos = 3;
+        }
+        while (true) {
+            if (m_pos == m_buf.size()) {
+                if (m_eof)
+                    return End;
+                if (!fill())
+                    return ReadFailed;
+                continue;
+            }
+            int end = 0;
+            const Parse parsed = parse(fields, &end);
+            if (parsed == NeedMore) {
+                if (!fill())
+                    return ReadFailed;
+                continue;
+            }
+            if (parsed == Long) {
+                m_skipLine = true;
+                return TooLong;
+            }
+            const int bad = TextBytes::firstNonText(m_buf.constData() + m_pos, end - m_pos);
+            if (bad >= 0) {
+                m_damagedLine = m_line + lineEnds(m_buf.constData() + m_pos, bad);
+                return Damaged;
+            }
+            m_line += lineEnds(m_buf.constData() + m_pos, end - m_pos);
+            m_pos = end;
+            return Record;
+        }
+    }
+
+    int damagedLine() const { return m_damagedLine; }
+
+private:
+    enum Parse { Done, NeedMore, Long };
+
+    // Reads the next block, keeping the record being read; false on a read error.
+    bool fill()
+    {
+        if (m_eof)
+            return true;
+        if (m_pos > 0) {
+            m_buf.remove(0, m_pos);
+            m_pos = 0;
+        }
+        const int old = m_buf.size();
+        m_buf.resize(old + kBlockBytes);
+        const qint64 got = m_device.read(m_buf.data() + old, kBlockBytes);
+        m_buf.resize(old + int(std::max<qint64>(got, 0)));
+        if (got < 0) {
+            m_failed = true;
+            return false;
+        }
+        if (got == 0)
+            m_eof = true;
+        m_read += got;
+        if (m_control.progress)
+            m_control.progress(m_read);
+        return true;
+    }
+
+    // Drops the rest of a line too long to be a record.
+    bool skipLine()
+    {
+        while (true) {
+            const char *b = m_buf.constData();
+            for (int i = m_pos; i < m_buf.size(); ++i) {
+                if (b[i] == '\n' || b[i] == '\r') {
+                    m_pos = i + 1;
+                    if (b[i] == '\r' && m_pos < m_buf.size() && b[m_pos] == '\n')
+                        ++m_pos;
+                    ++m_line;
+                    m_skipLine = false;
+                    return true;
+                }
+            }
+            m_pos = m_buf.size();
+            if (m_eof || !fill() || (m_eof && m_pos == m_buf.size())) {
+                m_skipLine = false;
+                return false;
+            }
+        }
+    }
+
+    static bool endsField(char c) { return c == ',' || c == '\n' || c == '\r'; }
+
+    Parse parse(QVector<QByteArray> &fields, int *end)
+    {
+        fields.clear();
+        const char *b = m_buf.constData();
+        const int n = m_buf.size();
+        int p = m_pos;
+        while (true) {
+            bool quoted = false;
+            if (p < n && b[p] == '"') {
+                // A quoted field must close right before a separator; one that
+                // does not is read raw, as older files wrote quotes.
+                int j = p + 1;
+                bool closed = false;
+                while (j < n) {
+                    if (b[j] == '"') {
+                        if (j + 1 < n && b[j + 1] == '"') {
+                            j += 2;
+                            continue;
+                        }
+                        closed = j + 1 < n || m_eof;
+                        break;
+                    }
+                    ++j;
+                }
+                if (!closed && !m_eof && j - m_pos <= kMaxRecordBytes)
+                    return NeedMore;
+                if (closed && (j + 1 == n || endsField(b[j + 1]))) {
+                    QByteArray value(b + p + 1, j - p - 1);
+                    value.replace("\"\"", "\"");
+                    fields.append(withoutFormulaGuard(value));
+                    p = j + 1;
+                    quoted = true;
+                }
+            }
+            if (!quoted) {
+                int k = p;
+                while (k < n && !endsField(b[k]))
+                    ++k;
+                if (k - m_pos > kMaxRecordBytes)
+                    return Long;
+                if (k == n && !m_eof)
+                    return NeedMore;
+                fields.append(withoutFormulaGuard(QByteArray::fromRawData(b + p, k - p)));
+                p = k;
+            }
+            if (p - m_pos > kMaxRecordBytes)
+                return Long;
+            if (p == n) {
+                *end = p;
+                return Done;
+            }
+            if (b[p] == ',') {
+                ++p;
+                continue;
+            }
+            if (b[p] == '\r') {
+                if (p + 1 == n && !m_eof)
+                    return NeedMore;
+                if (p + 1 < n && b[p + 1] == '\n')
+                    ++p;
+            }
+            *end = p + 1;
+            return Done;
+        }
+    }
+
+    QIODevice &m_device;
+    const Control &m_control;
+    QByteArray m_buf;
+    int m_pos = 0;
+    bool m_started = false;
+    bool m_eof = false;
+    bool m_failed = false;
+    bool m_skipLine = false;
+    int m_line = 1;
+    int m_damagedLine = 0;
+    qint64 m_read = 0;
+};
+
+QString fieldText(const QVector<QByteArray> &fields, int i)
+{
+    return utf8Text(fields.value(i));
+}
+
+Summary failed(Status status, int line = 0)
+{
+    Summary s;
+    s.status = status;
+    s.line = line;
+    return s;
+}
+
+// ---- the diary layout ----
+
+class DiaryReader {
+public:
+    DiaryReader(Sink &sink, Summary &summary)
+        : m_sink(sink)
+        , m_summary(summary)
+    {
+    }
+
+    void pet(const QString &line)
+    {
+        QStringList petFields = line.split(QLatin1Char(','));
+        for (QString &f : petFields)
+            f.remove(QLatin1Char('"'));
+        m_summary.pet.insert(QStringLiteral("used"), QStringLiteral("ok"));
+        m_summary.pet.insert(QStringLiteral("user_name"), withoutLineBreaks(petFields.value(0)));
+        m_summary.pet.insert(QStringLiteral("birthday"), petFields.value(1));
+        m_summary.pet.insert(QStringLiteral("sex"), petFields.value(2));
+    }
+
+    void headings(const QString &line)
+    {
+        QHash<QString, int> columnOf;
+        const QStringList headings = line.split(QLatin1Char(','));
+        for (int i = 0; i < headings.size(); ++i) {
+            QString h = headings.at(i);
+            h.remove(QLatin1Char('"'));
+            columnOf.insert(withoutLineBreaks(h), i);
+        }
+        static const struct {
+            const char *heading;
+            Effect effect;
+        } table[] = { { "device_id", Device }, { "glucose(mg/dL)", Glucose }, { "date", Date }, { "time", Time },
+            { "cs", Cs }, { "postmeal", PostMeal }, { "nomark", NoMark }, { "Lo", Lo }, { "Hi", Hi },
+            { "fasting", Fasting }, { "manual", Manual }, { "insulin_type", InsulinType },
+            { "insulin_amount", InsulinAmount }, { "exercise", Exercise }, { "memo", Memo }, { "meal", Meal },
+            { "ketone", Ketone } };
+        // Each position goes to the first heading of the table that names it; a
+        // heading the file lacks counts as column 1.
+        for (const auto &entry : table) {
+            const int column = columnOf.value(QLatin1String(entry.heading), 0);
+            if (!m_effectAt.contains(column))
+                m_effectAt.insert(column, entry.effect);
+        }
+    }
+
+    // False when the sink failed.
+    bool reading(const QString &line)
+    {
+        const QStringList fields = splitQuotedLine(line);
+        if (fields.isEmpty())
+            return true;
+        QJsonObject o;
+        bool dated = false;
+        qint64 moment = 0;
+        auto flag = [&o](const QString &field, const char *key, const char *value) {
+            if (field == QLatin1String("1"))
+                o.insert(QLatin1String(key), QLatin1String(value));
+        };
+        for (int p = 0; p < fields.size(); ++p) {
+            const QString field = withoutLineBreaks(fields.at(p));
+            switch (m_effectAt.value(p, None)) {
+            case None:
+                break;
+            case Device:
+                if (field != QLatin1String("0")) {
+                    o.insert(QStringLiteral("sn"), field);
+                    m_deviceText = field;
+                    if (field.contains(QLatin1String("Pelko Diary")))
+                        o.insert(QStringLiteral("cloud"), QStringLiteral("kqx"));
+                }
+                break;
+            case Glucose:
+                o.insert(QStringLiteral("glucose_data"), field);
+                o.insert(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
+                break;
+            case Date:
+                m_dateText = field;
+                break;
+            case Time: {
+                // The date of the line (or of the line before) with this time;
+                // the date text itself does not grow.
+                const QDateTime at = readMoment(QString(), m_dateText + QLatin1Char(' ') + field);
+                dated = at.isValid();
+                if (dated) {
+                    moment = at.toMSecsSinceEpoch();
+                    o.insert(QStringLiteral("dDate"), QString::number(moment));
+                    const int offset = at.offsetFromUtc();
+                    WallClock wall { at.date(), at.time().msecsSinceStartOfDay() / 1000 };
+                    o.insert(QStringLiteral("time"), QString::fromLatin1(isoText(wall, offset, offset == 0)));
+                }
+                break;
+            }
+            case Cs:
+                flag(field, "flag_cs", "cs");
+                break;
+            case PostMeal:
+                flag(field, "flag_meal", "af");
+                break;
+            case NoMark:
+                flag(field, "flag_nomark", "nm");
+                break;
+            case Lo:
+                flag(field, "flag_hilo", "Lo");
+                break;
+            case Hi:
+                flag(field, "flag_hilo", "Hi");
+                break;
+            case Fasting:
+                flag(field, "flag_fasting", "fs");
+                break;
+            case Manual:
+                o.insert(QStringLiteral("manual"),
+                    field == QLatin1String("N") && !m_deviceText.isEmpty() ? m_deviceText : field);
+                break;
+            case InsulinType:
+                o.insert(QStringLiteral("insulin_type"), field);
+                break;
+            case InsulinAmount:
+                o.insert(QStringLiteral("insulin_amount"), field);
+                break;
+            case Exercise:
+                o.insert(QStringLiteral("exercise"), field);
+                break;
+            case Memo:
+                o.insert(QStringLiteral("memo"), field);
+                break;
+            case Meal:
+                o.insert(QStringLiteral("meal"), field);
+                break;
+            case Ketone:
+                flag(field, "flag_ketone", "kt");
+                break;
+            }
+        }
+        if (!dated) {
+            ++m_summary.skipped;
+            return true;
+        }
+        if (!m_sink.take(QJsonDocument(o).toJson(QJsonDocument::Compact)))
+            return false;
+        counted(m_summary, moment);
+        return true;
+    }
+
+private:
+    enum Effect {
+        None,
+        Device,
+        Glucose,
+        Date,
+        Time,
+        Cs,
+        PostMeal,
+        NoMark,
+        Lo,
+        Hi,
+        Fasting,
+        Manual,
+        InsulinType,
+        InsulinAmount,
+        Exercise,
+        Memo,
+        Meal,
+        Ketone
+    };
+
+    Sink &m_sink;
+    Summary &m_summary;
+    QHash<int, Effect> m_effectAt;
+    QString m_dateText;
+    QString m_deviceText;
+};
+
+// The diary file line by line (its lines end at LF; a CR before it goes).
+Summary readDiaryStream(QIODevice &file, Sink &sink, const Control &control)
+{
+    Summary summary;
+    DiaryReader diary(sink, summary);
+    QByteArray pending;
+    int index = 0;
+    qint64 read = 0;
+    bool tooLong = false;
+    auto line = [&](QByteArray bytes) {
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        const QString text = QString::fromUtf8(bytes);
+        ++index;
+        if (index == 2)
+            diary.pet(text);
+        else if (index == 4)
+            diary.headings(text);
+        else if (index > 4)
+            return diary.reading(text);
+        return true;
+    };
+    QByteArray block;
+    while (true) {
+        if (control.cancel && control.cancel->load(std::memory_order_relaxed))
+            return failed(Status::Cancelled);
+        block = file.read(kBlockBytes);
+        read += block.size();
+        if (control.progress)
+            control.progress(read);
+        int start = 0;
+        for (int i = 0; i < block.size(); ++i) {
+            if (block.at(i) != '\n')
+                continue;
+            if (tooLong) {
+                ++index;
+                ++summary.skipped;
+                tooLong = false;
+            } else {
+                pending.append(block.constData() + start, i - start);
+                if (!line(pending))
+                    return failed(Status::Unreadable);
+            }
+            pending.clear();
+            start = i + 1;
+        }
+        if (!tooLong)
+            pending.append(block.constData() + start, block.size() - start);
+        if (pending.size() > kMaxRecordBytes) {
+            tooLong = true;
+            pending.clear();
+        }
+        if (block.isEmpty())
+            break;
+    }
+    if (!tooLong && !line(pending))
+        return failed(Status::Unreadable);
+    if (index < 4)
+        return failed(Status::NotExport);
+    summary.status = Status::Read;
+    return summary;
+}
+
+// ---- SpreadsheetML ----
+
+class WorkbookReader {
+public:
+    WorkbookReader(QIODevice &file, Sink &sink, const Control &control)
+        : m_xml(file, control.progress)
+        , m_control(control)
+        , m_rows(sink, m_summary)
+    {
+    }
+
+    Summary read()
+    {
+        while (!m_done) {
+            if (m_control.cancel && m_control.cancel->load(std::memory_order_relaxed))
+                return failed(Status::Cancelled);
+            switch (m_xml.next()) {
+            case XmlPullReader::StartElement:
+                if (!startElement())
+                    return m_failure;
+                break;
+            case XmlPullReader::EndElement:
+                if (!endElement())
+                    return m_failure;
+                break;
+            case XmlPullReader::Text:
+                if (m_inData) {
+                    if (m_cellText.size() + m_xml.textSize() > kMaxRecordBytes)
+                        m_rowTooLong = true;
+                    else
+                        m_cellText.append(m_xml.text(), m_xml.textSize());
+                }
+                break;
+            case XmlPullReader::EndOfDocument:
+                m_done = true;
+                break;
+            case XmlPullReader::Error:
+                return broken();
+            }
+        }
+        if (!m_headingSeen)
+            return failed(Status::NotExport);
+        m_summary.status = Status::Read;
+        return m_summary;
+    }
+
+private:
+    enum Kind { Workbook, Worksheet, Table, Row, Cell, Data, Other };
+
+    Summary broken() const
+    {
+        if (m_xml.failure() == XmlPullReader::ReadFailed)
+            return failed(Status::Unreadable);
+        // A document type is refused outright; before its heading a file is
+        // simply not ours; after it, it is damaged.
+        if (!m_headingSeen || m_xml.failure() == XmlPullReader::DocumentType)
+            return failed(Status::NotExport);
+        return failed(Status::Damaged, m_xml.lineNumber());
+    }
+
+    bool stop(const Summary &failure)
+    {
+        m_failure = failure;
+        return false;
+    }
+
+    template <int N> bool isOurs(const char (&name)[N]) const
+    {
+        static const QByteArray none;
+        return m_xml.is(kSpreadsheetNs, name) || m_xml.is(none, name);
+    }
+
+    // An ss: attribute (or one without a prefix); empty when absent.
+    template <int N> QByteArray attributeText(const char (&name)[N]) const
+    {
+        QByteArray value;
+        if (!m_xml.attribute(kSpreadsheetNs, name, &value))
+            m_xml.attribute(QByteArray(), name, &value);
+        return value;
+    }
+
+    // The same as a positive number, at most a few million rows or columns; 0 when absent.
+    template <int N> int number(const char (&name)[N]) const
+    {
+        return std::min(std::max(0, attributeText(name).trimmed().toInt()), kMaxIndex);
+    }
+
+    bool startElement()
+    {
+        const Kind parent = m_stack.isEmpty() ? Other : m_stack.last();
+        Kind kind = Other;
+        if (m_stack.isEmpty()) {
+            if (!isOurs("Workbook"))
+                return stop(failed(Status::NotExport));
+            kind = Workbook;
+        } else if (parent == Workbook && !m_worksheetSeen && isOurs("Worksheet")) {
+            m_worksheetSeen = true;
+            kind = Worksheet;
+        } else if (parent == Worksheet && !m_tableSeen && isOurs("Table")) {
+            m_tableSeen = true;
+            kind = Table;
+        } else if (parent == Table && isOurs("Row")) {
+            kind = Row;
+            const int index = number("Index");
+            m_row = index > 0 ? index : std::min(m_row + 1, kMaxIndex);
+            m_cells.clear();
+            m_dateTimeCells.clear();
+            m_column = 0;
+            m_rowTooLong = false;
+            const QByteArray &ns = m_xml.defaultNamespace();
+            if ((ns.isEmpty() || ns == kSpreadsheetNs) && m_xml.takeStringCells(&m_cells))
+                return rowEnded(); // read whole, end tag included
+        } else if (parent == Row && isOurs("Cell")) {
+            kind = Cell;
+            const int index = number("Index");
+            m_column = index > 0 ? index : std::min(m_column + 1, kMaxIndex);
+            m_mergeAcross = number("MergeAcross");
+            m_cellText.clear();
+            m_cellHasData = false;
+        } else if (parent == Cell && !m_cellHasData && isOurs("Data")) {
+            kind = Data;
+            m_cellHasData = true;
+            m_inData = true;
+            m_cellIsDateTime = attributeText("Type") == "DateTime";
+        }
+        // Inside Data, markup formats the text: its characters count, as they
+        // do while m_inData holds.
+        m_stack.append(kind);
+        return true;
+    }
+
+    bool endElement()
+    {
+        if (m_stack.isEmpty())
+            return true;
+        const Kind kind = m_stack.takeLast();
+        switch (kind) {
+        case Data:
+            m_inData = false;
+            return true;
+        case Cell:
+            if (m_cellHasData && m_column > 0) {
+                // No column of ours lies that far out; a cell there is content that does not fit.
+                if (m_column > 256) {
+                    if (!m_cellText.isEmpty())
+                        m_rowTooLong = true;
+                } else {
+                    if (m_cells.size() < m_column)
+                        m_cells.resize(m_column);
+                    m_cells[m_column - 1] = m_cellText;
+                    if (m_cellIsDateTime)
+                        m_dateTimeCells.append(m_column - 1);
+                }
+            }
+            m_column = std::min(m_column + m_mergeAcross, kMaxIndex);
+            return true;
+        case Row:
+            return rowEnded();
+        case Table:
+        case Workbook:
+            m_done = true; // only the first table of the first worksheet is read
+            return true;
+        default:
+            return true;
+        }
+    }
+
+    // A DateTime cell in the export's own form: "yyyy-MM-dd HH:mm:ss", or the
+    // date alone for a date cell.
+    void convertDateTimes(bool withTime)
+    {
+        for (int c : qAsConst(m_dateTimeCells)) {
+            QByteArray &cell = m_cells[c];
+            const int t = cell.indexOf('T');
+            if (t < 0)
+                continue;
+            QByteArray time = cell.mid(t + 1, 8);
+            cell.truncate(t);
+            if (withTime || time != "00:00:00")
+                cell += ' ' + time;
+        }
+    }
+
+    bool rowEnded()
+    {
+        if (m_row <= m_lastRow) {
+            // Rows out of order belong to no layout of ours.
+            if (m_headingSeen)
+                ++m_summary.skipped;
+            return true;
+        }
+        m_lastRow = m_row;
+        if (!m_headingSeen) {
+            if (m_row != 1 || m_cells.value(2) != "species")
+                return stop(failed(Status::NotExport));
+            m_headingSeen = true;
+            return true;
+        }
+        if (m_row == 2) {
+            convertDateTimes(false);
+            QJsonObject &pet = m_summary.pet;
+            pet.insert(QStringLiteral("user_name"), fieldText(m_cells, 0));
+            pet.insert(QStringLiteral("species"), fieldText(m_cells, 2));
+            pet.insert(QStringLiteral("birthday"), fieldText(m_cells, 3));
+            pet.insert(QStringLiteral("sex"), fieldText(m_cells, 4));
+            m_rows.setPetFields(fieldText(m_cells, 5), fieldText(m_cells, 8));
+            return true;
+        }
+        if (m_row == 3) {
+            m_rows.setHeadings(m_cells);
+            return true;
+        }
+        if (m_rowTooLong) {
+            ++m_summary.skipped;
+            return true;
+        }
+        convertDateTimes(true);
+        if (m_rows.add(m_cells) == RowBuilder::SinkFailed)
+            return stop(failed(Status::Unreadable));
+        return true;
+    }
+
+    XmlPullReader m_xml;
+    const Control &m_control;
+    Summary m_summary;
+    RowBuilder m_rows;
+    Summary m_failure;
+    QVector<Kind> m_stack;
+    QVector<QByteArray> m_cells;
+    QVector<int> m_dateTimeCells;
+    QByteArray m_cellText;
+    int m_row = 0;
+    int m_lastRow = 0;
+    int m_column = 0;
+    int m_mergeAcross = 0;
+    bool m_inData = false;
+    bool m_cellHasData = false;
+    bool m_cellIsDateTime = false;
+    bool m_rowTooLong = false;
+    bool m_done = false;
+    bool m_headingSeen = false;
+    bool m_worksheetSeen = false;
+    bool m_tableSeen = false;
+};
+
+// Collects what a reader hands on, for the readers over bytes.
+class Collector : public Sink {
+public:
+    bool take(const QByteArray &json) override
+    {
+        m_readings.append(QJsonDocument::fromJson(json).object());
+        return true;
+    }
+    QJsonArray reversed() const
+    {
+        QJsonArray out;
+        for (auto it = m_readings.crbegin(); it != m_readings.crend(); ++it)
+            out.append(*it);
+        return out;
+    }
+
+private:
+    QList<QJsonObject> m_readings;
+};
+
+Result collected(const Summary &summary, const Collector &collector)
+{
+    Result r;
+    static_cast<Summary &>(r) = summary;
+    if (summary.status == Status::Read)
+        r.readings = collector.reversed();
+    return r;
+}
+
+} // namespace
+
+int monthFromName(const QString &name)
+{
+    static const char *const names[]
+        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    for (int i = 0; i < 12; ++i) {
+        if (name == QLatin1String(names[i]))
+            return i + 1;
+    }
+    return 0;
+}
+
+QDateTime readMoment(const QString &dateOrder, const QString &text)
+{
+    WallClock w;
+    if (!wallClockFrom(dateOrder, text, &w))
         return QDateTime();
-    return QDateTime(date, time, Qt::LocalTime);
+    return QDateTime(w.date, QTime::fromMSecsSinceStartOfDay(w.seconds * 1000), Qt::OffsetFromUTC,
+        localOffsets(wallSeconds(w)).earlier);
 }
 
 qint64 parseImportDate(const QString &dateOrder, const QString &text, bool *ok)
@@ -221,64 +1246,6 @@ qint64 parseImportDate(const QString &dateOrder, const QString &text, bool *ok)
     const QDateTime at = readMoment(dateOrder, text);
     *ok = at.isValid();
     return *ok ? at.toMSecsSinceEpoch() : 0;
-}
-
-QList<QStringList> splitCsvRecords(const QString &text)
-{
-    QList<QStringList> records;
-    QStringList fields;
-    const int n = text.size();
-    int i = 0;
-    while (true) {
-        QString field;
-        bool quoted = false;
-        if (i < n && text.at(i) == QLatin1Char('"')) {
-            // Quoted only when it closes properly before a separator and holds
-            // what the writer quotes.
-            int j = i + 1;
-            QString value;
-            bool closed = false;
-            while (j < n) {
-                const QChar ch = text.at(j);
-                if (ch != QLatin1Char('"')) {
-                    value += ch;
-                    ++j;
-                    continue;
-                }
-                if (j + 1 < n && text.at(j + 1) == QLatin1Char('"')) {
-                    value += ch;
-                    j += 2;
-                    continue;
-                }
-                closed = j + 1 == n || text.at(j + 1) == QLatin1Char(',') || isLineEnd(text.at(j + 1));
-                break;
-            }
-            if (closed && ExportFormat::csvNeedsQuotes(value)) {
-                field = value;
-                i = j + 1;
-                quoted = true;
-            }
-        }
-        if (!quoted) {
-            const int start = i;
-            while (i < n && text.at(i) != QLatin1Char(',') && !isLineEnd(text.at(i)))
-                ++i;
-            field = text.mid(start, i - start);
-        }
-        fields.append(field);
-        if (i >= n) {
-            records.append(fields);
-            break;
-        }
-        const QChar sep = text.at(i++);
-        if (sep == QLatin1Char(','))
-            continue;
-        if (sep == QLatin1Char('\r') && i < n && text.at(i) == QLatin1Char('\n'))
-            ++i;
-        records.append(fields);
-        fields.clear();
-    }
-    return records;
 }
 
 QStringList splitQuotedLine(const QString &line)
@@ -314,327 +1281,142 @@ QStringList splitQuotedLine(const QString &line)
     return fields;
 }
 
-Result readCsv(const QByteArray &bytes)
+QList<QStringList> splitCsvRecords(const QByteArray &text)
 {
-    Result result;
-    const QList<QStringList> lines = splitCsvRecords(decodeText(bytes));
-    if (lines.size() <= 3)
-        return result;
-    if (lines.at(3).value(0).contains(QLatin1String("device_id"))) {
-        result.status = Result::DiaryLayout;
-        return result;
-    }
-    if (lines.at(0).value(1) != QLatin1String("species")) {
-        result.status = Result::NotExport;
-        return result;
-    }
-    const QStringList &petFields = lines.at(1);
-    result.pet.insert(QStringLiteral("user_name"), withoutLineBreaks(petFields.value(0)));
-    result.pet.insert(QStringLiteral("species"), petFields.value(1));
-    result.pet.insert(QStringLiteral("birthday"), petFields.value(2));
-    result.pet.insert(QStringLiteral("sex"), petFields.value(3));
-    const QString device = petFields.value(4);
-    const QString order = petFields.value(8);
-
-    for (int i = 3; i < lines.size(); ++i) {
-        const QStringList &fields = lines.at(i);
-        if (fields.size() == 1 && fields.at(0).isEmpty())
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
+    const Control control;
+    CsvSource source(buffer, control);
+    QList<QStringList> records;
+    QVector<QByteArray> fields;
+    while (true) {
+        const CsvSource::Outcome outcome = source.next(fields);
+        if (outcome == CsvSource::TooLong)
             continue;
-        Reading r;
-        const int columns = std::min(int(fields.size()), 17);
-        for (int c = 0; c < columns; ++c)
-            setColumn(r, c, fields.at(c), order, device);
-        keep(result, r);
+        if (outcome != CsvSource::Record)
+            break;
+        QStringList record;
+        for (const QByteArray &f : qAsConst(fields))
+            record << utf8Text(f);
+        records << record;
     }
-    result.readings = reversed(result.readings);
-    result.status = Result::Read;
-    return result;
+    return records;
+}
+
+Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
+{
+    CsvSource source(file, control);
+    QVector<QByteArray> fields;
+    const auto outcomeStatus = [&source](CsvSource::Outcome outcome) {
+        switch (outcome) {
+        case CsvSource::Cancelled:
+            return failed(Status::Cancelled);
+        case CsvSource::ReadFailed:
+            return failed(Status::Unreadable);
+        default:
+            return failed(Status::Damaged, source.damagedLine());
+        }
+    };
+
+    // The heading comes first: anything else is refused before the rest is read.
+    CsvSource::Outcome outcome = source.next(fields);
+    if (outcome == CsvSource::Cancelled || outcome == CsvSource::ReadFailed)
+        return outcomeStatus(outcome);
+    if (outcome != CsvSource::Record)
+        return failed(Status::NotExport);
+    if (fields.value(1) != "species") {
+        // A diary file names its columns on line 4 instead.
+        for (int line = 2; line <= 4; ++line) {
+            if (source.next(fields) != CsvSource::Record)
+                return failed(Status::NotExport);
+        }
+        if (!fields.value(0).contains("device_id") || !file.seek(0))
+            return failed(Status::NotExport);
+        return readDiaryStream(file, sink, control);
+    }
+
+    Summary summary;
+    RowBuilder rows(sink, summary);
+    int line = 1;
+    while (true) {
+        outcome = source.next(fields);
+        if (outcome == CsvSource::End)
+            break;
+        if (outcome == CsvSource::TooLong) {
+            ++line;
+            if (line > 3)
+                ++summary.skipped;
+            continue;
+        }
+        if (outcome != CsvSource::Record)
+            return outcomeStatus(outcome);
+        ++line;
+        if (line == 2) {
+            summary.pet.insert(QStringLiteral("user_name"), withoutLineBreaks(fieldText(fields, 0)));
+            summary.pet.insert(QStringLiteral("species"), fieldText(fields, 1));
+            summary.pet.insert(QStringLiteral("birthday"), fieldText(fields, 2));
+            summary.pet.insert(QStringLiteral("sex"), fieldText(fields, 3));
+            rows.setPetFields(fieldText(fields, 4), fieldText(fields, 8));
+        } else if (line == 3) {
+            rows.setHeadings(fields);
+        } else if (rows.add(fields) == RowBuilder::SinkFailed) {
+            return failed(Status::Unreadable);
+        }
+    }
+    summary.status = Status::Read;
+    return summary;
+}
+
+Summary readXls(QIODevice &file, Sink &sink, const Control &control)
+{
+    return WorkbookReader(file, sink, control).read();
 }
 
 namespace {
 
-class WorkbookReader {
-public:
-    explicit WorkbookReader(const QByteArray &bytes)
-        : m_xml(bytes)
-    {
-    }
-
-    Result read()
-    {
-        // A workbook has no document type; refusing one means no entity is
-        // ever declared, so none can be expanded or fetched.
-        while (!m_xml.atEnd()) {
-            m_xml.readNext();
-            if (m_xml.tokenType() == QXmlStreamReader::DTD)
-                return failed(Result::NotWorkbook);
-            if (m_xml.isStartElement())
-                break;
-        }
-        if (!m_xml.isStartElement())
-            return failed(Result::NotWorkbook);
-        bool worksheetSeen = false;
-        while (m_xml.readNextStartElement()) {
-            if (!worksheetSeen && m_xml.qualifiedName() == QLatin1String("Worksheet")) {
-                worksheetSeen = true;
-                while (m_xml.readNextStartElement()) {
-                    if (m_xml.qualifiedName() == QLatin1String("Table")) {
-                        if (!readTable())
-                            return failed(Result::NotExport);
-                    } else {
-                        m_xml.skipCurrentElement();
-                    }
-                }
-            } else {
-                m_xml.skipCurrentElement();
-            }
-        }
-        while (!m_xml.atEnd() && !m_xml.hasError())
-            m_xml.readNext();
-        if (m_xml.hasError())
-            return failed(Result::NotWorkbook);
-        if (!m_petRowSeen)
-            return failed(Result::NotExport);
-        m_result.readings = reversed(m_result.readings);
-        m_result.status = Result::Read;
-        return m_result;
-    }
-
-private:
-    Result failed(Result::Status status)
-    {
-        Result r;
-        r.status = status;
-        return r;
-    }
-
-    // False when the heading row is not an export's.
-    bool readTable()
-    {
-        int r = -1;
-        while (m_xml.readNextStartElement()) {
-            ++r;
-            if (r == 0 || r == 3 || m_xml.qualifiedName() != QLatin1String("Row")) {
-                // The column element and the reading headings are skipped by position.
-                m_xml.skipCurrentElement();
-                continue;
-            }
-            Reading reading;
-            int c = -1;
-            while (m_xml.readNextStartElement()) {
-                ++c;
-                while (m_xml.readNextStartElement()) {
-                    const QString text = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                    if (r == 1) {
-                        if (c == 2 && text != QLatin1String("species"))
-                            return false;
-                    } else if (r == 2) {
-                        readPetCell(c, text);
-                    } else if (!text.isEmpty()) {
-                        setColumn(reading, c, text, m_order, m_device);
-                    }
-                }
-            }
-            if (r == 2)
-                m_petRowSeen = true;
-            if (r >= 4)
-                keep(m_result, reading);
-        }
-        return true;
-    }
-
-    void readPetCell(int c, const QString &text)
-    {
-        switch (c) {
-        case 0:
-            m_result.pet.insert(QStringLiteral("user_name"), text);
-            break;
-        case 2:
-            m_result.pet.insert(QStringLiteral("species"), text);
-            break;
-        case 3:
-            m_result.pet.insert(QStringLiteral("birthday"), text);
-            break;
-        case 4:
-            m_result.pet.insert(QStringLiteral("sex"), text);
-            break;
-        case 5:
-            m_device = text;
-            break;
-        case 8:
-            m_order = text;
-            break;
-        default:
-            break;
-        }
-    }
-
-    QXmlStreamReader m_xml;
-    Result m_result;
-    QString m_device;
-    QString m_order;
-    bool m_petRowSeen = false;
-};
+Result readBytes(const QByteArray &bytes, Summary (*read)(QIODevice &, Sink &, const Control &))
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Collector collector;
+    return collected(read(buffer, collector, Control()), collector);
+}
 
 } // namespace
 
+Result readCsv(const QByteArray &bytes)
+{
+    return readBytes(bytes, readCsv);
+}
+
 Result readXls(const QByteArray &bytes)
 {
-    return WorkbookReader(bytes).read();
+    return readBytes(bytes, readXls);
 }
 
 Result readDiary(const QStringList &lines)
 {
-    Result result;
-    if (lines.size() < 4)
-        return result;
-    QStringList petFields = lines.at(1).split(QLatin1Char(','));
-    for (QString &f : petFields)
-        f.remove(QLatin1Char('"'));
-    result.pet.insert(QStringLiteral("used"), QStringLiteral("ok"));
-    result.pet.insert(QStringLiteral("user_name"), withoutLineBreaks(petFields.value(0)));
-    result.pet.insert(QStringLiteral("birthday"), petFields.value(1));
-    result.pet.insert(QStringLiteral("sex"), petFields.value(2));
-
-    QHash<QString, int> columnOf;
-    const QStringList headings = lines.at(3).split(QLatin1Char(','));
-    for (int i = 0; i < headings.size(); ++i) {
-        QString h = headings.at(i);
-        h.remove(QLatin1Char('"'));
-        columnOf.insert(withoutLineBreaks(h), i);
+    Collector collector;
+    Summary summary;
+    if (lines.size() >= 4) {
+        DiaryReader diary(collector, summary);
+        diary.pet(lines.at(1));
+        diary.headings(lines.at(3));
+        for (int i = 4; i < lines.size(); ++i)
+            diary.reading(lines.at(i));
+        summary.status = Status::Read;
     }
-    enum Effect {
-        None,
-        Device,
-        Glucose,
-        Date,
-        Time,
-        Cs,
-        PostMeal,
-        NoMark,
-        Lo,
-        Hi,
-        Fasting,
-        Manual,
-        InsulinType,
-        InsulinAmount,
-        Exercise,
-        Memo,
-        Meal,
-        Ketone
-    };
-    static const struct {
-        const char *heading;
-        Effect effect;
-    } table[]
-        = { { "device_id", Device }, { "glucose(mg/dL)", Glucose }, { "date", Date }, { "time", Time }, { "cs", Cs },
-              { "postmeal", PostMeal }, { "nomark", NoMark }, { "Lo", Lo }, { "Hi", Hi }, { "fasting", Fasting },
-              { "manual", Manual }, { "insulin_type", InsulinType }, { "insulin_amount", InsulinAmount },
-              { "exercise", Exercise }, { "memo", Memo }, { "meal", Meal }, { "ketone", Ketone } };
-    // Each position goes to the first heading of the table that names it; a
-    // heading the file lacks counts as column 1.
-    QHash<int, Effect> effectAt;
-    for (const auto &entry : table) {
-        const int column = columnOf.value(QLatin1String(entry.heading), 0);
-        if (!effectAt.contains(column))
-            effectAt.insert(column, entry.effect);
-    }
-
-    QString dateText, deviceText;
-    for (int i = 4; i < lines.size(); ++i) {
-        QStringList fields = splitQuotedLine(lines.at(i));
-        if (fields.isEmpty())
-            continue;
-        Reading r;
-        QJsonObject &o = r.object;
-        auto flag = [&o](const QString &field, const char *key, const char *value) {
-            if (field == QLatin1String("1"))
-                o.insert(QLatin1String(key), QLatin1String(value));
-        };
-        for (int p = 0; p < fields.size(); ++p) {
-            const QString field = withoutLineBreaks(fields.at(p));
-            switch (effectAt.value(p, None)) {
-            case None:
-                break;
-            case Device:
-                if (field != QLatin1String("0")) {
-                    o.insert(QStringLiteral("sn"), field);
-                    deviceText = field;
-                    if (field.contains(QLatin1String("Pelko Diary")))
-                        o.insert(QStringLiteral("cloud"), QStringLiteral("kqx"));
-                }
-                break;
-            case Glucose:
-                o.insert(QStringLiteral("glucose_data"), field);
-                o.insert(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
-                break;
-            case Date:
-                dateText = field;
-                break;
-            case Time: {
-                // The date of the line (or of the line before) with this time;
-                // the date text itself does not grow.
-                const QDateTime at = readMoment(QString(), dateText + QLatin1Char(' ') + field);
-                r.dated = at.isValid();
-                if (r.dated)
-                    setMoment(r, at);
-                break;
-            }
-            case Cs:
-                flag(field, "flag_cs", "cs");
-                break;
-            case PostMeal:
-                flag(field, "flag_meal", "af");
-                break;
-            case NoMark:
-                flag(field, "flag_nomark", "nm");
-                break;
-            case Lo:
-                flag(field, "flag_hilo", "Lo");
-                break;
-            case Hi:
-                flag(field, "flag_hilo", "Hi");
-                break;
-            case Fasting:
-                flag(field, "flag_fasting", "fs");
-                break;
-            case Manual:
-                o.insert(QStringLiteral("manual"),
-                    field == QLatin1String("N") && !deviceText.isEmpty() ? deviceText : field);
-                break;
-            case InsulinType:
-                o.insert(QStringLiteral("insulin_type"), field);
-                break;
-            case InsulinAmount:
-                o.insert(QStringLiteral("insulin_amount"), field);
-                break;
-            case Exercise:
-                o.insert(QStringLiteral("exercise"), field);
-                break;
-            case Memo:
-                o.insert(QStringLiteral("memo"), field);
-                break;
-            case Meal:
-                o.insert(QStringLiteral("meal"), field);
-                break;
-            case Ketone:
-                flag(field, "flag_ketone", "kt");
-                break;
-            }
-        }
-        keep(result, r);
-    }
-    result.readings = reversed(result.readings);
-    result.status = Result::Read;
-    return result;
+    return collected(summary, collector);
 }
 
-Period period(const QList<qint64> &times, qint64 now)
+Period period(const Summary &summary, qint64 now)
 {
     Period p { now, now };
-    for (qint64 t : times) {
-        p.first = std::min(p.first, t);
-        p.last = std::max(p.last, t);
+    if (summary.dated) {
+        p.first = std::min(p.first, summary.first);
+        p.last = std::max(p.last, summary.last);
     }
     return p;
 }

@@ -7,55 +7,86 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
+
+class QIODevice;
 
 // The readers of the import: the comma-separated and SpreadsheetML files the
-// export writes, and the older diary layout. Plain code without widgets; the
-// import dialog shows what they return.
+// export writes (also after a spreadsheet saved them again), and the older
+// diary layout. Plain code without widgets. The readers stream: they look at
+// the heading before anything else, hold one line or row at a time and hand
+// every reading on as it is read, so memory stays bounded whatever the file
+// holds.
 namespace ImportReaders {
 
-struct Result {
-    enum Status {
-        Read, // a pet was found (and perhaps readings)
-        Nothing, // too short to be an export
-        DiaryLayout, // a comma-separated file of the diary layout
-        NotExport, // a heading that no export writes
-        NotWorkbook, // not XML, or XML with a document type (entities are not expanded)
-    };
-    Status status = Nothing;
-    QJsonObject pet; // "user_name", "species", "birthday", "sex"
-    QJsonArray readings; // in the reverse of file order: oldest first for an export
-    QList<qint64> times; // the moment of every reading, in file order
-    int skipped = 0; // reading lines whose date could not be read
+enum class Status {
+    Read, // the heading of an export and its pet were found (perhaps no reading)
+    NotExport, // not a file the export writes
+    Damaged, // the heading was fine, the file breaks later (see line)
+    Unreadable, // reading the file, or keeping what was read, failed
+    Cancelled,
 };
 
-// Milliseconds since the epoch of a date-time text; ok false when the text has
-// no date and time that can be read.
+struct Summary {
+    Status status = Status::NotExport;
+    int line = 0; // Damaged: the line the damage was found on, from 1
+    QJsonObject pet; // "user_name", "species", "birthday", "sex"
+    int count = 0; // readings handed on
+    int skipped = 0; // lines whose date could not be read or whose fields did not fit the headings
+    bool dated = false; // first and last hold the earliest and latest moment
+    qint64 first = 0;
+    qint64 last = 0;
+};
+
+// Takes each reading, in file order, as compact JSON text: an object of
+// string values ready for "uploadData" (without "pet_idx").
+class Sink {
+public:
+    virtual ~Sink() = default;
+    // False ends the reading as Unreadable.
+    virtual bool take(const QByteArray &json) = 0;
+};
+
+struct Control {
+    std::function<void(qint64 bytesRead)> progress;
+    const std::atomic<bool> *cancel = nullptr;
+};
+
+// The file is read from its current position to its end.
+Summary readCsv(QIODevice &file, Sink &sink, const Control &control = Control());
+Summary readXls(QIODevice &file, Sink &sink, const Control &control = Control());
+
+// The same over bytes in memory, the readings collected, for tests and fuzzing.
+struct Result : Summary {
+    QJsonArray readings; // in the reverse of file order: oldest first for an export
+};
+Result readCsv(const QByteArray &bytes);
+Result readXls(const QByteArray &bytes);
+// The diary layout as lines; needs at least four.
+Result readDiary(const QStringList &lines);
+
+// Milliseconds since the epoch of a date-time text read as local time; ok
+// false when the text has no date and time that can be read.
 qint64 parseImportDate(const QString &dateOrder, const QString &text, bool *ok);
-// The same as a local date-time; invalid when the text cannot be read.
+// The same as a date-time with the local offset of that wall-clock time: a
+// time of a skipped hour keeps the offset from before the change, one of a
+// repeated hour takes the earlier instant. Invalid when the text cannot be read.
 QDateTime readMoment(const QString &dateOrder, const QString &text);
 int monthFromName(const QString &name);
 
-// The records of a comma-separated text, one per line, split at commas. A
-// field is read as quoted only when its quotes close properly and it holds
-// what the writer quotes (a comma, a line break, or a leading quote);
-// otherwise it is read raw up to the next comma, as older files need.
-QList<QStringList> splitCsvRecords(const QString &text);
+// The records of comma-separated text as the import splits them (RFC 4180,
+// with a field that only starts with a quote read raw), formula guards
+// removed.
+QList<QStringList> splitCsvRecords(const QByteArray &text);
 // The diary's splitter: double quotes group commas, and are dropped.
 QStringList splitQuotedLine(const QString &line);
 
-// Bytes up to the first zero byte, as UTF-8.
-QString decodeText(const QByteArray &bytes);
-
-Result readCsv(const QByteArray &bytes);
-Result readXls(const QByteArray &bytes);
-// Needs at least four lines.
-Result readDiary(const QStringList &lines);
-
-// The earliest and latest moment, both starting from now.
+// The earliest and latest moment of the readings, both starting from now.
 struct Period {
     qint64 first = 0;
     qint64 last = 0;
 };
-Period period(const QList<qint64> &times, qint64 now);
+Period period(const Summary &summary, qint64 now);
 
 } // namespace ImportReaders

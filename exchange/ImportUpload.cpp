@@ -1,48 +1,45 @@
 #include "ImportUpload.h"
 
+#include "ImportSpool.h"
+
+#include <QJsonDocument>
+
 namespace ImportUpload {
 
-namespace {
-
-// An upper bound of a reading's size as JSON text.
-int boundOfSize(const QJsonObject &reading)
+Batch nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int maxReadings, int maxBytes)
 {
-    int bytes = 2;
-    for (auto it = reading.begin(); it != reading.end(); ++it)
-        bytes += 6 + 6 * (it.key().size() + it.value().toString().size());
-    return bytes;
-}
-
-} // namespace
-
-QList<QJsonArray> batches(const QJsonArray &readings, const QString &petIdx, int maxReadings, int maxBytes)
-{
-    QList<QJsonArray> out;
-    QJsonArray current;
-    int bytes = 0;
-    for (const QJsonValue &value : readings) {
-        QJsonObject reading = value.toObject();
-        if (reading.isEmpty())
-            continue;
-        reading.insert(QStringLiteral("pet_idx"), petIdx);
-        const int size = boundOfSize(reading);
-        if (!current.isEmpty() && (current.size() >= maxReadings || bytes + size > maxBytes)) {
-            out.append(current);
-            current = QJsonArray();
-            bytes = 0;
-        }
-        current.append(reading);
+    QByteArray pet = QJsonDocument(QJsonObject { { QStringLiteral("pet_idx"), petIdx } }).toJson(QJsonDocument::Compact);
+    pet.chop(1);
+    const int first = next;
+    int last = first, bytes = 0;
+    while (last < spool.count() && last - first < maxReadings) {
+        const int size = spool.bytes(last) + pet.size() + 1;
+        if (last > first && bytes + size > maxBytes)
+            break;
         bytes += size;
+        ++last;
     }
-    if (!current.isEmpty())
-        out.append(current);
-    return out;
-}
-
-QJsonObject request(const QJsonArray &batch)
-{
-    return QJsonObject { { QStringLiteral("ver"), QStringLiteral("1.0") },
-        { QStringLiteral("cmd"), QStringLiteral("uploadData") }, { QStringLiteral("data"), batch } };
+    const QList<QByteArray> texts = spool.texts(first, last);
+    if (texts.size() != last - first)
+        return Batch(); // the spool could not be read back: nothing is taken as sent
+    Batch batch;
+    QByteArray &text = batch.request;
+    text.reserve(bytes + 64);
+    text += R"({"ver":"1.0","cmd":"uploadData","data":[)";
+    // "pet_idx" goes in front of each reading's keys.
+    for (int i = 0; i < texts.size(); ++i) {
+        const QByteArray &reading = texts.at(i);
+        if (i > 0)
+            text += ',';
+        text += pet;
+        if (reading.size() > 2)
+            text += ',';
+        text.append(reading.constData() + 1, reading.size() - 1);
+    }
+    text += "]}";
+    batch.readings = texts.size();
+    next = last;
+    return batch;
 }
 
 void addReply(Counts &counts, const QJsonObject *reply, int batchSize)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class ImportSpool;
+
 // The "uploadData" requests of an import and what the agent made of them.
 // Plain code: the import dialog sends the batches one after the other.
 namespace ImportUpload {
@@ -15,10 +17,17 @@ namespace ImportUpload {
 constexpr int kBatchReadings = 1000;
 constexpr int kBatchBytes = 8 * 1024 * 1024;
 
-// The readings (empty objects left out), each with "pet_idx", cut into batches.
-QList<QJsonArray> batches(
-    const QJsonArray &readings, const QString &petIdx, int maxReadings = kBatchReadings, int maxBytes = kBatchBytes);
-QJsonObject request(const QJsonArray &batch);
+// One "uploadData" request, written as the JSON text it is sent as: the
+// spool already holds each reading so.
+struct Batch {
+    QByteArray request;
+    int readings = 0;
+};
+// The next batch of the spooled readings from reading next on, each with
+// "pet_idx"; next moves past them. No readings when none is left, or when the
+// spool could not be read (next stays then).
+Batch nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int maxReadings = kBatchReadings,
+    int maxBytes = kBatchBytes);
 
 struct Counts {
     int sent = 0;

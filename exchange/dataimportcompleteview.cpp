@@ -28,7 +28,13 @@ dataimportcompleteview::~dataimportcompleteview()
 
 void dataimportcompleteview::setDataList(const QJsonArray &list)
 {
-    dataList = list;
+    setReadings(list.size() < 2 ? 0 : list.size() - 1, [list](int row) { return list.at(row + 1).toObject(); });
+}
+
+void dataimportcompleteview::setReadings(int count, std::function<QJsonObject(int)> readingAt)
+{
+    m_count = count;
+    m_readingAt = std::move(readingAt);
     ui->countLabel->setText(tr("DATA_DOWNLOAD_DATA_COUNT") + QString::asprintf(" : %d", numberOfRows()));
 }
 
@@ -55,14 +61,14 @@ QString dataimportcompleteview::resultText() const
 
 int dataimportcompleteview::numberOfRows()
 {
-    return dataList.size() < 2 ? 0 : dataList.size() - 1;
+    return m_count;
 }
 
 QWidget *dataimportcompleteview::cellForRowAtIndex(int row)
 {
     if (row < 0 || row >= numberOfRows())
         return nullptr;
-    const QJsonObject e = dataList.at(row + 1).toObject();
+    const QJsonObject e = m_readingAt(row);
     Settings *settings = Settings::instance();
     QString dateText, timeText;
     const QDateTime at = QDateTime::fromString(e.value(QLatin1String("time")).toString(), Qt::ISODate);

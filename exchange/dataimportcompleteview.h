@@ -4,7 +4,9 @@
 #include "uikit/UITableViewDelegate.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QWidget>
+#include <functional>
 
 namespace Ui {
 class dataimportcompleteview;
@@ -19,7 +21,10 @@ public:
     explicit dataimportcompleteview(QWidget *parent = nullptr);
     ~dataimportcompleteview() override;
 
+    // Element 0 is the file's pet, the readings follow.
     void setDataList(const QJsonArray &list);
+    // The readings without holding them: row r shows readingAt(r).
+    void setReadings(int count, std::function<QJsonObject(int)> readingAt);
     void setUploadCounts(const ImportUpload::Counts &counts, int skipped);
     QString countText() const;
     QString resultText() const;
@@ -37,6 +42,7 @@ public:
 
 private:
     Ui::dataimportcompleteview *ui;
-    QJsonArray dataList;
+    int m_count = 0;
+    std::function<QJsonObject(int)> m_readingAt;
     UITableView *m_table;
 };

@@ -164,7 +164,7 @@
     </message>
     <message>
         <source>DATA_IMPORT_SKIPPED_POPUP</source>
-        <translation>%1 lines were skipped: their date could not be read.</translation>
+        <translation>%1 lines were skipped: they could not be read.</translation>
     </message>
     <message>
         <source>DATA_IMPORT_NO_PET_POPUP</source>
@@ -177,6 +177,26 @@
     <message>
         <source>DATA_IMPORT_UPLOAD_INCOMPLETE_POPUP</source>
         <translation>Not every reading was stored.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_TOO_LARGE</source>
+        <translation>The file is larger than 256 MB.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_NOT_EXPORT</source>
+        <translation>The file is not a Kanoro export.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_DAMAGED</source>
+        <translation>The file is damaged at line %1.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_NO_READINGS</source>
+        <translation>The file holds no readings.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_UNREADABLE</source>
+        <translation>The file could not be read.</translation>
     </message>
 </context>
 <context>
@@ -203,7 +223,7 @@
     </message>
     <message>
         <source>DATA_IMPORT_RESULT_SKIPPED</source>
-        <translation>Skipped lines (date not readable): %1</translation>
+        <translation>Skipped lines (not readable): %1</translation>
     </message>
     <message>
         <source>DATA_IMPORT_RESULT_UNANSWERED</source>

@@ -164,7 +164,7 @@
     </message>
     <message>
         <source>DATA_IMPORT_SKIPPED_POPUP</source>
-        <translation>날짜를 읽을 수 없어 %1줄을 건너뛰었습니다.</translation>
+        <translation>읽을 수 없는 %1줄을 건너뛰었습니다.</translation>
     </message>
     <message>
         <source>DATA_IMPORT_NO_PET_POPUP</source>
@@ -177,6 +177,26 @@
     <message>
         <source>DATA_IMPORT_UPLOAD_INCOMPLETE_POPUP</source>
         <translation>일부 데이터가 저장되지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_TOO_LARGE</source>
+        <translation>파일이 256MB보다 큽니다.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_NOT_EXPORT</source>
+        <translation>Kanoro에서 내보낸 파일이 아닙니다.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_DAMAGED</source>
+        <translation>파일의 %1번째 줄이 손상되었습니다.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_NO_READINGS</source>
+        <translation>파일에 측정값이 없습니다.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_UNREADABLE</source>
+        <translation>파일을 읽을 수 없습니다.</translation>
     </message>
 </context>
 <context>
@@ -203,7 +223,7 @@
     </message>
     <message>
         <source>DATA_IMPORT_RESULT_SKIPPED</source>
-        <translation>건너뛴 줄(날짜 오류): %1</translation>
+        <translation>건너뛴 줄(읽을 수 없음): %1</translation>
     </message>
     <message>
         <source>DATA_IMPORT_RESULT_UNANSWERED</source>

@@ -90,6 +90,29 @@ private slots:
         QCOMPARE(sink.reply.value("owner0").toObject().value("owner_idx").toString(), QString("5"));
     }
 
+    // A command written as text goes out as written, with "snd" as its last key.
+    void commandAsText()
+    {
+        TinyHttpServer server;
+        server.answer = R"({"return":{"code":""}})";
+        pointAt(server.url());
+        ReplySink sink;
+        auto *client = new SLObject(nullptr);
+        connect(client, &SLObject::executeCmd, &sink, &ReplySink::finished);
+        const QByteArray text = "{\"ver\":\"1.0\",\"cmd\":\"uploadData\",\"data\":[{\"memo\":\"a \\\"b\\\" }\"}]}";
+        client->sendJsonText(text);
+        QTRY_COMPARE_WITH_TIMEOUT(sink.calls, 1, 10000);
+        QCOMPARE(server.requests.size(), 1);
+        const QByteArray body = server.requests.first().body;
+        QCOMPARE(body.left(text.size() - 1), text.left(text.size() - 1));
+        QJsonParseError error;
+        const QJsonObject sent = QJsonDocument::fromJson(body, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(sent.value("snd").toString(), SLObject::senderAddresses());
+        QCOMPARE(sent.value("data").toArray().at(0).toObject().value("memo").toString(), QString("a \"b\" }"));
+        QCOMPARE(server.requests.first().header("Content-Length").toInt(), body.size());
+    }
+
     void senderAddressesAreIpv4WithoutLoopback()
     {
         const QString snd = SLObject::senderAddresses();

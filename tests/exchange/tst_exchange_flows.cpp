@@ -51,6 +51,9 @@ private slots:
     void cleanupTestCase();
     void exportThenImportIntoEmptyPet_data();
     void exportThenImportIntoEmptyPet();
+    void libreOfficeFilesReadBack_data();
+    void libreOfficeFilesReadBack();
+    void readingRunsBehindProgressOverlay();
     void fileBelongsToPetExportWasStartedFor();
     void folderOpensOnlyAfterSuccess();
     void otherPetQuestionCanBeDeclined();
@@ -78,7 +81,10 @@ private:
     QString writeFile(const QString &name, const QByteArray &bytes);
     QString exportFile(int type);
     bool confirmOpenQuestion();
+    bool readFile(DataLoadView &dialog, const QString &path);
     DataLoadView *importInto(const QString &petIdx, const QString &path, bool expectQuestion);
+    QString addPet(const QString &name);
+    void compareReadings(const QString &fromPet, const QString &toPet, bool lineBreaksLost);
 
     AgentProcess m_agent;
     AgentProxy m_proxy { m_agent };
@@ -88,6 +94,7 @@ private:
     QTemporaryDir m_folder;
     QTranslator m_translator;
     QString m_coco, m_empty, m_mimi;
+    int m_seeded = 0;
     int m_exports = 0;
 };
 
@@ -132,23 +139,26 @@ void TestExchangeFlows::initTestCase()
     m_mimi = addPet("Mimi", "Cat", "F");
     QVERIFY(!m_coco.isEmpty() && !m_empty.isEmpty() && !m_mimi.isEmpty());
 
-    auto reading = [&](const char *value, const char *time, const QJsonObject &extra = QJsonObject()) {
-        QJsonObject o { { "pet_idx", m_coco }, { "glucose_data", value }, { "glucose_unit", "mg/dL" }, { "time", time },
-            { "manual", "Y" } };
-        for (auto it = extra.begin(); it != extra.end(); ++it)
-            o.insert(it.key(), it.value());
-        return o;
-    };
-    const QJsonArray seeded { reading("95", "2024-05-01T08:30:05+09:00", { { "memo", "fish & rice <2 cups>" } }),
-        reading("180", "2024-05-02T12:05:00+09:00", { { "memo", "Lunchtime" }, { "flag_cs", "cs" } }),
-        reading("45", "2024-05-02T18:00:00+09:00", { { "memo", "ketone, checked\nagain" }, { "flag_ketone", "kt" } }),
-        reading("610", "2024-05-03T07:00:00+09:00", { { "flag_hilo", "hi" }, { "memo", "\"quoted\" start" } }),
-        reading("120", "2024-05-03T21:10:00+09:00",
-            { { "insulin_type", "Rapid" }, { "insulin_amount", "2" }, { "meal", "2" }, { "exercise", "1" },
-                { "flag_meal", "af" }, { "flag_fasting", "fs" }, { "memo", "산책 후" } }) };
+    // The golden reply's readings: names with commas and slashes, memos with
+    // quotes, line breaks, Korean and a leading "=", Hi, Lo, ketone and
+    // control readings, the breed code and both hours of an autumn night.
+    QFile golden(TestPaths::source(QStringLiteral("tests/exchange/data/golden_reply.json")));
+    QVERIFY(golden.open(QIODevice::ReadOnly));
+    const QJsonObject reply = QJsonDocument::fromJson(golden.readAll()).object();
+    QJsonArray seeded;
+    for (int i = 0; i < reply.value("glucose").toObject().value("count").toString().toInt(); ++i) {
+        QJsonObject o = reply.value(QStringLiteral("glucose%1").arg(i)).toObject();
+        o.remove(QStringLiteral("idx"));
+        if (o.value("time").toString().isEmpty())
+            o.remove(QStringLiteral("time"));
+        o.insert(QStringLiteral("pet_idx"), m_coco);
+        o.insert(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
+        seeded.append(o);
+    }
+    m_seeded = seeded.size();
     const QJsonObject stored
         = m_agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", seeded } });
-    QCOMPARE(stored.value("upload").toObject().value("added").toString(), QStringLiteral("5"));
+    QCOMPARE(stored.value("upload").toObject().value("added").toString(), QString::number(m_seeded));
 
     VetData *vet = VetData::instance();
     vet->getOwnersList();
@@ -255,13 +265,20 @@ bool TestExchangeFlows::confirmOpenQuestion()
     return true;
 }
 
+bool TestExchangeFlows::readFile(DataLoadView &dialog, const QString &path)
+{
+    dialog.importFile(path);
+    for (int i = 0; i < 1500 && dialog.isReading(); ++i)
+        QTest::qWait(20);
+    return !dialog.isReading();
+}
+
 DataLoadView *TestExchangeFlows::importInto(const QString &petIdx, const QString &path, bool expectQuestion)
 {
     selectPet(petIdx);
     auto *dialog = new DataLoadView();
     dialog->show();
-    dialog->importFile(path);
-    if (!dialog->uploadButton()->isEnabled())
+    if (!readFile(*dialog, path) || !dialog->uploadButton()->isEnabled())
         return dialog;
     QTest::mouseClick(dialog->uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     if (expectQuestion && !confirmOpenQuestion())
@@ -269,6 +286,45 @@ DataLoadView *TestExchangeFlows::importInto(const QString &petIdx, const QString
     for (int i = 0; i < 500 && !dialog->isUploaded(); ++i)
         QTest::qWait(20);
     return dialog;
+}
+
+QString TestExchangeFlows::addPet(const QString &name)
+{
+    VetData *vet = VetData::instance();
+    const int before = vet->petCount();
+    const QString pet = m_agent
+                            .command(QStringLiteral("addPetinfo"),
+                                { { "pet_idx", "" }, { "owner_idx", vet->currentOwnerIdx() }, { "pet_name", name },
+                                    { "pet_species", "Dog" }, { "pet_sex", "M" } })
+                            .value("pet")
+                            .toObject()
+                            .value("pet_idx")
+                            .toString();
+    vet->reloadPetsList();
+    for (int i = 0; i < 250 && vet->petCount() == before; ++i)
+        QTest::qWait(20);
+    return pet;
+}
+
+// Every key the agent answers for a reading but its number matches, reading by reading.
+void TestExchangeFlows::compareReadings(const QString &fromPet, const QString &toPet, bool lineBreaksLost)
+{
+    const QJsonObject from = readingsOf(fromPet), to = readingsOf(toPet);
+    QCOMPARE(to.value("glucose").toObject().value("count").toString(), QString::number(m_seeded));
+    for (int i = 0; i < m_seeded; ++i) {
+        const QJsonObject a = from.value(QStringLiteral("glucose%1").arg(i)).toObject();
+        const QJsonObject b = to.value(QStringLiteral("glucose%1").arg(i)).toObject();
+        QCOMPARE(QStringList(b.keys()), QStringList(a.keys()));
+        for (const QString &key : a.keys()) {
+            if (key == QLatin1String("idx"))
+                continue;
+            QString expected = a.value(key).toString();
+            if (lineBreaksLost && key == QLatin1String("memo"))
+                expected.remove(QLatin1Char('\n'));
+            QVERIFY2(b.value(key).toString() == expected,
+                qPrintable(QStringLiteral("%1 %2: %3 / %4").arg(i).arg(key, expected, b.value(key).toString())));
+        }
+    }
 }
 
 void TestExchangeFlows::exportThenImportIntoEmptyPet_data()
@@ -279,21 +335,12 @@ void TestExchangeFlows::exportThenImportIntoEmptyPet_data()
     QTest::newRow("XLS") << 1 << ".xls";
 }
 
+// A file written today reads back identical, field by field, through the agent.
 void TestExchangeFlows::exportThenImportIntoEmptyPet()
 {
     QFETCH(int, type);
     QFETCH(QString, suffix);
-    const QString target
-        = m_agent
-              .command(QStringLiteral("addPetinfo"),
-                  { { "pet_idx", "" }, { "owner_idx", VetData::instance()->currentOwnerIdx() },
-                      { "pet_name", "Target" + suffix }, { "pet_species", "Dog" }, { "pet_sex", "M" } })
-              .value("pet")
-              .toObject()
-              .value("pet_idx")
-              .toString();
-    VetData::instance()->reloadPetsList();
-    QTRY_COMPARE(VetData::instance()->petCount(), type == 2 ? 4 : 5);
+    const QString target = addPet("Target" + suffix);
     selectPet(m_coco);
 
     const QString path = exportFile(type);
@@ -308,33 +355,43 @@ void TestExchangeFlows::exportThenImportIntoEmptyPet()
     QVERIFY(dialog->isUploaded());
     QCOMPARE(dialog->pets().size(), 1);
     QCOMPARE(dialog->pets().at(0).toObject().value("user_name").toString(), QStringLiteral("Coco"));
-    QCOMPARE(dialog->uploadCounts().added, 5);
+    QCOMPARE(dialog->skippedLines(), 0);
+    QCOMPARE(dialog->uploadCounts().added, m_seeded);
     QCOMPARE(dialog->uploadCounts().refused, 0);
     QVERIFY(dialog->resultView());
-    QCOMPARE(dialog->resultView()->countText(), QStringLiteral("Number of Data : 5"));
-    QVERIFY(dialog->resultView()->resultText().contains(QLatin1String("Added: 5")));
-
-    // Reading by reading, as the agent holds them.
-    const QJsonObject from = readingsOf(m_coco), to = readingsOf(target);
-    QCOMPARE(to.value("glucose").toObject().value("count").toString(), QStringLiteral("5"));
-    const char *keys[] = { "time", "dDate", "glucose_data", "memo", "flag_cs", "flag_hilo", "flag_ketone", "flag_meal",
-        "flag_fasting", "insulin_type", "insulin_amount", "meal", "exercise", "manual" };
-    for (int i = 0; i < 5; ++i) {
-        const QJsonObject a = from.value(QStringLiteral("glucose%1").arg(i)).toObject();
-        const QJsonObject b = to.value(QStringLiteral("glucose%1").arg(i)).toObject();
-        for (const char *key : keys)
-            QVERIFY2(a.value(key) == b.value(key),
-                qPrintable(QStringLiteral("%1 %2: %3 / %4")
-                               .arg(i)
-                               .arg(key, a.value(key).toString(), b.value(key).toString())));
-    }
+    QCOMPARE(dialog->resultView()->countText(), QStringLiteral("Number of Data : %1").arg(m_seeded));
+    QVERIFY(dialog->resultView()->resultText().contains(QStringLiteral("Added: %1").arg(m_seeded)));
+    compareReadings(m_coco, target, false);
 
     // A second import adds nothing.
     std::unique_ptr<DataLoadView> again(importInto(target, path, true));
     QVERIFY(again->isUploaded());
     QCOMPARE(again->uploadCounts().added, 0);
-    QCOMPARE(again->uploadCounts().present, 5);
-    QCOMPARE(readingsOf(target).value("glucose").toObject().value("count").toString(), QStringLiteral("5"));
+    QCOMPARE(again->uploadCounts().present, m_seeded);
+    QCOMPARE(readingsOf(target).value("glucose").toObject().value("count").toString(), QString::number(m_seeded));
+}
+
+void TestExchangeFlows::libreOfficeFilesReadBack_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("lineBreaksLost");
+    QTest::newRow("CSV, every text cell quoted") << "golden_mgdl_libreoffice.csv" << false;
+    // LibreOffice's Excel 2003 XML export drops the line breaks inside a cell.
+    QTest::newRow("Excel 2003 XML") << "golden_mgdl_libreoffice.xml" << true;
+}
+
+// The export of the same readings after LibreOffice opened and saved it.
+void TestExchangeFlows::libreOfficeFilesReadBack()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, lineBreaksLost);
+    const QString target = addPet("Saved again " + file);
+    std::unique_ptr<DataLoadView> dialog(
+        importInto(target, TestPaths::source(QStringLiteral("tests/exchange/data/") + file), true));
+    QVERIFY(dialog->isUploaded());
+    QCOMPARE(dialog->skippedLines(), 0);
+    QCOMPARE(dialog->uploadCounts().added, m_seeded);
+    compareReadings(m_coco, target, lineBreaksLost);
 }
 
 void TestExchangeFlows::fileBelongsToPetExportWasStartedFor()
@@ -387,7 +444,7 @@ void TestExchangeFlows::otherPetQuestionCanBeDeclined()
     selectPet(m_mimi);
     DataLoadView dialog;
     dialog.show();
-    dialog.importFile(path);
+    QVERIFY(readFile(dialog, path));
     QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     ExitConfirmDialog *question = nullptr;
     QTRY_VERIFY((question = [] {
@@ -545,8 +602,8 @@ void TestExchangeFlows::importWithoutPetCannotUpload()
     VetData::instance()->clearCurrentPet();
     DataLoadView dialog;
     dialog.show();
-    dialog.importFile(path);
-    QCOMPARE(dialog.records().size(), 2);
+    QVERIFY(readFile(dialog, path));
+    QCOMPARE(dialog.readingCount(), 1);
     QVERIFY(!dialog.uploadButton()->isEnabled());
     dialog.on_click_uploadGlucoseData();
     QCOMPARE(sent("uploadData").size(), 0);
@@ -556,33 +613,98 @@ void TestExchangeFlows::importMessages_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("size"); // the file is made this large (sparse), 0 to leave it
     QTest::addColumn<QString>("balloon");
-    QTest::addColumn<int>("records");
-    QTest::newRow("empty CSV") << "empty.csv" << QByteArray() << "Failed to import data." << 0;
-    QTest::newRow("not XML") << "text.xls" << QByteArray("a,b,c\n") << "Failed to import data." << 0;
-    QTest::newRow("unknown suffix") << "notes.txt" << QByteArray("x") << "Failed to import data." << 0;
-    QTest::newRow("bad dates") << "dates.csv"
-                               << QByteArray("name,species,birthday,sex,\nCoco,Dog,x,Male\nh\n"
-                                             "2024-06-03 08:00:00 ,99,\nyesterday,98,\n20240603 08:00,97,\n")
-                               << "2 lines were skipped: their date could not be read." << 2;
-    QTest::newRow("capital suffix") << "UPPER.CSV"
-                                    << QByteArray("name,species,birthday,sex,\nCoco,Dog,x,Male\nh\n"
-                                                  "2024-06-03 08:00:00 ,99,\n")
-                                    << "" << 2;
+    QTest::addColumn<int>("readings");
+    const QByteArray heading = "name,species,birthday,sex,\nCoco,Dog,x,Male\nh\n";
+    const QString failed = QStringLiteral("Failed to import data. ");
+    QTest::newRow("empty CSV") << "empty.csv" << QByteArray() << qint64(0)
+                               << failed + "The file is not a Kanoro export." << 0;
+    QTest::newRow("not XML") << "text.xls" << QByteArray("a,b,c\n") << qint64(0)
+                             << failed + "The file is not a Kanoro export." << 0;
+    QTest::newRow("unknown suffix") << "notes.txt" << QByteArray("x") << qint64(0)
+                                    << failed + "The file is not a Kanoro export." << 0;
+    QTest::newRow("too large") << "huge.csv" << heading << qint64(257) * 1024 * 1024
+                               << failed + "The file is larger than 256 MB." << 0;
+    QTest::newRow("no file") << "" << QByteArray() << qint64(0) << failed + "The file could not be read." << 0;
+    QTest::newRow("no readings") << "none.csv" << heading << qint64(0) << failed + "The file holds no readings."
+                                 << 0;
+    QTest::newRow("damaged CSV") << "damaged.csv" << heading + "2024-06-03 08:00:00 ,99,\ncaf\xe9\n" << qint64(0)
+                                 << failed + "The file is damaged at line 5." << 0;
+    QTest::newRow("damaged workbook")
+        << "damaged.xml"
+        << QByteArray("<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+                      "<Worksheet><Table><Row><Cell><Data>name</Data></Cell><Cell/><Cell><Data>species</Data>"
+                      "</Cell></Row>\n<Row><Cell>\n<Row>")
+        << qint64(0) << failed + "The file is damaged at line 5." << 0;
+    QTest::newRow("unreadable dates") << "dates.csv"
+                                      << heading + "2024-06-03 08:00:00 ,99,\nyesterday,98,\n20240603 08:00,97,\n"
+                                      << qint64(0) << "2 lines were skipped: they could not be read." << 1;
+    QTest::newRow("a line split by a comma")
+        << "split.csv"
+        << QByteArray("name,species,birthday,sex,\nCoco,Dog,x,Male\ntime,org_glucose value(mg/dL),glucose "
+                      "value(mg/dL),manual,cs,memo,exercise,meal,insulin_type,insulin_amount,flag_hilo,flag_fasting,"
+                      "flag_nomark,flag_ketone,flag_ext,cloud,flag_meal,breed,\n"
+                      "2024-06-03 08:00:00 ,99,99,N,,fine,,,,,,,,,,,,D,\n2024-06-04 08:00:00 ,98,98,N,,a, b,,,,,,,,,,,,D,\n")
+        << qint64(0) << "1 lines were skipped: they could not be read." << 1;
+    QTest::newRow("capital suffix") << "UPPER.CSV" << heading + "2024-06-03 08:00:00 ,99,\n" << qint64(0) << ""
+                                    << 1;
 }
 
 void TestExchangeFlows::importMessages()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
+    QFETCH(qint64, size);
     QFETCH(QString, balloon);
-    QFETCH(int, records);
+    QFETCH(int, readings);
+    QString path = name.isEmpty() ? m_folder.filePath(QStringLiteral("missing.csv")) : writeFile(name, bytes);
+    if (size > 0)
+        QVERIFY(QFile(path).resize(size));
     DataLoadView dialog;
     dialog.show();
-    dialog.importFile(writeFile(name, bytes));
+    QVERIFY(readFile(dialog, path));
     QCOMPARE(lastBalloon(), balloon);
-    QCOMPARE(dialog.records().size(), records);
-    QCOMPARE(dialog.uploadButton()->isEnabled(), records > 1);
+    QCOMPARE(dialog.readingCount(), readings);
+    QCOMPARE(dialog.uploadButton()->isEnabled(), readings > 0);
+    if (size > 0)
+        QFile::remove(path);
+}
+
+// The file is read off the GUI thread behind the progress overlay; closing
+// the dialog meanwhile stops the reading.
+void TestExchangeFlows::readingRunsBehindProgressOverlay()
+{
+    QByteArray bytes = "name,species,birthday,sex,\nMimi,Cat,2019-03-04,Female\nh\n";
+    const QDateTime start(QDate(2022, 1, 1), QTime(0, 0));
+    for (int i = 0; i < 20000; ++i)
+        bytes += start.addSecs(600 * i).toString("yyyy-MM-dd HH:mm:ss ").toUtf8() + ",99,,N,,,\n";
+    const QString path = writeFile(QStringLiteral("progress.csv"), bytes);
+    {
+        DataLoadView dialog;
+        dialog.show();
+        dialog.importFile(path);
+        QVERIFY(dialog.isReading());
+        QVERIFY(!dialog.uploadButton()->isEnabled());
+        QVERIFY(!dialog.filePathButton()->isEnabled());
+        QVERIFY(!UIAlertView::liveOverlays().isEmpty());
+        QPointer<UIAlertView> overlay = UIAlertView::liveOverlays().last();
+        QCOMPARE(overlay->style(), int(UIAlertView::ProgressRing));
+        QCOMPARE(overlay->parentWidget(), &dialog);
+        QVERIFY(overlay->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isReading(), 30000);
+        QTRY_VERIFY(!overlay);
+        QCOMPARE(dialog.readingCount(), 20000);
+        QVERIFY(dialog.filePathButton()->isEnabled());
+        QVERIFY(dialog.uploadButton()->isEnabled());
+    }
+    auto *closed = new DataLoadView();
+    closed->show();
+    closed->importFile(path);
+    QVERIFY(closed->isReading());
+    QPointer<UIAlertView> overlay = UIAlertView::liveOverlays().last();
+    delete closed;
+    QVERIFY(!overlay);
 }
 
 void TestExchangeFlows::largeImportGoesUpInBatches()
@@ -603,6 +725,25 @@ void TestExchangeFlows::largeImportGoesUpInBatches()
 void TestExchangeFlows::pictures()
 {
     const QString dir = TestPaths::artifactDir();
+    // The reading behind its overlay, and a refusal with its reason, in both languages.
+    QByteArray many = "name,species,birthday,sex,\nMimi,Cat,2019-03-04,Female\nh\n";
+    for (int i = 0; i < 200000; ++i)
+        many += "2023-01-01 08:00:00 ," + QByteArray::number(60 + i % 300) + ",,N,,,\n";
+    const QString manyPath = writeFile(QStringLiteral("many.csv"), many);
+    const QString damagedPath = writeFile(QStringLiteral("damaged.csv"), "name,species,birthday,sex,\nA,Dog,x,M\nh\n\xff\n");
+    auto refusal = [&](const QString &suffix) {
+        DataLoadView reading;
+        reading.show();
+        reading.importFile(manyPath);
+        reading.grab().save(dir + QStringLiteral("/exchange_import_reading%1.png").arg(suffix));
+        QTRY_VERIFY_WITH_TIMEOUT(!reading.isReading(), 30000);
+        clearBalloons();
+        QVERIFY(readFile(reading, damagedPath));
+        QVERIFY(!UIBalloonAlertView::balloons().isEmpty());
+        UIBalloonAlertView::balloons().last()->grab().save(
+            dir + QStringLiteral("/exchange_import_refused%1.png").arg(suffix));
+    };
+    refusal(QString());
     DataSendView send(0, nullptr, nullptr, 2);
     send.show();
     QTest::qWait(50);
@@ -614,7 +755,7 @@ void TestExchangeFlows::pictures()
         ",45,,N,,,,,,,,,,kt,\n");
     DataLoadView load;
     load.show();
-    load.importFile(path);
+    QVERIFY(readFile(load, path));
     QTest::qWait(50);
     load.grab().save(dir + QStringLiteral("/exchange_import.png"));
     load.on_click_uploadGlucoseData();
@@ -623,15 +764,17 @@ void TestExchangeFlows::pictures()
     QTest::qWait(50);
     load.grab().save(dir + QStringLiteral("/exchange_import_result.png"));
 
+
     // The Korean texts fit the same fixed dialogs.
     QTranslator korean;
     QVERIFY(korean.load(QStringLiteral(":/linguist_ko_KR.qm")));
     QCoreApplication::installTranslator(&korean);
+    refusal(QStringLiteral("_ko"));
     DataSendView koreanSend(0, nullptr, nullptr, 6);
     koreanSend.show();
     DataLoadView koreanLoad;
     koreanLoad.show();
-    koreanLoad.importFile(path);
+    QVERIFY(readFile(koreanLoad, path));
     QTest::qWait(50);
     koreanSend.grab().save(dir + QStringLiteral("/exchange_export_ko.png"));
     koreanLoad.grab().save(dir + QStringLiteral("/exchange_import_ko.png"));

@@ -1,25 +1,27 @@
 // The export files and the import readers as plain code: golden files, the
-// quoting and date rules, and tables of malformed input.
+// same files after LibreOffice saved them again, the quoting, guard and date
+// rules, clock changes, and tables of malformed and foreign input.
 #include "TestPaths.h"
+#include "XmlEvents.h"
 #include "exchange/ExportFormat.h"
 #include "exchange/ImportReaders.h"
+#include "exchange/ImportSpool.h"
 #include "exchange/ImportUpload.h"
 
+#include <QBuffer>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <ctime>
 
 using ImportReaders::Result;
+using ImportReaders::Status;
 
 namespace {
 
-QJsonObject loadJson(const QString &name)
+QString dataPath(const QString &name)
 {
-    QFile file(TestPaths::source(QStringLiteral("tests/exchange/data/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return TestPaths::source(QStringLiteral("tests/exchange/data/") + name);
 }
 
 QByteArray readAll(const QString &path)
@@ -28,19 +30,32 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QJsonObject loadJson(const QString &name)
+{
+    return QJsonDocument::fromJson(readAll(dataPath(name))).object();
+}
+
 QString field(const QJsonObject &o, const char *key)
 {
     return o.value(QLatin1String(key)).toString();
 }
 
-// An export file of the given reading lines under the usual heading lines.
+const QByteArray kOlderHeadings
+    = "time,org_glucose value(mg/dL),glucose value(mg/dL),manual,cs,memo,exercise,meal,insulin_type,"
+      "insulin_amount,flag_hilo,flag_fasting,flag_nomark,flag_ketone,flag_ext,cloud,flag_meal,breed,";
+
+// A comma-separated file of the given reading lines under the older layout's heading lines.
 QByteArray csvFile(const QByteArray &readingLines, const QByteArray &lineEnd = "\n")
 {
-    QByteArray out = "\xEF\xBB\xBFname,species,birthday,sex," + lineEnd + "Coco,Dog,2019-03-04,Male" + lineEnd
-        + "time,org_glucose value(mg/dL),glucose value(mg/dL),manual,cs,memo,exercise,meal,insulin_type,"
-          "insulin_amount,flag_hilo,flag_fasting,flag_nomark,flag_ketone,flag_ext,cloud,flag_meal,breed,"
-        + lineEnd;
-    return out + readingLines;
+    return "\xEF\xBB\xBFname,species,birthday,sex," + lineEnd + "Coco,Dog,2019-03-04,Male" + lineEnd + kOlderHeadings
+        + lineEnd + readingLines;
+}
+
+// The same under today's headings, with the UTC offset column.
+QByteArray todayCsv(const QByteArray &readingLines)
+{
+    return "\xEF\xBB\xBFname,species,birthday,sex,\nCoco,Dog,2019-03-04,Male\n" + kOlderHeadings + "utc_offset,\n"
+        + readingLines;
 }
 
 QByteArray workbook(const QByteArray &rows, const QByteArray &prolog = QByteArray())
@@ -66,9 +81,34 @@ QByteArray xlsHeadRows()
         + row({ "time", "org_glucose value(mg/dL)", "glucose value(mg/dL)", "manual", "cs", "memo" });
 }
 
+// Runs the rest of a scope in another time zone.
+class Zone {
+public:
+    explicit Zone(const QByteArray &zone)
+        : m_saved(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~Zone()
+    {
+        qputenv("TZ", m_saved);
+        tzset();
+    }
+
+private:
+    QByteArray m_saved;
+};
+
+Result readFile(const QString &name)
+{
+    const QByteArray bytes = readAll(QFileInfo(name).isAbsolute() ? name : dataPath(name));
+    return name.endsWith(QLatin1String(".csv")) ? ImportReaders::readCsv(bytes) : ImportReaders::readXls(bytes);
+}
+
 } // namespace
 
-Q_DECLARE_METATYPE(Result::Status)
+Q_DECLARE_METATYPE(Status)
 
 class TestExchangeFormats : public QObject {
     Q_OBJECT
@@ -79,8 +119,8 @@ private slots:
     void goldenFiles();
     void goldenReadBack_data();
     void goldenReadBack();
-    void csvQuoting_data();
-    void csvQuoting();
+    void csvFields_data();
+    void csvFields();
     void csvRecords_data();
     void csvRecords();
     void xmlText_data();
@@ -92,16 +132,28 @@ private slots:
     void parseImportDate();
     void importTimesInOtherZones_data();
     void importTimesInOtherZones();
+    void clockChanges_data();
+    void clockChanges();
+    void wrongLinesSkipped_data();
+    void wrongLinesSkipped();
+    void insulinLists_data();
+    void insulinLists();
     void malformedCsv_data();
     void malformedCsv();
-    void malformedXls_data();
-    void malformedXls();
+    void workbooks_data();
+    void workbooks();
+    void xmlReader_data();
+    void xmlReader();
+    void largeFilesReadBack_data();
+    void largeFilesReadBack();
+    void headingComesFirst_data();
+    void headingComesFirst();
     void csvReadingColumns();
     void crLineEndsKeepLastReading();
     void diaryLayout();
     void diaryQuotedLine_data();
     void diaryQuotedLine();
-    void uploadBatches();
+    void spoolBatches();
     void uploadCounts_data();
     void uploadCounts();
 
@@ -115,7 +167,7 @@ void TestExchangeFormats::initTestCase()
 {
     QCOMPARE(QDateTime(QDate(2024, 5, 1), QTime(0, 0)).offsetFromUtc(), 9 * 3600);
     m_reply = loadJson(QStringLiteral("golden_reply.json"));
-    QCOMPARE(ExportFormat::readingCount(m_reply), 6);
+    QCOMPARE(ExportFormat::readingCount(m_reply), 10);
     m_pet = ExportFormat::petLine(loadJson(QStringLiteral("golden_pet.json")), QStringLiteral("Female(N.)"));
     QVERIFY(m_dir.isValid());
 }
@@ -124,24 +176,35 @@ void TestExchangeFormats::goldenFiles_data()
 {
     QTest::addColumn<QString>("golden");
     QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("locale");
     QTest::newRow("csv mg/dL") << "golden_mgdl.csv"
-                               << "mg/dL";
+                               << "mg/dL"
+                               << "en_US";
     QTest::newRow("csv mmol/L") << "golden_mmol.csv"
-                                << "mmol/L";
+                                << "mmol/L"
+                                << "en_US";
+    QTest::newRow("csv mmol/L, decimal-comma locale") << "golden_mmol.csv"
+                                                      << "mmol/L"
+                                                      << "pt_BR";
     QTest::newRow("xls mg/dL") << "golden_mgdl.xls"
-                               << "mg/dL";
+                               << "mg/dL"
+                               << "en_US";
 }
 
 void TestExchangeFormats::goldenFiles()
 {
     QFETCH(QString, golden);
     QFETCH(QString, unit);
+    QFETCH(QString, locale);
     const QString path = m_dir.filePath(golden);
     const SettingsSnapshot settings(unit, QStringLiteral("yyyy-MM-dd"), QStringLiteral("AP h:mm"));
+    const QLocale saved;
+    QLocale::setDefault(QLocale(locale));
     const auto status = golden.endsWith(QLatin1String(".csv")) ? ExportFormat::writeCsv(path, m_reply, m_pet, settings)
                                                                : ExportFormat::writeXls(path, m_reply, m_pet, settings);
+    QLocale::setDefault(saved);
     QCOMPARE(int(status), int(ExportFormat::WriteStatus::Written));
-    const QString expectedPath = TestPaths::source(QStringLiteral("tests/exchange/data/") + golden);
+    const QString expectedPath = dataPath(golden);
     if (qEnvironmentVariableIsSet("KANORO_WRITE_GOLDEN")) {
         QFile::remove(expectedPath);
         QVERIFY(QFile::copy(path, expectedPath));
@@ -154,66 +217,59 @@ void TestExchangeFormats::goldenFiles()
 
 void TestExchangeFormats::goldenReadBack_data()
 {
-    QTest::addColumn<QString>("golden");
-    QTest::newRow("csv") << "golden_mgdl.csv";
-    QTest::newRow("xls") << "golden_mgdl.xls";
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("lineBreaksLost");
+    QTest::newRow("csv") << "golden_mgdl.csv" << false;
+    QTest::newRow("csv in mmol/L") << "golden_mmol.csv" << false;
+    QTest::newRow("xls") << "golden_mgdl.xls" << false;
+    QTest::newRow("csv saved again by LibreOffice, text quoted") << "golden_mgdl_libreoffice.csv" << false;
+    // LibreOffice's Excel 2003 XML export drops the line breaks inside a cell.
+    QTest::newRow("xls saved again by LibreOffice as Excel 2003 XML") << "golden_mgdl_libreoffice.xml" << true;
 }
 
-// Every value the writer put down comes back from the reader.
+// Every value the writer put down comes back, also after LibreOffice opened
+// and saved the file.
 void TestExchangeFormats::goldenReadBack()
 {
-    QFETCH(QString, golden);
-    const QByteArray bytes = readAll(TestPaths::source(QStringLiteral("tests/exchange/data/") + golden));
-    const bool xls = golden.endsWith(QLatin1String(".xls"));
-    const Result r = xls ? ImportReaders::readXls(bytes) : ImportReaders::readCsv(bytes);
-    QCOMPARE(r.status, Result::Read);
+    QFETCH(QString, file);
+    QFETCH(bool, lineBreaksLost);
+    const Result r = readFile(file);
+    QCOMPARE(r.status, Status::Read);
     QCOMPARE(r.skipped, 0);
     QCOMPARE(field(r.pet, "user_name"), QStringLiteral("Coco, Jr."));
     QCOMPARE(field(r.pet, "species"), QStringLiteral("Dog"));
+    QCOMPARE(field(r.pet, "birthday"), QStringLiteral("2019-03-04"));
     QCOMPARE(field(r.pet, "sex"), QStringLiteral("Female(N.)"));
-    QCOMPARE(r.readings.size(), 6);
+    QCOMPARE(r.readings.size(), 10);
+    const char *same[] = { "glucose_data", "manual", "memo", "exercise", "meal", "insulin_type", "insulin_amount",
+        "flag_hilo", "flag_fasting", "flag_nomark", "flag_ketone", "flag_ext", "cloud", "flag_meal", "breed", "dDate" };
     // Oldest first: the reverse of the reply's order.
-    for (int i = 0; i < 6; ++i) {
-        const QJsonObject sent = ExportFormat::readingAt(m_reply, 5 - i);
+    for (int i = 0; i < 10; ++i) {
+        QJsonObject sent = ExportFormat::readingAt(m_reply, 9 - i);
+        if (lineBreaksLost)
+            sent.insert(QStringLiteral("memo"), field(sent, "memo").remove(QLatin1Char('\n')));
         const QJsonObject back = r.readings.at(i).toObject();
-        QCOMPARE(field(back, "glucose_data"), field(sent, "glucose_data"));
-        QString memo = field(sent, "memo");
-        memo.remove(QChar(1)); // not an XML character; the comma-separated file keeps it
-        if (!xls)
-            memo = field(sent, "memo");
-        if (xls && memo.isEmpty())
-            QVERIFY(!back.contains(QLatin1String("memo")));
-        else
-            QCOMPARE(field(back, "memo"), memo);
-        QCOMPARE(field(back, "flag_hilo"), field(sent, "flag_hilo"));
-        QCOMPARE(field(back, "flag_ketone"), field(sent, "flag_ketone"));
-        QCOMPARE(field(back, "flag_meal"), field(sent, "flag_meal"));
-        QCOMPARE(field(back, "cloud"), field(sent, "cloud"));
-        QString insulin = field(sent, "insulin_type");
-        insulin.replace(QLatin1Char('/'), QLatin1Char('|'));
-        QCOMPARE(field(back, "insulin_type"), insulin);
-        // The clock time as written; an offset other than the local one is
-        // read back as that clock time here.
-        const QDateTime written = QDateTime::fromString(field(sent, "time"), Qt::ISODate);
-        const QDateTime read = QDateTime::fromMSecsSinceEpoch(field(back, "dDate").toLongLong());
-        if (written.isValid()) {
-            QCOMPARE(read.date(), written.date());
-            QCOMPARE(read.time(), written.time());
-        } else {
-            QCOMPARE(read.toMSecsSinceEpoch(), field(sent, "dDate").toLongLong());
-        }
-        QCOMPARE(field(back, "time"), Settings::msecsToIsoDateTimeString(field(back, "dDate")));
+        for (const char *key : same)
+            QVERIFY2(field(back, key) == field(sent, key),
+                qPrintable(QStringLiteral("%1 %2: %3 / %4").arg(i).arg(key, field(sent, key), field(back, key))));
+        QCOMPARE(field(back, "flag_cs"), field(sent, "flag_cs"));
+        QCOMPARE(field(back, "glucose_unit"),
+            field(sent, "flag_ketone") == QLatin1String("kt") ? QStringLiteral("mmol/L") : QStringLiteral("mg/dL"));
+        // The time as recorded, offset included; a reading known only by its
+        // instant has the local offset of that instant.
+        const QString time = field(sent, "time");
+        QCOMPARE(field(back, "time"), time.isEmpty() ? Settings::msecsToIsoDateTimeString(field(sent, "dDate")) : time);
     }
 }
 
-void TestExchangeFormats::csvQuoting_data()
+void TestExchangeFormats::csvFields_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("written");
     QTest::newRow("plain") << "walk"
                            << "walk";
-    QTest::newRow("inner quotes stay raw") << "said \"hi\""
-                                           << "said \"hi\"";
+    QTest::newRow("inner quotes") << "said \"hi\""
+                                  << "\"said \"\"hi\"\"\"";
     QTest::newRow("comma") << "a,b"
                            << "\"a,b\"";
     QTest::newRow("line feed") << "a\nb"
@@ -224,35 +280,76 @@ void TestExchangeFormats::csvQuoting_data()
                                    << "\"\"\"x\"\" y\"";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("formula") << "=1+1 starts"
+                             << "'=1+1 starts";
+    QTest::newRow("plus") << "+2 units"
+                          << "'+2 units";
+    QTest::newRow("minus") << "-"
+                           << "'-";
+    QTest::newRow("at") << "@home"
+                        << "'@home";
+    QTest::newRow("formula with comma") << "=SUM(A1,A2)"
+                                        << "\"'=SUM(A1,A2)\"";
+    QTest::newRow("already guarded") << "'=x"
+                                     << "''=x";
+    QTest::newRow("apostrophe alone stays") << "'quoted"
+                                            << "'quoted";
+    QTest::newRow("only apostrophes") << "''"
+                                      << "''";
+    QTest::newRow("inside is no formula") << "a=b"
+                                          << "a=b";
+    QTest::newRow("Korean") << "산책 후"
+                            << "산책 후";
+    QTest::newRow("offset column") << "UTC+09:00"
+                                   << "UTC+09:00";
 }
 
-void TestExchangeFormats::csvQuoting()
+// The writer's field reads back as exactly that one field between two others.
+void TestExchangeFormats::csvFields()
 {
     QFETCH(QString, value);
     QFETCH(QString, written);
     QCOMPARE(ExportFormat::csvField(value), written);
-    // And it reads back as one field between two others.
-    const QList<QStringList> records = ImportReaders::splitCsvRecords(QStringLiteral("x,") + written + ",z,\n");
-    QCOMPARE(records.first(), (QStringList { "x", value, "z", "" }));
+    const QList<QStringList> records
+        = ImportReaders::splitCsvRecords((QStringLiteral("x,") + written + ",z,\n").toUtf8());
+    QCOMPARE(records, QList<QStringList> { (QStringList { "x", value, "z", "" }) });
 }
 
 void TestExchangeFormats::csvRecords_data()
 {
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QList<QStringList>>("records");
-    QTest::newRow("older raw quotes read as before") << "a,\"hi\",b\n"
-                                                     << QList<QStringList> { { "a", "\"hi\"", "b" }, { "" } };
-    QTest::newRow("unclosed quote is raw") << "\"open,b\nc" << QList<QStringList> { { "\"open", "b" }, { "c" } };
-    QTest::newRow("quote closed by other text is raw") << "\"a,b\"x,c" << QList<QStringList> { { "\"a", "b\"x", "c" } };
-    QTest::newRow("CR LF") << "a,b\r\nc\r\n" << QList<QStringList> { { "a", "b" }, { "c" }, { "" } };
-    QTest::newRow("CR only") << "a\rb" << QList<QStringList> { { "a" }, { "b" } };
-    QTest::newRow("empty") << "" << QList<QStringList> { { "" } };
-    QTest::newRow("quoted line break") << "\"1\n2\",x" << QList<QStringList> { { "1\n2", "x" } };
+    QTest::newRow("quotes inside a raw field are text") << QByteArray("a,said \"hi\" twice,b\n")
+                                                        << QList<QStringList> { { "a", "said \"hi\" twice", "b" } };
+    QTest::newRow("quoted headings") << QByteArray("\"name\",\"species\",\"birthday\",\"sex\"\n")
+                                     << QList<QStringList> { { "name", "species", "birthday", "sex" } };
+    QTest::newRow("byte-order mark before a quote") << QByteArray("\xEF\xBB\xBF\"name\",\"species\"")
+                                                    << QList<QStringList> { { "name", "species" } };
+    QTest::newRow("older raw leading quote") << QByteArray("a,\"quoted\" start,b")
+                                             << QList<QStringList> { { "a", "\"quoted\" start", "b" } };
+    QTest::newRow("unclosed quote stays on its line") << QByteArray("\"open,b\nc")
+                                                      << QList<QStringList> { { "\"open", "b" }, { "c" } };
+    QTest::newRow("quote closed by other text is raw") << QByteArray("\"a,b\"x,c")
+                                                       << QList<QStringList> { { "\"a", "b\"x", "c" } };
+    QTest::newRow("unbalanced quote does not swallow the next line")
+        << QByteArray("1,\"oops,2\n3,\"x\",4\n") << QList<QStringList> { { "1", "\"oops", "2" }, { "3", "x", "4" } };
+    QTest::newRow("CR LF") << QByteArray("a,b\r\nc\r\n") << QList<QStringList> { { "a", "b" }, { "c" } };
+    QTest::newRow("CR only") << QByteArray("a\rb") << QList<QStringList> { { "a" }, { "b" } };
+    QTest::newRow("empty") << QByteArray() << QList<QStringList> {};
+    QTest::newRow("empty line") << QByteArray("a\n\nb") << QList<QStringList> { { "a" }, { "" }, { "b" } };
+    QTest::newRow("quoted line break") << QByteArray("\"1\n2\",x") << QList<QStringList> { { "1\n2", "x" } };
+    QTest::newRow("quoted CR LF kept") << QByteArray("\"1\r\n2\",x\r\n")
+                                       << QList<QStringList> { { "1\r\n2", "x" } };
+    QTest::newRow("doubled quotes") << QByteArray("\"a \"\"b\"\" c\",\"\"")
+                                    << QList<QStringList> { { "a \"b\" c", "" } };
+    QTest::newRow("guard taken off, quoted or not") << QByteArray("'=1,\"'+2, 3\",''@x,'-")
+                                                    << QList<QStringList> { { "=1", "+2, 3", "'@x", "-" } };
+    QTest::newRow("trailing comma") << QByteArray("a,\n") << QList<QStringList> { { "a", "" } };
 }
 
 void TestExchangeFormats::csvRecords()
 {
-    QFETCH(QString, text);
+    QFETCH(QByteArray, text);
     QFETCH(QList<QStringList>, records);
     QCOMPARE(ImportReaders::splitCsvRecords(text), records);
 }
@@ -265,8 +362,8 @@ void TestExchangeFormats::xmlText_data()
                               << "fish &amp; rice &lt;2 cups&gt;";
     QTest::newRow("control characters dropped")
         << QString("a") + QChar(1) + "b" + QChar(0x1f) + "c" + QChar(0xfffe) << "abc";
-    QTest::newRow("tab and line feed kept") << "a\tb\nc"
-                                            << "a\tb\nc";
+    QTest::newRow("tab and line feed as references") << "a\tb\nc"
+                                                      << "a&#9;b&#10;c";
     QTest::newRow("carriage return as reference") << "a\rb"
                                                   << "a&#13;b";
     QTest::newRow("lone surrogate dropped") << QString("x") + QChar(0xd800) + "y"
@@ -274,6 +371,8 @@ void TestExchangeFormats::xmlText_data()
     QTest::newRow("pair kept") << QString::fromUcs4(U"\U0001F436") << QString::fromUcs4(U"\U0001F436");
     QTest::newRow("quotes unchanged") << "\"'"
                                       << "\"'";
+    QTest::newRow("no formula guard in a text cell") << "=1+1"
+                                                     << "=1+1";
 }
 
 void TestExchangeFormats::xmlText()
@@ -339,6 +438,8 @@ void TestExchangeFormats::parseImportDate_data()
     const QDateTime may1(QDate(2024, 5, 1), QTime(8, 30, 5));
     QTest::newRow("export text") << ""
                                  << "2024-05-01 08:30:05 " << true << may1;
+    QTest::newRow("spreadsheet took the blank off") << ""
+                                                    << "2024-05-01 08:30:05" << true << may1;
     QTest::newRow("slashes") << "YYYY/MM/DD"
                              << "2024/05/01 08:30:05" << true << may1;
     QTest::newRow("no seconds") << ""
@@ -371,6 +472,8 @@ void TestExchangeFormats::parseImportDate_data()
                                 << "2024-5-1  8:30" << false << QDateTime();
     QTest::newRow("single digits") << ""
                                    << "2024-5-1 8:30" << true << QDateTime(QDate(2024, 5, 1), QTime(8, 30));
+    QTest::newRow("month-day-year as a spreadsheet writes it") << ""
+                                                               << "5/1/2024 8:30" << false << QDateTime();
 }
 
 void TestExchangeFormats::parseImportDate()
@@ -405,75 +508,231 @@ void TestExchangeFormats::importTimesInOtherZones_data()
                                 << "0999-01-01T00:00:00Z";
 }
 
-// The reading's "time" is what Settings writes for its moment, whatever the zone.
+// A file without offsets: the reading's "time" is what Settings writes for its moment.
 void TestExchangeFormats::importTimesInOtherZones()
 {
     QFETCH(QByteArray, zone);
     QFETCH(QString, text);
     QFETCH(QString, iso);
-    const QByteArray saved = qgetenv("TZ");
-    qputenv("TZ", zone);
-    tzset();
-    const Result r = ImportReaders::readCsv(csvFile(text.toUtf8() + " ,120,\n"));
     QString time, expected;
-    if (r.readings.size() == 1) {
+    {
+        Zone in(zone);
+        const Result r = ImportReaders::readCsv(csvFile(text.toUtf8() + " ,120,\n"));
+        QCOMPARE(r.readings.size(), 1);
         time = field(r.readings.at(0).toObject(), "time");
         expected = Settings::msecsToIsoDateTimeString(field(r.readings.at(0).toObject(), "dDate"));
     }
-    qputenv("TZ", saved);
-    tzset();
-    QCOMPARE(r.readings.size(), 1);
     QCOMPARE(time, expected);
     QCOMPARE(time, iso);
+}
+
+void TestExchangeFormats::clockChanges_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("times"); // oldest first
+    QTest::addColumn<QList<qint64>>("instants");
+    const QDateTime utc0030(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC);
+    const qint64 summer = utc0030.toMSecsSinceEpoch(), winter = summer + 3600 * 1000;
+    const QByteArray autumnToday = todayCsv("2024-10-27 02:30:00 ,96,96,N,,,,,,,,,,,,,,D,UTC+01:00,\n"
+                                            "2024-10-27 02:30:00 ,95,95,N,,,,,,,,,,,,,,D,UTC+02:00,\n");
+    QTest::newRow("both autumn hours, offsets carried")
+        << QByteArray("Europe/Berlin") << autumnToday
+        << QStringList { "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00" }
+        << QList<qint64> { summer, winter };
+    QTest::newRow("the same file read in another zone")
+        << QByteArray("Asia/Seoul") << autumnToday
+        << QStringList { "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00" }
+        << QList<qint64> { summer, winter };
+    QTest::newRow("both autumn hours in an older file stay two readings")
+        << QByteArray("Europe/Berlin")
+        << csvFile("2024-10-27 02:30:00 ,95,95,N,,,,,,,,,,,,,,D,\n2024-10-27 02:30:00 ,95,95,N,,,,,,,,,,,,,,D,\n")
+        << QStringList { "2024-10-27T02:30:00+01:00", "2024-10-27T02:30:00+02:00" }
+        << QList<qint64> { winter, summer };
+    QTest::newRow("spring gap keeps the offset from before")
+        << QByteArray("Europe/Berlin") << csvFile("2024-03-31 02:30:00 ,95,95,N,\n")
+        << QStringList { "2024-03-31T02:30:00+01:00" }
+        << QList<qint64> { QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::UTC).toMSecsSinceEpoch() };
+    QTest::newRow("no local midnight in Santiago")
+        << QByteArray("America/Santiago") << csvFile("2024-09-08 00:30:00 ,95,95,N,\n")
+        << QStringList { "2024-09-08T00:30:00-04:00" }
+        << QList<qint64> { QDateTime(QDate(2024, 9, 8), QTime(4, 30), Qt::UTC).toMSecsSinceEpoch() };
+    QTest::newRow("zero offset as UTC and as +00:00")
+        << QByteArray("Asia/Seoul")
+        << todayCsv("2024-01-01 10:00:00 ,95,95,N,,,,,,,,,,,,,,,UTC,\n2024-01-01 09:00:00 ,95,95,N,,,,,,,,,,,,,,,UTC+00:00,\n")
+        << QStringList { "2024-01-01T09:00:00+00:00", "2024-01-01T10:00:00Z" }
+        << QList<qint64> { QDateTime(QDate(2024, 1, 1), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch(),
+               QDateTime(QDate(2024, 1, 1), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch() };
+}
+
+void TestExchangeFormats::clockChanges()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, times);
+    QFETCH(QList<qint64>, instants);
+    Result r;
+    {
+        Zone in(zone);
+        r = ImportReaders::readCsv(bytes);
+    }
+    QCOMPARE(r.status, Status::Read);
+    QCOMPARE(r.skipped, 0);
+    QCOMPARE(r.readings.size(), times.size());
+    for (int i = 0; i < times.size(); ++i) {
+        QCOMPARE(field(r.readings.at(i).toObject(), "time"), times.at(i));
+        QCOMPARE(field(r.readings.at(i).toObject(), "dDate"), QString::number(instants.at(i)));
+    }
+}
+
+void TestExchangeFormats::wrongLinesSkipped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("memos"); // of the readings kept, oldest first
+    QTest::addColumn<int>("skipped");
+    const QByteArray good = "2024-05-01 08:30:05 ,120,120,N,,fine,,,,,,,,,,,,D,\n";
+    QTest::newRow("unbalanced quote") << csvFile("2024-05-02 08:30:05 ,120,120,N,,\"oops, open,,,,,,,,,,,,D,\n" + good)
+                                      << QStringList { "fine" } << 1;
+    QTest::newRow("older raw memo with a comma")
+        << csvFile("2024-05-02 08:30:05 ,120,120,N,,a, b,,,,,,,,,,,,,\n" + good) << QStringList { "fine" } << 1;
+    QTest::newRow("older raw memo with a line break")
+        << csvFile(good + "2024-05-02 08:30:05 ,120,120,N,,first\nsecond,,,,,,,,,,,,D,\n")
+        << QStringList { "first", "fine" } << 1;
+    QTest::newRow("field beyond today's columns")
+        << todayCsv("2024-05-02 08:30:05 ,120,120,N,,x,,,,,,,,,,,,D,UTC+09:00,extra\n"
+                    "2024-05-01 08:30:05 ,120,120,N,,fine,,,,,,,,,,,,D,UTC+09:00,\n")
+        << QStringList { "fine" } << 1;
+    QTest::newRow("damaged offset") << todayCsv("2024-05-02 08:30:05 ,120,120,N,,x,,,,,,,,,,,,D,+09:00,\n"
+                                                "2024-05-01 08:30:05 ,120,120,N,,fine,,,,,,,,,,,,D,UTC+09:00,\n")
+                                    << QStringList { "fine" } << 1;
+    QTest::newRow("empty lines are not counted") << csvFile("\n,,,,\n" + good + "\n") << QStringList { "fine" } << 0;
+    QTest::newRow("unreadable dates") << csvFile(good
+        + "20240501 08:30,120,120,N,\n"
+          "2024-05-01,120,120,N,\n"
+          ",120,120,N,\n"
+          "2024-13-01 08:30,120,\n"
+          "garbage\n") << QStringList { "fine" }
+                                      << 5;
+    QTest::newRow("a line too long to be a reading")
+        << csvFile("2024-05-02 08:30:05 ,120,120,N,," + QByteArray(3 << 20, 'x') + ",,\n" + good)
+        << QStringList { "fine" } << 1;
+    QTest::newRow("a quote open to the end")
+        << csvFile(good + "2024-05-02 08:30:05 ,120,120,N,,\"" + QByteArray(3 << 20, 'x') + "\n")
+        << QStringList { "fine" } << 1;
+}
+
+// A line that does not fit the headings is counted, never stored in the wrong columns.
+void TestExchangeFormats::wrongLinesSkipped()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, memos);
+    QFETCH(int, skipped);
+    const Result r = ImportReaders::readCsv(bytes);
+    QCOMPARE(r.status, Status::Read);
+    QCOMPARE(r.skipped, skipped);
+    QStringList kept;
+    for (const QJsonValue &v : r.readings)
+        kept << field(v.toObject(), "memo");
+    QCOMPARE(kept, memos);
+    for (const QJsonValue &v : r.readings)
+        QCOMPARE(field(v.toObject(), "glucose_data"), QStringLiteral("120"));
+}
+
+void TestExchangeFormats::insulinLists_data()
+{
+    QTest::addColumn<bool>("today");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("readType");
+    QTest::addColumn<QString>("readAmount");
+    QTest::newRow("older list of two") << false << "Rapid/Long"
+                                       << "2/4"
+                                       << "Rapid|Long"
+                                       << "2|4";
+    QTest::newRow("older name with a slash") << false << "Humulin 70/30"
+                                             << "4"
+                                             << "Humulin 70/30"
+                                             << "4";
+    QTest::newRow("older unit with a slash") << false << "Caninsulin 40 IU/ml"
+                                             << "3"
+                                             << "Caninsulin 40 IU/ml"
+                                             << "3";
+    QTest::newRow("older list already with bars") << false << "Humulin 70/30|Rapid"
+                                                  << "4|2"
+                                                  << "Humulin 70/30|Rapid"
+                                                  << "4|2";
+    QTest::newRow("older counts that do not pair") << false << "Humulin 70/30/Rapid"
+                                                   << "4/2"
+                                                   << "Humulin 70/30/Rapid"
+                                                   << "4/2";
+    QTest::newRow("today's names are never split") << true << "Rapid/Long"
+                                                   << "1/2"
+                                                   << "Rapid/Long"
+                                                   << "1/2";
+    QTest::newRow("today's list") << true << "Vetsulin, 40 U/ml|Humulin 70/30"
+                                  << "2|4"
+                                  << "Vetsulin, 40 U/ml|Humulin 70/30"
+                                  << "2|4";
+}
+
+void TestExchangeFormats::insulinLists()
+{
+    QFETCH(bool, today);
+    QFETCH(QString, type);
+    QFETCH(QString, amount);
+    QFETCH(QString, readType);
+    QFETCH(QString, readAmount);
+    const QByteArray line = "2024-05-01 08:30:05 ,120,120,N,,,,,"
+        + ExportFormat::csvField(type).toUtf8() + "," + ExportFormat::csvField(amount).toUtf8() + ",,,,,,,,D,"
+        + (today ? "UTC+09:00," : "") + "\n";
+    const Result r = ImportReaders::readCsv(today ? todayCsv(line) : csvFile(line));
+    QCOMPARE(r.readings.size(), 1);
+    QCOMPARE(field(r.readings.at(0).toObject(), "insulin_type"), readType);
+    QCOMPARE(field(r.readings.at(0).toObject(), "insulin_amount"), readAmount);
 }
 
 void TestExchangeFormats::malformedCsv_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<Result::Status>("status");
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<int>("line");
     QTest::addColumn<int>("readings");
-    QTest::addColumn<int>("skipped");
     const QByteArray good = "2024-05-01 08:30:05 ,120,120,N,,walk,,,,,,,,,,,,D,\n";
-    QTest::newRow("empty file") << QByteArray() << Result::Nothing << 0 << 0;
-    QTest::newRow("three lines") << QByteArray("name,species,birthday,sex,\nCoco,Dog,x,Male\nh") << Result::Nothing << 0
-                                 << 0;
-    QTest::newRow("semicolons") << QByteArray("name;species;birthday;sex;\nCoco;Dog;x;Male\nh\n" + good)
-                                << Result::NotExport << 0 << 0;
-    QTest::newRow("no comma in line 1") << QByteArray("hello\nworld\nthis\nis text\n") << Result::NotExport << 0 << 0;
-    QTest::newRow("binary") << QByteArray("\x01\x02\x03\n\xff\xfe\n\n\n", 10) << Result::NotExport << 0 << 0;
-    QTest::newRow("diary layout") << QByteArray("x\nCoco,2019,M\nx\ndevice_id,date\n1,2\n") << Result::DiaryLayout << 0
+    QTest::newRow("empty file") << QByteArray() << Status::NotExport << 0 << 0;
+    QTest::newRow("heading only") << QByteArray("name,species,birthday,sex,\nCoco,Dog,x,Male\nh") << Status::Read << 0
                                   << 0;
-    QTest::newRow("well formed") << csvFile(good) << Result::Read << 1 << 0;
-    QTest::newRow("missing BOM") << csvFile(good).mid(3) << Result::Read << 1 << 0;
-    QTest::newRow("CR LF") << csvFile("2024-05-01 08:30:05 ,120,120,N,,walk,,,,,,,,,,,,D,\r\n", "\r\n") << Result::Read
-                           << 1 << 0;
-    QTest::newRow("header only") << csvFile("") << Result::Read << 0 << 0;
-    QTest::newRow("bad dates skipped") << csvFile(good
-        + "20240501 08:30,120,120,N,\n"
-          "2024-05-01,120,120,N,\n"
-          ",120,120,N,\n"
-          "2024-13-01 08:30,120,\n"
-          "garbage\n") << Result::Read << 1
-                                       << 5;
+    QTest::newRow("semicolons") << QByteArray("name;species;birthday;sex;\nCoco;Dog;x;Male\nh\n" + good)
+                                << Status::NotExport << 0 << 0;
+    QTest::newRow("no comma in line 1") << QByteArray("hello\nworld\nthis\nis text\n") << Status::NotExport << 0 << 0;
+    QTest::newRow("binary") << QByteArray("\x01\x02\x03\n\xff\xfe\n\n\n", 10) << Status::NotExport << 0 << 0;
+    QTest::newRow("UTF-16") << QByteArray("\xff\xfen\0a\0m\0e\0,\0s\0", 14) << Status::NotExport << 0 << 0;
+    QTest::newRow("well formed") << csvFile(good) << Status::Read << 0 << 1;
+    QTest::newRow("missing BOM") << csvFile(good).mid(3) << Status::Read << 0 << 1;
+    QTest::newRow("CR LF") << csvFile("2024-05-01 08:30:05 ,120,120,N,,walk,,,,,,,,,,,,D,\r\n", "\r\n") << Status::Read
+                           << 0 << 1;
+    QTest::newRow("header only") << csvFile("") << Status::Read << 0 << 0;
     QTest::newRow("memo with commas and line breaks")
-        << csvFile("2024-05-01 08:30:05 ,120,120,N,,\"a, b\nc\r\nd\",,,,,,,,,,,,D,\n" + good) << Result::Read << 2 << 0;
-    QTest::newRow("older raw memo with comma shifts columns")
-        << csvFile("2024-05-01 08:30:05 ,120,120,N,,a, b,,,,,,,,,,,D,\n") << Result::Read << 1 << 0;
-    QTest::newRow("zero byte ends the text") << csvFile(good + QByteArray("\0", 1) + good) << Result::Read << 1 << 0;
+        << csvFile("2024-05-01 08:30:05 ,120,120,N,,\"a, b\nc\r\nd\",,,,,,,,,,,,D,\n" + good) << Status::Read << 0
+        << 2;
+    QTest::newRow("zero byte") << csvFile(good + good + QByteArray("\0", 1) + good) << Status::Damaged << 6 << 0;
+    QTest::newRow("not UTF-8 after the heading")
+        << csvFile(good + "2024-05-01 08:30:05 ,120,120,N,,caf\xe9,\n") << Status::Damaged << 5 << 0;
+    QTest::newRow("damage inside a quoted line break")
+        << csvFile("2024-05-01 08:30:05 ,120,120,N,,\"a\nb\xc3\",\n") << Status::Damaged << 5 << 0;
 }
 
 void TestExchangeFormats::malformedCsv()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(Result::Status, status);
+    QFETCH(Status, status);
+    QFETCH(int, line);
     QFETCH(int, readings);
-    QFETCH(int, skipped);
     const Result r = ImportReaders::readCsv(bytes);
     QCOMPARE(r.status, status);
+    QCOMPARE(r.line, line);
     QCOMPARE(r.readings.size(), readings);
-    QCOMPARE(r.skipped, skipped);
-    QCOMPARE(r.times.size(), readings);
-    if (status != Result::Read)
+    QCOMPARE(r.count, readings);
+    if (status != Status::Read)
         QVERIFY(r.pet.isEmpty());
     for (const QJsonValue &v : r.readings) {
         // Nothing dated by accident: no 1970 and no "now".
@@ -482,68 +741,281 @@ void TestExchangeFormats::malformedCsv()
     }
 }
 
-void TestExchangeFormats::malformedXls_data()
+void TestExchangeFormats::workbooks_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<Result::Status>("status");
-    QTest::addColumn<int>("readings");
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QStringList>("memos"); // oldest first
     QTest::addColumn<int>("skipped");
     const QByteArray good = row({ "2024-05-01 08:30:05 ", "120", "120", "N", "", "Lunchtime" });
-    QTest::newRow("well formed") << workbook(xlsHeadRows() + good) << Result::Read << 1 << 0;
-    QTest::newRow("several lines") << workbook(xlsHeadRows() + "\n  " + good + "\n") << Result::Read << 1 << 0;
-    QTest::newRow("empty file") << QByteArray() << Result::NotWorkbook << 0 << 0;
-    QTest::newRow("comma-separated text") << csvFile("2024-05-01 08:30:05 ,120,\n") << Result::NotWorkbook << 0 << 0;
-    QTest::newRow("truncated") << workbook(xlsHeadRows() + good).left(400) << Result::NotWorkbook << 0 << 0;
+    QTest::newRow("well formed") << workbook(xlsHeadRows() + good) << Status::Read << 0 << QStringList { "Lunchtime" }
+                                 << 0;
+    QTest::newRow("several lines") << workbook(xlsHeadRows() + "\n  " + good + "\n") << Status::Read << 0
+                                   << QStringList { "Lunchtime" } << 0;
+    QTest::newRow("prefixes of any name")
+        << QByteArray("<?xml version=\"1.0\"?><s:Workbook xmlns:s=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+                      "<s:Worksheet s:Name=\"a\"><s:Table><s:Row><s:Cell><s:Data s:Type=\"String\">name</s:Data>"
+                      "</s:Cell><s:Cell s:Index=\"3\"><s:Data s:Type=\"String\">species</s:Data></s:Cell></s:Row>"
+                      "<s:Row s:Index=\"4\"><s:Cell><s:Data s:Type=\"String\">2024-05-01 08:30:05</s:Data></s:Cell>"
+                      "<s:Cell><s:Data s:Type=\"Number\">120</s:Data></s:Cell><s:Cell s:Index=\"6\">"
+                      "<s:Data s:Type=\"String\">prefixed</s:Data></s:Cell></s:Row></s:Table></s:Worksheet>"
+                      "</s:Workbook>")
+        << Status::Read << 0 << QStringList { "prefixed" } << 0;
+    QTest::newRow("cells placed by index, merged and numbered, dates as DateTime")
+        << workbook(xlsHeadRows()
+            + "<Row ss:Index=\"5\"><Cell><Data ss:Type=\"DateTime\">2024-05-01T08:30:05.000</Data></Cell>"
+              "<Cell><Data ss:Type=\"Number\">120</Data></Cell><Cell ss:Index=\"4\" ss:MergeAcross=\"1\">"
+              "<Data ss:Type=\"String\">N</Data></Cell><Cell><Data ss:Type=\"String\">merged past cs</Data></Cell>"
+              "</Row>")
+        << Status::Read << 0 << QStringList { "merged past cs" } << 0;
+    QTest::newRow("elements we do not write")
+        << workbook("<Column/><Column ss:Span=\"3\"/>" + xlsHeadRows()
+            + "<Row ss:Height=\"12\"><Cell ss:StyleID=\"s1\"><Data ss:Type=\"String\">2024-05-01 08:30:05 </Data>"
+              "<Comment ss:Author=\"x\"><ss:Data>not the cell</ss:Data></Comment></Cell><Cell><Data "
+              "ss:Type=\"Number\">120</Data><NamedCell ss:Name=\"n\"/></Cell><Cell ss:Index=\"6\"><ss:Data "
+              "ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\"><Font html:Color=\"#000000\" "
+              "xmlns:html=\"http://www.w3.org/TR/REC-html40\">rich </Font><B>text</B></ss:Data></Cell></Row>"
+              "<x:PageBreaks xmlns:x=\"urn:schemas-microsoft-com:office:excel\"/>")
+        << Status::Read << 0 << QStringList { "rich text" } << 0;
+    QTest::newRow("only the first worksheet")
+        << QByteArray(workbook(xlsHeadRows() + good))
+               .replace("</Worksheet>",
+                   "</Worksheet><Worksheet><Table>" + xlsHeadRows()
+                       + row({ "2024-05-02 08:30:05 ", "120", "", "", "", "second sheet" }) + "</Table></Worksheet>")
+        << Status::Read << 0 << QStringList { "Lunchtime" } << 0;
+    QTest::newRow("a cell beyond the headings")
+        << workbook(xlsHeadRows()
+            + "<Row><Cell><Data ss:Type=\"String\">2024-05-01 08:30:05</Data></Cell><Cell ss:Index=\"40\">"
+              "<Data ss:Type=\"String\">stray</Data></Cell></Row>"
+            + good)
+        << Status::Read << 0 << QStringList { "Lunchtime" } << 1;
+    QTest::newRow("bad and missing dates skipped")
+        << workbook(xlsHeadRows() + good + row({ "", "120" }) + row({ "yesterday", "120" }) + "<Other/>")
+        << Status::Read << 0 << QStringList { "Lunchtime" } << 2;
+    QTest::newRow("a memo with time in it is kept")
+        << workbook(xlsHeadRows() + row({ "2024-05-01 08:30:05 ", "120", "", "", "", "bedtime snack" }))
+        << Status::Read << 0 << QStringList { "bedtime snack" } << 0;
+    QTest::newRow("empty file") << QByteArray() << Status::NotExport << 0 << QStringList() << 0;
+    QTest::newRow("comma-separated text") << csvFile("2024-05-01 08:30:05 ,120,\n") << Status::NotExport << 0
+                                          << QStringList() << 0;
+    QTest::newRow("another XML document")
+        << QByteArray("<?xml version=\"1.0\"?><html><body>x</body></html>") << Status::NotExport << 0
+        << QStringList() << 0;
     QTest::newRow("no worksheet") << QByteArray("<?xml version=\"1.0\"?><Workbook><Styles/></Workbook>")
-                                  << Result::NotExport << 0 << 0;
-    QTest::newRow("no table") << QByteArray("<Workbook><Worksheet><Names/></Worksheet></Workbook>") << Result::NotExport
-                              << 0 << 0;
+                                  << Status::NotExport << 0 << QStringList() << 0;
+    QTest::newRow("no table") << QByteArray("<Workbook><Worksheet><Names/></Worksheet></Workbook>")
+                              << Status::NotExport << 0 << QStringList() << 0;
     QTest::newRow("wrong heading") << workbook(
         row({ "name", "", "breed", "birthday", "sex" }) + row({ "Coco" }) + row({ "time" }) + good)
-                                   << Result::NotExport << 0 << 0;
+                                   << Status::NotExport << 0 << QStringList() << 0;
+    QTest::newRow("truncated after the heading")
+        << workbook(xlsHeadRows() + good).replace("<Row><Cell><Data ss:Type=\"String\">2024", "\n\n<Row><Cell><Da")
+        << Status::Damaged << 3 << QStringList() << 0;
+    QTest::newRow("cut short") << workbook(xlsHeadRows() + good).left(700) << Status::Damaged << 1 << QStringList()
+                               << 0;
     QTest::newRow("entity bomb") << workbook(xlsHeadRows() + row({ "2024-05-01 08:30", "1", "", "", "", "&e9;" }),
         "<!DOCTYPE Workbook [<!ENTITY e0 \"lol\"><!ENTITY e1 \"&e0;&e0;&e0;&e0;&e0;&e0;&e0;&e0;&e0;&e0;\">"
         "<!ENTITY e2 \"&e1;&e1;&e1;&e1;&e1;&e1;&e1;&e1;&e1;&e1;\"><!ENTITY e3 \"&e2;&e2;&e2;&e2;&e2;&e2;&e2;&e2;\">"
         "<!ENTITY e4 \"&e3;&e3;&e3;&e3;&e3;&e3;&e3;&e3;\"><!ENTITY e5 \"&e4;&e4;&e4;&e4;&e4;&e4;&e4;&e4;\">"
         "<!ENTITY e6 \"&e5;&e5;&e5;&e5;&e5;&e5;&e5;&e5;\"><!ENTITY e7 \"&e6;&e6;&e6;&e6;&e6;&e6;&e6;&e6;\">"
         "<!ENTITY e8 \"&e7;&e7;&e7;&e7;&e7;&e7;&e7;&e7;\"><!ENTITY e9 \"&e8;&e8;&e8;&e8;&e8;&e8;&e8;&e8;\">]>")
-                                 << Result::NotWorkbook << 0 << 0;
+                                 << Status::NotExport << 0 << QStringList() << 0;
     QTest::newRow("external entity") << workbook(xlsHeadRows() + row({ "2024-05-01 08:30", "1", "", "", "", "&x;" }),
         "<!DOCTYPE Workbook [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>")
-                                     << Result::NotWorkbook << 0 << 0;
+                                     << Status::NotExport << 0 << QStringList() << 0;
     QTest::newRow("undeclared entity") << workbook(xlsHeadRows() + row({ "2024-05-01 08:30", "1", "&x;" }))
-                                       << Result::NotWorkbook << 0 << 0;
-    QTest::newRow("bad and missing dates skipped")
-        << workbook(xlsHeadRows() + good + row({ "", "120" }) + row({ "yesterday", "120" }) + "<Other/>")
-        << Result::Read << 1 << 2;
-    QTest::newRow("two column elements: heading row read as a reading")
-        << workbook("<Column/>" + xlsHeadRows() + good) << Result::Read << 1 << 1;
+                                       << Status::Damaged << 1 << QStringList() << 0;
 }
 
-void TestExchangeFormats::malformedXls()
+void TestExchangeFormats::workbooks()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(Result::Status, status);
-    QFETCH(int, readings);
+    QFETCH(Status, status);
+    QFETCH(int, line);
+    QFETCH(QStringList, memos);
     QFETCH(int, skipped);
     const Result r = ImportReaders::readXls(bytes);
     QCOMPARE(r.status, status);
-    QCOMPARE(r.readings.size(), readings);
+    QCOMPARE(r.line, line);
     QCOMPARE(r.skipped, skipped);
-    if (status != Result::Read) {
-        QVERIFY(r.pet.isEmpty());
-        return;
+    QStringList kept;
+    for (const QJsonValue &v : r.readings) {
+        kept << field(v.toObject(), "memo");
+        QCOMPARE(field(v.toObject(), "glucose_data"), QStringLiteral("120"));
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(field(v.toObject(), "dDate").toLongLong()),
+            QDateTime(QDate(2024, 5, 1), QTime(8, 30, 5)));
     }
-    for (const QJsonValue &v : r.readings)
-        QVERIFY(!field(v.toObject(), "memo").contains(QLatin1String("/bin/")));
+    QCOMPARE(kept, memos);
+    if (status != Status::Read)
+        QVERIFY(r.pet.isEmpty());
+}
+
+void TestExchangeFormats::xmlReader_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<bool>("wellFormed");
+    auto utf16 = [](const QString &text) {
+        QByteArray bytes("\xFF\xFE");
+        for (const QChar ch : text) {
+            bytes += char(ch.unicode() & 0xFF);
+            bytes += char(ch.unicode() >> 8);
+        }
+        return bytes;
+    };
+    QTest::newRow("prefixes, defaults and their scopes")
+        << QByteArray("<?xml version=\"1.0\"?><a:w xmlns:a=\"urn:a\" xmlns=\"urn:d\"><b a:i=\"1\" j='2'>"
+                      "<c xmlns=\"\"/><a:d xmlns:a=\"urn:other\"/></b><a:e/></a:w>")
+        << true;
+    QTest::newRow("references, CDATA, comments, instructions")
+        << QByteArray("<r>a &amp; b &lt;&gt; &quot;&apos; &#233;&#x1F436;<![CDATA[<x> & y]]><!-- c --><?pi x?>z</r>")
+        << true;
+    QTest::newRow("line ends in text and attributes")
+        << QByteArray("<r a=\"x\r\ny\tz&#10;\">1\r\n2\r3&#13;4</r>") << true;
+    QTest::newRow("byte-order mark and white space around the root")
+        << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- x -->\n<r> <s/> </r>\n") << true;
+    QTest::newRow("UTF-16 with its byte-order mark")
+        << utf16(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r a=\"\u00e9\">\ud55c\uae00</r>")) << true;
+    QTest::newRow("a declared Latin-1 encoding")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xe9</r>") << true;
+    QTest::newRow("the xml prefix") << QByteArray("<r xml:space=\"preserve\"> </r>") << true;
+    const QByteArray rows
+        = "<Row><Cell><Data ss:Type=\"String\">a &amp; b&#13;</Data></Cell><Cell><Data ss:Type=\"String\"></Data>"
+          "</Cell></Row><Row><Cell><Data ss:Type=\"String\">x</Data></Cell> </Row><Row ss:Index=\"9\"><Cell>"
+          "<Data ss:Type=\"String\">y</Data></Cell></Row><Row></Row>";
+    QTest::newRow("rows as the export writes them, and others")
+        << "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Table>"
+            + rows + "</Table></Workbook>"
+        << true;
+    QTest::newRow("rows whose prefix means something else")
+        << "<Workbook xmlns=\"urn:x\" xmlns:ss=\"urn:y\"><Table>" + rows + "</Table></Workbook>" << true;
+    QTest::newRow("a row of the export's shape with a reference to nothing")
+        << QByteArray("<Workbook xmlns:ss=\"urn:y\"><Row><Cell><Data ss:Type=\"String\">&x;</Data></Cell></Row>"
+                      "</Workbook>")
+        << false;
+    QTest::newRow("a row of the export's shape with its prefix bound to nothing")
+        << QByteArray("<Workbook><Row><Cell><Data ss:Type=\"String\">a</Data></Cell></Row></Workbook>") << false;
+    QTest::newRow("a row of the export's shape closed by another tag")
+        << QByteArray("<Workbook xmlns:ss=\"urn:y\"><Row><Cell><Data ss:Type=\"String\">a</Data></Cell></Rox>"
+                      "</Workbook>")
+        << false;
+    QTest::newRow("document type") << QByteArray("<!DOCTYPE r><r/>") << false;
+    QTest::newRow("crossed tags") << QByteArray("<a><b></a></b>") << false;
+    QTest::newRow("prefix bound to nothing") << QByteArray("<a:b/>") << false;
+    QTest::newRow("attribute prefix bound to nothing") << QByteArray("<a b:c=\"1\"/>") << false;
+    QTest::newRow("two roots") << QByteArray("<a/><b/>") << false;
+    QTest::newRow("text outside the root") << QByteArray("<a/>x") << false;
+    QTest::newRow("no root") << QByteArray("<?xml version=\"1.0\"?>") << false;
+    QTest::newRow("not closed") << QByteArray("<a><b>") << false;
+    QTest::newRow("entity never declared") << QByteArray("<a>&nbsp;</a>") << false;
+    QTest::newRow("attribute twice") << QByteArray("<a b=\"1\" b=\"2\"/>") << false;
+    QTest::newRow("less-than in a value") << QByteArray("<a b=\"<\"/>") << false;
+    QTest::newRow("reference to no character") << QByteArray("<a>&#0;</a>") << false;
+    QTest::newRow("prefix bound to the empty name") << QByteArray("<a xmlns:p=\"\"/>") << false;
+    QTest::newRow("attribute without a value") << QByteArray("<a b/>") << false;
+}
+
+// The import's reader reports what the general reader does, and refuses what it refuses.
+void TestExchangeFormats::xmlReader()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(bool, wellFormed);
+    bool generalOk = false, oursOk = false, stepwiseOk = false;
+    const QStringList expected = XmlEvents::general(document, &generalOk);
+    const QStringList events = XmlEvents::ours(document, &oursOk);
+    const QStringList stepwise = XmlEvents::ours(document, &stepwiseOk, false);
+    QCOMPARE(generalOk, wellFormed);
+    QCOMPARE(oursOk, wellFormed);
+    QCOMPARE(stepwiseOk, wellFormed);
+    if (wellFormed) {
+        QCOMPARE(events, expected);
+        QCOMPARE(stepwise, expected);
+    }
+}
+
+void TestExchangeFormats::largeFilesReadBack_data()
+{
+    QTest::addColumn<bool>("csv");
+    QTest::newRow("csv") << true;
+    QTest::newRow("xls") << false;
+}
+
+// Files of many blocks read back reading by reading, whatever falls on a block's edge.
+void TestExchangeFormats::largeFilesReadBack()
+{
+    QFETCH(bool, csv);
+    const QStringList memos { "fish & rice <2 cups>", "line\nbreak", "carriage\rreturn", "산책 후", "=1+1",
+        "\"quoted\", comma", QString(3000, QLatin1Char('m')), "", "'apostrophe" };
+    QJsonObject reply;
+    const int count = 3000;
+    reply.insert("glucose", QJsonObject { { "count", QString::number(count) } });
+    const QDateTime start(QDate(2024, 10, 27), QTime(3, 0), Qt::OffsetFromUTC, 3600);
+    for (int i = 0; i < count; ++i) {
+        reply.insert(QStringLiteral("glucose%1").arg(i),
+            QJsonObject { { "time", start.addSecs(-qint64(i) * 600).toString(Qt::ISODate) },
+                { "glucose_data", QString::number(40 + i % 500) }, { "memo", memos.at(i % memos.size()) },
+                { "breed", "D" } });
+    }
+    const QString path = m_dir.filePath(csv ? "large.csv" : "large.xls");
+    const SettingsSnapshot settings(QStringLiteral("mg/dL"), QString(), QString());
+    QCOMPARE(int(csv ? ExportFormat::writeCsv(path, reply, m_pet, settings)
+                     : ExportFormat::writeXls(path, reply, m_pet, settings)),
+        int(ExportFormat::WriteStatus::Written));
+    QVERIFY(QFileInfo(path).size() > 1 << 20);
+    const Result r = readFile(path);
+    QCOMPARE(r.status, Status::Read);
+    QCOMPARE(r.skipped, 0);
+    QCOMPARE(r.readings.size(), count);
+    for (int i = 0; i < count; ++i) {
+        const QJsonObject sent = ExportFormat::readingAt(reply, count - 1 - i);
+        const QJsonObject back = r.readings.at(i).toObject();
+        QCOMPARE(field(back, "memo"), field(sent, "memo"));
+        QCOMPARE(field(back, "time"), field(sent, "time"));
+        QCOMPARE(field(back, "glucose_data"), field(sent, "glucose_data"));
+    }
+}
+
+void TestExchangeFormats::headingComesFirst_data()
+{
+    QTest::addColumn<bool>("csv");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("text without line breaks") << true << QByteArray("x");
+    QTest::newRow("lines of another kind") << true << QByteArray("a,b,c\n");
+    QTest::newRow("a binary file") << true << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10);
+    QTest::newRow("not XML") << false << QByteArray("x");
+    QTest::newRow("XML of another kind") << false << QByteArray("<?xml version=\"1.0\"?><html><p>x</p>");
+}
+
+// A large file that is no export is refused after its first few blocks.
+void TestExchangeFormats::headingComesFirst()
+{
+    QFETCH(bool, csv);
+    QFETCH(QByteArray, start);
+    QByteArray bytes;
+    bytes.reserve(64 << 20);
+    while (bytes.size() < (64 << 20))
+        bytes += start;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    struct Nothing : ImportReaders::Sink {
+        bool take(const QByteArray &) override { return true; }
+    } sink;
+    qint64 read = 0;
+    ImportReaders::Control control;
+    control.progress = [&read](qint64 done) { read = done; };
+    const ImportReaders::Summary s
+        = csv ? ImportReaders::readCsv(buffer, sink, control) : ImportReaders::readXls(buffer, sink, control);
+    QCOMPARE(s.status, Status::NotExport);
+    QVERIFY2(read <= (8 << 20), qPrintable(QString::number(read)));
 }
 
 void TestExchangeFormats::csvReadingColumns()
 {
     const Result r = ImportReaders::readCsv(
-        csvFile("2024-05-01 08:30:05 ,120,6.7,N,Y,memo,1,2,Rapid/Long,2/4,hi,fs,nm,kt,e,kqx,af,D,extra\n"
+        csvFile("2024-05-01 08:30:05 ,120,6.7,N,Y,memo,1,2,Rapid/Long,2/4,hi,fs,nm,kt,e,kqx,af,D,\n"
                 "2024-05-01 09:00:00 ,90,5.0,N,0,,,,,\n"));
-    QCOMPARE(r.status, Result::Read);
+    QCOMPARE(r.status, Status::Read);
     QCOMPARE(r.readings.size(), 2);
     const QJsonObject full = r.readings.at(1).toObject();
     QCOMPARE(field(full, "glucose_data"), QStringLiteral("120"));
@@ -552,10 +1024,11 @@ void TestExchangeFormats::csvReadingColumns()
     QCOMPARE(field(full, "insulin_type"), QStringLiteral("Rapid|Long"));
     QCOMPARE(field(full, "insulin_amount"), QStringLiteral("2|4"));
     QCOMPARE(field(full, "flag_meal"), QStringLiteral("af"));
-    QVERIFY(!full.contains(QLatin1String("breed")));
+    QCOMPARE(field(full, "breed"), QStringLiteral("D"));
     const QJsonObject brief = r.readings.at(0).toObject();
     QVERIFY(!brief.contains(QLatin1String("flag_cs")));
     QVERIFY(!brief.contains(QLatin1String("insulin_type")));
+    QVERIFY(!brief.contains(QLatin1String("breed")));
     QCOMPARE(field(brief, "memo"), QString());
     QCOMPARE(field(brief, "glucose_unit"), QStringLiteral("mg/dL"));
 }
@@ -576,36 +1049,40 @@ void TestExchangeFormats::diaryLayout()
         "SN123,95,2024/05/01,08:30:00,N,1,1,1,0,1,yes,Y,\"Rapid, Long\",first",
         "0,110,2024/05/01,09:00:00,N,0,0,0,1,0,1,1,,second", ",120,2024/05/02,10:00:00,Y,,,,,,,,,third",
         "Pelko Diary 2,80,2024/05/03,,N,,,,,,,,,no time", "" };
-    const Result r = ImportReaders::readDiary(lines);
-    QCOMPARE(r.status, Result::Read);
-    QCOMPARE(field(r.pet, "user_name"), QStringLiteral("Bella"));
-    QCOMPARE(field(r.pet, "used"), QStringLiteral("ok"));
-    QVERIFY(!r.pet.contains(QLatin1String("species")));
-    QCOMPARE(r.skipped, 1);
-    QCOMPARE(r.readings.size(), 3);
-    const QJsonObject first = r.readings.at(2).toObject();
-    QCOMPARE(field(first, "sn"), QStringLiteral("SN123"));
-    QCOMPARE(field(first, "manual"), QStringLiteral("SN123"));
-    QCOMPARE(field(first, "glucose_data"), QStringLiteral("95"));
-    QCOMPARE(field(first, "glucose_unit"), QStringLiteral("mg/dL"));
-    QCOMPARE(field(first, "flag_cs"), QStringLiteral("cs"));
-    QCOMPARE(field(first, "flag_meal"), QStringLiteral("af"));
-    QCOMPARE(field(first, "flag_hilo"), QStringLiteral("Hi"));
-    QVERIFY(!first.contains(QLatin1String("flag_fasting")));
-    QVERIFY(!first.contains(QLatin1String("flag_ketone")));
-    QCOMPARE(field(first, "insulin_type"), QStringLiteral("Rapid, Long"));
-    QCOMPARE(field(first, "dDate").toLongLong(), QDateTime(QDate(2024, 5, 1), QTime(8, 30)).toMSecsSinceEpoch());
-    // A device of 0 keeps the device text of the line before.
-    const QJsonObject second = r.readings.at(1).toObject();
-    QVERIFY(!second.contains(QLatin1String("sn")));
-    QCOMPARE(field(second, "manual"), QStringLiteral("SN123"));
-    QCOMPARE(field(second, "flag_hilo"), QStringLiteral("Lo"));
-    QCOMPARE(field(second, "flag_ketone"), QStringLiteral("kt"));
-    QCOMPARE(field(second, "dDate").toLongLong(), QDateTime(QDate(2024, 5, 1), QTime(9, 0)).toMSecsSinceEpoch());
-    // A line beginning with a comma keeps its columns.
-    const QJsonObject third = r.readings.at(0).toObject();
-    QCOMPARE(field(third, "glucose_data"), QStringLiteral("120"));
-    QCOMPARE(field(third, "memo"), QStringLiteral("third"));
+    // As lines, and as a file the comma-separated import recognises by its headings.
+    for (const Result &r :
+        { ImportReaders::readDiary(lines), ImportReaders::readCsv(lines.join(QLatin1String("\r\n")).toUtf8()) }) {
+        QCOMPARE(r.status, Status::Read);
+        QCOMPARE(field(r.pet, "user_name"), QStringLiteral("Bella"));
+        QCOMPARE(field(r.pet, "used"), QStringLiteral("ok"));
+        QVERIFY(!r.pet.contains(QLatin1String("species")));
+        QCOMPARE(r.skipped, 1);
+        QCOMPARE(r.readings.size(), 3);
+        const QJsonObject first = r.readings.at(2).toObject();
+        QCOMPARE(field(first, "sn"), QStringLiteral("SN123"));
+        QCOMPARE(field(first, "manual"), QStringLiteral("SN123"));
+        QCOMPARE(field(first, "glucose_data"), QStringLiteral("95"));
+        QCOMPARE(field(first, "glucose_unit"), QStringLiteral("mg/dL"));
+        QCOMPARE(field(first, "flag_cs"), QStringLiteral("cs"));
+        QCOMPARE(field(first, "flag_meal"), QStringLiteral("af"));
+        QCOMPARE(field(first, "flag_hilo"), QStringLiteral("Hi"));
+        QVERIFY(!first.contains(QLatin1String("flag_fasting")));
+        QVERIFY(!first.contains(QLatin1String("flag_ketone")));
+        QCOMPARE(field(first, "insulin_type"), QStringLiteral("Rapid, Long"));
+        QCOMPARE(field(first, "dDate").toLongLong(), QDateTime(QDate(2024, 5, 1), QTime(8, 30)).toMSecsSinceEpoch());
+        QCOMPARE(field(first, "time"), QStringLiteral("2024-05-01T08:30:00+09:00"));
+        // A device of 0 keeps the device text of the line before.
+        const QJsonObject second = r.readings.at(1).toObject();
+        QVERIFY(!second.contains(QLatin1String("sn")));
+        QCOMPARE(field(second, "manual"), QStringLiteral("SN123"));
+        QCOMPARE(field(second, "flag_hilo"), QStringLiteral("Lo"));
+        QCOMPARE(field(second, "flag_ketone"), QStringLiteral("kt"));
+        QCOMPARE(field(second, "dDate").toLongLong(), QDateTime(QDate(2024, 5, 1), QTime(9, 0)).toMSecsSinceEpoch());
+        // A line beginning with a comma keeps its columns.
+        const QJsonObject third = r.readings.at(0).toObject();
+        QCOMPARE(field(third, "glucose_data"), QStringLiteral("120"));
+        QCOMPARE(field(third, "memo"), QStringLiteral("third"));
+    }
 }
 
 void TestExchangeFormats::diaryQuotedLine_data()
@@ -626,23 +1103,50 @@ void TestExchangeFormats::diaryQuotedLine()
     QCOMPARE(ImportReaders::splitQuotedLine(line), fields);
 }
 
-void TestExchangeFormats::uploadBatches()
+void TestExchangeFormats::spoolBatches()
 {
-    QJsonArray readings;
+    ImportSpool spool;
+    QVERIFY(spool.open());
     for (int i = 0; i < 2500; ++i)
-        readings.append(QJsonObject { { "glucose_data", QString::number(i) } });
-    readings.insert(7, QJsonObject());
-    const QList<QJsonArray> batches = ImportUpload::batches(readings, QStringLiteral("12"));
+        QVERIFY(spool.take(QJsonDocument(QJsonObject { { "glucose_data", QString::number(i) } })
+                               .toJson(QJsonDocument::Compact)));
+    QVERIFY(spool.finish());
+    QCOMPARE(spool.count(), 2500);
+    // The list runs from the file's last reading to its first.
+    QCOMPARE(field(spool.reading(0), "glucose_data"), QStringLiteral("2499"));
+    QCOMPARE(field(spool.reading(2499), "glucose_data"), QStringLiteral("0"));
+    int next = 0;
+    QList<QJsonArray> batches;
+    for (ImportUpload::Batch b; (b = ImportUpload::nextBatch(spool, next, QStringLiteral("12"))).readings > 0;) {
+        QJsonParseError error;
+        const QJsonObject request = QJsonDocument::fromJson(b.request, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(request.value("ver").toString(), QStringLiteral("1.0"));
+        QCOMPARE(request.value("cmd").toString(), QStringLiteral("uploadData"));
+        batches << request.value("data").toArray();
+        QCOMPARE(batches.last().size(), b.readings);
+    }
     QCOMPARE(batches.size(), 3);
     QCOMPARE(batches.at(0).size(), 1000);
     QCOMPARE(batches.at(2).size(), 500);
+    QCOMPARE(batches.at(0).first().toObject().value("glucose_data").toString(), QStringLiteral("2499"));
     QCOMPARE(batches.at(2).last().toObject().value("pet_idx").toString(), QStringLiteral("12"));
-    QCOMPARE(batches.at(2).last().toObject().value("glucose_data").toString(), QStringLiteral("2499"));
+    QCOMPARE(batches.at(2).last().toObject().value("glucose_data").toString(), QStringLiteral("0"));
+
     // A byte bound cuts earlier, but never leaves a reading out.
-    const QJsonArray big { QJsonObject { { "memo", QString(4000, 'x') } }, QJsonObject { { "memo", "y" } } };
-    const QList<QJsonArray> bySize = ImportUpload::batches(big, QStringLiteral("1"), 1000, 1000);
-    QCOMPARE(bySize.size(), 2);
-    QCOMPARE(ImportUpload::request(bySize.at(0)).value("cmd").toString(), QStringLiteral("uploadData"));
+    ImportSpool big;
+    QVERIFY(big.open());
+    big.take(QJsonDocument(QJsonObject { { "memo", QString(4000, 'x') } }).toJson(QJsonDocument::Compact));
+    big.take("{}");
+    QVERIFY(big.finish());
+    next = 0;
+    QCOMPARE(ImportUpload::nextBatch(big, next, QStringLiteral("1"), 1000, 1000).readings, 1);
+    const ImportUpload::Batch last = ImportUpload::nextBatch(big, next, QStringLiteral("1"), 1000, 1000);
+    QCOMPARE(last.readings, 1);
+    QCOMPARE(QJsonDocument::fromJson(last.request).object().value("data").toArray().at(0).toObject(),
+        (QJsonObject { { "pet_idx", "1" }, { "memo", QString(4000, 'x') } }));
+    QCOMPARE(next, 2);
+    QCOMPARE(ImportUpload::nextBatch(big, next, QStringLiteral("1"), 1000, 1000).readings, 0);
 }
 
 void TestExchangeFormats::uploadCounts_data()

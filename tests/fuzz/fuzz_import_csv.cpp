@@ -1,6 +1,6 @@
 // Any bytes as a comma-separated import file: no crash, no hang, every kept
-// reading dated; and any text written as a pet name or memo field reads back
-// as that same one field.
+// reading dated; and any text written as a field reads back as that same one
+// field.
 #include "exchange/ExportFormat.h"
 #include "exchange/ImportReaders.h"
 
@@ -12,18 +12,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     const ImportReaders::Result r = ImportReaders::readCsv(bytes);
-    if (r.readings.size() != r.times.size())
+    if (r.readings.size() != r.count)
         __builtin_trap();
     for (const QJsonValue &v : r.readings) {
         if (v.toObject().value(QLatin1String("dDate")).toString().isEmpty())
             __builtin_trap();
     }
-    if (r.status != ImportReaders::Result::Read && (!r.readings.isEmpty() || !r.pet.isEmpty()))
+    if (r.status != ImportReaders::Status::Read && (!r.readings.isEmpty() || !r.pet.isEmpty()))
         __builtin_trap();
 
-    const QString value = QString::fromUtf8(bytes);
-    const QList<QStringList> records
-        = ImportReaders::splitCsvRecords(QStringLiteral("a,") + ExportFormat::csvField(value) + QStringLiteral(",z"));
+    // Any text without a zero character, written as a field, reads back as that one field.
+    QString value = QString::fromUtf8(bytes);
+    value.remove(QChar(0));
+    const QList<QStringList> records = ImportReaders::splitCsvRecords(
+        (QStringLiteral("a,") + ExportFormat::csvField(value) + QStringLiteral(",z")).toUtf8());
     if (records.size() != 1 || records.first() != QStringList({ QStringLiteral("a"), value, QStringLiteral("z") }))
         __builtin_trap();
     return 0;

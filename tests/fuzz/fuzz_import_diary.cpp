@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.size() >= 4) {
         const ImportReaders::Result r = ImportReaders::readDiary(lines);
-        if (r.readings.size() != r.times.size())
+        if (r.readings.size() != r.count)
             __builtin_trap();
         for (const QJsonValue &v : r.readings) {
             if (v.toObject().value(QLatin1String("dDate")).toString().isEmpty())

@@ -1,8 +1,11 @@
 // Any bytes as a SpreadsheetML import file: no crash, no hang, no entity
-// expanded; and any text written into a cell reads back as written, less the
-// characters XML cannot hold.
+// expanded; any text written into a cell reads back as written, less the
+// characters XML cannot hold; and a UTF-8 document the general XML reader
+// takes as well formed reads the same through the import's own reader.
 #include "exchange/ExportFormat.h"
 #include "exchange/ImportReaders.h"
+#include "exchange/TextBytes.h"
+#include "tests/support/XmlEvents.h"
 
 #include <QJsonObject>
 #include <cstddef>
@@ -12,10 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     const ImportReaders::Result r = ImportReaders::readXls(bytes);
-    if (r.readings.size() != r.times.size())
+    if (r.readings.size() != r.count)
         __builtin_trap();
-    if (r.status != ImportReaders::Result::Read && (!r.readings.isEmpty() || !r.pet.isEmpty()))
+    if (r.status != ImportReaders::Status::Read && (!r.readings.isEmpty() || !r.pet.isEmpty()))
         __builtin_trap();
+
+    if (TextBytes::firstNonText(bytes.constData(), bytes.size()) < 0 && !bytes.contains("encoding")) {
+        bool generalOk = false, oursOk = false;
+        const QStringList expected = XmlEvents::general(bytes, &generalOk);
+        const QStringList events = XmlEvents::ours(bytes, &oursOk);
+        if (generalOk && (!oursOk || events != expected))
+            __builtin_trap();
+    }
 
     const QString memo = QString::fromUtf8(bytes);
     auto cell = [](const QString &text) {
@@ -28,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         + cell(memo) + QStringLiteral("</Row>");
     const QByteArray workbook = (ExportFormat::workbookHead() + rows + ExportFormat::workbookTail()).toUtf8();
     const ImportReaders::Result back = ImportReaders::readXls(workbook);
-    if (back.status != ImportReaders::Result::Read || back.readings.size() != 1)
+    if (back.status != ImportReaders::Status::Read || back.readings.size() != 1)
         __builtin_trap();
     // What survives: every character XML can hold, surrogate pairs whole.
     QString expected;
