@@ -1239,6 +1239,8 @@ void cmdGetPetsummary(Context &c)
     addCount(c, n);
     QJsonObject s;
     s.insert(QStringLiteral("avg"), n ? fmt(sum / n, q.unit) : QStringLiteral("---"));
+    // Compared with the targets' mg/dL keys, so the ring shows alike in either unit.
+    s.insert(QStringLiteral("avg_mgdl"), n ? fmt(sum / n, Unit::MgDl) : QStringLiteral("---"));
     s.insert(QStringLiteral("min"), n ? fmt(e.min, q.unit) : QString());
     s.insert(QStringLiteral("max"), n ? fmt(e.max, q.unit) : QString());
     s.insert(QStringLiteral("count"), QString::number(n));

@@ -738,15 +738,24 @@ void TestAgentReadings::calendarDaysWindow()
     const QJsonObject summary = reply.value("summary").toObject();
     QCOMPARE(summary.value("count").toString(), QStringLiteral("2"));
     QCOMPARE(summary.value("avg").toString(), QStringLiteral("100"));
+    QCOMPARE(summary.value("avg_mgdl").toString(), QStringLiteral("100"));
     QCOMPARE(summary.value("glucose_unit").toString(), QStringLiteral("mg/dL"));
     QCOMPARE(reply.value("health").toObject().value("begin_propose").toString(), QStringLiteral("80"));
     QCOMPARE(reply.value("period").toObject().value("from_dDate").toString(), QString::number(start));
+    // In mmol/L the average is also given in mg/dL, the unit the ring compares in.
+    const QJsonObject mmol = cmd("getPetsummary",
+        { { "pet_idx", pet }, { "glucose_unit", "mmol/L" }, { "to_date", localIso(today.addDays(1)) },
+            { "days", "14" } });
+    QCOMPARE(mmol.value("summary").toObject().value("avg").toString(), QStringLiteral("5.6"));
+    QCOMPARE(mmol.value("summary").toObject().value("avg_mgdl").toString(), QStringLiteral("100"));
+    QCOMPARE(mmol.value("health").toObject().value("begin_propose_mgdl").toString(), QStringLiteral("80"));
 
     const QJsonObject empty = cmd("getPetsummary",
         { { "pet_idx", newPet() }, { "glucose_unit", "mmol/L" }, { "to_date", localIso(today.addDays(1)) },
             { "days", "14" } });
     QCOMPARE(AgentProcess::code(empty), QString());
     QCOMPARE(empty.value("summary").toObject().value("avg").toString(), QStringLiteral("---"));
+    QCOMPARE(empty.value("summary").toObject().value("avg_mgdl").toString(), QStringLiteral("---"));
     QCOMPARE(empty.value("summary").toObject().value("count").toString(), QStringLiteral("0"));
     QCOMPARE(empty.value("health").toObject().value("hyperglycemia").toString(), QStringLiteral("13.3"));
 }
