@@ -9,6 +9,7 @@
 #include "app/VetData.h"
 #include "reports/PDFMakerModel.h"
 #include "ui_DataSendView.h"
+#include "uikit/KitInput.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UICalendarFromToView.h"
@@ -253,7 +254,7 @@ void DataSendView::on_click_setpath()
             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks | QFileDialog::DontUseNativeDialog);
     if (!folder.isEmpty()) {
         ui->pathLineEdit->setText(folder);
-        ui->pathLineEdit->setToolTip(folder);
+        ui->pathLineEdit->setToolTip(KitInput::plainToolTip(folder));
         Settings::instance()->setRecentExportPath(folder);
     }
     exportButton->setEnabled(true);

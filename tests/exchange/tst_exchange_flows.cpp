@@ -4,6 +4,7 @@
 // and the failures each gives a message for.
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/SLObject.h"
@@ -21,8 +22,10 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTranslator>
 #include <QtTest>
@@ -71,6 +74,7 @@ private slots:
     void importMessages_data();
     void importMessages();
     void largeImportGoesUpInBatches();
+    void pathTipsShowPathsAsText();
     void pictures();
 
 private:
@@ -765,6 +769,31 @@ void TestExchangeFlows::largeImportGoesUpInBatches()
     QCOMPARE(sent("uploadData").size(), 3);
     QCOMPARE(dialog->uploadCounts().added, 2300);
     QCOMPARE(readingsOf(m_mimi).value("glucose").toObject().value("count").toString(), QStringLiteral("2300"));
+}
+
+// Folders are named by users: a path shows in its tip as it stands.
+void TestExchangeFlows::pathTipsShowPathsAsText()
+{
+    const QString folder = m_folder.filePath(QStringLiteral("<i>clinic"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = writeFile(QStringLiteral("<i>clinic/readings.csv"), "name,species,birthday,sex,\n");
+    DataLoadView load;
+    load.importFile(file);
+    QCOMPARE(ShownText::toolTip(load.findChild<QLineEdit *>(QStringLiteral("lineEdit"))->toolTip()), file);
+
+    DataSendView send(0, nullptr, nullptr, 2);
+    QTimer::singleShot(0, [folder] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *chooser = qobject_cast<QFileDialog *>(w); chooser && chooser->isVisible()) {
+                chooser->setDirectory(folder);
+                static_cast<QDialog *>(chooser)->accept();
+            }
+        }
+    });
+    send.on_click_setpath();
+    auto *path = send.findChild<QLineEdit *>(QStringLiteral("pathLineEdit"));
+    QCOMPARE(path->text(), folder);
+    QCOMPARE(ShownText::toolTip(path->toolTip()), folder);
 }
 
 void TestExchangeFlows::pictures()
