@@ -1163,11 +1163,7 @@ void TestReportsOutput::mailWithoutClientSaysWherePdfIs()
         QStringLiteral("There is no default mail application.\nThe PDF file is here: ")
             + QDir::toNativeSeparators(QDir(folder).filePath(pdfs.first())));
     // The user reads the path off the balloon: it shows whole.
-    QLabel *message = nullptr;
-    for (QLabel *label : UIBalloonAlertView::balloons().last()->findChildren<QLabel *>()) {
-        if (label->wordWrap())
-            message = label;
-    }
+    QLabel *message = ShownText::wrappedLabel(UIBalloonAlertView::balloons().last());
     QVERIFY(message);
     QVERIFY2(ShownText::showsWhole(message), qPrintable(message->text()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

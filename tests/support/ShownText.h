@@ -78,6 +78,17 @@ inline bool readablePicture(const QImage &picture)
     return marks > 10;
 }
 
+// The last word-wrapped label under root (a balloon's message), or null.
+inline QLabel *wrappedLabel(QWidget *root)
+{
+    QLabel *found = nullptr;
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->wordWrap())
+            found = label;
+    }
+    return found;
+}
+
 // Whether a word-wrapped label shows all of its text: no line wider than the
 // label and none below its bottom edge.
 inline bool showsWhole(const QLabel *label)
