@@ -885,6 +885,9 @@ void cmdAddGlucose(Context &c)
         fail("re003");
     // Only people add single readings; marked otherwise it would be locked
     // like a meter's (the edit dialog sends "N" for a reading it re-adds).
+    // A person's figure keeps the limits whatever Hi or Lo mark it carries.
+    if (!plausibleValue(r.value, r.ketone))
+        fail("re003");
     r.fields[textField("manual")] = "Y";
     if (!Inserter(c.db).insert(pet, r))
         fail("agl70");

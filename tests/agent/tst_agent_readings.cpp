@@ -384,6 +384,14 @@ void TestAgentReadings::markedReadingsKeepTheirNumber()
         { meter(pet, "65535", day + "08:00:00+09:00", { { "flag_hilo", "Hi" } }),
             meter(pet, "0", day + "08:10:00+09:00", { { "flag_hilo", "Lo" } }) });
     QCOMPARE(again.value("upload").toObject().value("duplicates").toString(), QStringLiteral("2"));
+    // A reading added alone is stored as typed by hand, so a mark lifts no limit.
+    for (const auto &marked : { qMakePair(QStringLiteral("65535"), QStringLiteral("Hi")),
+             qMakePair(QStringLiteral("0"), QStringLiteral("Lo")) }) {
+        const QJsonObject byHand = seed::reading(
+            pet, marked.first, day + "09:00:00+09:00", { { "flag_hilo", marked.second }, { "manual", "N" } });
+        QCOMPARE(AgentProcess::code(cmd("addGlucose", byHand)), QStringLiteral("re003"));
+    }
+    QCOMPARE(seed::readings(cmd("getGlucosedata", all)).size(), 2);
 }
 
 // Statistics show a Hi or Lo reading as Hi or Lo wherever it is the value
