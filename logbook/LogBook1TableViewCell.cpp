@@ -6,16 +6,30 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 
 namespace {
 
 int heightUnit = 50;
 
+// Every slot cell shows the same few icons: finding each in the resources
+// again cost more than the rest of the cell's labels together.
+QPixmap icon(const QString &path)
+{
+    const QString key = QStringLiteral("logbook-cell:") + path;
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap(path);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
 QLabel *iconLabel(const QString &path, Qt::Alignment alignment, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(QPixmap(path));
+    label->setPixmap(icon(path));
     label->setAlignment(alignment);
     label->hide();
     return label;

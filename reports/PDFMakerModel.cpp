@@ -1,6 +1,7 @@
 #include "PDFMakerModel.h"
 
 #include "PDFPageRenderViewSmall.h"
+#include "PagePolish.h"
 #include "ReportRules.h"
 #include "app/PopupHandler.h"
 #include "app/Settings.h"
@@ -198,6 +199,7 @@ void PDFMakerModel::startNextPet()
     QWidget *host = qobject_cast<QWidget *>(parent());
     page = new PDFPageRenderViewSmall(host);
     page->setGeometry(0, host ? host->height() : 0, page->width(), page->height());
+    PagePolish::keepOffScreen(page);
 
     if (mode == 0 || mode == 1) {
         // Both file modes write through a PDF writer: the printer object
@@ -568,6 +570,13 @@ void PDFMakerModel::makeDailyTrendFinished()
     makeNextReport();
 }
 
+void PDFMakerModel::placeRow(QWidget *row)
+{
+    page->addRowWidget(row);
+    PagePolish::markPolished(row);
+    PagePolish::keepOffScreen(row);
+}
+
 bool PDFMakerModel::renderTable(QWidget *view, UITableViewDelegate *table, bool checkEmpty, QPainter *printPainter)
 {
     int row = 0;
@@ -583,7 +592,7 @@ bool PDFMakerModel::renderTable(QWidget *view, UITableViewDelegate *table, bool 
             hideKeepingPlace(grid->arrowButton());
         int used = header ? header->height() : 0;
         if (header)
-            page->addRowWidget(header);
+            placeRow(header);
         int placed = 0;
         if (!checkEmpty || left > 0) {
             while (left > 0) {
@@ -591,7 +600,7 @@ bool PDFMakerModel::renderTable(QWidget *view, UITableViewDelegate *table, bool 
                 // A row taller than an empty page still goes alone on its page.
                 if (used > available && placed > 0)
                     break;
-                page->addRowWidget(table->cellForRowAtIndex(row));
+                placeRow(table->cellForRowAtIndex(row));
                 ++row;
                 --left;
                 ++placed;
@@ -602,6 +611,7 @@ bool PDFMakerModel::renderTable(QWidget *view, UITableViewDelegate *table, bool 
             page->render(printPainter, QPoint(0, 0), QRegion(), kPageFlags);
         else if (!outputPage())
             return false;
+        PagePolish::dropPolishRequests();
         if (left <= 0)
             break;
         if (printPainter)
@@ -664,6 +674,7 @@ void PDFMakerModel::preparePrint(QObject *receiver, const char *slot)
     QWidget *host = qobject_cast<QWidget *>(parent());
     page = new PDFPageRenderViewSmall(host);
     page->setGeometry(0, host ? host->height() : 0, page->width(), page->height());
+    PagePolish::keepOffScreen(page);
     currentPetRow = VetData::instance()->currentPetIndex();
     page->setPetName(petValue("pet_name"));
     page->setPetBirth(petValue("pet_birthday"));

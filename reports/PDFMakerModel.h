@@ -98,6 +98,8 @@ private:
     void renderPageDrawingCharts();
     // Removes what a failed run of the current pet has written.
     void discardOutput();
+    // Puts a table row (or header) below the rows already on the page.
+    void placeRow(QWidget *row);
     // Pages a table view; false when a page could not be written.
     bool renderTable(QWidget *view, UITableViewDelegate *table, bool checkEmpty, QPainter *printPainter);
     void awaitView(const char *finishSlot);

@@ -1,58 +1,96 @@
-// Times one year of a pet's readings rendered by the page maker into one PDF
-// with every report, against a plain QPdfWriter that writes the same number of
-// pages holding the same text (read back from the report with pdftotext), in
-// the same process and the same rounds. Prints medians with their spread, the
-// ratio, and the peak memory after each part.
+// Times one year of a pet's readings made into every report, three ways, in
+// the same process and interleaved round by round so that they share the
+// machine's load:
+//  - what the user waits for: the export dialog over the main window on the
+//    report screen, from the click on its export button to the dialog closing
+//    after the last file is written, through the real agent (data check, view
+//    loads, pages, overlay);
+//  - the page maker alone, started directly with no dialog and no window;
+//  - a plain baseline writing the same number of pages with the same text
+//    (read back from the report with pdftotext): QPdfWriter for PDF, and for
+//    JPG a white pixmap per page saved as a JPG file.
+// Prints medians with their spread, the ratios of each round with theirs, and
+// the peak memory. The log goes to stderr as the application's does: send it
+// to a file (2> run.log).
+//
+//   bench_reports [--per-day N] [--rounds N] [--only KIND] [--keep FOLDER]
+// KIND is one of plain-pdf, maker-pdf, dialog-pdf, plain-jpg, maker-jpg, dialog-jpg
+// (for a profiler); --keep writes one output of each kind into FOLDER.
 #include "AgentProcess.h"
 #include "TempSettings.h"
+#include "app/Logging.h"
+#include "app/PopupHandler.h"
+#include "app/Settings.h"
+#include "app/Startup.h"
 #include "app/VetData.h"
+#include "exchange/DataSendView.h"
 #include "reports/PDFMakerModel.h"
+#include "shell/MainView.h"
+#include "uikit/UIButton.h"
+#include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRadio4Group.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
-#include <QLoggingCategory>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-const int kRounds = 5;
-
 struct Figure {
-    std::vector<double> ms;
+    std::vector<double> values;
     double median() const
     {
-        std::vector<double> v = ms;
+        std::vector<double> v = values;
         std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
+        return v.empty() ? 0 : v[v.size() / 2];
     }
-    double low() const { return *std::min_element(ms.begin(), ms.end()); }
-    double high() const { return *std::max_element(ms.begin(), ms.end()); }
+    double low() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+    double high() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
 };
 
 long peakKb()
 {
-    struct rusage usage {};
+    struct rusage usage { };
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-// One report run; returns its PDF path.
-QString makeReport(const QString &folder, double *ms)
+void settle(int ms)
+{
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+QString freshFolder(const QString &folder)
 {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    PDFMakerModel maker(folder, PDFMakerModel::AllFlags, 1);
+    return folder;
+}
+
+// The page maker alone; mode 1 PDF, 2 JPG. Returns the milliseconds.
+double makerRun(const QString &folder, int mode, QStringList *files = nullptr)
+{
+    freshFolder(folder);
+    PDFMakerModel maker(folder, PDFMakerModel::AllFlags, mode);
     maker.setDateRange(nullptr, nullptr);
     maker.setPetList({ VetData::instance()->currentPetIndex() });
     QEventLoop loop;
@@ -66,20 +104,74 @@ QString makeReport(const QString &folder, double *ms)
     maker.start();
     if (!done)
         loop.exec();
-    *ms = timer.nsecsElapsed() / 1e6;
-    return maker.pdfFileList.value(0);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (files)
+        *files = mode == 2 ? maker.jpgFileList : maker.pdfFileList;
+    return ms;
 }
 
-double plainWriter(const QString &path, const QStringList &pages)
+// Ends a wait when the dialog is hidden, which it is once its files are written.
+class HideWatch : public QObject {
+public:
+    HideWatch(QEventLoop *loop)
+        : m_loop(loop)
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && m_loop->isRunning())
+            m_loop->quit();
+        return false;
+    }
+
+private:
+    QEventLoop *m_loop;
+};
+
+// The export dialog as the report screen opens it: type 3 JPG, 4 PDF.
+double dialogRun(const QString &folder, int type)
+{
+    freshFolder(folder);
+    QPointer<DataSendView> dialog = new DataSendView(0, nullptr, nullptr, 7, nullptr);
+    dialog->on_click_period_all();
+    dialog->fileTypeWidget()->setChecked(type);
+    dialog->findChild<QLineEdit *>(QStringLiteral("pathLineEdit"))->setText(folder);
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog))
+        std::fprintf(stderr, "the dialog is not shown\n");
+    settle(100);
+    QEventLoop loop;
+    HideWatch watch(&loop);
+    dialog->installEventFilter(&watch);
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(dialog->exportButtonWidget(), Qt::LeftButton);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (dialog && dialog->isVisible()) {
+        std::fprintf(stderr, "the dialog did not finish\n");
+        delete dialog;
+    }
+    settle(50);
+    return ms;
+}
+
+QFont plainFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(90);
+    return font;
+}
+
+double plainPdf(const QString &path, const QStringList &pages)
 {
     QElapsedTimer timer;
     timer.start();
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
     QPainter painter(&writer);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(90);
-    painter.setFont(font);
+    painter.setFont(plainFont());
     const QRect area = painter.viewport();
     for (int i = 0; i < pages.size(); ++i) {
         if (i > 0)
@@ -90,14 +182,52 @@ double plainWriter(const QString &path, const QStringList &pages)
     return timer.nsecsElapsed() / 1e6;
 }
 
+double plainJpg(const QString &folder, const QStringList &pages, const QSize &size)
+{
+    freshFolder(folder);
+    QElapsedTimer timer;
+    timer.start();
+    QFont font = plainFont();
+    font.setPixelSize(13);
+    for (int i = 0; i < pages.size(); ++i) {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::white);
+        QPainter painter(&pixmap);
+        painter.setFont(font);
+        painter.drawText(pixmap.rect(), Qt::AlignLeft | Qt::AlignTop, pages.at(i));
+        painter.end();
+        pixmap.save(QDir(folder).filePath(QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void copyInto(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    const QStringList names = QDir(from).entryList(QDir::Files);
+    for (const QString &name : names)
+        QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name));
+}
+
+QString option(const QStringList &args, const QString &name, const QString &fallback)
+{
+    const int at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    const int perDay = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
+    // The application's own log lines, as a user's run writes them.
+    Logging::install();
+    const QStringList args = app.arguments();
+    const int perDay = std::max(1, option(args, QStringLiteral("--per-day"), QStringLiteral("4")).toInt());
+    const int rounds = std::max(1, option(args, QStringLiteral("--rounds"), QStringLiteral("5")).toInt());
+    const QString only = option(args, QStringLiteral("--only"), QString());
+    const QString keep = option(args, QStringLiteral("--keep"), QString());
 
     AgentProcess agent;
     if (!agent.start()) {
@@ -105,6 +235,8 @@ int main(int argc, char **argv)
         return 1;
     }
     TempSettings settings(TempSettings::externalAgent(agent.url().toString()));
+    loadTranslator();
+    Startup::ensureNanumFont();
     const QString owner = agent
                               .command(QStringLiteral("addOwnerinfo"),
                                   { { "owner_idx", "" }, { "owner_name", "Bench" }, { "owner_gender", "F" } })
@@ -125,46 +257,94 @@ int main(int argc, char **argv)
     for (int day = 0; day < 365; ++day) {
         for (int k = 0; k < perDay; ++k) {
             const QDateTime t = first.addDays(day).addSecs(k * 4 * 3600 + 60 * (day % 37));
-            readings.append(QJsonObject { { "pet_idx", pet },
-                { "glucose_data", QString::number(50 + (day * 37 + k * 53) % 350) }, { "glucose_unit", "mg/dL" },
-                { "time", t.toString(Qt::ISODate) }, { "dDate", "" }, { "manual", "Y" },
-                { "memo", QStringLiteral("day %1").arg(day) } });
+            readings.append(
+                QJsonObject { { "pet_idx", pet }, { "glucose_data", QString::number(50 + (day * 37 + k * 53) % 350) },
+                    { "glucose_unit", "mg/dL" }, { "time", t.toString(Qt::ISODate) }, { "dDate", "" },
+                    { "manual", "Y" }, { "memo", QStringLiteral("day %1").arg(day) } });
         }
     }
     agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", readings } }, 120000);
+    PopupHandler::instance();
+    DataSendView::setOpensFolder(false);
+
+    // The user's screen: the main window on the report screen of the pet.
+    MainView window(nullptr);
+    window.setStyleSheet(Settings::instance()->styleSheet());
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::fprintf(stderr, "the window is not shown\n");
     VetData::instance()->getOwnersList();
-    for (int i = 0; i < 200 && VetData::instance()->petsList().isEmpty(); ++i) {
-        QEventLoop wait;
-        QTimer::singleShot(50, &wait, &QEventLoop::quit);
-        wait.exec();
-    }
+    for (int i = 0; i < 200 && VetData::instance()->petsList().isEmpty(); ++i)
+        settle(50);
     VetData::instance()->presetCurrentPetIdx(pet);
+    settle(500);
+    window.onClickedReport(window.menuButtons().value(2));
+    settle(3000);
 
     QTemporaryDir dir;
-    double ms = 0;
-    const QString sample = makeReport(dir.filePath("warm"), &ms);
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), { sample, QStringLiteral("-") });
-    text.waitForFinished(60000);
-    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QChar('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-
-    Figure base, report;
-    for (int r = 0; r < kRounds; ++r)
-        base.ms.push_back(plainWriter(dir.filePath("plain.pdf"), pages));
-    const long basePeak = peakKb();
-    for (int r = 0; r < kRounds; ++r) {
-        makeReport(dir.filePath("run"), &ms);
-        report.ms.push_back(ms);
+    QStringList pages;
+    // One run first: it warms the caches and gives the baseline its text.
+    if (only.isEmpty() || only.startsWith(QLatin1String("plain"))) {
+        QStringList sample;
+        makerRun(dir.filePath("warm"), 1, &sample);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), { sample.value(0), QStringLiteral("-") });
+        text.waitForFinished(60000);
+        pages = QString::fromUtf8(text.readAllStandardOutput()).split(QChar('\f'));
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
     }
-    const long reportPeak = peakKb();
+    const QSize pageSize(892, 1263);
 
-    std::printf("%d readings, %d pages\n", int(readings.size()), int(pages.size()));
-    std::printf("plain QPdfWriter    %9.1f ms (%.1f..%.1f)   peak %ld kB\n", base.median(), base.low(), base.high(),
-        basePeak);
-    std::printf("every report to PDF %9.1f ms (%.1f..%.1f)   peak %ld kB\n", report.median(), report.low(),
-        report.high(), reportPeak);
-    std::printf("ratio %.2f (target within 3x)\n", report.median() / base.median());
+    struct Kind {
+        const char *name;
+        std::function<double()> run;
+    };
+    const std::vector<Kind> kinds = {
+        { "plain-pdf", [&] { return plainPdf(dir.filePath("plain.pdf"), pages); } },
+        { "maker-pdf", [&] { return makerRun(dir.filePath("maker-pdf"), 1); } },
+        { "dialog-pdf", [&] { return dialogRun(dir.filePath("dialog-pdf"), 4); } },
+        { "plain-jpg", [&] { return plainJpg(dir.filePath("plain-jpg"), pages, pageSize); } },
+        { "maker-jpg", [&] { return makerRun(dir.filePath("maker-jpg"), 2); } },
+        { "dialog-jpg", [&] { return dialogRun(dir.filePath("dialog-jpg"), 3); } },
+    };
+    std::map<std::string, Figure> figures;
+    std::map<std::string, long> peaks;
+    for (int r = 0; r < rounds; ++r) {
+        for (const Kind &kind : kinds) {
+            if (!only.isEmpty() && only != QLatin1String(kind.name))
+                continue;
+            figures[kind.name].values.push_back(kind.run());
+            peaks[kind.name] = std::max(peaks[kind.name], peakKb());
+        }
+    }
+    if (!keep.isEmpty()) {
+        for (const char *name : { "maker-pdf", "dialog-pdf", "maker-jpg", "dialog-jpg" })
+            copyInto(dir.filePath(QLatin1String(name)), QDir(keep).filePath(QLatin1String(name)));
+    }
+
+    std::printf("%d readings, %d pages, %d rounds\n", int(readings.size()), int(pages.size()), rounds);
+    for (const Kind &kind : kinds) {
+        const Figure &f = figures[kind.name];
+        if (f.values.empty())
+            continue;
+        std::printf(
+            "%-11s %9.1f ms (%.1f..%.1f)   peak %ld kB\n", kind.name, f.median(), f.low(), f.high(), peaks[kind.name]);
+    }
+    auto ratio = [&](const char *top, const char *bottom, const char *target) {
+        const Figure &a = figures[top];
+        const Figure &b = figures[bottom];
+        if (a.values.empty() || a.values.size() != b.values.size())
+            return;
+        Figure r;
+        for (size_t i = 0; i < a.values.size(); ++i)
+            r.values.push_back(a.values[i] / b.values[i]);
+        std::printf(
+            "%-10s / %-10s %6.2fx (%.2f..%.2f)   target %s\n", top, bottom, r.median(), r.low(), r.high(), target);
+    };
+    ratio("dialog-pdf", "maker-pdf", "1.2x");
+    ratio("maker-pdf", "plain-pdf", "30x");
+    ratio("dialog-jpg", "maker-jpg", "1.2x");
+    ratio("maker-jpg", "plain-jpg", "30x");
     return 0;
 }

@@ -1,0 +1,143 @@
+// Rows placed on a report page the page maker's way look exactly as rows
+// placed and polished the ordinary way, under a dialog's style sheet.
+#include "TestPaths.h"
+#include "app/Settings.h"
+#include "logbook/DiarylistTableviewCell.h"
+#include "logbook/LogBook1TableViewCell.h"
+#include "logbook/LogBook2.h"
+#include "logbook/ReadingRecords.h"
+#include "reports/PDFPageRenderViewSmall.h"
+#include "reports/PagePolish.h"
+
+#include <QHBoxLayout>
+#include <QImage>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using RowMaker = std::function<QWidget *()>;
+Q_DECLARE_METATYPE(RowMaker)
+
+namespace {
+
+GlucoseReading reading(const QString &value, const QString &time)
+{
+    return GlucoseReading::fromJson(QJsonObject { { "glucose_data", value }, { "time", time }, { "manual", "Y" },
+        { "memo", "after a walk" }, { "insulin_type", "Humulin 70/30" }, { "flag_cs", "cs" } });
+}
+
+// A page under a host styled as the dialogs are, with one row on it, drawn.
+QImage drawnPage(const RowMaker &make, bool makersWay)
+{
+    QWidget host;
+    host.setStyleSheet(Settings::instance()->styleSheet());
+    host.resize(510, 500);
+    host.show();
+    auto *page = new PDFPageRenderViewSmall(&host);
+    page->setGeometry(0, host.height(), page->width(), page->height());
+    if (makersWay)
+        PagePolish::keepOffScreen(page);
+    QWidget *row = make();
+    page->addRowWidget(row);
+    if (makersWay) {
+        PagePolish::markPolished(row);
+        PagePolish::keepOffScreen(row);
+    }
+    page->show();
+    page->hide();
+    QImage image(page->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    page->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (makersWay)
+        PagePolish::dropPolishRequests();
+    return image;
+}
+
+} // namespace
+
+class TestReportsPolish : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowLooksTheSame_data()
+    {
+        QTest::addColumn<RowMaker>("make");
+        QTest::newRow("logbook day") << RowMaker([] {
+            auto *cell = new LogBook1TableViewCell(2);
+            cell->setDate(QStringLiteral("2024-03-15"));
+            cell->setReading(reading("64", "2024-03-15T07:26:00"), QStringLiteral("#0078ea"), 0, 1);
+            cell->setReading(reading("377", "2024-03-15T11:26:00"), QStringLiteral("#ec0000"), 1, 1);
+            cell->setReading(reading("133", "2024-03-15T15:25:00"), QStringLiteral("#501c3b"), 0, 3);
+            return static_cast<QWidget *>(cell);
+        });
+        QTest::newRow("statistics row") << RowMaker([] {
+            auto *cell = new Logbook2TableViewCell(1);
+            for (int c = 1; c < 7; ++c)
+                cell->setText(c, QString::number(100 + c));
+            return static_cast<QWidget *>(cell);
+        });
+        QTest::newRow("statistics header") << RowMaker([] { return new Logbook2TableViewHeader(nullptr); });
+        QTest::newRow("diary row") << RowMaker([] {
+            auto *cell = new DiarylistTableviewCell(nullptr);
+            cell->setText(0, QStringLiteral("2024-03-15"), QString());
+            cell->setText(1, QStringLiteral("AM 7:26"), QString());
+            cell->setText(2, QStringLiteral("64"), QStringLiteral("#0078ea"));
+            cell->setText(3, QStringLiteral("after a walk"), QString());
+            cell->setManual(true);
+            return static_cast<QWidget *>(cell);
+        });
+        QTest::newRow("diary header") << RowMaker([] {
+            auto *header = new DiarylistTableviewHeader(nullptr);
+            header->setText(0, QStringLiteral("Date"));
+            header->setText(3, QStringLiteral("Memo"));
+            return static_cast<QWidget *>(header);
+        });
+        // No style sheet of its own: the dialog's rules for labels and
+        // buttons (font, colour, height) reach its children only through
+        // the ordinary polish.
+        QTest::newRow("unstyled row") << RowMaker([] {
+            auto *row = new QWidget;
+            auto *layout = new QHBoxLayout(row);
+            layout->addWidget(new QLabel(QStringLiteral("Glucose 120")));
+            layout->addWidget(new QPushButton(QStringLiteral("Edit")));
+            layout->addStretch();
+            return row;
+        });
+    }
+
+    void rowLooksTheSame()
+    {
+        QFETCH(RowMaker, make);
+        const QImage ordinary = drawnPage(make, false);
+        const QImage makers = drawnPage(make, true);
+        QVERIFY(!ordinary.isNull());
+        if (ordinary != makers) {
+            const QString name
+                = TestPaths::artifactDir() + QStringLiteral("/reports_polish_") + QTest::currentDataTag();
+            ordinary.save(name + QStringLiteral("_ordinary.png"));
+            makers.save(name + QStringLiteral("_makers.png"));
+        }
+        QVERIFY(ordinary == makers);
+    }
+
+    // The marker stands in for the second polish only: afterwards the
+    // widgets count as polished and a later polish changes nothing.
+    void placedRowIsPolished()
+    {
+        QWidget host;
+        host.setStyleSheet(Settings::instance()->styleSheet());
+        auto *page = new PDFPageRenderViewSmall(&host);
+        auto *cell = new LogBook1TableViewCell(1);
+        page->addRowWidget(cell);
+        PagePolish::markPolished(cell);
+        for (QWidget *w : cell->findChildren<QWidget *>())
+            QVERIFY2(w->testAttribute(Qt::WA_WState_Polished), qPrintable(w->metaObject()->className()));
+        QVERIFY(cell->testAttribute(Qt::WA_WState_Polished));
+    }
+};
+
+QTEST_MAIN(TestReportsPolish)
+#include "tst_reports_polish.moc"
