@@ -25,6 +25,10 @@ DiarylistTableviewCell::DiarylistTableviewCell(QWidget *parent)
     ui->setupUi(this);
     // A memo is shown as typed, never as markup (on screen and on report pages).
     ui->memoLabel->setTextFormat(Qt::PlainText);
+    // The row's layout sizes the memo label after the row's own resize, and a
+    // report page is drawn without a return to the event loop in between:
+    // the memo follows the label's own width.
+    ui->memoLabel->installEventFilter(this);
     ui->ketoneLabel->setContentsMargins(0, 0, 0, 0);
     ui->ketoneLabel->setMargin(0);
     ui->glucoseLabel->setContentsMargins(0, 0, 0, 0);
@@ -111,6 +115,18 @@ void DiarylistTableviewCell::resizeEvent(QResizeEvent *event)
 {
     UITableViewCellAbstract::resizeEvent(event);
     qDebug() << m_memo.size() << m_memo.toUtf8().size() << m_memo;
+    fitMemo();
+}
+
+bool DiarylistTableviewCell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->memoLabel && event->type() == QEvent::Resize)
+        fitMemo();
+    return UITableViewCellAbstract::eventFilter(watched, event);
+}
+
+void DiarylistTableviewCell::fitMemo()
+{
     if (m_memo.toUtf8().size() <= 40)
         return;
     ui->memoLabel->setText(shortenedMemo(m_memo, ui->memoLabel->width()));

@@ -40,11 +40,14 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void onClickedManualInput();
 
 private:
+    void fitMemo();
+
     Ui::DiarylistTableviewCell *ui;
     QString m_memo;
 };

@@ -15,17 +15,21 @@
 #include "exchange/DataSendView.h"
 #include "graphs/AverageGlucoseAnalysis.h"
 #include "graphs/TrendGraph.h"
+#include "logbook/DiarylistTableviewCell.h"
 #include "logbook/UserDiaryList.h"
 #include "logbook/UserLogBook.h"
 #include "reports/MailDialogView.h"
 #include "reports/PDFMakerModel.h"
+#include "reports/PDFPageRenderViewSmall.h"
 #include "reports/PrintDialogView.h"
 #include "reports/ViewReportMain.h"
+#include "ui_DiarylistTableviewCell.h"
 #include "ui_ViewReportMain.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UICalendarButton.h"
 #include "uikit/UICalendarFromToView.h"
+#include "uikit/UITableView.h"
 #include "uikit/UiCheckBox.h"
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio4Group.h"
@@ -62,6 +66,8 @@ private slots:
     void markupNameShowsAsText();
     void diaryPagination_data();
     void diaryPagination();
+    void diaryMemosAsOnScreen_data();
+    void diaryMemosAsOnScreen();
     void jpgPages_data();
     void jpgPages();
     void unwritableFolderFails_data();
@@ -109,6 +115,7 @@ private:
     };
     static QList<Bar> weeklyBars(const QImage &page);
     static int balloonsSaying(const QString &text);
+    static QList<int> diaryTextReach(const QImage &image, const QRect &table);
 
     AgentProcess m_agent;
     AgentProxy m_proxy { m_agent };
@@ -116,7 +123,7 @@ private:
     QTranslator m_translator;
     QTemporaryDir m_out;
     QTemporaryDir m_desk;
-    QString m_rex, m_dotted, m_fit, m_over, m_markup;
+    QString m_rex, m_dotted, m_fit, m_over, m_markup, m_memos;
     QString m_markupName;
     QString m_redPicture;
     int m_rowsPerPage = 0;
@@ -176,6 +183,22 @@ void TestReportsOutput::initTestCase()
         }
     }
     QCOMPARE(AgentProcess::code(seed::upload(m_agent, readings)), QString());
+
+    // Memos over 40 bytes, which the diary shortens to its memo column.
+    m_memos = seed::addPet(m_agent, owner, QStringLiteral("Memo"));
+    const QStringList memos { QStringLiteral("short note"),
+        QStringLiteral("Walked along the river for an hour, then slept on the sofa"),
+        QStringLiteral("\uC624\uB298\uC740 \uC0B0\uCC45\uC744 \uB9CE\uC774 \uD558\uACE0 \uBC25\uB3C4 "
+                       "\uC798 \uBA39\uACE0 \uD478\uC7A0"),
+        QStringLiteral("Fed <b>late</b> at night\nthen a long walk\n\n  slept well afterwards  "),
+        QStringLiteral("Long day: ").repeated(16) };
+    QJsonArray memoReadings;
+    for (int i = 0; i < memos.size(); ++i) {
+        memoReadings << seed::reading(m_memos, QStringLiteral("120"),
+            QStringLiteral("2024-05-02T%1:00:00+02:00").arg(8 + i, 2, 10, QChar('0')),
+            { { "memo", memos.at(i) }, { "insulin_type", i == 4 ? QStringLiteral("Humulin 70/30") : QString() } });
+    }
+    QCOMPARE(AgentProcess::code(seed::upload(m_agent, memoReadings)), QString());
 
     VetData::instance()->getOwnersList();
     QTRY_VERIFY_WITH_TIMEOUT(VetData::instance()->petsList().size() >= 4, 20000);
@@ -444,6 +467,96 @@ void TestReportsOutput::diaryPagination()
         // The second page starts again with the header.
         const QString text = tool(QStringLiteral("pdftotext"), { run.pdfs.value(0), "-" });
         QCOMPARE(text.split(QChar('\f'), Qt::SkipEmptyParts).value(1).count(QStringLiteral("Date")) >= 1, true);
+    }
+}
+
+void TestReportsOutput::diaryMemosAsOnScreen_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("printer pdf") << 1;
+    QTest::newRow("writer pdf") << 0;
+    QTest::newRow("jpg") << 2;
+}
+
+// How far the text of each row reaches from the row's left edge, in pixels
+// (-1 for none); rows are the bands under the header that end in a row line.
+QList<int> TestReportsOutput::diaryTextReach(const QImage &image, const QRect &table)
+{
+    const auto near = [](QRgb p, int grey, int by) {
+        return qAbs(qRed(p) - grey) <= by && qAbs(qGreen(p) - grey) <= by && qAbs(qBlue(p) - grey) <= by;
+    };
+    QList<int> reach;
+    int top = table.top();
+    for (int y = table.top() + 1; y <= table.bottom(); ++y) {
+        if (!near(image.pixel(table.left() + 50, y), 179, 10))
+            continue;
+        // A row ends in a line under its own grey; the header's lines start the rows.
+        if (near(image.pixel(table.left() + 50, y - 1), 231, 10)) {
+            int right = -1;
+            for (int row = top; row < y; ++row) {
+                for (int x = table.left(); x <= table.right(); ++x) {
+                    if (qGray(image.pixel(x, row)) < 150)
+                        right = qMax(right, x - table.left());
+                }
+            }
+            reach << right;
+        }
+        top = y + 1;
+    }
+    return reach;
+}
+
+// A printed diary row shortens a memo as the screen row of the same width does.
+void TestReportsOutput::diaryMemosAsOnScreen()
+{
+    QFETCH(int, mode);
+    PDFPageRenderViewSmall page;
+    page.show();
+    const QRect content(page.contentPosition(), page.contentSize());
+    page.hide();
+
+    VetData::instance()->presetCurrentPetIdx(m_memos);
+    UserDiaryList screen;
+    screen.setDateRange(&m_from, &m_to, nullptr, nullptr);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QTRY_COMPARE_WITH_TIMEOUT(screen.numberOfRows(), 5, 20000);
+    QTRY_VERIFY(screen.tableView()->cellAtRow(4));
+    screen.resize(screen.width() + content.width() - screen.tableView()->cellAtRow(0)->width(), screen.height());
+    QTRY_COMPARE(screen.tableView()->cellAtRow(0)->width(), content.width());
+    QStringList shown;
+    QList<int> screenReach;
+    for (int r = 0; r < 5; ++r) {
+        auto *row = static_cast<DiarylistTableviewCell *>(screen.tableView()->cellAtRow(r));
+        shown << row->form()->memoLabel->text();
+        const QImage picture = row->grab().toImage();
+        screenReach << diaryTextReach(picture, picture.rect()).value(0, -2);
+    }
+    // Newest first; only the short note is whole.
+    QCOMPARE(shown.filter(QStringLiteral("...")).size(), 4);
+    QVERIFY2(shown.at(3).size() > 30, qPrintable(shown.at(3)));
+    QCOMPARE(shown.at(4), QStringLiteral("short note"));
+
+    const QString folder = m_out.filePath(QStringLiteral("memos_%1").arg(mode));
+    QVERIFY(QDir().mkpath(folder));
+    const Run run = runMaker(folder, 0x80, mode, m_memos);
+    QVERIFY(!run.error);
+    if (mode == 2) {
+        const QImage printed(run.jpgs.value(0));
+        QVERIFY(!printed.isNull());
+        printed.save(TestPaths::artifactDir() + QStringLiteral("/reports_diary_memos.png"));
+        const QList<int> reach = diaryTextReach(printed, content);
+        QCOMPARE(reach.size(), 5);
+        for (int r = 0; r < 5; ++r)
+            QVERIFY2(qAbs(reach.at(r) - screenReach.at(r)) <= 2,
+                qPrintable(QStringLiteral("row %1: %2 on the page, %3 on screen")
+                               .arg(r)
+                               .arg(reach.at(r))
+                               .arg(screenReach.at(r))));
+    } else {
+        const QString text = tool(QStringLiteral("pdftotext"), { run.pdfs.value(0), "-" });
+        for (const QString &memo : qAsConst(shown))
+            QVERIFY2(text.contains(memo), qPrintable(memo));
     }
 }
 
