@@ -1050,10 +1050,11 @@ void TestReportsOutput::failedViewEndsRun()
         dialog->onClickedCheckBoxAll();
         dialog->show();
         emit dialog->actionButton()->onClickedButton();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->pageMaker(), 20000);
+        // Only the maker's views send the dropped request, so the maker is made
+        // by then. It may be gone again before a poll could see it.
+        QTRY_VERIFY_WITH_TIMEOUT(!dropped.isEmpty(), 20000);
         // The print ends with the maker's message before any printer is looked for.
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->pageMaker(), 60000);
-        QVERIFY(!dropped.isEmpty());
         QVERIFY(balloonsSaying(PDFMakerModel::outcomeMessage(PDFMakerModel::NoReply)) >= 1);
         m_proxy.settle(50);
         QCOMPARE(balloonsSaying(noPrinter), 0);
