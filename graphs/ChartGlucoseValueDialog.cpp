@@ -58,12 +58,17 @@ void ChartGlucoseValueDialog::set2RowsString(QString title, QString value, QStri
 void ChartGlucoseValueDialog::setTexts(QString title, QString value, QString unit, QString bottomText)
 {
     ui->label1->setText(title);
-    // "Hi" and "Lo" are no figures: they read the same in either unit.
-    if (unit == QLatin1String("mg/dL") || value == QLatin1String("Hi") || value == QLatin1String("Lo"))
+    // "Hi" and "Lo" are no amounts: they read the same in either unit, and
+    // alone ("Hi mg/dL" would pass for a figure).
+    const bool mark = value == QLatin1String("Hi") || value == QLatin1String("Lo");
+    if (unit == QLatin1String("mg/dL") || mark)
         ui->label2->setText(value);
     else
         ui->label2->setText(QString::asprintf("%.1f", value.toDouble()));
-    ui->UnitLabel->setText(unit);
+    ui->UnitLabel->setText(mark ? QString() : unit);
+    // Alone, the mark takes the row's middle.
+    ui->UnitLabel->setHidden(mark || ui->label2->isHidden());
+    ui->label2->setAlignment(mark ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
     ui->label3->setText(bottomText);
 }
 

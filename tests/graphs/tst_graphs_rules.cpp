@@ -367,21 +367,36 @@ void TestGraphsRules::popupValues_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("shownUnit");
     QTest::newRow("mg/dL") << "100"
                            << "mg/dL"
-                           << "100";
+                           << "100"
+                           << "mg/dL";
     QTest::newRow("mmol/L rounds") << "5.56"
                                    << "mmol/L"
-                                   << "5.6";
+                                   << "5.6"
+                                   << "mmol/L";
     QTest::newRow("mmol/L whole") << "7"
                                   << "mmol/L"
-                                  << "7.0";
+                                  << "7.0"
+                                  << "mmol/L";
     QTest::newRow("lower-case l") << "100"
                                   << "mg/dl"
-                                  << "100.0";
+                                  << "100.0"
+                                  << "mg/dl";
     QTest::newRow("not a number") << "abc"
                                   << "mmol/L"
-                                  << "0.0";
+                                  << "0.0"
+                                  << "mmol/L";
+    // A meter's mark is no amount: it reads alone, in either unit.
+    QTest::newRow("Hi, mg/dL") << "Hi"
+                               << "mg/dL"
+                               << "Hi"
+                               << "";
+    QTest::newRow("Lo, mmol/L") << "Lo"
+                                << "mmol/L"
+                                << "Lo"
+                                << "";
 }
 
 void TestGraphsRules::popupValues()
@@ -391,8 +406,14 @@ void TestGraphsRules::popupValues()
     ChartGlucoseValueDialog popup;
     popup.set3RowsString(QStringLiteral("Title"), value, unit, QStringLiteral("bottom"), QStringLiteral("#e74620"));
     QTEST(popup.valueText(), "shown");
-    QCOMPARE(popup.unitText(), unit);
+    QTEST(popup.unitText(), "shownUnit");
+    const QLabel *unitLabel = popup.findChild<QLabel *>(QStringLiteral("UnitLabel"));
+    QCOMPARE(unitLabel->isHidden(), popup.unitText().isEmpty());
     QVERIFY(popup.colorStyle().contains(QLatin1String("#e74620")));
+    // The next value of the same pop-up has its unit again.
+    popup.set3RowsString(QStringLiteral("Title"), QStringLiteral("100"), unit, QString(), QStringLiteral("#e74620"));
+    QCOMPARE(popup.unitText(), unit);
+    QVERIFY(!unitLabel->isHidden());
 }
 
 void TestGraphsRules::popupRowsAndClose()

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTranslator>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
@@ -586,7 +587,7 @@ void TestGraphsViews::hiLoReadingsPopUpAsHiAndLo_data()
 }
 
 // Readings a meter marked Hi and Lo are drawn at their counting figures, but
-// every pop-up of one reading says Hi or Lo, as the logbook does.
+// every pop-up of one reading says Hi or Lo, as the logbook does, without a unit.
 void TestGraphsViews::hiLoReadingsPopUpAsHiAndLo()
 {
     QFETCH(QString, unit);
@@ -601,7 +602,13 @@ void TestGraphsViews::hiLoReadingsPopUpAsHiAndLo()
     QCOMPARE(up.value("upload").toObject().value("added").toString(), QStringLiteral("3"));
     Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
     VetData::instance()->presetCurrentPetIdx(pet);
+    const auto restore = qScopeGuard([this] {
+        Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
+        VetData::instance()->presetCurrentPetIdx(m_petA);
+    });
     const QStringList expected { "Hi", "Lo", plain };
+    // A mark is no amount: no unit beside it.
+    const QStringList expectedUnit { QString(), QString(), unit };
 
     TrendGraph trend(0, nullptr);
     Receiver trendLoaded;
@@ -611,6 +618,7 @@ void TestGraphsViews::hiLoReadingsPopUpAsHiAndLo()
         moveTo(trend.chartView, pointPos(trend.chartView, 0, i) + QPointF(4, -4));
         QVERIFY(trend.popup()->isVisible());
         QCOMPARE(trend.popup()->valueText(), expected[i]);
+        QCOMPARE(trend.popup()->unitText(), expectedUnit[i]);
     }
     snapshot(&trend, QStringLiteral("trend_hi_") + QString(unit).replace('/', '_'));
 
@@ -622,6 +630,7 @@ void TestGraphsViews::hiLoReadingsPopUpAsHiAndLo()
         QVERIFY(daily.popup()->isVisible());
         QCOMPARE(daily.popup()->titleText(), daily.timeSlotCaption(i));
         QCOMPARE(daily.popup()->valueText(), expected[i]);
+        QCOMPARE(daily.popup()->unitText(), expectedUnit[i]);
     }
 
     CurvedGraph curved(0, nullptr);
@@ -637,11 +646,9 @@ void TestGraphsViews::hiLoReadingsPopUpAsHiAndLo()
         moveTo(curved.chartView, pointPos(curved.chartView, 0, i) + QPointF(4, -4));
         QVERIFY(curved.popup()->isVisible());
         QCOMPARE(curved.popup()->valueText(), expected[i]);
+        QCOMPARE(curved.popup()->unitText(), expectedUnit[i]);
     }
     QCOMPARE(curved.findChild<QLabel *>("label_lowest")->text(), QStringLiteral("Lo"));
-
-    Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
-    VetData::instance()->presetCurrentPetIdx(m_petA);
 }
 
 void TestGraphsViews::petChangeReloads()
