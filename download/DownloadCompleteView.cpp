@@ -116,6 +116,7 @@ void DownloadCompleteView::updateView()
             list->setData(code, pets, family.at(j));
             list->choosePet(currentPet);
             list->choosePet(m_chosenPets.value(code));
+            list->setMarks(marks(code));
             list->setRefusals(refusals(code));
             if (pets.isEmpty())
                 list->setEnabled(false);
@@ -140,9 +141,30 @@ QStringList &DownloadCompleteView::refusals(int code)
     return reasons;
 }
 
+QList<bool> &DownloadCompleteView::marks(int code)
+{
+    QList<bool> &marked = m_marks[code];
+    while (marked.size() < slotArray(code).size())
+        marked.append(false);
+    return marked;
+}
+
+void DownloadCompleteView::keepMarks()
+{
+    for (GlucosedownloadList *list : qAsConst(listViews)) {
+        QList<bool> &marked = marks(list->breedCode());
+        std::fill(marked.begin(), marked.end(), false);
+        for (const int r : list->checkedRows()) {
+            if (r < marked.size())
+                marked[r] = true;
+        }
+    }
+}
+
 void DownloadCompleteView::removeRow(int code, int row)
 {
     refusals(code).removeAt(row);
+    marks(code).removeAt(row);
     slotArray(code).removeAt(row);
     --dataCount;
 }
@@ -203,7 +225,9 @@ void DownloadCompleteView::on_finished_saveGlucoseData(QJsonObject *result)
         return;
     }
 
-    // Stored and already stored readings leave; refused ones stay with their reason.
+    // Stored and already stored readings leave; refused ones stay with their
+    // reason, and every row that stays keeps the user's mark.
+    keepMarks();
     QList<PendingRow> done;
     for (int k = 0; k < m_pending.size(); ++k) {
         const PendingRow &p = m_pending.at(k);
@@ -249,6 +273,7 @@ void DownloadCompleteView::checkRemainData()
 void DownloadCompleteView::goaheadforstoringdata(QGenericArgument)
 {
     isStoring = true;
+    keepMarks();
     updateView();
 }
 

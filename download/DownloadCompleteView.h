@@ -57,6 +57,10 @@ private:
     QJsonArray &slotArray(int code);
     // Parallel to slotArray(code): the agent's reason for each refused reading.
     QStringList &refusals(int code);
+    // Parallel to slotArray(code): whether the user's mark is on each reading.
+    QList<bool> &marks(int code);
+    // Takes the marks of the lists shown, while their rows still match.
+    void keepMarks();
     void removeRow(int code, int row);
 
     // One reading sent and waiting for the agent's answer.
@@ -79,6 +83,7 @@ private:
     bool m_saving = false;
     QList<PendingRow> m_pending;
     QHash<int, QStringList> m_refusals;
+    QHash<int, QList<bool>> m_marks;
     // Per list code, the pet the user chose, kept when the lists are rebuilt.
     QHash<int, QString> m_chosenPets;
 };

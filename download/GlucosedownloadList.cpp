@@ -100,20 +100,24 @@ void GlucosedownloadList::choosePet(const QString &petIdx)
     }
 }
 
-void GlucosedownloadList::setRefusals(const QStringList &reasons)
+void GlucosedownloadList::setMarks(const QList<bool> &marked)
 {
-    m_refusals = reasons;
-    for (int r = 0; r < dataList.size() && r < reasons.size(); ++r) {
-        if (reasons.at(r).isEmpty())
-            continue;
+    checkedCount = 0;
+    for (int r = 0; r < dataList.size(); ++r) {
         QJsonObject reading = dataList.at(r).toObject();
-        if (reading.value(QStringLiteral("checked")).toString() != QLatin1String("2"))
-            ++checkedCount;
-        reading.insert(QStringLiteral("checked"), QStringLiteral("2"));
+        const bool checked = marked.value(r);
+        reading.insert(QStringLiteral("checked"), checked ? QStringLiteral("2") : QStringLiteral("0"));
         dataList.replace(r, reading);
+        checkedCount += checked;
     }
     if (headerView)
         headerView->setChecked(!dataList.isEmpty() && checkedCount == dataList.size());
+    tableView->reloadData();
+}
+
+void GlucosedownloadList::setRefusals(const QStringList &reasons)
+{
+    m_refusals = reasons;
     const QString notice = refusalNotice();
     m_refusalNotice->setText(notice);
     m_refusalNotice->setVisible(!notice.isEmpty());

@@ -31,8 +31,10 @@ public:
     QList<int> checkedRows() const;
     // Shows the pet of that pet_idx when the chooser offers it.
     void choosePet(const QString &petIdx);
+    // Per row, whether it is checked.
+    void setMarks(const QList<bool> &marked);
     // Per row, why the agent did not store it (its code), empty for rows not
-    // refused. Refused rows are checked and show their reason.
+    // refused. Refused rows show their reason; their marks stay as they are.
     void setRefusals(const QStringList &reasons);
     QString refusalText(int row) const;
     static QString refusalTextFor(const QString &code);

@@ -764,7 +764,23 @@ void tst_DownloadFlows::refusedReadingStaysCheckedWithReason()
     QCOMPARE(rest->petChooser()->currentText(), QString("Ghost"));
     snapshot(dialog, "refused_rows");
 
+    // The user's marks stay: a refused row unchecked stays so when the next
+    // save refuses the other one again.
+    checkRow(rest, 1);
+    QCOMPARE(rest->checkedRows(), QList<int> { 0 });
+    click(dialog->saveButton());
+    QTRY_COMPARE(lastBalloon(), QString("Saved: 0 new, 0 already stored, 1 refused."));
+    QCOMPARE(result->remainingCount(), 2);
+    QTRY_VERIFY(result->lists().value(0) != rest);
+    rest = result->lists().first();
+    QCOMPARE(rest->checkedRows(), QList<int> { 0 });
+    QVERIFY(!rest->header()->checkBox()->isChecked());
+    QCOMPARE(rest->refusalNotice(), QString("Not stored: Pet not found (2)"));
+    QTRY_VERIFY(rest->table()->cellAtRow(1));
+    QVERIFY(!qobject_cast<UITableViewCellCommon5Column *>(rest->table()->cellAtRow(1))->checkBox()->isChecked());
+
     // Given to a pet that exists, they are stored and the dialog closes.
+    checkRow(rest, 1);
     rest->choosePet(m_rex);
     click(dialog->saveButton());
     QTRY_VERIFY(dialog.isNull());
