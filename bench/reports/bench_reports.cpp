@@ -5,7 +5,8 @@
 //    report screen, from the click on its export button to the dialog closing
 //    after the last file is written, through the real agent (data check, view
 //    loads, pages, overlay);
-//  - the page maker alone, started directly with no dialog and no window;
+//  - the page maker alone, started directly with no dialog and no window, and
+//    again under a plain window carrying the dialogs' style sheet;
 //  - a plain baseline writing the same number of pages with the same text
 //    (read back from the report with pdftotext): QPdfWriter for PDF, and for
 //    JPG a white pixmap per page saved as a JPG file.
@@ -14,7 +15,7 @@
 // to a file (2> run.log).
 //
 //   bench_reports [--per-day N] [--rounds N] [--only KIND] [--keep FOLDER]
-// KIND is one of plain-pdf, maker-pdf, dialog-pdf, plain-jpg, maker-jpg, dialog-jpg
+// KIND is one of plain-pdf, maker-pdf, hosted-pdf, dialog-pdf, plain-jpg, maker-jpg, dialog-jpg
 // (for a profiler); --keep writes one output of each kind into FOLDER.
 #include "AgentProcess.h"
 #include "TempSettings.h"
@@ -45,24 +46,37 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sys/resource.h>
 #include <vector>
 
 namespace {
 
+// One value a round; a round whose run failed holds NaN and is left out.
 struct Figure {
     std::vector<double> values;
+    std::vector<double> counted() const
+    {
+        std::vector<double> v;
+        for (double x : values) {
+            if (!std::isnan(x))
+                v.push_back(x);
+        }
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    bool empty() const { return counted().empty(); }
     double median() const
     {
-        std::vector<double> v = values;
-        std::sort(v.begin(), v.end());
+        const std::vector<double> v = counted();
         return v.empty() ? 0 : v[v.size() / 2];
     }
-    double low() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
-    double high() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+    double low() const { return empty() ? 0 : counted().front(); }
+    double high() const { return empty() ? 0 : counted().back(); }
 };
 
 long peakKb()
@@ -85,6 +99,7 @@ double cpuMs()
 struct Sample {
     double wall = 0;
     double cpu = 0;
+    bool ok = true;
 };
 
 class Span {
@@ -115,24 +130,28 @@ QString freshFolder(const QString &folder)
     return folder;
 }
 
-// The page maker alone; mode 1 PDF, 2 JPG. Returns the milliseconds.
-Sample makerRun(const QString &folder, int mode, QStringList *files = nullptr)
+// The page maker alone; mode 1 PDF, 2 JPG. With a host, its page is the host's
+// child, as it is the dialog's in a dialog run.
+Sample makerRun(const QString &folder, int mode, QStringList *files = nullptr, QObject *host = nullptr)
 {
     freshFolder(folder);
-    PDFMakerModel maker(folder, PDFMakerModel::AllFlags, mode);
+    PDFMakerModel maker(folder, PDFMakerModel::AllFlags, mode, host);
     maker.setDateRange(nullptr, nullptr);
     maker.setPetList({ VetData::instance()->currentPetIndex() });
     QEventLoop loop;
     bool done = false;
-    QObject::connect(&maker, &PDFMakerModel::complete, &loop, [&] {
+    bool failed = false;
+    QObject::connect(&maker, &PDFMakerModel::complete, &loop, [&](bool error) {
         done = true;
+        failed = error;
         loop.quit();
     });
     const Span span;
     maker.start();
     if (!done)
         loop.exec();
-    const Sample sample = span.end();
+    Sample sample = span.end();
+    sample.ok = !failed;
     if (files)
         *files = mode == 2 ? maker.jpgFileList : maker.pdfFileList;
     return sample;
@@ -175,11 +194,12 @@ Sample dialogRun(const QString &folder, int type)
     QTest::mouseClick(dialog->exportButtonWidget(), Qt::LeftButton);
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
-    const Sample sample = span.end();
+    Sample sample = span.end();
     if (dialog && dialog->isVisible()) {
         std::fprintf(stderr, "the dialog did not finish\n");
         delete dialog;
     }
+    sample.ok = !QDir(folder).entryList({ QStringLiteral("*.pdf"), QStringLiteral("*.jpg") }, QDir::Files).isEmpty();
     settle(50);
     return sample;
 }
@@ -323,6 +343,13 @@ int main(int argc, char **argv)
     }
     const QSize pageSize(892, 1263);
 
+    // The page maker under a window styled as the dialogs are: it separates
+    // what the dialogs' style sheet costs the page from the dialog's own work.
+    QWidget host;
+    host.setStyleSheet(Settings::instance()->styleSheet());
+    host.resize(510, 500);
+    host.show();
+
     struct Kind {
         const char *name;
         std::function<Sample()> run;
@@ -330,6 +357,7 @@ int main(int argc, char **argv)
     const std::vector<Kind> kinds = {
         { "plain-pdf", [&] { return plainPdf(dir.filePath("plain.pdf"), pages); } },
         { "maker-pdf", [&] { return makerRun(dir.filePath("maker-pdf"), 1); } },
+        { "hosted-pdf", [&] { return makerRun(dir.filePath("hosted-pdf"), 1, nullptr, &host); } },
         { "dialog-pdf", [&] { return dialogRun(dir.filePath("dialog-pdf"), 4); } },
         { "plain-jpg", [&] { return plainJpg(dir.filePath("plain-jpg"), pages, pageSize); } },
         { "maker-jpg", [&] { return makerRun(dir.filePath("maker-jpg"), 2); } },
@@ -338,13 +366,20 @@ int main(int argc, char **argv)
     std::map<std::string, Figure> wall;
     std::map<std::string, Figure> cpu;
     std::map<std::string, long> peaks;
+    int failures = 0;
     for (int r = 0; r < rounds; ++r) {
         for (const Kind &kind : kinds) {
             if (!only.isEmpty() && only != QLatin1String(kind.name))
                 continue;
             const Sample sample = kind.run();
-            wall[kind.name].values.push_back(sample.wall);
-            cpu[kind.name].values.push_back(sample.cpu);
+            // A run that ended early would pass for a fast one.
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            if (!sample.ok) {
+                std::fprintf(stderr, "%s: the run failed; round %d is not counted\n", kind.name, r + 1);
+                ++failures;
+            }
+            wall[kind.name].values.push_back(sample.ok ? sample.wall : nan);
+            cpu[kind.name].values.push_back(sample.ok ? sample.cpu : nan);
             peaks[kind.name] = std::max(peaks[kind.name], peakKb());
         }
     }
@@ -359,7 +394,7 @@ int main(int argc, char **argv)
     for (const Kind &kind : kinds) {
         const Figure &w = wall[kind.name];
         const Figure &c = cpu[kind.name];
-        if (w.values.empty())
+        if (w.empty())
             continue;
         std::printf("%-11s %9.1f (%7.1f..%7.1f) %9.1f (%7.1f..%7.1f)   peak %ld kB\n", kind.name, w.median(), w.low(),
             w.high(), c.median(), c.low(), c.high(), peaks[kind.name]);
@@ -369,21 +404,24 @@ int main(int argc, char **argv)
         const Figure &a = figures[top];
         const Figure &b = figures[bottom];
         Figure r;
-        if (a.values.empty() || a.values.size() != b.values.size())
+        if (a.values.size() != b.values.size())
             return r;
         for (size_t i = 0; i < a.values.size(); ++i)
             r.values.push_back(a.values[i] / b.values[i]);
         return r;
     };
-    const char *const pairs[][3] = { { "dialog-pdf", "maker-pdf", "1.2x" }, { "maker-pdf", "plain-pdf", "30x" },
-        { "dialog-jpg", "maker-jpg", "1.2x" }, { "maker-jpg", "plain-jpg", "30x" } };
+    const char *const pairs[][3] = { { "dialog-pdf", "maker-pdf", "1.2x" }, { "hosted-pdf", "maker-pdf", "-" },
+        { "dialog-pdf", "hosted-pdf", "-" }, { "maker-pdf", "plain-pdf", "30x" }, { "dialog-jpg", "maker-jpg", "1.2x" },
+        { "maker-jpg", "plain-jpg", "30x" } };
     for (const auto &pair : pairs) {
         const Figure w = ratio(wall, pair[0], pair[1]);
         const Figure c = ratio(cpu, pair[0], pair[1]);
-        if (w.values.empty())
+        if (w.empty())
             continue;
         std::printf("%-10s / %-10s wall %6.2fx (%.2f..%.2f)  processor %6.2fx (%.2f..%.2f)   target %s\n", pair[0],
             pair[1], w.median(), w.low(), w.high(), c.median(), c.low(), c.high(), pair[2]);
     }
-    return 0;
+    if (failures > 0)
+        std::printf("%d runs failed and are not counted; the ratios pair rounds only where both ran\n", failures);
+    return failures > 0 ? 1 : 0;
 }
