@@ -376,8 +376,13 @@ void cmdGetHealthinfo(Context &c)
     }
     h.insert(QStringLiteral("pet_idx"), pet ? idText(pet) : QString());
     const double values[4] = { t.begin, t.end, t.hypo, t.hyper };
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         h.insert(QLatin1String(kTargetKeys[i]), QString::fromStdString(formatGlucose(values[i], unit)));
+        // A mmol/L text stands for more than one mg/dL value: the page sends
+        // this one back for a target the user left alone.
+        h.insert(QLatin1String(kTargetKeys[i]) + QStringLiteral("_mgdl"),
+            QString::fromStdString(formatGlucose(values[i], Unit::MgDl)));
+    }
     c.reply.insert(QStringLiteral("healthinfo"), h);
 }
 

@@ -885,6 +885,9 @@ void cmdAddGlucose(Context &c)
         fail("re003");
     // Only people add single readings; marked otherwise it would be locked
     // like a meter's (the edit dialog sends "N" for a reading it re-adds).
+    // A person's figure keeps the limits whatever Hi or Lo mark it carries.
+    if (!plausibleValue(r.value, r.ketone))
+        fail("re003");
     r.fields[textField("manual")] = "Y";
     if (!Inserter(c.db).insert(pet, r))
         fail("agl70");
@@ -1236,6 +1239,8 @@ void cmdGetPetsummary(Context &c)
     addCount(c, n);
     QJsonObject s;
     s.insert(QStringLiteral("avg"), n ? fmt(sum / n, q.unit) : QStringLiteral("---"));
+    // Compared with the targets' mg/dL keys, so the ring shows alike in either unit.
+    s.insert(QStringLiteral("avg_mgdl"), n ? fmt(sum / n, Unit::MgDl) : QStringLiteral("---"));
     s.insert(QStringLiteral("min"), n ? fmt(e.min, q.unit) : QString());
     s.insert(QStringLiteral("max"), n ? fmt(e.max, q.unit) : QString());
     s.insert(QStringLiteral("count"), QString::number(n));

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "DayBounds.h"
+#include "GlucoseTargets.h"
 #include "platform/AgentLauncher.h"
 #include "platform/SharedDataFolder.h"
 
@@ -43,12 +44,6 @@ double readNumber(const QString &text)
     bool ok = false;
     const double value = text.toDouble(&ok);
     return ok ? value : 0.0;
-}
-
-bool isGlucoseTarget(const QString &key)
-{
-    return key == QLatin1String("begin_propose") || key == QLatin1String("end_propose")
-        || key == QLatin1String("hypoglycemia") || key == QLatin1String("hyperglycemia");
 }
 
 QString formatGlucoseIn(const QString &unit, const QString &value, const QString &hiloFlag, const QString &ketoneFlag)
@@ -141,10 +136,11 @@ void Settings::writeMissingFirstRunKeys()
             const QString path = getUnicodePath(databaseFilePath);
             qDebug() << "database_filepath" << path << " codec = " << QTextCodec::codecForLocale()->name();
             setValue(entry.first, path);
-        } else if (isGlucoseTarget(entry.first) && isMmolUnit()) {
+        } else if (GlucoseTargets::keys().contains(entry.first) && isMmolUnit()) {
             // The targets are kept in the unit the user reads; a kept
-            // mmol/L gets the defaults converted.
+            // mmol/L gets the defaults converted, with their mg/dL beside.
             setValue(entry.first, std::round(entry.second.toDouble() / 18.016 * 10.0) / 10.0);
+            setValue(GlucoseTargets::mgdlKey(entry.first), entry.second);
         } else {
             setValue(entry.first, entry.second);
         }
@@ -520,10 +516,13 @@ QString Settings::isoDateToDisplayText(QString isoText) const
 {
     const QStringList pieces = isoText.split(QLatin1Char('T'));
     const QString datePart = pieces.size() > 1 ? pieces.first() : isoText;
-    const QDateTime parsed = QDateTime::fromString(datePart, QStringLiteral("yyyy-MM-dd"));
-    if (!parsed.isValid())
-        return QString();
-    return parsed.toString(getDateFormat());
+    // A date, not the local midnight some days do not have.
+    return dateToDisplayText(QDate::fromString(datePart, QStringLiteral("yyyy-MM-dd")));
+}
+
+QString Settings::dateToDisplayText(const QDate &date) const
+{
+    return date.isValid() ? date.toString(getDateFormat()) : QString();
 }
 
 QString Settings::msecsToDisplayText(QString msecs, bool withTime) const

@@ -94,6 +94,8 @@ public:
     static QString textToIsoDateTimeString(QString text, QString format);
     static QDateTime msecsToDateTime(QString msecs);
     QString isoDateToDisplayText(QString isoText) const;
+    // A calendar date in the date format; empty for an invalid date.
+    QString dateToDisplayText(const QDate &date) const;
     QString msecsToDisplayText(QString msecs, bool withTime) const;
     QString msecsToDisplayText(const QDateTime &dateTime, bool withTime) const;
 

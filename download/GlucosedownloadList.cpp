@@ -208,6 +208,10 @@ QWidget *GlucosedownloadList::cellForRowAtIndex(int row)
         QLabel *species = cell->columnLabel(0);
         species->setStyleSheet(QStringLiteral("color: rgb(236, 0, 0);"));
         cell->setToolTip(KitInput::plainToolTip(refusal));
+        // A tip takes the dialog's see-through background, which shows black
+        // on most desktops: it gets a background of its own.
+        cell->setStyleSheet(
+            QStringLiteral("QToolTip { color: #000000; background-color: #ffffff; border: 1px solid #ce93b1; }"));
     }
     cell->setText(1, dateText);
     cell->setText(2, timeText);

@@ -10,6 +10,7 @@
 #include "dataimportcompleteview.h"
 #include "shell/ExitConfirmDialog.h"
 #include "ui_DataLoadView.h"
+#include "uikit/KitInput.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UITableView.h"
@@ -79,7 +80,7 @@ void DataLoadView::on_click_filepath()
     const QString path = QFileDialog::getOpenFileName(this, tr("DATA_IMPORT_FILE_PATH"), QStringLiteral("/home"),
         QStringLiteral("Excel (*.csv *.xls *.xml)"));
     ui->lineEdit->setText(path);
-    ui->lineEdit->setToolTip(path);
+    ui->lineEdit->setToolTip(KitInput::plainToolTip(path));
     importFile(path);
 }
 
@@ -88,7 +89,7 @@ void DataLoadView::importFile(const QString &path)
     if (path.isEmpty() || m_reader || m_uploading || uploaded)
         return;
     ui->lineEdit->setText(path);
-    ui->lineEdit->setToolTip(path);
+    ui->lineEdit->setToolTip(KitInput::plainToolTip(path));
     foundPets = QJsonArray();
     m_filePet = QJsonObject();
     m_spool.reset();

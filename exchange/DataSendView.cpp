@@ -9,6 +9,7 @@
 #include "app/VetData.h"
 #include "reports/PDFMakerModel.h"
 #include "ui_DataSendView.h"
+#include "uikit/KitInput.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UICalendarFromToView.h"
@@ -253,7 +254,7 @@ void DataSendView::on_click_setpath()
             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks | QFileDialog::DontUseNativeDialog);
     if (!folder.isEmpty()) {
         ui->pathLineEdit->setText(folder);
-        ui->pathLineEdit->setToolTip(folder);
+        ui->pathLineEdit->setToolTip(KitInput::plainToolTip(folder));
         Settings::instance()->setRecentExportPath(folder);
     }
     exportButton->setEnabled(true);
@@ -302,8 +303,8 @@ void DataSendView::on_click_export()
     }
     const bool csv = fileTypeGroup->isChecked(2);
     if (csv || fileTypeGroup->isChecked(1)) {
-        auto *alert = new UIAlertView(UIAlertView::ProgressRing, kProgressColor);
-        alert->showAlert();
+        exportProgress = new UIAlertView(UIAlertView::ProgressRing, kProgressColor);
+        exportProgress->showAlert();
         DataMakerModel *maker;
         if (csv)
             maker = csvMaker = new CSVMakerModel(exportPath);
@@ -313,10 +314,10 @@ void DataSendView::on_click_export()
             maker->setPeriod(QDate(1, 1, 1), QDate(1, 1, 1));
         else
             maker->setPeriod(calendar->fromDate(), calendar->toDate().addDays(1));
-        connect(maker, SIGNAL(progress(float)), alert, SLOT(setProgress(float)));
+        connect(maker, SIGNAL(progress(float)), exportProgress, SLOT(setProgress(float)));
         connect(maker, SIGNAL(complete(bool)), this, SLOT(exportComplete(bool)));
         if (!maker->startExport()) {
-            UIAlertView::dismissLast();
+            exportProgress->onClose();
             delete maker;
             csvMaker = nullptr;
             xlsMaker = nullptr;
@@ -371,8 +372,8 @@ void DataSendView::reportExportComplete(bool error)
     // The maker is still inside its own signal.
     pdfMaker->deleteLater();
     pdfMaker = nullptr;
-    if (reportProgress)
-        reportProgress->onClose();
+    if (exportProgress)
+        exportProgress->onClose();
     if (error) {
         showBalloon(PDFMakerModel::outcomeMessage(outcome));
         return;
@@ -384,8 +385,8 @@ void DataSendView::reportExportComplete(bool error)
 
 void DataSendView::startReportExport(int mode)
 {
-    reportProgress = new UIAlertView(UIAlertView::ProgressRing, kProgressColor);
-    reportProgress->showAlert();
+    exportProgress = new UIAlertView(UIAlertView::ProgressRing, kProgressColor);
+    exportProgress->showAlert();
     pdfMaker = new PDFMakerModel(exportPath, PDFMakerModel::AllFlags, mode, this);
     if (periodAllButton->isSelected()) {
         pdfMaker->setDateRange(nullptr, nullptr);
@@ -395,7 +396,7 @@ void DataSendView::startReportExport(int mode)
         pdfMaker->setDateRange(&from, &to);
     }
     pdfMaker->setPetList(petIndexList);
-    connect(pdfMaker, SIGNAL(progress(float)), reportProgress, SLOT(setProgress(float)));
+    connect(pdfMaker, SIGNAL(progress(float)), exportProgress, SLOT(setProgress(float)));
     connect(pdfMaker, SIGNAL(complete(bool)), this, SLOT(exportComplete(bool)));
     pdfMaker->start();
 }
@@ -418,7 +419,8 @@ void DataSendView::exportComplete(bool error)
         xlsMaker->deleteLater();
         xlsMaker = nullptr;
     }
-    UIAlertView::dismissLast();
+    if (exportProgress)
+        exportProgress->onClose();
     if (error) {
         switch (outcome) {
         case DataMakerModel::NoReply:

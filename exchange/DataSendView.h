@@ -82,8 +82,8 @@ private:
     CSVMakerModel *csvMaker = nullptr;
     XLSMakerModel *xlsMaker = nullptr;
     PDFMakerModel *pdfMaker = nullptr;
-    // The report run's own overlay; the newest may be a request's still out.
-    QPointer<UIAlertView> reportProgress;
+    // The running export's own overlay; the newest may be a request's still out.
+    QPointer<UIAlertView> exportProgress;
     UiHIconTextButton *period1Button = nullptr;
     UiHIconTextButton *period3Button = nullptr;
     UiHIconTextButton *period7Button = nullptr;

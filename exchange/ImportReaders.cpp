@@ -368,6 +368,7 @@ public:
         m_columns = std::max(n, kOlderColumns);
         m_withOffsets = n > kOffsetColumn && headings.at(kOffsetColumn) == "utc_offset";
     }
+    bool withOffsets() const { return m_withOffsets; }
 
     Outcome add(const QVector<QByteArray> &fields)
     {
@@ -491,8 +492,9 @@ int lineEnds(const char *p, int n)
     return count;
 }
 
-// A leading apostrophe before "=", "+", "-" or "@" is the export's guard
-// against spreadsheet formulas; one is taken off again.
+// A leading apostrophe before "=", "+", "-" or "@" is the guard today's
+// export puts before text a spreadsheet would take for a formula; one is
+// taken off again. Files without the offset column never had guards.
 QByteArray withoutFormulaGuard(const QByteArray &field)
 {
     int i = 0;
@@ -644,7 +646,7 @@ private:
                 if (closed && (j + 1 == n || endsField(b[j + 1]))) {
                     QByteArray value(b + p + 1, j - p - 1);
                     value.replace("\"\"", "\"");
-                    fields.append(withoutFormulaGuard(value));
+                    fields.append(value);
                     p = j + 1;
                     quoted = true;
                 }
@@ -657,7 +659,7 @@ private:
                     return Long;
                 if (k == n && !m_eof)
                     return NeedMore;
-                fields.append(withoutFormulaGuard(QByteArray::fromRawData(b + p, k - p)));
+                fields.append(QByteArray::fromRawData(b + p, k - p));
                 p = k;
             }
             if (p - m_pos > kMaxRecordBytes)
@@ -947,6 +949,14 @@ Summary readDiaryStream(QIODevice &file, Sink &sink, const Control &control)
 
 // ---- SpreadsheetML ----
 
+// "HH:mm:ss" at from.
+bool isClockTime(const QByteArray &text, int from)
+{
+    const char *p = text.constData() + from;
+    return text.size() >= from + 8 && digits(p, 2) >= 0 && p[2] == ':' && digits(p + 3, 2) >= 0 && p[5] == ':'
+        && digits(p + 6, 2) >= 0;
+}
+
 class WorkbookReader {
 public:
     WorkbookReader(QIODevice &file, Sink &sink, const Control &control)
@@ -1113,13 +1123,13 @@ private:
     }
 
     // A DateTime cell in the export's own form: "yyyy-MM-dd HH:mm:ss", or the
-    // date alone for a date cell.
+    // date alone for a date cell. Text without a clock time stays as it is.
     void convertDateTimes(bool withTime)
     {
         for (int c : qAsConst(m_dateTimeCells)) {
             QByteArray &cell = m_cells[c];
             const int t = cell.indexOf('T');
-            if (t < 0)
+            if (t < 0 || !isClockTime(cell, t + 1))
                 continue;
             QByteArray time = cell.mid(t + 1, 8);
             cell.truncate(t);
@@ -1298,7 +1308,7 @@ QList<QStringList> splitCsvRecords(const QByteArray &text)
             break;
         QStringList record;
         for (const QByteArray &f : qAsConst(fields))
-            record << utf8Text(f);
+            record << utf8Text(withoutFormulaGuard(f));
         records << record;
     }
     return records;
@@ -1338,6 +1348,23 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
 
     Summary summary;
     RowBuilder rows(sink, summary);
+    // The pet line waits for the headings, which tell whether fields carry guards.
+    QVector<QByteArray> petFields;
+    bool petRead = false, petTaken = false;
+    const auto takePet = [&](bool guarded) {
+        petTaken = true;
+        if (!petRead)
+            return;
+        if (guarded) {
+            for (QByteArray &f : petFields)
+                f = withoutFormulaGuard(f);
+        }
+        summary.pet.insert(QStringLiteral("user_name"), withoutLineBreaks(fieldText(petFields, 0)));
+        summary.pet.insert(QStringLiteral("species"), fieldText(petFields, 1));
+        summary.pet.insert(QStringLiteral("birthday"), fieldText(petFields, 2));
+        summary.pet.insert(QStringLiteral("sex"), fieldText(petFields, 3));
+        rows.setPetFields(fieldText(petFields, 4), fieldText(petFields, 8));
+    };
     int line = 1;
     while (true) {
         outcome = source.next(fields);
@@ -1345,7 +1372,9 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
             break;
         if (outcome == CsvSource::TooLong) {
             ++line;
-            if (line > 3)
+            if (line == 3)
+                takePet(false);
+            else if (line > 3)
                 ++summary.skipped;
             continue;
         }
@@ -1353,17 +1382,23 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
             return outcomeStatus(outcome);
         ++line;
         if (line == 2) {
-            summary.pet.insert(QStringLiteral("user_name"), withoutLineBreaks(fieldText(fields, 0)));
-            summary.pet.insert(QStringLiteral("species"), fieldText(fields, 1));
-            summary.pet.insert(QStringLiteral("birthday"), fieldText(fields, 2));
-            summary.pet.insert(QStringLiteral("sex"), fieldText(fields, 3));
-            rows.setPetFields(fieldText(fields, 4), fieldText(fields, 8));
+            for (const QByteArray &f : qAsConst(fields))
+                petFields.append(QByteArray(f.constData(), f.size()));
+            petRead = true;
         } else if (line == 3) {
             rows.setHeadings(fields);
-        } else if (rows.add(fields) == RowBuilder::SinkFailed) {
-            return failed(Status::Unreadable);
+            takePet(rows.withOffsets());
+        } else {
+            if (rows.withOffsets()) {
+                for (QByteArray &f : fields)
+                    f = withoutFormulaGuard(f);
+            }
+            if (rows.add(fields) == RowBuilder::SinkFailed)
+                return failed(Status::Unreadable);
         }
     }
+    if (!petTaken)
+        takePet(false);
     summary.status = Status::Read;
     return summary;
 }

@@ -77,7 +77,7 @@ int monthFromName(const QString &name);
 
 // The records of comma-separated text as the import splits them (RFC 4180,
 // with a field that only starts with a quote read raw), formula guards
-// removed.
+// removed as in a file of today's layout.
 QList<QStringList> splitCsvRecords(const QByteArray &text);
 // The diary's splitter: double quotes group commas, and are dropped.
 QStringList splitQuotedLine(const QString &line);

@@ -67,6 +67,22 @@ int lines(const char *p, int n)
     return count;
 }
 
+// Where the last whole UTF-8 character before end ends: a block may end
+// within a character.
+int wholeCharactersEnd(const char *b, int from, int end)
+{
+    for (int i = end - 1; i >= from && i >= end - 3; --i) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        if (c < 0x80)
+            return end;
+        if (c >= 0xC0) {
+            const int size = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            return i + size > end ? i : end;
+        }
+    }
+    return end;
+}
+
 int find(const QByteArray &buf, int from, const char *what)
 {
     return buf.indexOf(what, from);
@@ -287,6 +303,7 @@ XmlPullReader::Parse XmlPullReader::readText(Token *token)
         }
         if (end > m_pos && b[end - 1] == '\r')
             --end;
+        end = wholeCharactersEnd(b, m_pos, end);
         if (end == m_pos)
             return NeedMore;
     }

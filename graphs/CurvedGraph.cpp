@@ -73,10 +73,9 @@ void CurvedGraph::dataLoaded()
     setUI();
 }
 
-double CurvedGraph::criterion() const
+int CurvedGraph::criterion() const
 {
-    // The criterion is kept in mg/dL whatever the unit of the readings.
-    return GraphRules::criterionInUnit(ui->lineEdit_standard->text().toInt(), Settings::instance()->isMmolUnit());
+    return ui->lineEdit_standard->text().toInt();
 }
 
 void CurvedGraph::on_lineEdit_standard_textChanged()
@@ -117,14 +116,16 @@ void CurvedGraph::setUI()
 
     criterionMarks.clear();
     insulinRows = QJsonArray();
-    const double limit = criterion();
+    // Compared in mg/dL whatever the unit shown: in mmol/L a criterion of 70
+    // lies between the readings 70 and 71 mg/dL, which both show as "3.9".
+    const int limit = criterion();
     QList<QPointF> linePoints, abovePoints, belowPoints;
     int number = 1;
     for (int i = 0; i < model->count(); ++i) {
         const qint64 t = model->getTime(i);
         const double g = model->getGlucose(i);
         linePoints << QPointF(double(t), g);
-        if (g <= limit) {
+        if (model->getGlucoseMgdl(i) <= limit) {
             belowPoints << QPointF(double(t), g);
             criterionMarks << QDateTime::fromMSecsSinceEpoch(t);
         } else {

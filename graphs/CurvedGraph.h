@@ -51,8 +51,8 @@ public:
     QList<QLabel *> durationLabels() const { return sectionLabels; }
     QJsonArray insulinTableRows() const { return insulinRows; }
     UITableView *insulinTable() const { return tableView; }
-    // The criterion in the unit of the readings.
-    double criterion() const;
+    // The criterion as typed, in mg/dL whatever the unit of the readings.
+    int criterion() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -189,11 +189,6 @@ QPoint weeklyPopupPlace(int pointerX, qreal barTopY, int w, int h, int viewWidth
     return { x, y };
 }
 
-double criterionInUnit(int standardMgdl, bool mmol)
-{
-    return mmol ? standardMgdl / 18.016 : double(standardMgdl);
-}
-
 QString durationText(double minutes)
 {
     if (minutes <= 0)

@@ -76,9 +76,6 @@ QPoint popupPlace(int x0, int y0, int w, int h, bool clampLeft);
 // kept inside the view.
 QPoint weeklyPopupPlace(int pointerX, qreal barTopY, int w, int h, int viewWidth);
 
-// The curved graph's criterion, stored in mg/dL, in the unit of the readings.
-double criterionInUnit(int standardMgdl, bool mmol);
-
 // Duration text of a run: "2 h 5 m", "45 m", "2 h ".
 QString durationText(double minutes);
 // The numbered lines of the runs of set marks (msecs not 0); runs shorter than

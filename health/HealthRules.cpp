@@ -1,5 +1,6 @@
 #include "HealthRules.h"
 
+#include "app/GlucoseTargets.h"
 #include "app/LocaleNumbers.h"
 #include "users/OwnerPetRecords.h"
 
@@ -7,7 +8,6 @@
 
 namespace {
 
-const double kMgdlPerMmol = 18.016;
 const double kCmPerFoot = 30.48;
 const double kKgPerPound = 0.453592;
 
@@ -65,6 +65,10 @@ void HealthRecord::readFrom(const QJsonObject &reply)
     end_propose = field("end_propose");
     hypoglycemia = field("hypoglycemia");
     hyperglycemia = field("hyperglycemia");
+    begin_propose_mgdl = field("begin_propose_mgdl");
+    end_propose_mgdl = field("end_propose_mgdl");
+    hypoglycemia_mgdl = field("hypoglycemia_mgdl");
+    hyperglycemia_mgdl = field("hyperglycemia_mgdl");
 }
 
 QJsonObject HealthRecord::saveParameters(const QString &petIdx, const QString &glucoseUnit) const
@@ -154,9 +158,7 @@ const char *targetMessageKey(SettingRules::TargetCheck check, bool mmol)
 
 QString targetToMgdl(const QString &text, bool mmol)
 {
-    if (!mmol)
-        return LocaleNumbers::toStored(text);
-    return fixed(LocaleNumbers::toNumber(text) * kMgdlPerMmol, 0);
+    return GlucoseTargets::toMgdl(text, mmol);
 }
 
 int insulinTypeCount()

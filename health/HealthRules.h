@@ -25,9 +25,16 @@ struct HealthRecord {
     QString end_propose;
     QString hypoglycemia;
     QString hyperglycemia;
+    // The four targets in whole mg/dL whatever unit the reply is in; empty
+    // when the reply does not carry them. Never sent.
+    QString begin_propose_mgdl;
+    QString end_propose_mgdl;
+    QString hypoglycemia_mgdl;
+    QString hyperglycemia_mgdl;
 
-    // The fourteen fields from the reply's "healthinfo"; a missing object,
-    // key or null value, or a value that is no text, gives empty text.
+    // The fourteen fields and the four mg/dL targets from the reply's
+    // "healthinfo"; a missing object, key or null value, or a value that is
+    // no text, gives empty text.
     void readFrom(const QJsonObject &reply);
     // What "setHealthinfo" sends for the pet; without insulin the start date
     // and the insulins go empty while the record keeps them.

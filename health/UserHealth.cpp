@@ -307,10 +307,15 @@ void UserHealth::setUi()
         removeInsulinRow(m_insulinLabels.size() - 1);
     m_insulinNames = HealthRules::splitInsulins(m_record.insulins);
     setGlucoseUnits();
-    ui->beginPreMealLineEdit->setText(LocaleNumbers::toShown(m_record.begin_propose));
-    ui->endPreMealLineEdit->setText(LocaleNumbers::toShown(m_record.end_propose));
-    ui->hyperglycemiaLineEdit->setText(LocaleNumbers::toShown(m_record.hyperglycemia));
-    ui->hypoglycemiaLineEdit->setText(LocaleNumbers::toShown(m_record.hypoglycemia));
+    // Each target keeps the mg/dL value it was shown from, so a save that
+    // leaves it alone stores it unchanged.
+    ui->beginPreMealLineEdit->setTextWithMgdl(
+        LocaleNumbers::toShown(m_record.begin_propose), m_record.begin_propose_mgdl);
+    ui->endPreMealLineEdit->setTextWithMgdl(LocaleNumbers::toShown(m_record.end_propose), m_record.end_propose_mgdl);
+    ui->hyperglycemiaLineEdit->setTextWithMgdl(
+        LocaleNumbers::toShown(m_record.hyperglycemia), m_record.hyperglycemia_mgdl);
+    ui->hypoglycemiaLineEdit->setTextWithMgdl(
+        LocaleNumbers::toShown(m_record.hypoglycemia), m_record.hypoglycemia_mgdl);
     fillInsulinTypes();
     fillInsulinNames(ui->insulinTypeCombo->currentIndex());
     setInsulinListToUi();
@@ -326,10 +331,14 @@ void UserHealth::collectHealthinfo()
     m_record.weight_unit = m_weightUnitGroup->isChecked(false) ? tr("lbs") : tr("kg");
     m_record.is_insulin = m_insulinGroup->isChecked(false) ? tr("Y") : tr("N");
     const bool mmol = Settings::instance()->isMmolUnit();
-    m_record.begin_propose = HealthRules::targetToMgdl(ui->beginPreMealLineEdit->text(), mmol);
-    m_record.end_propose = HealthRules::targetToMgdl(ui->endPreMealLineEdit->text(), mmol);
-    m_record.hypoglycemia = HealthRules::targetToMgdl(ui->hypoglycemiaLineEdit->text(), mmol);
-    m_record.hyperglycemia = HealthRules::targetToMgdl(ui->hyperglycemiaLineEdit->text(), mmol);
+    const auto toMgdl = [mmol](const UiGlucoseEdit *edit) {
+        const QString exact = edit->exactMgdl();
+        return exact.isEmpty() ? HealthRules::targetToMgdl(edit->text(), mmol) : exact;
+    };
+    m_record.begin_propose = toMgdl(ui->beginPreMealLineEdit);
+    m_record.end_propose = toMgdl(ui->endPreMealLineEdit);
+    m_record.hypoglycemia = toMgdl(ui->hypoglycemiaLineEdit);
+    m_record.hyperglycemia = toMgdl(ui->hyperglycemiaLineEdit);
     m_record.insulins = HealthRules::joinInsulins(m_insulinNames);
 }
 

@@ -44,6 +44,11 @@ PetSummary readReply(const QJsonObject *reply)
     texts.endTarget = textAt(health, "end_propose");
     texts.lowLimit = textAt(health, "hypoglycemia");
     texts.highLimit = textAt(health, "hyperglycemia");
+    texts.averageMgdl = textAt(summary, "avg_mgdl");
+    texts.beginTargetMgdl = textAt(health, "begin_propose_mgdl");
+    texts.endTargetMgdl = textAt(health, "end_propose_mgdl");
+    texts.lowLimitMgdl = textAt(health, "hypoglycemia_mgdl");
+    texts.highLimitMgdl = textAt(health, "hyperglycemia_mgdl");
     return texts;
 }
 
@@ -91,10 +96,18 @@ QString summaryStyleSheet(const PetSummary &s)
 {
     // Without an average (no reading in the period, no pet, no answer) the
     // ring shows no arc: read as 0 it would claim a reading below target.
+    // In mmol/L two whole mg/dL values can show as one text: 71 mg/dL and the
+    // low limit of 70 both read "3.9". mg/dL judges as the readings' colours do.
+    const bool mgdl = !s.averageMgdl.isEmpty() && !s.beginTargetMgdl.isEmpty() && !s.endTargetMgdl.isEmpty()
+        && !s.lowLimitMgdl.isEmpty() && !s.highLimitMgdl.isEmpty();
+    const auto number = [mgdl](const QString &inMgdl, const QString &shown) {
+        return (mgdl ? inMgdl : shown).toDouble();
+    };
     bool ok = false;
-    const double average = s.average.toDouble(&ok);
-    return circleFrameStyleSheet(ok ? average : std::nan(""), s.beginTarget.toDouble(), s.endTarget.toDouble(),
-        s.lowLimit.toDouble(), s.highLimit.toDouble());
+    const double average = (mgdl ? s.averageMgdl : s.average).toDouble(&ok);
+    return circleFrameStyleSheet(ok ? average : std::nan(""), number(s.beginTargetMgdl, s.beginTarget),
+        number(s.endTargetMgdl, s.endTarget), number(s.lowLimitMgdl, s.lowLimit),
+        number(s.highLimitMgdl, s.highLimit));
 }
 
 } // namespace HomeSummary

@@ -17,6 +17,13 @@ struct PetSummary {
     QString endTarget;
     QString lowLimit;
     QString highLimit;
+    // The average and the four targets in mg/dL, the unit the ring compares
+    // in whatever unit is shown; empty when the reply has none of them.
+    QString averageMgdl;
+    QString beginTargetMgdl;
+    QString endTargetMgdl;
+    QString lowLimitMgdl;
+    QString highLimitMgdl;
 };
 
 // The texts of a reply. A null reply, one carrying an error code and one
@@ -35,6 +42,8 @@ QString circleFrameImage(double average, double beginTarget, double endTarget, d
 // "border-image: url(<image>);" for the summary: the plain circle for the
 // no-data state and for an average that is not a number.
 QString circleFrameStyleSheet(double average, double beginTarget, double endTarget, double lowLimit, double highLimit);
+// The ring of a summary, compared in mg/dL when the reply gives every value
+// in mg/dL, else in the texts as shown.
 QString summaryStyleSheet(const PetSummary &summary);
 
 } // namespace HomeSummary

@@ -3,6 +3,7 @@
 #include "ExitConfirmDialog.h"
 #include "PushButtons.h"
 #include "SettingRules.h"
+#include "app/GlucoseTargets.h"
 #include "app/LocaleNumbers.h"
 #include "app/NotificationCenter.h"
 #include "app/SLObject.h"
@@ -67,6 +68,7 @@ SettingView::~SettingView()
     delete ui;
 }
 
+// In the order of GlucoseTargets::keys().
 QList<UiGlucoseEdit *> SettingView::targetEdits() const
 {
     return { ui->beginMealLineEdit, ui->endMealLineEdit, ui->hypoglycemiaLineEdit, ui->hyperglycemiaLineEdit };
@@ -156,14 +158,14 @@ void SettingView::showSettings()
     if (timeIndex >= 0)
         ui->timeFormatComboBox->setCurrentIndex(timeIndex);
 
-    ui->beginMealLineEdit->setText(
-        LocaleNumbers::toShown(pendingSettings.value(QStringLiteral("begin_propose")).toString()));
-    ui->endMealLineEdit->setText(
-        LocaleNumbers::toShown(pendingSettings.value(QStringLiteral("end_propose")).toString()));
-    ui->hypoglycemiaLineEdit->setText(
-        LocaleNumbers::toShown(pendingSettings.value(QStringLiteral("hypoglycemia")).toString()));
-    ui->hyperglycemiaLineEdit->setText(
-        LocaleNumbers::toShown(pendingSettings.value(QStringLiteral("hyperglycemia")).toString()));
+    // A target the user leaves alone keeps the mg/dL value it stands for.
+    const bool mmolTargets = pendingSettings.value(QStringLiteral("glucose_unit")).toString() != mgdl;
+    const QList<UiGlucoseEdit *> edits = targetEdits();
+    for (int i = 0; i < edits.size(); ++i) {
+        const QString &key = GlucoseTargets::keys().at(i);
+        edits[i]->setTextWithMgdl(LocaleNumbers::toShown(pendingSettings.value(key).toString()),
+            GlucoseTargets::keptMgdl(pendingSettings, key, mmolTargets));
+    }
     ui->targetLabel->setText(unitCaption(Settings::instance()->getGlucoseUnit()));
     setEditButtonsEnabled(false);
 }
@@ -370,10 +372,16 @@ bool SettingView::validateSettings()
     case SettingRules::TargetCheck::Passed:
         break;
     }
-    pendingSettings.insert(QStringLiteral("begin_propose"), LocaleNumbers::toStored(ui->beginMealLineEdit->text()));
-    pendingSettings.insert(QStringLiteral("end_propose"), LocaleNumbers::toStored(ui->endMealLineEdit->text()));
-    pendingSettings.insert(QStringLiteral("hypoglycemia"), LocaleNumbers::toStored(ui->hypoglycemiaLineEdit->text()));
-    pendingSettings.insert(QStringLiteral("hyperglycemia"), LocaleNumbers::toStored(ui->hyperglycemiaLineEdit->text()));
+    // Each target also keeps its mg/dL value, which new pets receive.
+    const bool mmolTargets = pendingSettings.value(QStringLiteral("glucose_unit")).toString() != mgdl;
+    const QList<UiGlucoseEdit *> edits = targetEdits();
+    for (int i = 0; i < edits.size(); ++i) {
+        const QString &key = GlucoseTargets::keys().at(i);
+        const QString exact = edits[i]->exactMgdl();
+        pendingSettings.insert(key, LocaleNumbers::toStored(edits[i]->text()));
+        pendingSettings.insert(GlucoseTargets::mgdlKey(key),
+            exact.isEmpty() ? GlucoseTargets::toMgdl(edits[i]->text(), mmolTargets) : exact);
+    }
     pendingSettings.insert(QStringLiteral("date_format"), dateFormatForIndex(ui->dateFormatComboBox->currentIndex()));
     pendingSettings.insert(QStringLiteral("time_format"), timeFormatForIndex(ui->timeFormatComboBox->currentIndex()));
     // One source for the unit: the pending table, which follows the selected radio.

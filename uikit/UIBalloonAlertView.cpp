@@ -108,6 +108,37 @@ void UIBalloonAlertView::setupView(const QString &text, int durationMs, int rese
         setGeometry(host->width() - width() - 5, -height(), width(), height());
 }
 
+QString UIBalloonAlertView::wrappableText(const QString &text, const QFontMetrics &metrics, int width)
+{
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    static const QRegularExpression unitSlash(QStringLiteral("(?<=\\w)/(?=\\w)"));
+    QString shown;
+    int done = 0;
+    for (QRegularExpressionMatchIterator it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        shown += text.mid(done, match.capturedStart() - done);
+        done = match.capturedEnd();
+        QString piece = match.captured();
+        if (metrics.horizontalAdvance(piece) <= width) {
+            // A unit such as "mg/dL" is one word: the line may break before
+            // it, not at its slash (a word joiner after a slash between letters).
+            piece.replace(unitSlash, QStringLiteral("/\u2060"));
+        } else {
+            // Wider than the line (a file's path): it may break anywhere
+            // rather than run out of sight at both sides.
+            QString open;
+            for (int i = 0; i < piece.size(); ++i) {
+                open += piece.at(i);
+                if (i + 1 < piece.size() && !piece.at(i).isHighSurrogate())
+                    open += QChar(0x200B);
+            }
+            piece = open;
+        }
+        shown += piece;
+    }
+    return shown + text.mid(done);
+}
+
 void UIBalloonAlertView::buildFrame(int body)
 {
     const QString word = frameWord(m_type);
@@ -150,19 +181,16 @@ void UIBalloonAlertView::buildFrame(int body)
     auto *centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     centreLayout->setSpacing(0);
-    // A unit such as "mg/dL" is one word: the line may break before it, not
-    // at its slash (a word joiner after a slash between letters).
-    QString shown = m_text;
-    shown.replace(QRegularExpression(QStringLiteral("(?<=\\w)/(?=\\w)")), QStringLiteral("/\u2060"));
     auto *label = new QLabel;
     // Messages may quote a name or a file's text.
     label->setTextFormat(Qt::PlainText);
-    label->setText(shown);
     label->setAlignment(Qt::AlignCenter);
     label->setFixedWidth(198);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("border-width:0px; color: #000000; font: 16px bold; font-family: %1;")
                              .arg(Settings::instance()->fontFamily()));
+    label->ensurePolished();
+    label->setText(wrappableText(m_text, label->fontMetrics(), label->width()));
     centreLayout->addWidget(label);
     QWidget *right = piece(8);
     right->setFixedHeight(body);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class QFontMetrics;
 class QPropertyAnimation;
 class UIButton;
 
@@ -35,6 +36,9 @@ public:
     // Frame word and fill colour of a balloon type.
     static QString frameWord(int type);
     static QString fillColor(int type);
+    // The message as the balloon lays it out in lines of the given width:
+    // units kept whole, words wider than a line free to break anywhere.
+    static QString wrappableText(const QString &text, const QFontMetrics &metrics, int width);
     // Every balloon that exists, oldest first.
     static QList<UIBalloonAlertView *> balloons();
 

@@ -35,6 +35,8 @@ UiGlucoseEdit::UiGlucoseEdit(QWidget *parent)
         m_mmolMode = false;
     }
     connect(this, &QLineEdit::textChanged, this, &UiGlucoseEdit::onTextChanged);
+    // A typed value, even one that reads as before, is the user's own.
+    connect(this, &QLineEdit::textEdited, this, [this] { m_exactMgdl.clear(); });
 }
 
 UiGlucoseEdit::UiGlucoseEdit(const QString &text, QWidget *parent)
@@ -51,21 +53,38 @@ void UiGlucoseEdit::updateMaxLength()
 
 void UiGlucoseEdit::setUnit(const QString &unit)
 {
+    QString exact = exactMgdl();
     QString converted;
     if (unit != QLatin1String("mg/dL")) {
         m_mmolMode = true;
         setValidator(newMmolValidator(this));
-        const int mgdl = text().toInt(nullptr, 10);
+        bool whole = false;
+        const int mgdl = (exact.isEmpty() ? text() : exact).toInt(&whole, 10);
         converted = LocaleNumbers::shown(mgdl / kMgdlPerMmol, 1);
+        // A whole mg/dL text is exact; its mmol/L text is not.
+        if (whole && mgdl > 0)
+            exact = QString::number(mgdl);
         setMaxLength(4);
     } else {
         m_mmolMode = false;
         setValidator(new QIntValidator(0, 999, this));
         const double mmol = LocaleNumbers::toNumber(text());
-        converted = QString::asprintf("%d", int(mmol * kMgdlPerMmol));
+        converted = exact.isEmpty() ? QString::asprintf("%d", int(mmol * kMgdlPerMmol)) : exact;
         setMaxLength(3);
     }
-    setText(converted);
+    setTextWithMgdl(converted, exact);
+}
+
+void UiGlucoseEdit::setTextWithMgdl(const QString &text, const QString &mgdl)
+{
+    setText(text);
+    m_exactText = this->text();
+    m_exactMgdl = mgdl.trimmed();
+}
+
+QString UiGlucoseEdit::exactMgdl() const
+{
+    return text() == m_exactText ? m_exactMgdl : QString();
 }
 
 void UiGlucoseEdit::onTextChanged(QString str)

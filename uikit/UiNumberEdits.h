@@ -15,9 +15,17 @@ public:
     ~UiGlucoseEdit() override;
 
     void updateMaxLength();
-    // Switches to the unit and converts the text, taken to be in the other unit.
+    // Switches to the unit and converts the text, taken to be in the other
+    // unit; a text made from a known mg/dL value is made anew from that value.
     void setUnit(const QString &unit);
     bool isMmolMode() const { return m_mmolMode; }
+
+    // Shows the text of a stored value and keeps the whole mg/dL value it was
+    // made from: in mmol/L one text stands for more than one mg/dL value.
+    void setTextWithMgdl(const QString &text, const QString &mgdl);
+    // That mg/dL value while the text is still the one it was shown with and
+    // the user has not edited it; else empty.
+    QString exactMgdl() const;
 
 signals:
     void numberTextChanged(QString str);
@@ -27,6 +35,8 @@ private slots:
 
 private:
     bool m_mmolMode = false;
+    QString m_exactMgdl;
+    QString m_exactText;
 };
 
 // A decimal number (insulin amounts, body height and weight).

@@ -1,6 +1,8 @@
 #include "OwnerPetRecords.h"
 
+#include "app/GlucoseTargets.h"
 #include "app/LocaleNumbers.h"
+#include "app/Settings.h"
 
 #include <QHash>
 #include <QVariant>
@@ -70,10 +72,13 @@ QJsonObject newPetHealthParameters(const QString &petIdx, const QString &unit, c
 {
     const bool mmol = unit == QLatin1String("mmol/L");
     QJsonObject parameters { { "pet_idx", petIdx }, { "glucose_unit", QStringLiteral("mg/dL") } };
-    for (const char *key : { "begin_propose", "end_propose", "hypoglycemia", "hyperglycemia" }) {
-        const QString name = QLatin1String(key);
+    for (const QString &name : GlucoseTargets::keys()) {
         QString text = settings.contains(name) ? settings.value(name).toString() : QString();
-        if (mmol && !text.trimmed().isEmpty()) {
+        // The settings page keeps the mg/dL value a target it did not change stands for.
+        const QString kept = mmol ? GlucoseTargets::keptMgdl(settings, name, true) : QString();
+        if (!kept.isEmpty()) {
+            text = kept;
+        } else if (mmol && !text.trimmed().isEmpty()) {
             bool ok = false;
             const double value = LocaleNumbers::toNumber(text, &ok);
             // A value that reads as no number goes as it stands; the agent refuses it.
@@ -83,4 +88,21 @@ QJsonObject newPetHealthParameters(const QString &petIdx, const QString &unit, c
         parameters.insert(name, text);
     }
     return parameters;
+}
+
+QDate birthdayDate(const QString &dateText, const QString &msecsText)
+{
+    const QDate date = QDate::fromString(dateText.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid())
+        return date;
+    // The instant is a local day's first instant; read here, it names that
+    // day unless the computer's zone changed since.
+    return Settings::msecsToDateTime(msecsText).date();
+}
+
+QString birthdayDisplayText(const QJsonObject &entry, const QString &prefix)
+{
+    const QDate date = birthdayDate(jsonText(entry.value(prefix + QStringLiteral("_birthday"))),
+        jsonText(entry.value(prefix + QStringLiteral("_birthdayNum"))));
+    return Settings::instance()->dateToDisplayText(date);
 }

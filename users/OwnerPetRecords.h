@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
@@ -49,9 +50,18 @@ struct PetRecord {
 
 // The four glucose targets a new pet's health record starts with, taken from
 // the settings, which hold them in the user's unit. The agent is always sent
-// mg/dL: mmol/L values are multiplied by 18.016 and written without decimals.
+// mg/dL: the value kept beside a mmol/L target when it still matches, else
+// the mmol/L value multiplied by 18.016 and written without decimals.
 QJsonObject newPetHealthParameters(
     const QString &petIdx, const QString &unit, const QHash<QString, QVariant> &settings);
+
+// A birthday is a calendar date: the stored "yyyy-MM-dd" text when it reads as
+// a date, else the local day of the stored instant (an empty or unreadable
+// instant counts as 1970-01-01T00:00:00 UTC).
+QDate birthdayDate(const QString &dateText, const QString &msecsText);
+// The birthday of an owner or pet list entry ("owner" or "pet" keys) in the
+// settings' date format.
+QString birthdayDisplayText(const QJsonObject &entry, const QString &prefix);
 
 // Text of a JSON value: a string as it is, anything else empty.
 inline QString jsonText(const QJsonValue &value)

@@ -1,8 +1,8 @@
 #include "Ownermanagement.h"
 
+#include "OwnerPetRecords.h"
 #include "UserManageTableCells.h"
 #include "app/NotificationCenter.h"
-#include "app/Settings.h"
 #include "app/VetData.h"
 #include "ui_Ownermanagement.h"
 #include "uikit/UITableView.h"
@@ -57,8 +57,7 @@ QWidget *Ownermanagement::cellForRowAtIndex(int row)
     const QJsonObject owner = m_owners.at(row).toObject();
     auto *cell = new UserManageTableviewCell(nullptr);
     cell->setText(0, owner.value(QLatin1String("owner_name")).toString());
-    cell->setText(
-        1, Settings::instance()->msecsToDisplayText(owner.value(QLatin1String("owner_birthdayNum")).toString(), false));
+    cell->setText(1, birthdayDisplayText(owner, QStringLiteral("owner")));
     cell->setText(2, ownerGenderText(owner.value(QLatin1String("owner_gender")).toString()));
     if (!m_searchResult
         && owner.value(QLatin1String("owner_idx")).toString() == VetData::instance()->currentOwnerIdx()) {

@@ -1,8 +1,8 @@
 #include "Petmanagement.h"
 
+#include "OwnerPetRecords.h"
 #include "UserManageTableCells.h"
 #include "app/NotificationCenter.h"
-#include "app/Settings.h"
 #include "app/VetData.h"
 #include "ui_Petmanagement.h"
 #include "uikit/UITableView.h"
@@ -79,8 +79,7 @@ QWidget *Petmanagement::cellForRowAtIndex(int row)
     auto *cell = new PetManageTableViewCell(nullptr);
     cell->setText(0, pet.value(QLatin1String("pet_name")).toString());
     cell->setText(1, pet.value(QLatin1String("pet_species")).toString());
-    cell->setText(
-        2, Settings::instance()->msecsToDisplayText(pet.value(QLatin1String("pet_birthdayNum")).toString(), false));
+    cell->setText(2, birthdayDisplayText(pet, QStringLiteral("pet")));
     cell->setText(3, petSexText(pet.value(QLatin1String("pet_sex")).toString()));
 
     // Building a cell happens on every fill, scroll and resize; only the

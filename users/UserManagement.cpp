@@ -1,5 +1,6 @@
 #include "UserManagement.h"
 
+#include "OwnerPetRecords.h"
 #include "Ownermanagement.h"
 #include "Petmanagement.h"
 #include "app/NotificationCenter.h"
@@ -33,11 +34,10 @@ QJsonArray searchOwnersByDate(const QJsonArray &owners, const QDate &from, const
 {
     QJsonArray result;
     for (const QJsonValue &owner : owners) {
-        bool ok = false;
-        qint64 ms = owner.toObject().value(QLatin1String("owner_birthdayNum")).toString().toLongLong(&ok, 10);
-        if (!ok)
-            ms = 0;
-        const QDate day = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).date();
+        // The date the lists show, in every zone.
+        const QJsonObject o = owner.toObject();
+        const QDate day = birthdayDate(
+            jsonText(o.value(QLatin1String("owner_birthday"))), jsonText(o.value(QLatin1String("owner_birthdayNum"))));
         if (from <= day && day <= to)
             result.append(owner);
     }

@@ -10,6 +10,10 @@
 // readings in the same batches, each round into a new pet, with the peak
 // memory above the resident size before the step; and a 256 MiB file that is
 // no export, refused after its heading.
+//
+// Beside them, Qt's general XML reader going through the same workbook in the
+// same blocks, doing nothing with its tokens: the least a workbook import on
+// that reader would cost before its upload.
 #include "AgentProcess.h"
 #include "TempSettings.h"
 #include "exchange/ExportFormat.h"
@@ -24,6 +28,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -228,6 +233,25 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    const Figure generalXml = measure([&] {
+        QFile file(xlsPath);
+        file.open(QIODevice::ReadOnly);
+        QXmlStreamReader xml;
+        int tokens = 0;
+        while (true) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::Invalid && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                && !file.atEnd()) {
+                xml.addData(file.read(256 * 1024));
+                continue;
+            }
+            if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument)
+                break;
+            ++tokens;
+        }
+        lines = tokens;
+    });
+
     // The agent's own upload of the readings in the import's batches, against
     // the whole import of the same file, each round into new pets; the rounds
     // alternate so that a growing database weighs on all alike.
@@ -315,10 +339,12 @@ int main(int argc, char **argv)
     print("plain read XLS (bytes + tags)", plainXls, plainXls, "plain read");
     print("export XLS (write file)", writeXls, plainXls, "plain read");
     print("import XLS (read file to spool)", readXls, plainXls, "plain read");
+    print("Qt's XML reader, tokens only", generalXml, plainXls, "plain read");
     const Figure ownUpload = summarise(own);
     print("agent's own upload (same batches)", ownUpload, ownUpload, "own upload");
     print("import CSV (read + upload)", summarise(importCsv), ownUpload, "own upload");
     print("import XLS (read + upload)", summarise(importXls), ownUpload, "own upload");
+    print("  Qt's XML reader, tokens only", generalXml, ownUpload, "own upload");
     std::printf("a 256 MiB file that is no export, refused:\n");
     print("  as CSV, lines of text", refusedLines, refusedLines, "itself");
     print("  as CSV, one line", refusedLine, refusedLines, "lines");

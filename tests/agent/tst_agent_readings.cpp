@@ -384,6 +384,14 @@ void TestAgentReadings::markedReadingsKeepTheirNumber()
         { meter(pet, "65535", day + "08:00:00+09:00", { { "flag_hilo", "Hi" } }),
             meter(pet, "0", day + "08:10:00+09:00", { { "flag_hilo", "Lo" } }) });
     QCOMPARE(again.value("upload").toObject().value("duplicates").toString(), QStringLiteral("2"));
+    // A reading added alone is stored as typed by hand, so a mark lifts no limit.
+    for (const auto &marked : { qMakePair(QStringLiteral("65535"), QStringLiteral("Hi")),
+             qMakePair(QStringLiteral("0"), QStringLiteral("Lo")) }) {
+        const QJsonObject byHand = seed::reading(
+            pet, marked.first, day + "09:00:00+09:00", { { "flag_hilo", marked.second }, { "manual", "N" } });
+        QCOMPARE(AgentProcess::code(cmd("addGlucose", byHand)), QStringLiteral("re003"));
+    }
+    QCOMPARE(seed::readings(cmd("getGlucosedata", all)).size(), 2);
 }
 
 // Statistics show a Hi or Lo reading as Hi or Lo wherever it is the value
@@ -730,15 +738,24 @@ void TestAgentReadings::calendarDaysWindow()
     const QJsonObject summary = reply.value("summary").toObject();
     QCOMPARE(summary.value("count").toString(), QStringLiteral("2"));
     QCOMPARE(summary.value("avg").toString(), QStringLiteral("100"));
+    QCOMPARE(summary.value("avg_mgdl").toString(), QStringLiteral("100"));
     QCOMPARE(summary.value("glucose_unit").toString(), QStringLiteral("mg/dL"));
     QCOMPARE(reply.value("health").toObject().value("begin_propose").toString(), QStringLiteral("80"));
     QCOMPARE(reply.value("period").toObject().value("from_dDate").toString(), QString::number(start));
+    // In mmol/L the average is also given in mg/dL, the unit the ring compares in.
+    const QJsonObject mmol = cmd("getPetsummary",
+        { { "pet_idx", pet }, { "glucose_unit", "mmol/L" }, { "to_date", localIso(today.addDays(1)) },
+            { "days", "14" } });
+    QCOMPARE(mmol.value("summary").toObject().value("avg").toString(), QStringLiteral("5.6"));
+    QCOMPARE(mmol.value("summary").toObject().value("avg_mgdl").toString(), QStringLiteral("100"));
+    QCOMPARE(mmol.value("health").toObject().value("begin_propose_mgdl").toString(), QStringLiteral("80"));
 
     const QJsonObject empty = cmd("getPetsummary",
         { { "pet_idx", newPet() }, { "glucose_unit", "mmol/L" }, { "to_date", localIso(today.addDays(1)) },
             { "days", "14" } });
     QCOMPARE(AgentProcess::code(empty), QString());
     QCOMPARE(empty.value("summary").toObject().value("avg").toString(), QStringLiteral("---"));
+    QCOMPARE(empty.value("summary").toObject().value("avg_mgdl").toString(), QStringLiteral("---"));
     QCOMPARE(empty.value("summary").toObject().value("count").toString(), QStringLiteral("0"));
     QCOMPARE(empty.value("health").toObject().value("hyperglycemia").toString(), QStringLiteral("13.3"));
 }

@@ -303,6 +303,11 @@ void TestAgentRecords::healthRoundTrip()
     // Targets always arrive in mg/dL from the health page and go out in the asked unit.
     QCOMPARE(h.value("begin_propose").toString(), QStringLiteral("5.5"));
     QCOMPARE(h.value("hyperglycemia").toString(), QStringLiteral("13.9"));
+    // Beside them the mg/dL values, which a shown 5.5 cannot tell apart (99 or 100).
+    QCOMPARE(h.value("begin_propose_mgdl").toString(), QStringLiteral("99"));
+    QCOMPARE(h.value("end_propose_mgdl").toString(), QStringLiteral("180"));
+    QCOMPARE(h.value("hypoglycemia_mgdl").toString(), QStringLiteral("72"));
+    QCOMPARE(h.value("hyperglycemia_mgdl").toString(), QStringLiteral("250"));
     // The manual entry page asks with the pet only: mg/dL.
     const QJsonObject plain = cmd("getHealthinfo", { { "pet_idx", m_pet } }).value("healthinfo").toObject();
     QCOMPARE(plain.value("begin_propose").toString(), QStringLiteral("99"));

@@ -312,6 +312,12 @@ private slots:
         QCOMPARE(settings.isoDateToDisplayText("2019-03-05T09:30:00+09:00"), QString("05/Mar/2019"));
         QCOMPARE(settings.isoDateToDisplayText("2019-03-05"), QString("05/Mar/2019"));
         QCOMPARE(settings.isoDateToDisplayText("no date"), QString());
+        // A date whose local midnight does not exist is still that date.
+        setZone("America/Santiago");
+        QCOMPARE(settings.isoDateToDisplayText("2024-09-08"), QString("08/Sep/2024"));
+        QCOMPARE(settings.dateToDisplayText(QDate(2024, 9, 8)), QString("08/Sep/2024"));
+        QCOMPARE(settings.dateToDisplayText(QDate()), QString());
+        setZone("Asia/Seoul");
         settings.setValue("date_format", "yyyy-MM-dd");
         settings.setValue("time_format", "AP h:mm");
         // 2019-03-05 14:05 in Seoul.

@@ -70,6 +70,11 @@ private slots:
                 { "hyperglycemia", "13.3" } });
         // The entry limits have units of their own and stay as they are.
         QCOMPARE(read(temp, "vg_mgdl_high"), QString("600"));
+        // Beside each default written in mmol/L its mg/dL value (4.4 is also 79);
+        // none for the target the file already held.
+        compareStored(temp,
+            { { "begin_propose_mgdl", "80" }, { "end_propose_mgdl", "" }, { "hypoglycemia_mgdl", "70" },
+                { "hyperglycemia_mgdl", "240" } });
     }
 
     void completeFileIsNotFilledIn()

@@ -4,6 +4,7 @@
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/SLObject.h"
@@ -756,6 +757,10 @@ void tst_DownloadFlows::refusedReadingStaysCheckedWithReason()
     QVERIFY(cell->checkBox()->isChecked());
     QCOMPARE(cell->text(0), QString("Dog1"));
     QCOMPARE(cell->toolTip(), QString("Pet not found"));
+    // Resting the pointer on the row shows the reason where it can be read.
+    const QImage tip = ShownText::toolTipPicture(cell->columnLabel(0), QPoint(5, 5));
+    tip.save(TestPaths::artifactDir() + "/download_refused_tip.png");
+    QVERIFY(ShownText::readablePicture(tip));
     QCOMPARE(rest->petChooser()->currentText(), QString("Ghost"));
     snapshot(dialog, "refused_rows");
 

@@ -4,6 +4,7 @@
 // and the failures each gives a message for.
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/SLObject.h"
@@ -21,8 +22,10 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTranslator>
 #include <QtTest>
@@ -60,6 +63,8 @@ private slots:
     void noReplyEndsTheExport_data();
     void noReplyEndsTheExport();
     void unwritableFileIsAFailedExport();
+    void failedExportClosesItsOwnOverlay_data();
+    void failedExportClosesItsOwnOverlay();
     void emptyPeriodSaysNoData();
     void reportExportWritesPages();
     void exportRequestCarriesPeriod_data();
@@ -69,6 +74,7 @@ private slots:
     void importMessages_data();
     void importMessages();
     void largeImportGoesUpInBatches();
+    void pathTipsShowPathsAsText();
     void pictures();
 
 private:
@@ -511,6 +517,49 @@ void TestExchangeFlows::unwritableFileIsAFailedExport()
     Settings::instance()->setRecentExportPath(m_folder.path());
 }
 
+void TestExchangeFlows::failedExportClosesItsOwnOverlay_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("CSV") << 2;
+    QTest::newRow("XLS") << 1;
+}
+
+void TestExchangeFlows::failedExportClosesItsOwnOverlay()
+{
+    QFETCH(int, type);
+    QTemporaryDir folder;
+    Settings::instance()->setRecentExportPath(folder.path());
+    const auto reset = qScopeGuard([this] { Settings::instance()->setRecentExportPath(m_folder.path()); });
+    m_proxy.holding = true;
+    QPointer<DataSendView> dialog = new DataSendView(type, nullptr, nullptr, -1);
+    dialog->show();
+    dialog->on_click_period_all();
+    dialog->on_click_export();
+    QTRY_COMPARE(m_proxy.requests.size(), 1);
+    const TinyHttpServer::Request readings = m_proxy.requests.takeLast();
+    // Another operation's request goes out while the export runs and is
+    // still out when the export fails.
+    auto *other = new SLObject();
+    other->sendJsonCmd(QJsonObject { { "ver", "1.0" }, { "cmd", "getOwnerslist" }, { "data", QJsonArray() } });
+    QTRY_COMPARE(m_proxy.requests.size(), 1);
+    const TinyHttpServer::Request later = m_proxy.requests.takeLast();
+    QPointer<UIAlertView> otherOverlay = UIAlertView::liveOverlays().last();
+    QVERIFY(otherOverlay && otherOverlay->style() != UIAlertView::ProgressRing);
+    QVERIFY(QDir(folder.path()).removeRecursively());
+    m_proxy.forward(readings);
+    QTRY_COMPARE(lastBalloon(), QStringLiteral("The file could not be written."));
+    QVERIFY(dialog && dialog->isVisible());
+    // The export's progress overlay is gone; the other request's stays up
+    // until its own reply.
+    for (UIAlertView *overlay : UIAlertView::liveOverlays())
+        QVERIFY(overlay->style() != UIAlertView::ProgressRing);
+    QVERIFY(otherOverlay && UIAlertView::liveOverlays().contains(otherOverlay.data()));
+    m_proxy.holding = false;
+    m_proxy.forward(later);
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    delete dialog.data();
+}
+
 void TestExchangeFlows::emptyPeriodSaysNoData()
 {
     const QDate from(2020, 1, 1), to(2020, 1, 3);
@@ -720,6 +769,31 @@ void TestExchangeFlows::largeImportGoesUpInBatches()
     QCOMPARE(sent("uploadData").size(), 3);
     QCOMPARE(dialog->uploadCounts().added, 2300);
     QCOMPARE(readingsOf(m_mimi).value("glucose").toObject().value("count").toString(), QStringLiteral("2300"));
+}
+
+// Folders are named by users: a path shows in its tip as it stands.
+void TestExchangeFlows::pathTipsShowPathsAsText()
+{
+    const QString folder = m_folder.filePath(QStringLiteral("<i>clinic"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = writeFile(QStringLiteral("<i>clinic/readings.csv"), "name,species,birthday,sex,\n");
+    DataLoadView load;
+    load.importFile(file);
+    QCOMPARE(ShownText::toolTip(load.findChild<QLineEdit *>(QStringLiteral("lineEdit"))->toolTip()), file);
+
+    DataSendView send(0, nullptr, nullptr, 2);
+    QTimer::singleShot(0, [folder] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *chooser = qobject_cast<QFileDialog *>(w); chooser && chooser->isVisible()) {
+                chooser->setDirectory(folder);
+                static_cast<QDialog *>(chooser)->accept();
+            }
+        }
+    });
+    send.on_click_setpath();
+    auto *path = send.findChild<QLineEdit *>(QStringLiteral("pathLineEdit"));
+    QCOMPARE(path->text(), folder);
+    QCOMPARE(ShownText::toolTip(path->toolTip()), folder);
 }
 
 void TestExchangeFlows::pictures()

@@ -2,6 +2,7 @@
 // same files after LibreOffice saved them again, the quoting, guard and date
 // rules, clock changes, and tables of malformed and foreign input.
 #include "TestPaths.h"
+#include "TrickleBuffer.h"
 #include "XmlEvents.h"
 #include "exchange/ExportFormat.h"
 #include "exchange/ImportReaders.h"
@@ -138,6 +139,8 @@ private slots:
     void wrongLinesSkipped();
     void insulinLists_data();
     void insulinLists();
+    void formulaGuards_data();
+    void formulaGuards();
     void malformedCsv_data();
     void malformedCsv();
     void workbooks_data();
@@ -259,6 +262,33 @@ void TestExchangeFormats::goldenReadBack()
         // instant has the local offset of that instant.
         const QString time = field(sent, "time");
         QCOMPARE(field(back, "time"), time.isEmpty() ? Settings::msecsToIsoDateTimeString(field(sent, "dDate")) : time);
+    }
+
+    // The same when the file arrives a few bytes at a time.
+    struct Texts : ImportReaders::Sink {
+        QList<QByteArray> texts;
+        bool take(const QByteArray &json) override
+        {
+            texts << json;
+            return true;
+        }
+    };
+    const QByteArray bytes = readAll(dataPath(file));
+    QList<QByteArray> whole;
+    for (int bytesPerRead : { 0, 1, 3 }) {
+        TrickleBuffer buffer(bytesPerRead > 0 ? bytesPerRead : bytes.size());
+        buffer.setData(bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        Texts sink;
+        const ImportReaders::Summary s = file.endsWith(QLatin1String(".csv")) ? ImportReaders::readCsv(buffer, sink)
+                                                                              : ImportReaders::readXls(buffer, sink);
+        QCOMPARE(s.status, Status::Read);
+        QCOMPARE(s.pet, r.pet);
+        QCOMPARE(s.skipped, 0);
+        if (bytesPerRead == 0)
+            whole = sink.texts;
+        QCOMPARE(sink.texts, whole);
+        QCOMPARE(sink.texts.size(), 10);
     }
 }
 
@@ -691,6 +721,35 @@ void TestExchangeFormats::insulinLists()
     QCOMPARE(field(r.readings.at(0).toObject(), "insulin_amount"), readAmount);
 }
 
+void TestExchangeFormats::formulaGuards_data()
+{
+    QTest::addColumn<bool>("today");
+    QTest::addColumn<QByteArray>("written"); // as the pet's name and the memo
+    QTest::addColumn<QString>("read");
+    QTest::newRow("today's guard") << true << QByteArray("'=1+1") << "=1+1";
+    QTest::newRow("today's guard before an apostrophe") << true << QByteArray("''-2") << "'-2";
+    QTest::newRow("today's quoted guard") << true << QByteArray("\"'@a, b\"") << "@a, b";
+    QTest::newRow("today's apostrophe before text") << true << QByteArray("'tis") << "'tis";
+    QTest::newRow("older files had no guards") << false << QByteArray("'=1+1") << "'=1+1";
+    QTest::newRow("older apostrophe before a dash") << false << QByteArray("'-- see vet") << "'-- see vet";
+}
+
+// Only the apostrophe today's export adds goes again.
+void TestExchangeFormats::formulaGuards()
+{
+    QFETCH(bool, today);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, read);
+    const QByteArray headings = kOlderHeadings + (today ? "utc_offset," : "");
+    const QByteArray bytes = "name,species,birthday,sex,\n" + written + ",Dog,2019-03-04,Male\n" + headings
+        + "\n2024-05-01 08:30:05 ,120,120,N,," + written + ",,,,,,,,,,,,D," + (today ? "UTC+09:00," : "") + "\n";
+    const Result r = ImportReaders::readCsv(bytes);
+    QCOMPARE(r.status, Status::Read);
+    QCOMPARE(r.readings.size(), 1);
+    QCOMPARE(field(r.readings.at(0).toObject(), "memo"), read);
+    QCOMPARE(field(r.pet, "user_name"), read);
+}
+
 void TestExchangeFormats::malformedCsv_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -769,6 +828,11 @@ void TestExchangeFormats::workbooks_data()
               "<Data ss:Type=\"String\">N</Data></Cell><Cell><Data ss:Type=\"String\">merged past cs</Data></Cell>"
               "</Row>")
         << Status::Read << 0 << QStringList { "merged past cs" } << 0;
+    QTest::newRow("a DateTime cell without a time keeps its text")
+        << workbook(xlsHeadRows()
+            + "<Row><Cell><Data ss:Type=\"DateTime\">2024-05-01T08:30:05</Data></Cell><Cell><Data ss:Type=\"Number\">"
+              "120</Data></Cell><Cell ss:Index=\"6\"><Data ss:Type=\"DateTime\">T한국어</Data></Cell></Row>")
+        << Status::Read << 0 << QStringList { "T한국어" } << 0;
     QTest::newRow("elements we do not write")
         << workbook("<Column/><Column ss:Span=\"3\"/>" + xlsHeadRows()
             + "<Row ss:Height=\"12\"><Cell ss:StyleID=\"s1\"><Data ss:Type=\"String\">2024-05-01 08:30:05 </Data>"
@@ -879,6 +943,8 @@ void TestExchangeFormats::xmlReader_data()
     QTest::newRow("a declared Latin-1 encoding")
         << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xe9</r>") << true;
     QTest::newRow("the xml prefix") << QByteArray("<r xml:space=\"preserve\"> </r>") << true;
+    QTest::newRow("characters of several bytes")
+        << QByteArray("<r a=\"한\">산책 후 &#xD55C;\xF0\x9F\x90\xB6<![CDATA[개]]>é</r>") << true;
     const QByteArray rows
         = "<Row><Cell><Data ss:Type=\"String\">a &amp; b&#13;</Data></Cell><Cell><Data ss:Type=\"String\"></Data>"
           "</Cell></Row><Row><Cell><Data ss:Type=\"String\">x</Data></Cell> </Row><Row ss:Index=\"9\"><Cell>"
@@ -932,21 +998,34 @@ void TestExchangeFormats::xmlReader()
         QCOMPARE(events, expected);
         QCOMPARE(stepwise, expected);
     }
+    // The same when the document arrives a few bytes at a time, after a
+    // comment long enough that the reader starts before it has the rest.
+    const QByteArray padded = XmlEvents::withLeadingComment(document);
+    for (int bytesPerRead : { 1, 2, 5 }) {
+        bool trickledOk = false;
+        const QStringList trickled = XmlEvents::ours(padded, &trickledOk, true, bytesPerRead);
+        QCOMPARE(trickledOk, wellFormed);
+        if (wellFormed)
+            QCOMPARE(trickled, expected);
+    }
 }
 
 void TestExchangeFormats::largeFilesReadBack_data()
 {
     QTest::addColumn<bool>("csv");
-    QTest::newRow("csv") << true;
-    QTest::newRow("xls") << false;
+    QTest::addColumn<bool>("styled"); // cells written as other programs write them, not as the export does
+    QTest::newRow("csv") << true << false;
+    QTest::newRow("xls") << false << false;
+    QTest::newRow("xls with styled cells") << false << true;
 }
 
 // Files of many blocks read back reading by reading, whatever falls on a block's edge.
 void TestExchangeFormats::largeFilesReadBack()
 {
     QFETCH(bool, csv);
+    QFETCH(bool, styled);
     const QStringList memos { "fish & rice <2 cups>", "line\nbreak", "carriage\rreturn", "산책 후", "=1+1",
-        "\"quoted\", comma", QString(3000, QLatin1Char('m')), "", "'apostrophe" };
+        "\"quoted\", comma", QString(3000, QLatin1Char('m')), "", "'apostrophe", QString(3000, QChar(0xD55C)) };
     QJsonObject reply;
     const int count = 3000;
     reply.insert("glucose", QJsonObject { { "count", QString::number(count) } });
@@ -963,6 +1042,13 @@ void TestExchangeFormats::largeFilesReadBack()
                      : ExportFormat::writeXls(path, reply, m_pet, settings)),
         int(ExportFormat::WriteStatus::Written));
     QVERIFY(QFileInfo(path).size() > 1 << 20);
+    if (styled) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll().replace("<Cell><Data", "<Cell ss:StyleID=\"s22\"><Data");
+        QVERIFY(file.resize(0));
+        QVERIFY(file.write(bytes) == bytes.size());
+    }
     const Result r = readFile(path);
     QCOMPARE(r.status, Status::Read);
     QCOMPARE(r.skipped, 0);

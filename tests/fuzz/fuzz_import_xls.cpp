@@ -1,7 +1,8 @@
 // Any bytes as a SpreadsheetML import file: no crash, no hang, no entity
 // expanded; any text written into a cell reads back as written, less the
 // characters XML cannot hold; and a UTF-8 document the general XML reader
-// takes as well formed reads the same through the import's own reader.
+// takes as well formed reads the same through the import's own reader, also
+// when it arrives a few bytes at a time.
 #include "exchange/ExportFormat.h"
 #include "exchange/ImportReaders.h"
 #include "exchange/TextBytes.h"
@@ -25,6 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QStringList expected = XmlEvents::general(bytes, &generalOk);
         const QStringList events = XmlEvents::ours(bytes, &oursOk);
         if (generalOk && (!oursOk || events != expected))
+            __builtin_trap();
+        // The same in pieces of a few bytes.
+        const QByteArray padded = XmlEvents::withLeadingComment(bytes);
+        bool paddedOk = false, trickledOk = false;
+        const QStringList paddedExpected = XmlEvents::general(padded, &paddedOk);
+        const QStringList trickled = XmlEvents::ours(padded, &trickledOk, true, 1 + int(size % 7) + int(size / 256));
+        if (paddedOk && (!trickledOk || trickled != paddedExpected))
             __builtin_trap();
     }
 

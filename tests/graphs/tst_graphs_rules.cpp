@@ -7,6 +7,7 @@
 #include "graphs/CurvedGraphModel.h"
 #include "graphs/GraphRules.h"
 #include "graphs/TrendGraphModel.h"
+#include "logbook/ReadingRecords.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -40,8 +41,8 @@ private slots:
     void popupPlacement();
     void weeklyPopupPlacement_data();
     void weeklyPopupPlacement();
-    void criterionUnits_data();
-    void criterionUnits();
+    void criterionInMgdl_data();
+    void criterionInMgdl();
     void durations_data();
     void durations();
     void durationRuns();
@@ -269,26 +270,37 @@ void TestGraphsRules::weeklyPopupPlacement()
     QTEST(weeklyPopupPlace(pointer, barTop, 100, 76, 800), "place");
 }
 
-void TestGraphsRules::criterionUnits_data()
+void TestGraphsRules::criterionInMgdl_data()
 {
-    QTest::addColumn<int>("stored");
-    QTest::addColumn<bool>("mmol");
-    QTest::addColumn<double>("reading");
+    QTest::addColumn<int>("criterion"); // mg/dL, as typed
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("mgdl");
     QTest::addColumn<bool>("atOrBelow");
-    QTest::newRow("mg/dL equal") << 150 << false << 150.0 << true;
-    QTest::newRow("mg/dL above") << 150 << false << 151.0 << false;
-    QTest::newRow("mmol/L below") << 150 << true << 8.3 << true;
-    QTest::newRow("mmol/L above") << 150 << true << 8.4 << false;
-    // 10 mmol/L is 180 mg/dL: far above a criterion of 150 mg/dL.
-    QTest::newRow("mmol/L far above") << 150 << true << 10.0 << false;
+    QTest::newRow("mg/dL equal") << 150 << "150"
+                                 << "150" << true;
+    QTest::newRow("mg/dL above") << 150 << "151"
+                                 << "151" << false;
+    QTest::newRow("mmol/L at the criterion") << 70 << "3.9"
+                                             << "70" << true;
+    // 71 mg/dL shows as 3.9 too, yet lies above a criterion of 70.
+    QTest::newRow("mmol/L just above, same text") << 70 << "3.9"
+                                                  << "71" << false;
+    QTest::newRow("mmol/L far above") << 150 << "10.0"
+                                      << "180" << false;
+    QTest::newRow("reply without mg/dL") << 150 << "150"
+                                         << "" << true;
 }
 
-void TestGraphsRules::criterionUnits()
+// The curved graph compares a reading's mg/dL value with the criterion.
+void TestGraphsRules::criterionInMgdl()
 {
-    QFETCH(int, stored);
-    QFETCH(bool, mmol);
-    QFETCH(double, reading);
-    QTEST(reading <= criterionInUnit(stored, mmol), "atOrBelow");
+    QFETCH(int, criterion);
+    QFETCH(QString, shown);
+    QFETCH(QString, mgdl);
+    QJsonObject reading { { "glucose_data", shown } };
+    if (!mgdl.isEmpty())
+        reading.insert("glucose_mgdl", mgdl);
+    QTEST(readingMgdl(reading) <= criterion, "atOrBelow");
 }
 
 void TestGraphsRules::durations_data()

@@ -84,6 +84,8 @@ private slots:
     void weeklyBars();
     void curvedGraphCriterion_data();
     void curvedGraphCriterion();
+    void curvedGraphJudgesInMgdl_data();
+    void curvedGraphJudgesInMgdl();
     void hiLoReadingsPopUpAsHiAndLo_data();
     void hiLoReadingsPopUpAsHiAndLo();
     void petChangeReloads();
@@ -504,7 +506,7 @@ void TestGraphsViews::curvedGraphCriterion()
     const QStringList lines = [&] {
         QList<QDateTime> marks;
         for (int i = 0; i < graph.model->count(); ++i)
-            marks << (graph.model->getGlucose(i) <= GraphRules::criterionInUnit(150, unit == "mmol/L")
+            marks << (graph.model->getGlucoseMgdl(i) <= 150
                     ? QDateTime::fromMSecsSinceEpoch(graph.model->getTime(i))
                     : QDateTime::fromMSecsSinceEpoch(0));
         return GraphRules::durationLines(marks);
@@ -524,6 +526,53 @@ void TestGraphsViews::curvedGraphCriterion()
     graph.findChild<QLineEdit *>("lineEdit_standard")->setText(QStringLiteral("700"));
     QCOMPARE(Settings::instance()->getGlucoseCurveStandard(), 250);
     Settings::instance()->setGlucoseCurveStandard(150);
+}
+
+void TestGraphsViews::curvedGraphJudgesInMgdl_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("criterion");
+    QTest::addColumn<int>("atOrBelow");
+    for (const char *unit : { "mg/dL", "mmol/L" }) {
+        QTest::addRow("%s, criterion 70", unit) << unit << 70 << 1;
+        QTest::addRow("%s, criterion 71", unit) << unit << 71 << 2;
+        QTest::addRow("%s, criterion 240", unit) << unit << 240 << 4;
+    }
+}
+
+// 70 and 71 mg/dL both show as "3.9" mmol/L: the dots are judged in mg/dL,
+// so a criterion of 70 parts them in either unit.
+void TestGraphsViews::curvedGraphJudgesInMgdl()
+{
+    QFETCH(QString, unit);
+    QFETCH(int, criterion);
+    QFETCH(int, atOrBelow);
+    const QString pet = seed::addPet(m_agent, seed::addOwner(m_agent), QStringLiteral("Limits"));
+    QJsonArray readings;
+    int minute = 10;
+    for (const char *value : { "70", "71", "239", "240", "241" })
+        readings << seed::reading(pet, value, QStringLiteral("2024-05-06T08:%1:00+02:00").arg(minute++));
+    QCOMPARE(AgentProcess::code(seed::upload(m_agent, readings)), QString());
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
+    Settings::instance()->setGlucoseCurveStandard(criterion);
+    VetData::instance()->presetCurrentPetIdx(pet);
+
+    CurvedGraph graph(0, nullptr);
+    graph.resize(883, 477);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    Receiver receiver;
+    const QDateTime from(m_from, QTime(0, 0)), to(m_to.addDays(1), QTime(0, 0));
+    graph.setDateRange(&from, &to, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(receiver.seen.size(), 1);
+    QTest::qWait(20);
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
+    Settings::instance()->setGlucoseCurveStandard(150);
+    VetData::instance()->presetCurrentPetIdx(m_petA);
+
+    QChart *chart = graph.chartView->chart();
+    QCOMPARE(qobject_cast<QXYSeries *>(chart->series().at(2))->count(), atOrBelow);
+    QCOMPARE(qobject_cast<QXYSeries *>(chart->series().at(1))->count(), 5 - atOrBelow);
 }
 
 void TestGraphsViews::hiLoReadingsPopUpAsHiAndLo_data()

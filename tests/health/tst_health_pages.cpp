@@ -46,6 +46,8 @@ private slots:
     void formsHoldTheirWidgets();
     void recordLoadsAndSaves_data();
     void recordLoadsAndSaves();
+    void untouchedTargetsStayAsStored_data();
+    void untouchedTargetsStayAsStored();
     void bodyUnitsConvert();
     void targetsAreChecked_data();
     void targetsAreChecked();
@@ -351,6 +353,58 @@ void TestHealthPages::recordLoadsAndSaves()
     QCOMPARE(ui->endPreMealLineEdit->text(), localDecimal(typed[1]));
     QCOMPARE(ui->userweightEdit->text(), localDecimal("12.5"));
     QVERIFY(!page->saveButton()->isEnabled());
+}
+
+void TestHealthPages::untouchedTargetsStayAsStored_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("typedBegin"); // empty: only the weight changes
+    QTest::addColumn<QStringList>("after");
+    // In mmol/L 79 and 80 both show as 4.4, 100 and 101 as 5.6, 61 and 62 as 3.4.
+    QTest::newRow("80 shown as 4.4") << QStringList { "80", "200", "70", "240" } << ""
+                                     << QStringList { "80", "200", "70", "240" };
+    QTest::newRow("100 and 62") << QStringList { "100", "250", "62", "290" } << ""
+                                << QStringList { "100", "250", "62", "290" };
+    // A typed target is converted as before; the others stay.
+    QTest::newRow("begin typed") << QStringList { "80", "200", "62", "240" } << "5.6"
+                                 << QStringList { "101", "200", "62", "240" };
+}
+
+// In mmol/L a save that leaves a target alone stores it as it was.
+void TestHealthPages::untouchedTargetsStayAsStored()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QString, typedBegin);
+    QFETCH(QStringList, after);
+    const char *keys[] = { "begin_propose", "end_propose", "hypoglycemia", "hyperglycemia" };
+    QJsonObject targets { { "pet_idx", m_pets[0] }, { "glucose_unit", "mg/dL" } };
+    for (int i = 0; i < 4; ++i)
+        targets.insert(QLatin1String(keys[i]), stored[i]);
+    QCOMPARE(AgentProcess::code(agent("setHealthinfo", targets)), QString());
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mmol/L"));
+    UserHealth *page = loadedHealth();
+    UserHealthForm *ui = page->form();
+    type(ui->userweightEdit, localDecimal("4.5"));
+    if (!typedBegin.isEmpty())
+        type(ui->beginPreMealLineEdit, localDecimal(typedBegin));
+    click(page->saveButton());
+    settle();
+    QCOMPARE(sent("setHealthinfo").size(), 1);
+    QStringList kept;
+    const QJsonObject health = storedHealth(m_pets[0]);
+    for (const char *key : keys)
+        kept << health.value(QLatin1String(key)).toString();
+    QCOMPARE(kept, after);
+    QCOMPARE(health.value("weight").toString(), QStringLiteral("4.5"));
+
+    // Saved again untouched after the reload: still the same.
+    type(ui->userweightEdit, localDecimal("4.6"));
+    click(page->saveButton());
+    settle();
+    kept.clear();
+    for (const char *key : keys)
+        kept << storedHealth(m_pets[0]).value(QLatin1String(key)).toString();
+    QCOMPARE(kept, after);
 }
 
 void TestHealthPages::bodyUnitsConvert()

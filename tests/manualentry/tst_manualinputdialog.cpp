@@ -35,6 +35,7 @@ private slots:
     void deleteAsksFirst();
     void failedDeleteKeepsTheDialog();
     void insulinRowsAndChecks();
+    void mmolValueShownInTheLocale_data();
     void mmolValueShownInTheLocale();
 
 private:
@@ -444,29 +445,46 @@ void TestManualinputDialog::insulinRowsAndChecks()
     QCOMPARE(after.value("glucose_data").toString(), QStringLiteral("99"));
 }
 
-// A mmol/L value shows as the locale writes decimals and goes back unchanged.
+void TestManualinputDialog::mmolValueShownInTheLocale_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("mgdl");
+    QTest::addColumn<QString>("shown");
+    // 6.7 and 4.4 read back as 121 and 79: the stored value must not move.
+    QTest::newRow("120") << "2024-03-20T07:00:00+01:00"
+                         << "120"
+                         << "6.7";
+    QTest::newRow("80") << "2024-03-20T08:00:00+01:00"
+                        << "80"
+                        << "4.4";
+}
+
+// A mmol/L value shows as the locale writes decimals and, saved with only the
+// memo changed, leaves the stored mg/dL value as it was.
 void TestManualinputDialog::mmolValueShownInTheLocale()
 {
-    const QString time = QStringLiteral("2024-03-20T07:00:00+01:00");
-    QVERIFY(!storeReading(time).isEmpty());
+    QFETCH(QString, time);
+    QFETCH(QString, mgdl);
+    QFETCH(QString, shown);
+    QVERIFY(!storeReading(time, { { "glucose_data", mgdl } }).isEmpty());
     Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mmol/L"));
-    const auto mgdl = qScopeGuard([] { Settings::instance()->setValue(QStringLiteral("glucose_unit"), "mg/dL"); });
+    const auto back = qScopeGuard([] { Settings::instance()->setValue(QStringLiteral("glucose_unit"), "mg/dL"); });
     QJsonObject reading;
     for (const QJsonObject &o : f.stored(QStringLiteral("mmol/L"))) {
         if (o.value("time").toString() == time)
             reading = o;
     }
-    QCOMPARE(reading.value("glucose_data").toString(), QStringLiteral("6.7"));
+    QCOMPARE(reading.value("glucose_data").toString(), shown);
     QPointer<ManualinputDialog> dialog = open(reading);
-    QCOMPARE(child<UiGlucoseEdit>(dialog, "glucoseValueLineEdit")->text(), localDecimal("6.7"));
+    QCOMPARE(child<UiGlucoseEdit>(dialog, "glucoseValueLineEdit")->text(), localDecimal(shown));
     child<QTextEdit>(dialog, "memoTextEdit")->setPlainText(QStringLiteral("shown in mmol/L"));
     f.click(dialog->saveButtonWidget());
     f.settle();
     QVERIFY(dialog.isNull());
-    QCOMPARE(f.sent(QStringLiteral("setGlucose")).last().value("glucose_data").toString(), QStringLiteral("6.7"));
+    QCOMPARE(f.sent(QStringLiteral("setGlucose")).last().value("glucose_data").toString(), shown);
     const QJsonObject after = storedByIdx(reading.value("idx").toString());
     QCOMPARE(after.value("memo").toString(), QStringLiteral("shown in mmol/L"));
-    QCOMPARE(after.value("glucose_data").toString(), QStringLiteral("120"));
+    QCOMPARE(after.value("glucose_data").toString(), mgdl);
 }
 
 QTEST_MAIN(TestManualinputDialog)

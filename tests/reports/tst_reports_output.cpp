@@ -4,6 +4,7 @@
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
@@ -1161,6 +1162,10 @@ void TestReportsOutput::mailWithoutClientSaysWherePdfIs()
     QCOMPARE(lastBalloon(),
         QStringLiteral("There is no default mail application.\nThe PDF file is here: ")
             + QDir::toNativeSeparators(QDir(folder).filePath(pdfs.first())));
+    // The user reads the path off the balloon: it shows whole.
+    QLabel *message = ShownText::wrappedLabel(UIBalloonAlertView::balloons().last());
+    QVERIFY(message);
+    QVERIFY2(ShownText::showsWhole(message), qPrintable(message->text()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -66,6 +66,27 @@ const char *policyText(QSizePolicy::Policy policy)
     }
 }
 
+// "left|bottom", "center", ...: the alignment as a form gives it.
+QString alignmentText(Qt::Alignment a)
+{
+    if (a == Qt::AlignCenter)
+        return QStringLiteral("center");
+    QStringList parts;
+    if (a & Qt::AlignLeft)
+        parts << QStringLiteral("left");
+    if (a & Qt::AlignRight)
+        parts << QStringLiteral("right");
+    if (a & Qt::AlignHCenter)
+        parts << QStringLiteral("hcenter");
+    if (a & Qt::AlignTop)
+        parts << QStringLiteral("top");
+    if (a & Qt::AlignBottom)
+        parts << QStringLiteral("bottom");
+    if (a & Qt::AlignVCenter)
+        parts << QStringLiteral("vcenter");
+    return parts.join(QLatin1Char('|'));
+}
+
 void describeLayout(const QLayout *layout, int depth, const QString &place, QStringList &out);
 
 // One line per widget, layout and spacer of a form, indented by depth:
@@ -102,6 +123,20 @@ void describeItem(QLayoutItem *item, int depth, const QString &place, QStringLis
     if (policy.horizontalPolicy() != usual.horizontalPolicy() || policy.verticalPolicy() != usual.verticalPolicy())
         line += QStringLiteral(" policy=") + policyText(policy.horizontalPolicy()) + QLatin1Char('/')
             + policyText(policy.verticalPolicy());
+    if (const auto *label = qobject_cast<const QLabel *>(w)) {
+        if (label->alignment() != (Qt::AlignLeft | Qt::AlignVCenter))
+            line += QStringLiteral(" align=") + alignmentText(label->alignment());
+        if (label->indent() != -1)
+            line += QStringLiteral(" indent=%1").arg(label->indent());
+        if (label->margin() != 0)
+            line += QStringLiteral(" margin=%1").arg(label->margin());
+    } else if (const auto *frame = qobject_cast<const QFrame *>(w)) {
+        line += frame->frameShape() == QFrame::HLine ? QStringLiteral(" hline") : QStringLiteral(" shape=other");
+        if (frame->frameShadow() != QFrame::Plain)
+            line += QStringLiteral(" shadow=other");
+        if (frame->lineWidth() != 1)
+            line += QStringLiteral(" width=%1").arg(frame->lineWidth());
+    }
     if (!w->styleSheet().isEmpty())
         line += QStringLiteral(" style=\"") + QString(w->styleSheet()).replace(QLatin1Char('\n'), QStringLiteral("\\n"))
             + QLatin1Char('"');
@@ -421,22 +456,22 @@ void TestReportsRules::rowsStackAboveSpacer()
 }
 
 namespace {
-// The page form and the constructor's style sheets; %1 to %8 are the values
+// The page form and the constructor's style sheets; %1 to %9 are the values
 // in which the larger page differs.
 const char kPageTree[] = R"(%1
  verticalLayout_2 QVBoxLayout spacing=%2 margins=%3
-  logoLabel QLabel min=0x%4 max=16777215x80 style="font: 45px; font-family: "Arial"; font-style: italic; font-weight: bold; color: #501c3b;"
-  titleLabel QLabel style="font: 17px; font-family: "Arial"; color: #501c3b; font-weight: demi-bold;"
-  line QFrame style="color: rgb(142, 83, 119);"
+  logoLabel QLabel min=0x%4 max=16777215x80%8 style="font: 45px; font-family: "Arial"; font-style: italic; font-weight: bold; color: #501c3b;"
+  titleLabel QLabel indent=%9 style="font: 17px; font-family: "Arial"; color: #501c3b; font-weight: demi-bold;"
+  line QFrame hline style="color: rgb(142, 83, 119);"
   horizontalLayout_2 QHBoxLayout spacing=0 margins=0,0,0,0
    verticalLayout QVBoxLayout spacing=0 margins=0,0,0,0
     widget_3 QWidget
      horizontalLayout_4 QHBoxLayout spacing=8 margins=0,0,0,0
-      categoryLabel QLabel min=0x40 style="font: 20px; font-weight: demi-bold;"
-      glucoseUnitLabel QLabel min=0x40 style="font: 12px; font-weight: demi-bold;"
+      categoryLabel QLabel min=0x40 indent=%9 style="font: 20px; font-weight: demi-bold;"
+      glucoseUnitLabel QLabel min=0x40 align=center indent=0 style="font: 12px; font-weight: demi-bold;"
     widget_2 QWidget
      horizontalLayout_3 QHBoxLayout spacing=8 margins=0,0,0,0
-      durationLabel QLabel min=0x40 style="font: 16px; font-weight: demi-bold;"
+      durationLabel QLabel min=0x40 indent=10 style="font: 16px; font-weight: demi-bold;"
    gridLayout QGridLayout spacing=0/0 margins=0,0,0,0
     nameTitle QLabel @0,0 min=200x22 max=100x22 style="font: 12px; font-weight: demi-bold;"
     nameLabel QLabel @0,1 min=0x22 max=16777215x22 style="font: 12px; font-weight: demi-bold;"
@@ -446,17 +481,17 @@ const char kPageTree[] = R"(%1
     genderLabel QLabel @2,1 min=0x22 max=16777215x22 style="font: 12px; font-weight: demi-bold;"
     insuranceTitle QLabel @3,0 min=200x22 max=100x22 style="font: 12px; font-weight: demi-bold;"
     insuranceLabel QLabel @3,1 min=0x22 max=16777215x22 style="font: 12px; font-weight: demi-bold;"
-  line_2 QFrame style="color: rgb(142, 83, 119);"
+  line_2 QFrame hline width=2 style="color: rgb(142, 83, 119);"
   spacer 20x10 Minimum/Fixed
   contentView QWidget min=%5 max=%6
     QVBoxLayout spacing=0 margins=0,0,0,0
   spacer 20x%7 Minimum/Fixed
-  line_3 QFrame style="color: rgb(142, 83, 119);"
+  line_3 QFrame hline style="color: rgb(142, 83, 119);"
   widget QWidget
    horizontalLayout QHBoxLayout spacing=0 margins=0,0,0,0
     userLabel QLabel min=0x25 max=16777215x25 style="font: 13px; font-weight: demi-bold;"
-    pageLabel QLabel min=0x25 max=16777215x25 style="font: 13px; font-weight: demi-bold;"
-    printedLabel QLabel min=0x25 max=16777215x25 style="font: 13px; font-weight: demi-bold;")";
+    pageLabel QLabel min=0x25 max=16777215x25 align=center style="font: 13px; font-weight: demi-bold;"
+    printedLabel QLabel min=0x25 max=16777215x25 align=right|vcenter style="font: 13px; font-weight: demi-bold;")";
 } // namespace
 
 void TestReportsRules::pageTree_data()
@@ -467,12 +502,14 @@ void TestReportsRules::pageTree_data()
                            << QString::fromUtf8(kPageTree).arg(
                                   QStringLiteral("PDFPageRenderViewSmall 892x1263 min=892x1263 max=16777215x16777215"),
                                   QStringLiteral("2"), QStringLiteral("12,20,12,12"), QStringLiteral("50"),
-                                  QStringLiteral("868x1000"), QStringLiteral("868x1000"), QStringLiteral("9"));
+                                  QStringLiteral("868x1000"), QStringLiteral("868x1000"), QStringLiteral("9"),
+                                  QStringLiteral(" indent=10"), QStringLiteral("10"));
     QTest::newRow("large") << PageMaker([] { return new PDFPageRenderView; })
                            << QString::fromUtf8(kPageTree).arg(
                                   QStringLiteral("PDFPageRenderView 1190x1684 min=1190x1684 max=1190x1684"),
                                   QStringLiteral("4"), QStringLiteral("24,40,24,24"), QStringLiteral("100"),
-                                  QStringLiteral("1142x1340"), QStringLiteral("1142x1320"), QStringLiteral("18"));
+                                  QStringLiteral("1142x1340"), QStringLiteral("1142x1320"), QStringLiteral("18"),
+                                  QStringLiteral(" align=left|bottom indent=20"), QStringLiteral("20"));
 }
 
 void TestReportsRules::pageTree()

@@ -228,6 +228,9 @@ private slots:
         QTest::newRow("mmol/L within") << "mmol/L" << usual << 150 << "8.3" << 5;
         QTest::newRow("mmol/L below") << "mmol/L" << usual << 60 << "3.3" << 1;
         QTest::newRow("mmol/L above") << "mmol/L" << usual << 300 << "16.7" << 9;
+        // 70 and 71 mg/dL both show as the low limit's "3.9"; the ring judges in mg/dL.
+        QTest::newRow("mmol/L at the low limit") << "mmol/L" << usual << 70 << "3.9" << 1;
+        QTest::newRow("mmol/L just above the low limit") << "mmol/L" << usual << 71 << "3.9" << 2;
     }
     void ringFollowsTheTargets()
     {

@@ -15,6 +15,7 @@
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio2Group.h"
 #include "uikit/UiRadioButton.h"
+#include "users/OwnerPetRecords.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -90,6 +91,8 @@ private slots:
         store({ { "language_type", m_startLanguage }, { "glucose_unit", "mg/dL" }, { "date_format", "yyyy-MM-dd" },
             { "time_format", "AP h:mm" }, { "begin_propose", 80.0 }, { "end_propose", 200.0 }, { "hypoglycemia", 70.0 },
             { "hyperglycemia", 240.0 } });
+        for (const char *key : kTargetKeys)
+            Settings::instance()->remove(QLatin1String(key) + QStringLiteral("_mgdl"));
         qDeleteAll(UIBalloonAlertView::balloons());
     }
 
@@ -175,8 +178,9 @@ private slots:
         // The selected radio again: nothing.
         QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
         QCOMPARE(balloonTexts().size(), 1);
+        // Back in mg/dL the targets are the ones they were made from.
         QTest::mouseClick(page.unitGroup()->radio(1), Qt::LeftButton);
-        QCOMPARE(targets(&page), (QStringList { "79", "199", "70", "239" }));
+        QCOMPARE(targets(&page), (QStringList { "80", "200", "70", "240" }));
 
         // 50 mmol/L is out of range, and the message names mmol/L.
         QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
@@ -185,6 +189,86 @@ private slots:
         save(&page);
         QCOMPARE(balloonTexts(), QStringList { "Glucose value range should be 0.6 to 33.3 mmol/L." });
         QCOMPARE(stored("glucose_unit"), QString("mg/dL"));
+    }
+
+    // A mmol/L text stands for more than one mg/dL value (79 and 80 show as
+    // 4.4): a target the user did not type keeps its mg/dL value through the
+    // unit switch, and Settings.ini keeps it beside the text for new pets.
+    void untypedTargetsKeepTheirMgdl_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("kept"); // the mg/dL values beside them, if any
+        QTest::addColumn<QString>("typedFirst"); // typed into the first target in mmol/L
+        QTest::addColumn<QStringList>("inMmol"); // kept beside the mmol/L texts after a save
+        QTest::addColumn<QStringList>("inMgdl"); // shown after switching to mg/dL
+        const QStringList defaults { "80", "200", "70", "240" };
+        const QStringList shown { "4.4", "11.1", "3.9", "13.3" };
+        QTest::newRow("mg/dL switched") << "mg/dL" << defaults << QStringList() << "" << defaults << defaults;
+        QTest::newRow("mmol/L kept with mg/dL") << "mmol/L" << shown << defaults << "" << defaults << defaults;
+        QTest::newRow("other values") << "mg/dL" << QStringList { "100", "250", "62", "290" } << QStringList() << ""
+                                      << QStringList { "100", "250", "62", "290" }
+                                      << QStringList { "100", "250", "62", "290" };
+        // Typed, even as the same text, the value converts as it always did.
+        QTest::newRow("typed 4.4") << "mg/dL" << defaults << QStringList() << "4.4"
+                                   << QStringList { "79", "200", "70", "240" }
+                                   << QStringList { "79", "200", "70", "240" };
+        // A file without the mg/dL values, or with ones that no longer match:
+        // the texts convert as they always did, and are kept from then on.
+        QTest::newRow("older file") << "mmol/L" << shown << QStringList() << ""
+                                    << QStringList { "79", "200", "70", "240" }
+                                    << QStringList { "79", "200", "70", "240" };
+        QTest::newRow("mg/dL no longer matching")
+            << "mmol/L" << QStringList { "5.0", "11.1", "3.9", "13.3" } << QStringList { "80", "200", "70", "250" }
+            << "" << QStringList { "90", "200", "70", "240" } << QStringList { "90", "200", "70", "240" };
+    }
+    void untypedTargetsKeepTheirMgdl()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, kept);
+        QFETCH(QString, typedFirst);
+        QFETCH(QStringList, inMmol);
+        QFETCH(QStringList, inMgdl);
+        store({ { "glucose_unit", unit } });
+        for (int i = 0; i < 4; ++i) {
+            store({ { kTargetKeys[i], texts[i] } });
+            if (!kept.isEmpty())
+                store({ { QLatin1String(kTargetKeys[i]) + QStringLiteral("_mgdl"), kept[i] } });
+        }
+        {
+            SettingView page;
+            if (unit == QLatin1String("mg/dL"))
+                QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
+            if (!typedFirst.isEmpty()) {
+                edit(&page, 0)->setFocus();
+                edit(&page, 0)->selectAll();
+                QTest::keyClick(edit(&page, 0), Qt::Key_Backspace);
+                QTest::keyClicks(edit(&page, 0), localDecimal(typedFirst));
+            }
+            page.setEditButtonsEnabled(true);
+            save(&page);
+            QVERIFY(!page.saveButton()->isEnabled());
+        }
+        QCOMPARE(stored("glucose_unit"), QString("mmol/L"));
+        QStringList keptAfter;
+        for (const char *key : kTargetKeys)
+            keptAfter << stored((QByteArray(key) + "_mgdl").constData());
+        QCOMPARE(keptAfter, inMmol);
+        // What a new pet receives from these settings.
+        const QJsonObject newPet = newPetHealthParameters(
+            QStringLiteral("1"), QStringLiteral("mmol/L"), Settings::instance()->getSettings());
+        QStringList sent;
+        for (const char *key : kTargetKeys)
+            sent << newPet.value(QLatin1String(key)).toString();
+        QCOMPARE(sent, inMmol);
+
+        SettingView page;
+        QTest::mouseClick(page.unitGroup()->radio(1), Qt::LeftButton);
+        QCOMPARE(targets(&page), inMgdl);
+        save(&page);
+        QCOMPARE(stored("begin_propose"), inMgdl[0]);
+        QCOMPARE(stored("begin_propose_mgdl"), inMgdl[0]);
     }
 
     void otherButtonOnTheOtherRadioChangesNothing()

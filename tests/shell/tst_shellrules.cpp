@@ -206,6 +206,16 @@ private slots:
                                 << "2"
                                 << "6.8"
                                 << "frame5";
+        // 71 mg/dL shows as "3.9" like the low limit of 70 mg/dL: mg/dL decides.
+        QTest::newRow("mmol/L with mg/dL values")
+            << QByteArray(R"({"return":{"code":""},"summary":{"avg":"3.9","avg_mgdl":"71","count":"1",)"
+                          R"("glucose_unit":"mmol/L"},"health":{"begin_propose":"4.4","end_propose":"11.1",)"
+                          R"("hypoglycemia":"3.9","hyperglycemia":"13.3","begin_propose_mgdl":"80",)"
+                          R"("end_propose_mgdl":"200","hypoglycemia_mgdl":"70","hyperglycemia_mgdl":"240"}})")
+            << "3.9"
+            << "1"
+            << "3.9"
+            << "frame2";
         QTest::newRow("error code") << QByteArray(R"({"return":{"code":"E01"},"summary":{"avg":"123",)"
                                                   R"("count":"5","glucose_unit":"mg/dL"}})")
                                     << "---"

@@ -2,10 +2,15 @@
 
 // What labels and tool tips show a person: text from users and files must
 // show as it stands, never as markup.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QStringList>
 #include <QTextDocument>
 #include <QWidget>
+#include <algorithm>
 
 namespace ShownText {
 
@@ -31,6 +36,67 @@ inline QStringList markupLabels(QWidget *root)
             found << label->objectName() + QStringLiteral(": ") + label->text();
     }
     return found;
+}
+
+// The tip a widget shows when the pointer rests on it at pos, drawn as the
+// screen gets it; null when no tip shows. The help event travels up to the
+// widget holding the tip, as the pointer's does.
+inline QImage toolTipPicture(QWidget *widget, const QPoint &pos)
+{
+    QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &help);
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->inherits("QTipLabel") && w->isVisible())
+            return w->grab().toImage();
+    }
+    return QImage();
+}
+
+// Whether a picture covers what lies behind it and draws something on its
+// own background: a tip whose background is see-through shows black (or
+// whatever lies beneath) on a desktop without compositing.
+inline bool readablePicture(const QImage &picture)
+{
+    if (picture.isNull())
+        return false;
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    int greys[256] = {};
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(argb.pixel(x, y)) != 255)
+                return false;
+            ++greys[qGray(argb.pixel(x, y))];
+        }
+    }
+    // The commonest grey is the background; the text must stand out from it.
+    const int background = int(std::max_element(greys, greys + 256) - greys);
+    int marks = 0;
+    for (int g = 0; g < 256; ++g) {
+        if (qAbs(g - background) > 96)
+            marks += greys[g];
+    }
+    return marks > 10;
+}
+
+// The last word-wrapped label under root (a balloon's message), or null.
+inline QLabel *wrappedLabel(QWidget *root)
+{
+    QLabel *found = nullptr;
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->wordWrap())
+            found = label;
+    }
+    return found;
+}
+
+// Whether a word-wrapped label shows all of its text: no line wider than the
+// label and none below its bottom edge.
+inline bool showsWhole(const QLabel *label)
+{
+    const QRect box = label->contentsRect();
+    const QRect needed
+        = label->fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), Qt::TextWordWrap, label->text());
+    return needed.width() <= box.width() && needed.height() <= box.height();
 }
 
 } // namespace ShownText

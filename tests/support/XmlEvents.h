@@ -5,13 +5,16 @@
 // local name and attributes (sorted, namespace declarations left out), end
 // tags, and the text between tags joined. Lets a test or a fuzzer hold the
 // import's reader against the general one.
+#include "TrickleBuffer.h"
 #include "exchange/XmlPullReader.h"
 
 #include <QBuffer>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 namespace XmlEvents {
+
 
 inline QString startTag(const QString &ns, const QString &local, QStringList attributes)
 {
@@ -23,6 +26,23 @@ inline QString startTag(const QString &ns, const QString &local, QStringList att
 inline QString attribute(const QString &ns, const QString &local, const QString &value)
 {
     return QLatin1Char('{') + ns + QLatin1Char('}') + local + QStringLiteral("=[") + value + QLatin1Char(']');
+}
+
+// The document with a long comment after its declaration (or at its start),
+// which both readers pass over: a reader that looks ahead before it starts
+// then meets the rest of the document piece by piece. UTF-16 stays as it is.
+inline QByteArray withLeadingComment(const QByteArray &document)
+{
+    if (document.startsWith("\xFF\xFE") || document.startsWith("\xFE\xFF"))
+        return document;
+    int at = document.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (document.mid(at, 5) == "<?xml") {
+        const int end = document.indexOf("?>", at);
+        at = end < 0 ? document.size() : end + 2;
+    }
+    QByteArray padded = document;
+    padded.insert(at, "<!--" + QByteArray(1000, ' ') + "-->");
+    return padded;
 }
 
 // ok is false when the general reader finds the document not well formed or
@@ -75,12 +95,13 @@ inline QStringList general(const QByteArray &document, bool *ok)
 
 // ok is false when the import's reader refuses the document. With shortcut,
 // every element is first offered to the reader's shortcut for rows, whose
-// cells then count as the tokens they stand for.
-inline QStringList ours(const QByteArray &document, bool *ok, bool shortcut = true)
+// cells then count as the tokens they stand for. With bytesPerRead, the
+// reader gets the document in pieces of that size.
+inline QStringList ours(const QByteArray &document, bool *ok, bool shortcut = true, int bytesPerRead = 0)
 {
-    QByteArray bytes = document;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
+    TrickleBuffer buffer(bytesPerRead > 0 ? bytesPerRead : std::max(document.size(), 1));
+    buffer.setData(document);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     XmlPullReader xml(buffer);
     QStringList events;
     QByteArray text;

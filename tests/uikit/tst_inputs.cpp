@@ -458,6 +458,37 @@ private slots:
         QLocale::setDefault(before);
     }
 
+    // 79 and 80 mg/dL both show as 4.4: the edit keeps the value it was shown
+    // from through unit switches, until the user types.
+    void glucoseEditKeepsItsMgdl()
+    {
+        setUnit(QStringLiteral("mmol/L"));
+        UiGlucoseEdit edit;
+        edit.show();
+        edit.setTextWithMgdl(QStringLiteral("4.4"), QStringLiteral("80"));
+        QCOMPARE(edit.exactMgdl(), QStringLiteral("80"));
+        edit.setUnit(QStringLiteral("mg/dL"));
+        QCOMPARE(edit.text(), QStringLiteral("80"));
+        edit.setUnit(QStringLiteral("mmol/L"));
+        QCOMPARE(edit.text(), QStringLiteral("4.4"));
+        QCOMPARE(edit.exactMgdl(), QStringLiteral("80"));
+        // Another text set by code stands for itself.
+        edit.setText(QStringLiteral("4.5"));
+        QCOMPARE(edit.exactMgdl(), QString());
+        // Typed, even as the same text, it converts as typed.
+        edit.setTextWithMgdl(QStringLiteral("4.4"), QStringLiteral("80"));
+        edit.setFocus();
+        edit.selectAll();
+        QTest::keyClicks(&edit, QStringLiteral("4.4"));
+        QCOMPARE(edit.text(), QStringLiteral("4.4"));
+        QCOMPARE(edit.exactMgdl(), QString());
+        edit.setUnit(QStringLiteral("mg/dL"));
+        QCOMPARE(edit.text(), QStringLiteral("79"));
+        // A whole mg/dL text is exact, its mmol/L text is not.
+        edit.setUnit(QStringLiteral("mmol/L"));
+        QCOMPARE(edit.exactMgdl(), QStringLiteral("79"));
+    }
+
     void integerAndDecimalFilters()
     {
         UiIntEdit integer(nullptr);

@@ -349,28 +349,43 @@ private slots:
         QTRY_COMPARE(balloon->y(), 0);
     }
 
-    // A glucose unit is never split across lines of a balloon.
-    void balloonKeepsUnitsWhole_data()
+    // A balloon shows its whole text: a glucose unit is never split across
+    // lines, and a word wider than a line (a file's path) wraps instead of
+    // running out of sight at both sides.
+    void balloonShowsTextWhole_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("mg/dL") << "Glucose value range should be 10 to 600 mg/dL.";
-        QTest::newRow("mmol/L") << "Glucose value range should be 0.6 to 33.3 mmol/L.";
-        QTest::newRow("Korean") << QString::fromUtf8("혈당값은 10~600mg/dL 까지 입력가능합니다.");
+        QTest::addColumn<bool>("units");
+        QTest::newRow("mg/dL") << "Glucose value range should be 10 to 600 mg/dL." << true;
+        QTest::newRow("mmol/L") << "Glucose value range should be 0.6 to 33.3 mmol/L." << true;
+        QTest::newRow("Korean") << QString::fromUtf8("혈당값은 10~600mg/dL 까지 입력가능합니다.") << true;
+        QTest::newRow("path") << "There is no default mail application.\nThe PDF file is here: "
+                                 "/home/vet/.cache/kanoro/mail/Rex's Glucose_20261214181036.pdf"
+                              << false;
+        QTest::newRow("long path") << "There is no default mail application.\nThe PDF file is here: "
+                                      "/home/margarethe.oberhauser/.cache/kanoro/mail/"
+                                      "Wellington Bartholomew III's Glucose_20261214181036.pdf"
+                                   << false;
+        QTest::newRow("Korean path") << QString::fromUtf8(
+            "기본 메일 프로그램이 없습니다.\nPDF 파일 위치: "
+            "/home/vet/.cache/kanoro/mail/렉스's Glucose_20261214181036.pdf")
+                                     << false;
+        QTest::newRow("one word") << QString(60, QLatin1Char('a')) << false;
     }
-    void balloonKeepsUnitsWhole()
+    void balloonShowsTextWhole()
     {
         QFETCH(QString, text);
+        QFETCH(bool, units);
         MainView main;
         main.show();
         UIBalloonAlertView::showMessage(text, 0, 2000, false, 14);
         UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
         QCOMPARE(balloon->text(), text);
-        QLabel *label = nullptr;
-        for (QLabel *candidate : balloon->findChildren<QLabel *>()) {
-            if (candidate->wordWrap())
-                label = candidate;
-        }
+        QLabel *label = ShownText::wrappedLabel(balloon);
         QVERIFY(label);
+        QVERIFY2(ShownText::showsWhole(label), qPrintable(label->text()));
+        if (!units)
+            return;
         QTextLayout layout(label->text(), label->font());
         layout.beginLayout();
         QStringList lines;

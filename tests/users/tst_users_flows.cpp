@@ -383,22 +383,36 @@ void TestUsersFlows::newPetTargetsInEitherUnit_data()
 {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QVariantList>("targets");
+    QTest::addColumn<QVariantList>("kept"); // the mg/dL values the settings page keeps beside them
     QTest::addColumn<QStringList>("stored");
-    QTest::newRow("mg/dL") << "mg/dL" << QVariantList { 90, 180, 65, 250 } << QStringList { "90", "180", "65", "250" };
-    QTest::newRow("mmol/L") << "mmol/L" << QVariantList { 4.4, 11.1, 3.9, 13.3 }
+    QTest::newRow("mg/dL") << "mg/dL" << QVariantList { 90, 180, 65, 250 } << QVariantList()
+                           << QStringList { "90", "180", "65", "250" };
+    // A file from before the mg/dL values were kept.
+    QTest::newRow("mmol/L") << "mmol/L" << QVariantList { 4.4, 11.1, 3.9, 13.3 } << QVariantList()
                             << QStringList { "79", "200", "70", "240" };
+    // 80 and 79 both show as 4.4: the kept value decides.
+    QTest::newRow("mmol/L with mg/dL") << "mmol/L" << QVariantList { 4.4, 11.1, 3.9, 13.3 }
+                                       << QVariantList { 80, 200, 70, 240 } << QStringList { "80", "200", "70", "240" };
+    // One typed in the file since: its mg/dL value no longer matches.
+    QTest::newRow("mmol/L, one changed") << "mmol/L" << QVariantList { 5.0, 11.1, 3.9, 13.3 }
+                                         << QVariantList { 80, 200, 70, 240 }
+                                         << QStringList { "90", "200", "70", "240" };
 }
 
 void TestUsersFlows::newPetTargetsInEitherUnit()
 {
     QFETCH(QString, unit);
     QFETCH(QVariantList, targets);
+    QFETCH(QVariantList, kept);
     QFETCH(QStringList, stored);
     const char *keys[] = { "begin_propose", "end_propose", "hypoglycemia", "hyperglycemia" };
     Settings *settings = Settings::instance();
     settings->setValue(QStringLiteral("glucose_unit"), unit);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         settings->setValue(QLatin1String(keys[i]), targets.at(i));
+        if (!kept.isEmpty())
+            settings->setValue(QLatin1String(keys[i]) + QStringLiteral("_mgdl"), kept.at(i));
+    }
 
     UserInformation *page = profile();
     m_proxy.commands.clear();
@@ -423,8 +437,10 @@ void TestUsersFlows::newPetTargetsInEitherUnit()
 
     settings->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
     const int defaults[] = { 80, 200, 70, 240 };
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         settings->setValue(QLatin1String(keys[i]), defaults[i]);
+        settings->remove(QLatin1String(keys[i]) + QStringLiteral("_mgdl"));
+    }
 }
 
 void TestUsersFlows::colourOnlyEditSendsOneSetPetinfo()
@@ -645,10 +661,11 @@ void TestUsersFlows::searchByDate_data()
                                 << QStringList { "Kim" };
     QTest::newRow("Berlin inclusive") << QByteArray("Europe/Berlin") << QDate(2024, 3, 1) << QDate(2024, 3, 10)
                                       << QStringList { "Kim", "Lee" };
-    QTest::newRow("New York day before") << QByteArray("America/New_York") << QDate(2024, 3, 9) << QDate(2024, 3, 9)
-                                         << QStringList { "Kim" };
-    QTest::newRow("New York not the 10th")
-        << QByteArray("America/New_York") << QDate(2024, 3, 10) << QDate(2024, 3, 10) << QStringList {};
+    // A date is the date that was entered, wherever the computer is now.
+    QTest::newRow("New York same day") << QByteArray("America/New_York") << QDate(2024, 3, 10) << QDate(2024, 3, 10)
+                                       << QStringList { "Kim" };
+    QTest::newRow("New York not the day before")
+        << QByteArray("America/New_York") << QDate(2024, 3, 9) << QDate(2024, 3, 9) << QStringList {};
 }
 
 void TestUsersFlows::searchByDate()

@@ -1,6 +1,7 @@
 // The plain rules of the owners-and-pets section: records, the targets of a
 // new pet's health record, the owner search and the list texts.
 #include "TempSettings.h"
+#include "app/Settings.h"
 #include "users/OwnerPetRecords.h"
 #include "users/UserInformation.h"
 #include "users/UserManageTableCells.h"
@@ -22,6 +23,8 @@ private slots:
     void searchByName();
     void searchByDate_data();
     void searchByDate();
+    void birthdayIsTheEnteredDate_data();
+    void birthdayIsTheEnteredDate();
     void listReply_data();
     void listReply();
     void rowTexts_data();
@@ -184,6 +187,43 @@ void TestUsersRules::searchByDate()
         owner("Junk", "12ab") };
     setZone(zone);
     QCOMPARE(names(searchOwnersByDate(owners, from, to)), found);
+}
+
+void TestUsersRules::birthdayIsTheEnteredDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("msecs");
+    QTest::addColumn<QByteArray>("zone"); // where it is read
+    QTest::addColumn<QDate>("date");
+    const QString seoulFirst = msecsIn("Asia/Seoul", QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    QTest::newRow("written in Seoul, read in Santiago")
+        << "2024-03-01" << seoulFirst << QByteArray("America/Santiago") << QDate(2024, 3, 1);
+    QTest::newRow("written in Seoul, read in Seoul")
+        << "2024-03-01" << seoulFirst << QByteArray("Asia/Seoul") << QDate(2024, 3, 1);
+    // Once stored as the evening before a day without midnight.
+    QTest::newRow("older record, day without midnight")
+        << "2024-09-08" << msecsIn("America/Santiago", QDateTime(QDate(2024, 9, 7), QTime(23, 0)))
+        << QByteArray("America/Santiago") << QDate(2024, 9, 8);
+    QTest::newRow("no text: the local day of the instant")
+        << "" << msecsIn("Europe/Berlin", QDateTime(QDate(2024, 3, 10), QTime(0, 0))) << QByteArray("Europe/Berlin")
+        << QDate(2024, 3, 10);
+    QTest::newRow("text no date") << "10.03.2024"
+                                  << msecsIn("Europe/Berlin", QDateTime(QDate(2024, 3, 10), QTime(0, 0)))
+                                  << QByteArray("Europe/Berlin") << QDate(2024, 3, 10);
+    QTest::newRow("nothing readable") << ""
+                                      << "12ab" << QByteArray("Europe/Berlin") << QDate(1970, 1, 1);
+}
+
+void TestUsersRules::birthdayIsTheEnteredDate()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, msecs);
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, date);
+    setZone(zone);
+    QCOMPARE(birthdayDate(text, msecs), date);
+    const QJsonObject pet { { "pet_birthday", text }, { "pet_birthdayNum", msecs } };
+    QCOMPARE(birthdayDisplayText(pet, QStringLiteral("pet")), date.toString(Settings::instance()->getDateFormat()));
 }
 
 void TestUsersRules::listReply_data()

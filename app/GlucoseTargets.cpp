@@ -1,0 +1,37 @@
+#include "GlucoseTargets.h"
+
+#include "LocaleNumbers.h"
+
+namespace GlucoseTargets {
+
+namespace {
+
+const double kMgdlPerMmol = 18.016;
+
+} // namespace
+
+QString toMgdl(const QString &text, bool mmol)
+{
+    if (!mmol)
+        return LocaleNumbers::toStored(text);
+    return QString::number(LocaleNumbers::toNumber(text) * kMgdlPerMmol, 'f', 0);
+}
+
+QString keptMgdl(const QHash<QString, QVariant> &settings, const QString &key, bool mmol)
+{
+    const QString stored = settings.value(key).toString();
+    if (!mmol)
+        return LocaleNumbers::toStored(stored);
+    bool shownOk = false;
+    bool keptOk = false;
+    const double shown = LocaleNumbers::toNumber(stored, &shownOk);
+    const QString kept = settings.value(mgdlKey(key)).toString().trimmed();
+    const int mgdl = kept.toInt(&keptOk);
+    // A value written by hand or by an older version no longer matches.
+    if (!shownOk || !keptOk || mgdl <= 0
+        || QString::number(mgdl / kMgdlPerMmol, 'f', 1) != QString::number(shown, 'f', 1))
+        return QString();
+    return QString::number(mgdl);
+}
+
+} // namespace GlucoseTargets
