@@ -14,7 +14,7 @@ namespace {
 int heightUnit = 50;
 
 // Every slot cell shows the same few icons: finding each in the resources
-// again cost more than the rest of the cell's labels together.
+// again took about a sixth of the time a cell costs to build.
 QPixmap icon(const QString &path)
 {
     const QString key = QStringLiteral("logbook-cell:") + path;

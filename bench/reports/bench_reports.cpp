@@ -5,16 +5,17 @@
 //    report screen, from the click on its export button to the dialog closing
 //    after the last file is written, through the real agent (data check, view
 //    loads, pages, overlay);
-//  - the page maker alone, started directly with no dialog and no window;
+//  - the page maker alone, started directly with no dialog and no window, and
+//    again under a plain window carrying the dialogs' style sheet;
 //  - a plain baseline writing the same number of pages with the same text
 //    (read back from the report with pdftotext): QPdfWriter for PDF, and for
 //    JPG a white pixmap per page saved as a JPG file.
-// Prints medians with their spread, the ratios of each round with theirs, and
-// the peak memory. The log goes to stderr as the application's does: send it
+// Prints wall and processor time, medians with their spread, the ratios of
+// each round with theirs, and the peak memory. The log goes to stderr as the application's does: send it
 // to a file (2> run.log).
 //
 //   bench_reports [--per-day N] [--rounds N] [--only KIND] [--keep FOLDER]
-// KIND is one of plain-pdf, maker-pdf, dialog-pdf, plain-jpg, maker-jpg, dialog-jpg
+// KIND is one of plain-pdf, maker-pdf, hosted-pdf, dialog-pdf, plain-jpg, maker-jpg, dialog-jpg
 // (for a profiler); --keep writes one output of each kind into FOLDER.
 #include "AgentProcess.h"
 #include "TempSettings.h"
@@ -45,24 +46,37 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sys/resource.h>
 #include <vector>
 
 namespace {
 
+// One value a round; a round whose run failed holds NaN and is left out.
 struct Figure {
     std::vector<double> values;
+    std::vector<double> counted() const
+    {
+        std::vector<double> v;
+        for (double x : values) {
+            if (!std::isnan(x))
+                v.push_back(x);
+        }
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    bool empty() const { return counted().empty(); }
     double median() const
     {
-        std::vector<double> v = values;
-        std::sort(v.begin(), v.end());
+        const std::vector<double> v = counted();
         return v.empty() ? 0 : v[v.size() / 2];
     }
-    double low() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
-    double high() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+    double low() const { return empty() ? 0 : counted().front(); }
+    double high() const { return empty() ? 0 : counted().back(); }
 };
 
 long peakKb()
@@ -71,6 +85,36 @@ long peakKb()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
+
+// Wall and processor time (all threads) of one timed stretch, in ms. On a
+// machine shared with other work the processor time moves less.
+double cpuMs()
+{
+    struct rusage usage { };
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct Sample {
+    double wall = 0;
+    double cpu = 0;
+    bool ok = true;
+};
+
+class Span {
+public:
+    Span()
+        : m_cpu(cpuMs())
+    {
+        m_timer.start();
+    }
+    Sample end() const { return { m_timer.nsecsElapsed() / 1e6, cpuMs() - m_cpu }; }
+
+private:
+    QElapsedTimer m_timer;
+    double m_cpu;
+};
 
 void settle(int ms)
 {
@@ -86,28 +130,31 @@ QString freshFolder(const QString &folder)
     return folder;
 }
 
-// The page maker alone; mode 1 PDF, 2 JPG. Returns the milliseconds.
-double makerRun(const QString &folder, int mode, QStringList *files = nullptr)
+// The page maker alone; mode 1 PDF, 2 JPG. With a host, its page is the host's
+// child, as it is the dialog's in a dialog run.
+Sample makerRun(const QString &folder, int mode, QStringList *files = nullptr, QObject *host = nullptr)
 {
     freshFolder(folder);
-    PDFMakerModel maker(folder, PDFMakerModel::AllFlags, mode);
+    PDFMakerModel maker(folder, PDFMakerModel::AllFlags, mode, host);
     maker.setDateRange(nullptr, nullptr);
     maker.setPetList({ VetData::instance()->currentPetIndex() });
     QEventLoop loop;
     bool done = false;
-    QObject::connect(&maker, &PDFMakerModel::complete, &loop, [&] {
+    bool failed = false;
+    QObject::connect(&maker, &PDFMakerModel::complete, &loop, [&](bool error) {
         done = true;
+        failed = error;
         loop.quit();
     });
-    QElapsedTimer timer;
-    timer.start();
+    const Span span;
     maker.start();
     if (!done)
         loop.exec();
-    const double ms = timer.nsecsElapsed() / 1e6;
+    Sample sample = span.end();
+    sample.ok = !failed;
     if (files)
         *files = mode == 2 ? maker.jpgFileList : maker.pdfFileList;
-    return ms;
+    return sample;
 }
 
 // Ends a wait when the dialog is hidden, which it is once its files are written.
@@ -129,7 +176,7 @@ private:
 };
 
 // The export dialog as the report screen opens it: type 3 JPG, 4 PDF.
-double dialogRun(const QString &folder, int type)
+Sample dialogRun(const QString &folder, int type)
 {
     freshFolder(folder);
     QPointer<DataSendView> dialog = new DataSendView(0, nullptr, nullptr, 7, nullptr);
@@ -143,18 +190,18 @@ double dialogRun(const QString &folder, int type)
     QEventLoop loop;
     HideWatch watch(&loop);
     dialog->installEventFilter(&watch);
-    QElapsedTimer timer;
-    timer.start();
+    const Span span;
     QTest::mouseClick(dialog->exportButtonWidget(), Qt::LeftButton);
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
-    const double ms = timer.nsecsElapsed() / 1e6;
+    Sample sample = span.end();
     if (dialog && dialog->isVisible()) {
         std::fprintf(stderr, "the dialog did not finish\n");
         delete dialog;
     }
+    sample.ok = !QDir(folder).entryList({ QStringLiteral("*.pdf"), QStringLiteral("*.jpg") }, QDir::Files).isEmpty();
     settle(50);
-    return ms;
+    return sample;
 }
 
 QFont plainFont()
@@ -164,10 +211,9 @@ QFont plainFont()
     return font;
 }
 
-double plainPdf(const QString &path, const QStringList &pages)
+Sample plainPdf(const QString &path, const QStringList &pages)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const Span span;
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
     QPainter painter(&writer);
@@ -179,14 +225,13 @@ double plainPdf(const QString &path, const QStringList &pages)
         painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, pages.at(i));
     }
     painter.end();
-    return timer.nsecsElapsed() / 1e6;
+    return span.end();
 }
 
-double plainJpg(const QString &folder, const QStringList &pages, const QSize &size)
+Sample plainJpg(const QString &folder, const QStringList &pages, const QSize &size)
 {
     freshFolder(folder);
-    QElapsedTimer timer;
-    timer.start();
+    const Span span;
     QFont font = plainFont();
     font.setPixelSize(13);
     for (int i = 0; i < pages.size(); ++i) {
@@ -198,7 +243,7 @@ double plainJpg(const QString &folder, const QStringList &pages, const QSize &si
         painter.end();
         pixmap.save(QDir(folder).filePath(QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
     }
-    return timer.nsecsElapsed() / 1e6;
+    return span.end();
 }
 
 void copyInto(const QString &from, const QString &to)
@@ -219,7 +264,9 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a display is asked for (QT_QPA_PLATFORM=xcb under xvfb-run).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The application's own log lines, as a user's run writes them.
     Logging::install();
@@ -296,25 +343,43 @@ int main(int argc, char **argv)
     }
     const QSize pageSize(892, 1263);
 
+    // The page maker under a window styled as the dialogs are: it separates
+    // what the dialogs' style sheet costs the page from the dialog's own work.
+    QWidget host;
+    host.setStyleSheet(Settings::instance()->styleSheet());
+    host.resize(510, 500);
+    host.show();
+
     struct Kind {
         const char *name;
-        std::function<double()> run;
+        std::function<Sample()> run;
     };
     const std::vector<Kind> kinds = {
         { "plain-pdf", [&] { return plainPdf(dir.filePath("plain.pdf"), pages); } },
         { "maker-pdf", [&] { return makerRun(dir.filePath("maker-pdf"), 1); } },
+        { "hosted-pdf", [&] { return makerRun(dir.filePath("hosted-pdf"), 1, nullptr, &host); } },
         { "dialog-pdf", [&] { return dialogRun(dir.filePath("dialog-pdf"), 4); } },
         { "plain-jpg", [&] { return plainJpg(dir.filePath("plain-jpg"), pages, pageSize); } },
         { "maker-jpg", [&] { return makerRun(dir.filePath("maker-jpg"), 2); } },
         { "dialog-jpg", [&] { return dialogRun(dir.filePath("dialog-jpg"), 3); } },
     };
-    std::map<std::string, Figure> figures;
+    std::map<std::string, Figure> wall;
+    std::map<std::string, Figure> cpu;
     std::map<std::string, long> peaks;
+    int failures = 0;
     for (int r = 0; r < rounds; ++r) {
         for (const Kind &kind : kinds) {
             if (!only.isEmpty() && only != QLatin1String(kind.name))
                 continue;
-            figures[kind.name].values.push_back(kind.run());
+            const Sample sample = kind.run();
+            // A run that ended early would pass for a fast one.
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            if (!sample.ok) {
+                std::fprintf(stderr, "%s: the run failed; round %d is not counted\n", kind.name, r + 1);
+                ++failures;
+            }
+            wall[kind.name].values.push_back(sample.ok ? sample.wall : nan);
+            cpu[kind.name].values.push_back(sample.ok ? sample.cpu : nan);
             peaks[kind.name] = std::max(peaks[kind.name], peakKb());
         }
     }
@@ -323,28 +388,40 @@ int main(int argc, char **argv)
             copyInto(dir.filePath(QLatin1String(name)), QDir(keep).filePath(QLatin1String(name)));
     }
 
-    std::printf("%d readings, %d pages, %d rounds\n", int(readings.size()), int(pages.size()), rounds);
+    std::printf("%d readings, %d pages, %d rounds; medians (lowest..highest)\n", int(readings.size()),
+        int(pages.size()), rounds);
+    std::printf("%-11s %28s %28s\n", "", "wall ms", "processor ms");
     for (const Kind &kind : kinds) {
-        const Figure &f = figures[kind.name];
-        if (f.values.empty())
+        const Figure &w = wall[kind.name];
+        const Figure &c = cpu[kind.name];
+        if (w.empty())
             continue;
-        std::printf(
-            "%-11s %9.1f ms (%.1f..%.1f)   peak %ld kB\n", kind.name, f.median(), f.low(), f.high(), peaks[kind.name]);
+        std::printf("%-11s %9.1f (%7.1f..%7.1f) %9.1f (%7.1f..%7.1f)   peak %ld kB\n", kind.name, w.median(), w.low(),
+            w.high(), c.median(), c.low(), c.high(), peaks[kind.name]);
     }
-    auto ratio = [&](const char *top, const char *bottom, const char *target) {
+    // Each round's ratio, so that both sides of it ran under the same load.
+    auto ratio = [&](std::map<std::string, Figure> &figures, const char *top, const char *bottom) {
         const Figure &a = figures[top];
         const Figure &b = figures[bottom];
-        if (a.values.empty() || a.values.size() != b.values.size())
-            return;
         Figure r;
+        if (a.values.size() != b.values.size())
+            return r;
         for (size_t i = 0; i < a.values.size(); ++i)
             r.values.push_back(a.values[i] / b.values[i]);
-        std::printf(
-            "%-10s / %-10s %6.2fx (%.2f..%.2f)   target %s\n", top, bottom, r.median(), r.low(), r.high(), target);
+        return r;
     };
-    ratio("dialog-pdf", "maker-pdf", "1.2x");
-    ratio("maker-pdf", "plain-pdf", "30x");
-    ratio("dialog-jpg", "maker-jpg", "1.2x");
-    ratio("maker-jpg", "plain-jpg", "30x");
-    return 0;
+    const char *const pairs[][3] = { { "dialog-pdf", "maker-pdf", "1.2x" }, { "hosted-pdf", "maker-pdf", "-" },
+        { "dialog-pdf", "hosted-pdf", "-" }, { "maker-pdf", "plain-pdf", "30x" }, { "dialog-jpg", "maker-jpg", "1.2x" },
+        { "maker-jpg", "plain-jpg", "30x" } };
+    for (const auto &pair : pairs) {
+        const Figure w = ratio(wall, pair[0], pair[1]);
+        const Figure c = ratio(cpu, pair[0], pair[1]);
+        if (w.empty())
+            continue;
+        std::printf("%-10s / %-10s wall %6.2fx (%.2f..%.2f)  processor %6.2fx (%.2f..%.2f)   target %s\n", pair[0],
+            pair[1], w.median(), w.low(), w.high(), c.median(), c.low(), c.high(), pair[2]);
+    }
+    if (failures > 0)
+        std::printf("%d runs failed and are not counted; the ratios pair rounds only where both ran\n", failures);
+    return failures > 0 ? 1 : 0;
 }
