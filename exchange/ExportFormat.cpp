@@ -1,5 +1,6 @@
 #include "ExportFormat.h"
 
+#include "TextBytes.h"
 #include "app/ReadingTime.h"
 
 #include <QDir>
@@ -80,12 +81,6 @@ WriteStatus writeFile(const QString &path, const QJsonObject &reply, const std::
     Output out(file);
     body(out);
     return out.finish();
-}
-
-bool isXmlChar(uint c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 } // namespace
@@ -295,7 +290,7 @@ QString xmlText(const QString &value)
             out += value.at(++i);
             continue;
         }
-        if (ch.isSurrogate() || !isXmlChar(code))
+        if (ch.isSurrogate() || !TextBytes::isXmlChar(code))
             continue;
         switch (code) {
         case '&':

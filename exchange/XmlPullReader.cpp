@@ -34,12 +34,6 @@ bool isNameChar(char ch)
     return isNameStart(ch) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-bool isXmlChar(uint c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 void appendUtf8(QByteArray &out, uint c)
 {
     if (c < 0x80) {
@@ -557,14 +551,20 @@ bool XmlPullReader::takeStringCells(QVector<QByteArray> *cells)
     m_tokenStart = m_pos;
     cells->clear();
     int p = m_pos;
+    // The next block, p kept on the same byte; false when the row is not to be taken whole.
+    const auto more = [&] {
+        if (m_eof || m_buf.size() - m_tokenStart > kMaxTokenBytes)
+            return false;
+        const int offset = p - m_pos;
+        if (!fill())
+            return false;
+        p = m_pos + offset;
+        return true;
+    };
     while (true) {
         if (m_buf.size() - p < startSize + endSize + row.nameSize + 3) {
-            if (m_eof || m_buf.size() - m_tokenStart > kMaxTokenBytes)
+            if (!more())
                 return false;
-            const int offset = p - m_pos;
-            if (!fill())
-                return false;
-            p = m_pos + offset;
             continue;
         }
         const char *b = m_buf.constData();
@@ -582,12 +582,8 @@ bool XmlPullReader::takeStringCells(QVector<QByteArray> *cells)
         const int textStart = p + startSize;
         const void *lt = std::memchr(b + textStart, '<', size_t(m_buf.size() - textStart));
         if (!lt || m_buf.size() - int(static_cast<const char *>(lt) - b) < endSize) {
-            if (m_eof || m_buf.size() - m_tokenStart > kMaxTokenBytes)
+            if (!more())
                 return false;
-            const int offset = p - m_pos;
-            if (!fill())
-                return false;
-            p = m_pos + offset;
             continue;
         }
         const int textEnd = int(static_cast<const char *>(lt) - b);
@@ -658,7 +654,7 @@ bool XmlPullReader::decode(const char *p, int n, bool attribute, const char **ou
                         return false;
                 }
                 const uint code = digits.toUInt(&ok, hex ? 16 : 10);
-                if (!ok || !isXmlChar(code))
+                if (!ok || !TextBytes::isXmlChar(code))
                     return false;
                 appendUtf8(m_scratch, code);
             } else {

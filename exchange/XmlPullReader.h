@@ -63,7 +63,6 @@ public:
     Failure failure() const { return m_failure; }
     // The line of the current token, or of the failure, from 1.
     int lineNumber() const;
-    int depth() const { return m_open.size(); }
 
 private:
     struct Attribute {
