@@ -20,13 +20,12 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
 
-// Far beyond any pet's history; a larger file is not read into memory.
+// Far beyond any pet's history; a larger file is refused before it is read.
 constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 
 } // namespace

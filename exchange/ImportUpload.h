@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QJsonArray>
+#include <QByteArray>
 #include <QJsonObject>
-#include <QList>
 #include <QString>
 
 class ImportSpool;

@@ -3,7 +3,6 @@
 #include "ImportUpload.h"
 #include "uikit/UITableViewDelegate.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QWidget>
 #include <functional>
@@ -21,8 +20,6 @@ public:
     explicit dataimportcompleteview(QWidget *parent = nullptr);
     ~dataimportcompleteview() override;
 
-    // Element 0 is the file's pet, the readings follow.
-    void setDataList(const QJsonArray &list);
     // The readings without holding them: row r shows readingAt(r).
     void setReadings(int count, std::function<QJsonObject(int)> readingAt);
     void setUploadCounts(const ImportUpload::Counts &counts, int skipped);
