@@ -15,6 +15,16 @@
 #include <QTimerEvent>
 #include <algorithm>
 
+namespace {
+// A list kept parallel to a list's readings, grown to its length.
+template <typename List> List &padded(List &list, int size)
+{
+    while (list.size() < size)
+        list.append(typename List::value_type());
+    return list;
+}
+} // namespace
+
 DownloadCompleteView::DownloadCompleteView(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::DownloadCompleteView)
@@ -135,18 +145,12 @@ QJsonArray &DownloadCompleteView::slotArray(int code)
 
 QStringList &DownloadCompleteView::refusals(int code)
 {
-    QStringList &reasons = m_refusals[code];
-    while (reasons.size() < slotArray(code).size())
-        reasons.append(QString());
-    return reasons;
+    return padded(m_refusals[code], slotArray(code).size());
 }
 
 QList<bool> &DownloadCompleteView::marks(int code)
 {
-    QList<bool> &marked = m_marks[code];
-    while (marked.size() < slotArray(code).size())
-        marked.append(false);
-    return marked;
+    return padded(m_marks[code], slotArray(code).size());
 }
 
 void DownloadCompleteView::keepMarks()

@@ -195,8 +195,10 @@ void CurvedGraph::setUI()
         // The lowest point is a reading: a Lo (or, of only Hi, a Hi) one says so.
         QString lowestText = QString::number(lowest, 'g', 6);
         for (int i = 0; i < model->count(); ++i) {
+            if (model->getGlucose(i) != lowest)
+                continue;
             const QString shown = GraphRules::readingValueText(model->getRecord(i), lowest);
-            if (model->getGlucose(i) == lowest && shown != lowestText) {
+            if (shown != lowestText) {
                 lowestText = shown;
                 break;
             }

@@ -1,7 +1,6 @@
 #include "GraphRules.h"
 
 #include "app/ReadingTime.h"
-#include "app/Settings.h"
 
 #include <QtMath>
 #include <cmath>
@@ -140,10 +139,9 @@ QStringList dayDates(const QJsonObject &reply)
 
 static QDate periodEnd(const QJsonObject &period, const char *isoKey, const char *msecsKey)
 {
-    const QDateTime time = QDateTime::fromString(period.value(QLatin1String(isoKey)).toString(), Qt::ISODate);
-    if (Settings::isValidDateTime(time))
-        return time.date();
-    return Settings::msecsToDateTime(period.value(QLatin1String(msecsKey)).toString()).date();
+    return ReadingTime::recorded(
+        period.value(QLatin1String(isoKey)).toString(), period.value(QLatin1String(msecsKey)).toString())
+        .date();
 }
 
 QPair<QDate, QDate> replyPeriod(const QJsonObject &reply)

@@ -102,8 +102,9 @@ QString DiarylistTableviewCell::shortenedMemo(const QString &memo, int labelWidt
 
 QString DiarylistTableviewCell::memoLine(const QString &memo)
 {
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
     QStringList lines;
-    for (const QString &line : memo.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")))) {
+    for (const QString &line : memo.split(lineBreak)) {
         const QString kept = line.trimmed();
         if (!kept.isEmpty())
             lines << kept;

@@ -196,10 +196,7 @@ void PDFMakerModel::startNextPet()
     if (mode == 0 || mode == 1)
         m_writingPdf = path;
 
-    QWidget *host = qobject_cast<QWidget *>(parent());
-    page = new PDFPageRenderViewSmall(host);
-    page->setGeometry(0, host ? host->height() : 0, page->width(), page->height());
-    PagePolish::keepOffScreen(page);
+    makePage();
 
     if (mode == 0 || mode == 1) {
         // Both file modes write through a PDF writer: the printer object
@@ -226,6 +223,15 @@ void PDFMakerModel::startNextPet()
         makeTrendGrph();
     else
         makeNextReport();
+}
+
+// Below the host's area and never shown on screen.
+void PDFMakerModel::makePage()
+{
+    QWidget *host = qobject_cast<QWidget *>(parent());
+    page = new PDFPageRenderViewSmall(host);
+    page->setGeometry(0, host ? host->height() : 0, page->width(), page->height());
+    PagePolish::keepOffScreen(page);
 }
 
 void PDFMakerModel::setPageHeader()
@@ -671,10 +677,7 @@ void PDFMakerModel::makeDiaryListFinished()
 
 void PDFMakerModel::preparePrint(QObject *receiver, const char *slot)
 {
-    QWidget *host = qobject_cast<QWidget *>(parent());
-    page = new PDFPageRenderViewSmall(host);
-    page->setGeometry(0, host ? host->height() : 0, page->width(), page->height());
-    PagePolish::keepOffScreen(page);
+    makePage();
     currentPetRow = VetData::instance()->currentPetIndex();
     page->setPetName(petValue("pet_name"));
     page->setPetBirth(petValue("pet_birthday"));

@@ -88,6 +88,7 @@ private slots:
 
 private:
     void startNextPet();
+    void makePage();
     void makeNextReport();
     void finishRun(Outcome outcome);
     void releaseRun();

@@ -81,6 +81,8 @@ private slots:
 private:
     void settle() { m_proxy.settle(300); }
     static QPointF pointPos(ChartView *view, int series, int index);
+    // Shows a graph and loads the period into it.
+    template <typename Graph> void showAndLoad(Graph &graph, const QSize &size);
     // A picture to look at, named by the zone the test runs in.
     void snapshot(QWidget *w, const QString &name)
     {
@@ -143,6 +145,17 @@ QPointF TestZoneViews::pointPos(ChartView *view, int series, int index)
     return view->mapFromScene(view->chart()->mapToPosition(xy->at(index), xy));
 }
 
+template <typename Graph> void TestZoneViews::showAndLoad(Graph &graph, const QSize &size)
+{
+    graph.resize(size);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    Receiver loaded;
+    graph.setDateRange(&m_from, &m_to, &loaded, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(loaded.calls, 1);
+    QTest::qWait(20);
+}
+
 void TestZoneViews::logbookAndDiary()
 {
     LogBook1 grid;
@@ -177,13 +190,7 @@ void TestZoneViews::logbookAndDiary()
 void TestZoneViews::trendGraph()
 {
     TrendGraph graph(0, nullptr);
-    graph.resize(1000, 420);
-    graph.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&graph));
-    Receiver loaded;
-    graph.setDateRange(&m_from, &m_to, &loaded, SLOT(loaded(QJsonObject *)));
-    QTRY_COMPARE(loaded.calls, 1);
-    QTest::qWait(20);
+    showAndLoad(graph, QSize(1000, 420));
     QCOMPARE(graph.model->count(), kShown.size());
     auto *line = qobject_cast<QXYSeries *>(graph.chartView->chart()->series().at(0));
     auto *axisX = qobject_cast<QDateTimeAxis *>(graph.chartView->chart()->axes(Qt::Horizontal).value(0));
@@ -212,13 +219,7 @@ void TestZoneViews::trendGraph()
 void TestZoneViews::dailyTrend()
 {
     DailyTrendGraph graph(nullptr);
-    graph.resize(1000, 460);
-    graph.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&graph));
-    Receiver loaded;
-    graph.setDateRange(&m_from, &m_to, &loaded, SLOT(loaded(QJsonObject *)));
-    QTRY_COMPARE(loaded.calls, 1);
-    QTest::qWait(20);
+    showAndLoad(graph, QSize(1000, 460));
     auto *readings = qobject_cast<QXYSeries *>(graph.chartView()->chart()->series().at(0));
     QList<double> hours;
     for (const QPointF &p : readings->pointsVector())

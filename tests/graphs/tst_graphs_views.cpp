@@ -104,6 +104,8 @@ private:
     void snapshot(QWidget *w, const QString &name);
     // Shows the graph and loads the seeded period, the receiver counting replies.
     template <typename Graph> void showAndLoad(Graph &graph, const QSize &size, Receiver &receiver);
+    // The curved graph takes its period as date-times: whole days from m_from to m_to.
+    void showAndLoad(CurvedGraph &graph, const QSize &size, Receiver &receiver);
     QJsonObject agentReply(const QString &cmd, const QDate &from, const QDate &to);
 
     AgentProcess m_agent;
@@ -191,6 +193,17 @@ template <typename Graph> void TestGraphsViews::showAndLoad(Graph &graph, const 
     graph.show();
     QVERIFY(QTest::qWaitForWindowExposed(&graph));
     graph.setDateRange(&m_from, &m_to, &receiver, SLOT(loaded(QJsonObject *)));
+    QTRY_COMPARE(receiver.seen.size(), 1);
+    QTest::qWait(20);
+}
+
+void TestGraphsViews::showAndLoad(CurvedGraph &graph, const QSize &size, Receiver &receiver)
+{
+    graph.resize(size);
+    graph.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&graph));
+    const QDateTime from(m_from, QTime(0, 0)), to(m_to.addDays(1), QTime(0, 0));
+    graph.setDateRange(&from, &to, &receiver, SLOT(loaded(QJsonObject *)));
     QTRY_COMPARE(receiver.seen.size(), 1);
     QTest::qWait(20);
 }
@@ -559,14 +572,8 @@ void TestGraphsViews::curvedGraphJudgesInMgdl()
     VetData::instance()->presetCurrentPetIdx(pet);
 
     CurvedGraph graph(0, nullptr);
-    graph.resize(883, 477);
-    graph.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&graph));
     Receiver receiver;
-    const QDateTime from(m_from, QTime(0, 0)), to(m_to.addDays(1), QTime(0, 0));
-    graph.setDateRange(&from, &to, &receiver, SLOT(loaded(QJsonObject *)));
-    QTRY_COMPARE(receiver.seen.size(), 1);
-    QTest::qWait(20);
+    showAndLoad(graph, QSize(883, 477), receiver);
     Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
     Settings::instance()->setGlucoseCurveStandard(150);
     VetData::instance()->presetCurrentPetIdx(m_petA);
@@ -634,14 +641,8 @@ void TestGraphsViews::hiLoReadingsPopUpAsHiAndLo()
     }
 
     CurvedGraph curved(0, nullptr);
-    curved.resize(883, 477);
-    curved.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&curved));
     Receiver curvedLoaded;
-    const QDateTime from(m_from, QTime(0, 0)), to(m_to.addDays(1), QTime(0, 0));
-    curved.setDateRange(&from, &to, &curvedLoaded, SLOT(loaded(QJsonObject *)));
-    QTRY_COMPARE(curvedLoaded.seen.size(), 1);
-    QTest::qWait(20);
+    showAndLoad(curved, QSize(883, 477), curvedLoaded);
     for (int i = 0; i < 3; ++i) {
         moveTo(curved.chartView, pointPos(curved.chartView, 0, i) + QPointF(4, -4));
         QVERIFY(curved.popup()->isVisible());

@@ -48,6 +48,12 @@
 #include <memory>
 
 namespace {
+// Whether a pixel is the grey given, each channel within by.
+bool nearGrey(QRgb p, int grey, int by)
+{
+    return qAbs(qRed(p) - grey) <= by && qAbs(qGreen(p) - grey) <= by && qAbs(qBlue(p) - grey) <= by;
+}
+
 const QString noPrinter = QStringLiteral("There is no installed printer. \nPlease set up the printer.");
 const QString noResponse = QStringLiteral("No response from server.");
 } // namespace
@@ -428,11 +434,7 @@ void TestReportsOutput::markupNameShowsAsText()
         = tool(QStringLiteral("pdftotext"), { run.pdfs.first(), "-" }).replace(QChar(0xFB01), QStringLiteral("fi"));
     // Header and footer both show the name as typed.
     QCOMPARE(text.count(m_markupName), 2);
-    const QString picture = m_out.filePath(QStringLiteral("markup_page"));
-    QProcess::execute(QStringLiteral("pdftoppm"),
-        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-singlefile"),
-            run.pdfs.first(), picture });
-    const QImage page(picture + QStringLiteral(".png"));
+    const QImage page = pdfPageImage(run.pdfs.first(), 1, 40);
     QVERIFY(!page.isNull());
     page.save(TestPaths::artifactDir() + QStringLiteral("/reports_markup_name.png"));
     // No part of the red picture the markup names reached the page.
@@ -482,16 +484,13 @@ void TestReportsOutput::diaryMemosAsOnScreen_data()
 // (-1 for none); rows are the bands under the header that end in a row line.
 QList<int> TestReportsOutput::diaryTextReach(const QImage &image, const QRect &table)
 {
-    const auto near = [](QRgb p, int grey, int by) {
-        return qAbs(qRed(p) - grey) <= by && qAbs(qGreen(p) - grey) <= by && qAbs(qBlue(p) - grey) <= by;
-    };
     QList<int> reach;
     int top = table.top();
     for (int y = table.top() + 1; y <= table.bottom(); ++y) {
-        if (!near(image.pixel(table.left() + 50, y), 179, 10))
+        if (!nearGrey(image.pixel(table.left() + 50, y), 179, 10))
             continue;
         // A row ends in a line under its own grey; the header's lines start the rows.
-        if (near(image.pixel(table.left() + 50, y - 1), 231, 10)) {
+        if (nearGrey(image.pixel(table.left() + 50, y - 1), 231, 10)) {
             int right = -1;
             for (int row = top; row < y; ++row) {
                 for (int x = table.left(); x <= table.right(); ++x) {
@@ -1117,20 +1116,17 @@ void TestReportsOutput::logbookPageLeavesOutScreenControls()
     const QImage page(run.jpgs.value(0));
     QVERIFY(!page.isNull());
     page.save(TestPaths::artifactDir() + QStringLiteral("/reports_logbook_page.png"));
-    const auto near = [](QRgb p, int grey, int by) {
-        return qAbs(qRed(p) - grey) <= by && qAbs(qGreen(p) - grey) <= by && qAbs(qBlue(p) - grey) <= by;
-    };
     // The grid header is the first grey band of the content area.
     int top = -1;
     for (int y = 150; y < 400 && top < 0; ++y) {
-        if (near(page.pixel(400, y), 212, 8) && near(page.pixel(400, y + 4), 212, 8))
+        if (nearGrey(page.pixel(400, y), 212, 8) && nearGrey(page.pixel(400, y + 4), 212, 8))
             top = y;
     }
     QVERIFY(top > 0);
     // Where the screen has the title switch, the page has plain header.
     for (int y = top + 2; y < top + 16; ++y) {
         for (int x = 14; x < 36; ++x)
-            QVERIFY2(near(page.pixel(x, y), 212, 24), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            QVERIFY2(nearGrey(page.pixel(x, y), 212, 24), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     }
 }
 
