@@ -4,6 +4,7 @@
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "BalloonLog.h"
 #include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
@@ -143,8 +144,13 @@ private:
     DownloadView *downloadToComplete();
     static bool save(const QPointer<DownloadView> &dialog);
     QList<QJsonObject> stored(const QString &pet);
-    static QString lastBalloon();
-    static void clearBalloons() { qDeleteAll(UIBalloonAlertView::balloons()); }
+    // The message of the balloon made last, though the balloon be gone.
+    QString lastBalloon() const { return m_balloons.last(); }
+    void clearBalloons()
+    {
+        qDeleteAll(UIBalloonAlertView::balloons());
+        m_balloons.clear();
+    }
     static void click(QWidget *widget);
     static void checkRow(GlucosedownloadList *list, int row);
     static void answerQuestion(bool ok);
@@ -156,6 +162,7 @@ private:
     std::unique_ptr<FakeHid> m_hid;
     QTranslator m_translator;
     std::unique_ptr<QWidget> m_window;
+    BalloonLog m_balloons;
     QString m_rex, m_bella, m_momo, m_nabi;
 };
 
@@ -275,12 +282,6 @@ bool tst_DownloadFlows::save(const QPointer<DownloadView> &dialog)
 QList<QJsonObject> tst_DownloadFlows::stored(const QString &pet)
 {
     return seed::readings(m_agent.command("getGlucosedata", seed::allData(pet)));
-}
-
-QString tst_DownloadFlows::lastBalloon()
-{
-    const QList<UIBalloonAlertView *> all = UIBalloonAlertView::balloons();
-    return all.isEmpty() ? QString() : all.last()->text();
 }
 
 void tst_DownloadFlows::click(QWidget *widget)
