@@ -18,6 +18,8 @@ static QList<UIBalloonAlertView *> &balloonList()
     return list;
 }
 
+static QStringList *messageLog = nullptr;
+
 void UIBalloonAlertView::showMessage(const QString &text, int type, int durationMs, bool attachToMainView, int reserved)
 {
     auto *balloon = new UIBalloonAlertView(text, type, durationMs, attachToMainView, reserved);
@@ -83,10 +85,17 @@ QList<UIBalloonAlertView *> UIBalloonAlertView::balloons()
     return balloonList();
 }
 
+void UIBalloonAlertView::setMessageLog(QStringList *log)
+{
+    messageLog = log;
+}
+
 void UIBalloonAlertView::setupView(const QString &text, int durationMs, int reservedValue, bool attachToMainView)
 {
     balloonList().append(this);
     m_text = text;
+    if (messageLog)
+        messageLog->append(text);
     m_durationMs = durationMs;
     reserved = reservedValue;
 

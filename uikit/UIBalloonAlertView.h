@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QFontMetrics;
@@ -41,6 +42,10 @@ public:
     static QString wrappableText(const QString &text, const QFontMetrics &metrics, int width);
     // Every balloon that exists, oldest first.
     static QList<UIBalloonAlertView *> balloons();
+    // From now on each balloon made adds its text to log, which keeps it
+    // after the balloon's time is up; nullptr stops it. For tests, which may
+    // be held back longer than a balloon lives.
+    static void setMessageLog(QStringList *log);
 
 public slots:
     void onClicked(UIButton *sender);

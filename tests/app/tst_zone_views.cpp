@@ -9,7 +9,6 @@
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/DayBounds.h"
-#include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "exchange/DataMakerModel.h"
@@ -116,7 +115,6 @@ void TestZoneViews::initTestCase()
     m_settings = std::make_unique<TempSettings>(keys);
     QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
     QCoreApplication::installTranslator(&m_translator);
-    SLObject::setTransferTimeout(10000);
 
     m_pet = seed::addPet(m_agent, seed::addOwner(m_agent, QStringLiteral("Kim")), QStringLiteral("Rex"));
     QJsonArray readings;

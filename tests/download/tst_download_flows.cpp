@@ -4,10 +4,10 @@
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "BalloonLog.h"
 #include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
-#include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "download/DatamanagerView.h"
@@ -56,14 +56,6 @@ constexpr quint8 HiMark = 0x08;
 constexpr quint8 Cat3 = 0x60;
 constexpr quint8 Species3 = 0x80; // code 31: no list
 constexpr quint8 Species4 = 0xC0; // code 1: no list
-
-// How long a wait on the agent's answer may take. On a busy machine the
-// agent can take many seconds; the application gives up on its own after its
-// transfer time-out, so the wait outlasts that and ends with either outcome.
-int agentAnswerMs()
-{
-    return SLObject::transferTimeout() + 10000;
-}
 
 QList<StoredReading> readingsWith(const QList<quint8> &flags)
 {
@@ -152,8 +144,13 @@ private:
     DownloadView *downloadToComplete();
     static bool save(const QPointer<DownloadView> &dialog);
     QList<QJsonObject> stored(const QString &pet);
-    static QString lastBalloon();
-    static void clearBalloons() { qDeleteAll(UIBalloonAlertView::balloons()); }
+    // The message of the balloon made last, though the balloon be gone.
+    QString lastBalloon() const { return m_balloons.last(); }
+    void clearBalloons()
+    {
+        qDeleteAll(UIBalloonAlertView::balloons());
+        m_balloons.clear();
+    }
     static void click(QWidget *widget);
     static void checkRow(GlucosedownloadList *list, int row);
     static void answerQuestion(bool ok);
@@ -165,6 +162,7 @@ private:
     std::unique_ptr<FakeHid> m_hid;
     QTranslator m_translator;
     std::unique_ptr<QWidget> m_window;
+    BalloonLog m_balloons;
     QString m_rex, m_bella, m_momo, m_nabi;
 };
 
@@ -235,7 +233,7 @@ void tst_DownloadFlows::cleanup()
 void tst_DownloadFlows::selectOwner(const QString &name, int pets)
 {
     VetData *model = VetData::instance();
-    QTRY_VERIFY_WITH_TIMEOUT(model->ownerCount() >= 2, agentAnswerMs());
+    QTRY_VERIFY_WITH_TIMEOUT(model->ownerCount() >= 2, AgentProcess::appAnswerMs());
     int row = -1;
     for (int i = 0; i < model->ownerCount(); ++i) {
         if (model->ownersList().value(QStringLiteral("owner%1").arg(i)).toObject().value("owner_name").toString()
@@ -244,7 +242,7 @@ void tst_DownloadFlows::selectOwner(const QString &name, int pets)
     }
     QVERIFY(row >= 0);
     model->setCurrentOwnerIndex(row);
-    QTRY_COMPARE_WITH_TIMEOUT(model->petCount(), pets, agentAnswerMs());
+    QTRY_COMPARE_WITH_TIMEOUT(model->petCount(), pets, AgentProcess::appAnswerMs());
 }
 
 void tst_DownloadFlows::selectPet(const QString &petIdx)
@@ -278,18 +276,12 @@ DownloadView *tst_DownloadFlows::downloadToComplete()
 bool tst_DownloadFlows::save(const QPointer<DownloadView> &dialog)
 {
     click(dialog->saveButton());
-    return QTest::qWaitFor([&] { return !dialog || !dialog->resultView()->isSaving(); }, agentAnswerMs());
+    return QTest::qWaitFor([&] { return !dialog || !dialog->resultView()->isSaving(); }, AgentProcess::appAnswerMs());
 }
 
 QList<QJsonObject> tst_DownloadFlows::stored(const QString &pet)
 {
     return seed::readings(m_agent.command("getGlucosedata", seed::allData(pet)));
-}
-
-QString tst_DownloadFlows::lastBalloon()
-{
-    const QList<UIBalloonAlertView *> all = UIBalloonAlertView::balloons();
-    return all.isEmpty() ? QString() : all.last()->text();
 }
 
 void tst_DownloadFlows::click(QWidget *widget)
@@ -817,7 +809,7 @@ void tst_DownloadFlows::refusedReadingStaysCheckedWithReason()
         = m_agent.command("getPetinfo", { { "pet_idx", m_rex } }).value("pet").toObject().value("owner_idx").toString();
     const QString ghost = seed::addPet(m_agent, owner, QStringLiteral("Ghost"), QStringLiteral("Dog"));
     VetData::instance()->reloadPetsList();
-    QTRY_COMPARE_WITH_TIMEOUT(VetData::instance()->petCount(), 4, agentAnswerMs());
+    QTRY_COMPARE_WITH_TIMEOUT(VetData::instance()->petCount(), 4, AgentProcess::appAnswerMs());
 
     Meter meter(3);
     meter.engine().add(Protocol3Meter("P3GHOST", readingsWith({ Dog1, Cat3, Dog1 })));
@@ -883,7 +875,7 @@ void tst_DownloadFlows::refusedReadingStaysCheckedWithReason()
     QTRY_VERIFY(dialog.isNull());
     QCOMPARE(stored(m_rex).size(), rex + 2);
     VetData::instance()->reloadPetsList();
-    QTRY_COMPARE_WITH_TIMEOUT(VetData::instance()->petCount(), 3, agentAnswerMs());
+    QTRY_COMPARE_WITH_TIMEOUT(VetData::instance()->petCount(), 3, AgentProcess::appAnswerMs());
 }
 
 // The wheel scrolls the page, never a chooser; lists start on the top bar's
@@ -1049,7 +1041,7 @@ void tst_DownloadFlows::generatedReadingsReachCurrentPet()
     generator->findChild<QLineEdit *>("day_lineEdit")->setText("2");
     generator->findChild<QLineEdit *>("count_lineEdit")->setText("3");
     QTest::mouseClick(generator->findChild<QPushButton *>("pushButton"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(generator.isNull(), agentAnswerMs());
+    QTRY_VERIFY_WITH_TIMEOUT(generator.isNull(), AgentProcess::appAnswerMs());
     const QList<QJsonObject> after = stored(pet);
     QCOMPARE(after.size(), before + 6);
     const QJsonArray data = m_proxy.commandsNamed("uploadData").last().value("data").toArray();

@@ -132,7 +132,6 @@ void TestExchangeFlows::initTestCase()
     m_settings->write({ { QStringLiteral("recent export path"), m_folder.path() } });
     QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
     QCoreApplication::installTranslator(&m_translator);
-    SLObject::setTransferTimeout(10000);
     DataSendView::setOpensFolder(false);
 
     const QString owner = m_agent

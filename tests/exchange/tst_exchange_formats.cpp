@@ -1166,10 +1166,8 @@ void TestExchangeFormats::headingComesFirst()
 {
     QFETCH(bool, csv);
     QFETCH(QByteArray, start);
-    QByteArray bytes;
-    bytes.reserve(64 << 20);
-    while (bytes.size() < (64 << 20))
-        bytes += start;
+    // 64 MiB of it, made at once: byte by byte takes the sanitizer build long.
+    QByteArray bytes = start.repeated(((64 << 20) + start.size() - 1) / start.size());
     QBuffer buffer(&bytes);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     struct Nothing : ImportReaders::Sink {

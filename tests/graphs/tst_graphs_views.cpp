@@ -7,7 +7,6 @@
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
-#include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "graphs/AverageGlucoseAnalysis.h"
@@ -130,7 +129,6 @@ void TestGraphsViews::initTestCase()
     m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_proxy.url()));
     QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
     QCoreApplication::installTranslator(&m_translator);
-    SLObject::setTransferTimeout(5000);
 
     const QString owner = seed::addOwner(m_agent, QStringLiteral("Kim"));
     m_petA = seed::addPet(m_agent, owner, QStringLiteral("Rex"));

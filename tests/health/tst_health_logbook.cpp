@@ -3,7 +3,6 @@
 // captions its columns with them.
 #include "AgentProcess.h"
 #include "TempSettings.h"
-#include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "health/UserTestSchedule.h"
@@ -40,7 +39,6 @@ void TestHealthLogbook::initTestCase()
     tzset();
     QVERIFY(m_agent.start());
     m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_agent.url().toString()));
-    SLObject::setTransferTimeout(5000);
     const QString owner
         = m_agent.command("addOwnerinfo", { { "owner_idx", "" }, { "owner_name", "Ann" }, { "owner_gender", "F" } })
               .value("owner")
@@ -60,7 +58,7 @@ void TestHealthLogbook::initTestCase()
         { "time", "2024-05-20T08:30:00+02:00" }, { "dDate", "" }, { "manual", "Y" } };
     m_agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", QJsonArray { reading } } });
     VetData::instance();
-    QTRY_COMPARE(VetData::instance()->petCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(VetData::instance()->petCount(), 1, AgentProcess::appAnswerMs());
     VetData::instance()->setCurrentPetIndex(0);
 }
 
@@ -70,7 +68,7 @@ QStringList TestHealthLogbook::loggedSlots()
     model.petIdx = m_pet;
     QSignalSpy loaded(&model, &LogBook1Model::dataLoaded);
     model.getLogbook1(nullptr, nullptr);
-    if (!loaded.wait(10000) || model.dayCount() != 1)
+    if (!loaded.wait(AgentProcess::appAnswerMs()) || model.dayCount() != 1)
         return {};
     return model.dayAt(0).keys();
 }
@@ -82,23 +80,24 @@ void TestHealthLogbook::slotsFollowTheSchedule()
 
     UserTestSchedule page(nullptr);
     page.show();
-    QTRY_COMPARE(page.loadedPet(), m_pet);
+    QTRY_COMPARE_WITH_TIMEOUT(page.loadedPet(), m_pet, AgentProcess::appAnswerMs());
     QCOMPARE(page.schedule().times[0], QString("07:00"));
     QTest::mouseClick(page.hourBoxes().at(0)->upButton(), Qt::LeftButton);
     QTest::mouseClick(page.hourBoxes().at(0)->upButton(), Qt::LeftButton);
     QTest::mouseClick(page.saveButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QTRY_COMPARE(m_agent.command("getTestschedule", { { "pet_idx", m_pet } })
-                     .value("testschedule")
-                     .toObject()
-                     .value("before_breakfast_work")
-                     .toString(),
-        QString("09:00"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_agent.command("getTestschedule", { { "pet_idx", m_pet } })
+                                  .value("testschedule")
+                                  .toObject()
+                                  .value("before_breakfast_work")
+                                  .toString(),
+        QString("09:00"), AgentProcess::appAnswerMs());
 
     // Now the morning test is at 09:00: 08:30 still belongs to the night.
     QCOMPARE(loggedSlots(), QStringList { "sl" });
 
     LogBook1TableViewHeader header;
-    QTRY_COMPARE(header.schedule().times[0], LogBook1TableViewHeader::formatScheduleTime("09:00"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        header.schedule().times[0], LogBook1TableViewHeader::formatScheduleTime("09:00"), AgentProcess::appAnswerMs());
     if (LogBook1TableViewHeader::timeRangeMode == 0)
         header.toggleTitleMode();
     QVERIFY(header.titleLabel(1)->text().startsWith(LogBook1TableViewHeader::formatScheduleTime("09:00")));

@@ -98,6 +98,8 @@ private:
     QTranslator m_translator;
     QStringList m_pets;
     std::unique_ptr<QWidget> m_page;
+    // The application's own agent time-out, for every case that is not about it.
+    const int m_appTimeoutMs = SLObject::transferTimeout();
 };
 
 void TestHealthPages::initTestCase()
@@ -112,7 +114,6 @@ void TestHealthPages::initTestCase()
     m_settings = std::make_unique<TempSettings>(keys);
     QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
     QCoreApplication::installTranslator(&m_translator);
-    SLObject::setTransferTimeout(5000);
 
     const QString owner
         = agent("addOwnerinfo", { { "owner_idx", "" }, { "owner_name", "Ann" }, { "owner_gender", "F" } })
@@ -158,7 +159,7 @@ void TestHealthPages::init()
 
 void TestHealthPages::cleanup()
 {
-    SLObject::setTransferTimeout(5000);
+    SLObject::setTransferTimeout(m_appTimeoutMs);
     m_page.reset();
     m_proxy.holding = false;
     settle();
@@ -657,7 +658,7 @@ void TestHealthPages::failedSaveKeepsEdits()
     }
     click(page->saveButton());
     QTRY_COMPARE(lastBalloon(), message);
-    SLObject::setTransferTimeout(5000);
+    SLObject::setTransferTimeout(m_appTimeoutMs);
     settle();
     QCOMPARE(ui->userweightEdit->text(), QString("33"));
     QVERIFY(page->saveButton()->isEnabled());

@@ -8,7 +8,6 @@
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
-#include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "logbook/DiarylistTableviewCell.h"
@@ -148,7 +147,6 @@ void TestLogbookViews::initTestCase()
     m_settings = std::make_unique<TempSettings>(keys);
     QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
     QCoreApplication::installTranslator(&m_translator);
-    SLObject::setTransferTimeout(10000);
 
     const QJsonObject owner = m_agent.command(
         QStringLiteral("addOwnerinfo"), { { "owner_idx", "" }, { "owner_name", "Ann" }, { "owner_gender", "F" } });

@@ -8,7 +8,6 @@
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
-#include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "shell/ExitConfirmDialog.h"
@@ -53,7 +52,6 @@ public:
         if (!translator.load(QStringLiteral(":/linguist_en_US.qm")))
             return false;
         QCoreApplication::installTranslator(&translator);
-        SLObject::setTransferTimeout(5000);
         owner = seed::addOwner(agent);
         pet = seed::addPet(agent, owner);
         VetData::instance()->presetCurrentPetIdx(pet);

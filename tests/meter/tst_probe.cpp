@@ -2,6 +2,7 @@
 // the outcome each must give. The serial probe runs over a pseudo-terminal,
 // the HID probes over a fake HID device with the same simulated meter behind.
 
+#include "ProbeTimeouts.h"
 #include "fakehid/FakeHid.h"
 #include "meter/HIDPort.h"
 #include "meter/HIDTester.h"
@@ -22,6 +23,9 @@ struct Outcome {
     int protocolType = -1;
     QElapsedTimer clock;
     qint64 decidedAfterMs = -1;
+    ProbeTimeouts timeouts;
+    // Probe time-outs that had run out when the decision came.
+    int timeoutsBeforeDecision = -1;
 
     template <typename Tester> void watch(Tester *tester)
     {
@@ -29,8 +33,10 @@ struct Outcome {
         auto note = [this, tester](const char *what) {
             signalsSeen << QString::fromLatin1(what);
             protocolType = tester->protocolType;
-            if (decidedAfterMs < 0)
+            if (decidedAfterMs < 0) {
                 decidedAfterMs = clock.elapsed();
+                timeoutsBeforeDecision = timeouts.count();
+            }
         };
         QObject::connect(tester, &Tester::timeoutError, [note] { note("timeout"); });
         QObject::connect(tester, &Tester::responseUnknown, [note] { note("unknown"); });
@@ -167,14 +173,15 @@ void TestProbe::answers()
     QTest::qWait(100);
     QCOMPARE(seen.signalsSeen, QStringList { outcome });
     QCOMPARE(seen.protocolType, outcome == "timeout" ? 0 : type);
-    // The probe timer is a coarse one: it may fire up to 5 % early. An answer
-    // is judged when it is complete, so before the timer could have fired at
-    // all; a tester that waits for its timer to judge decides after 95 %.
-    // Load only delays both, so no upper bound holds for a time-out.
+    // The probe timer is a coarse one: it may fire up to 5 % early, so a
+    // time-out comes after 90 % at the least; load only delays it, so no
+    // upper bound holds. An answer is judged when it is complete, before the
+    // time-out ran out, however long a busy machine made that take: a tester
+    // that waited for its timer to judge would have seen it run out.
     if (outcome == "timeout")
         QVERIFY2(seen.decidedAfterMs >= timeoutMs * 9 / 10, qPrintable(QString::number(seen.decidedAfterMs)));
     else
-        QVERIFY2(seen.decidedAfterMs < timeoutMs * 9 / 10, qPrintable(QString::number(seen.decidedAfterMs)));
+        QCOMPARE(seen.timeoutsBeforeDecision, 0);
     const QByteArray probeByte("\x80", 1);
     const QByteArray sentToMeter = line ? line->engine().received() : engine.received();
     QCOMPARE(sentToMeter, probeByte);

@@ -1,6 +1,7 @@
 // The meter search over serial ports, against simulated meters on
 // pseudo-terminals. The machine's own serial ports are never touched.
 
+#include "ProbeTimeouts.h"
 #include "fakehid/FakeHid.h"
 #include "meter/SerialComm.h"
 #include "metersim/MeterSimulator.h"
@@ -84,7 +85,11 @@ void TestSerialSearch::meterOnSecondPortWinsAndLoserClosesAtOnce()
 {
     MeterSimulator silent;
     MeterSimulator meter;
-    meter.engine().add(ProbeResponder(2)).setTiming(0, 200, 0);
+    // The meter lives in this process: a stall of the process would hold a
+    // late answer back past the probe's time-out. The answer waits on the
+    // line, and the silent port's probe still runs when it is read.
+    ProbeResponder &probe = meter.engine().add(ProbeResponder(2));
+    meter.engine().sendNow(probe.answerAhead());
     ScopedSerialPorts only({ silent.portPath(), meter.portPath() });
 
     SerialComm link;
@@ -95,8 +100,8 @@ void TestSerialSearch::meterOnSecondPortWinsAndLoserClosesAtOnce()
     // Both probes are written during the search.
     QTRY_COMPARE_WITH_TIMEOUT(silent.engine().received(), kProbe, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(meter.engine().received(), kProbe, 10000);
-    // The meter answers 200 ms later; a slow machine may finish the search
-    // before this line, and then the silent port is rightly closed already.
+    // The search may be over before this line, and then the silent port is
+    // rightly closed already.
     if (ready.isEmpty())
         QCOMPARE(silent.hostHandles(), 1);
     QVERIFY(ready.count() == 1 || ready.wait(10000));
@@ -155,13 +160,14 @@ void TestSerialSearch::unknownAnswerOnLastPortFails()
     ScopedSerialPorts only({ meter.portPath() });
 
     SerialComm link;
+    ProbeTimeouts timeouts;
+    int timeoutsAtFailure = -1;
+    connect(&link, &SerialComm::connectionError, this, [&] { timeoutsAtFailure = timeouts.count(); });
     QSignalSpy failed(&link, &SerialComm::connectionError);
-    QElapsedTimer clock;
-    clock.start();
     link.open();
     QVERIFY(failed.wait(10000));
     // An answer that names no protocol fails at once, not at the time-out.
-    QVERIFY(clock.elapsed() < 900);
+    QCOMPARE(timeoutsAtFailure, 0);
     QTRY_COMPARE_WITH_TIMEOUT(meter.hostHandles(), 0, 10000);
 }
 

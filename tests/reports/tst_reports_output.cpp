@@ -29,6 +29,7 @@
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UICalendarButton.h"
 #include "uikit/UICalendarFromToView.h"
+#include "uikit/UITableScrollView.h"
 #include "uikit/UITableView.h"
 #include "uikit/UiCheckBox.h"
 #include "uikit/UiHIconTextButton.h"
@@ -521,6 +522,10 @@ void TestReportsOutput::diaryMemosAsOnScreen()
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     QTRY_COMPARE_WITH_TIMEOUT(screen.numberOfRows(), 5, 20000);
     QTRY_VERIFY(screen.tableView()->cellAtRow(4));
+    // A row is made at a size of its own and takes the column's width when
+    // the layout next runs: measure it only once it has.
+    QTRY_COMPARE(
+        screen.tableView()->cellAtRow(0)->width(), screen.tableView()->scrollView()->scrollArea()->viewport()->width());
     screen.resize(screen.width() + content.width() - screen.tableView()->cellAtRow(0)->width(), screen.height());
     QTRY_COMPARE(screen.tableView()->cellAtRow(0)->width(), content.width());
     QStringList shown;

@@ -1,6 +1,7 @@
 #include "AgentProcess.h"
 
 #include "TestPaths.h"
+#include "app/SLObject.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -61,6 +62,11 @@ int AgentProcess::freePort()
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
     return probe.serverPort();
+}
+
+int AgentProcess::appAnswerMs()
+{
+    return SLObject::transferTimeout() + 10000;
 }
 
 QString AgentProcess::folder() const

@@ -66,6 +66,11 @@ public:
 
     // A loopback port nobody listens on at the moment of asking.
     static int freePort();
+    // How long a test waits for the application to have the agent's answer.
+    // A busy machine can hold the agent back for many seconds; the
+    // application gives up by itself after its transfer time-out, so the
+    // wait outlasts that and ends with either outcome.
+    static int appAnswerMs();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -1,5 +1,6 @@
 // Dialog base, title bar, waiting overlays and balloon messages.
 
+#include "BalloonLog.h"
 #include "KitTestSupport.h"
 #include "ShownText.h"
 #include "TempSettings.h"
@@ -442,6 +443,25 @@ private slots:
         QTRY_VERIFY(olderGuard.isNull());
         QVERIFY(!newerGuard.isNull()); // each by its own duration
         QTRY_VERIFY(newerGuard.isNull());
+    }
+
+    // A test reads each message, with a window or without, after its balloon is gone.
+    void messageLogKeepsGoneBalloons()
+    {
+        {
+            BalloonLog log;
+            UIBalloonAlertView::showMessage(QStringLiteral("no window"), 0, 20, false, 14);
+            MainView main;
+            main.show();
+            UIBalloonAlertView::showMessage(QStringLiteral("shown"), 1, 20, true, 14);
+            QCOMPARE(UIBalloonAlertView::balloons().size(), 2);
+            QTRY_VERIFY(UIBalloonAlertView::balloons().isEmpty());
+            QCOMPARE(log.messages(), (QStringList { "no window", "shown" }));
+            QCOMPARE(log.last(), QStringLiteral("shown"));
+        }
+        // The log ended with its owner.
+        UIBalloonAlertView::showMessage(QStringLiteral("after"), 0, 20, false, 14);
+        QCOMPARE(UIBalloonAlertView::balloons().size(), 1);
     }
 
     void balloonsShownTogetherRestNearlyTogether()

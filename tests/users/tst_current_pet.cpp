@@ -5,7 +5,6 @@
 #include "AgentProcess.h"
 #include "AgentProxy.h"
 #include "TempSettings.h"
-#include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "uikit/UITableView.h"
@@ -61,7 +60,6 @@ void TestCurrentPet::initTestCase()
             m_pets[owner] << seed::addPet(m_agent, owner, name + QString::number(i));
     }
     m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_proxy.url()));
-    SLObject::setTransferTimeout(10000);
 
     m_section = new UserMain(0, UserMain::ManagementTab, nullptr);
     m_section->resize(1200, 760);

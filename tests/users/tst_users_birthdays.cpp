@@ -4,7 +4,6 @@
 #include "AgentProcess.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
-#include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "uikit/UIButton.h"
@@ -62,7 +61,6 @@ void TestUsersBirthdays::initTestCase()
     m_settings = std::make_unique<TempSettings>(keys);
     QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
     QCoreApplication::installTranslator(&m_translator);
-    SLObject::setTransferTimeout(5000);
     m_owner = agent(QStringLiteral("addOwnerinfo"), { { "owner_idx", "" }, { "owner_name", "Mina" } })
                   .value("owner")
                   .toObject()
@@ -77,8 +75,8 @@ void TestUsersBirthdays::initTestCase()
                 .toString();
     QVERIFY(!m_pet.isEmpty());
     VetData *vet = VetData::instance();
-    QTRY_COMPARE(vet->currentOwnerIdx(), m_owner);
-    QTRY_COMPARE(vet->currentPetIdx(), m_pet);
+    QTRY_COMPARE_WITH_TIMEOUT(vet->currentOwnerIdx(), m_owner, AgentProcess::appAnswerMs());
+    QTRY_COMPARE_WITH_TIMEOUT(vet->currentPetIdx(), m_pet, AgentProcess::appAnswerMs());
 }
 
 void TestUsersBirthdays::cleanup()
@@ -91,8 +89,8 @@ std::unique_ptr<UserInformation> TestUsersBirthdays::loadedProfile()
     auto page = std::make_unique<UserInformation>(UserInformation::ShowCurrent);
     page->show();
     [&] {
-        QTRY_COMPARE(page->ownerRecord().owner_idx, m_owner);
-        QTRY_COMPARE(page->petRecord().pet_idx, m_pet);
+        QTRY_COMPARE_WITH_TIMEOUT(page->ownerRecord().owner_idx, m_owner, AgentProcess::appAnswerMs());
+        QTRY_COMPARE_WITH_TIMEOUT(page->petRecord().pet_idx, m_pet, AgentProcess::appAnswerMs());
     }();
     return page;
 }
@@ -103,8 +101,8 @@ std::unique_ptr<UserManagement> TestUsersBirthdays::loadedLists()
     page->resize(1200, 600);
     page->show();
     [&] {
-        QTRY_COMPARE(page->allOwners().size(), 1);
-        QTRY_COMPARE(page->petList().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(page->allOwners().size(), 1, AgentProcess::appAnswerMs());
+        QTRY_COMPARE_WITH_TIMEOUT(page->petList().size(), 1, AgentProcess::appAnswerMs());
         QTRY_VERIFY(page->ownerTable()->tableView()->cellAtRow(0));
         QTRY_VERIFY(page->petTable()->tableView()->cellAtRow(0));
     }();
@@ -146,19 +144,19 @@ void TestUsersBirthdays::everyViewShowsTheEnteredDate()
         QVERIFY(page->saveButton()->isEnabled());
         QTest::mouseClick(page->saveButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         const QString text = date.toString(Qt::ISODate);
-        QTRY_COMPARE(agent(QStringLiteral("getPetinfo"), { { "pet_idx", m_pet } })
-                         .value("pet")
-                         .toObject()
-                         .value("pet_birthday")
-                         .toString(),
-            text);
+        QTRY_COMPARE_WITH_TIMEOUT(agent(QStringLiteral("getPetinfo"), { { "pet_idx", m_pet } })
+                                      .value("pet")
+                                      .toObject()
+                                      .value("pet_birthday")
+                                      .toString(),
+            text, AgentProcess::appAnswerMs());
         QCOMPARE(agent(QStringLiteral("getOwnerinfo"), { { "owner_idx", m_owner } })
                      .value("owner")
                      .toObject()
                      .value("owner_birthday")
                      .toString(),
             text);
-        QTRY_VERIFY(!page->saveButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->saveButton()->isEnabled(), AgentProcess::appAnswerMs());
         QTest::qWait(100);
     }
 
@@ -176,7 +174,7 @@ void TestUsersBirthdays::everyViewShowsTheEnteredDate()
 
         // The date search finds the owner on that day and no other.
         lists->findChild<QComboBox *>(QStringLiteral("comboBox"))->setCurrentIndex(1);
-        QTRY_COMPARE(lists->allOwners().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(lists->allOwners().size(), 1, AgentProcess::appAnswerMs());
         const auto found = [&](const QDate &day) {
             lists->calendarView()->setRange(day, day);
             QTest::mouseClick(lists->searchButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));

@@ -6,7 +6,6 @@
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
-#include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "shell/ExitConfirmDialog.h"
@@ -124,7 +123,6 @@ void TestUsersFlows::initTestCase()
     m_settings = std::make_unique<TempSettings>(TempSettings::externalAgent(m_proxy.url()));
     QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
     QCoreApplication::installTranslator(&m_translator);
-    SLObject::setTransferTimeout(5000);
     QCOMPARE(Settings::instance()->getAgentUrl(), m_proxy.url());
 }
 
