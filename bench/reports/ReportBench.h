@@ -1,12 +1,21 @@
 #pragma once
 
 // What the report benchmarks share: the year of readings they make their
-// reports of, and the spread of a figure over the rounds.
+// reports of, the export dialog they time, and the spread of a figure over
+// the rounds.
 #include "AgentProcess.h"
+#include "exchange/DataSendView.h"
+#include "uikit/UiRadio4Group.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -70,6 +79,29 @@ inline QString seedYear(AgentProcess &agent, int perDay, int *readings = nullptr
     if (readings)
         *readings = year.size();
     return pet;
+}
+
+// Runs events for ms.
+inline void settle(int ms)
+{
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+// The export dialog as the report screen opens it, all data as type (3 JPG,
+// 4 PDF) into folder, shown and settled: the next step is its export button.
+inline QPointer<DataSendView> openExportDialog(const QString &folder, int type)
+{
+    QPointer<DataSendView> dialog = new DataSendView(0, nullptr, nullptr, 7, nullptr);
+    dialog->on_click_period_all();
+    dialog->fileTypeWidget()->setChecked(type);
+    dialog->findChild<QLineEdit *>(QStringLiteral("pathLineEdit"))->setText(folder);
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog))
+        std::fprintf(stderr, "the dialog is not shown\n");
+    settle(100);
+    return dialog;
 }
 
 } // namespace reportbench

@@ -60,18 +60,13 @@ extern char **environ;
 namespace {
 
 using reportbench::Figure;
+using reportbench::openExportDialog;
+using reportbench::settle;
 
 QString option(const QStringList &args, const QString &name, const QString &fallback = QString())
 {
     const int at = args.indexOf(name);
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
-}
-
-void settle(int ms)
-{
-    QEventLoop wait;
-    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
-    wait.exec();
 }
 
 // Waits until the widget is gone or hidden, at most ten minutes.
@@ -87,14 +82,7 @@ bool waitHidden(const QPointer<QWidget> &widget)
 // The export dialog as the report screen opens it, PDF of all data.
 double exportRun(const QString &folder)
 {
-    QPointer<DataSendView> dialog = new DataSendView(0, nullptr, nullptr, 7, nullptr);
-    dialog->on_click_period_all();
-    dialog->fileTypeWidget()->setChecked(4);
-    dialog->findChild<QLineEdit *>(QStringLiteral("pathLineEdit"))->setText(folder);
-    dialog->show();
-    if (!QTest::qWaitForWindowExposed(dialog))
-        std::fprintf(stderr, "the dialog is not shown\n");
-    settle(100);
+    const QPointer<DataSendView> dialog = openExportDialog(folder, 4);
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(dialog->exportButtonWidget(), Qt::LeftButton);

@@ -58,6 +58,8 @@ namespace {
 
 using reportbench::Figure;
 using reportbench::seedYear;
+using reportbench::openExportDialog;
+using reportbench::settle;
 
 long peakKb()
 {
@@ -95,13 +97,6 @@ private:
     QElapsedTimer m_timer;
     double m_cpu;
 };
-
-void settle(int ms)
-{
-    QEventLoop wait;
-    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
-    wait.exec();
-}
 
 QString freshFolder(const QString &folder)
 {
@@ -159,14 +154,7 @@ private:
 Sample dialogRun(const QString &folder, int type)
 {
     freshFolder(folder);
-    QPointer<DataSendView> dialog = new DataSendView(0, nullptr, nullptr, 7, nullptr);
-    dialog->on_click_period_all();
-    dialog->fileTypeWidget()->setChecked(type);
-    dialog->findChild<QLineEdit *>(QStringLiteral("pathLineEdit"))->setText(folder);
-    dialog->show();
-    if (!QTest::qWaitForWindowExposed(dialog))
-        std::fprintf(stderr, "the dialog is not shown\n");
-    settle(100);
+    const QPointer<DataSendView> dialog = openExportDialog(folder, type);
     QEventLoop loop;
     HideWatch watch(&loop);
     dialog->installEventFilter(&watch);

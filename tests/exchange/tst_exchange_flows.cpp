@@ -2,6 +2,7 @@
 // database, reached through a proxy that can hold or alter replies),
 // offscreen: files written from a seeded pet, read back into another pet,
 // and the failures each gives a message for.
+#include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "AgentProxy.h"
 #include "ShownText.h"
@@ -896,20 +897,7 @@ void TestExchangeFlows::repeatedHourGoesUpInOneBatch()
     const bool started = berlin.start();
     qputenv("TZ", savedZone);
     QVERIFY(started);
-    const QString owner
-        = berlin.command(QStringLiteral("addOwnerinfo"), { { "owner_idx", "" }, { "owner_name", "Eva" } })
-              .value("owner")
-              .toObject()
-              .value("owner_idx")
-              .toString();
-    const QString pet = berlin
-                            .command(QStringLiteral("addPetinfo"),
-                                { { "pet_idx", "" }, { "owner_idx", owner }, { "pet_name", "Fold" },
-                                    { "pet_species", "Dog" }, { "pet_sex", "M" } })
-                            .value("pet")
-                            .toObject()
-                            .value("pet_idx")
-                            .toString();
+    const QString pet = seed::addPet(berlin, seed::addOwner(berlin, QStringLiteral("Eva")), QStringLiteral("Fold"));
     QVERIFY(!pet.isEmpty());
     QByteArray bytes = "name,species,birthday,sex,\nFold,Dog,2019-03-04,Male\ntime,org_glucose value(mg/dL),"
                        "glucose value(mg/dL),manual,cs,memo,exercise,meal,insulin_type,insulin_amount,flag_hilo,"
