@@ -387,8 +387,7 @@ public:
     bool startsDated(const QVector<QByteArray> &fields) const
     {
         WallClock wall;
-        return !fields.isEmpty()
-            && (wallClockFast(fields.at(0), &wall) || wallClockFrom(m_order, utf8Text(fields.at(0)), &wall));
+        return !fields.isEmpty() && dateTimeOf(fields.at(0), &wall);
     }
 
     // line: where the reading stands in the file, for the count of skipped lines.
@@ -400,7 +399,7 @@ public:
             return skip(line);
         const int n = fields.size();
         WallClock wall;
-        if (!wallClockFast(fields.at(0), &wall) && !wallClockFrom(m_order, utf8Text(fields.at(0)), &wall))
+        if (!dateTimeOf(fields.at(0), &wall))
             return skip(line);
         qint64 moment = 0;
         QByteArray time;
@@ -448,6 +447,13 @@ public:
     }
 
 private:
+    // The date and time of a reading's first field, as the export or the
+    // heading's date order writes it.
+    bool dateTimeOf(const QByteArray &field, WallClock *wall) const
+    {
+        return wallClockFast(field, wall) || wallClockFrom(m_order, utf8Text(field), wall);
+    }
+
     Outcome skip(int line)
     {
         skippedAt(m_summary, line);

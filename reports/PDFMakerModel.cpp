@@ -40,15 +40,6 @@ QString displayDate(const QDate &date)
     return date.toString(Settings::instance()->getDateFormat());
 }
 
-// Hidden with its place kept, so the widgets beside it stay where they were.
-void hideKeepingPlace(QWidget *widget)
-{
-    QSizePolicy keepPlace = widget->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(keepPlace);
-    widget->hide();
-}
-
 QString printTime()
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -580,7 +571,7 @@ bool PDFMakerModel::renderTable(QWidget *view, UITableViewDelegate *table, bool 
         QWidget *header = table->viewForHeader();
         // The title switch works on screen only.
         if (auto *grid = qobject_cast<LogBook1TableViewHeader *>(header))
-            hideKeepingPlace(grid->arrowButton());
+            ReportPage::hideKeepingPlace(grid->arrowButton());
         int used = header ? header->height() : 0;
         if (header)
             placeRow(header);

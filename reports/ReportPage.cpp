@@ -154,11 +154,7 @@ void ReportPage::renderDrawingCharts(
     for (QGraphicsView *chart : findChildren<QGraphicsView *>()) {
         if (!chart->isVisibleTo(this))
             continue;
-        // Hidden with its place kept, so the widgets beside it stay put.
-        QSizePolicy keepPlace = chart->sizePolicy();
-        keepPlace.setRetainSizeWhenHidden(true);
-        chart->setSizePolicy(keepPlace);
-        chart->hide();
+        hideKeepingPlace(chart);
         charts << chart;
     }
     QWidget::render(painter, offset, region, flags);
@@ -167,6 +163,14 @@ void ReportPage::renderDrawingCharts(
             Qt::KeepAspectRatio);
         chart->show();
     }
+}
+
+void ReportPage::hideKeepingPlace(QWidget *widget)
+{
+    QSizePolicy keepPlace = widget->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(keepPlace);
+    widget->hide();
 }
 
 void ReportPage::renderTargetLabel(QPainter *painter, const QRegion &region, QWidget::RenderFlags flags)

@@ -31,6 +31,9 @@ public:
     // first of its bar values to the clip of the one before.
     void renderDrawingCharts(
         QPainter *painter, const QPoint &offset, const QRegion &region, QWidget::RenderFlags flags);
+    // Hides a widget of a page with its place kept, so the widgets beside it
+    // stay where they were.
+    static void hideKeepingPlace(QWidget *widget);
 
     void setPageNumber(const QString &text);
     void setPrintTime(const QString &text);

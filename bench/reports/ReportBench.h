@@ -13,11 +13,12 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
-#include <cstdio>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace reportbench {
@@ -79,6 +80,13 @@ inline QString seedYear(AgentProcess &agent, int perDay, int *readings = nullptr
     if (readings)
         *readings = year.size();
     return pet;
+}
+
+// The value after name on the command line, else fallback.
+inline QString option(const QStringList &args, const QString &name, const QString &fallback = QString())
+{
+    const int at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
 }
 
 // Runs events for ms.

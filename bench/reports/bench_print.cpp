@@ -18,6 +18,7 @@
 // (2> run.log).
 #include "AgentProcess.h"
 #include "PrintServer.h"
+#include "ProgramOutput.h"
 #include "ReportBench.h"
 #include "TempSettings.h"
 #include "app/Logging.h"
@@ -38,9 +39,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -61,13 +60,8 @@ namespace {
 
 using reportbench::Figure;
 using reportbench::openExportDialog;
+using reportbench::option;
 using reportbench::settle;
-
-QString option(const QStringList &args, const QString &name, const QString &fallback = QString())
-{
-    const int at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
-}
 
 // Waits until the widget is gone or hidden, at most ten minutes.
 bool waitHidden(const QPointer<QWidget> &widget)
@@ -200,21 +194,16 @@ ChildRun runChild(const QString &kind, const QStringList &extra, const QString &
     return run;
 }
 
+// A year's PDF takes the tools a while.
 QString tool(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(300000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return programOutput(program, args, 300000);
 }
 
 // Pages, pages holding text, and the largest picture (width x height) of a PDF.
 QString pdfSummary(const QString &path)
 {
-    const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-                          .match(tool(QStringLiteral("pdfinfo"), { path }))
-                          .captured(1)
-                          .toInt();
+    const int pages = pdfPageCount(path);
     const QStringList sheets = tool(QStringLiteral("pdftotext"), { path, QStringLiteral("-") }).split(QChar('\f'));
     int withText = 0;
     for (const QString &sheet : sheets)

@@ -57,8 +57,9 @@
 namespace {
 
 using reportbench::Figure;
-using reportbench::seedYear;
 using reportbench::openExportDialog;
+using reportbench::option;
+using reportbench::seedYear;
 using reportbench::settle;
 
 long peakKb()
@@ -220,12 +221,6 @@ void copyInto(const QString &from, const QString &to)
     const QStringList names = QDir(from).entryList(QDir::Files);
     for (const QString &name : names)
         QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name));
-}
-
-QString option(const QStringList &args, const QString &name, const QString &fallback)
-{
-    const int at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
 }
 
 } // namespace

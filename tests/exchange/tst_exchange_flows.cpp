@@ -5,6 +5,7 @@
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "BalloonLog.h"
 #include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
@@ -91,7 +92,6 @@ private slots:
     void pictures();
 
 private:
-    QString lastBalloon() const;
     static void clearBalloons() { qDeleteAll(UIBalloonAlertView::balloons()); }
     void click(QWidget *button);
     void selectPet(const QString &petIdx);
@@ -199,12 +199,6 @@ void TestExchangeFlows::init()
 void TestExchangeFlows::cleanupTestCase()
 {
     QCoreApplication::removeTranslator(&m_translator);
-}
-
-QString TestExchangeFlows::lastBalloon() const
-{
-    const QList<UIBalloonAlertView *> all = UIBalloonAlertView::balloons();
-    return all.isEmpty() ? QString() : all.last()->text();
 }
 
 void TestExchangeFlows::click(QWidget *button)
@@ -446,7 +440,7 @@ void TestExchangeFlows::folderOpensOnlyAfterSuccess()
     QPointer<DataSendView> failed = new DataSendView(2, &empty, &empty, 8);
     failed->show();
     failed->on_click_export();
-    QTRY_COMPARE(lastBalloon(), QStringLiteral("There is no glucose data."));
+    QTRY_COMPARE(lastBalloonText(), QStringLiteral("There is no glucose data."));
     delete failed.data();
     QVERIFY(catcher.opened.isEmpty());
     const QString path = exportFile(1);
@@ -499,7 +493,7 @@ void TestExchangeFlows::noReplyEndsTheExport()
     dialog->on_click_export();
     QTRY_VERIFY(!m_proxy.requests.isEmpty());
     m_proxy.respond(m_proxy.requests.takeLast(), 500, QByteArray());
-    QTRY_COMPARE(lastBalloon(), QStringLiteral("No response from server."));
+    QTRY_COMPARE(lastBalloonText(), QStringLiteral("No response from server."));
     QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
@@ -521,7 +515,7 @@ void TestExchangeFlows::unwritableFileIsAFailedExport()
     dialog->show();
     dialog->on_click_period_all();
     dialog->on_click_export();
-    QTRY_COMPARE(lastBalloon(), QStringLiteral("The file could not be written."));
+    QTRY_COMPARE(lastBalloonText(), QStringLiteral("The file could not be written."));
     QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
     QVERIFY(dialog && dialog->isVisible());
     QVERIFY(!QDir(doomed).exists());
@@ -559,7 +553,7 @@ void TestExchangeFlows::failedExportClosesItsOwnOverlay()
     QVERIFY(otherOverlay && otherOverlay->style() != UIAlertView::ProgressRing);
     QVERIFY(QDir(folder.path()).removeRecursively());
     m_proxy.forward(readings);
-    QTRY_COMPARE(lastBalloon(), QStringLiteral("The file could not be written."));
+    QTRY_COMPARE(lastBalloonText(), QStringLiteral("The file could not be written."));
     QVERIFY(dialog && dialog->isVisible());
     // The export's progress overlay is gone; the other request's stays up
     // until its own reply.
@@ -580,7 +574,7 @@ void TestExchangeFlows::emptyPeriodSaysNoData()
         QPointer<DataSendView> dialog = new DataSendView(type, &from, &to, 8);
         dialog->show();
         dialog->on_click_export();
-        QTRY_COMPARE(lastBalloon(), QStringLiteral("There is no glucose data."));
+        QTRY_COMPARE(lastBalloonText(), QStringLiteral("There is no glucose data."));
         QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
         QVERIFY(dialog && dialog->isVisible());
         QVERIFY(dialog->exportButtonWidget()->isEnabled());
@@ -599,7 +593,7 @@ void TestExchangeFlows::reportExportWritesPages()
         dialog->on_click_period_all();
         dialog->on_click_export();
         QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 60000);
-        QCOMPARE(lastBalloon(), QString());
+        QCOMPARE(lastBalloonText(), QString());
         const QStringList files
             = QDir(folder.path()).entryList({ type == 3 ? QStringLiteral("*.jpg") : QStringLiteral("*.pdf") }, QDir::Files);
         QVERIFY(type == 3 ? files.size() >= 5 : files.size() == 1);
@@ -648,7 +642,7 @@ void TestExchangeFlows::importShowsRefusedReadings()
     QVERIFY(dialog->isUploaded());
     QCOMPARE(dialog->uploadCounts().added, 1);
     QCOMPARE(dialog->uploadCounts().refused, 1);
-    QCOMPARE(lastBalloon(), QStringLiteral("Not every reading was stored."));
+    QCOMPARE(lastBalloonText(), QStringLiteral("Not every reading was stored."));
     QVERIFY(dialog->resultView()->resultText().contains(QLatin1String("Refused: 1")));
     QCOMPARE(sent("uploadData").size(), 1);
     const QJsonArray data = sent("uploadData").first().value("data").toArray();
@@ -736,7 +730,7 @@ void TestExchangeFlows::importMessages()
     DataLoadView dialog;
     dialog.show();
     QVERIFY(readFile(dialog, path));
-    QCOMPARE(lastBalloon(), balloon);
+    QCOMPARE(lastBalloonText(), balloon);
     QCOMPARE(dialog.readingCount(), readings);
     QCOMPARE(dialog.uploadButton()->isEnabled(), readings > 0);
     if (size > 0)
@@ -761,7 +755,7 @@ void TestExchangeFlows::cutLinesStoreNothing()
     DataLoadView dialog;
     dialog.show();
     QVERIFY(readFile(dialog, path));
-    QCOMPARE(lastBalloon(), message);
+    QCOMPARE(lastBalloonText(), message);
     QCOMPARE(dialog.readingCount(), 2);
     click(dialog.uploadButton());
     QTRY_VERIFY(dialog.isUploaded());
@@ -821,7 +815,7 @@ void TestExchangeFlows::firstExportOnFreshHome()
     dialog->on_click_period_all();
     dialog->on_click_export();
     if (written.isEmpty()) {
-        QCOMPARE(lastBalloon(), QStringLiteral("Pease select the location of saved file."));
+        QCOMPARE(lastBalloonText(), QStringLiteral("Pease select the location of saved file."));
         QVERIFY(dialog && dialog->isVisible());
         QVERIFY(!QDir(home.filePath(typed)).exists());
         QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());

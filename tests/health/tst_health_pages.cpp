@@ -2,6 +2,7 @@
 // a proxy that records every command and can hold replies back), offscreen.
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "BalloonLog.h"
 #include "LocaleText.h"
 #include "ShownText.h"
 #include "TempSettings.h"
@@ -81,7 +82,6 @@ private:
     QJsonObject storedSchedule(const QString &pet);
     // Answers the held requests, in the order given by the indexes.
     void answerHeld(const QList<int> &order) { m_proxy.answerHeld(order, 50); }
-    QString lastBalloon() const;
     void click(QWidget *widget);
     void type(QLineEdit *edit, const QString &text);
     void settle() { m_proxy.settle(200); }
@@ -173,12 +173,6 @@ QJsonObject TestHealthPages::storedHealth(const QString &pet, const QString &uni
 QJsonObject TestHealthPages::storedSchedule(const QString &pet)
 {
     return agent("getTestschedule", { { "pet_idx", pet } }).value("testschedule").toObject();
-}
-
-QString TestHealthPages::lastBalloon() const
-{
-    const QList<UIBalloonAlertView *> all = UIBalloonAlertView::balloons();
-    return all.isEmpty() ? QString() : all.last()->text();
 }
 
 void TestHealthPages::click(QWidget *widget)
@@ -474,7 +468,7 @@ void TestHealthPages::targetsAreChecked()
         type(targets[i], typed[i]);
     click(page->saveButton());
     settle();
-    QCOMPARE(lastBalloon(), message);
+    QCOMPARE(lastBalloonText(), message);
     QStringList shown;
     for (QLineEdit *edit : targets)
         shown << edit->text();
@@ -501,14 +495,14 @@ void TestHealthPages::insulinsAddedAndCleared()
     click(page->insulinTextAddButton());
     QCOMPARE(
         page->insulinNames(), (QStringList { "Lantus", "lantus", "Caninsulin", "ABCDEFGHIJKLMNOPQRSTUVWXY", "D" }));
-    QCOMPARE(lastBalloon(), QString("No more item can be added."));
+    QCOMPARE(lastBalloonText(), QString("No more item can be added."));
     QCOMPARE(ui->insulinDirectinputLineEdit->text(), QString());
     QCOMPARE(page->insulinLabels().at(3)->text(), QString("ABCDEFGHIJKLMNOPQRST..."));
     QCOMPARE(page->insulinLabels().at(3)->toolTip(), QString("ABCDEFGHIJKLMNOPQRSTUVWXY"));
     qDeleteAll(UIBalloonAlertView::balloons());
     type(ui->insulinDirectinputLineEdit, "F");
     click(page->insulinTextAddButton());
-    QCOMPARE(lastBalloon(), QString("No more item can be added."));
+    QCOMPARE(lastBalloonText(), QString("No more item can be added."));
     QCOMPARE(ui->insulinDirectinputLineEdit->text(), QString("F"));
     click(page->insulinAddButton());
     QCOMPARE(page->insulinNames().size(), 5);
@@ -657,7 +651,7 @@ void TestHealthPages::failedSaveKeepsEdits()
         };
     }
     click(page->saveButton());
-    QTRY_COMPARE(lastBalloon(), message);
+    QTRY_COMPARE(lastBalloonText(), message);
     SLObject::setTransferTimeout(m_appTimeoutMs);
     settle();
     QCOMPARE(ui->userweightEdit->text(), QString("33"));
@@ -800,8 +794,8 @@ void TestHealthPages::scheduleKeepsRingOrder()
     click(page->minuteBoxes().at(0)->upButton());
     click(page->saveButton());
     settle();
-    QCOMPARE(
-        lastBalloon(), QString("The test times must follow one another through the day. Please put them in order."));
+    QCOMPARE(lastBalloonText(),
+        QString("The test times must follow one another through the day. Please put them in order."));
     QVERIFY(sent("setTestschedule").isEmpty());
     QCOMPARE(storedSchedule(m_pets[0]).value("before_breakfast_work").toString(), QString("06:00"));
     QVERIFY(page->saveButton()->isEnabled());

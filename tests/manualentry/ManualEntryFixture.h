@@ -5,6 +5,7 @@
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "BalloonLog.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
@@ -80,11 +81,7 @@ public:
 
     QList<QJsonObject> sent(const QString &cmd) const { return proxy.sent(cmd); }
 
-    static QString lastBalloon()
-    {
-        const QList<UIBalloonAlertView *> all = UIBalloonAlertView::balloons();
-        return all.isEmpty() ? QString() : all.last()->text();
-    }
+    static QString lastBalloon() { return lastBalloonText(); }
     static QStringList balloonTexts()
     {
         QStringList texts;

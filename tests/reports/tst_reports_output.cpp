@@ -4,6 +4,8 @@
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "BalloonLog.h"
+#include "ProgramOutput.h"
 #include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
@@ -102,7 +104,6 @@ private slots:
     void mailRefusesWithoutPrivateFolder();
 
 private:
-    QString lastBalloon() const;
     void writeMailHandler(bool present);
     QStringList recorded() const;
     struct Run {
@@ -113,8 +114,6 @@ private:
     };
     Run runMaker(const QString &folder, int flags, int mode, const QString &petIdx, bool allData = false);
     int petRow(const QString &petIdx) const;
-    static QString tool(const QString &program, const QStringList &args);
-    static int pdfPages(const QString &path);
     static QImage pdfPageImage(const QString &path, int page, int dpi);
     struct Bar {
         int left, right, top;
@@ -243,22 +242,6 @@ int TestReportsOutput::petRow(const QString &petIdx) const
             return it.key().mid(3).toInt();
     }
     return -1;
-}
-
-QString TestReportsOutput::tool(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int TestReportsOutput::pdfPages(const QString &path)
-{
-    const QRegularExpressionMatch m
-        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(tool(QStringLiteral("pdfinfo"), { path }));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 TestReportsOutput::Run TestReportsOutput::runMaker(
@@ -397,11 +380,12 @@ void TestReportsOutput::pdfRuns()
     const QString kept = TestPaths::artifactDir() + QStringLiteral("/reports_%1.pdf").arg(QTest::currentDataTag()).replace(' ', '_');
     QFile::remove(kept);
     QFile::copy(file.filePath(), kept);
-    const QString info = tool(QStringLiteral("pdfinfo"), { file.filePath() });
+    const QString info = programOutput(QStringLiteral("pdfinfo"), { file.filePath() });
     QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
-    const int pages = pdfPages(file.filePath());
+    const int pages = pdfPageCount(file.filePath());
     QVERIFY2(pages >= minPages, qPrintable(info));
-    const QString text = tool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file.filePath(), "-" });
+    const QString text
+        = programOutput(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file.filePath(), "-" });
     QVERIFY(text.contains(QStringLiteral("Diabetes Management Software")));
     QVERIFY(text.contains(QStringLiteral("Rex")));
     QVERIFY(text.contains(QStringLiteral("Glucose Unit (mg/dL)")));
@@ -431,8 +415,8 @@ void TestReportsOutput::markupNameShowsAsText()
     QVERIFY(!run.error);
     QCOMPARE(run.pdfs.size(), 1);
     // The font draws "fi" as one ligature.
-    const QString text
-        = tool(QStringLiteral("pdftotext"), { run.pdfs.first(), "-" }).replace(QChar(0xFB01), QStringLiteral("fi"));
+    const QString text = programOutput(QStringLiteral("pdftotext"), { run.pdfs.first(), "-" })
+                             .replace(QChar(0xFB01), QStringLiteral("fi"));
     // Header and footer both show the name as typed.
     QCOMPARE(text.count(m_markupName), 2);
     const QImage page = pdfPageImage(run.pdfs.first(), 1, 40);
@@ -465,10 +449,10 @@ void TestReportsOutput::diaryPagination()
     QVERIFY(QDir().mkpath(folder));
     const Run run = runMaker(folder, 0x80, 1, over ? m_over : m_fit, true);
     QVERIFY(!run.error);
-    QCOMPARE(pdfPages(run.pdfs.value(0)), pages);
+    QCOMPARE(pdfPageCount(run.pdfs.value(0)), pages);
     if (over) {
         // The second page starts again with the header.
-        const QString text = tool(QStringLiteral("pdftotext"), { run.pdfs.value(0), "-" });
+        const QString text = programOutput(QStringLiteral("pdftotext"), { run.pdfs.value(0), "-" });
         QCOMPARE(text.split(QChar('\f'), Qt::SkipEmptyParts).value(1).count(QStringLiteral("Date")) >= 1, true);
     }
 }
@@ -558,7 +542,7 @@ void TestReportsOutput::diaryMemosAsOnScreen()
                                .arg(reach.at(r))
                                .arg(screenReach.at(r))));
     } else {
-        const QString text = tool(QStringLiteral("pdftotext"), { run.pdfs.value(0), "-" });
+        const QString text = programOutput(QStringLiteral("pdftotext"), { run.pdfs.value(0), "-" });
         for (const QString &memo : qAsConst(shown))
             QVERIFY2(text.contains(memo), qPrintable(memo));
     }
@@ -697,14 +681,8 @@ void TestReportsOutput::exportDialogReports()
     const QStringList files = QDir(folder).entryList({ QStringLiteral("*.") + suffix }, QDir::Files);
     QVERIFY2(suffix == "pdf" ? files.size() == 1 : files.size() >= 5, qPrintable(files.join(',')));
     if (suffix == "pdf")
-        QVERIFY(pdfPages(QDir(folder).filePath(files.first())) >= 5);
+        QVERIFY(pdfPageCount(QDir(folder).filePath(files.first())) >= 5);
     delete dialog;
-}
-
-QString TestReportsOutput::lastBalloon() const
-{
-    const QList<UIBalloonAlertView *> balloons = UIBalloonAlertView::balloons();
-    return balloons.isEmpty() ? QString() : balloons.last()->text();
 }
 
 // A recording stand-in for Thunderbird as the mailto handler, or no handler.
@@ -792,7 +770,7 @@ void TestReportsOutput::nullCheckSaysNoResponse()
     qDeleteAll(UIBalloonAlertView::balloons());
     PrintDialogView dialog(&m_from, &m_to, 0, 8);
     dialog.checkDataforReport_finished(nullptr);
-    QCOMPARE(lastBalloon(), QStringLiteral("No response from server."));
+    QCOMPARE(lastBalloonText(), QStringLiteral("No response from server."));
     QVERIFY(!dialog.pageMaker());
 }
 
@@ -823,7 +801,7 @@ void TestReportsOutput::printToPdfPrinter()
     emit dialog->actionButton()->onClickedButton();
     // Once every view is loaded: no CUPS here, so the dialog says so and stays open.
     QTRY_COMPARE_WITH_TIMEOUT(
-        lastBalloon(), QStringLiteral("There is no installed printer. \nPlease set up the printer."), 60000);
+        lastBalloonText(), QStringLiteral("There is no installed printer. \nPlease set up the printer."), 60000);
     QVERIFY(dialog->pageMaker());
     QVERIFY(dialog->isVisible());
     const QString path = m_out.filePath(QStringLiteral("print_%1.pdf").arg(QTest::currentDataTag()));
@@ -832,11 +810,11 @@ void TestReportsOutput::printToPdfPrinter()
     printer.setOutputFileName(path);
     dialog->printPreview(&printer);
     QCOMPARE(shown.size(), 1);
-    const QString info = tool(QStringLiteral("pdfinfo"), { path });
+    const QString info = programOutput(QStringLiteral("pdfinfo"), { path });
     QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
-    QVERIFY2(pdfPages(path) >= minPages, qPrintable(info));
+    QVERIFY2(pdfPageCount(path) >= minPages, qPrintable(info));
     // The pages reach the printer as text, not as pictures of themselves.
-    const QString text = tool(QStringLiteral("pdftotext"), { path, "-" });
+    const QString text = programOutput(QStringLiteral("pdftotext"), { path, "-" });
     QVERIFY2(text.contains(title), qPrintable(text.left(500)));
     QVERIFY2(text.contains(box == 4 ? QStringLiteral("Over") : QStringLiteral("Rex")), qPrintable(text.left(500)));
     QFile::remove(TestPaths::artifactDir() + QStringLiteral("/reports_print_%1.pdf").arg(QTest::currentDataTag()));
@@ -852,12 +830,12 @@ void TestReportsOutput::printerThatCannotStartKeepsDialog()
     dialog->show();
     emit dialog->actionButton()->onClickedButton();
     QTRY_COMPARE_WITH_TIMEOUT(
-        lastBalloon(), QStringLiteral("There is no installed printer. \nPlease set up the printer."), 60000);
+        lastBalloonText(), QStringLiteral("There is no installed printer. \nPlease set up the printer."), 60000);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(m_out.filePath(QStringLiteral("missing/folder/x.pdf")));
     dialog->printPreview(&printer);
-    QCOMPARE(lastBalloon(), QStringLiteral("The printer could not be started."));
+    QCOMPARE(lastBalloonText(), QStringLiteral("The printer could not be started."));
     QVERIFY(dialog && dialog->isVisible());
     delete dialog.data();
 }
@@ -907,7 +885,7 @@ void TestReportsOutput::mailHandsOverPdf()
     QCOMPARE(pdfs.size(), 1);
     QVERIFY(args.value(1).contains(QString::fromUtf8(QUrl::toPercentEncoding(pdfs.first()))));
     QCOMPARE(QFileInfo(mail.path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
-    QVERIFY(pdfPages(mail.filePath(pdfs.first())) >= 1);
+    QVERIFY(pdfPageCount(mail.filePath(pdfs.first())) >= 1);
 }
 
 QImage TestReportsOutput::pdfPageImage(const QString &path, int page, int dpi)
@@ -1276,7 +1254,7 @@ void TestReportsOutput::mailWithoutClientSaysWherePdfIs()
     QCOMPARE(pdfs.size(), 1);
     QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("old.pdf"))));
     QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("recent.pdf"))));
-    QCOMPARE(lastBalloon(),
+    QCOMPARE(lastBalloonText(),
         QStringLiteral("There is no default mail application.\nThe PDF file is here: ")
             + QDir::toNativeSeparators(QDir(folder).filePath(pdfs.first())));
     // The user reads the path off the balloon: it shows whole.
@@ -1311,8 +1289,8 @@ void TestReportsOutput::mailRefusesWithoutPrivateFolder()
     QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
     dialog->show();
     emit dialog->actionButton()->onClickedButton();
-    QTRY_COMPARE_WITH_TIMEOUT(
-        lastBalloon(), QStringLiteral("The folder for the mail attachment cannot be made. Nothing was sent."), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(lastBalloonText(),
+        QStringLiteral("The folder for the mail attachment cannot be made. Nothing was sent."), 20000);
     m_proxy.settle(50);
     QCOMPARE(done.size(), 0);
     QVERIFY(!dialog->pageMaker());

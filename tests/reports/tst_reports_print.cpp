@@ -5,7 +5,9 @@
 // the queue.
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
+#include "BalloonLog.h"
 #include "PrintServer.h"
+#include "ProgramOutput.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/SLObject.h"
@@ -20,7 +22,6 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTranslator>
 #include <QtTest>
@@ -33,15 +34,6 @@ const QString notStarted = QStringLiteral("The printer could not be started.");
 
 // How a print fails to reach the print system.
 enum LostPrint { QueueRemoved, QueueRefusing, ServerStopped };
-
-QString tool(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Stops the print system when the first page is laid out for drawing.
 class StopOnFirstPage : public QObject {
@@ -86,7 +78,6 @@ private:
     // when it opens, running beforeAnswer first; true once it was answered.
     bool print(const QPointer<PrintDialogView> &dialog, const std::function<void()> &beforeAnswer = {});
     bool restoreServer();
-    static QString lastBalloon();
 
     PrintServer m_server;
     AgentProcess m_agent;
@@ -152,12 +143,6 @@ bool TestReportsPrint::restoreServer()
     return (m_server.pendingJobs() >= 0 || m_server.addQueue()) && m_server.setAccepting(true);
 }
 
-QString TestReportsPrint::lastBalloon()
-{
-    const QList<UIBalloonAlertView *> balloons = UIBalloonAlertView::balloons();
-    return balloons.isEmpty() ? QString() : balloons.last()->text();
-}
-
 bool TestReportsPrint::print(const QPointer<PrintDialogView> &dialog, const std::function<void()> &beforeAnswer)
 {
     bool answered = false;
@@ -186,7 +171,7 @@ bool TestReportsPrint::print(const QPointer<PrintDialogView> &dialog, const std:
     // The system dialog runs its own loop; the print is over once the
     // dialog closes or says why not.
     return QTest::qWaitFor(
-        [&] { return answered && (!dialog || !dialog->isVisible() || !lastBalloon().isEmpty()); }, 120000);
+        [&] { return answered && (!dialog || !dialog->isVisible() || !lastBalloonText().isEmpty()); }, 120000);
 }
 
 void TestReportsPrint::printReachesQueue_data()
@@ -218,7 +203,7 @@ void TestReportsPrint::printReachesQueue()
     dialog->show();
     QSignalSpy finished(dialog.data(), &QDialog::finished);
     QVERIFY(print(dialog));
-    QCOMPARE(lastBalloon(), QString());
+    QCOMPARE(lastBalloonText(), QString());
     QCOMPARE(finished.size(), 1);
 
     // The job reached the queue, which wrote it out.
@@ -227,17 +212,18 @@ void TestReportsPrint::printReachesQueue()
         + QStringLiteral("/reports_queue_%1.pdf").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
     QFile::remove(kept);
     QFile::copy(m_server.jobFile(), kept);
-    const QString info = tool(QStringLiteral("pdfinfo"), { m_server.jobFile() });
+    const QString info = programOutput(QStringLiteral("pdfinfo"), { m_server.jobFile() });
     QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
-    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    QVERIFY2(pages.captured(1).toInt() >= minPages, qPrintable(info));
+    const int pages = pdfPageCount(m_server.jobFile());
+    QVERIFY2(pages >= minPages, qPrintable(info));
 
     // Lines and text, as in the PDF export: every page's header and footer
     // are text, and no page went out as a picture.
-    const QString text = tool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), m_server.jobFile(), "-" });
+    const QString text
+        = programOutput(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), m_server.jobFile(), "-" });
     const QString pet = korean ? QStringLiteral("\uCD08\uCF54") : QStringLiteral("Rex");
     const QStringList sheets = text.split(QChar('\f'), Qt::SkipEmptyParts);
-    QCOMPARE(sheets.size(), pages.captured(1).toInt());
+    QCOMPARE(sheets.size(), pages);
     for (const QString &sheet : sheets) {
         QVERIFY2(sheet.contains(QStringLiteral("Diabetes Management Software")), qPrintable(sheet.left(300)));
         QVERIFY2(sheet.contains(pet), qPrintable(sheet.left(300)));
@@ -246,9 +232,10 @@ void TestReportsPrint::printReachesQueue()
     for (const QString &t : texts)
         QVERIFY2(text.contains(t), qPrintable(t));
     // "page num type width height ..." after two heading lines.
-    const QStringList images = tool(QStringLiteral("pdfimages"), { QStringLiteral("-list"), m_server.jobFile() })
-                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                   .mid(2);
+    const QStringList images
+        = programOutput(QStringLiteral("pdfimages"), { QStringLiteral("-list"), m_server.jobFile() })
+              .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+              .mid(2);
     for (const QString &line : images) {
         const QStringList f = line.simplified().split(QLatin1Char(' '));
         QVERIFY2(f.value(3).toInt() < 400 && f.value(4).toInt() < 400, qPrintable(line));
@@ -286,7 +273,7 @@ void TestReportsPrint::lostPrintKeepsDialog()
     }));
     QVERIFY2(lost == ServerStopped ? stopper.stopped : changed, qPrintable(m_server.error()));
     // Not reported as printed: the dialog says so and stays open to try again.
-    QCOMPARE(lastBalloon(), notStarted);
+    QCOMPARE(lastBalloonText(), notStarted);
     QVERIFY(dialog->isVisible());
     QCOMPARE(finished.size(), 0);
     QVERIFY(!dialog->pageMaker());
@@ -297,7 +284,7 @@ void TestReportsPrint::lostPrintKeepsDialog()
     qApp->removeEventFilter(&stopper);
     qDeleteAll(UIBalloonAlertView::balloons());
     QVERIFY(print(dialog));
-    QCOMPARE(lastBalloon(), QString());
+    QCOMPARE(lastBalloonText(), QString());
     QCOMPARE(finished.size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_server.jobFile()).size() > 0 && m_server.pendingJobs() == 0, 60000);
 }

@@ -22,3 +22,10 @@ public:
 private:
     QStringList m_messages;
 };
+
+// The text of the newest balloon still shown, empty when none is.
+inline QString lastBalloonText()
+{
+    const QList<UIBalloonAlertView *> all = UIBalloonAlertView::balloons();
+    return all.isEmpty() ? QString() : all.last()->text();
+}

@@ -3,6 +3,7 @@
 // offscreen.
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "BalloonLog.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
@@ -94,7 +95,6 @@ private:
     {
         return page->findChild<T *>(QLatin1String(name));
     }
-    QString lastBalloon() const;
     static void clearBalloons() { qDeleteAll(UIBalloonAlertView::balloons()); }
     void click(QWidget *button);
     void settle();
@@ -161,12 +161,6 @@ QStringList TestUsersFlows::sentNames() const
 QList<QJsonObject> TestUsersFlows::sent(const QString &cmd) const
 {
     return m_proxy.sent(cmd);
-}
-
-QString TestUsersFlows::lastBalloon() const
-{
-    const QList<UIBalloonAlertView *> all = UIBalloonAlertView::balloons();
-    return all.isEmpty() ? QString() : all.last()->text();
 }
 
 void TestUsersFlows::click(QWidget *button)
@@ -293,7 +287,7 @@ void TestUsersFlows::blankNameStoresNothing()
     QTest::keyClicks(child<QLineEdit>(page, "userEmailEdit"), QStringLiteral("ann@example.org"));
     clearBalloons();
     click(page->saveButton());
-    QCOMPARE(lastBalloon(), QStringLiteral("Enter name."));
+    QCOMPARE(lastBalloonText(), QStringLiteral("Enter name."));
     QCOMPARE(child<QLineEdit>(page, "userNameEdit")->text(), QString());
     settle();
     QVERIFY(m_proxy.commands.isEmpty());
@@ -499,7 +493,7 @@ void TestUsersFlows::futureDatesAreRefused()
     m_proxy.commands.clear();
     clearBalloons();
     click(page->saveButton());
-    QCOMPARE(lastBalloon(), balloon);
+    QCOMPARE(lastBalloonText(), balloon);
     settle();
     QVERIFY(m_proxy.commands.isEmpty());
     // Today is fine.
@@ -559,7 +553,7 @@ void TestUsersFlows::failedPetSaveKeepsEdits()
     QTest::keyClicks(child<QLineEdit>(page, "lineEdit_pet_breed"), QStringLiteral("Jindo"));
     clearBalloons();
     click(page->saveButton());
-    QTRY_COMPARE(lastBalloon(), QStringLiteral("Failed to save user info."));
+    QTRY_COMPARE(lastBalloonText(), QStringLiteral("Failed to save user info."));
     settle();
     QCOMPARE(sentNames(), QStringList { QStringLiteral("setPetinfo") });
     QVERIFY(page->isPetModified());
@@ -749,7 +743,7 @@ void TestUsersFlows::deletionTakesCapturedPet()
     clearBalloons();
     click(petCell(0)->deleteButton());
     confirmOpenQuestion();
-    QTRY_COMPARE(lastBalloon(), QStringLiteral("Failed to delete user."));
+    QTRY_COMPARE(lastBalloonText(), QStringLiteral("Failed to delete user."));
     VetData::instance()->reloadOwnersList();
     settle();
 }
@@ -839,7 +833,7 @@ void TestUsersFlows::failedOwnerSaveStopsTheSave()
     QTest::keyClicks(child<QLineEdit>(page, "lineEdit_pet_name"), QStringLiteral("Momo"));
     clearBalloons();
     click(page->saveButton());
-    QTRY_COMPARE(lastBalloon(), QStringLiteral("Failed to save user info."));
+    QTRY_COMPARE(lastBalloonText(), QStringLiteral("Failed to save user info."));
     settle();
     QCOMPARE(sentNames(), QStringList { QStringLiteral("setOwnerinfo") });
     QVERIFY(page->ownerModified());
@@ -866,7 +860,7 @@ void TestUsersFlows::stoppedAgentKeepsTypedValues()
     QTest::keyClicks(child<QLineEdit>(page, "doctorNameEdit"), QStringLiteral("Dr. Park"));
     clearBalloons();
     click(page->saveButton());
-    QTRY_COMPARE(lastBalloon(), QStringLiteral("No response from server."));
+    QTRY_COMPARE(lastBalloonText(), QStringLiteral("No response from server."));
     QCOMPARE(child<QLineEdit>(page, "userNameEdit")->text(), QStringLiteral("Carl"));
     QCOMPARE(child<QLineEdit>(page, "doctorNameEdit")->text(), QStringLiteral("Dr. Park"));
     QVERIFY(page->ownerModified());
