@@ -595,9 +595,13 @@ public:
     int damagedLine() const { return m_damagedLine; }
     // The line the last record (or line too long) starts on, from 1.
     int recordLine() const { return m_recordLine; }
-    // The last record holds a quote still open at the end of the file: the
-    // file was cut inside that field.
+    // The last record holds a quote still open at the end of the file, or
+    // the file ends right after a separator where the layout's lines end in a
+    // named field: the file was cut inside that record.
     bool recordCut() const { return m_cut; }
+    // Whether the layout's lines end in a named field, as a spreadsheet
+    // writes them, rather than with a separator, as the export does.
+    void setLastFieldNamed(bool named) { m_lastFieldNamed = named; }
 
 private:
     enum Parse { Done, NeedMore, Long };
@@ -706,6 +710,10 @@ private:
             if (p - m_pos > kMaxRecordBytes)
                 return Long;
             if (p == n) {
+                // The file ends right after a separator: with no separator at
+                // the end of a whole line, the last field was cut away.
+                if (m_lastFieldNamed && p > m_pos && b[p - 1] == ',')
+                    m_cut = true;
                 *end = p;
                 return Done;
             }
@@ -736,6 +744,7 @@ private:
     int m_recordLine = 1;
     int m_damagedLine = 0;
     bool m_cut = false;
+    bool m_lastFieldNamed = false;
     qint64 m_read = 0;
 };
 
@@ -1517,6 +1526,7 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
         } else if (line == 3) {
             rows.setHeadings(fields);
             rows.setWholeLineFields(fields.size());
+            source.setLastFieldNamed(!fields.constLast().trimmed().isEmpty());
             takePet(rows.withOffsets());
             // Today's export quotes a memo that holds a line break.
             if (!rows.withOffsets())

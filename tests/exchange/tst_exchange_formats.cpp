@@ -729,6 +729,11 @@ void TestExchangeFormats::cutLinesSkipped_data()
             << savedHead + saved + end << QStringList { "242" } << QVector<int>();
         row("saved again by a spreadsheet, cut inside the offset")
             << savedHead + saved.chopped(2) + end << QStringList() << QVector<int> { 4 };
+        // A reading with no offset ends with a separator only when the line is whole.
+        row("saved again by a spreadsheet, cut before the offset")
+            << savedHead + saved.left(saved.lastIndexOf(',') + 1) + end
+            << (end.isEmpty() ? QStringList() : QStringList { "242" })
+            << (end.isEmpty() ? QVector<int> { 4 } : QVector<int>());
     }
 }
 
