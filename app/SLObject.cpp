@@ -96,7 +96,6 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
     if (m_answered)
         return;
     m_answered = true;
-    const bool overlayOpen = m_overlay && UIAlertView::liveOverlays().contains(m_overlay);
     if (reply->error() != QNetworkReply::NoError) {
         qDebug() << "agent request failed:" << reply->error() << reply->errorString();
         emit executeCmd(nullptr);
@@ -115,13 +114,10 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
             emit executeCmd(&answer);
         }
     }
-    // Our own overlay, not the newest: that may belong to an operation
-    // started since. A reply slot that closed the newest overlay itself took
-    // ours, so the one it stood for goes in its place. An overlay that went
-    // with its window leaves nothing to close.
+    // Our own overlay, never the newest: that may belong to an operation
+    // started since, a reload this reply set off among them. An overlay that
+    // went with its window leaves nothing to close.
     if (m_overlay && UIAlertView::liveOverlays().contains(m_overlay))
         m_overlay->onClose();
-    else if (overlayOpen)
-        UIAlertView::dismissLast();
     deleteLater();
 }

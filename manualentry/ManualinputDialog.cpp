@@ -11,7 +11,6 @@
 #include "app/VetData.h"
 #include "shell/ExitConfirmDialog.h"
 #include "ui_ManualinputDialog.h"
-#include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UiCalendarOnlyButton.h"
@@ -239,7 +238,6 @@ void ManualinputDialog::on_saveButton_clicked()
     if (m_requestPending)
         return;
     if (firstMissingAmount(m_rows->amounts()) >= 0) {
-        UIAlertView::dismissLast();
         showWarning(tr("MANUALINPUT_INSULIN_VALUE_INSERT_POPUP"));
         return;
     }
@@ -253,7 +251,6 @@ void ManualinputDialog::on_saveButton_clicked()
         return;
     }
     if (check == GlucoseCheck::OutOfRange) {
-        UIAlertView::dismissLast();
         showWarning(tr(glucoseMessageKey(check)));
         return;
     }

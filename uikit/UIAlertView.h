@@ -26,6 +26,8 @@ public:
 
     void showAlert();
     void hideAlert();
+    // Closes whichever overlay is newest, someone else's as soon as two
+    // operations overlap: views close the overlay they opened, by its handle.
     static void dismissLast();
 
     int style() const { return m_style; }

@@ -150,6 +150,7 @@ UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
 UserInformation::~UserInformation()
 {
     stopObserving();
+    closeSaveOverlay();
     delete m_calendarButton_owner;
     delete m_calendarButton_pet;
     delete ui;
@@ -247,7 +248,6 @@ void UserInformation::on_finished_getOwnerinfo(QJsonObject *result)
 
 void UserInformation::setOwnerdata(QJsonObject *result)
 {
-    UIAlertView::dismissLast();
     setOwnerModified(false);
     if (!result)
         return;
@@ -385,9 +385,9 @@ void UserInformation::on_saveButton_clicked()
             return;
         }
     }
-    UIAlertView::dismissLast();
-    auto *alert = new UIAlertView(3, QColor(Qt::red));
-    alert->showAlert();
+    closeSaveOverlay();
+    m_saveOverlay = new UIAlertView(3, QColor(Qt::red));
+    m_saveOverlay->showAlert();
 
     ui->userNameComboBox->clear();
     ui->userNameComboBox->addItem(ui->userNameEdit->text());
@@ -401,6 +401,15 @@ void UserInformation::on_saveButton_clicked()
         savePetinfo();
         m_btnAddPetInfo->setEnabled(true);
     }
+}
+
+void UserInformation::closeSaveOverlay()
+{
+    // Only the overlay this page opened: the newest may be a reload's that
+    // the reply just started, and that one closes itself.
+    if (m_saveOverlay)
+        m_saveOverlay->onClose();
+    m_saveOverlay = nullptr;
 }
 
 void UserInformation::keepFailedSave(bool ownerFailed)
@@ -418,7 +427,7 @@ void UserInformation::keepFailedSave(bool ownerFailed)
 
 void UserInformation::on_finished_saveOwnernfo(QJsonObject *result)
 {
-    UIAlertView::dismissLast();
+    closeSaveOverlay();
     if (result)
         qDebug() << QJsonDocument(*result).toJson(QJsonDocument::Compact);
     // A refused or unanswered save ends here, "uif70" included: nothing
@@ -558,7 +567,6 @@ void UserInformation::on_finished_getPetinfo(QJsonObject *result)
 
 void UserInformation::setPetdata(QJsonObject *result)
 {
-    UIAlertView::dismissLast();
     if (result)
         m_pet.readFrom(*result);
 
@@ -664,7 +672,7 @@ void UserInformation::getPetUi()
 
 void UserInformation::on_finished_savePetinfo(QJsonObject *result)
 {
-    UIAlertView::dismissLast();
+    closeSaveOverlay();
     const QString command = m_petSaveCommand;
     m_petSaveCommand.clear();
     if (!PopupHandler::instance()->checkReply(result, QString())) {

@@ -4,8 +4,10 @@
 
 #include <QDate>
 #include <QJsonObject>
+#include <QPointer>
 #include <QWidget>
 
+class UIAlertView;
 class UiCalendarOnlyButton;
 class UiHIconTextButton;
 class UiRadio2Group;
@@ -109,6 +111,7 @@ private:
     void savePetinfo();
     void addPethealthinfo();
     // A save that failed: the edits stay, marked as modified, and Save stays on.
+    void closeSaveOverlay();
     void keepFailedSave(bool ownerFailed);
     void sendCommand(const QString &cmd, const QJsonObject &parameters, const char *replySlot);
 
@@ -131,5 +134,7 @@ private:
     bool m_petModified = false;
     // The pet command of the save in flight: "setPetinfo" or "addPetinfo".
     QString m_petSaveCommand;
+    // The page's own overlay over a save, closed by this page only.
+    QPointer<UIAlertView> m_saveOverlay;
     bool m_observing = false;
 };
