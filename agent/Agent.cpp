@@ -698,9 +698,10 @@ void loadScheduleSeconds(Database &db, qint64 petIdx, int seconds[5])
     }
 }
 
-Agent::Agent(const QString &dbPath)
+Agent::Agent(const QString &dbPath, bool privateFiles)
     : m_dbPath(dbPath)
 {
+    m_db.setPrivate(privateFiles);
 }
 
 namespace {

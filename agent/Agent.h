@@ -13,7 +13,8 @@ namespace agent {
 // HTTP workers call handle() concurrently and commands are serialised here.
 class Agent {
 public:
-    explicit Agent(const QString &dbPath);
+    // privateFiles: a database it creates is the user's alone (0600).
+    explicit Agent(const QString &dbPath, bool privateFiles = false);
 
     // The whole reply body for a request body.
     std::string handle(const std::string &body);

@@ -117,18 +117,18 @@ CREATE INDEX IF NOT EXISTS readings_by_wall ON readings(pet_idx, wdate, wsec, dd
 DROP INDEX IF EXISTS readings_by_time;
 )SQL";
 
-// Creates the file itself when it is missing so that every user of the machine
-// may read and write it; SQLite gives its WAL side files the same mode.
-bool ensureSharedFile(const QString &path)
+// Creates the file itself when it is missing, with exactly the given mode
+// whatever the umask; SQLite gives its WAL side files the same mode.
+bool ensureFile(const QString &path, mode_t mode)
 {
     if (QFileInfo::exists(path))
         return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = ::open(native.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0)
         return QFileInfo::exists(path);
-    ::fchmod(fd, 0666);
+    ::fchmod(fd, mode);
     ::close(fd);
     return true;
 }
@@ -143,7 +143,7 @@ Database::~Database()
 bool Database::open(const QString &path)
 {
     close();
-    if (!ensureSharedFile(path)) {
+    if (!ensureFile(path, m_privateFile ? 0600 : 0666)) {
         qWarning() << "cannot create" << path;
         return false;
     }

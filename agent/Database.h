@@ -25,12 +25,14 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens (and if needed creates, readable and writable by every user) the
-    // file and brings its schema up to date. Returns false on failure, and
+    // Opens (and if needed creates) the file and brings its schema up to date.
+    // A file it creates is readable and writable by every user, or by the
+    // user alone once setPrivate() was called. Returns false on failure, and
     // for a file that is another program's or fails SQLite's quick check,
     // which are left exactly as they are.
     bool open(const QString &path);
     void close();
+    void setPrivate(bool privateFile) { m_privateFile = privateFile; }
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
 
@@ -56,6 +58,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     bool m_damaged = false;
+    bool m_privateFile = false;
 };
 
 // A prepared statement bound by position (1-based); never built from request text.

@@ -1,6 +1,7 @@
 // kanoro_agent: the local data agent. Answers one JSON command per HTTP POST
 // on loopback and keeps everything in one SQLite file.
 #include "Agent.h"
+#include "DataFolder.h"
 #include "HttpServer.h"
 
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <httplib.h>
 #include <memory>
 #include <mutex>
@@ -49,6 +51,8 @@ FILE *g_logFile = nullptr;
 QString g_logPath;
 qint64 g_logStart = 0;
 long g_logSize = 0;
+// Mode of a log file we create: the user's alone in the user's own data folder.
+mode_t g_logMode = 0666;
 // The log is kept to a few MB: at this size it moves to ".1" (replacing the
 // one before) and starts anew.
 const long kLogRotateBytes = 4 * 1024 * 1024;
@@ -59,8 +63,14 @@ const int kLogMessageChars = 300;
 void openLog()
 {
     QDir().mkpath(QFileInfo(g_logPath).absolutePath());
-    g_logFile = std::fopen(QFile::encodeName(g_logPath).constData(), "a");
-    g_logSize = g_logFile ? std::ftell(g_logFile) : 0;
+    const int fd
+        = ::open(QFile::encodeName(g_logPath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, g_logMode);
+    // Appending starts at the end: what is there counts towards the rotation.
+    const off_t size = fd >= 0 ? ::lseek(fd, 0, SEEK_END) : 0;
+    g_logFile = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+    if (fd >= 0 && !g_logFile)
+        ::close(fd);
+    g_logSize = g_logFile && size > 0 ? long(size) : 0;
 }
 
 void logHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -103,10 +113,7 @@ QString defaultDatabaseFolder()
     const QFileInfo shared(QStringLiteral("/var/lib/kanoro"));
     if (shared.isDir() && shared.isWritable())
         return shared.absoluteFilePath();
-    QString base = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/Kanoro");
+    return agent::userDataFolder();
 }
 
 void printHelp()
@@ -334,7 +341,8 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    agent::Agent agent(options.db);
+    const bool privateFiles = agent::inUserDataFolder(options.db);
+    agent::Agent agent(options.db, privateFiles);
     const agent::HostCheck hosts(options.listen, options.hosts, options.port);
     std::vector<std::unique_ptr<httplib::Server>> servers;
     const QStringList addresses = options.listen.isEmpty()
@@ -353,8 +361,16 @@ int main(int argc, char **argv)
         }
         servers.push_back(std::move(server));
     }
+    // Only once the port is ours: an agent that finds it taken changes nothing.
+    bool keptPrivate = true;
+    if (privateFiles) {
+        g_logMode = 0600;
+        keptPrivate = agent::keepPrivate(QFileInfo(options.db).absolutePath());
+    }
     qInstallMessageHandler(logHandler);
     qDebug() << "listening on port" << options.port << "database" << options.db;
+    if (!keptPrivate)
+        qWarning() << "the data folder or a file in it stays open to others:" << QFileInfo(options.db).absolutePath();
 
     std::vector<std::thread> threads;
     for (auto &server : servers)

@@ -39,7 +39,10 @@ namespace Startup {
 CopyResult prepareDatabase(const QString &folder, const QString &applicationFolder)
 {
     qDebug().noquote() << "appDataLocation: " + folder;
-    if (!SharedDataFolder::ensure(folder)) {
+    // The user's own folder is made and kept the user's alone, also when an
+    // earlier start left it open.
+    const bool machineWide = SharedDataFolder::isMachineWide(folder);
+    if (!(machineWide ? SharedDataFolder::ensure(folder) : FileSecurity::keepPrivate(folder))) {
         qWarning() << "no usable shared database folder";
         return CopyResult::NoFolder;
     }
@@ -56,10 +59,10 @@ CopyResult prepareDatabase(const QString &folder, const QString &applicationFold
         qWarning() << "copy failed:" << source << "to" << target;
         return CopyResult::CopyFailed;
     }
-    if (SharedDataFolder::isMachineWide(folder))
+    if (machineWide)
         FileSecurity::shareDatabaseFile(target);
     else
-        FileSecurity::makeUsersOwn(target);
+        FileSecurity::makePrivateFile(target);
     return CopyResult::Copied;
 }
 

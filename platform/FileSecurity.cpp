@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace FileSecurity {
@@ -32,13 +33,50 @@ bool shareDatabaseFile(const QString &filePath)
     return ok;
 }
 
-bool makeUsersOwn(const QString &filePath)
+namespace {
+
+const mode_t kOthers = S_IRWXG | S_IRWXO;
+
+// A symbolic link is left alone: its target is not ours to change.
+void takeOthersOff(const QString &path)
 {
-    // Read and put back: the umask has no getter (start-up runs on one thread).
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::chmod(QFile::encodeName(filePath).constData(), 0666 & ~mask) != 0) {
-        qWarning() << "cannot set the user's permissions on" << filePath;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info { };
+    if (::lstat(native.constData(), &info) != 0 || S_ISLNK(info.st_mode) || !(info.st_mode & kOthers))
+        return;
+    if (::chmod(native.constData(), info.st_mode & 07777 & ~kOthers) != 0)
+        qWarning() << "cannot keep to the user alone:" << path;
+}
+
+} // namespace
+
+bool keepPrivate(const QString &folder)
+{
+    if (folder.isEmpty() || QDir::cleanPath(folder) == QDir::rootPath())
+        return false;
+    const QByteArray native = QFile::encodeName(folder);
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        // The umask may only have taken bits away.
+        ::chmod(native.constData(), 0700);
+        return QFileInfo(folder).isDir();
+    }
+    if (!QFileInfo(folder).isDir())
+        return false;
+    takeOthersOff(folder);
+    const QFileInfoList files
+        = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo &file : files)
+        takeOthersOff(file.absoluteFilePath());
+    return true;
+}
+
+bool makePrivateFile(const QString &filePath)
+{
+    if (::chmod(QFile::encodeName(filePath).constData(), 0600) != 0) {
+        qWarning() << "cannot keep to the user alone:" << filePath;
         return false;
     }
     return true;

@@ -2,17 +2,22 @@
 
 #include <QString>
 
-// Opens the agent's database to the users who share it. In the machine-wide
-// folder every user of the machine may read and write the file and SQLite's
-// side files; in a user's private folder the user's own permissions stay, since
-// a world-writable file there reaches no one else and only weakens it.
+// Who may reach the agent's database. In the machine-wide folder every user of
+// the machine may read and write the file and SQLite's side files. The user's
+// own data folder holds a clinic's medical records: it is the user's alone
+// (0700) and so is every file in it (0600), whatever the umask.
 namespace FileSecurity {
 // Returns false when a permission change failed; a private folder is left alone.
 bool shareDatabaseFile(const QString &filePath);
-// Gives a file copied into the user's private folder the permissions of a
-// file the user creates (read and write as the umask allows), not those of
-// its source: the base database beside the programs is open to everyone.
-bool makeUsersOwn(const QString &filePath);
+// Makes the user's own data folder (0700) when it is missing, else takes every
+// permission of group and others off it and off each file in it (the agent's
+// database, its side files and logs); never adds one. False when the folder
+// cannot be made; a mode that cannot be changed is logged.
+bool keepPrivate(const QString &folder);
+// A file copied into the private folder: read and write for the user alone,
+// not the modes of its source (the base database beside the programs is
+// open to everyone, or read-only).
+bool makePrivateFile(const QString &filePath);
 // A folder of the user's that no one else can read (made if needed), for
 // files handed to other programs of the user; empty when it cannot be made.
 QString privateFolder(const QString &name);

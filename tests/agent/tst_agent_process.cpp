@@ -12,12 +12,15 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QtTest>
+#include <sys/stat.h>
 
 class TestAgentProcess : public QObject {
     Q_OBJECT
 
 private slots:
     void databaseAppearsAtFirstCommandOpenToAll();
+    void userDataFolderIsTheUsersAlone_data();
+    void userDataFolderIsTheUsersAlone();
     void secondAgentOnTakenPortExitsAtOnce();
     void exitKanoroAnswersThenExits();
     void successSurvivesKill();
@@ -54,6 +57,71 @@ void TestAgentProcess::databaseAppearsAtFirstCommandOpenToAll()
     // Logs land beside the database; nothing goes to stdout.
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("shared/kanoro_agent.log"))));
     QCOMPARE(agent.process()->readAllStandardOutput(), QByteArray());
+}
+
+namespace {
+int modeOf(const QString &path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+} // namespace
+
+// In the user's own data folder the medical records are the user's alone,
+// whatever the umask: what the agent creates there, and what an earlier run
+// left open when it starts again.
+void TestAgentProcess::userDataFolderIsTheUsersAlone_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("creates, umask 022") << 022 << false;
+    QTest::newRow("creates, umask 002") << 002 << false;
+    QTest::newRow("restarts, umask 022") << 022 << true;
+    QTest::newRow("restarts, umask 002") << 002 << true;
+}
+
+void TestAgentProcess::userDataFolderIsTheUsersAlone()
+{
+    QFETCH(int, mask);
+    QFETCH(bool, restart);
+    QTemporaryDir data;
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&savedDataHome] {
+        if (savedDataHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedDataHome);
+    });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const QString folder = data.filePath(QStringLiteral("Kanoro"));
+    const QString db = folder + QStringLiteral("/kanoro.sqlite");
+    const QStringList files { db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm"),
+        folder + QStringLiteral("/kanoro_agent.log") };
+    AgentProcess agent;
+    agent.setUmask(mask);
+    QString owner;
+    if (restart) {
+        // An earlier run ended abruptly with its side files in place, and
+        // everything was opened up meanwhile.
+        QVERIFY(agent.start(db));
+        owner = seed::addOwner(agent, QStringLiteral("Kept"));
+        agent.kill();
+        QFile rotated(folder + QStringLiteral("/kanoro_agent.log.1"));
+        QVERIFY(rotated.open(QIODevice::WriteOnly));
+        rotated.close();
+        for (const QString &path : files + QStringList { rotated.fileName() })
+            QVERIFY2(::chmod(QFile::encodeName(path).constData(), 0664) == 0, qPrintable(path));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0775) == 0);
+    }
+    QVERIFY(agent.start(db));
+    const QJsonObject owners = agent.command(QStringLiteral("getOwnerslist"), {});
+    QCOMPARE(AgentProcess::code(owners), QString());
+    QCOMPARE(owners.value("owner0").toObject().value("owner_idx").toString(), owner);
+    QCOMPARE(modeOf(folder), 0700);
+    for (const QString &path : files)
+        QVERIFY2(modeOf(path) == 0600, qPrintable(QStringLiteral("%1: %2").arg(path).arg(modeOf(path), 0, 8)));
+    if (restart)
+        QCOMPARE(modeOf(folder + QStringLiteral("/kanoro_agent.log.1")), 0600);
 }
 
 void TestAgentProcess::secondAgentOnTakenPortExitsAtOnce()

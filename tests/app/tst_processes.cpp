@@ -10,12 +10,41 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTcpServer>
+#include <QThread>
 #include <QtTest>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QByteArray kShown = "main window shown MainView true";
+
+// Starts its program with a umask of its own, which the agent it starts inherits.
+class MaskedProcess : public QProcess {
+public:
+    MaskedProcess(int mask, QObject *parent)
+        : QProcess(parent)
+        , m_mask(mask)
+    {
+    }
+
+protected:
+    void setupChildProcess() override
+    {
+        if (m_mask >= 0)
+            ::umask(mode_t(m_mask));
+    }
+
+private:
+    int m_mask;
+};
+
+int modeOf(const QString &path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
+} // namespace
 
 // A copy of the program in a folder of its own, so the Settings.ini and base
 // database beside it are the test's, with its own temp folder for the
@@ -34,7 +63,8 @@ public:
 
     // A stopped program leaves its block behind like a crashed one; its key
     // file goes with the folder, so clear the block while it can be found.
-    // Programs a failed check left running are ended first.
+    // Programs a failed check left running are ended first, and the agent
+    // they started.
     ~ProgramCopy()
     {
         for (QProcess *process : qAsConst(m_started)) {
@@ -43,6 +73,8 @@ public:
                 process->waitForFinished(10000);
             }
         }
+        if (m_withAgent)
+            stopAgent();
         const QByteArray savedTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", m_dir.filePath("tmp").toLocal8Bit());
         SingleInstanceKey::clearAbandonedBlock(SingleInstanceKey::userKey("Kanoro"), Single_Application::kBlockSize);
@@ -52,6 +84,32 @@ public:
     QString folder() const { return m_dir.filePath("program"); }
     QString program() const { return m_dir.filePath("program/kanoro"); }
     QString sharedFolder() const { return m_dir.filePath("data/Kanoro"); }
+
+    // The agent program and the base database beside the copy, as installed.
+    void withAgent()
+    {
+        m_withAgent = true;
+        for (const QString name : { "kanoro_agent", "kanoro.sqlite" }) {
+            QFile::copy(TestPaths::binary(name), folder() + "/" + name);
+            QFile::setPermissions(folder() + "/" + name, QFile::permissions(TestPaths::binary(name)));
+        }
+    }
+    QUrl agentUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(agentPort)); }
+    // The program started the agent detached and does not end it on a
+    // signal: ask it to exit and wait until its port is free.
+    void stopAgent() const
+    {
+        AgentProcess::postTo(agentUrl(), R"({"ver":"1.0","cmd":"exitKanoro"})", 3000);
+        waitForAgentGone();
+    }
+    void waitForAgentGone() const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (
+            clock.elapsed() < 5000 && AgentProcess::postTo(agentUrl(), R"({"ver":"1.0","cmd":"getAgentinfo"})", 500).ok)
+            QThread::msleep(50);
+    }
 
     void settings(const QVariantHash &keys) const
     {
@@ -63,7 +121,7 @@ public:
 
     QProcess *start(QObject *owner) const
     {
-        auto *process = new QProcess(owner);
+        auto *process = new MaskedProcess(umask, owner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TMPDIR", m_dir.filePath("tmp"));
@@ -81,6 +139,8 @@ public:
     }
 
     int agentPort = quietPort();
+    // The program's umask; -1 for this process's own.
+    int umask = -1;
 
     // A loopback port free now and below the range the system hands out on
     // its own, so it stays free while the program starts (only a program that
@@ -99,6 +159,7 @@ public:
 private:
     QTemporaryDir m_dir;
     mutable QList<QPointer<QProcess>> m_started;
+    bool m_withAgent = false;
 };
 
 class tst_Processes : public QObject {
@@ -237,8 +298,7 @@ private slots:
     void portTakenByAnotherProgramIsTold()
     {
         ProgramCopy copy;
-        QVERIFY(QFile::copy(TestPaths::binary("kanoro_agent"), copy.folder() + "/kanoro_agent"));
-        QFile::setPermissions(copy.folder() + "/kanoro_agent", QFile::permissions(TestPaths::binary("kanoro_agent")));
+        copy.withAgent();
         TinyHttpServer other;
         other.answer = "<html><body>Printer status</body></html>";
         copy.agentPort = QUrl(other.url()).port();
@@ -257,6 +317,62 @@ private slots:
         QVERIFY2(output.contains("data service AgentStartupCheck::PortTaken"), output.constData());
         QVERIFY(output.contains(QString("port %1 is used by another program").arg(copy.agentPort).toUtf8()));
         QVERIFY(!other.requests.isEmpty());
+    }
+
+    // The user's own data folder holds medical records: after the first start
+    // and after a restart that finds them opened up, the folder is 0700 and
+    // every file in it 0600, whatever the umask.
+    void dataFolderIsTheUsersAlone_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("umask 022") << 022;
+        QTest::newRow("umask 002") << 002;
+    }
+    void dataFolderIsTheUsersAlone()
+    {
+        QFETCH(int, mask);
+        ProgramCopy copy;
+        copy.withAgent();
+        copy.umask = mask;
+        copy.settings({ { "database_location", "local" } });
+        const QString folder = copy.sharedFolder();
+        const QString db = folder + "/kanoro.sqlite";
+        const QStringList files { db, db + "-wal", db + "-shm", folder + "/kanoro_agent.log" };
+        const QString rotated = folder + "/kanoro_agent.log.1";
+
+        QProcess *run = copy.start(this);
+        QByteArray output = waitForOutput(run, "data service", 40000);
+        QVERIFY2(output.contains("data service AgentStartupCheck::Running"), output.constData());
+        QCOMPARE(modeOf(folder), 0700);
+        for (const QString &path : files)
+            QVERIFY2(modeOf(path) == 0600, qPrintable(QString("%1: %2").arg(path).arg(modeOf(path), 0, 8)));
+        const QByteArray add = R"({"ver":"1.0","cmd":"addOwnerinfo","data":[{"owner_idx":"","owner_name":"Kept"}]})";
+        QVERIFY(AgentProcess::postTo(copy.agentUrl(), add).ok);
+        stop(run);
+        // The agent ends abruptly, its side files in place; then everything
+        // is opened up, as an older Kanoro or a looser umask left it.
+        const QRegularExpressionMatch pid = QRegularExpression("started, pid (\\d+)").match(QString::fromUtf8(output));
+        QVERIFY2(pid.hasMatch(), output.constData());
+        QCOMPARE(::kill(pid_t(pid.captured(1).toLongLong()), SIGKILL), 0);
+        copy.waitForAgentGone();
+        {
+            QFile file(rotated);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        for (const QString &path : files + QStringList { rotated })
+            QVERIFY2(::chmod(QFile::encodeName(path).constData(), 0664) == 0, qPrintable(path));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0775) == 0);
+
+        run = copy.start(this);
+        output = waitForOutput(run, "data service", 40000);
+        QVERIFY2(output.contains("data service AgentStartupCheck::Running"), output.constData());
+        QCOMPARE(modeOf(folder), 0700);
+        for (const QString &path : files + QStringList { rotated })
+            QVERIFY2(modeOf(path) == 0600, qPrintable(QString("%1: %2").arg(path).arg(modeOf(path), 0, 8)));
+        const AgentProcess::RawReply owners
+            = AgentProcess::postTo(copy.agentUrl(), R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})");
+        QVERIFY2(owners.body.contains("\"owner_name\":\"Kept\""), owners.body.constData());
+        stop(run);
     }
 };
 

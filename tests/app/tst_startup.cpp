@@ -51,36 +51,59 @@ private slots:
         Settings::instance()->setValue("language_type", "ko_KR");
     }
 
+    static int modeOf(const QString &path)
+    {
+        struct stat info { };
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    }
+
+    // The user's own folder holds medical records: it and every file in it
+    // are the user's alone whatever the umask, from the first start on and
+    // again at the next start when something opened them meanwhile.
     void baseDatabaseIsCopiedOnce_data()
     {
         QTest::addColumn<int>("mask");
-        QTest::addColumn<int>("mode");
-        QTest::newRow("umask 077") << 077 << 0600;
-        QTest::newRow("umask 022") << 022 << 0644;
-        QTest::newRow("umask 002") << 002 << 0664;
+        QTest::addColumn<int>("baseMode");
+        QTest::newRow("umask 077") << 077 << 0666;
+        QTest::newRow("umask 022") << 022 << 0666;
+        QTest::newRow("umask 002") << 002 << 0666;
+        QTest::newRow("read-only base, umask 022") << 022 << 0444;
     }
     void baseDatabaseIsCopiedOnce()
     {
         QFETCH(int, mask);
-        QFETCH(int, mode);
+        QFETCH(int, baseMode);
         QTemporaryDir program;
         writeFile(program.filePath("kanoro.sqlite"), "base");
-        // The base database beside the programs is open to every user.
-        QVERIFY(::chmod(QFile::encodeName(program.filePath("kanoro.sqlite")).constData(), 0666) == 0);
-        const QString folder = m_temp.dataHome() + "/deeper" + QString::number(mask) + "/Kanoro";
+        QVERIFY(::chmod(QFile::encodeName(program.filePath("kanoro.sqlite")).constData(), mode_t(baseMode)) == 0);
+        const QString folder
+            = m_temp.dataHome() + "/deeper" + QString::number(mask) + "_" + QString::number(baseMode) + "/Kanoro";
         const mode_t saved = ::umask(mode_t(mask));
         const Startup::CopyResult result = Startup::prepareDatabase(folder, program.path());
         ::umask(saved);
         QCOMPARE(result, Startup::CopyResult::Copied);
         QCOMPARE(readFile(folder + "/kanoro.sqlite"), QByteArray("base"));
-        // A private copy gets the user's own permissions, not the base file's.
-        struct stat info { };
-        QVERIFY(::stat(QFile::encodeName(folder + "/kanoro.sqlite").constData(), &info) == 0);
-        QCOMPARE(int(info.st_mode & 0777), mode);
+        QCOMPARE(modeOf(folder), 0700);
+        QCOMPARE(modeOf(folder + "/kanoro.sqlite"), 0600);
 
+        // Opened up meanwhile, as the umask or an older Kanoro left them.
         writeFile(folder + "/kanoro.sqlite", "user data");
-        QCOMPARE(Startup::prepareDatabase(folder, program.path()), Startup::CopyResult::Exists);
+        const QStringList files { "kanoro.sqlite", "kanoro.sqlite-wal", "kanoro.sqlite-shm", "kanoro_agent.log",
+            "kanoro_agent.log.1" };
+        for (const QString &name : files) {
+            if (!QFile::exists(folder + "/" + name))
+                writeFile(folder + "/" + name, "x");
+            QVERIFY(::chmod(QFile::encodeName(folder + "/" + name).constData(), 0664) == 0);
+        }
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0775) == 0);
+        const mode_t again = ::umask(mode_t(mask));
+        const Startup::CopyResult second = Startup::prepareDatabase(folder, program.path());
+        ::umask(again);
+        QCOMPARE(second, Startup::CopyResult::Exists);
         QCOMPARE(readFile(folder + "/kanoro.sqlite"), QByteArray("user data"));
+        QCOMPARE(modeOf(folder), 0700);
+        for (const QString &name : files)
+            QVERIFY2(modeOf(folder + "/" + name) == 0600, qPrintable(name));
     }
 
     void noBaseDatabaseLeavesAnEmptyFolder()
@@ -105,6 +128,8 @@ private slots:
         QTemporaryDir machine;
         QTemporaryDir program;
         writeFile(program.filePath("kanoro.sqlite"), "base");
+        // Made by an administrator for the users who share it.
+        QVERIFY(::chmod(QFile::encodeName(machine.path()).constData(), 0775) == 0);
         qputenv("KANORO_MACHINE_DATA_DIR", machine.path().toLocal8Bit());
         const QString folder = SharedDataFolder::path();
         const mode_t saved = ::umask(077);
@@ -114,9 +139,8 @@ private slots:
         QCOMPARE(folder, machine.path());
         QCOMPARE(result, Startup::CopyResult::Copied);
         // The machine-wide copy stays open to every user, whatever the umask.
-        struct stat info { };
-        QVERIFY(::stat(QFile::encodeName(folder + "/kanoro.sqlite").constData(), &info) == 0);
-        QCOMPARE(int(info.st_mode & 0777), 0666);
+        QCOMPARE(modeOf(folder + "/kanoro.sqlite"), 0666);
+        QCOMPARE(modeOf(folder), 0775);
     }
 
     void userDataFolderIsTheFallback()

@@ -7,6 +7,7 @@
 #include "platform/SharedDataFolder.h"
 
 #include <QtTest>
+#include <sys/stat.h>
 
 class tst_Platform : public QObject {
     Q_OBJECT
@@ -66,6 +67,38 @@ private slots:
         QVERIFY(FileSecurity::shareDatabaseFile(db));
         QCOMPARE(QFile::permissions(db), before);
         QVERIFY(!(before & QFileDevice::ReadOther));
+    }
+
+    // Only permissions of others are taken: a folder or file the user closed
+    // further stays so, and a link's target outside is not ours to change.
+    void privateFolderIsNeverWidened()
+    {
+        TempSettings temp;
+        QTemporaryDir outside;
+        const QString folder = temp.sharedFolder();
+        QDir().mkpath(folder);
+        const QString readOnly = folder + "/kanoro_agent.log.1";
+        const QString target = outside.filePath("elsewhere.txt");
+        touch(readOnly);
+        touch(target);
+        QVERIFY(QFile::link(target, folder + "/link.txt"));
+        auto mode = [](const QString &path) {
+            struct stat info { };
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        QVERIFY(::chmod(QFile::encodeName(readOnly).constData(), 0444) == 0);
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0644) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+        QVERIFY(FileSecurity::keepPrivate(folder));
+        QCOMPARE(mode(folder), 0500);
+        QCOMPARE(mode(readOnly), 0400);
+        QCOMPARE(mode(target), 0644);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+        // Something else where the folder belongs is no folder.
+        touch(temp.dataHome() + "/NotAFolder");
+        QVERIFY(!FileSecurity::keepPrivate(temp.dataHome() + "/NotAFolder"));
+        QVERIFY(!FileSecurity::keepPrivate(QString()));
+        QVERIFY(!FileSecurity::keepPrivate("/"));
     }
 
     void agentStartsOncePerProcess()

@@ -19,23 +19,27 @@
 #include <algorithm>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 // Exit status of an agent that found its port taken.
 const int kPortTaken = 3;
 
 // A process whose writes beyond a file size fail as on a full disk, instead
-// of the signal that would end it.
+// of the signal that would end it, and with a umask of its own.
 class LimitedProcess : public QProcess {
 public:
-    explicit LimitedProcess(qint64 limit)
+    LimitedProcess(qint64 limit, int mask)
         : m_limit(limit)
+        , m_mask(mask)
     {
     }
 
 protected:
     void setupChildProcess() override
     {
+        if (m_mask >= 0)
+            ::umask(mode_t(m_mask));
         if (m_limit <= 0)
             return;
         ::signal(SIGXFSZ, SIG_IGN); // kept across exec
@@ -45,6 +49,7 @@ protected:
 
 private:
     qint64 m_limit;
+    int m_mask;
 };
 } // namespace
 
@@ -85,7 +90,7 @@ bool AgentProcess::start(const QString &dbPath, const QStringList &extraArgs)
     // The port may be taken between asking and binding: try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {
         m_port = freePort();
-        m_process = std::make_unique<LimitedProcess>(m_fileSizeLimit);
+        m_process = std::make_unique<LimitedProcess>(m_fileSizeLimit, m_umask);
         m_process->setWorkingDirectory(m_dir->path());
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process->start(TestPaths::binary(QStringLiteral("kanoro_agent")),
@@ -142,10 +147,15 @@ QUrl AgentProcess::url() const
 
 AgentProcess::RawReply AgentProcess::post(const QByteArray &body, int timeoutMs)
 {
+    return postTo(url(), body, timeoutMs);
+}
+
+AgentProcess::RawReply AgentProcess::postTo(const QUrl &url, const QByteArray &body, int timeoutMs)
+{
     RawReply result;
     QNetworkAccessManager manager;
     // The headers the application's own client sends.
-    QNetworkRequest request(url());
+    QNetworkRequest request(url);
     request.setRawHeader("User-Agent", "Kanoro v1.0");
     request.setRawHeader("X-Custom-User-Agent", "Kanoro v1.0");
     request.setRawHeader("Content-Type", "application/json");

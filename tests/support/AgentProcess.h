@@ -25,6 +25,8 @@ public:
     // Starts agents with this limit on the size of files they write (as a
     // full disk would stop them); 0 for none.
     void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
+    // Starts agents with this umask; -1 for this process's own.
+    void setUmask(int mask) { m_umask = mask; }
     // Asks the agent to exit ("exitKanoro") and waits; kills it if it lingers.
     void stop();
     // SIGKILL, as a crash would.
@@ -53,6 +55,8 @@ public:
     };
     // POSTs raw bytes with the headers the application's client sends.
     RawReply post(const QByteArray &body, int timeoutMs = 30000);
+    // The same to another address, such as an agent the application started.
+    static RawReply postTo(const QUrl &url, const QByteArray &body, int timeoutMs = 30000);
 
     // The bytes of a request as our client sends it, with further header
     // lines (each ending in CRLF) before "Connection: close".
@@ -78,4 +82,5 @@ private:
     QString m_dbPath;
     int m_port = 0;
     qint64 m_fileSizeLimit = 0;
+    int m_umask = -1;
 };

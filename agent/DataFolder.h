@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace agent {
+
+// The user's own data folder, $XDG_DATA_HOME/Kanoro or ~/.local/share/Kanoro.
+// It holds a clinic's medical records: the folder is the user's alone (0700)
+// and so is every file in it (0600), whatever the umask. The machine-wide
+// folder and any other folder named with --db keep their modes.
+QString userDataFolder();
+// Whether the file lies directly in the user's own data folder.
+bool inUserDataFolder(const QString &filePath);
+// Makes the folder (0700) when it is missing, else takes every permission of
+// group and others off it and off each file in it; never adds one. False when
+// the folder cannot be made or a mode cannot be changed.
+bool keepPrivate(const QString &folder);
+
+} // namespace agent
