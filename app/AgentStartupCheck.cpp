@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -13,6 +15,9 @@ namespace {
 AgentStartupCheck::State lastVerdict = AgentStartupCheck::Checking;
 constexpr int kRetryMs = 250;
 constexpr int kProbeTimeoutMs = 4000;
+// The agent opens and checks its database at the first data command, which
+// takes a while on a large file.
+constexpr int kDatabaseTimeoutMs = 30000;
 } // namespace
 
 AgentStartupCheck::AgentStartupCheck(const QString &url, bool programFound, QObject *parent)
@@ -27,6 +32,8 @@ void AgentStartupCheck::start(int deadlineMs)
 {
     m_deadlineMs = deadlineMs;
     m_state = Checking;
+    m_askedDatabase = false;
+    m_databaseFile.clear();
     m_clock.start();
     probe();
 }
@@ -44,6 +51,15 @@ void AgentStartupCheck::probe()
     m_manager.post(request, QByteArrayLiteral(R"({"ver":"1.0","cmd":"getAgentinfo"})"));
 }
 
+void AgentStartupCheck::askDatabase()
+{
+    m_askedDatabase = true;
+    QNetworkRequest request(QUrl(m_url, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(kDatabaseTimeoutMs);
+    m_manager.post(request, QByteArrayLiteral(R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})"));
+}
+
 bool AgentStartupCheck::isAgentAnswer(const QByteArray &body)
 {
     const QJsonObject answer = QJsonDocument::fromJson(body).object();
@@ -56,10 +72,22 @@ void AgentStartupCheck::answered(QNetworkReply *reply)
     reply->deleteLater();
     if (m_state != Checking)
         return;
+    if (m_askedDatabase) {
+        databaseAnswered(reply);
+        return;
+    }
     const QNetworkReply::NetworkError error = reply->error();
     const bool httpAnswer = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (error == QNetworkReply::NoError && isAgentAnswer(reply->readAll())) {
-        finish(Running);
+    const QByteArray body = reply->readAll();
+    if (error == QNetworkReply::NoError && isAgentAnswer(body)) {
+        m_databaseFile = QJsonDocument::fromJson(body)
+                             .object()
+                             .value(QLatin1String("agent"))
+                             .toObject()
+                             .value(QLatin1String("dbpath"))
+                             .toString();
+        // Our agent runs; the owner list shows whether it can use the file.
+        askDatabase();
         return;
     }
     if (httpAnswer) {
@@ -81,22 +109,64 @@ void AgentStartupCheck::answered(QNetworkReply *reply)
     QTimer::singleShot(kRetryMs, this, &AgentStartupCheck::probe);
 }
 
+void AgentStartupCheck::databaseAnswered(QNetworkReply *reply)
+{
+    const QString code = QJsonDocument::fromJson(reply->readAll())
+                             .object()
+                             .value(QLatin1String("return"))
+                             .toObject()
+                             .value(QLatin1String("code"))
+                             .toString();
+    // Only the agent's word that it cannot open the file counts: no answer in
+    // time says nothing about the file, and the views report it themselves.
+    if (reply->error() != QNetworkReply::NoError || !code.contains(QLatin1String("db001"))) {
+        finish(Running);
+        return;
+    }
+    finish(databaseState(m_databaseFile));
+}
+
+AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databaseFile)
+{
+    const QFileInfo file(databaseFile);
+    if (!file.exists())
+        return DatabaseNotCreated;
+    // SQLite also writes its side files beside the database.
+    if (!file.isReadable() || !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable())
+        return DatabaseNoAccess;
+    return DatabaseDamaged;
+}
+
 void AgentStartupCheck::finish(State state)
 {
     m_state = state;
     lastVerdict = state;
-    qDebug() << "data service" << state << message(state, QUrl(m_url).port());
+    qDebug() << "data service" << state << message(state, QUrl(m_url).port(), m_databaseFile);
     emit finished(state);
 }
 
-QString AgentStartupCheck::title()
-{
-    return QCoreApplication::translate("AgentStartupCheck", "AGENT_NOT_RUNNING_TITLE");
-}
-
-QString AgentStartupCheck::message(State state, int port)
+QString AgentStartupCheck::title(State state)
 {
     switch (state) {
+    case DatabaseNotCreated:
+    case DatabaseNoAccess:
+    case DatabaseDamaged:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_OPENED_TITLE");
+    default:
+        return QCoreApplication::translate("AgentStartupCheck", "AGENT_NOT_RUNNING_TITLE");
+    }
+}
+
+QString AgentStartupCheck::message(State state, int port, const QString &databaseFile)
+{
+    const QString file = QDir::toNativeSeparators(databaseFile);
+    switch (state) {
+    case DatabaseNotCreated:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_CREATED").arg(file);
+    case DatabaseNoAccess:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NO_ACCESS").arg(file);
+    case DatabaseDamaged:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_DAMAGED").arg(file);
     case PortTaken:
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_NOT_RUNNING_PORT_TAKEN").arg(port);
     case ProgramMissing:

@@ -150,5 +150,21 @@ in the selected period.</translation>
         <source>AGENT_NOT_RUNNING_NOT_STARTED</source>
         <translation>The data service is not running: it did not start. Kanoro cannot show or store any data until it is started again.</translation>
     </message>
+    <message>
+        <source>DATABASE_NOT_OPENED_TITLE</source>
+        <translation>Records cannot be opened</translation>
+    </message>
+    <message>
+        <source>DATABASE_NOT_CREATED</source>
+        <translation>Kanoro cannot create its database %1. Let your account write to that folder, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_NO_ACCESS</source>
+        <translation>Your account may not read and write the database %1. Allow it on the file and its folder, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_DAMAGED</source>
+        <translation>The database %1 is damaged and was left as it is. Restore a backup; do not type your records again.</translation>
+    </message>
 </context>
 </TS>

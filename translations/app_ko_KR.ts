@@ -150,5 +150,21 @@
         <source>AGENT_NOT_RUNNING_NOT_STARTED</source>
         <translation>데이터 서비스가 실행되지 않습니다: 시작되지 않았습니다. Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다.</translation>
     </message>
+    <message>
+        <source>DATABASE_NOT_OPENED_TITLE</source>
+        <translation>기록을 열 수 없음</translation>
+    </message>
+    <message>
+        <source>DATABASE_NOT_CREATED</source>
+        <translation>데이터베이스 %1을(를) 만들 수 없습니다. 사용자 계정이 그 폴더에 쓸 수 있게 한 뒤 Kanoro를 다시 시작하십시오.</translation>
+    </message>
+    <message>
+        <source>DATABASE_NO_ACCESS</source>
+        <translation>사용자 계정에 데이터베이스 %1을(를) 읽고 쓸 권한이 없습니다. 파일과 폴더에 권한을 준 뒤 Kanoro를 다시 시작하십시오.</translation>
+    </message>
+    <message>
+        <source>DATABASE_DAMAGED</source>
+        <translation>데이터베이스 %1이(가) 손상되어 그대로 두었습니다. 최근 백업을 복원하고, 기록을 다시 입력하지 마십시오.</translation>
+    </message>
 </context>
 </TS>

@@ -38,16 +38,18 @@ int qMain(int argc, char **argv)
         qDebug() << "main window shown" << mainView.metaObject()->className() << mainView.isVisible();
         VetData::instance();
         // The agent we start may not be running (its program missing, its
-        // port held by another program): say so once, rather than letting
-        // empty views suggest the data is gone.
+        // port held by another program) or not be able to open its database
+        // file: say so once, rather than letting empty views suggest the data
+        // is gone.
         AgentStartupCheck check(AgentLauncher::localUrl(), AgentLauncher::wasStarted());
         if (Settings::instance()->shouldStartAgent()) {
             QObject::connect(
-                &check, &AgentStartupCheck::finished, &mainView, [&mainView](AgentStartupCheck::State state) {
-                    const QString text = AgentStartupCheck::message(state, AgentLauncher::localPort());
+                &check, &AgentStartupCheck::finished, &mainView, [&mainView, &check](AgentStartupCheck::State state) {
+                    const QString text
+                        = AgentStartupCheck::message(state, AgentLauncher::localPort(), check.databaseFile());
                     if (text.isEmpty())
                         return;
-                    auto *dialog = new ExitConfirmDialog(1, AgentStartupCheck::title(), text, nullptr);
+                    auto *dialog = new ExitConfirmDialog(1, AgentStartupCheck::title(state), text, nullptr);
                     dialog->setWindowModality(Qt::ApplicationModal);
                     dialog->centerOn(&mainView);
                     dialog->show();

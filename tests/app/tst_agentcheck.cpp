@@ -9,8 +9,11 @@
 #include "app/SLObject.h"
 
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
+#include <unistd.h>
 
 class tst_AgentCheck : public QObject {
     Q_OBJECT
@@ -65,6 +68,73 @@ private slots:
         QCOMPARE(int(check.state()), expected);
         QCOMPARE(int(AgentStartupCheck::lastState()), expected);
         QCOMPARE(AgentStartupCheck::message(check.state(), 9001).isEmpty(), expected == AgentStartupCheck::Running);
+    }
+
+    // Our agent answers, but cannot open its database file: told apart from
+    // an empty database, with the file named and left as it was.
+    void databaseVerdicts_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("sound") << "" << int(AgentStartupCheck::Running);
+        QTest::newRow("random bytes") << "damaged" << int(AgentStartupCheck::DatabaseDamaged);
+        QTest::newRow("another program's text") << "text" << int(AgentStartupCheck::DatabaseDamaged);
+        QTest::newRow("folder cannot be made") << "blocked" << int(AgentStartupCheck::DatabaseNotCreated);
+        QTest::newRow("no permission") << "no access" << int(AgentStartupCheck::DatabaseNoAccess);
+    }
+    void databaseVerdicts()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, expected);
+        if (fault == "no access" && ::geteuid() == 0)
+            QSKIP("permissions do not stop the superuser");
+        QTemporaryDir dir;
+        QString db = dir.filePath("kanoro.sqlite");
+        QByteArray before;
+        if (fault == "damaged") {
+            for (int i = 0; i < 8192; ++i)
+                before += char(QRandomGenerator::global()->bounded(256));
+        } else if (fault == "text" || fault == "no access") {
+            before = QByteArray("owner,pet\n").repeated(100);
+        } else if (fault == "blocked") {
+            QFile file(dir.filePath("Kanoro"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            db = dir.filePath("Kanoro/kanoro.sqlite");
+        }
+        if (!before.isEmpty()) {
+            QFile file(db);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        if (fault == "no access")
+            QVERIFY(QFile::setPermissions(db, QFile::Permissions()));
+        QTranslator english;
+        QVERIFY(english.load(":/linguist_en_US.qm"));
+        QCoreApplication::installTranslator(&english);
+        const auto uninstall = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+        AgentProcess agent;
+        QVERIFY(agent.start(db));
+        AgentStartupCheck check(agent.url().toString(), true);
+        QSignalSpy finished(&check, &AgentStartupCheck::finished);
+        check.start(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QCOMPARE(int(check.state()), expected);
+        QCOMPARE(check.databaseFile(), db);
+        const QString text = AgentStartupCheck::message(check.state(), agent.port(), check.databaseFile());
+        QCOMPARE(text.isEmpty(), expected == AgentStartupCheck::Running);
+        if (!text.isEmpty()) {
+            QVERIFY2(text.contains(db), qPrintable(text));
+            QVERIFY(AgentStartupCheck::title(check.state()) != AgentStartupCheck::title(AgentStartupCheck::PortTaken));
+        }
+        agent.stop();
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+        if (fault == "blocked")
+            QVERIFY(!QFileInfo::exists(db));
+        else if (!before.isEmpty()) {
+            QFile file(db);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+        }
     }
 
     // Once another program is known to hold the agent's port, what it answers

@@ -44,6 +44,12 @@ int modeOf(const QString &path)
     struct stat info { };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 } // namespace
 
 // A copy of the program in a folder of its own, so the Settings.ini and base
@@ -317,6 +323,55 @@ private slots:
         QVERIFY2(output.contains("data service AgentStartupCheck::PortTaken"), output.constData());
         QVERIFY(output.contains(QString("port %1 is used by another program").arg(copy.agentPort).toUtf8()));
         QVERIFY(!other.requests.isEmpty());
+    }
+
+    // A database file the agent cannot open is told at start, naming the
+    // file, rather than shown as a clinic without owners; the file is left
+    // as it was.
+    void unusableDatabaseIsTold_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QByteArray>("state");
+        QTest::newRow("random bytes") << "damaged" << QByteArray("DatabaseDamaged");
+        QTest::newRow("folder cannot be made") << "blocked" << QByteArray("DatabaseNotCreated");
+        QTest::newRow("folder without write permission") << "read-only" << QByteArray("DatabaseNotCreated");
+    }
+    void unusableDatabaseIsTold()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QByteArray, state);
+        if (fault == "read-only" && ::geteuid() == 0)
+            QSKIP("permissions do not stop the superuser");
+        ProgramCopy copy;
+        copy.withAgent();
+        copy.settings({ { "database_location", "local" }, { "language_type", "en_US" } });
+        const QString db = copy.sharedFolder() + "/kanoro.sqlite";
+        QByteArray before;
+        if (fault == "damaged") {
+            QDir().mkpath(copy.sharedFolder());
+            for (int i = 0; i < 16 * 1024; ++i)
+                before += char(QRandomGenerator::global()->bounded(256));
+            QFile file(db);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        } else if (fault == "blocked") {
+            // Something else has the folder's name.
+            QFile file(copy.sharedFolder());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QDir().mkpath(copy.sharedFolder());
+            QVERIFY(QFile::setPermissions(copy.sharedFolder(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        QProcess *run = copy.start(this);
+        const QByteArray output = waitForOutput(run, "data service", 40000);
+        stop(run);
+        QFile::setPermissions(copy.sharedFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(output.contains("data service AgentStartupCheck::" + state), output.constData());
+        QVERIFY2(output.contains(("database " + db).toUtf8()), output.constData());
+        if (fault == "damaged")
+            QCOMPARE(readFile(db), before);
+        else
+            QVERIFY(!QFileInfo::exists(db));
     }
 
     // The user's own data folder holds medical records: after the first start

@@ -96,6 +96,15 @@ private slots:
         QTest::newRow("English, program") << ":/linguist_en_US.qm" << int(AgentStartupCheck::ProgramMissing);
         QTest::newRow("Korean, port") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::PortTaken);
         QTest::newRow("Korean, program") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::ProgramMissing);
+        const int database[] = { AgentStartupCheck::DatabaseNotCreated, AgentStartupCheck::DatabaseNoAccess,
+            AgentStartupCheck::DatabaseDamaged };
+        const char *names[] = { "not created", "no access", "damaged" };
+        for (int i = 0; i < 3; ++i) {
+            QTest::newRow(qPrintable(QString("English, database %1").arg(names[i])))
+                << ":/linguist_en_US.qm" << database[i];
+            QTest::newRow(qPrintable(QString("Korean, database %1").arg(names[i])))
+                << ":/linguist_ko_KR.qm" << database[i];
+        }
     }
     void dataServiceMessageFits()
     {
@@ -104,20 +113,24 @@ private slots:
         QTranslator translator;
         QVERIFY(translator.load(table));
         QCoreApplication::installTranslator(&translator);
-        const QString text = AgentStartupCheck::message(AgentStartupCheck::State(state), 9001);
-        QVERIFY(!text.startsWith("AGENT_"));
-        auto *dialog = new ExitConfirmDialog(1, AgentStartupCheck::title(), text);
+        // A long but usual place for the user's database.
+        const QString file = "/home/reception-desk-2/.local/share/Kanoro/kanoro.sqlite";
+        const QString text = AgentStartupCheck::message(AgentStartupCheck::State(state), 9001, file);
+        QVERIFY(!text.startsWith("AGENT_") && !text.startsWith("DATABASE_"));
+        QVERIFY(state < AgentStartupCheck::DatabaseNotCreated || text.contains(file));
+        auto *dialog = new ExitConfirmDialog(1, AgentStartupCheck::title(AgentStartupCheck::State(state)), text);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         auto *label = dialog->findChild<QLabel *>("textLabel");
         QVERIFY(label);
-        const QRect needed = label->fontMetrics().boundingRect(
-            label->contentsRect(), Qt::TextWordWrap | int(label->alignment()), label->text());
-        QVERIFY2(needed.height() <= label->contentsRect().height(), qPrintable(text));
         QString name = QString::fromLatin1(QTest::currentDataTag());
         name.replace(QRegularExpression("[^A-Za-z]+"), "_");
         const QString picture = QDir(TestPaths::artifactDir()).filePath("shell_data_service_" + name + ".png");
         QVERIFY2(dialog->grab().save(picture), qPrintable(picture));
+        const QRect needed = label->fontMetrics().boundingRect(
+            label->contentsRect(), Qt::TextWordWrap | int(label->alignment()), label->text());
+        QVERIFY2(needed.height() <= label->contentsRect().height(), qPrintable(text));
+        QVERIFY2(needed.width() <= label->contentsRect().width(), qPrintable(text));
         dialog->close();
         QCoreApplication::removeTranslator(&translator);
     }
