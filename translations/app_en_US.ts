@@ -151,4 +151,15 @@ in the selected period.</translation>
         <translation>The data service is not running: it did not start. Kanoro cannot show or store any data until it is started again.</translation>
     </message>
 </context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>SETTINGS_RESET_TITLE</source>
+        <translation>Settings reset</translation>
+    </message>
+    <message>
+        <source>SETTINGS_RESET_AT_START</source>
+        <translation>The settings were lost or could not be read, so the defaults are in use. Please check them on the Settings page. (File: %1)</translation>
+    </message>
+</context>
 </TS>

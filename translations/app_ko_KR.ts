@@ -151,4 +151,15 @@
         <translation>데이터 서비스가 실행되지 않습니다: 시작되지 않았습니다. Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다.</translation>
     </message>
 </context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>SETTINGS_RESET_TITLE</source>
+        <translation>설정 초기화</translation>
+    </message>
+    <message>
+        <source>SETTINGS_RESET_AT_START</source>
+        <translation>설정을 잃었거나 읽을 수 없어 기본 설정을 사용합니다. 설정 화면에서 확인해 주세요. (파일: %1)</translation>
+    </message>
+</context>
 </TS>
