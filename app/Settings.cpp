@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextCodec>
@@ -15,26 +16,6 @@
 #include <cmath>
 
 namespace {
-
-// An empty text key gets its default, written to the file at once.
-QString textOrStoredDefault(QSettings &settings, const QString &key, const QString &fallback)
-{
-    if (settings.value(key).toString().isEmpty()) {
-        settings.setValue(key, fallback);
-        settings.sync();
-    }
-    return settings.value(key).toString();
-}
-
-// A date key that holds no date gets today, written to the file at once.
-QDate dateOrStoredToday(QSettings &settings, const QString &key)
-{
-    if (!settings.value(key).toDate().isValid()) {
-        settings.setValue(key, QDate::currentDate());
-        settings.sync();
-    }
-    return settings.value(key).toDate();
-}
 
 const char *const kLanguageCodes[] = { nullptr, "pt_BR", "zh_CN", "en_US", "en_NZ", "ko_KR", "po_PL", "es_ES" };
 constexpr int kLanguageCount = int(sizeof(kLanguageCodes) / sizeof(kLanguageCodes[0]));
@@ -82,6 +63,15 @@ Settings::Settings(QObject *parent)
 
     const bool firstRun = !contains(QStringLiteral("database_filepath")) || !contains(QStringLiteral("language_type"))
         || !contains(QStringLiteral("glucose_unit"));
+    // A file that is there but could not be read (or only in part) holds
+    // settings this start does not see.
+    if (!QFileInfo::exists(fileName()))
+        m_fileAtStart = FileAtStart::Missing;
+    else if (status() != QSettings::NoError)
+        m_fileAtStart = FileAtStart::Unreadable;
+    else
+        m_fileAtStart = firstRun ? FileAtStart::Incomplete : FileAtStart::Complete;
+    m_hadVersionMark = contains(QStringLiteral("settings_version"));
     if (firstRun)
         writeMissingFirstRunKeys();
     // Whether the agent is ours follows the location the file holds, also
@@ -185,19 +175,76 @@ const QHash<QString, QVariant> Settings::getSettings()
     return table;
 }
 
-void Settings::setSettings(const QHash<QString, QVariant> &table)
+bool Settings::setSettings(const QHash<QString, QVariant> &table)
 {
+    QList<QPair<QString, QVariant>> changes;
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
         if (it.key() == QLatin1String("database_filepath")) {
-            setValue(it.key(), getUnicodePath(databaseFilePath));
+            changes.append({ it.key(), getUnicodePath(databaseFilePath) });
         } else if (it.key() == QLatin1String("recent export path")) {
-            setValue(it.key(), getUnicodePath(it.value().toString()));
+            changes.append({ it.key(), getUnicodePath(it.value().toString()) });
         } else {
             qDebug() << it.key() << it.value();
-            setValue(it.key(), it.value());
+            changes.append({ it.key(), it.value() });
         }
     }
-    sync();
+    return store(changes);
+}
+
+// Every write sends the whole table the program holds, not the changed keys
+// alone: when the file vanished while the program ran, the next write of any
+// key brings every setting back instead of leaving a file that the next start
+// reads as a first one. The writer is a fresh object on the same file (Qt
+// shares one cache per file), so its status tells about this write only.
+bool Settings::store(const QList<QPair<QString, QVariant>> &changes)
+{
+    QHash<QString, QVariant> held;
+    const QStringList keys = allKeys();
+    for (const QString &key : keys)
+        held.insert(key, value(key));
+    QSettings file(fileName(), QSettings::IniFormat);
+    file.setIniCodec("UTF-8");
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        file.setValue(it.key(), it.value());
+    for (const auto &change : changes)
+        file.setValue(change.first, change.second);
+    file.sync();
+    if (file.status() == QSettings::NoError)
+        return true;
+    qWarning() << "settings not written to" << fileName() << file.status();
+    // Not kept, so not shown as kept either.
+    for (const auto &change : changes) {
+        if (held.contains(change.first))
+            file.setValue(change.first, held.value(change.first));
+        else
+            file.remove(change.first);
+    }
+    return false;
+}
+
+bool Settings::wereResetAtStart(bool earlierStart) const
+{
+    switch (m_fileAtStart) {
+    case FileAtStart::Unreadable:
+        return true;
+    case FileAtStart::Missing:
+        return earlierStart;
+    case FileAtStart::Incomplete:
+        return earlierStart || m_hadVersionMark;
+    case FileAtStart::Complete:
+        break;
+    }
+    return false;
+}
+
+QString Settings::resetTitle()
+{
+    return tr("SETTINGS_RESET_TITLE");
+}
+
+QString Settings::resetMessage() const
+{
+    return tr("SETTINGS_RESET_AT_START").arg(QDir::toNativeSeparators(fileName()));
 }
 
 QString Settings::getAgentUrl() const
@@ -271,25 +318,47 @@ QDate Settings::reportToDate() const
     return m_reportTo.isNull() ? QDate::currentDate() : m_reportTo;
 }
 
+// An empty text key gets its default, written to the file at once; the
+// default holds also when it cannot be written.
+QString Settings::textOrStoredDefault(const QString &key, const QString &fallback)
+{
+    const QString kept = value(key).toString();
+    if (!kept.isEmpty())
+        return kept;
+    store({ { key, fallback } });
+    return fallback;
+}
+
+// A date key that holds no date gets today, written to the file at once.
+QDate Settings::dateOrStoredToday(const QString &key)
+{
+    const QDate kept = value(key).toDate();
+    if (kept.isValid())
+        return kept;
+    const QDate today = QDate::currentDate();
+    store({ { key, today } });
+    return today;
+}
+
 QString Settings::getRecentExportPath()
 {
-    return textOrStoredDefault(*this, QStringLiteral("recent export path"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return textOrStoredDefault(
+        QStringLiteral("recent export path"), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
 QString Settings::getRecentExportType()
 {
-    return textOrStoredDefault(*this, QStringLiteral("recent export type"), QStringLiteral("XLS"));
+    return textOrStoredDefault(QStringLiteral("recent export type"), QStringLiteral("XLS"));
 }
 
 QDate Settings::getRecentExportFromDate()
 {
-    return dateOrStoredToday(*this, QStringLiteral("recent export from date"));
+    return dateOrStoredToday(QStringLiteral("recent export from date"));
 }
 
 QDate Settings::getRecentExportToDate()
 {
-    return dateOrStoredToday(*this, QStringLiteral("recent export to date"));
+    return dateOrStoredToday(QStringLiteral("recent export to date"));
 }
 
 int Settings::getRecentExportDuration() const
@@ -301,54 +370,46 @@ void Settings::setRecentExportPath(QString path)
 {
     if (path.isEmpty())
         return;
-    setValue(QStringLiteral("recent export path"), getUnicodePath(path));
-    sync();
+    store({ { QStringLiteral("recent export path"), getUnicodePath(path) } });
 }
 
 void Settings::setRecentExportType(QString type)
 {
     if (type.isEmpty())
         return;
-    setValue(QStringLiteral("recent export type"), type);
-    sync();
+    store({ { QStringLiteral("recent export type"), type } });
 }
 
 void Settings::setRecentExportDuration(int index)
 {
-    setValue(QStringLiteral("recent export duration"), index);
-    sync();
+    store({ { QStringLiteral("recent export duration"), index } });
 }
 
 void Settings::setRecentExportPeriod(QDate from, QDate to)
 {
-    setValue(QStringLiteral("recent export from date"), from);
-    setValue(QStringLiteral("recent export to date"), to);
-    sync();
+    store({ { QStringLiteral("recent export from date"), from }, { QStringLiteral("recent export to date"), to } });
 }
 
 int Settings::getGlucoseCurveStandard()
 {
     const QString key = QStringLiteral("glucose_curve_standard");
-    if (value(key).toInt() <= 0) {
-        setValue(key, 150);
-        sync();
-    }
-    return value(key).toInt();
+    const int kept = value(key).toInt();
+    if (kept > 0)
+        return kept;
+    store({ { key, 150 } });
+    return 150;
 }
 
 void Settings::setGlucoseCurveStandard(int value)
 {
     if (value <= 0)
         return;
-    setValue(QStringLiteral("glucose_curve_standard"), value);
-    sync();
+    store({ { QStringLiteral("glucose_curve_standard"), value } });
 }
 
 void Settings::setQcSerialNumbers(QString serial, QString newSerial)
 {
-    setValue(QStringLiteral("q_serialnumber"), serial);
-    setValue(QStringLiteral("q_new_serialnumber"), newSerial);
-    sync();
+    store({ { QStringLiteral("q_serialnumber"), serial }, { QStringLiteral("q_new_serialnumber"), newSerial } });
 }
 
 int Settings::getSaveDataCount() const
@@ -395,15 +456,12 @@ void Settings::setApnKey(QString key)
 
 void Settings::setQcAesKeys(QString current, QString next)
 {
-    setValue(QStringLiteral("q_aeskey"), current);
-    setValue(QStringLiteral("q_new_aeskey"), next);
-    sync();
+    store({ { QStringLiteral("q_aeskey"), current }, { QStringLiteral("q_new_aeskey"), next } });
 }
 
 void Settings::setTextValue(QString key, QString value)
 {
-    setValue(key, value);
-    sync();
+    store({ { key, value } });
 }
 
 QString Settings::getTextValue(QString key) const

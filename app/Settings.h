@@ -27,7 +27,22 @@ public:
 
     QString getUnicodePath(QString path);
     const QHash<QString, QVariant> getSettings();
-    void setSettings(const QHash<QString, QVariant> &table);
+    // False when the file could not be written; the table is then not kept
+    // in memory either, so what views read stays what the file holds.
+    bool setSettings(const QHash<QString, QVariant> &table);
+
+    // How Settings.ini was found when this object was made.
+    enum class FileAtStart { Missing, Unreadable, Incomplete, Complete };
+    FileAtStart fileAtStart() const { return m_fileAtStart; }
+    // Whether the user's settings were lost and the defaults are in use:
+    // the file could not be read, or it lacked the keys every start keeps
+    // although an earlier start is known (earlierStart: the data folder
+    // already held its database; or the file carries the version mark every
+    // start writes). A first start is not a loss.
+    bool wereResetAtStart(bool earlierStart) const;
+    // What the user is told when they were.
+    static QString resetTitle();
+    QString resetMessage() const;
 
     // Agent location.
     QString getAgentUrl() const;
@@ -120,6 +135,13 @@ public:
 
 private:
     void writeMissingFirstRunKeys();
+    // Writes the changes together with every other key held; see store().
+    bool store(const QList<QPair<QString, QVariant>> &changes);
+    QString textOrStoredDefault(const QString &key, const QString &fallback);
+    QDate dateOrStoredToday(const QString &key);
+
+    FileAtStart m_fileAtStart = FileAtStart::Missing;
+    bool m_hadVersionMark = false;
 
     int m_reportTypeIndex = 0;
     int m_reportDurationIndex = 3;

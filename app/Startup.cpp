@@ -29,9 +29,9 @@ void loadTranslator()
     QCoreApplication::installTranslator(translator);
 }
 
-void checkDataBaseFile()
+Startup::CopyResult checkDataBaseFile()
 {
-    Startup::prepareDatabase(SharedDataFolder::path(), Settings::applicationPath());
+    return Startup::prepareDatabase(SharedDataFolder::path(), Settings::applicationPath());
 }
 
 namespace Startup {

@@ -8,12 +8,15 @@
 // there is none for it.
 void loadTranslator();
 
-// Prepares the shared database folder and copies the base database into it on
-// first start.
-void checkDataBaseFile();
-
 namespace Startup {
 enum class CopyResult { Exists, Copied, CopyFailed, NoSource, NoFolder };
+}
+
+// Prepares the shared database folder and copies the base database into it on
+// first start. Exists tells of an earlier start.
+Startup::CopyResult checkDataBaseFile();
+
+namespace Startup {
 // The work of checkDataBaseFile for a given folder and program folder.
 CopyResult prepareDatabase(const QString &folder, const QString &applicationFolder);
 // Writes one line per non-loopback IPv4 address.

@@ -106,6 +106,15 @@ const char *timeMessageKey(const QDate &date, int hour, int minute)
     return timeText(date, hour, minute).isEmpty() ? "MANUALINPUT_TIME_NOT_EXIST_POPUP" : nullptr;
 }
 
+const char *emptyTimeMessageKey(const QString &hour, const QString &minute)
+{
+    bool hourIsNumber = false;
+    bool minuteIsNumber = false;
+    hour.toInt(&hourIsNumber);
+    minute.toInt(&minuteIsNumber);
+    return hourIsNumber && minuteIsNumber ? nullptr : "MANUALINPUT_TIME_EMPTY_POPUP";
+}
+
 QString dDateText(const QDate &date, int hour, int minute)
 {
     const QDateTime local = QDateTime::fromString(formTimeText(date, hour, minute), QStringLiteral("yyyy-MM-dd HH:mm"));

@@ -41,6 +41,9 @@ QString timeText(const QDate &date, int hour, int minute);
 // The balloon key for a date and time that cannot be stored, or null when
 // they can: a time the local clock skips does not exist on that day.
 const char *timeMessageKey(const QDate &date, int hour, int minute);
+// The balloon key for an hour or minute field that holds no number (left
+// empty), or null when both do: an empty field is never read as 00.
+const char *emptyTimeMessageKey(const QString &hour, const QString &minute);
 // The same instant as milliseconds since the epoch, decimal text.
 QString dDateText(const QDate &date, int hour, int minute);
 

@@ -30,6 +30,7 @@ static const char *const kRuntimeKeys[] = {
     QT_TRANSLATE_NOOP("ManualinputDialog", "MANUALINPUT_GLUCOSE_EMPTY_POPUP"),
     QT_TRANSLATE_NOOP("ManualinputDialog", "MANUALINPUT_MMOL/L_OUT_OF_RANGE_POPUP"),
     QT_TRANSLATE_NOOP("ManualinputDialog", "MANUALINPUT_MG/DL_OUT_OF_RANGE_POPUP"),
+    QT_TRANSLATE_NOOP("ManualinputDialog", "MANUALINPUT_TIME_EMPTY_POPUP"),
 };
 
 ManualinputDialog::ManualinputDialog(const QJsonObject &reading, QWidget *parent)
@@ -252,6 +253,10 @@ void ManualinputDialog::on_saveButton_clicked()
     }
     if (check == GlucoseCheck::OutOfRange) {
         showWarning(tr(glucoseMessageKey(check)));
+        return;
+    }
+    if (const char *key = emptyTimeMessageKey(hourSpinbox->valueText(), minuteSpinbox->valueText())) {
+        showWarning(tr(key));
         return;
     }
     // Moved to a time the clock skips: nothing is sent, so nothing is reported as saved.

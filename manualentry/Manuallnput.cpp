@@ -30,6 +30,7 @@ static const char *const kRuntimeKeys[] = {
     QT_TRANSLATE_NOOP("Manuallnput", "MANUALINPUT_GLUCOSE_EMPTY_POPUP"),
     QT_TRANSLATE_NOOP("Manuallnput", "MANUALINPUT_MMOL/L_OUT_OF_RANGE_POPUP"),
     QT_TRANSLATE_NOOP("Manuallnput", "MANUALINPUT_MG/DL_OUT_OF_RANGE_POPUP"),
+    QT_TRANSLATE_NOOP("Manuallnput", "MANUALINPUT_TIME_EMPTY_POPUP"),
 };
 
 Manuallnput::Manuallnput(QWidget *parent)
@@ -95,6 +96,9 @@ Manuallnput::Manuallnput(QWidget *parent)
     connect(m_rows, &InsulinRowList::deleteClicked, this, &Manuallnput::on_DeleteList_clicked);
     connect(m_rows, &InsulinRowList::amountEdited, this, &Manuallnput::on_insulinLine_textEdited);
 
+    // Date and time are shown at once, not only once the pet's insulin names
+    // came: a save reads what the page shows.
+    showCurrentTime();
     setModified(false);
     m_petIdx = VetData::instance()->currentPetIdx();
     getinsulinsInDB();
@@ -136,6 +140,7 @@ void Manuallnput::currentPetChanged(int petIndex)
     qDebug() << petIndex;
     m_petIdx = VetData::instance()->currentPetIdx();
     clearUi();
+    setModified(false);
     getinsulinsInDB();
 }
 
@@ -177,10 +182,10 @@ void Manuallnput::on_finished_getinsulinsInDB(QJsonObject *result)
 
 void Manuallnput::setUi()
 {
-    ui->dateEdit->setDate(QDate::currentDate());
-    const QTime now = QTime::currentTime();
-    hoursTimeSpinBox->setValue(now.hour());
-    minuteTimeSpinBox->setValue(now.minute());
+    // A late answer leaves what the user changed meanwhile, date and time too.
+    const bool changed = modified;
+    if (!changed)
+        showCurrentTime();
 
     const bool offered = !glucoseData.insulinsInDB.isEmpty();
     addInsulinButton->setEnabled(offered);
@@ -191,16 +196,21 @@ void Manuallnput::setUi()
         qDebug() << names;
         offerInsulinNames(ui->insulinComboBox, names);
     }
-    setModified(false);
+    setModified(changed);
+}
+
+void Manuallnput::showCurrentTime()
+{
+    ui->dateEdit->setDate(QDate::currentDate());
+    const QTime now = QTime::currentTime();
+    hoursTimeSpinBox->setValue(now.hour());
+    minuteTimeSpinBox->setValue(now.minute());
 }
 
 void Manuallnput::clearUi()
 {
     calendarButton->setDate(QDate::currentDate());
-    ui->dateEdit->setDate(QDate::currentDate());
-    const QTime now = QTime::currentTime();
-    hoursTimeSpinBox->setValue(now.hour());
-    minuteTimeSpinBox->setValue(now.minute());
+    showCurrentTime();
     ui->glucoseValueLineEdit->clear();
     ui->insulinComboBox->clear();
     mealAmountRadio->setChecked(0);
@@ -236,8 +246,12 @@ void Manuallnput::on_saveButton_clicked()
         showWarning(tr("MANUALINPUT_INSULIN_VALUE_INSERT_POPUP"));
         return;
     }
+    if (const char *key = emptyTimeMessageKey(hoursTimeSpinBox->valueText(), minuteTimeSpinBox->valueText())) {
+        showWarning(tr(key));
+        return;
+    }
     if (const char *key = timeMessageKey(
-            calendarButton->date(), hoursTimeSpinBox->valueText().toInt(), minuteTimeSpinBox->valueText().toInt())) {
+            ui->dateEdit->date(), hoursTimeSpinBox->valueText().toInt(), minuteTimeSpinBox->valueText().toInt())) {
         showWarning(tr(key));
         return;
     }
@@ -259,8 +273,7 @@ void Manuallnput::getUi()
     glucoseData = GlucoseDataModel();
     glucoseData.insulinsInDB = insulins;
     glucoseData.setValue(QStringLiteral("time"),
-        timeText(calendarButton->date(), hoursTimeSpinBox->valueText().toInt(),
-            minuteTimeSpinBox->valueText().toInt()));
+        timeText(ui->dateEdit->date(), hoursTimeSpinBox->valueText().toInt(), minuteTimeSpinBox->valueText().toInt()));
     glucoseData.setValue(QStringLiteral("glucose_data"), LocaleNumbers::toStored(ui->glucoseValueLineEdit->text()));
     glucoseData.setValue(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
     const QString exercise = checkedChoice(exerciseRadio);

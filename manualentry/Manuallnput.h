@@ -74,6 +74,8 @@ private slots:
 private:
     void setUi();
     void clearUi();
+    // Today and the current hour and minute.
+    void showCurrentTime();
     void getUi();
     void setModified(bool value);
     void showWarning(const QString &text);

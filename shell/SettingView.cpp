@@ -16,6 +16,7 @@
 #include "uikit/UiRadio2Group.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QLocale>
 
 namespace {
@@ -293,8 +294,8 @@ void SettingView::setSettingsInfo()
     if (!validateSettings())
         return;
     if (!isRestartNecessary()) {
-        Settings::instance()->setSettings(pendingSettings);
-        setEditButtonsEnabled(false);
+        if (writeSettings())
+            setEditButtonsEnabled(false);
         return;
     }
     auto *dialog
@@ -307,14 +308,32 @@ void SettingView::setSettingsInfo()
 void SettingView::exitConfirmClickedOk(QGenericArgument)
 {
     qDebug() << pendingSettings;
-    Settings::instance()->setSettings(pendingSettings);
-    if (isRestartNecessary())
+    // A restart would come back without what was not written.
+    m_keepChangesOnClose = !writeSettings();
+    if (!m_keepChangesOnClose && isRestartNecessary())
         NotificationCenter::postNotification(nullptr, QStringLiteral("NOTI_SHUTDOWN_KANORO"), Qt::AutoConnection);
 }
 
 void SettingView::exitConfirmClickedCancel(QGenericArgument)
 {
+    if (m_keepChangesOnClose) {
+        m_keepChangesOnClose = false;
+        return;
+    }
     getSettingsInfo();
+}
+
+// A file that cannot be written is said, and the page stays changed (Save on),
+// so it never shows what was not kept as saved.
+bool SettingView::writeSettings()
+{
+    Settings *settings = Settings::instance();
+    if (settings->setSettings(pendingSettings))
+        return true;
+    UIBalloonAlertView::showMessage(
+        tr("SETTINGS_NOT_SAVED_POPUP").arg(QDir::toNativeSeparators(settings->fileName())), 0, 5000, true, 14);
+    setEditButtonsEnabled(true);
+    return false;
 }
 
 bool SettingView::isRestartNecessary()

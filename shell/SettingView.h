@@ -79,6 +79,7 @@ private:
     SettingRules::TargetResult checkedTargets() const;
     bool reportOutOfRange(const SettingRules::TargetResult &result);
     QString unitCaption(const QString &unit) const;
+    bool writeSettings();
 
     Ui::SettingView *ui;
     UiRadio2Group *m_unitGroup = nullptr;
@@ -86,4 +87,6 @@ private:
     UiHIconTextButton *m_cancelButton = nullptr;
     UIButton *m_tooltipButton = nullptr;
     QHash<QString, QVariant> pendingSettings;
+    // The restart question's close after a failed write keeps the changes.
+    bool m_keepChangesOnClose = false;
 };

@@ -167,4 +167,15 @@ in the selected period.</translation>
         <translation>The database %1 is damaged and was left as it is. Restore a backup; do not type your records again.</translation>
     </message>
 </context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>SETTINGS_RESET_TITLE</source>
+        <translation>Settings reset</translation>
+    </message>
+    <message>
+        <source>SETTINGS_RESET_AT_START</source>
+        <translation>The settings were lost or could not be read, so the defaults are in use. Please check them on the Settings page. (File: %1)</translation>
+    </message>
+</context>
 </TS>

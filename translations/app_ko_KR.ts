@@ -167,4 +167,15 @@
         <translation>데이터베이스 %1이(가) 손상되어 그대로 두었습니다. 최근 백업을 복원하고, 기록을 다시 입력하지 마십시오.</translation>
     </message>
 </context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>SETTINGS_RESET_TITLE</source>
+        <translation>설정 초기화</translation>
+    </message>
+    <message>
+        <source>SETTINGS_RESET_AT_START</source>
+        <translation>설정을 잃었거나 읽을 수 없어 기본 설정을 사용합니다. 설정 화면에서 확인해 주세요. (파일: %1)</translation>
+    </message>
+</context>
 </TS>

@@ -60,6 +60,10 @@
         <translation>This time does not exist on that day: the clock skips it when summer time starts. Please choose another time.</translation>
     </message>
     <message>
+        <source>MANUALINPUT_TIME_EMPTY_POPUP</source>
+        <translation>Please enter the hour and the minute of the reading.</translation>
+    </message>
+    <message>
         <source>MANUALINPUT_SAVE_FAIL_POPUP</source>
         <translation>The glucose data was not saved.</translation>
     </message>
@@ -137,6 +141,10 @@
     <message>
         <source>MANUALINPUT_TIME_NOT_EXIST_POPUP</source>
         <translation>This time does not exist on that day: the clock skips it when summer time starts. Please choose another time.</translation>
+    </message>
+    <message>
+        <source>MANUALINPUT_TIME_EMPTY_POPUP</source>
+        <translation>Please enter the hour and the minute of the reading.</translation>
     </message>
     <message>
         <source>MANUALINPUT_SAVE_FAIL_POPUP</source>

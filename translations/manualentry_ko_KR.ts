@@ -60,6 +60,10 @@
         <translation>그날에는 이 시각이 없습니다. 서머타임이 시작될 때 시계가 이 시간을 건너뜁니다. 다른 시각을 선택하세요.</translation>
     </message>
     <message>
+        <source>MANUALINPUT_TIME_EMPTY_POPUP</source>
+        <translation>측정 시각의 시와 분을 입력하세요.</translation>
+    </message>
+    <message>
         <source>MANUALINPUT_SAVE_FAIL_POPUP</source>
         <translation>혈당 데이터가 저장되지 않았습니다.</translation>
     </message>
@@ -137,6 +141,10 @@
     <message>
         <source>MANUALINPUT_TIME_NOT_EXIST_POPUP</source>
         <translation>그날에는 이 시각이 없습니다. 서머타임이 시작될 때 시계가 이 시간을 건너뜁니다. 다른 시각을 선택하세요.</translation>
+    </message>
+    <message>
+        <source>MANUALINPUT_TIME_EMPTY_POPUP</source>
+        <translation>측정 시각의 시와 분을 입력하세요.</translation>
     </message>
     <message>
         <source>MANUALINPUT_SAVE_FAIL_POPUP</source>

@@ -175,6 +175,10 @@ to be applied with the new settings.
 Please restart Kanoro.</translation>
     </message>
     <message>
+        <source>SETTINGS_NOT_SAVED_POPUP</source>
+        <translation>The settings could not be saved: %1 cannot be written. Check that the file and its folder may be written to, then save again.</translation>
+    </message>
+    <message>
         <source>*</source>
         <translation>*</translation>
     </message>

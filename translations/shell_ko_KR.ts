@@ -173,6 +173,10 @@
         <translation>중요 설정이 변경되어 Kanoro를 종료합니다. Kanoro를 재시작하셔서 사용하세요.</translation>
     </message>
     <message>
+        <source>SETTINGS_NOT_SAVED_POPUP</source>
+        <translation>설정을 저장하지 못했습니다. %1 파일에 쓸 수 없습니다. 파일과 폴더에 쓰기 권한이 있는지 확인한 뒤 다시 저장하세요.</translation>
+    </message>
+    <message>
         <source>*</source>
         <translation>*</translation>
     </message>

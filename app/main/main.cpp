@@ -22,7 +22,7 @@ int qMain(int argc, char **argv)
     TerminationSignals::quitOnTermination(&app);
     // The base database is in place before the settings, created by the
     // language lookup, may start the agent on it.
-    checkDataBaseFile();
+    const bool earlierStart = checkDataBaseFile() == Startup::CopyResult::Exists;
     loadTranslator();
     Settings::instance();
     Startup::logHostAddresses();
@@ -37,6 +37,16 @@ int qMain(int argc, char **argv)
         mainView.show();
         qDebug() << "main window shown" << mainView.metaObject()->className() << mainView.isVisible();
         VetData::instance();
+        // Settings lost since an earlier start are said once, rather than
+        // letting English, mg/dL and default targets pass for the user's.
+        if (Settings::instance()->wereResetAtStart(earlierStart)) {
+            const QString text = Settings::instance()->resetMessage();
+            qWarning().noquote() << "settings reset to defaults:" << text;
+            auto *dialog = new ExitConfirmDialog(1, Settings::resetTitle(), text, nullptr);
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->centerOn(&mainView);
+            dialog->show();
+        }
         // The agent we start may not be running (its program missing, its
         // port held by another program) or not be able to open its database
         // file: say so once, rather than letting empty views suggest the data

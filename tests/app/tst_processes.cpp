@@ -299,6 +299,33 @@ private slots:
         QVERIFY(shape.match(QString::fromUtf8(output)).hasMatch());
     }
 
+    // Settings.ini gone after an earlier start: the next start says the
+    // settings were reset, naming the file; a first start says nothing.
+    void lostSettingsAreToldAtStart()
+    {
+        ProgramCopy copy;
+        copy.settings(noAgent);
+        {
+            QFile base(copy.folder() + "/kanoro.sqlite");
+            QVERIFY(base.open(QIODevice::WriteOnly));
+        }
+        const QByteArray told = "settings reset to defaults: The settings were lost or could not be read, so the "
+                                "defaults are in use. Please check them on the Settings page. (File: "
+            + copy.folder().toUtf8() + "/Settings.ini)";
+        QProcess *run = copy.start(this);
+        QByteArray output = waitForOutput(run, kShown);
+        QVERIFY2(stop(run), output.constData());
+        output += run->readAll();
+        QVERIFY2(output.contains(kShown), output.constData());
+        QVERIFY2(!output.contains("settings reset"), output.constData());
+
+        QVERIFY(QFile::remove(copy.folder() + "/Settings.ini"));
+        run = copy.start(this);
+        output = waitForOutput(run, told);
+        stop(run);
+        QVERIFY2(output.contains(told), output.constData());
+    }
+
     // Another program answers on the agent's port: the user is told so, and
     // the owner list it sent is not taken for an empty database.
     void portTakenByAnotherProgramIsTold()

@@ -1,20 +1,45 @@
 // The settings store over a real Settings.ini in a temporary folder.
 
+#include "RestrictedFiles.h"
 #include "TempSettings.h"
 #include "app/Settings.h"
 
 #include <QSettings>
 #include <QtTest>
+#include <functional>
+
+namespace {
+
+// The user's own choices, none of them a default.
+const QHash<QString, QVariant> kChosen { { "language_type", "ko_KR" }, { "glucose_unit", "mmol/L" },
+    { "date_format", "dd/MMM/yyyy" }, { "time_format", "hh:mm" }, { "begin_propose", "5.0" }, { "end_propose", "10.0" },
+    { "hypoglycemia", "3.5" }, { "hyperglycemia", "14.0" } };
+
+// Every way one key (or two) reaches the file.
+const QList<QPair<const char *, std::function<void(Settings &)>>> kWriters {
+    { "export path", [](Settings &s) { s.setRecentExportPath("/tmp/exports"); } },
+    { "export type", [](Settings &s) { s.setRecentExportType("PDF"); } },
+    { "export duration", [](Settings &s) { s.setRecentExportDuration(2); } },
+    { "export period", [](Settings &s) { s.setRecentExportPeriod(QDate(2024, 1, 1), QDate(2024, 2, 1)); } },
+    { "export type default", [](Settings &s) { s.getRecentExportType(); } },
+    { "export date default", [](Settings &s) { s.getRecentExportFromDate(); } },
+    { "curve standard", [](Settings &s) { s.setGlucoseCurveStandard(180); } },
+    { "meter serials", [](Settings &s) { s.setQcSerialNumbers("A1", "A2"); } },
+    { "meter keys", [](Settings &s) { s.setQcAesKeys("k1", "k2"); } },
+    { "baud rate", [](Settings &s) { s.setBaudrate(19200); } },
+    { "text value", [](Settings &s) { s.setTextValue("q_blename", "meter"); } },
+    { "one key of a table",
+        [](Settings &s) {
+            s.setSettings({ { "recent export type", "CSV" } });
+        } },
+};
+
+} // namespace
 
 class tst_Settings : public QObject {
     Q_OBJECT
 
-    QString read(const TempSettings &temp, const QString &key)
-    {
-        QSettings file(temp.settingsFile(), QSettings::IniFormat);
-        file.setIniCodec("UTF-8");
-        return file.value(key).toString();
-    }
+    QString read(const TempSettings &temp, const QString &key) { return temp.storedOnDisk(key); }
     // The file's values of many keys, read in one go.
     void compareStored(const TempSettings &temp, const QList<QPair<QString, QString>> &expected)
     {
@@ -242,6 +267,126 @@ private slots:
         QCOMPARE(settings.reportFromDate(), QDate(2020, 1, 1));
         QCOMPARE(settings.reportToDate(), QDate(2020, 2, 1));
         QVERIFY(read(temp, "report type").isEmpty());
+    }
+
+    // Settings.ini goes while the program runs: the next write of any one key
+    // writes every setting, and the next start finds the user's settings.
+    void vanishedFileComesBackWhole_data()
+    {
+        QTest::addColumn<int>("writer");
+        for (int i = 0; i < kWriters.size(); ++i)
+            QTest::newRow(kWriters.at(i).first) << i;
+    }
+    void vanishedFileComesBackWhole()
+    {
+        QFETCH(int, writer);
+        TempSettings temp;
+        Settings settings;
+        QVERIFY(settings.setSettings(kChosen));
+        QVERIFY(QFile::remove(temp.settingsFile()));
+        kWriters.at(writer).second(settings);
+        for (auto it = kChosen.cbegin(); it != kChosen.cend(); ++it)
+            QCOMPARE(read(temp, it.key()), it.value().toString());
+        QCOMPARE(read(temp, "database_filepath"), settings.databaseFilePath);
+        QCOMPARE(read(temp, "vg_mgdl_high"), QString("600"));
+        QCOMPARE(settings.getGlucoseUnit(), QString("mmol/L"));
+        Settings next;
+        QCOMPARE(next.fileAtStart(), Settings::FileAtStart::Complete);
+        QVERIFY(!next.wereResetAtStart(true));
+        QCOMPARE(next.languageAtStart, QString("ko_KR"));
+        QCOMPARE(next.getGlucoseUnit(), QString("mmol/L"));
+    }
+
+    // A file that cannot be written: the write says so, and what the
+    // program reads stays what the file holds, now and at the next start.
+    void unwritableFileKeepsWhatIsShown_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::newRow("file and folder read-only") << true;
+        QTest::newRow("file gone, folder read-only") << false;
+    }
+    void unwritableFileKeepsWhatIsShown()
+    {
+        QFETCH(bool, fileThere);
+        TempSettings temp;
+        Settings settings;
+        QCOMPARE(settings.getGlucoseUnit(), QString("mg/dL"));
+        if (!fileThere)
+            QVERIFY(QFile::remove(temp.settingsFile()));
+        {
+            QStringList paths { temp.configDir() };
+            if (fileThere)
+                paths.prepend(temp.settingsFile());
+            RestrictedFiles readOnly(paths, RestrictedFiles::readOnly());
+            QVERIFY(!settings.setSettings(kChosen));
+            QCOMPARE(settings.getGlucoseUnit(), QString("mg/dL"));
+            QCOMPARE(settings.getDateFormat(), QString("yyyy-MM-dd"));
+            QVERIFY(!settings.contains("recent export type"));
+            // A default that cannot be kept is still the default.
+            QCOMPARE(settings.getRecentExportType(), QString("XLS"));
+            QVERIFY(!settings.contains("recent export type"));
+            settings.setRecentExportDuration(3);
+            QCOMPARE(settings.getRecentExportDuration(), 0);
+            QCOMPARE(QFile::exists(temp.settingsFile()), fileThere);
+        }
+        if (fileThere)
+            QCOMPARE(read(temp, "glucose_unit"), QString("mg/dL"));
+        // Writable again: the next write keeps everything.
+        QVERIFY(settings.setSettings({ { "glucose_unit", "mmol/L" } }));
+        QCOMPARE(read(temp, "glucose_unit"), QString("mmol/L"));
+        QCOMPARE(read(temp, "language_type"), QLocale::system().name());
+        QCOMPARE(read(temp, "hyperglycemia"), QString("240"));
+    }
+
+    // Whether a start says the settings were reset: only when the user's
+    // settings existed (the file was there, or an earlier start left its
+    // database or its version mark) and are gone or unreadable.
+    void resetAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // "none" for no file
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<bool>("earlierStart");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("reset");
+        const QByteArray complete = "[General]\nlanguage_type=ko_KR\nglucose_unit=mmol/L\ndatabase_filepath=x\n"
+                                    "settings_version=100\n";
+        const QByteArray exportKeysOnly = "[General]\nrecent%20export%20type=PDF\n";
+        const QByteArray provisioned = "[General]\ndatabase_location=external\ndatabase_url_0=http://10.0.0.1:9001/\n";
+        const QByteArray lostKeysWithMark = "[General]\nsettings_version=100\nrecent%20export%20type=PDF\n";
+        const int missing = int(Settings::FileAtStart::Missing);
+        const int incomplete = int(Settings::FileAtStart::Incomplete);
+        const int unreadable = int(Settings::FileAtStart::Unreadable);
+        QTest::newRow("first start") << QByteArray("none") << false << false << missing << false;
+        QTest::newRow("file gone since an earlier start") << QByteArray("none") << false << true << missing << true;
+        QTest::newRow("provisioned file, first start") << provisioned << false << false << incomplete << false;
+        QTest::newRow("empty file, first start") << QByteArray() << false << false << incomplete << false;
+        QTest::newRow("only export keys left after an earlier start")
+            << exportKeysOnly << false << true << incomplete << true;
+        QTest::newRow("keys lost, version mark kept") << lostKeysWithMark << false << false << incomplete << true;
+        QTest::newRow("complete") << complete << false << true << int(Settings::FileAtStart::Complete) << false;
+        QTest::newRow("damaged") << QByteArray("[General]\n\x01\xff=\n[[[\n=x\n") << false << false << unreadable
+                                 << true;
+        QTest::newRow("not readable") << complete << true << false << unreadable << true;
+    }
+    void resetAtStart()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, unreadable);
+        QFETCH(bool, earlierStart);
+        QFETCH(int, state);
+        QFETCH(bool, reset);
+        TempSettings temp;
+        if (file != "none") {
+            QFile out(temp.settingsFile());
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(file);
+        }
+        std::unique_ptr<RestrictedFiles> locked;
+        if (unreadable)
+            locked = std::make_unique<RestrictedFiles>(QStringList { temp.settingsFile() }, QFileDevice::Permissions());
+        Settings settings;
+        QCOMPARE(int(settings.fileAtStart()), state);
+        QCOMPARE(settings.wereResetAtStart(earlierStart), reset);
     }
 
     void nonAsciiValuesSurviveAsUtf8()

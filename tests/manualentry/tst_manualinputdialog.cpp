@@ -6,14 +6,15 @@
 #include "manualentry/ManualinputDialog.h"
 #include "uikit/UIButton.h"
 #include "uikit/UiCalendarOnlyButton.h"
-#include "uikit/UiRadioButton.h"
 #include "uikit/UiGlucoseEdit.h"
 #include "uikit/UiRadio3Group.h"
+#include "uikit/UiRadioButton.h"
 #include "uikit/UiSpinbox.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTextEdit>
 
@@ -28,6 +29,7 @@ private slots:
     void memoOnlySaveKeepsTheTime();
     void movedReadingLandsInTheNewSlot();
     void timeTheClockSkipsIsNotSaved();
+    void emptyHourIsRefused();
     void memoThatLooksLikeMarkupStaysText();
     void memoLimits();
     void failedSaveKeepsTheDialog_data();
@@ -179,6 +181,21 @@ void TestManualinputDialog::memoOnlySaveKeepsTheTime()
 
 // 02:30 on 31 March does not exist in Berlin: the dialog says so, sends
 // nothing and stays open, instead of closing as if the move was saved.
+// An hour field emptied by the user is said, not stored as 00.
+void TestManualinputDialog::emptyHourIsRefused()
+{
+    const QJsonObject reading = storeReading(QStringLiteral("2024-04-02T09:15:00+02:00"));
+    QVERIFY(!reading.isEmpty());
+    QPointer<ManualinputDialog> dialog = open(reading);
+    dialog->hourSpinboxWidget()->edit()->clear();
+    f.click(dialog->saveButtonWidget());
+    f.settle();
+    QVERIFY(f.sent(QStringLiteral("setGlucose")).isEmpty());
+    QVERIFY(!dialog.isNull());
+    QCOMPARE(f.lastBalloon(), QStringLiteral("Please enter the hour and the minute of the reading."));
+    QCOMPARE(storedByIdx(reading.value("idx").toString()), reading);
+}
+
 void TestManualinputDialog::timeTheClockSkipsIsNotSaved()
 {
     const QJsonObject reading = storeReading(QStringLiteral("2024-03-30T02:30:00+01:00"));

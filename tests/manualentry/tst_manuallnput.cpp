@@ -30,6 +30,10 @@ private slots:
     void refusedValues();
     void duplicateKeepsTheForm();
     void timeTheClockSkipsIsExplained();
+    void shownTimeIsStoredWhateverTheNamesReply_data();
+    void shownTimeIsStoredWhateverTheNamesReply();
+    void emptyTimeIsRefused_data();
+    void emptyTimeIsRefused();
     void agentDownKeepsTypedValues();
     void lateInsulinNamesAreDropped();
     void ownerChangeNeverCarriesTypedReading();
@@ -104,6 +108,100 @@ void TestManuallnput::timeTheClockSkipsIsExplained()
     QCOMPARE(f.balloonTexts(), QStringList { QStringLiteral("This time does not exist on that day: the clock skips it when summer time starts. Please choose another time.") });
     QCOMPARE(glucoseText(), QStringLiteral("118"));
     QCOMPARE(m_page->calendarButtonWidget()->date(), QDate(2024, 3, 31));
+}
+
+// The page opens while the agent is silent; the pet's insulin names come
+// never ("No response from server.") or only once the user typed. The date
+// and time the page shows are filled either way, and exactly those are
+// stored once the agent answers again.
+void TestManuallnput::shownTimeIsStoredWhateverTheNamesReply_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("names never came") << false;
+    QTest::newRow("names came after typing") << true;
+}
+
+void TestManuallnput::shownTimeIsStoredWhateverTheNamesReply()
+{
+    QFETCH(bool, answered);
+    delete m_page;
+    f.proxy.holding = true;
+    f.proxy.requests.clear();
+    m_page = new Manuallnput(nullptr);
+    m_page->resize(940, 569);
+    m_page->show();
+    QTRY_COMPARE(f.proxy.requests.size(), 1);
+    const TinyHttpServer::Request names = f.proxy.requests.takeFirst();
+    f.proxy.holding = false;
+    auto *dateEdit = child<QDateEdit>("dateEdit");
+    UiSpinbox *hour = m_page->hourSpinboxWidget();
+    UiSpinbox *minute = m_page->minuteSpinboxWidget();
+    if (answered) {
+        type(QDate(2024, 3, 12), 8, 40, QStringLiteral("111"));
+        f.proxy.forward(names);
+        QTRY_COMPARE(child<QComboBox>("insulinComboBox")->count(), 2);
+        f.settle();
+        QVERIFY(m_page->saveButtonWidget()->isEnabled());
+    } else {
+        f.proxy.respond(names, 500, QByteArray());
+        QTRY_COMPARE(f.lastBalloon(), QStringLiteral("No response from server."));
+        f.clearBalloons();
+        QCOMPARE(dateEdit->date(), QDate::currentDate());
+        QCOMPARE(m_page->calendarButtonWidget()->date(), dateEdit->date());
+        QVERIFY(!hour->valueText().isEmpty());
+        QVERIFY(!minute->valueText().isEmpty());
+        QTest::keyClicks(child<UiGlucoseEdit>("glucoseValueLineEdit"), QStringLiteral("111"));
+    }
+    const QDate shownDate = dateEdit->date();
+    const QTime shownTime(hour->valueText().toInt(), minute->valueText().toInt());
+    if (answered) {
+        QCOMPARE(shownDate, QDate(2024, 3, 12));
+        QCOMPARE(shownTime, QTime(8, 40));
+    }
+    f.click(m_page->saveButtonWidget());
+    f.settle();
+    QCOMPARE(f.lastBalloon(), QStringLiteral("New glucose data added successfully."));
+    const QList<QJsonObject> adds = f.sent(QStringLiteral("addGlucose"));
+    QCOMPARE(adds.size(), 1);
+    QJsonObject stored;
+    for (const QJsonObject &o : f.stored()) {
+        if (o.value("time").toString() == adds[0].value("time").toString())
+            stored = o;
+    }
+    QCOMPARE(stored.value("glucose_data").toString(), QStringLiteral("111"));
+    const QDateTime at = QDateTime::fromString(stored.value("time").toString(), Qt::ISODate).toLocalTime();
+    QCOMPARE(at.date(), shownDate);
+    QCOMPARE(at.time(), shownTime);
+    QCOMPARE(QDateTime::fromMSecsSinceEpoch(stored.value("dDate").toString().toLongLong()), at);
+}
+
+// An hour or minute field left empty is said, not read as 00: nothing is
+// sent and what was typed stays.
+void TestManuallnput::emptyTimeIsRefused_data()
+{
+    QTest::addColumn<bool>("hourEmpty");
+    QTest::addColumn<bool>("minuteEmpty");
+    QTest::newRow("hour") << true << false;
+    QTest::newRow("minute") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void TestManuallnput::emptyTimeIsRefused()
+{
+    QFETCH(bool, hourEmpty);
+    QFETCH(bool, minuteEmpty);
+    type(QDate(2024, 3, 13), 9, 20, QStringLiteral("131"), QStringLiteral("kept"));
+    if (hourEmpty)
+        m_page->hourSpinboxWidget()->edit()->clear();
+    if (minuteEmpty)
+        m_page->minuteSpinboxWidget()->edit()->clear();
+    f.click(m_page->saveButtonWidget());
+    QCOMPARE(f.lastBalloon(), QStringLiteral("Please enter the hour and the minute of the reading."));
+    f.settle();
+    QVERIFY(f.sent(QStringLiteral("addGlucose")).isEmpty());
+    QCOMPARE(glucoseText(), QStringLiteral("131"));
+    QCOMPARE(child<QTextEdit>("memoTextEdit")->toPlainText(), QStringLiteral("kept"));
+    QVERIFY(m_page->saveButtonWidget()->isEnabled());
 }
 
 void TestManuallnput::addsReadingInEitherUnit_data()

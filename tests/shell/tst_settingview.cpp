@@ -2,6 +2,7 @@
 // switch, language defaults and the restart a new language needs.
 
 #include "LocaleText.h"
+#include "RestrictedFiles.h"
 #include "TempSettings.h"
 #include "UrlCatcher.h"
 #include "app/NotificationCenter.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLocale>
 #include <QSettings>
@@ -57,12 +59,7 @@ class tst_SettingView : public QObject {
             texts << balloon->text();
         return texts;
     }
-    static QString stored(const char *key)
-    {
-        QSettings file(Settings::configPath() + "/Settings.ini", QSettings::IniFormat);
-        file.setIniCodec("UTF-8");
-        return file.value(QLatin1String(key)).toString();
-    }
+    QString stored(const char *key) const { return m_settings->storedOnDisk(QLatin1String(key)); }
     static void store(const QHash<QString, QVariant> &keys)
     {
         for (auto it = keys.cbegin(); it != keys.cend(); ++it)
@@ -381,6 +378,63 @@ private slots:
         // Either way the page shows what the file holds now.
         QCOMPARE(combo(&page, "languageFormatComboBox")->currentIndex(), ok ? 2 : 0);
         QCOMPARE(targets(&page)[0], ok ? localDecimal("4.4") : QString("80"));
+        QVERIFY(!page.saveButton()->isEnabled());
+    }
+
+    // Settings.ini and its folder read-only: Save says the settings were not
+    // saved and the page stays changed, the program keeps reading what the
+    // file holds, and a restart is not asked for a language not kept. Once
+    // the file can be written, Save keeps the changes.
+    void unwritableFileIsNotShownAsSaved_data()
+    {
+        QTest::addColumn<bool>("newLanguage");
+        QTest::newRow("unit") << false;
+        QTest::newRow("unit and language, restart asked") << true;
+    }
+    void unwritableFileIsNotShownAsSaved()
+    {
+        QFETCH(bool, newLanguage);
+        SettingView page;
+        if (newLanguage)
+            pickLanguage(&page, 2);
+        QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
+        qDeleteAll(UIBalloonAlertView::balloons());
+        const QString file = Settings::configPath() + "/Settings.ini";
+        NotificationCounter shutdowns;
+        NotificationCenter::addObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO", "posted()");
+        {
+            RestrictedFiles readOnly({ file, Settings::configPath() }, RestrictedFiles::readOnly());
+            std::unique_ptr<ConfirmationAnswerer> answerer;
+            if (newLanguage)
+                answerer = std::make_unique<ConfirmationAnswerer>(true);
+            save(&page);
+            if (newLanguage)
+                QVERIFY(!answerer->question.isEmpty());
+        }
+        QCOMPARE(balloonTexts(),
+            QStringList { QString("The settings could not be saved: %1 cannot be written. Check that the file and its "
+                                  "folder may be written to, then save again.")
+                              .arg(QDir::toNativeSeparators(file)) });
+        QCOMPARE(shutdowns.count, 0);
+        QVERIFY(page.saveButton()->isEnabled());
+        QVERIFY(page.unitGroup()->isChecked(false));
+        QCOMPARE(stored("glucose_unit"), QString("mg/dL"));
+        QCOMPARE(Settings::instance()->getGlucoseUnit(), QString("mg/dL"));
+        QCOMPARE(Settings::instance()->value("language_type").toString(), m_startLanguage);
+        {
+            SettingView another;
+            QVERIFY(another.unitGroup()->isChecked(true));
+            QCOMPARE(targets(&another), (QStringList { "80", "200", "70", "240" }));
+        }
+
+        qDeleteAll(UIBalloonAlertView::balloons());
+        ConfirmationAnswerer answerer(true);
+        save(&page);
+        NotificationCenter::removeObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO");
+        QCOMPARE(balloonTexts(), QStringList());
+        QCOMPARE(stored("glucose_unit"), QString("mmol/L"));
+        QCOMPARE(Settings::instance()->getGlucoseUnit(), QString("mmol/L"));
+        QCOMPARE(shutdowns.count, newLanguage ? 1 : 0);
         QVERIFY(!page.saveButton()->isEnabled());
     }
 

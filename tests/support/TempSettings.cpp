@@ -1,6 +1,7 @@
 #include "TempSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QSettings>
 
@@ -66,6 +67,16 @@ void TempSettings::write(const QHash<QString, QVariant> &keys) const
     for (auto it = keys.cbegin(); it != keys.cend(); ++it)
         file.setValue(it.key(), it.value());
     file.sync();
+}
+
+QString TempSettings::storedOnDisk(const QString &key) const
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.ini"));
+    QFile::copy(settingsFile(), copy);
+    QSettings file(copy, QSettings::IniFormat);
+    file.setIniCodec("UTF-8");
+    return file.value(key).toString();
 }
 
 QStringList TempSettings::environment() const

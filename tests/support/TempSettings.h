@@ -30,6 +30,9 @@ public:
     QString machineWideDir() const;
     // Writes more keys into Settings.ini.
     void write(const QHash<QString, QVariant> &keys) const;
+    // The key's value as Settings.ini on disk holds it, read from a copy:
+    // every QSettings of a process on one file shares what it holds in memory.
+    QString storedOnDisk(const QString &key) const;
     // The environment a child process needs to see the same folders.
     QStringList environment() const;
 
