@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 
@@ -17,4 +18,12 @@ inline QStringList localDecimal(const QStringList &texts)
     for (const QString &text : texts)
         out << localDecimal(text);
     return out;
+}
+
+// Makes the named locale the default until the returned guard goes.
+inline auto defaultLocaleUntilScopeEnds(const QString &name)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(name));
+    return qScopeGuard([before] { QLocale::setDefault(before); });
 }
