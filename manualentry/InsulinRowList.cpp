@@ -9,7 +9,6 @@
 #include "uikit/UiDoubleEdit.h"
 
 #include <QBoxLayout>
-#include <QDoubleValidator>
 #include <QLabel>
 
 InsulinRowList::InsulinRowList(QBoxLayout *layout, const Look &look, QObject *parent)
@@ -42,7 +41,7 @@ void InsulinRowList::addRow(const QString &name, const QString *storedAmount)
 
     UiDoubleEdit *amount = storedAmount ? new UiDoubleEdit(*storedAmount, nullptr) : new UiDoubleEdit(nullptr);
     amount->setAlignment(Qt::AlignCenter);
-    amount->setValidator(new QDoubleValidator(0, 999, 1, m_look.validatorParent));
+    amount->setValidator(new UiNumberValidator(0, 999, 1, m_look.validatorParent));
     amount->setMaximumSize(m_look.amountMaximum);
     amount->setMaxLength(6);
     amount->setStyleSheet(QStringLiteral("font: 16px; font-family: %1; padding-left: 5px; padding-right: 5px; "

@@ -10,8 +10,6 @@
 #include "uikit/UiSpinbox.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextCursor>
@@ -68,9 +66,9 @@ void setUpGlucoseField(UiGlucoseEdit *field, QLabel *unitLabel, QObject *validat
     unitLabel->setText(unit);
     field->updateMaxLength();
     if (unit == QLatin1String("mmol/L"))
-        field->setValidator(new QDoubleValidator(0, 1000, 1, validatorParent));
+        field->setValidator(new UiNumberValidator(0, 1000, 1, validatorParent));
     else
-        field->setValidator(new QIntValidator(0, 1000, validatorParent));
+        field->setValidator(new UiNumberValidator(0, 1000, 0, validatorParent));
 }
 
 void offerInsulinNames(QComboBox *combo, const QStringList &names)

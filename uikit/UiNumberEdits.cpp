@@ -3,12 +3,31 @@
 #include "app/LocaleNumbers.h"
 #include "app/Settings.h"
 
-#include <QDoubleValidator>
-#include <QIntValidator>
-
 static const double kMgdlPerMmol = 18.016;
 
-// Exponents and signs pass the validators but no view can use them.
+UiNumberValidator::UiNumberValidator(double bottom, double top, int decimals, QObject *parent)
+    : QValidator(parent)
+    , m_bottom(bottom)
+    , m_top(top)
+    , m_decimals(decimals)
+{
+}
+
+void UiNumberValidator::setRange(double bottom, double top, int decimals)
+{
+    m_bottom = bottom;
+    m_top = top;
+    m_decimals = decimals;
+    emit changed();
+}
+
+QValidator::State UiNumberValidator::validate(QString &input, int &) const
+{
+    return LocaleNumbers::typedState(input, m_bottom, m_top, m_decimals);
+}
+
+// No view can use exponents or signs: the validators refuse them as typed,
+// this takes them out of text set by code.
 static bool stripExponent(QString &text)
 {
     if (!text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E')) && !text.contains(QLatin1Char('+')))
@@ -19,9 +38,14 @@ static bool stripExponent(QString &text)
     return true;
 }
 
-static QDoubleValidator *newMmolValidator(QObject *parent)
+static QValidator *newMmolValidator(QObject *parent)
 {
-    return new QDoubleValidator(0, 1000, 1, parent);
+    return new UiNumberValidator(0, 1000, 1, parent);
+}
+
+static QValidator *newWholeValidator(QObject *parent)
+{
+    return new UiNumberValidator(0, 999, 0, parent);
 }
 
 UiGlucoseEdit::UiGlucoseEdit(QWidget *parent)
@@ -31,7 +55,7 @@ UiGlucoseEdit::UiGlucoseEdit(QWidget *parent)
         setValidator(newMmolValidator(this));
         m_mmolMode = true;
     } else {
-        setValidator(new QIntValidator(0, 999, this));
+        setValidator(newWholeValidator(this));
         m_mmolMode = false;
     }
     connect(this, &QLineEdit::textChanged, this, &UiGlucoseEdit::onTextChanged);
@@ -57,7 +81,7 @@ void UiGlucoseEdit::setUnit(const QString &unit)
         m_mmolMode = true;
         setValidator(newMmolValidator(this));
         bool whole = false;
-        const int mgdl = (exact.isEmpty() ? text() : exact).toInt(&whole, 10);
+        const int mgdl = LocaleNumbers::toStored(exact.isEmpty() ? text() : exact).toInt(&whole, 10);
         converted = LocaleNumbers::shown(mgdl / kMgdlPerMmol, 1);
         // A whole mg/dL text is exact; its mmol/L text is not.
         if (whole && mgdl > 0)
@@ -65,7 +89,7 @@ void UiGlucoseEdit::setUnit(const QString &unit)
         setMaxLength(4);
     } else {
         m_mmolMode = false;
-        setValidator(new QIntValidator(0, 999, this));
+        setValidator(newWholeValidator(this));
         const double mmol = LocaleNumbers::toNumber(text());
         converted = exact.isEmpty() ? QString::asprintf("%d", int(mmol * kMgdlPerMmol)) : exact;
         setMaxLength(3);
@@ -121,8 +145,7 @@ void UiGlucoseEdit::onTextChanged(QString str)
 UiDoubleEdit::UiDoubleEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    m_validator = new QDoubleValidator(0, 1000, 6, this);
-    m_validator->setNotation(QDoubleValidator::StandardNotation);
+    m_validator = new UiNumberValidator(0, 1000, 6, this);
     setValidator(m_validator);
     connect(this, &QLineEdit::textEdited, this, &UiDoubleEdit::onTextEdited);
 }
@@ -160,7 +183,7 @@ void UiDoubleEdit::onTextEdited(QString str)
 UiIntEdit::UiIntEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    setValidator(new QIntValidator(0, 999, this));
+    setValidator(newWholeValidator(this));
     connect(this, &QLineEdit::textChanged, this, &UiIntEdit::onTextChanged);
 }
 

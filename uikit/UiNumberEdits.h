@@ -1,8 +1,26 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QValidator>
 
-class QDoubleValidator;
+// What every number edit takes while it is typed (LocaleNumbers::typedState):
+// digits, and with decimals a point, a comma or the locale's own mark, in
+// every locale. Qt's validators follow the locale alone and refuse the other
+// marks, so "4.5" typed under ru_RU would read 45.
+class UiNumberValidator : public QValidator {
+    Q_OBJECT
+
+public:
+    UiNumberValidator(double bottom, double top, int decimals, QObject *parent);
+
+    void setRange(double bottom, double top, int decimals);
+    State validate(QString &input, int &pos) const override;
+
+private:
+    double m_bottom;
+    double m_top;
+    int m_decimals;
+};
 
 // One blood-glucose value in the user's unit: whole mg/dL or mmol/L with one
 // decimal. Text set by code passes through the same filter as typing.
@@ -54,7 +72,7 @@ private slots:
     void onTextEdited(QString str);
 
 private:
-    QDoubleValidator *m_validator = nullptr;
+    UiNumberValidator *m_validator = nullptr;
 };
 
 // A whole number from 0 to 999.

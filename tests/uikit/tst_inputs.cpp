@@ -549,13 +549,19 @@ private slots:
         decimal.show();
         QTest::keyClicks(&decimal, QStringLiteral("1e2"));
         QCOMPARE(decimal.text(), QStringLiteral("12"));
-        auto *validator = qobject_cast<const QDoubleValidator *>(decimal.validator());
-        QVERIFY(validator);
-        QCOMPARE(validator->decimals(), 6);
-        QCOMPARE(validator->notation(), QDoubleValidator::StandardNotation);
+        QVERIFY(qobject_cast<const UiNumberValidator *>(decimal.validator()));
+        decimal.clear();
+        QTest::keyClicks(&decimal, QStringLiteral("1.12345678"));
+        QCOMPARE(decimal.text(), QStringLiteral("1.123456"));
         decimal.setRange(0, 500, 2);
-        QCOMPARE(validator->top(), 500.0);
-        QCOMPARE(validator->decimals(), 2);
+        decimal.clear();
+        QTest::keyClicks(&decimal, QStringLiteral("1.234"));
+        QCOMPARE(decimal.text(), QStringLiteral("1.23"));
+        // 600 may still become 60; 5000 never fits.
+        decimal.clear();
+        QTest::keyClicks(&decimal, QStringLiteral("6000"));
+        QCOMPARE(decimal.text(), QStringLiteral("600"));
+        QVERIFY(!decimal.hasAcceptableInput());
 
         UiDoubleEdit plain(QStringLiteral("2.5"), nullptr);
         plain.setRange(0, 1, 1); // no validator: nothing to change
