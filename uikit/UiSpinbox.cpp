@@ -1,8 +1,10 @@
 #include "UiSpinbox.h"
 
+#include "UiNumberEdits.h"
+#include "app/LocaleNumbers.h"
+
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -112,7 +114,7 @@ void UiSpinbox::applyLook(bool enabled)
                               .arg(enabled ? QStringLiteral("#501c3b") : QStringLiteral("#868787")));
     if (enabled) {
         m_edit->setReadOnly(false);
-        m_edit->setValidator(new QIntValidator(m_minimum, m_maximum, m_edit));
+        m_edit->setValidator(new UiNumberValidator(m_minimum, m_maximum, 0, m_edit));
     } else {
         m_edit->setReadOnly(true);
     }
@@ -122,7 +124,7 @@ void UiSpinbox::applyLook(bool enabled)
 void UiSpinbox::padTypedText()
 {
     bool isNumber = false;
-    const int typed = m_edit->text().toInt(&isNumber);
+    const int typed = int(LocaleNumbers::toNumber(m_edit->text(), &isNumber));
     if (isNumber && twoDigits(typed) != m_edit->text())
         m_edit->setText(twoDigits(typed));
 }
@@ -133,9 +135,10 @@ void UiSpinbox::setValue(int value)
     m_value = value;
 }
 
+// Digits typed in the locale's own script ("٠٧") read as the number they show.
 QString UiSpinbox::valueText() const
 {
-    return m_edit->text();
+    return LocaleNumbers::toStored(m_edit->text());
 }
 
 void UiSpinbox::setRange(int minimum, int maximum)
@@ -148,7 +151,7 @@ void UiSpinbox::setReadOnly(bool readOnly)
 {
     m_edit->setReadOnly(readOnly);
     if (!readOnly)
-        m_edit->setValidator(new QIntValidator(m_minimum, m_maximum, m_edit));
+        m_edit->setValidator(new UiNumberValidator(m_minimum, m_maximum, 0, m_edit));
 }
 
 void UiSpinbox::setEnabled(bool enabled)
@@ -165,7 +168,7 @@ bool UiSpinbox::isEmpty() const
 
 void UiSpinbox::stepBy(int delta)
 {
-    const int current = m_edit->text().toInt();
+    const int current = int(LocaleNumbers::toNumber(m_edit->text()));
     int next = current + delta;
     if (delta > 0 && next > m_maximum) {
         next = current;
@@ -174,7 +177,7 @@ void UiSpinbox::stepBy(int delta)
         next = current;
     }
     m_edit->setText(twoDigits(next));
-    m_value = m_edit->text().toInt();
+    m_value = next;
     emit onClickedSpinButton(m_edit->text());
 }
 

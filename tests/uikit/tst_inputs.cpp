@@ -668,9 +668,10 @@ private slots:
         box.setEnabled(true);
         QVERIFY(!box.edit()->isReadOnly());
         QVERIFY(box.edit()->styleSheet().contains(QLatin1String("#501c3b")));
-        auto *validator = qobject_cast<const QIntValidator *>(box.edit()->validator());
-        QVERIFY(validator);
-        QCOMPARE(validator->top(), 23);
+        // Typing keeps to the range's digits: no mark, no third digit.
+        box.edit()->clear();
+        QTest::keyClicks(box.edit(), QStringLiteral("1.234"));
+        QCOMPARE(box.edit()->text(), QStringLiteral("12"));
     }
 
     void checkBox()

@@ -100,6 +100,8 @@ private slots:
     void healthPageStores();
     void settingsTargetsStore_data();
     void settingsTargetsStore();
+    void timeInOwnDigitsStores_data();
+    void timeInOwnDigitsStores();
 
 private:
     void useLocale(const QString &name);
@@ -392,6 +394,66 @@ void TestTypedNumbers::settingsTargetsStore()
     QCOMPARE(settings->value(QStringLiteral("begin_propose_mgdl")).toString(), QStringLiteral("81"));
     QCOMPARE(settings->value(QStringLiteral("hypoglycemia")).toString(), QStringLiteral("3.9"));
     QCOMPARE(settings->value(QStringLiteral("hypoglycemia_mgdl")).toString(), QStringLiteral("70"));
+}
+
+void TestTypedNumbers::timeInOwnDigitsStores_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("dialog");
+    for (const char *name : { "ar_EG", "fa_IR" }) {
+        QTest::newRow(QByteArray(name) + " page") << QString::fromLatin1(name) << false;
+        QTest::newRow(QByteArray(name) + " dialog") << QString::fromLatin1(name) << true;
+    }
+}
+
+// Hour and minute typed in the locale's own digits are the time stored,
+// not midnight.
+void TestTypedNumbers::timeInOwnDigitsStores()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, dialog);
+    const QString time = nextTime();
+    const QDateTime at = QDateTime::fromString(time, Qt::ISODate).toLocalTime();
+    const QDateTime wanted = at.addSecs(3600);
+    const QLocale own(locale);
+    const auto ownDigits = [&own](int value) {
+        QString text = QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+        for (QChar &c : text)
+            c = QChar(own.zeroDigit().unicode() + c.digitValue());
+        return text;
+    };
+    useLocale(locale);
+    std::unique_ptr<Manuallnput> page;
+    QPointer<ManualinputDialog> editor;
+    UiSpinbox *hour = nullptr, *minute = nullptr;
+    if (dialog) {
+        QCOMPARE(AgentProcess::code(
+                     f.agent.command(QStringLiteral("addGlucose"), seed::reading(f.pet, QStringLiteral("120"), time))),
+            QString());
+        editor = new ManualinputDialog(storedAt(time), nullptr);
+        editor->show();
+        f.settle();
+        hour = editor->hourSpinboxWidget();
+        minute = editor->minuteSpinboxWidget();
+    } else {
+        page = entryPage(time);
+        typeKeys(page->findChild<UiGlucoseEdit *>(QStringLiteral("glucoseValueLineEdit")), QStringLiteral("120"));
+        hour = page->hourSpinboxWidget();
+        minute = page->minuteSpinboxWidget();
+    }
+    typeKeys(hour->edit(), ownDigits(wanted.time().hour()));
+    typeKeys(minute->edit(), ownDigits(wanted.time().minute()));
+    // Left, the field shows the hour as every stepped or loaded one.
+    QCOMPARE(hour->edit()->text(), wanted.toString(QStringLiteral("HH")));
+    if (dialog) {
+        f.click(editor->saveButtonWidget());
+        f.settle();
+        QVERIFY2(editor.isNull(), qPrintable(f.balloonTexts().join(QLatin1Char('/'))));
+    } else {
+        saveEntry(page.get());
+    }
+    QVERIFY2(!storedAt(Settings::toIsoDateTimeString(wanted)).isEmpty(),
+        qPrintable(QStringLiteral("nothing stored at %1").arg(wanted.toString(Qt::ISODate))));
 }
 
 QTEST_MAIN(TestTypedNumbers)
