@@ -85,6 +85,19 @@ int hoverIndex(ChartView *view, ChartGlucoseValueDialog *popup, const QPoint &po
     return i;
 }
 
+int popupWidth(QWidget *popup, int leastWidth, const QList<QWidget *> &rows)
+{
+    // Style sheet fonts reach the labels when they are polished.
+    popup->ensurePolished();
+    constexpr int frame = 2 * (3 + 3);
+    int width = leastWidth;
+    for (QWidget *row : rows) {
+        if (!row->isHidden())
+            width = qMax(width, row->sizeHint().width() + frame);
+    }
+    return width;
+}
+
 QGraphicsProxyWidget *addValuePopup(QGraphicsScene *scene)
 {
     auto *popup = new ChartGlucoseValueDialog(nullptr);

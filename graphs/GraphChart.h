@@ -34,6 +34,10 @@ QtCharts::QScatterSeries *dotSeries(const QString &color, int size);
 // the index of the reading to show anew, or -1 when the pop-up was closed, only
 // repainted, or the old chart is still shown while a load is under way.
 int hoverIndex(ChartView *view, ChartGlucoseValueDialog *popup, const QPoint &pos, int readings);
+// The width a pop-up needs: its least width, or wider where one of its rows
+// needs more (the rows' texts in their own fonts, inside the 3 px border and
+// the 3 px margin on either side).
+int popupWidth(QWidget *popup, int leastWidth, const QList<QWidget *> &rows);
 // A hidden value pop-up in the scene.
 QGraphicsProxyWidget *addValuePopup(QGraphicsScene *scene);
 ChartGlucoseValueDialog *popupOf(QGraphicsProxyWidget *proxy);
