@@ -25,6 +25,7 @@
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UITableView.h"
 
+#include <QGraphicsTextItem>
 #include <QListWidget>
 #include <QTranslator>
 #include <QtCharts/QDateTimeAxis>
@@ -193,6 +194,29 @@ void TestZoneViews::trendGraph()
     auto *line = qobject_cast<QXYSeries *>(graph.chartView->chart()->series().at(0));
     auto *axisX = qobject_cast<QDateTimeAxis *>(graph.chartView->chart()->axes(Qt::Horizontal).value(0));
     QCOMPARE(axisX->min(), DayBounds::dayStart(m_from));
+    // Each date label the graph draws stands on the line where its own day
+    // begins on this zone's clock: the 8th at 01:00 in Santiago.
+    QChart *chart = graph.chartView->chart();
+    auto *dots = qobject_cast<QXYSeries *>(chart->series().at(0));
+    QStringList named;
+    QTRY_VERIFY(chart->plotArea().width() > 100);
+    for (QGraphicsItem *item : chart->scene()->items()) {
+        auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+        const QDate day = text ? QDate::fromString(text->toPlainText(), QStringLiteral("yyyy-MM-dd")) : QDate();
+        if (!day.isValid() || !text->isVisible())
+            continue;
+        const qreal middle = text->mapToScene(text->boundingRect().center()).x();
+        const qreal dayStart
+            = chart->mapToScene(chart->mapToPosition(QPointF(DayBounds::dayStartMsecs(day), 0), dots)).x();
+        QVERIFY2(qAbs(middle - dayStart) <= 2,
+            qPrintable(QStringLiteral("%1 stands at %2, its day begins at %3")
+                           .arg(day.toString(Qt::ISODate))
+                           .arg(middle)
+                           .arg(dayStart)));
+        named << day.toString(Qt::ISODate);
+    }
+    QVERIFY2(named.size() >= 2, qPrintable(named.join(',')));
+    QVERIFY2(named.contains(m_from.toString(Qt::ISODate)), qPrintable(named.join(',')));
     QStringList placed, popped;
     ChartGlucoseValueDialog *popup = graph.popup();
     for (int i = 0; i < line->count(); ++i) {
