@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -121,6 +123,103 @@ private slots:
             makers.save(name + QStringLiteral("_makers.png"));
         }
         QVERIFY(ordinary == makers);
+    }
+
+    // A day's row holds each reading's value, time and icons above the line
+    // under its sub-row, as the page draws it, in both languages and units.
+    void logbookRowHoldsItsReadings_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("high");
+        QTest::addColumn<QString>("low");
+        QTest::newRow("English, mg/dL") << "en_US"
+                                        << "377"
+                                        << "64";
+        QTest::newRow("English, mmol/L") << "en_US"
+                                         << "20.9"
+                                         << "3.6";
+        QTest::newRow("Korean, mg/dL") << "ko_KR"
+                                       << "377"
+                                       << "64";
+        QTest::newRow("Korean, mmol/L") << "ko_KR"
+                                        << "20.9"
+                                        << "3.6";
+    }
+    void logbookRowHoldsItsReadings()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, high);
+        QFETCH(QString, low);
+        Settings::instance()->setValue(QStringLiteral("language_type"), language);
+        const auto restore = qScopeGuard(
+            [] { Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("en_US")); });
+        const auto marked = [](const QString &value, const QString &time) {
+            QJsonObject o { { "glucose_data", value }, { "time", time }, { "manual", "Y" }, { "memo", "walk" },
+                { "insulin_type", "Humulin 70/30" }, { "flag_cs", "cs" }, { "flag_ketone", "kt" } };
+            return GlucoseReading::fromJson(o);
+        };
+        QWidget host;
+        host.setStyleSheet(Settings::instance()->styleSheet());
+        host.resize(510, 500);
+        host.show();
+        auto *page = new PDFPageRenderViewSmall(&host);
+        page->setGeometry(0, host.height(), page->width(), page->height());
+        PagePolish::keepOffScreen(page);
+        auto *cell = new LogBook1TableViewCell(2);
+        cell->setDate(QStringLiteral("2024-03-15"));
+        cell->setReading(marked(high, "2024-03-15T07:26:00"), QStringLiteral("#ec0000"), 0, 1);
+        cell->setReading(marked(low, "2024-03-15T23:59:00"), QStringLiteral("#0078ea"), 1, 1);
+        cell->setReading(marked(high, "2024-03-15T15:25:00"), QStringLiteral("#501c3b"), 0, 5);
+        page->addRowWidget(cell);
+        PagePolish::markPolished(cell);
+        PagePolish::keepOffScreen(cell);
+        page->show();
+        page->hide();
+        QImage image(page->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        page->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        PagePolish::dropPolishRequests();
+        image.save(TestPaths::artifactDir()
+            + QStringLiteral("/reports_logbook_row_%1.png")
+                  .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z]+"), "_")));
+
+        const int unit = LogBook1TableViewCell::rowHeightUnit();
+        QCOMPARE(cell->height(), 2 * unit);
+        QString why;
+        for (int row = 0; row < 2; ++row) {
+            // The lines are the last pixel row of the sub-row above and of this
+            // one; a clear pixel row stays between them and what the cell shows.
+            const QRect room(0, row * unit + 1, cell->width(), unit - 3);
+            for (int column : { 1, 5 }) {
+                LogBook1ColumnView *slot = cell->slotCell(row, column);
+                if (!slot || slot->valueLabel->text().isEmpty())
+                    continue;
+                const QList<QPair<const char *, QLabel *>> shown { { "value", slot->valueLabel },
+                    { "time", slot->timeLabel }, { "ketone", slot->ketoneLabel }, { "control", slot->csLabel },
+                    { "memo", slot->memoLabel }, { "manual", slot->manualLabel }, { "insulin", slot->insulinLabel } };
+                for (const auto &named : shown) {
+                    const QLabel *label = named.second;
+                    QVERIFY2(label->isVisibleTo(cell), named.first);
+                    const QRect at(label->mapTo(cell, QPoint()), label->size());
+                    // Nothing shown is squeezed below its own height, nor reaches the line.
+                    const QPixmap icon = label->pixmap(Qt::ReturnByValue);
+                    const int needed = icon.isNull() ? label->fontMetrics().height() : icon.height();
+                    if (!room.contains(at) || label->height() < needed)
+                        why += QStringLiteral("row %1 column %2 %3 \"%4\" at %5,%6 %7x%8 needs %9, room to %10; ")
+                                   .arg(row)
+                                   .arg(column)
+                                   .arg(QLatin1String(named.first))
+                                   .arg(label->text())
+                                   .arg(at.x())
+                                   .arg(at.y())
+                                   .arg(at.width())
+                                   .arg(at.height())
+                                   .arg(needed)
+                                   .arg(room.bottom());
+                }
+            }
+        }
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     // The marker stands in for the second polish only: afterwards the
