@@ -96,6 +96,15 @@ private slots:
 
 private:
     static void clearBalloons() { qDeleteAll(UIBalloonAlertView::balloons()); }
+    // The confirmation dialog on screen, or null.
+    static ExitConfirmDialog *shownQuestion()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<ExitConfirmDialog *>(w); d && d->isVisible())
+                return d;
+        }
+        return nullptr;
+    }
     void click(QWidget *button);
     void selectPet(const QString &petIdx);
     QList<QJsonObject> sent(const QString &cmd) const { return m_proxy.commandsNamed(cmd); }
@@ -266,14 +275,8 @@ QString TestExchangeFlows::exportFile(int type)
 bool TestExchangeFlows::confirmOpenQuestion()
 {
     ExitConfirmDialog *dialog = nullptr;
-    for (int i = 0; i < 100 && !dialog; ++i) {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *d = qobject_cast<ExitConfirmDialog *>(w); d && d->isVisible())
-                dialog = d;
-        }
-        if (!dialog)
-            QTest::qWait(20);
-    }
+    for (int i = 0; i < 100 && !(dialog = shownQuestion()); ++i)
+        QTest::qWait(20);
     if (!dialog)
         return false;
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -462,13 +465,7 @@ void TestExchangeFlows::otherPetQuestionCanBeDeclined()
     QVERIFY(readFile(dialog, path));
     QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     ExitConfirmDialog *question = nullptr;
-    QTRY_VERIFY((question = [] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *d = qobject_cast<ExitConfirmDialog *>(w); d && d->isVisible())
-                return d;
-        }
-        return static_cast<ExitConfirmDialog *>(nullptr);
-    }()));
+    QTRY_VERIFY((question = shownQuestion()));
     QVERIFY(question->text().contains(QLatin1String("Rex (Dog)")));
     QVERIFY(question->text().contains(QLatin1String("Mimi (Cat)")));
     QTest::mouseClick(question->cancelButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -543,13 +540,7 @@ void TestExchangeFlows::importShowsPetInInterfaceLanguage()
 
     QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     ExitConfirmDialog *asked = nullptr;
-    QTRY_VERIFY((asked = [] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *d = qobject_cast<ExitConfirmDialog *>(w); d && d->isVisible())
-                return d;
-        }
-        return static_cast<ExitConfirmDialog *>(nullptr);
-    }()));
+    QTRY_VERIFY((asked = shownQuestion()));
     QCOMPARE(asked->text(), question);
     if (QByteArray(QTest::currentDataTag()) == "English file, Korean screen") {
         dialog.grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_pet_ko.png"));

@@ -108,6 +108,8 @@ private:
     // The curved graph takes its period as date-times: whole days from m_from to m_to.
     void showAndLoad(CurvedGraph &graph, const QSize &size, Receiver &receiver);
     QJsonObject agentReply(const QString &cmd, const QDate &from, const QDate &to);
+    // Korean texts, type and language until the table returned goes.
+    std::shared_ptr<QTranslator> korean();
 
     AgentProcess m_agent;
     AgentProxy m_proxy { m_agent };
@@ -773,14 +775,29 @@ void TestGraphsViews::goneReceiverOrGraphIsSkipped()
     settle();
 }
 
-void TestGraphsViews::koreanPictures()
+std::shared_ptr<QTranslator> TestGraphsViews::korean()
 {
-    QTranslator korean;
-    QVERIFY(korean.load(QStringLiteral(":/linguist_ko_KR.qm")));
+    auto *table = new QTranslator;
+    if (!table->load(QStringLiteral(":/linguist_ko_KR.qm"))) {
+        delete table;
+        return nullptr;
+    }
     QCoreApplication::removeTranslator(&m_translator);
-    QCoreApplication::installTranslator(&korean);
+    QCoreApplication::installTranslator(table);
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NANUMGOTHICBOLD.TTF"));
     Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("ko_KR"));
+    return std::shared_ptr<QTranslator>(table, [this](QTranslator *gone) {
+        Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("en_US"));
+        QCoreApplication::removeTranslator(gone);
+        delete gone;
+        QCoreApplication::installTranslator(&m_translator);
+    });
+}
+
+void TestGraphsViews::koreanPictures()
+{
+    const auto screen = korean();
+    QVERIFY(screen);
 
     DailyTrendGraph daily(nullptr);
     Receiver receiver;
@@ -805,30 +822,18 @@ void TestGraphsViews::koreanPictures()
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(weekly.findChild<QLabel *>("dayTitleLabel")->text(), QStringLiteral("요일별 평균 혈당"));
     snapshot(&weekly, QStringLiteral("weekly_average_ko"));
-
-    Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("en_US"));
-    QCoreApplication::removeTranslator(&korean);
-    QCoreApplication::installTranslator(&m_translator);
 }
 
 // Korean and mmol/L, the highest reading of each graph hovered: every pop-up
 // shows its value, unit and bottom lines whole, placed by its own width.
 void TestGraphsViews::koreanMmolPopupsShowWhole()
 {
-    QTranslator korean;
-    QVERIFY(korean.load(QStringLiteral(":/linguist_ko_KR.qm")));
-    QCoreApplication::removeTranslator(&m_translator);
-    QCoreApplication::installTranslator(&korean);
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NANUMGOTHICBOLD.TTF"));
+    const auto screen = korean();
+    QVERIFY(screen);
     Settings *settings = Settings::instance();
-    settings->setValue(QStringLiteral("language_type"), QStringLiteral("ko_KR"));
     settings->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mmol/L"));
-    const auto restore = qScopeGuard([&] {
-        settings->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
-        settings->setValue(QStringLiteral("language_type"), QStringLiteral("en_US"));
-        QCoreApplication::removeTranslator(&korean);
-        QCoreApplication::installTranslator(&m_translator);
-    });
+    const auto restore
+        = qScopeGuard([&] { settings->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL")); });
     const QStringList title { QStringLiteral("label1") };
     const auto highest = [](const QVector<QPointF> &points) {
         int top = 0;

@@ -31,8 +31,9 @@ GlucoseReading reading(const QString &value, const QString &time)
         { "memo", "after a walk" }, { "insulin_type", "Humulin 70/30" }, { "flag_cs", "cs" } });
 }
 
-// A page under a host styled as the dialogs are, with one row on it, drawn.
-QImage drawnPage(const RowMaker &make, bool makersWay)
+// A page under a host styled as the dialogs are, with one row on it, drawn;
+// inspect sees the row as it was drawn.
+QImage drawnPage(const RowMaker &make, bool makersWay, const std::function<void(QWidget *)> &inspect = {})
 {
     QWidget host;
     host.setStyleSheet(Settings::instance()->styleSheet());
@@ -55,7 +56,54 @@ QImage drawnPage(const RowMaker &make, bool makersWay)
     page->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     if (makersWay)
         PagePolish::dropPolishRequests();
+    if (inspect)
+        inspect(row);
     return image;
+}
+
+// What of a logbook day's readings shows outside its sub-row's room (the
+// lines are the last pixel row of the sub-row above and of its own; a clear
+// pixel row stays between them and what the cell shows) or squeezed below
+// its own height; empty when all stands whole.
+QString marksOffRoom(const LogBook1TableViewCell *cell)
+{
+    const int unit = LogBook1TableViewCell::rowHeightUnit();
+    QString why;
+    if (cell->height() != cell->subRowCount() * unit)
+        why += QStringLiteral("row height %1 for %2 sub-rows of %3; ")
+                   .arg(cell->height())
+                   .arg(cell->subRowCount())
+                   .arg(unit);
+    for (int row = 0; row < cell->subRowCount(); ++row) {
+        const QRect room(0, row * unit + 1, cell->width(), unit - 3);
+        for (int column = 1; column <= 5; ++column) {
+            const LogBook1ColumnView *slot = cell->slotCell(row, column);
+            if (!slot || slot->valueLabel->text().isEmpty())
+                continue;
+            const QList<QPair<const char *, QLabel *>> shown { { "value", slot->valueLabel },
+                { "time", slot->timeLabel }, { "ketone", slot->ketoneLabel }, { "control", slot->csLabel },
+                { "memo", slot->memoLabel }, { "manual", slot->manualLabel }, { "insulin", slot->insulinLabel } };
+            for (const auto &named : shown) {
+                const QLabel *label = named.second;
+                const QRect at(label->mapTo(cell, QPoint()), label->size());
+                const QPixmap icon = label->pixmap(Qt::ReturnByValue);
+                const int needed = icon.isNull() ? label->fontMetrics().height() : icon.height();
+                if (!label->isVisibleTo(cell) || !room.contains(at) || label->height() < needed)
+                    why += QStringLiteral("row %1 column %2 %3 \"%4\" at %5,%6 %7x%8 needs %9, room to %10; ")
+                               .arg(row)
+                               .arg(column)
+                               .arg(QLatin1String(named.first))
+                               .arg(label->text())
+                               .arg(at.x())
+                               .arg(at.y())
+                               .arg(at.width())
+                               .arg(at.height())
+                               .arg(needed)
+                               .arg(room.bottom());
+            }
+        }
+    }
+    return why;
 }
 
 } // namespace
@@ -158,67 +206,20 @@ private slots:
                 { "insulin_type", "Humulin 70/30" }, { "flag_cs", "cs" }, { "flag_ketone", "kt" } };
             return GlucoseReading::fromJson(o);
         };
-        QWidget host;
-        host.setStyleSheet(Settings::instance()->styleSheet());
-        host.resize(510, 500);
-        host.show();
-        auto *page = new PDFPageRenderViewSmall(&host);
-        page->setGeometry(0, host.height(), page->width(), page->height());
-        PagePolish::keepOffScreen(page);
-        auto *cell = new LogBook1TableViewCell(2);
-        cell->setDate(QStringLiteral("2024-03-15"));
-        cell->setReading(marked(high, "2024-03-15T07:26:00"), QStringLiteral("#ec0000"), 0, 1);
-        cell->setReading(marked(low, "2024-03-15T23:59:00"), QStringLiteral("#0078ea"), 1, 1);
-        cell->setReading(marked(high, "2024-03-15T15:25:00"), QStringLiteral("#501c3b"), 0, 5);
-        page->addRowWidget(cell);
-        PagePolish::markPolished(cell);
-        PagePolish::keepOffScreen(cell);
-        page->show();
-        page->hide();
-        QImage image(page->size(), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        page->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        PagePolish::dropPolishRequests();
-        image.save(TestPaths::artifactDir()
+        const RowMaker day = [&] {
+            auto *cell = new LogBook1TableViewCell(2);
+            cell->setDate(QStringLiteral("2024-03-15"));
+            cell->setReading(marked(high, "2024-03-15T07:26:00"), QStringLiteral("#ec0000"), 0, 1);
+            cell->setReading(marked(low, "2024-03-15T23:59:00"), QStringLiteral("#0078ea"), 1, 1);
+            cell->setReading(marked(high, "2024-03-15T15:25:00"), QStringLiteral("#501c3b"), 0, 5);
+            return static_cast<QWidget *>(cell);
+        };
+        QString why;
+        const QImage page = drawnPage(
+            day, true, [&why](QWidget *row) { why = marksOffRoom(static_cast<LogBook1TableViewCell *>(row)); });
+        page.save(TestPaths::artifactDir()
             + QStringLiteral("/reports_logbook_row_%1.png")
                   .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z]+"), "_")));
-
-        const int unit = LogBook1TableViewCell::rowHeightUnit();
-        QCOMPARE(cell->height(), 2 * unit);
-        QString why;
-        for (int row = 0; row < 2; ++row) {
-            // The lines are the last pixel row of the sub-row above and of this
-            // one; a clear pixel row stays between them and what the cell shows.
-            const QRect room(0, row * unit + 1, cell->width(), unit - 3);
-            for (int column : { 1, 5 }) {
-                LogBook1ColumnView *slot = cell->slotCell(row, column);
-                if (!slot || slot->valueLabel->text().isEmpty())
-                    continue;
-                const QList<QPair<const char *, QLabel *>> shown { { "value", slot->valueLabel },
-                    { "time", slot->timeLabel }, { "ketone", slot->ketoneLabel }, { "control", slot->csLabel },
-                    { "memo", slot->memoLabel }, { "manual", slot->manualLabel }, { "insulin", slot->insulinLabel } };
-                for (const auto &named : shown) {
-                    const QLabel *label = named.second;
-                    QVERIFY2(label->isVisibleTo(cell), named.first);
-                    const QRect at(label->mapTo(cell, QPoint()), label->size());
-                    // Nothing shown is squeezed below its own height, nor reaches the line.
-                    const QPixmap icon = label->pixmap(Qt::ReturnByValue);
-                    const int needed = icon.isNull() ? label->fontMetrics().height() : icon.height();
-                    if (!room.contains(at) || label->height() < needed)
-                        why += QStringLiteral("row %1 column %2 %3 \"%4\" at %5,%6 %7x%8 needs %9, room to %10; ")
-                                   .arg(row)
-                                   .arg(column)
-                                   .arg(QLatin1String(named.first))
-                                   .arg(label->text())
-                                   .arg(at.x())
-                                   .arg(at.y())
-                                   .arg(at.width())
-                                   .arg(at.height())
-                                   .arg(needed)
-                                   .arg(room.bottom());
-                }
-            }
-        }
         QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
