@@ -11,6 +11,8 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5serialport5-dev libqt5charts5-dev libqt5webkit5-dev libqt5svg5-dev libqt5sql5-sqlite
   libhidapi-dev libcups2-dev libsqlite3-dev libcpp-httplib-dev fonts-nanum fonts-dejavu-core
+  # Qt's own texts (file dialog, standard buttons) in the chosen language.
+  qttranslations5-l10n
   clang libclang-rt-14-dev xvfb xauth imagemagick poppler-utils xdg-utils
   # The print test runs a print system of its own: the scheduler, lpadmin and
   # lpstat, and the filter that passes a PDF job on to its queue's file.

@@ -9,14 +9,52 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QNetworkInterface>
 #include <QTranslator>
 
+namespace {
+
+// The tables the last loadTranslator installed; a later call replaces them.
+QTranslator *ownTable = nullptr;
+QTranslator *qtTable = nullptr;
+
+void install(QTranslator *&slot, QTranslator *table)
+{
+    if (slot) {
+        QCoreApplication::removeTranslator(slot);
+        delete slot;
+    }
+    slot = table;
+    if (slot)
+        QCoreApplication::installTranslator(slot);
+}
+
+// Qt's own texts (file dialog, standard buttons) for a language; null when
+// Qt has no table for it.
+QTranslator *qtTranslator(const QString &code)
+{
+    const QLocale locale(code);
+    if (locale.language() == QLocale::English || locale.language() == QLocale::C)
+        return nullptr;
+    auto *table = new QTranslator;
+    if (table->load(
+            locale, QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        return table;
+    qWarning() << "no Qt translation table for" << code << "in"
+               << QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    delete table;
+    return nullptr;
+}
+
+} // namespace
+
 void loadTranslator()
 {
-    // Installed for the whole life of the process.
     auto *translator = new QTranslator;
-    const QString table = QStringLiteral(":/linguist_") + Settings::languageCode() + QStringLiteral(".qm");
+    const QString code = Settings::languageCode();
+    const QString table = QStringLiteral(":/linguist_") + code + QStringLiteral(".qm");
     QString loaded = table;
     translator->load(table);
     if (translator->isEmpty()) {
@@ -25,8 +63,11 @@ void loadTranslator()
     }
     if (translator->isEmpty())
         loaded.clear();
-    qDebug() << "language" << Settings::languageCode() << "translation table" << loaded;
-    QCoreApplication::installTranslator(translator);
+    qDebug() << "language" << code << "translation table" << loaded;
+    // Qt's dialogs speak the language the rest of the interface shows: one
+    // that fell back to English keeps Qt's English too.
+    install(qtTable, loaded == table ? qtTranslator(code) : nullptr);
+    install(ownTable, translator);
 }
 
 Startup::CopyResult checkDataBaseFile()

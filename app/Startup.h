@@ -5,7 +5,8 @@
 // Start-up steps of the process body, kept apart from it so tests can run them.
 
 // Installs the translation table of the configured language, English when
-// there is none for it.
+// there is none for it, and Qt's own table for that language; a second call
+// replaces what the first installed.
 void loadTranslator();
 
 namespace Startup {

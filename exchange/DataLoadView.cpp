@@ -1,6 +1,8 @@
 #include "DataLoadView.h"
 
+#include "DataMakerThread.h"
 #include "ExchangeButtons.h"
+#include "ExportFormat.h"
 #include "ImportReadThread.h"
 #include "ImportSpool.h"
 #include "app/PopupHandler.h"
@@ -17,16 +19,51 @@
 #include "uikit/UITableViewCellCommon4Column.h"
 #include "uikit/UITableViewHeaderCommon4Column.h"
 #include "uikit/UiHIconTextButton.h"
+#include "users/UserManageTableCells.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTranslator>
+#include <memory>
 
 namespace {
 
 // Far beyond any pet's history; a larger file is refused before it is read.
 constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
+
+// A file's sex as the export would write it in the interface's language now:
+// the file holds it in the language it was exported in (or as the stored
+// code); a text no export writes is shown as it stands.
+QString shownSex(const QString &text)
+{
+    static const char *const codes[] = { "M", "MN", "F", "FS" };
+    // Per code: the code, its key and what every table we ship makes of it.
+    static const QVector<QStringList> written = [] {
+        QVector<QStringList> forms;
+        QList<std::shared_ptr<QTranslator>> tables;
+        for (const QString &name : QDir(QStringLiteral(":/")).entryList({ QStringLiteral("linguist_*.qm") })) {
+            auto table = std::make_shared<QTranslator>();
+            if (table->load(QStringLiteral(":/") + name))
+                tables << table;
+        }
+        for (const char *code : codes) {
+            const char *key = ExportFormat::sexKey(QLatin1String(code));
+            QStringList known { QLatin1String(code), QLatin1String(key) };
+            for (const auto &table : tables)
+                known << table->translate("CSVMakerThread", key);
+            forms << known;
+        }
+        return forms;
+    }();
+    for (int i = 0; i < written.size(); ++i) {
+        if (written.at(i).contains(text.trimmed()))
+            return CSVMakerThread::tr(ExportFormat::sexKey(QLatin1String(codes[i])));
+    }
+    return text;
+}
 
 } // namespace
 
@@ -294,9 +331,9 @@ void DataLoadView::on_click_uploadGlucoseData()
     const QJsonObject &filePet = m_filePet;
     const QString question = tr("DATA_IMPORT_OTHER_PET_CONFIRM")
                                  .arg(filePet.value(QLatin1String("user_name")).toString(),
-                                     filePet.value(QLatin1String("species")).toString(),
+                                     petSpeciesText(filePet.value(QLatin1String("species")).toString()),
                                      current.value(QLatin1String("pet_name")).toString(),
-                                     current.value(QLatin1String("pet_species")).toString());
+                                     petSpeciesText(current.value(QLatin1String("pet_species")).toString()));
     auto *dialog = new ExitConfirmDialog(0, tr("DATA_IMPORT_TITLE"), question, nullptr);
     connect(dialog, &ExitConfirmDialog::onClickedOk, this, [this]() {
         if (!uploaded && !m_uploading)
@@ -391,9 +428,9 @@ QWidget *DataLoadView::cellForRowAtIndex(int row)
     const QJsonObject pet = foundPets.at(0).toObject();
     auto *cell = new UITableViewCellCommon4Column();
     cell->setText(0, pet.value(QLatin1String("user_name")).toString());
-    cell->setText(1, pet.value(QLatin1String("species")).toString());
+    cell->setText(1, petSpeciesText(pet.value(QLatin1String("species")).toString()));
     cell->setText(2, pet.value(QLatin1String("birthday")).toString());
-    cell->setText(3, pet.value(QLatin1String("sex")).toString());
+    cell->setText(3, shownSex(pet.value(QLatin1String("sex")).toString()));
     return cell;
 }
 

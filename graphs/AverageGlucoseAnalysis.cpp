@@ -186,10 +186,11 @@ void AverageGlucoseAnalysis::weekHovered(bool status, int index, QBarSet *barset
     const qreal value = barset->at(index);
     const QPointF barTop = chart->mapToPosition(QPointF(index, value), chart->series().value(0));
     const int px = ui->graphWidget2->mapFromGlobal(QCursor::pos()).x();
-    pop->move(GraphRules::weeklyPopupPlace(px, barTop.y(), pop->width(), pop->height(), chartView->width()));
     pop->setColors(QStringLiteral("#efa647"), QStringLiteral("#8a3b0c"));
     pop->set2RowsString(
         countList.value(index) + QLatin1Char('/') + weeklyAverage.value(QLatin1String("weekly_count")).toString(),
         QString::number(value), Settings::instance()->getGlucoseUnit());
+    // Placed once filled: the texts set its width.
+    pop->move(GraphRules::weeklyPopupPlace(px, barTop.y(), pop->width(), pop->height(), chartView->width()));
     pop->show();
 }

@@ -1,5 +1,6 @@
 #include "AverageGlucoseAnalysisDialog.h"
 
+#include "GraphChart.h"
 #include "ui_AverageGlucoseAnalysisDialog.h"
 
 AverageGlucoseAnalysisDialog::AverageGlucoseAnalysisDialog(QWidget *parent)
@@ -7,6 +8,7 @@ AverageGlucoseAnalysisDialog::AverageGlucoseAnalysisDialog(QWidget *parent)
     , ui(new Ui::AverageGlucoseAnalysisDialog)
 {
     ui->setupUi(this);
+    m_leastWidth = minimumWidth();
 }
 
 AverageGlucoseAnalysisDialog::~AverageGlucoseAnalysisDialog()
@@ -30,6 +32,9 @@ void AverageGlucoseAnalysisDialog::setTexts(QString title, QString value, QStrin
     ui->label1->setText(title);
     ui->label2->setText(value);
     ui->UnitLabel->setText(unit);
+    // The form's width is the least; an average with its unit that needs more
+    // widens the pop-up rather than being cut.
+    setFixedWidth(GraphChart::popupWidth(this, m_leastWidth, { ui->widget }));
 }
 
 void AverageGlucoseAnalysisDialog::setRowsHidden(bool title, bool value)

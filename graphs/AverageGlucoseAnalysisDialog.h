@@ -27,4 +27,5 @@ public slots:
 
 private:
     Ui::AverageGlucoseAnalysisDialog *ui;
+    int m_leastWidth = 0;
 };

@@ -1,5 +1,6 @@
 #include "ChartGlucoseValueDialog.h"
 
+#include "GraphChart.h"
 #include "app/Settings.h"
 #include "ui_ChartGlucoseValueDialog.h"
 
@@ -11,6 +12,7 @@ ChartGlucoseValueDialog::ChartGlucoseValueDialog(QWidget *parent)
     , ui(new Ui::ChartGlucoseValueDialog)
 {
     ui->setupUi(this);
+    m_leastWidth = minimumWidth();
 }
 
 ChartGlucoseValueDialog::~ChartGlucoseValueDialog()
@@ -25,14 +27,23 @@ void ChartGlucoseValueDialog::set3RowsString(
     setTexts(title, value, unit, bottomText);
     qDebug() << title << value << unit << bottomText << color;
     setColor(color);
+    fitWidth();
     fitTitle();
 }
 
-// A title word wider than the fixed pop-up (a date, a long caption) gets a
-// smaller type instead of being cut.
+// The form's width is the least; a value with its unit, or a bottom line, that
+// needs more (a wider font than the form was drawn for, "13.9 mmol/L") widens
+// the pop-up rather than being cut.
+void ChartGlucoseValueDialog::fitWidth()
+{
+    setFixedWidth(GraphChart::popupWidth(this, m_leastWidth, { ui->widget, ui->label3 }));
+}
+
+// A title word wider than the pop-up (a date, a long caption) gets a smaller
+// type instead of being cut.
 void ChartGlucoseValueDialog::fitTitle()
 {
-    const int room = maximumWidth() - 2 * 6;
+    const int room = width() - 2 * 6;
     QFont font = ui->label1->font();
     int size = 17;
     auto widest = [&] {

@@ -34,6 +34,8 @@ public slots:
     bool close();
 
 private:
+    void fitWidth();
     void fitTitle();
     Ui::ChartGlucoseValueDialog *ui;
+    int m_leastWidth = 0;
 };

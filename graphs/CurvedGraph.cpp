@@ -249,13 +249,14 @@ void CurvedGraph::mouseMoved(QPoint pos)
     QChart *chart = chartView->chart();
     auto *line = qobject_cast<QLineSeries *>(chart->series().value(0));
     const QPointF point = line->at(i);
-    GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, line), false);
     const QDateTime when = GraphRules::readingDateTime(model->getRecord(i));
     Settings *settings = Settings::instance();
     pop->set3RowsString(model->getTimeSlotName(i), GraphRules::readingValueText(model->getRecord(i), point.y()),
         settings->getGlucoseUnit(),
         when.toString(settings->getDateFormat()) + QLatin1Char('\n') + when.toString(settings->getTimeFormat()),
         QStringLiteral("#6a7d49;"));
+    // Placed once filled: the texts set its width.
+    GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, line), false);
     pop->show();
 }
 

@@ -384,7 +384,6 @@ void DailyTrendGraph::showPopup(int curve, int index, const QPointF &point)
     QChart *chart = view->chart();
     pop->currentIndex = index;
     popupCurve = curve;
-    GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, chart->series().value(curve)), true);
     Settings *settings = Settings::instance();
     const QString value = QString::number(point.y(), 'g', 6);
     const QString unit = settings->getGlucoseUnit();
@@ -401,6 +400,8 @@ void DailyTrendGraph::showPopup(int curve, int index, const QPointF &point)
             when.toString(settings->getDateFormat()) + QLatin1Char('\n') + when.toString(settings->getTimeFormat()),
             QStringLiteral("#717a7e"));
     }
+    // Placed once filled: the texts set its width.
+    GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, chart->series().value(curve)), true);
     pop->show();
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QtCharts/QAbstractAxis>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QXYSeries>
@@ -34,6 +35,23 @@ void styleAxis(QAbstractAxis *axis, const QFont &labels, const QFont &title, con
     axis->setTitleBrush(QBrush(QColor(80, 28, 59)));
     axis->setGridLinePen(QPen(QColor(202, 202, 202)));
     axis->setLineVisible(false);
+}
+
+void setDayLines(
+    QCategoryAxis *axis, const QList<GraphRules::DayLine> &lines, const QString &format, const QLocale &locale)
+{
+    QStringList labels;
+    for (const GraphRules::DayLine &line : lines)
+        labels << locale.toString(line.day, format);
+    if (labels == axis->categoriesLabels())
+        return;
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    // A category ends at each line; the first begins off the axis, so a line
+    // on the axis's start is drawn and named too.
+    axis->setStartValue(axis->min() - 1);
+    for (int i = 0; i < lines.size(); ++i)
+        axis->append(labels.at(i), double(lines.at(i).msecs));
 }
 
 QGraphicsProxyWidget *addLimitLabel(QGraphicsScene *scene, double value, const QFont &font, const QString &style)
@@ -83,6 +101,19 @@ int hoverIndex(ChartView *view, ChartGlucoseValueDialog *popup, const QPoint &po
     }
     popup->currentIndex = i;
     return i;
+}
+
+int popupWidth(QWidget *popup, int leastWidth, const QList<QWidget *> &rows)
+{
+    // Style sheet fonts reach the labels when they are polished.
+    popup->ensurePolished();
+    constexpr int frame = 2 * (3 + 3);
+    int width = leastWidth;
+    for (QWidget *row : rows) {
+        if (!row->isHidden())
+            width = qMax(width, row->sizeHint().width() + frame);
+    }
+    return width;
 }
 
 QGraphicsProxyWidget *addValuePopup(QGraphicsScene *scene)

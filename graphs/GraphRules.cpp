@@ -1,8 +1,10 @@
 #include "GraphRules.h"
 
+#include "app/DayBounds.h"
 #include "app/ReadingTime.h"
 
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 
 namespace GraphRules {
@@ -38,9 +40,15 @@ QString labelFormat(const QString &unit)
     return unit == QLatin1String("mg/dL") ? QStringLiteral("%.0lf") : QStringLiteral("%.1lf");
 }
 
+// Intervals the width takes: one per 160 px of a page, one per 130 px on screen.
+static int intervalsFor(int fixedWidth, int width)
+{
+    return fixedWidth > 0 ? int(std::ceil(float(fixedWidth) / 160.0f)) : int(std::ceil(float(width) / 130.0f));
+}
+
 int tickCount(qint64 days, int fixedWidth, int width)
 {
-    const int f = fixedWidth > 0 ? int(std::ceil(float(fixedWidth) / 160.0f)) : int(std::ceil(float(width) / 130.0f));
+    const int f = intervalsFor(fixedWidth, width);
     if (days <= 0)
         return 2;
     if (days <= 4)
@@ -48,6 +56,28 @@ int tickCount(qint64 days, int fixedWidth, int width)
     if (f == 0)
         return -1;
     return f > days ? int(days) + 1 : f + 1;
+}
+
+QList<DayLine> dayLines(qint64 start, qint64 end, int fixedWidth, int width)
+{
+    QList<DayLine> lines;
+    if (end < start)
+        return lines;
+    const QDate first = QDateTime::fromMSecsSinceEpoch(start).date();
+    const QDate last = QDateTime::fromMSecsSinceEpoch(end).date();
+    const qint64 days = first.daysTo(last) + 1;
+    const int intervals = intervalsFor(fixedWidth, width);
+    const qint64 step = intervals > 0 ? std::max<qint64>(1, (days + intervals - 1) / intervals) : days;
+    QDate day = first;
+    if (DayBounds::dayStartMsecs(day) < start)
+        day = day.addDays(1);
+    for (; day <= last; day = day.addDays(step)) {
+        const qint64 at = DayBounds::dayStartMsecs(day);
+        if (at > end)
+            break;
+        lines << DayLine { at, day };
+    }
+    return lines;
 }
 
 Band bandOf(double value, double begin, double end)

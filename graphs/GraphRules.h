@@ -33,6 +33,17 @@ QString labelFormat(const QString &unit);
 // per 160 px on a page, never more intervals than days; -1 leaves the axis as it is.
 int tickCount(qint64 days, int fixedWidth, int width);
 
+// A line of a date axis and the day it names: it stands where that day
+// begins on the local clock (01:00 on a day whose clock skips midnight).
+struct DayLine {
+    qint64 msecs = 0;
+    QDate day;
+};
+// The date lines between start and end (msecs, both included): the first day
+// that begins in the range and every step-th day after it, step the fewest
+// whole days that keep the intervals as wide as the tick rule's.
+QList<DayLine> dayLines(qint64 start, qint64 end, int fixedWidth, int width);
+
 // Which dot series a trend reading joins.
 enum class Band { Below, In, Above };
 Band bandOf(double value, double begin, double end);

@@ -134,6 +134,14 @@ void TrendGraph::setUI()
     axisX->setRange(QDateTime::fromMSecsSinceEpoch(start), QDateTime::fromMSecsSinceEpoch(stop));
     axisX->setFormat(Settings::instance()->getDateFormat());
     GraphChart::styleAxis(axisX, fontA, fontB, tr("TREND_GRAPH_DATE"));
+    // Lines at even steps fall wherever the milliseconds do: on a day's last
+    // millisecond, or an hour before midnight after a clock change, and were
+    // named after the day before. This axis only places the points; the lines
+    // drawn stand where days begin and name their own day.
+    axisX->setVisible(false);
+    auto *days = new QCategoryAxis;
+    days->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    GraphChart::styleAxis(days, fontA, fontB, tr("TREND_GRAPH_DATE"));
 
     const QString unit = Settings::instance()->getGlucoseUnit();
     auto *axisY = new QValueAxis;
@@ -147,13 +155,19 @@ void TrendGraph::setUI()
         axisY, fontA, fontB, tr("TREND_GRAPH_BLOOD_GLUCOSE") + QLatin1Char('(') + unit + QLatin1Char(')'));
     chart->addAxis(axisX, Qt::AlignBottom);
     line->attachAxis(axisX);
+    chart->addAxis(days, Qt::AlignBottom);
+    line->attachAxis(days);
     chart->addAxis(axisY, Qt::AlignLeft);
     line->attachAxis(axisY);
     for (QAbstractSeries *s : { static_cast<QAbstractSeries *>(above), static_cast<QAbstractSeries *>(inBand),
              static_cast<QAbstractSeries *>(below) }) {
         s->attachAxis(axisX);
+        s->attachAxis(days);
         s->attachAxis(axisY);
     }
+    days->setRange(double(start), double(stop));
+    GraphChart::setDayLines(days, GraphRules::dayLines(start, stop, model->fixedWidth, width()),
+        Settings::instance()->getDateFormat(), chart->locale());
 
     if (n > 0) {
         if (begin != end) {
@@ -205,6 +219,17 @@ void TrendGraph::plotAreaChanged(QRectF plotArea)
         if (ticks >= 2)
             axisX->setTickCount(ticks);
     }
+    if (QCategoryAxis *days = dayAxis()) {
+        GraphChart::setDayLines(days,
+            GraphRules::dayLines(
+                qRound64(days->min()), qRound64(days->max()), model->fixedWidth, int(plotArea.width())),
+            Settings::instance()->getDateFormat(), chart->locale());
+    }
+}
+
+QCategoryAxis *TrendGraph::dayAxis() const
+{
+    return chartView ? qobject_cast<QCategoryAxis *>(chartView->chart()->axes(Qt::Horizontal).value(1)) : nullptr;
 }
 
 void TrendGraph::mouseMoved(QPoint pos)
@@ -216,7 +241,6 @@ void TrendGraph::mouseMoved(QPoint pos)
     QChart *chart = chartView->chart();
     auto *line = qobject_cast<QLineSeries *>(chart->series().value(0));
     const QPointF point = line->at(i);
-    GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, line), true);
     const double g = point.y();
     const QDateTime when = GraphRules::readingDateTime(model->getRecord(i));
     Settings *settings = Settings::instance();
@@ -225,6 +249,8 @@ void TrendGraph::mouseMoved(QPoint pos)
         settings->getGlucoseUnit(),
         when.toString(settings->getDateFormat()) + QLatin1Char('\n') + when.toString(settings->getTimeFormat()),
         GraphRules::bandColor(model->bandAt(i)));
+    // Placed once filled: the texts set its width.
+    GraphChart::placePopup(valuePopup, chart, chart->mapToPosition(point, line), true);
     pop->show();
 }
 

@@ -10,6 +10,9 @@ class ChartView;
 class ChartGlucoseValueDialog;
 class QGraphicsProxyWidget;
 class TrendGraphModel;
+namespace QtCharts {
+class QCategoryAxis;
+}
 namespace Ui {
 class TrendGraph;
 }
@@ -47,6 +50,9 @@ private slots:
     void mouseMoved(QPoint pos);
 
 private:
+    // The date lines drawn: one where each category ends, named by its day.
+    QtCharts::QCategoryAxis *dayAxis() const;
+
     Ui::TrendGraph *ui;
     QGraphicsProxyWidget *loTargetLabel = nullptr;
     QGraphicsProxyWidget *hiTargetLabel = nullptr;

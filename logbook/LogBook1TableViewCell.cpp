@@ -4,14 +4,19 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QTime>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 int heightUnit = 50;
+// Clear pixels between a cell's content and the lines above and below it.
+constexpr int kLineGap = 2;
 
 // Every slot cell shows the same few icons: finding each in the resources
 // again took about a sixth of the time a cell costs to build.
@@ -49,9 +54,11 @@ LogBook1ColumnView::LogBook1ColumnView(QWidget *parent)
     // subtree that is reparented has every widget in it polished again.
     setStyleSheet(QStringLiteral("font: 10px; background-color: transparent;"));
     auto *box = new QVBoxLayout(this);
-    // The row draws its line over the cell's last pixel row: the icons end
-    // above it.
-    box->setContentsMargins(0, 0, 0, 1);
+    // The row draws its line over the cell's last pixel row. Value, time and
+    // icons stand together at the top, clear of the line above and of the one
+    // below: scaled onto a PDF page or a printer, marks that touched a line
+    // were cut by it.
+    box->setContentsMargins(0, kLineGap, 0, 1 + kLineGap);
     box->setSpacing(0);
 
     auto *top = new QGridLayout;
@@ -87,6 +94,8 @@ LogBook1ColumnView::LogBook1ColumnView(QWidget *parent)
     icons->addWidget(manualLabel);
     icons->addWidget(insulinLabel);
     icons->addItem(iconSpacer());
+    // Room the cell has beyond its content goes below the icons.
+    box->addStretch();
 }
 
 LogBook1ColumnView::~LogBook1ColumnView() = default;
@@ -108,12 +117,34 @@ void LogBook1ColumnView::mouseReleaseEvent(QMouseEvent *)
     emit onClicked(row, column);
 }
 
+// The height one sub-row needs: a cell showing a reading with every mark, in
+// the style the window and the report pages give their labels, clear of the
+// lines above and below. Never less than the 60 px of the design.
+static int fittedHeightUnit()
+{
+    static QHash<QString, int> fitted;
+    const QString style = Settings::instance()->styleSheet();
+    const auto found = fitted.constFind(style);
+    if (found != fitted.constEnd())
+        return *found;
+    QWidget host;
+    host.setStyleSheet(style);
+    auto *probe = new LogBook1ColumnView(&host);
+    probe->setValue(QStringLiteral("88.8"), QStringLiteral("#000000"));
+    probe->setTime(QTime(23, 59).toString(Settings::instance()->getTimeFormat()));
+    for (QLabel *icon :
+        { probe->ketoneLabel, probe->csLabel, probe->memoLabel, probe->manualLabel, probe->insulinLabel })
+        icon->show();
+    host.ensurePolished();
+    return *fitted.insert(style, std::max(60, probe->layout()->sizeHint().height()));
+}
+
 LogBook1TableViewCell::LogBook1TableViewCell(int subRowCount, QWidget *parent)
     : UITableViewCellAbstract(parent)
     , m_timeFormat(Settings::instance()->getTimeFormat())
     , m_subRowCount(qMax(1, subRowCount))
 {
-    heightUnit = 60;
+    heightUnit = fittedHeightUnit();
     setStyleSheet(QStringLiteral("background-color: transparent;"));
     setMinimumHeight(m_subRowCount * heightUnit);
     setMaximumHeight(m_subRowCount * heightUnit);

@@ -49,7 +49,8 @@ public:
     LogBook1TableViewCell(int subRowCount, QWidget *parent = nullptr);
     ~LogBook1TableViewCell() override;
 
-    // Height of one sub-row: 50 until the first row of the process is built, 60 after.
+    // Height of one sub-row: 50 until the first row of the process is built,
+    // then 60, or more where the interface's font needs more for a reading.
     static int rowHeightUnit();
 
     void setDate(const QString &text);

@@ -212,6 +212,14 @@
         <source>PET_SEX_FEMALE_M</source>
         <translation>Female (N.)</translation>
     </message>
+    <message>
+        <source>PET_SPEICES_DOG</source>
+        <translation>Dog</translation>
+    </message>
+    <message>
+        <source>PET_SPEICES_CAT</source>
+        <translation>Cat</translation>
+    </message>
 </context>
 <context>
     <name>UserManagement</name>

@@ -212,6 +212,14 @@
         <source>PET_SEX_FEMALE_M</source>
         <translation>암컷(중성화)</translation>
     </message>
+    <message>
+        <source>PET_SPEICES_DOG</source>
+        <translation>개</translation>
+    </message>
+    <message>
+        <source>PET_SPEICES_CAT</source>
+        <translation>고양이</translation>
+    </message>
 </context>
 <context>
     <name>UserManagement</name>

@@ -78,7 +78,7 @@ QWidget *Petmanagement::cellForRowAtIndex(int row)
     const QJsonObject pet = m_pets.at(row).toObject();
     auto *cell = new PetManageTableViewCell(nullptr);
     cell->setText(0, pet.value(QLatin1String("pet_name")).toString());
-    cell->setText(1, pet.value(QLatin1String("pet_species")).toString());
+    cell->setText(1, petSpeciesText(pet.value(QLatin1String("pet_species")).toString()));
     cell->setText(2, birthdayDisplayText(pet, QStringLiteral("pet")));
     cell->setText(3, petSexText(pet.value(QLatin1String("pet_sex")).toString()));
 

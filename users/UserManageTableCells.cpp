@@ -58,6 +58,15 @@ QString petSexText(const QString &sex)
     return QCoreApplication::translate("Petmanagement", "PET_SEX_FEMALE_M");
 }
 
+QString petSpeciesText(const QString &species)
+{
+    if (species == QLatin1String("Dog"))
+        return QCoreApplication::translate("Petmanagement", "PET_SPEICES_DOG");
+    if (species == QLatin1String("Cat"))
+        return QCoreApplication::translate("Petmanagement", "PET_SPEICES_CAT");
+    return species;
+}
+
 QString shortenedRowName(const QString &fullName, int maxChars, int rowWidth)
 {
     if (fullName.length() <= maxChars)

@@ -18,6 +18,9 @@ class PetManageTableViewHeader;
 // The texts of the owner and pet lists' gender and sex columns.
 QString ownerGenderText(const QString &gender);
 QString petSexText(const QString &sex);
+// A stored species ("Dog", "Cat") in the interface's language; any other text
+// as it stands.
+QString petSpeciesText(const QString &species);
 // What a row's name column shows: names longer than maxChars are cut to
 // (row width / 60) characters followed by "...".
 QString shortenedRowName(const QString &fullName, int maxChars, int rowWidth);

@@ -12,8 +12,13 @@
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -55,6 +60,60 @@ private slots:
     {
         struct stat info { };
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    }
+
+    // Qt's own dialogs (the import's file dialog) speak the language the
+    // interface shows; a language without a table of ours stays English there too.
+    void qtDialogsSpeakTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("lookIn");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("Korean") << "ko_KR" << QString::fromUtf8("열기(&O)") << QString::fromUtf8("취소")
+                                << QString::fromUtf8("다음에서 찾기:") << QString::fromUtf8("파일 이름(&N):");
+        QTest::newRow("English") << "en_US"
+                                 << "&Open"
+                                 << "Cancel"
+                                 << "Look in:"
+                                 << "File &name:";
+        QTest::newRow("Portuguese, no table of ours") << "pt_BR"
+                                                      << "&Open"
+                                                      << "Cancel"
+                                                      << "Look in:"
+                                                      << "File &name:";
+        // Korean again: a later call replaces the tables of an earlier one.
+        QTest::newRow("Korean again") << "ko_KR" << QString::fromUtf8("열기(&O)") << QString::fromUtf8("취소")
+                                      << QString::fromUtf8("다음에서 찾기:") << QString::fromUtf8("파일 이름(&N):");
+    }
+    void qtDialogsSpeakTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, open);
+        QFETCH(QString, cancel);
+        QFETCH(QString, lookIn);
+        QFETCH(QString, fileName);
+        Settings::instance()->setValue("language_type", language);
+        const auto restore = qScopeGuard([] {
+            Settings::instance()->setValue("language_type", "ko_KR");
+            loadTranslator();
+        });
+        loadTranslator();
+        // The dialog the import opens, as Qt draws it itself.
+        QFileDialog dialog(nullptr, QStringLiteral("Import"), m_temp.dataHome(), QStringLiteral("Excel (*.csv)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *buttons = dialog.findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        QCOMPARE(buttons->button(QDialogButtonBox::Open)->text(), open);
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), cancel);
+        QCOMPARE(dialog.findChild<QLabel *>("lookInLabel")->text(), lookIn);
+        QCOMPARE(dialog.findChild<QLabel *>("fileNameLabel")->text(), fileName);
+        if (language == QLatin1String("ko_KR"))
+            QVERIFY(dialog.grab().save(QDir(TestPaths::artifactDir()).filePath("qt_file_dialog_ko.png")));
     }
 
     // The user's own folder holds medical records: it and every file in it

@@ -25,6 +25,7 @@
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UITableView.h"
 
+#include <QGraphicsTextItem>
 #include <QListWidget>
 #include <QTranslator>
 #include <QtCharts/QDateTimeAxis>
@@ -193,6 +194,33 @@ void TestZoneViews::trendGraph()
     auto *line = qobject_cast<QXYSeries *>(graph.chartView->chart()->series().at(0));
     auto *axisX = qobject_cast<QDateTimeAxis *>(graph.chartView->chart()->axes(Qt::Horizontal).value(0));
     QCOMPARE(axisX->min(), DayBounds::dayStart(m_from));
+    // Each date label the graph draws stands on the line where its own day
+    // begins on this zone's clock: the 8th at 01:00 in Santiago.
+    QChart *chart = graph.chartView->chart();
+    auto *dots = qobject_cast<QXYSeries *>(chart->series().at(0));
+    // The labels follow the plot's width once the layout has settled.
+    const auto misplaced = [&] {
+        QStringList named, wrong;
+        for (QGraphicsItem *item : chart->scene()->items()) {
+            auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            const QDate day = text ? QDate::fromString(text->toPlainText(), QStringLiteral("yyyy-MM-dd")) : QDate();
+            if (!day.isValid() || !text->isVisible())
+                continue;
+            const qreal middle = text->mapToScene(text->boundingRect().center()).x();
+            const qreal dayStart
+                = chart->mapToScene(chart->mapToPosition(QPointF(DayBounds::dayStartMsecs(day), 0), dots)).x();
+            if (qAbs(middle - dayStart) > 2)
+                wrong << QStringLiteral("%1 stands at %2, its day begins at %3")
+                             .arg(day.toString(Qt::ISODate))
+                             .arg(middle)
+                             .arg(dayStart);
+            named << day.toString(Qt::ISODate);
+        }
+        if (named.size() < 2 || !named.contains(m_from.toString(Qt::ISODate)))
+            wrong << QStringLiteral("labels: ") + named.join(',');
+        return wrong.join(QStringLiteral("; "));
+    };
+    QTRY_VERIFY2(misplaced().isEmpty(), qPrintable(misplaced()));
     QStringList placed, popped;
     ChartGlucoseValueDialog *popup = graph.popup();
     for (int i = 0; i < line->count(); ++i) {

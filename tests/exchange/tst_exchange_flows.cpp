@@ -34,6 +34,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTranslator>
 #include <QtTest>
@@ -68,6 +69,8 @@ private slots:
     void fileBelongsToPetExportWasStartedFor();
     void folderOpensOnlyAfterSuccess();
     void otherPetQuestionCanBeDeclined();
+    void importShowsPetInInterfaceLanguage_data();
+    void importShowsPetInInterfaceLanguage();
     void noReplyEndsTheExport_data();
     void noReplyEndsTheExport();
     void unwritableFileIsAFailedExport();
@@ -93,6 +96,15 @@ private slots:
 
 private:
     static void clearBalloons() { qDeleteAll(UIBalloonAlertView::balloons()); }
+    // The confirmation dialog on screen, or null.
+    static ExitConfirmDialog *shownQuestion()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<ExitConfirmDialog *>(w); d && d->isVisible())
+                return d;
+        }
+        return nullptr;
+    }
     void click(QWidget *button);
     void selectPet(const QString &petIdx);
     QList<QJsonObject> sent(const QString &cmd) const { return m_proxy.commandsNamed(cmd); }
@@ -263,14 +275,8 @@ QString TestExchangeFlows::exportFile(int type)
 bool TestExchangeFlows::confirmOpenQuestion()
 {
     ExitConfirmDialog *dialog = nullptr;
-    for (int i = 0; i < 100 && !dialog; ++i) {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *d = qobject_cast<ExitConfirmDialog *>(w); d && d->isVisible())
-                dialog = d;
-        }
-        if (!dialog)
-            QTest::qWait(20);
-    }
+    for (int i = 0; i < 100 && !(dialog = shownQuestion()); ++i)
+        QTest::qWait(20);
     if (!dialog)
         return false;
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -459,13 +465,7 @@ void TestExchangeFlows::otherPetQuestionCanBeDeclined()
     QVERIFY(readFile(dialog, path));
     QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     ExitConfirmDialog *question = nullptr;
-    QTRY_VERIFY((question = [] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *d = qobject_cast<ExitConfirmDialog *>(w); d && d->isVisible())
-                return d;
-        }
-        return static_cast<ExitConfirmDialog *>(nullptr);
-    }()));
+    QTRY_VERIFY((question = shownQuestion()));
     QVERIFY(question->text().contains(QLatin1String("Rex (Dog)")));
     QVERIFY(question->text().contains(QLatin1String("Mimi (Cat)")));
     QTest::mouseClick(question->cancelButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -473,6 +473,82 @@ void TestExchangeFlows::otherPetQuestionCanBeDeclined()
     QCOMPARE(sent("uploadData").size(), 0);
     QVERIFY(!dialog.isUploaded());
     QVERIFY(dialog.uploadButton()->isEnabled());
+}
+
+void TestExchangeFlows::importShowsPetInInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QByteArray>("species");
+    QTest::addColumn<QByteArray>("sex");
+    QTest::addColumn<QString>("speciesShown");
+    QTest::addColumn<QString>("sexShown");
+    QTest::addColumn<QString>("question");
+    // An English export read in Korean, a Korean export read in English, and
+    // what no export writes, which stands as the file has it.
+    QTest::newRow("English file, Korean screen")
+        << ":/linguist_ko_KR.qm" << QByteArray("Dog") << QByteArray("Male(N.)") << QString::fromUtf8("개")
+        << QString::fromUtf8("수컷(중성화)")
+        << QString::fromUtf8("이 파일은 Rex(개)의 데이터입니다. Mimi(고양이)에 저장할까요?");
+    QTest::newRow("Korean file, Korean screen")
+        << ":/linguist_ko_KR.qm" << QByteArray("Dog") << QByteArray("암컷") << QString::fromUtf8("개")
+        << QString::fromUtf8("암컷")
+        << QString::fromUtf8("이 파일은 Rex(개)의 데이터입니다. Mimi(고양이)에 저장할까요?");
+    QTest::newRow("Korean file, English screen")
+        << ":/linguist_en_US.qm" << QByteArray("Dog") << QByteArray("수컷(중성화)") << "Dog"
+        << "Male(N.)"
+        << "This file holds the readings of Rex (Dog). Store them for Mimi (Cat)?";
+    QTest::newRow("stored code, Korean screen")
+        << ":/linguist_ko_KR.qm" << QByteArray("Dog") << QByteArray("FS") << QString::fromUtf8("개")
+        << QString::fromUtf8("암컷(중성화)")
+        << QString::fromUtf8("이 파일은 Rex(개)의 데이터입니다. Mimi(고양이)에 저장할까요?");
+    QTest::newRow("unknown words stand") << ":/linguist_ko_KR.qm" << QByteArray("Hamster") << QByteArray("Unknown")
+                                         << "Hamster"
+                                         << "Unknown"
+                                         << QString::fromUtf8(
+                                                "이 파일은 Rex(Hamster)의 데이터입니다. Mimi(고양이)에 저장할까요?");
+}
+
+// Species and sex are stored and written in English (sex as the export's
+// language had it); the import's table and question show them in the
+// interface's language.
+void TestExchangeFlows::importShowsPetInInterfaceLanguage()
+{
+    QFETCH(QString, table);
+    QFETCH(QByteArray, species);
+    QFETCH(QByteArray, sex);
+    QFETCH(QString, speciesShown);
+    QFETCH(QString, sexShown);
+    QFETCH(QString, question);
+    QTranslator language;
+    QVERIFY(language.load(table));
+    QCoreApplication::installTranslator(&language);
+    const auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&language); });
+    const QString path = writeFile(QStringLiteral("language.csv"),
+        "name,species,birthday,sex,\nRex," + species + ",2019-03-04," + sex + "\nh\n2024-06-07 08:00:00 ,99,99,N,,,\n");
+    selectPet(m_mimi);
+    DataLoadView dialog;
+    dialog.show();
+    QVERIFY(readFile(dialog, path));
+    std::unique_ptr<QWidget> row(dialog.cellForRowAtIndex(0));
+    auto *cell = qobject_cast<UITableViewCellCommon4Column *>(row.get());
+    QVERIFY(cell);
+    QCOMPARE(cell->text(1), speciesShown);
+    QCOMPARE(cell->text(3), sexShown);
+    // The file itself is taken as it stands.
+    QCOMPARE(dialog.pets().at(0).toObject().value("species").toString(), QString::fromUtf8(species));
+    QCOMPARE(dialog.pets().at(0).toObject().value("sex").toString(), QString::fromUtf8(sex));
+
+    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ExitConfirmDialog *asked = nullptr;
+    QTRY_VERIFY((asked = shownQuestion()));
+    QCOMPARE(asked->text(), question);
+    if (QByteArray(QTest::currentDataTag()) == "English file, Korean screen") {
+        dialog.grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_pet_ko.png"));
+        asked->grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_question_ko.png"));
+    }
+    QTest::mouseClick(asked->cancelButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::qWait(100);
+    QCOMPARE(sent("uploadData").size(), 0);
 }
 
 void TestExchangeFlows::noReplyEndsTheExport_data()

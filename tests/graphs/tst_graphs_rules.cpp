@@ -1,7 +1,11 @@
 // The graphs' data preparation as tables: ticks, ranges, captions, pop-up
 // placement, the curved graph's lists, and the pop-up and chart view widgets.
+#include "ShownText.h"
 #include "TempSettings.h"
+#include "TestPaths.h"
+#include "app/DayBounds.h"
 #include "app/Settings.h"
+#include "graphs/AverageGlucoseAnalysisDialog.h"
 #include "graphs/ChartGlucoseValueDialog.h"
 #include "graphs/ChartView.h"
 #include "graphs/CurvedGraphModel.h"
@@ -9,10 +13,15 @@
 #include "graphs/TrendGraphModel.h"
 #include "logbook/ReadingRecords.h"
 
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
+#include <ctime>
 #include <memory>
 
 using namespace GraphRules;
@@ -51,6 +60,10 @@ private slots:
     void popupValues_data();
     void popupValues();
     void popupRowsAndClose();
+    void popupsHoldTheirTexts_data();
+    void popupsHoldTheirTexts();
+    void dayLinesNameTheirDay_data();
+    void dayLinesNameTheirDay();
     void chartViewReportsWholePixels();
     void trendAxisRange();
     void trendModelTicksAndCaptions();
@@ -432,6 +445,166 @@ void TestGraphsRules::popupRowsAndClose()
     popup.hide();
     popup.close();
     QCOMPARE(popup.currentIndex, INT_MAX);
+}
+
+void TestGraphsRules::popupsHoldTheirTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("weekly");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("bottom");
+    QTest::addColumn<bool>("least"); // the texts fit the form's own width
+    const QString english = QStringLiteral("2024-03-04\nPM 3:25");
+    const QString korean = QString::fromUtf8("2024-03-04\n오후 3:25");
+    QTest::newRow("95 mg/dL keeps the least width") << "en_US" << false << "95"
+                                                    << "mg/dL" << QString() << true;
+    QTest::newRow("250 mg/dL") << "en_US" << false << "250"
+                               << "mg/dL" << english << false;
+    QTest::newRow("7.4 mmol/L") << "en_US" << false << "7.4"
+                                << "mmol/L" << english << false;
+    QTest::newRow("13.9 mmol/L") << "en_US" << false << "13.9"
+                                 << "mmol/L" << english << false;
+    QTest::newRow("13.9 mmol/L, Korean") << "ko_KR" << false << "13.9"
+                                         << "mmol/L" << korean << false;
+    QTest::newRow("33.3 mmol/L, Korean") << "ko_KR" << false << "33.3"
+                                         << "mmol/L" << korean << false;
+    QTest::newRow("weekday 13.9 mmol/L") << "en_US" << true << "13.9"
+                                         << "mmol/L" << QString() << false;
+    QTest::newRow("weekday 13.8889 mmol/L, Korean") << "ko_KR" << true << "13.8889"
+                                                    << "mmol/L" << QString() << false;
+    QTest::newRow("weekday 99 mg/dL keeps the least width") << "en_US" << true << "99"
+                                                            << "mg/dL" << QString() << true;
+}
+
+// The pop-ups keep their form's width at least and widen to their texts, in
+// the fonts this machine has: no value, unit or bottom line is cut.
+void TestGraphsRules::popupsHoldTheirTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, weekly);
+    QFETCH(QString, value);
+    QFETCH(QString, unit);
+    QFETCH(QString, bottom);
+    QFETCH(bool, least);
+    Settings::instance()->setValue(QStringLiteral("language_type"), language);
+    const auto restore
+        = qScopeGuard([] { Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("en_US")); });
+    // Filled and shown the way the graphs do, inside a chart's scene.
+    QGraphicsScene scene;
+    QGraphicsView view(&scene);
+    view.resize(600, 400);
+    view.show();
+    QWidget *popup = nullptr;
+    int leastWidth = 0;
+    if (weekly) {
+        auto *weekday = new AverageGlucoseAnalysisDialog;
+        leastWidth = weekday->minimumWidth();
+        weekday->setColors(QStringLiteral("#efa647"), QStringLiteral("#8a3b0c"));
+        weekday->set2RowsString(QStringLiteral("3/14"), value, unit);
+        popup = weekday;
+    } else {
+        auto *reading = new ChartGlucoseValueDialog;
+        leastWidth = reading->minimumWidth();
+        reading->set3RowsString(QString::fromUtf8(language == "ko_KR" ? "아침" : "Morning"), value, unit, bottom,
+            QStringLiteral("#e74620"));
+        if (bottom.isEmpty())
+            reading->setRowsHidden(false, false, true);
+        popup = reading;
+    }
+    QCOMPARE(leastWidth, weekly ? 100 : 105);
+    scene.addWidget(popup);
+    popup->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QApplication::processEvents();
+    // The title row wraps and shrinks its type by design.
+    const QString cut = ShownText::cutLines(popup, { QStringLiteral("label1") });
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    QVERIFY(popup->width() >= leastWidth);
+    if (least)
+        QCOMPARE(popup->width(), leastWidth);
+    // The border holds the rows: nothing reaches past the pop-up's edge.
+    for (const QLabel *label : popup->findChildren<QLabel *>()) {
+        if (label->isVisible())
+            QVERIFY(QRect(QPoint(), popup->size()).contains(QRect(label->mapTo(popup, QPoint()), label->size())));
+    }
+    if (QByteArray(QTest::currentDataTag()).contains("Korean"))
+        popup->grab().save(TestPaths::artifactDir()
+            + QStringLiteral("/graphs_popup_%1.png")
+                  .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "_")));
+}
+
+void TestGraphsRules::dayLinesNameTheirDay_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("lines"); // each line's local date and clock time
+    const auto lines = [](const QDate &first, int step, int count, const QHash<QString, QString> &clocks = {}) {
+        QStringList out;
+        for (int i = 0; i < count; ++i) {
+            const QString day = first.addDays(i * step).toString(Qt::ISODate);
+            out << day + QLatin1Char(' ') + clocks.value(day, QStringLiteral("00:00"));
+        }
+        return out;
+    };
+    // 910 px take seven intervals: every second day of fourteen.
+    QTest::newRow("Berlin, 14 days") << QByteArray("Europe/Berlin") << QDate(2024, 2, 20) << QDate(2024, 3, 4) << 910
+                                     << lines(QDate(2024, 2, 20), 2, 7);
+    QTest::newRow("Berlin, across the clock change") << QByteArray("Europe/Berlin") << QDate(2024, 3, 25)
+                                                     << QDate(2024, 4, 7) << 910 << lines(QDate(2024, 3, 25), 2, 7);
+    QTest::newRow("Berlin, autumn hour twice") << QByteArray("Europe/Berlin") << QDate(2024, 10, 21)
+                                               << QDate(2024, 11, 3) << 910 << lines(QDate(2024, 10, 21), 2, 7);
+    // 8 September begins at 01:00 in Santiago.
+    QTest::newRow("Santiago, a day without midnight")
+        << QByteArray("America/Santiago") << QDate(2024, 9, 2) << QDate(2024, 9, 15) << 910
+        << lines(QDate(2024, 9, 2), 2, 7, { { "2024-09-08", "01:00" } });
+    QTest::newRow("Santiago, period from that day")
+        << QByteArray("America/Santiago") << QDate(2024, 9, 8) << QDate(2024, 9, 21) << 910
+        << lines(QDate(2024, 9, 8), 2, 7, { { "2024-09-08", "01:00" } });
+    QTest::newRow("Seoul, wide: every day")
+        << QByteArray("Asia/Seoul") << QDate(2024, 3, 1) << QDate(2024, 3, 5) << 910 << lines(QDate(2024, 3, 1), 1, 5);
+    QTest::newRow("Berlin, 31 days in 6 intervals") << QByteArray("Europe/Berlin") << QDate(2024, 5, 1)
+                                                    << QDate(2024, 5, 31) << 700 << lines(QDate(2024, 5, 1), 6, 6);
+    QTest::newRow("Berlin, one day") << QByteArray("Europe/Berlin") << QDate(2024, 3, 4) << QDate(2024, 3, 4) << 910
+                                     << lines(QDate(2024, 3, 4), 1, 1);
+    QTest::newRow("Berlin, not laid out yet") << QByteArray("Europe/Berlin") << QDate(2024, 3, 1) << QDate(2024, 3, 14)
+                                              << 0 << lines(QDate(2024, 3, 1), 1, 1);
+}
+
+// Every date line stands where its day begins on the local clock and names
+// that day, whatever the zone does to the hours in between.
+void TestGraphsRules::dayLinesNameTheirDay()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, width);
+    QFETCH(QStringList, lines);
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        qputenv("TZ", saved);
+        tzset();
+    });
+    // The axis of a period: its first day's start to its last day's end.
+    const QList<DayLine> drawn = dayLines(DayBounds::dayStartMsecs(from), DayBounds::dayEndMsecs(to), 0, width);
+    QStringList shown;
+    for (const DayLine &line : drawn) {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(line.msecs);
+        QCOMPARE(at.date(), line.day);
+        shown << line.day.toString(Qt::ISODate) + QLatin1Char(' ') + at.toString(QStringLiteral("hh:mm"));
+    }
+    QCOMPARE(shown, lines);
+    // Without a period the axis starts inside a day: the lines start with the next.
+    const qint64 noon = DayBounds::dayStartMsecs(from) + 12 * 3600 * 1000;
+    const QList<DayLine> padded = dayLines(noon, DayBounds::dayEndMsecs(to), 0, width);
+    if (from < to)
+        QCOMPARE(padded.value(0).day, from.addDays(1));
+    else
+        QVERIFY(padded.isEmpty());
 }
 
 void TestGraphsRules::chartViewReportsWholePixels()

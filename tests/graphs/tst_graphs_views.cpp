@@ -4,6 +4,7 @@
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
@@ -93,6 +94,7 @@ private slots:
     void twoLoadsKeepNewest();
     void goneReceiverOrGraphIsSkipped();
     void koreanPictures();
+    void koreanMmolPopupsShowWhole();
     void twoWeekSummaryStacksViews();
 
 private:
@@ -106,6 +108,8 @@ private:
     // The curved graph takes its period as date-times: whole days from m_from to m_to.
     void showAndLoad(CurvedGraph &graph, const QSize &size, Receiver &receiver);
     QJsonObject agentReply(const QString &cmd, const QDate &from, const QDate &to);
+    // Korean texts, type and language until the table returned goes.
+    std::shared_ptr<QTranslator> korean();
 
     AgentProcess m_agent;
     AgentProxy m_proxy { m_agent };
@@ -293,7 +297,8 @@ void TestGraphsViews::trendHoverByPixel()
     // Above the point, centred on it.
     const QPointF scenePos = graph.chartView->chart()->mapToPosition(
         qobject_cast<QXYSeries *>(graph.chartView->chart()->series().at(0))->at(i));
-    QCOMPARE(popup->pos(), GraphRules::popupPlace(int(scenePos.x()), int(scenePos.y()), 105, popup->height(), true));
+    QCOMPARE(popup->pos(),
+        GraphRules::popupPlace(int(scenePos.x()), int(scenePos.y()), popup->width(), popup->height(), true));
     snapshot(&graph, QStringLiteral("trend_hover"));
 
     // The report page draws the pop-up where it stands.
@@ -770,14 +775,29 @@ void TestGraphsViews::goneReceiverOrGraphIsSkipped()
     settle();
 }
 
-void TestGraphsViews::koreanPictures()
+std::shared_ptr<QTranslator> TestGraphsViews::korean()
 {
-    QTranslator korean;
-    QVERIFY(korean.load(QStringLiteral(":/linguist_ko_KR.qm")));
+    auto *table = new QTranslator;
+    if (!table->load(QStringLiteral(":/linguist_ko_KR.qm"))) {
+        delete table;
+        return nullptr;
+    }
     QCoreApplication::removeTranslator(&m_translator);
-    QCoreApplication::installTranslator(&korean);
+    QCoreApplication::installTranslator(table);
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NANUMGOTHICBOLD.TTF"));
     Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("ko_KR"));
+    return std::shared_ptr<QTranslator>(table, [this](QTranslator *gone) {
+        Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("en_US"));
+        QCoreApplication::removeTranslator(gone);
+        delete gone;
+        QCoreApplication::installTranslator(&m_translator);
+    });
+}
+
+void TestGraphsViews::koreanPictures()
+{
+    const auto screen = korean();
+    QVERIFY(screen);
 
     DailyTrendGraph daily(nullptr);
     Receiver receiver;
@@ -802,10 +822,68 @@ void TestGraphsViews::koreanPictures()
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(weekly.findChild<QLabel *>("dayTitleLabel")->text(), QStringLiteral("요일별 평균 혈당"));
     snapshot(&weekly, QStringLiteral("weekly_average_ko"));
+}
 
-    Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("en_US"));
-    QCoreApplication::removeTranslator(&korean);
-    QCoreApplication::installTranslator(&m_translator);
+// Korean and mmol/L, the highest reading of each graph hovered: every pop-up
+// shows its value, unit and bottom lines whole, placed by its own width.
+void TestGraphsViews::koreanMmolPopupsShowWhole()
+{
+    const auto screen = korean();
+    QVERIFY(screen);
+    Settings *settings = Settings::instance();
+    settings->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mmol/L"));
+    const auto restore
+        = qScopeGuard([&] { settings->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL")); });
+    const QStringList title { QStringLiteral("label1") };
+    const auto highest = [](const QVector<QPointF> &points) {
+        int top = 0;
+        for (int i = 1; i < points.size(); ++i)
+            top = points.at(i).y() > points.at(top).y() ? i : top;
+        return top;
+    };
+
+    TrendGraph trend(0, nullptr);
+    Receiver trendLoaded;
+    showAndLoad(trend, QSize(1000, 420), trendLoaded);
+    QVERIFY(!QTest::currentTestFailed());
+    auto *line = qobject_cast<QXYSeries *>(trend.chartView->chart()->series().at(0));
+    const int top = highest(line->pointsVector());
+    QVERIFY(line->at(top).y() >= 10.0);
+    moveTo(trend.chartView, pointPos(trend.chartView, 0, top));
+    ChartGlucoseValueDialog *popup = trend.popup();
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->unitText(), QStringLiteral("mmol/L"));
+    QVERIFY2(ShownText::cutLines(popup, title).isEmpty(), qPrintable(ShownText::cutLines(popup, title)));
+    QVERIFY(popup->width() > 105);
+    const QPointF at = trend.chartView->chart()->mapToPosition(line->at(top), line);
+    QCOMPARE(popup->pos(), GraphRules::popupPlace(int(at.x()), int(at.y()), popup->width(), popup->height(), true));
+    snapshot(&trend, QStringLiteral("trend_popup_ko_mmol"));
+
+    DailyTrendGraph daily(nullptr);
+    Receiver dailyLoaded;
+    showAndLoad(daily, QSize(1000, 460), dailyLoaded);
+    QVERIFY(!QTest::currentTestFailed());
+    auto *readings = qobject_cast<QXYSeries *>(daily.chartView()->chart()->series().at(0));
+    moveTo(daily.chartView(), pointPos(daily.chartView(), 0, highest(readings->pointsVector())));
+    QVERIFY(daily.popup()->isVisible());
+    QVERIFY2(
+        ShownText::cutLines(daily.popup(), title).isEmpty(), qPrintable(ShownText::cutLines(daily.popup(), title)));
+    snapshot(&daily, QStringLiteral("daily_trend_popup_ko_mmol"));
+
+    AverageGlucoseAnalysis weekly(nullptr);
+    Receiver weeklyLoaded;
+    showAndLoad(weekly, QSize(1000, 460), weeklyLoaded);
+    QVERIFY(!QTest::currentTestFailed());
+    int day = 0;
+    for (int d = 1; d < 7; ++d)
+        day = weekly.bars()->at(d) > weekly.bars()->at(day) ? d : day;
+    QVERIFY(QMetaObject::invokeMethod(
+        &weekly, "weekHovered", Q_ARG(bool, true), Q_ARG(int, day), Q_ARG(QtCharts::QBarSet *, weekly.bars())));
+    QVERIFY(weekly.popup()->isVisible());
+    QCOMPARE(weekly.popup()->unitText(), QStringLiteral("mmol/L"));
+    QVERIFY2(
+        ShownText::cutLines(weekly.popup(), title).isEmpty(), qPrintable(ShownText::cutLines(weekly.popup(), title)));
+    snapshot(&weekly, QStringLiteral("weekly_popup_ko_mmol"));
 }
 
 void TestGraphsViews::twoWeekSummaryStacksViews()

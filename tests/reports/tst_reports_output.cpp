@@ -47,6 +47,7 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -55,6 +56,43 @@ namespace {
 bool nearGrey(QRgb p, int grey, int by)
 {
     return qAbs(qRed(p) - grey) <= by && qAbs(qGreen(p) - grey) <= by && qAbs(qBlue(p) - grey) <= by;
+}
+
+// Where a mark of a logbook page touches a table line: for every band of
+// line rows (grey 179 over most of the width), ink in the slot columns on the
+// pixel row right above or right below it. Empty when every mark stands clear.
+QStringList marksOnLines(const QImage &page)
+{
+    const int left = page.width() * 22 / 100, right = page.width() * 97 / 100;
+    const auto isLine = [&](int y) {
+        int grey = 0;
+        for (int x = left; x < right; ++x)
+            grey += nearGrey(page.pixel(x, y), 179, 24);
+        return grey > (right - left) * 9 / 10;
+    };
+    const auto inkAt = [&](int y) {
+        QList<int> xs;
+        for (int x = left; x < right; ++x) {
+            const QRgb p = page.pixel(x, y);
+            if (std::min({ qRed(p), qGreen(p), qBlue(p) }) < 200 && !nearGrey(p, 179, 24))
+                xs << x;
+        }
+        return xs;
+    };
+    QStringList found;
+    for (int y = 1; y < page.height() - 1; ++y) {
+        if (!isLine(y))
+            continue;
+        const int top = y;
+        while (y + 1 < page.height() - 1 && isLine(y + 1))
+            ++y;
+        for (int beside : { top - 1, y + 1 }) {
+            const QList<int> xs = inkAt(beside);
+            if (!xs.isEmpty())
+                found << QStringLiteral("line at %1: ink at y %2, x %3").arg(top).arg(beside).arg(xs.first());
+        }
+    }
+    return found;
 }
 
 const QString noPrinter = QStringLiteral("There is no installed printer. \nPlease set up the printer.");
@@ -97,6 +135,8 @@ private slots:
     void failedViewEndsRun();
     void weeklyValuesShowAsInJpg();
     void logbookPageLeavesOutScreenControls();
+    void logbookRowsHoldTheirReadings_data();
+    void logbookRowsHoldTheirReadings();
     void printButtonAnswersEveryPress();
     void printFitsLandscapeSheet();
     void runClosesItsOwnOverlay();
@@ -129,7 +169,7 @@ private:
     QTranslator m_translator;
     QTemporaryDir m_out;
     QTemporaryDir m_desk;
-    QString m_rex, m_dotted, m_fit, m_over, m_markup, m_memos;
+    QString m_rex, m_dotted, m_fit, m_over, m_markup, m_memos, m_marked;
     QString m_markupName;
     QString m_redPicture;
     int m_rowsPerPage = 0;
@@ -205,6 +245,22 @@ void TestReportsOutput::initTestCase()
             { { "memo", memos.at(i) }, { "insulin_type", i == 4 ? QStringLiteral("Humulin 70/30") : QString() } });
     }
     QCOMPARE(AgentProcess::code(seed::upload(m_agent, memoReadings)), QString());
+
+    // Every reading with every mark and icon, two to a slot, over more days
+    // than one logbook page holds.
+    m_marked = seed::addPet(m_agent, owner, QStringLiteral("Marks"));
+    QJsonArray marked;
+    for (QDate d = QDate(2024, 4, 1); d <= m_to; d = d.addDays(1)) {
+        for (const char *t : { "07:26", "08:40", "13:05", "23:59" }) {
+            QJsonObject marks { { "memo", "walk" }, { "insulin_type", "Humulin 70/30" }, { "flag_cs", "cs" } };
+            // A ketone figure is a reading of its own kind, kept as measured.
+            if (t[0] == '1')
+                marks.insert(QStringLiteral("flag_ketone"), QStringLiteral("kt"));
+            marked << seed::reading(m_marked, d.day() % 2 ? QStringLiteral("377") : QStringLiteral("64"),
+                d.toString(Qt::ISODate) + 'T' + t + QStringLiteral(":00+02:00"), marks);
+        }
+    }
+    QCOMPARE(AgentProcess::code(seed::upload(m_agent, marked)), QString());
 
     VetData::instance()->getOwnersList();
     QTRY_VERIFY_WITH_TIMEOUT(VetData::instance()->petsList().size() >= 4, 20000);
@@ -1112,6 +1168,70 @@ void TestReportsOutput::logbookPageLeavesOutScreenControls()
     for (int y = top + 2; y < top + 16; ++y) {
         for (int x = 14; x < 36; ++x)
             QVERIFY2(nearGrey(page.pixel(x, y), 212, 24), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+}
+
+void TestReportsOutput::logbookRowsHoldTheirReadings_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("English, mg/dL") << "en_US"
+                                    << "mg/dL";
+    QTest::newRow("English, mmol/L") << "en_US"
+                                     << "mmol/L";
+    QTest::newRow("Korean, mg/dL") << "ko_KR"
+                                   << "mg/dL";
+    QTest::newRow("Korean, mmol/L") << "ko_KR"
+                                    << "mmol/L";
+}
+
+// The logbook's PDF pages in both languages and units: every reading's value,
+// time and icons stand inside its row, above the line under it, and the last
+// row of a page ends inside the table.
+void TestReportsOutput::logbookRowsHoldTheirReadings()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, unit);
+    Settings *settings = Settings::instance();
+    settings->setValue(QStringLiteral("language_type"), language);
+    settings->setValue(QStringLiteral("glucose_unit"), unit);
+    QTranslator korean;
+    if (language == QLatin1String("ko_KR")) {
+        QVERIFY(korean.load(QStringLiteral(":/linguist_ko_KR.qm")));
+        QCoreApplication::installTranslator(&korean);
+    }
+    const auto restore = qScopeGuard([&] {
+        settings->setValue(QStringLiteral("language_type"), QStringLiteral("en_US"));
+        settings->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
+        QCoreApplication::removeTranslator(&korean);
+    });
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z]+"), "_");
+    const QString folder = m_out.filePath(QStringLiteral("logbook_rows_") + tag);
+    QVERIFY(QDir().mkpath(folder));
+    const QDate from(2024, 4, 1);
+    VetData::instance()->presetCurrentPetIdx(m_marked);
+    QWidget host;
+    auto *maker = new PDFMakerModel(folder, 0x20, 1, &host);
+    maker->setDateRange(&from, &m_to);
+    maker->setPetList({ VetData::instance()->currentPetIndex() });
+    QSignalSpy done(maker, &PDFMakerModel::complete);
+    maker->start();
+    QVERIFY(!done.isEmpty() || done.wait(120000));
+    QVERIFY(!done.at(0).at(0).toBool());
+    const QString pdf = maker->pdfFileList.value(0);
+    delete maker;
+    const QString kept = TestPaths::artifactDir() + QStringLiteral("/reports_logbook_%1.pdf").arg(tag);
+    QFile::remove(kept);
+    QFile::copy(pdf, kept);
+    const int pages = pdfPageCount(pdf);
+    QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+    // About one pixel of the page to one of the picture.
+    for (int p = 1; p <= pages; ++p) {
+        const QImage page = pdfPageImage(pdf, p, 112);
+        QVERIFY(!page.isNull());
+        page.save(TestPaths::artifactDir() + QStringLiteral("/reports_logbook_%1_page%2.png").arg(tag).arg(p));
+        const QStringList touching = marksOnLines(page);
+        QVERIFY2(touching.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(p) + touching.join("; ")));
     }
 }
 

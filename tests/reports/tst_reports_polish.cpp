@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -29,8 +31,9 @@ GlucoseReading reading(const QString &value, const QString &time)
         { "memo", "after a walk" }, { "insulin_type", "Humulin 70/30" }, { "flag_cs", "cs" } });
 }
 
-// A page under a host styled as the dialogs are, with one row on it, drawn.
-QImage drawnPage(const RowMaker &make, bool makersWay)
+// A page under a host styled as the dialogs are, with one row on it, drawn;
+// inspect sees the row as it was drawn.
+QImage drawnPage(const RowMaker &make, bool makersWay, const std::function<void(QWidget *)> &inspect = {})
 {
     QWidget host;
     host.setStyleSheet(Settings::instance()->styleSheet());
@@ -53,7 +56,54 @@ QImage drawnPage(const RowMaker &make, bool makersWay)
     page->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     if (makersWay)
         PagePolish::dropPolishRequests();
+    if (inspect)
+        inspect(row);
     return image;
+}
+
+// What of a logbook day's readings shows outside its sub-row's room (the
+// lines are the last pixel row of the sub-row above and of its own; a clear
+// pixel row stays between them and what the cell shows) or squeezed below
+// its own height; empty when all stands whole.
+QString marksOffRoom(const LogBook1TableViewCell *cell)
+{
+    const int unit = LogBook1TableViewCell::rowHeightUnit();
+    QString why;
+    if (cell->height() != cell->subRowCount() * unit)
+        why += QStringLiteral("row height %1 for %2 sub-rows of %3; ")
+                   .arg(cell->height())
+                   .arg(cell->subRowCount())
+                   .arg(unit);
+    for (int row = 0; row < cell->subRowCount(); ++row) {
+        const QRect room(0, row * unit + 1, cell->width(), unit - 3);
+        for (int column = 1; column <= 5; ++column) {
+            const LogBook1ColumnView *slot = cell->slotCell(row, column);
+            if (!slot || slot->valueLabel->text().isEmpty())
+                continue;
+            const QList<QPair<const char *, QLabel *>> shown { { "value", slot->valueLabel },
+                { "time", slot->timeLabel }, { "ketone", slot->ketoneLabel }, { "control", slot->csLabel },
+                { "memo", slot->memoLabel }, { "manual", slot->manualLabel }, { "insulin", slot->insulinLabel } };
+            for (const auto &named : shown) {
+                const QLabel *label = named.second;
+                const QRect at(label->mapTo(cell, QPoint()), label->size());
+                const QPixmap icon = label->pixmap(Qt::ReturnByValue);
+                const int needed = icon.isNull() ? label->fontMetrics().height() : icon.height();
+                if (!label->isVisibleTo(cell) || !room.contains(at) || label->height() < needed)
+                    why += QStringLiteral("row %1 column %2 %3 \"%4\" at %5,%6 %7x%8 needs %9, room to %10; ")
+                               .arg(row)
+                               .arg(column)
+                               .arg(QLatin1String(named.first))
+                               .arg(label->text())
+                               .arg(at.x())
+                               .arg(at.y())
+                               .arg(at.width())
+                               .arg(at.height())
+                               .arg(needed)
+                               .arg(room.bottom());
+            }
+        }
+    }
+    return why;
 }
 
 } // namespace
@@ -121,6 +171,56 @@ private slots:
             makers.save(name + QStringLiteral("_makers.png"));
         }
         QVERIFY(ordinary == makers);
+    }
+
+    // A day's row holds each reading's value, time and icons above the line
+    // under its sub-row, as the page draws it, in both languages and units.
+    void logbookRowHoldsItsReadings_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("high");
+        QTest::addColumn<QString>("low");
+        QTest::newRow("English, mg/dL") << "en_US"
+                                        << "377"
+                                        << "64";
+        QTest::newRow("English, mmol/L") << "en_US"
+                                         << "20.9"
+                                         << "3.6";
+        QTest::newRow("Korean, mg/dL") << "ko_KR"
+                                       << "377"
+                                       << "64";
+        QTest::newRow("Korean, mmol/L") << "ko_KR"
+                                        << "20.9"
+                                        << "3.6";
+    }
+    void logbookRowHoldsItsReadings()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, high);
+        QFETCH(QString, low);
+        Settings::instance()->setValue(QStringLiteral("language_type"), language);
+        const auto restore = qScopeGuard(
+            [] { Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("en_US")); });
+        const auto marked = [](const QString &value, const QString &time) {
+            QJsonObject o { { "glucose_data", value }, { "time", time }, { "manual", "Y" }, { "memo", "walk" },
+                { "insulin_type", "Humulin 70/30" }, { "flag_cs", "cs" }, { "flag_ketone", "kt" } };
+            return GlucoseReading::fromJson(o);
+        };
+        const RowMaker day = [&] {
+            auto *cell = new LogBook1TableViewCell(2);
+            cell->setDate(QStringLiteral("2024-03-15"));
+            cell->setReading(marked(high, "2024-03-15T07:26:00"), QStringLiteral("#ec0000"), 0, 1);
+            cell->setReading(marked(low, "2024-03-15T23:59:00"), QStringLiteral("#0078ea"), 1, 1);
+            cell->setReading(marked(high, "2024-03-15T15:25:00"), QStringLiteral("#501c3b"), 0, 5);
+            return static_cast<QWidget *>(cell);
+        };
+        QString why;
+        const QImage page = drawnPage(
+            day, true, [&why](QWidget *row) { why = marksOffRoom(static_cast<LogBook1TableViewCell *>(row)); });
+        page.save(TestPaths::artifactDir()
+            + QStringLiteral("/reports_logbook_row_%1.png")
+                  .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z]+"), "_")));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     // The marker stands in for the second polish only: afterwards the

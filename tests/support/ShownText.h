@@ -99,4 +99,25 @@ inline bool showsWhole(const QLabel *label)
     return needed.width() <= box.width() && needed.height() <= box.height();
 }
 
+// The shown labels under root, but those named in skip, with a line wider than
+// the label has room for, each as "name "line" needs n, has m; "; empty when
+// every line shows whole.
+inline QString cutLines(const QWidget *root, const QStringList &skip = {})
+{
+    QString cut;
+    for (const QLabel *label : root->findChildren<QLabel *>()) {
+        if (!label->isVisible() || skip.contains(label->objectName()))
+            continue;
+        for (const QString &line : label->text().split(QLatin1Char('\n'))) {
+            const int needed = label->fontMetrics().horizontalAdvance(line);
+            if (needed > label->contentsRect().width())
+                cut += QStringLiteral("%1 \"%2\" needs %3, has %4; ")
+                           .arg(label->objectName(), line)
+                           .arg(needed)
+                           .arg(label->contentsRect().width());
+        }
+    }
+    return cut;
+}
+
 } // namespace ShownText

@@ -1,5 +1,6 @@
 // Owners and pets in Korean, as pictures for people to look at: every sex
-// option and every sex text of the pet list is shown whole, in English too.
+// option and every sex text of the pet list is shown whole, in English too;
+// the list names the species in Korean.
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "TempSettings.h"
@@ -105,6 +106,8 @@ void TestUsersKorean::petListTextsFit()
         QVERIFY(cell);
         const QString sex = cell->text(3);
         QVERIFY(sex.contains(QString::fromUtf8("중성화")));
+        // The species is stored in English and shown in Korean.
+        QCOMPARE(cell->text(1), QString::fromUtf8("개"));
         for (const QLabel *label : cell->findChildren<QLabel *>()) {
             if (label->text() == sex)
                 QVERIFY2(textFits(label, &why), qPrintable(why));

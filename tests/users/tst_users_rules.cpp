@@ -29,6 +29,8 @@ private slots:
     void listReply();
     void rowTexts_data();
     void rowTexts();
+    void speciesTexts_data();
+    void speciesTexts();
     void shortenedNames_data();
     void shortenedNames();
 
@@ -277,6 +279,28 @@ void TestUsersRules::rowTexts()
     QFETCH(QString, key);
     // Without a translator the keys themselves show.
     QCOMPARE(ownerRow ? ownerGenderText(code) : petSexText(code), key);
+}
+
+void TestUsersRules::speciesTexts_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Dog") << "Dog"
+                         << "PET_SPEICES_DOG";
+    QTest::newRow("Cat") << "Cat"
+                         << "PET_SPEICES_CAT";
+    // What the record editor would not have stored stands as it is.
+    QTest::newRow("dog") << "dog"
+                         << "dog";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestUsersRules::speciesTexts()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, key);
+    QCOMPARE(petSpeciesText(stored), key);
 }
 
 void TestUsersRules::shortenedNames_data()
