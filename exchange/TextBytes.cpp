@@ -39,6 +39,24 @@ int sequence(const unsigned char *p, int n)
 
 } // namespace
 
+bool isCutSequence(const char *data, int size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    if (size < 1)
+        return false;
+    const int len = p[0] >= 0xC2 && p[0] <= 0xDF ? 2
+        : p[0] >= 0xE0 && p[0] <= 0xEF           ? 3
+        : p[0] >= 0xF0 && p[0] <= 0xF4           ? 4
+                                                 : 0;
+    if (size >= len)
+        return false;
+    for (int i = 1; i < size; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return false;
+    }
+    return true;
+}
+
 int firstNonText(const char *data, int size)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(data);
