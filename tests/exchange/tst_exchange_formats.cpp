@@ -2,6 +2,7 @@
 // same files after LibreOffice saved them again, the quoting, guard and date
 // rules, clock changes, and tables of malformed and foreign input.
 #include "TestPaths.h"
+#include "TranslationTables.h"
 #include "TrickleBuffer.h"
 #include "XmlEvents.h"
 #include "exchange/ExportFormat.h"
@@ -179,6 +180,8 @@ private slots:
     void uploadCounts();
     void refusalsNamedByLine_data();
     void refusalsNamedByLine();
+    void importTextsInBothLanguages_data();
+    void importTextsInBothLanguages();
 
 private:
     QJsonObject m_reply;
@@ -1631,6 +1634,28 @@ void TestExchangeFormats::refusalsNamedByLine()
     for (const ImportUpload::Refusal &r : counts.refusals)
         got << QStringLiteral("%1 %2").arg(r.line).arg(r.reason);
     QCOMPARE(got, named);
+}
+
+void TestExchangeFormats::importTextsInBothLanguages_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::newRow("import dialog") << "DataLoadView";
+    QTest::newRow("import result view") << "dataimportcompleteview";
+}
+
+// Every message of the import has its English and Korean text.
+void TestExchangeFormats::importTextsInBothLanguages()
+{
+    QFETCH(QString, className);
+    using namespace TranslationTables;
+    const Table english = readTable(TestPaths::source("translations/exchange_en_US.ts"));
+    const Table korean = readTable(TestPaths::source("translations/exchange_ko_KR.ts"));
+    const QSet<QString> keys = usedKeys(QStringLiteral("exchange"), className);
+    QVERIFY(!keys.isEmpty());
+    for (const QString &key : keys) {
+        QVERIFY2(!english.value(className).value(key).isEmpty(), qPrintable("no English text for " + key));
+        QVERIFY2(!korean.value(className).value(key).isEmpty(), qPrintable("no Korean text for " + key));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExchangeFormats)
