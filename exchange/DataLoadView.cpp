@@ -22,6 +22,7 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -225,32 +226,42 @@ QString DataLoadView::refusedText(const ImportUpload::Counts &counts)
 {
     if (counts.refused <= 0 || counts.refusals.isEmpty())
         return QString();
-    QStringList items;
+    // The named lines by reason, each reason where its first line stands.
+    QStringList reasons;
+    QHash<QString, QStringList> linesOf;
     for (const ImportUpload::Refusal &r : counts.refusals) {
+        if (!linesOf.contains(r.reason))
+            reasons << r.reason;
+        linesOf[r.reason] << QString::number(r.line);
+    }
+    QStringList items;
+    for (const QString &code : qAsConst(reasons)) {
         QString reason;
-        if (r.reason == QLatin1String("form"))
+        if (code == QLatin1String("form"))
             reason = tr("DATA_IMPORT_REFUSED_FORM");
-        else if (r.reason == QLatin1String("pet"))
+        else if (code == QLatin1String("pet"))
             reason = tr("DATA_IMPORT_REFUSED_PET");
-        else if (r.reason == QLatin1String("unit"))
+        else if (code == QLatin1String("unit"))
             reason = tr("DATA_IMPORT_REFUSED_UNIT");
-        else if (r.reason == QLatin1String("value"))
+        else if (code == QLatin1String("value"))
             reason = tr("DATA_IMPORT_REFUSED_VALUE");
-        else if (r.reason == QLatin1String("time"))
+        else if (code == QLatin1String("time"))
             reason = tr("DATA_IMPORT_REFUSED_TIME");
         else
             reason = tr("DATA_IMPORT_REFUSED_OTHER");
-        items << tr("DATA_IMPORT_REFUSED_LINE").arg(r.line).arg(reason);
+        const QStringList &lines = linesOf.value(code);
+        items << (lines.size() == 1 ? tr("DATA_IMPORT_REFUSED_LINE") : tr("DATA_IMPORT_REFUSED_LINES"))
+                     .arg(lines.join(QLatin1String(", ")), reason);
     }
     if (counts.refused == 1)
         return tr("DATA_IMPORT_REFUSED_ONE_POPUP").arg(items.first());
-    const int more = counts.refused - items.size();
+    const int more = counts.refused - counts.refusals.size();
     if (more > 0)
         return tr("DATA_IMPORT_REFUSED_MORE_POPUP").arg(counts.refused).arg(items.join(QLatin1String(", "))).arg(more);
     const QString last = items.takeLast();
     return tr("DATA_IMPORT_REFUSED_POPUP")
         .arg(counts.refused)
-        .arg(tr("DATA_IMPORT_LINE_LIST").arg(items.join(QLatin1String(", ")), last));
+        .arg(items.isEmpty() ? last : tr("DATA_IMPORT_LINE_LIST").arg(items.join(QLatin1String(", ")), last));
 }
 
 QString DataLoadView::skippedText(int skipped, const QVector<int> &lines)

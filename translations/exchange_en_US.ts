@@ -243,6 +243,10 @@
         <translation>line %1 (%2)</translation>
     </message>
     <message>
+        <source>DATA_IMPORT_REFUSED_LINES</source>
+        <translation>lines %1 (%2)</translation>
+    </message>
+    <message>
         <source>DATA_IMPORT_REFUSED_FORM</source>
         <translation>not a reading form</translation>
     </message>

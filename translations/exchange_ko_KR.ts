@@ -243,6 +243,10 @@
         <translation>%1번째 줄(%2)</translation>
     </message>
     <message>
+        <source>DATA_IMPORT_REFUSED_LINES</source>
+        <translation>%1번째 줄(%2)</translation>
+    </message>
+    <message>
         <source>DATA_IMPORT_REFUSED_FORM</source>
         <translation>측정값 형식이 아님</translation>
     </message>

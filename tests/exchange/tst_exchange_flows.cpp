@@ -913,6 +913,10 @@ void TestExchangeFlows::refusedReadingsNamed_data()
                                                       << "1 reading was refused: line 5 (" + value + ").";
     QTest::newRow("a memo longer than the agent keeps") << line("02 09:00:00", "130", tooLong)
             + line("01 09:00:00", "120") << 1 << QStringLiteral("1 reading was refused: line 4 (not a reading form).");
+    QTest::newRow("two alike, one of another reason")
+        << line("04 09:00:00", "abc") + line("03 09:00:00", "130", tooLong) + line("02 09:00:00", "0")
+            + line("01 09:00:00", "120")
+        << 1 << "3 readings were refused: lines 4, 6 (" + value + ") and line 5 (not a reading form).";
     QTest::newRow("two reasons") << line("03 09:00:00", "abc") + line("02 09:00:00", "130")
             + line("01 09:00:00", "120",
                 tooLong) << 1 << "2 readings were refused: line 4 (" + value + ") and line 6 (not a reading form).";
@@ -921,9 +925,7 @@ void TestExchangeFlows::refusedReadingsNamed_data()
         many += line(QByteArray::number(day) + " 09:00:00", "0");
     QTest::newRow("more than the message names")
         << many + line("01 09:00:00", "120") << 1
-        << QStringLiteral("7 readings were refused: line 4 (%1), line 5 (%1), line 6 (%1), line 7 (%1), line 8 (%1) "
-                          "and 2 more.")
-               .arg(value);
+        << "7 readings were refused: lines 4, 5, 6, 7, 8 (" + value + ") and 2 more.";
 }
 
 // What the agent refused is named by the file's line and a short reason, in
@@ -1155,7 +1157,8 @@ void TestExchangeFlows::pathTipsShowPathsAsText()
 void TestExchangeFlows::pictures()
 {
     const QString dir = TestPaths::artifactDir();
-    // The reading behind its overlay, and a refusal with its reason, in both languages.
+    // The reading behind its overlay, refusals with their reasons, and a
+    // result naming a refused reading, in both languages.
     QByteArray many = "name,species,birthday,sex,\nMimi,Cat,2019-03-04,Female\n" OLDER_HEADINGS;
     for (int i = 0; i < 200000; ++i)
         many += "2023-01-01 08:00:00 ," + QByteArray::number(60 + i % 300) + ",,N,,,\n";
@@ -1173,6 +1176,22 @@ void TestExchangeFlows::pictures()
         QVERIFY(!UIBalloonAlertView::balloons().isEmpty());
         UIBalloonAlertView::balloons().last()->grab().save(
             dir + QStringLiteral("/exchange_import_refused%1.png").arg(suffix));
+        clearBalloons();
+        QVERIFY(readFile(reading, TestPaths::source("tests/exchange/data/golden_mgdl_libreoffice_memo_moved.csv")));
+        QVERIFY(!UIBalloonAlertView::balloons().isEmpty());
+        UIBalloonAlertView::balloons().last()->grab().save(
+            dir + QStringLiteral("/exchange_import_moved%1.png").arg(suffix));
+    };
+    auto result = [&](DataLoadView &dialog, const QString &suffix) {
+        clearBalloons();
+        dialog.on_click_uploadGlucoseData();
+        confirmOpenQuestion();
+        QTRY_VERIFY(dialog.isUploaded());
+        QTest::qWait(50);
+        dialog.grab().save(dir + QStringLiteral("/exchange_import_result%1.png").arg(suffix));
+        QVERIFY(!UIBalloonAlertView::balloons().isEmpty());
+        UIBalloonAlertView::balloons().last()->grab().save(
+            dir + QStringLiteral("/exchange_import_stored_part%1.png").arg(suffix));
     };
     refusal(QString());
     DataSendView send(0, nullptr, nullptr, 2);
@@ -1180,21 +1199,21 @@ void TestExchangeFlows::pictures()
     QTest::qWait(50);
     send.grab().save(dir + QStringLiteral("/exchange_export.png"));
 
+    // Seven readings a person could not have typed: the most a message names, and more.
+    QByteArray typed;
+    for (int day = 10; day < 17; ++day)
+        typed += "2024-06-" + QByteArray::number(day) + " 07:00:00 ,1100,,Y,,,\n";
     const QString path = writeFile(QStringLiteral("picture.csv"),
         "name,species,birthday,sex,\nCoco the Magnificent,Dog,2019-03-04,Female(N.)\n" OLDER_HEADINGS
         "2024-06-03 08:00:00 ,99,,N,,,\n2024-06-04 09:30:00 ,650,,N,,,,,,,hi,\n2024-06-05 10:00:00 "
-        ",45,,N,,,,,,,,,,kt,\n");
+        ",45,,N,,,,,,,,,,kt,\n"
+            + typed);
     DataLoadView load;
     load.show();
     QVERIFY(readFile(load, path));
     QTest::qWait(50);
     load.grab().save(dir + QStringLiteral("/exchange_import.png"));
-    load.on_click_uploadGlucoseData();
-    confirmOpenQuestion();
-    QTRY_VERIFY(load.isUploaded());
-    QTest::qWait(50);
-    load.grab().save(dir + QStringLiteral("/exchange_import_result.png"));
-
+    result(load, QString());
 
     // The Korean texts fit the same fixed dialogs.
     QTranslator korean;
@@ -1209,6 +1228,7 @@ void TestExchangeFlows::pictures()
     QTest::qWait(50);
     koreanSend.grab().save(dir + QStringLiteral("/exchange_export_ko.png"));
     koreanLoad.grab().save(dir + QStringLiteral("/exchange_import_ko.png"));
+    result(koreanLoad, QStringLiteral("_ko"));
     QCoreApplication::removeTranslator(&korean);
 }
 
