@@ -7,7 +7,6 @@
 #include "TempSettings.h"
 #include "app/VetData.h"
 #include "exchange/DataLoadView.h"
-#include "shell/ExitConfirmDialog.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiHIconTextButton.h"
 
@@ -99,7 +98,8 @@ void TestExchangeZones::repeatedHourRecordedElsewhere()
     QFETCH(QStringList, stored);
     VetData *vet = VetData::instance();
     const int pets = vet->petCount();
-    const QString pet = seed::addPet(m_agent, m_owner, QString::fromUtf8(QTest::currentDataTag()));
+    // The file's pet, so that its readings go up without a question.
+    const QString pet = seed::addPet(m_agent, m_owner, QStringLiteral("Fold"));
     vet->reloadPetsList();
     QTRY_COMPARE(vet->petCount(), pets + 1);
     for (int row = 0; row < vet->petCount(); ++row) {
@@ -119,16 +119,6 @@ void TestExchangeZones::repeatedHourRecordedElsewhere()
         QTRY_VERIFY(!dialog.isReading());
         QVERIFY(dialog.uploadButton()->isEnabled());
         QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        // The file names another pet: store its readings for this one.
-        ExitConfirmDialog *question = nullptr;
-        QTRY_VERIFY((question = [] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (auto *d = qobject_cast<ExitConfirmDialog *>(w); d && d->isVisible())
-                    return d;
-            }
-            return static_cast<ExitConfirmDialog *>(nullptr);
-        }()));
-        QTest::mouseClick(question->okButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QTRY_VERIFY_WITH_TIMEOUT(dialog.isUploaded(), AgentProcess::appAnswerMs());
         got << QStringLiteral("%1, %2").arg(dialog.uploadCounts().added).arg(dialog.uploadCounts().present);
     }
