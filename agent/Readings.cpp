@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -317,35 +318,38 @@ public:
 
 private:
     // Whether the meter's readings at the reading's wall-clock time (the
-    // first already stepped to) hold this one. Where the local zone shows
-    // that time twice, a reading of the other pass is another one, but only
-    // when this upload stored it: a meter's clock and an older file carry no
-    // offset, the download and the import guess it unlike, and one reading
-    // sent through both would otherwise stand twice.
+    // first already stepped to) hold this one. Another offset is another
+    // instant (both readings of an hour the clock repeats, recorded with
+    // their offsets) only when this upload holds the stored reading too:
+    // sent again after a zone change, a meter's reading comes with the new
+    // zone's offset, and a meter's clock and an older file carry no offset,
+    // so the download and the import guess it unlike.
     bool storedFromMeter(const NewReading &r)
     {
-        int earlier = 0, later = 0;
-        if (!repeatedLocally(r.wall, &earlier, &later))
-            return true;
         const int offset = recordedOffset(r.wall, r.ddate);
-        if (offset != earlier && offset != later)
-            return true; // recorded in another zone
+        bool another = true;
         do {
+            const qint64 idx = m_fromMeter.int64(0);
             WallTime stored;
-            if (m_firstStored == 0 || m_fromMeter.int64(0) < m_firstStored
-                || !parseIsoDateTime(m_fromMeter.text(1), &stored))
+            if (!parseIsoDateTime(m_fromMeter.text(1), &stored))
                 return true;
-            const int storedOffset = recordedOffset(stored, m_fromMeter.int64(2));
-            if (storedOffset == offset || (storedOffset != earlier && storedOffset != later))
+            if (recordedOffset(stored, m_fromMeter.int64(2)) == offset) {
+                // The same instant: the reading itself, which this upload holds.
+                if (m_firstStored == 0 || idx < m_firstStored)
+                    m_heldAgain.insert(idx);
                 return true;
+            }
+            if ((m_firstStored == 0 || idx < m_firstStored) && !m_heldAgain.contains(idx))
+                another = false;
         } while (m_fromMeter.step());
-        return false;
+        return !another;
     }
 
     Database &m_db;
     Statement m_st;
     Statement m_fromMeter;
     qint64 m_firstStored = 0; // idx of the first reading this upload stored; later ones get higher ones
+    QSet<qint64> m_heldAgain; // stored before, and in this upload as well
 };
 
 qint64 requiredPet(Database &db, const Params &p, const char *code)

@@ -113,21 +113,6 @@ qint64 WallTime::msecsSinceEpoch() const
     return QDateTime(date, time, Qt::LocalTime).toMSecsSinceEpoch();
 }
 
-bool repeatedLocally(const WallTime &wall, int *earlier, int *later)
-{
-    const qint64 clock
-        = QDateTime(QDate(wall.year, wall.month, wall.day), QTime(wall.hour, wall.minute, wall.second), Qt::UTC)
-              .toSecsSinceEpoch();
-    auto offsetAt = [](qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime).offsetFromUtc(); };
-    // The offsets a day before and after: both name this clock time only in a repeated hour.
-    const int before = offsetAt(clock - 86400), after = offsetAt(clock + 86400);
-    if (before == after || offsetAt(clock - before) != before || offsetAt(clock - after) != after)
-        return false;
-    *earlier = std::max(before, after);
-    *later = std::min(before, after);
-    return true;
-}
-
 namespace {
 
 bool digitsAt(const QString &s, int pos, int count, int *value)

@@ -49,11 +49,6 @@ struct WallTime {
     qint64 msecsSinceEpoch() const;
 };
 
-// The two UTC offsets of a wall-clock time the local zone shows twice (the
-// hour repeated when summer time ends): of its earlier and of its later
-// instant. False for a time the zone shows once or skips.
-bool repeatedLocally(const WallTime &wall, int *earlier, int *later);
-
 // ISO 8601 "yyyy-MM-ddTHH:mm[:ss[.zzz]]" with an optional "Z" or "±HH:mm" offset.
 bool parseIsoDateTime(const QString &text, WallTime *out);
 // The instant as ISO 8601 local time with its offset ("Z" for zero).

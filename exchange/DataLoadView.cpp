@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QTranslator>
 #include <memory>
 
@@ -199,25 +200,12 @@ void DataLoadView::readFinished()
     m_reader->deleteLater();
     m_reader = nullptr;
     m_filePathButton->setEnabled(true);
-    using ImportReaders::Status;
-    switch (m_summary.status) {
-    case Status::Read:
-        break;
-    case Status::NotExport:
+    if (m_summary.status != ImportReaders::Status::Read) {
         m_spool.reset();
-        refuse(tr("DATA_IMPORT_REASON_NOT_EXPORT"));
-        return;
-    case Status::Damaged:
-        m_spool.reset();
-        refuse(tr("DATA_IMPORT_REASON_DAMAGED").arg(m_summary.line));
-        return;
-    case Status::Unreadable:
-        m_spool.reset();
-        refuse(tr("DATA_IMPORT_REASON_UNREADABLE"));
-        return;
-    case Status::Cancelled:
-        m_spool.reset();
-        emit fileRead();
+        if (m_summary.status == ImportReaders::Status::Cancelled)
+            emit fileRead();
+        else
+            refuse(refusalReason(m_summary));
         return;
     }
     m_filePet = m_summary.pet;
@@ -239,6 +227,78 @@ void DataLoadView::readFinished()
     if (m_summary.skipped > 0)
         showBalloon(skippedText(m_summary.skipped, m_summary.skippedLines), 1);
     emit fileRead();
+}
+
+QString DataLoadView::refusalReason(const ImportReaders::Summary &summary)
+{
+    using ImportReaders::Status;
+    switch (summary.status) {
+    case Status::Read:
+    case Status::Cancelled:
+        break;
+    case Status::NotExport:
+        return tr("DATA_IMPORT_REASON_NOT_EXPORT");
+    case Status::Damaged:
+        return tr("DATA_IMPORT_REASON_DAMAGED").arg(summary.line);
+    case Status::Unreadable:
+        return tr("DATA_IMPORT_REASON_UNREADABLE");
+    case Status::WrongHeadings: {
+        // Whatever stands in the file, shown short.
+        QString found = summary.heading;
+        if (found.size() > 40)
+            found = found.left(40) + QChar(0x2026);
+        return found.isEmpty()
+            ? tr("DATA_IMPORT_REASON_HEADING_MISSING").arg(summary.line).arg(summary.expectedHeading)
+            : tr("DATA_IMPORT_REASON_HEADING").arg(QString::number(summary.line), found, summary.expectedHeading);
+    }
+    case Status::Semicolons:
+        return tr("DATA_IMPORT_REASON_SEMICOLONS");
+    case Status::NotUtf8:
+        return tr("DATA_IMPORT_REASON_NOT_UTF8").arg(summary.line);
+    }
+    return QString();
+}
+
+QString DataLoadView::refusedText(const ImportUpload::Counts &counts)
+{
+    if (counts.refused <= 0 || counts.refusals.isEmpty())
+        return QString();
+    // The named lines by reason, each reason where its first line stands.
+    QStringList reasons;
+    QHash<QString, QStringList> linesOf;
+    for (const ImportUpload::Refusal &r : counts.refusals) {
+        if (!linesOf.contains(r.reason))
+            reasons << r.reason;
+        linesOf[r.reason] << QString::number(r.line);
+    }
+    QStringList items;
+    for (const QString &code : qAsConst(reasons)) {
+        QString reason;
+        if (code == QLatin1String("form"))
+            reason = tr("DATA_IMPORT_REFUSED_FORM");
+        else if (code == QLatin1String("pet"))
+            reason = tr("DATA_IMPORT_REFUSED_PET");
+        else if (code == QLatin1String("unit"))
+            reason = tr("DATA_IMPORT_REFUSED_UNIT");
+        else if (code == QLatin1String("value"))
+            reason = tr("DATA_IMPORT_REFUSED_VALUE");
+        else if (code == QLatin1String("time"))
+            reason = tr("DATA_IMPORT_REFUSED_TIME");
+        else
+            reason = tr("DATA_IMPORT_REFUSED_OTHER");
+        const QStringList &lines = linesOf.value(code);
+        items << (lines.size() == 1 ? tr("DATA_IMPORT_REFUSED_LINE") : tr("DATA_IMPORT_REFUSED_LINES"))
+                     .arg(lines.join(QLatin1String(", ")), reason);
+    }
+    if (counts.refused == 1)
+        return tr("DATA_IMPORT_REFUSED_ONE_POPUP").arg(items.first());
+    const int more = counts.refused - counts.refusals.size();
+    if (more > 0)
+        return tr("DATA_IMPORT_REFUSED_MORE_POPUP").arg(counts.refused).arg(items.join(QLatin1String(", "))).arg(more);
+    const QString last = items.takeLast();
+    return tr("DATA_IMPORT_REFUSED_POPUP")
+        .arg(counts.refused)
+        .arg(items.isEmpty() ? last : tr("DATA_IMPORT_LINE_LIST").arg(items.join(QLatin1String(", ")), last));
 }
 
 QString DataLoadView::skippedText(int skipped, const QVector<int> &lines)
@@ -366,10 +426,11 @@ void DataLoadView::sendNextBatch()
     if (batch.readings == 0) {
         // The spool could not be read back: what is left counts as not confirmed.
         qWarning() << "import spool unreadable at reading" << m_nextToSend;
+        m_batchLines.clear();
         uploadGlucoseData_finished(nullptr);
         return;
     }
-    m_batchSize = batch.readings;
+    m_batchLines = batch.lines;
     auto *client = new SLObject();
     connect(client, SIGNAL(executeCmd(QJsonObject *)), this, SLOT(uploadGlucoseData_finished(QJsonObject *)));
     client->sendJsonText(batch.request);
@@ -379,7 +440,7 @@ void DataLoadView::uploadGlucoseData_finished(QJsonObject *reply)
 {
     if (!m_uploading)
         return;
-    ImportUpload::addReply(m_counts, reply, m_batchSize);
+    ImportUpload::addReply(m_counts, reply, m_batchLines.size(), m_batchLines);
     if (!m_counts.unanswered && m_nextToSend < readingCount()) {
         sendNextBatch();
         return;
@@ -387,10 +448,14 @@ void DataLoadView::uploadGlucoseData_finished(QJsonObject *reply)
     m_uploading = false;
     qDebug() << "upload: added" << m_counts.added << "present" << m_counts.present << "refused" << m_counts.refused
              << "unanswered" << m_counts.unanswered;
-    if (!reply)
+    if (!reply) {
         PopupHandler::instance()->checkReply(nullptr, QString());
-    else if (!m_counts.clean())
-        showBalloon(tr("DATA_IMPORT_UPLOAD_INCOMPLETE_POPUP"), 1);
+    } else if (!m_counts.clean()) {
+        const QString refused = refusedText(m_counts);
+        showBalloon(
+            tr("DATA_IMPORT_UPLOAD_INCOMPLETE_POPUP") + (refused.isEmpty() ? QString() : QLatin1Char(' ') + refused),
+            1);
+    }
     showImportResult();
     setUploadEnabled(true);
 }
@@ -403,7 +468,8 @@ void DataLoadView::showImportResult()
     m_resultView = new dataimportcompleteview();
     ImportSpool *spool = m_spool.get();
     m_resultView->setReadings(readingCount(), [spool](int i) { return spool->reading(i); });
-    m_resultView->setUploadCounts(m_counts, skippedText(m_summary.skipped, m_summary.skippedLines));
+    m_resultView->setUploadCounts(
+        m_counts, skippedText(m_summary.skipped, m_summary.skippedLines), refusedText(m_counts));
     auto *layout = new QVBoxLayout();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

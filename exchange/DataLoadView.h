@@ -48,6 +48,11 @@ public:
     int skippedLines() const { return m_summary.skipped; }
     // "2 lines were skipped ... (lines 40 and 1677)": the count and the first few lines.
     static QString skippedText(int skipped, const QVector<int> &lines);
+    // "2 readings were refused: line 5 (...) and line 9 (...)": the refused
+    // readings the agent named, each with its reason; empty when none is named.
+    static QString refusedText(const ImportUpload::Counts &counts);
+    // Why the reader refused a file, for the balloon.
+    static QString refusalReason(const ImportReaders::Summary &summary);
     bool isReading() const { return m_reader != nullptr; }
     const ImportUpload::Counts &uploadCounts() const { return m_counts; }
     bool isUploaded() const { return uploaded; }
@@ -100,6 +105,6 @@ private:
     bool uploaded = false;
     bool m_uploading = false;
     int m_nextToSend = 0;
-    int m_batchSize = 0;
+    QVector<int> m_batchLines; // the file's line of each reading in the request under way
     ImportUpload::Counts m_counts;
 };

@@ -1,5 +1,6 @@
 #include "ImportReaders.h"
 
+#include "ExportFormat.h"
 #include "TextBytes.h"
 #include "XmlPullReader.h"
 
@@ -345,6 +346,50 @@ void skippedAt(Summary &summary, int line)
 
 // ---- the reading lines and rows of an export ----
 
+// What a reading heading line says of the columns below it: the export's
+// headings, with or without the UTC offset column. Columns headed after the
+// last of them are not read.
+struct Headings {
+    bool ours = false;
+    bool withOffsets = false;
+    int named = 0; // headings up to the last one that is not empty
+    // Not ours: the first column whose heading is not the export's, and what stands there.
+    int column = 0;
+    QString found;
+    QString expected;
+};
+
+Headings readHeadings(const QVector<QByteArray> &cells)
+{
+    // Either unit may head the value column; the other columns have one heading each.
+    static const QStringList mgdl = ExportFormat::columnHeadings(QStringLiteral("mg/dL"));
+    static const QStringList mmol = ExportFormat::columnHeadings(QStringLiteral("mmol/L"));
+    Headings h;
+    h.named = cells.size();
+    while (h.named > 0 && cells.at(h.named - 1).trimmed().isEmpty())
+        --h.named;
+    auto text = [&cells](int c) { return utf8Text(cells.value(c)).trimmed(); };
+    auto wrong = [&](int c) {
+        h.column = c;
+        h.found = text(c);
+        h.expected = mgdl.at(c);
+        return h;
+    };
+    for (int c = 0; c < kOlderColumns; ++c) {
+        if (text(c) != mgdl.at(c) && text(c) != mmol.at(c))
+            return wrong(c);
+    }
+    const QString &offset = mgdl.at(kOffsetColumn);
+    h.withOffsets = text(kOffsetColumn) == offset;
+    // The offset column moved further out would leave readings without their offsets.
+    for (int c = kOffsetColumn + 1; !h.withOffsets && c < h.named; ++c) {
+        if (text(c) == offset)
+            return wrong(kOffsetColumn);
+    }
+    h.ours = true;
+    return h;
+}
+
 // Builds readings from the fields of an export's reading lines (or the cells
 // of its reading rows), column by column as the layout places them.
 class RowBuilder {
@@ -363,25 +408,14 @@ public:
         m_order = order;
     }
 
-    // The reading headings: their number bounds a line's fields, and the
-    // offset column tells a file of today's layout.
-    void setHeadings(const QVector<QByteArray> &headings)
+    // The reading headings, the export's: their number bounds a line's
+    // fields, and the offset column tells a file of today's layout.
+    void setHeadings(const Headings &headings)
     {
-        if (headings.value(0) != "time")
-            return; // not our headings: the older layout is assumed
-        int n = headings.size();
-        while (n > 0 && headings.at(n - 1).isEmpty())
-            --n;
-        // Fewer headings than the older layout's are a heading line cut short, not fewer columns.
-        m_columns = std::max(n, kOlderColumns);
-        m_withOffsets = n > kOffsetColumn && headings.at(kOffsetColumn) == "utc_offset";
+        m_columns = headings.named;
+        m_withOffsets = headings.withOffsets;
     }
     bool withOffsets() const { return m_withOffsets; }
-
-    // Every line the comma-separated export writes has as many fields as its
-    // heading line; one with fewer was cut short. (A workbook row may leave
-    // out its trailing empty cells.)
-    void setWholeLineFields(int fields) { m_wholeLineFields = fields; }
 
     // The fields begin with a date and time: a reading's line, not the rest of one.
     bool startsDated(const QVector<QByteArray> &fields) const
@@ -395,7 +429,7 @@ public:
     {
         if (allEmpty(fields))
             return Empty;
-        if (!fits(fields) || fields.size() < m_wholeLineFields)
+        if (!fits(fields))
             return skip(line);
         const int n = fields.size();
         WallClock wall;
@@ -440,7 +474,7 @@ public:
             = { "flag_hilo", "flag_fasting", "flag_nomark", "flag_ketone", "flag_ext", "cloud", "flag_meal", "breed" };
         for (int c = 10; c < 18 && c < n; ++c)
             m_json.add(flags[c - 10], fields.at(c));
-        if (!m_sink.take(m_json.finish()))
+        if (!m_sink.take(m_json.finish(), line))
             return SinkFailed;
         counted(m_summary, moment);
         return Kept;
@@ -503,7 +537,6 @@ private:
     QByteArray m_device;
     QString m_order;
     int m_columns = kOlderColumns;
-    int m_wholeLineFields = 0;
     bool m_withOffsets = false;
     QSet<qint64> m_repeatedSeen;
     LocalZone m_zone;
@@ -539,7 +572,9 @@ QByteArray withoutFormulaGuard(const QByteArray &field)
 
 class CsvSource {
 public:
-    enum Outcome { Record, End, TooLong, Damaged, Cancelled, ReadFailed };
+    // NotUtf8: bytes of another encoding than UTF-8, found at damagedLine();
+    // Utf16: the file begins as UTF-16 text.
+    enum Outcome { Record, End, TooLong, Damaged, NotUtf8, Utf16, Cancelled, ReadFailed };
 
     CsvSource(QIODevice &device, const Control &control)
         : m_device(device)
@@ -558,6 +593,8 @@ public:
             m_started = true;
             if (!fill())
                 return ReadFailed;
+            if (startsAsUtf16())
+                return Utf16;
             if (m_buf.startsWith("\xEF\xBB\xBF"))
                 m_pos = 3;
         }
@@ -584,7 +621,12 @@ public:
             const int bad = TextBytes::firstNonText(m_buf.constData() + m_pos, end - m_pos);
             if (bad >= 0) {
                 m_damagedLine = m_line + lineEnds(m_buf.constData() + m_pos, bad);
-                return Damaged;
+                // A zero byte, or a character cut by the end of the file, is
+                // damage; any other byte that is no UTF-8 is another encoding's.
+                const int at = m_pos + bad;
+                const bool cut
+                    = m_eof && end == m_buf.size() && TextBytes::isCutSequence(m_buf.constData() + at, end - at);
+                return m_buf.at(at) == 0 || cut ? Damaged : NotUtf8;
             }
             m_line += lineEnds(m_buf.constData() + m_pos, end - m_pos);
             m_pos = end;
@@ -602,9 +644,23 @@ public:
     // Whether the layout's lines end in a named field, as a spreadsheet
     // writes them, rather than with a separator, as the export does.
     void setLastFieldNamed(bool named) { m_lastFieldNamed = named; }
+    // The last record ended with a line end, not with the end of the file.
+    bool recordTerminated() const { return m_terminated; }
 
 private:
     enum Parse { Done, NeedMore, Long };
+
+    // A byte-order mark of UTF-16, or text of one byte in two zero, as in
+    // "n\0a\0"; UTF-8 text holds no zero byte.
+    bool startsAsUtf16() const
+    {
+        if (m_buf.startsWith("\xFF\xFE") || m_buf.startsWith("\xFE\xFF"))
+            return true;
+        const char *b = m_buf.constData();
+        return m_buf.size() >= 4
+            && ((b[0] != 0 && b[1] == 0 && b[2] != 0 && b[3] == 0)
+                || (b[0] == 0 && b[1] != 0 && b[2] == 0 && b[3] != 0));
+    }
 
     // Reads the next block, keeping the record being read; false on a read error.
     bool fill()
@@ -660,6 +716,7 @@ private:
     {
         fields.clear();
         m_cut = false;
+        m_terminated = false;
         const char *b = m_buf.constData();
         const int n = m_buf.size();
         int p = m_pos;
@@ -727,6 +784,7 @@ private:
                 if (p + 1 < n && b[p + 1] == '\n')
                     ++p;
             }
+            m_terminated = true;
             *end = p + 1;
             return Done;
         }
@@ -744,6 +802,7 @@ private:
     int m_recordLine = 1;
     int m_damagedLine = 0;
     bool m_cut = false;
+    bool m_terminated = false;
     bool m_lastFieldNamed = false;
     qint64 m_read = 0;
 };
@@ -758,6 +817,14 @@ Summary failed(Status status, int line = 0)
     Summary s;
     s.status = status;
     s.line = line;
+    return s;
+}
+
+Summary wrongHeadings(const Headings &headings, int line)
+{
+    Summary s = failed(Status::WrongHeadings, line);
+    s.heading = headings.found;
+    s.expectedHeading = headings.expected;
     return s;
 }
 
@@ -901,7 +968,7 @@ public:
             skippedAt(m_summary, number);
             return true;
         }
-        if (!m_sink.take(QJsonDocument(o).toJson(QJsonDocument::Compact)))
+        if (!m_sink.take(QJsonDocument(o).toJson(QJsonDocument::Compact), number))
             return false;
         counted(m_summary, moment);
         return true;
@@ -1216,9 +1283,16 @@ private:
             return true;
         }
         if (m_row == 3) {
-            m_rows.setHeadings(m_cells);
+            const Headings headings = readHeadings(m_cells);
+            if (!headings.ours)
+                return stop(wrongHeadings(headings, m_row));
+            m_rows.setHeadings(headings);
+            m_readingHeadingsSeen = true;
             return true;
         }
+        // Without their headings, nothing tells what the cells are.
+        if (!m_readingHeadingsSeen)
+            return stop(wrongHeadings(readHeadings({}), 3));
         if (m_rowTooLong) {
             skippedAt(m_summary, m_row);
             return true;
@@ -1248,6 +1322,7 @@ private:
     bool m_rowTooLong = false;
     bool m_done = false;
     bool m_headingSeen = false;
+    bool m_readingHeadingsSeen = false;
     bool m_worksheetSeen = false;
     bool m_tableSeen = false;
 };
@@ -1255,7 +1330,7 @@ private:
 // Collects what a reader hands on, for the readers over bytes.
 class Collector : public Sink {
 public:
-    bool take(const QByteArray &json) override
+    bool take(const QByteArray &json, int) override
     {
         m_readings.append(QJsonDocument::fromJson(json).object());
         return true;
@@ -1366,39 +1441,52 @@ QList<QStringList> splitCsvRecords(const QByteArray &text)
     return records;
 }
 
-// An older file wrote a memo's line break as it was, so its reading goes on
-// in the next lines. The parts are joined again while each further one
-// begins with no date and the whole stays within the heading's fields; a
-// reading that never comes whole was cut, and each of its lines is skipped.
-// Together the lines are held to a record's bound.
-class MemoLines {
+namespace {
+
+// A reading line with fewer fields than its heading line waits for what
+// follows. Spreadsheets leave out the separators of empty cells at the end of
+// a row: when a line end follows and the next line begins a reading, or the
+// file ends, the line is read with its missing fields empty, as long as it
+// has the time and the value. Anything else following means it was cut, and
+// it is skipped; so is a short last line that no line end follows, which is
+// where a cut file ends.
+// An older file wrote a memo's line break as it was, so a reading whose line
+// ends in its memo goes on in the next lines. The parts are joined again
+// while each further one begins with no date and the whole stays within the
+// heading's fields; a reading of several lines that never comes whole was
+// cut, and each of its lines is skipped (a spreadsheet that saves such a
+// memo quotes it). Together the lines are held to a record's bound.
+class ShortLine {
 public:
-    explicit MemoLines(RowBuilder &rows, Summary &summary)
+    ShortLine(RowBuilder &rows, Summary &summary)
         : m_rows(rows)
         , m_summary(summary)
     {
     }
 
-    void setWholeLineFields(int fields) { m_whole = fields; }
-
-    // A line that stops inside or after its memo, short of the whole line.
-    bool starts(const QVector<QByteArray> &fields) const
+    void setWholeLineFields(int fields, bool memoLines)
     {
-        return fields.size() > kMemoColumn && fields.size() < m_whole;
+        m_whole = fields;
+        m_memoLines = memoLines;
     }
-    void start(const QVector<QByteArray> &fields, int line)
+    bool isShort(const QVector<QByteArray> &fields) const { return fields.size() < m_whole; }
+    bool isHeld() const { return !m_fields.isEmpty(); }
+
+    void hold(const QVector<QByteArray> &fields, int line, bool terminated)
     {
         for (const QByteArray &f : fields) {
             m_fields.append(QByteArray(f.constData(), f.size()));
             m_bytes += f.size() + 1;
         }
         m_lines.append(line);
+        m_terminated = terminated;
     }
 
-    // Takes the line when it goes on with the held reading.
-    bool takes(const QVector<QByteArray> &fields, int line)
+    // Takes the line when it goes on with the held reading's memo.
+    bool joins(const QVector<QByteArray> &fields, int line, bool terminated)
     {
-        if (m_fields.isEmpty() || m_fields.size() + fields.size() - 1 > m_whole || m_rows.startsDated(fields))
+        if (!m_memoLines || m_fields.size() != kMemoColumn + 1 || m_fields.size() + fields.size() - 1 > m_whole
+            || m_rows.startsDated(fields))
             return false;
         int bytes = 0;
         for (const QByteArray &f : fields)
@@ -1410,22 +1498,30 @@ public:
         for (int i = 1; i < fields.size(); ++i)
             m_fields.append(QByteArray(fields.at(i).constData(), fields.at(i).size()));
         m_lines.append(line);
+        m_terminated = terminated;
         return true;
     }
     bool isWhole() const { return m_fields.size() == m_whole; }
 
-    // Hands on the held reading, or skips its lines when it is not whole;
-    // false when the sink failed.
-    bool flush()
+    // Hands on the held reading, whole or with its missing fields empty when
+    // a reading or the end of the file follows, or skips its lines; false
+    // when the sink failed.
+    bool release(bool readingFollows, bool guarded)
     {
         if (m_fields.isEmpty())
             return true;
         bool ok = true;
-        if (isWhole())
+        if (isWhole() || (readingFollows && m_terminated && m_lines.size() == 1 && m_fields.size() > kValueColumn)) {
+            m_fields.resize(m_whole);
+            if (guarded) {
+                for (QByteArray &f : m_fields)
+                    f = withoutFormulaGuard(f);
+            }
             ok = m_rows.add(m_fields, m_lines.first()) != RowBuilder::SinkFailed;
-        else
+        } else {
             for (int line : qAsConst(m_lines))
                 skippedAt(m_summary, line);
+        }
         m_fields.clear();
         m_lines.clear();
         m_bytes = 0;
@@ -1433,6 +1529,7 @@ public:
     }
 
 private:
+    static constexpr int kValueColumn = 1;
     static constexpr int kMemoColumn = 5;
 
     RowBuilder &m_rows;
@@ -1441,7 +1538,22 @@ private:
     QVector<int> m_lines;
     int m_whole = 0;
     int m_bytes = 0;
+    bool m_memoLines = false;
+    bool m_terminated = false;
 };
+
+// Line 1 of an export saved again with ";" between fields, quoted or not.
+bool savedWithSemicolons(const QVector<QByteArray> &fields)
+{
+    QByteArray line;
+    for (const QByteArray &f : fields)
+        line += f + ',';
+    line.replace('"', QByteArray());
+    const QList<QByteArray> parts = line.split(';');
+    return parts.size() > 1 && parts.at(1).trimmed() == "species";
+}
+
+} // namespace
 
 Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
 {
@@ -1453,18 +1565,25 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
             return failed(Status::Cancelled);
         case CsvSource::ReadFailed:
             return failed(Status::Unreadable);
+        case CsvSource::Utf16:
+            return failed(Status::NotUtf8, 1);
+        case CsvSource::NotUtf8:
+            return failed(Status::NotUtf8, source.damagedLine());
         default:
             return failed(Status::Damaged, source.damagedLine());
         }
     };
 
     // The heading comes first: anything else is refused before the rest is read.
+    // Its words are plain ASCII: another encoding than UTF-16 shows only later.
     CsvSource::Outcome outcome = source.next(fields);
-    if (outcome == CsvSource::Cancelled || outcome == CsvSource::ReadFailed)
+    if (outcome == CsvSource::Cancelled || outcome == CsvSource::ReadFailed || outcome == CsvSource::Utf16)
         return outcomeStatus(outcome);
     if (outcome != CsvSource::Record)
         return failed(Status::NotExport);
     if (fields.value(1) != "species") {
+        if (savedWithSemicolons(fields))
+            return failed(Status::Semicolons);
         // A diary file names its columns on line 4 instead.
         for (int line = 2; line <= 4; ++line) {
             if (source.next(fields) != CsvSource::Record)
@@ -1477,7 +1596,7 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
 
     Summary summary;
     RowBuilder rows(sink, summary);
-    MemoLines memoLines(rows, summary);
+    ShortLine shortLine(rows, summary);
     // The pet line waits for the headings, which tell whether fields carry guards.
     QVector<QByteArray> petFields;
     bool petRead = false, petTaken = false;
@@ -1498,21 +1617,31 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
     int line = 1;
     while (true) {
         outcome = source.next(fields);
-        if (outcome == CsvSource::Record && !source.recordCut() && memoLines.takes(fields, source.recordLine())) {
-            ++line;
-            if (memoLines.isWhole() && !memoLines.flush())
+        if (shortLine.isHeld()) {
+            const bool record = outcome == CsvSource::Record && !source.recordCut();
+            if (record && shortLine.joins(fields, source.recordLine(), source.recordTerminated())) {
+                ++line;
+                if (shortLine.isWhole() && !shortLine.release(true, rows.withOffsets()))
+                    return failed(Status::Unreadable);
+                continue;
+            }
+            // Empty lines between say nothing of the held line.
+            if (record && allEmpty(fields)) {
+                ++line;
+                continue;
+            }
+            const bool readingFollows
+                = outcome == CsvSource::End || (outcome == CsvSource::Record && rows.startsDated(fields));
+            if (!shortLine.release(readingFollows, rows.withOffsets()))
                 return failed(Status::Unreadable);
-            continue;
         }
-        if (!memoLines.flush())
-            return failed(Status::Unreadable);
         if (outcome == CsvSource::End)
             break;
         if (outcome == CsvSource::TooLong) {
             ++line;
             if (line == 3)
-                takePet(false);
-            else if (line > 3)
+                return failed(Status::NotExport); // no heading line of ours is that long
+            if (line > 3)
                 skippedAt(summary, source.recordLine());
             continue;
         }
@@ -1524,17 +1653,18 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
                 petFields.append(QByteArray(f.constData(), f.size()));
             petRead = true;
         } else if (line == 3) {
-            rows.setHeadings(fields);
-            rows.setWholeLineFields(fields.size());
+            const Headings headings = readHeadings(fields);
+            if (!headings.ours)
+                return wrongHeadings(headings, source.recordLine());
+            rows.setHeadings(headings);
             source.setLastFieldNamed(!fields.constLast().trimmed().isEmpty());
             takePet(rows.withOffsets());
             // Today's export quotes a memo that holds a line break.
-            if (!rows.withOffsets())
-                memoLines.setWholeLineFields(fields.size());
+            shortLine.setWholeLineFields(fields.size(), !rows.withOffsets());
         } else if (source.recordCut()) {
             skippedAt(summary, source.recordLine());
-        } else if (memoLines.starts(fields)) {
-            memoLines.start(fields, source.recordLine());
+        } else if (shortLine.isShort(fields) && !allEmpty(fields)) {
+            shortLine.hold(fields, source.recordLine(), source.recordTerminated());
         } else {
             if (rows.withOffsets()) {
                 for (QByteArray &f : fields)

@@ -27,6 +27,11 @@ enum class Status {
     Damaged, // the heading was fine, the file breaks later (see line)
     Unreadable, // reading the file, or keeping what was read, failed
     Cancelled,
+    // The reading headings are not the export's (a column moved, inserted or
+    // removed): at line, heading stands where expectedHeading belongs.
+    WrongHeadings,
+    Semicolons, // comma-separated text saved again with ";" between fields
+    NotUtf8, // saved as UTF-16 or in another code page (first found at line)
 };
 
 // How many skipped lines a summary names; the rest are only counted.
@@ -34,7 +39,9 @@ constexpr int kNamedSkippedLines = 5;
 
 struct Summary {
     Status status = Status::NotExport;
-    int line = 0; // Damaged: the line the damage was found on, from 1
+    int line = 0; // Damaged, WrongHeadings, NotUtf8: the line it was found on, from 1
+    QString heading; // WrongHeadings: what stands there, empty when nothing does
+    QString expectedHeading;
     QJsonObject pet; // "user_name", "species", "birthday", "sex"
     int count = 0; // readings handed on
     int skipped = 0; // lines whose date could not be read or whose fields did not fit the headings
@@ -46,12 +53,13 @@ struct Summary {
 };
 
 // Takes each reading, in file order, as compact JSON text: an object of
-// string values ready for "uploadData" (without "pet_idx").
+// string values ready for "uploadData" (without "pet_idx"), with the line it
+// starts on (a workbook's row number).
 class Sink {
 public:
     virtual ~Sink() = default;
     // False ends the reading as Unreadable.
-    virtual bool take(const QByteArray &json) = 0;
+    virtual bool take(const QByteArray &json, int line) = 0;
 };
 
 struct Control {

@@ -22,13 +22,14 @@ bool ImportSpool::open()
     return m_ok;
 }
 
-bool ImportSpool::take(const QByteArray &json)
+bool ImportSpool::take(const QByteArray &json, int line)
 {
     if (!m_ok)
         return false;
     m_pending += json;
     m_pending += '\n';
     m_ends.append(start(m_ends.size()) + json.size() + 1);
+    m_lines.append(line);
     if (m_pending.size() >= kFlushBytes)
         return finish();
     return true;

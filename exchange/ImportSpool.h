@@ -16,7 +16,7 @@ public:
     ~ImportSpool() override;
 
     bool open();
-    bool take(const QByteArray &json) override;
+    bool take(const QByteArray &json, int line) override;
     // Writes what is still buffered; false when any write failed.
     bool finish();
 
@@ -28,6 +28,8 @@ public:
     QList<QByteArray> texts(int from, int to);
     // The size of reading i as JSON text.
     int bytes(int i) const;
+    // The line of the file reading i starts on.
+    int line(int i) const { return m_lines.value(fileIndex(i)); }
 
 private:
     int fileIndex(int i) const { return count() - 1 - i; }
@@ -36,5 +38,6 @@ private:
     QTemporaryFile m_file;
     QByteArray m_pending;
     QVector<qint64> m_ends; // where each reading's line ends, in file order
+    QVector<int> m_lines; // the file's line of each reading, in file order
     bool m_ok = true;
 };

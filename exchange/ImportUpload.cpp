@@ -3,6 +3,7 @@
 #include "ImportSpool.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace ImportUpload {
 
@@ -59,11 +60,14 @@ Batch nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int maxRea
     }
     text += "]}";
     batch.readings = texts.size();
+    batch.lines.reserve(batch.readings);
+    for (int i = first; i < last; ++i)
+        batch.lines.append(spool.line(i));
     next = last;
     return batch;
 }
 
-void addReply(Counts &counts, const QJsonObject *reply, int batchSize)
+void addReply(Counts &counts, const QJsonObject *reply, int batchSize, const QVector<int> &lines)
 {
     counts.sent += batchSize;
     const QJsonObject upload = reply ? reply->value(QLatin1String("upload")).toObject() : QJsonObject();
@@ -75,6 +79,20 @@ void addReply(Counts &counts, const QJsonObject *reply, int batchSize)
     counts.added += number("added");
     counts.present += number("duplicates");
     counts.refused += upload.contains(QLatin1String("refused")) ? number("refused") : number("rejected");
+    // Each refused one by its place in the request.
+    const QJsonObject rejections = upload.value(QLatin1String("rejections")).toObject();
+    for (auto it = rejections.begin(); it != rejections.end(); ++it) {
+        bool ok = false;
+        const int position = it.key().toInt(&ok);
+        if (!ok || position < 0 || position >= lines.size())
+            continue;
+        const Refusal refusal { lines.at(position), it.value().toString() };
+        auto at = std::lower_bound(counts.refusals.begin(), counts.refusals.end(), refusal.line,
+            [](const Refusal &r, int line) { return r.line < line; });
+        counts.refusals.insert(at, refusal);
+        if (counts.refusals.size() > ImportReaders::kNamedSkippedLines)
+            counts.refusals.removeLast();
+    }
 }
 
 } // namespace ImportUpload

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QVector>
 
 class ImportSpool;
 
@@ -21,6 +22,7 @@ constexpr int kBatchBytes = 8 * 1024 * 1024;
 struct Batch {
     QByteArray request;
     int readings = 0;
+    QVector<int> lines; // the file's line of each reading, in the order sent
 };
 // The next batch of the spooled readings from reading next on, each with
 // "pet_idx"; next moves past them. No readings when none is left, or when the
@@ -28,16 +30,26 @@ struct Batch {
 Batch nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int maxReadings = kBatchReadings,
     int maxBytes = kBatchBytes);
 
+// A reading the agent refused: where it stands in the file, and why.
+struct Refusal {
+    int line = 0;
+    QString reason; // the agent's code: "form", "pet", "unit", "value", "time"
+};
+
 struct Counts {
     int sent = 0;
     int added = 0;
     int present = 0;
     int refused = 0;
     bool unanswered = false; // a request got no reply or no counts: what it carried is unknown
+    // The refused readings of the first lines of the file, as many as the
+    // skipped lines a summary names, in file order.
+    QVector<Refusal> refusals;
     bool clean() const { return !unanswered && refused == 0; }
 };
 // Adds one reply's counts; a null reply or one without its "upload" block
-// marks the upload as unanswered.
-void addReply(Counts &counts, const QJsonObject *reply, int batchSize);
+// marks the upload as unanswered. lines: the file's line of each reading
+// sent (Batch::lines), to name the refused ones by.
+void addReply(Counts &counts, const QJsonObject *reply, int batchSize, const QVector<int> &lines = QVector<int>());
 
 } // namespace ImportUpload

@@ -15,4 +15,8 @@ inline bool isXmlChar(unsigned int c)
 // a broken or overlong sequence, a surrogate, beyond U+10FFFF), or -1.
 int firstNonText(const char *data, int size);
 
+// The bytes are the start of a UTF-8 character whose further bytes are missing,
+// as at the end of a file cut inside that character.
+bool isCutSequence(const char *data, int size);
+
 } // namespace TextBytes

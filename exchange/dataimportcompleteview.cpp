@@ -38,11 +38,14 @@ void dataimportcompleteview::setReadings(int count, std::function<QJsonObject(in
     ui->countLabel->setText(tr("DATA_DOWNLOAD_DATA_COUNT") + QString::asprintf(" : %d", numberOfRows()));
 }
 
-void dataimportcompleteview::setUploadCounts(const ImportUpload::Counts &counts, const QString &skippedText)
+void dataimportcompleteview::setUploadCounts(
+    const ImportUpload::Counts &counts, const QString &skippedText, const QString &refusedText)
 {
     QString text = tr("DATA_IMPORT_RESULT_COUNTS").arg(counts.added).arg(counts.present).arg(counts.refused);
     if (!skippedText.isEmpty())
         text += QLatin1Char('\n') + skippedText;
+    if (!refusedText.isEmpty())
+        text += QLatin1Char('\n') + refusedText;
     if (counts.unanswered)
         text += QLatin1Char('\n') + tr("DATA_IMPORT_RESULT_UNANSWERED");
     ui->resultLabel->setText(text);

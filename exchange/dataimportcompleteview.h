@@ -25,8 +25,9 @@ public:
     void setDataList(const QJsonArray &list);
     // The readings without holding them: row r shows readingAt(r).
     void setReadings(int count, std::function<QJsonObject(int)> readingAt);
-    // skippedText names the lines of the file that were not read; empty when none was skipped.
-    void setUploadCounts(const ImportUpload::Counts &counts, const QString &skippedText);
+    // skippedText names the lines of the file that were not read, refusedText
+    // the readings the agent refused; each empty when there is none to name.
+    void setUploadCounts(const ImportUpload::Counts &counts, const QString &skippedText, const QString &refusedText);
     QString countText() const;
     QString resultText() const;
     UITableView *tableView() const { return m_table; }

@@ -210,6 +210,66 @@
         <source>DATA_IMPORT_REASON_UNREADABLE</source>
         <translation>The file could not be read.</translation>
     </message>
+    <message>
+        <source>DATA_IMPORT_REASON_HEADING</source>
+        <translation>Line %1 has the column &quot;%2&quot; where &quot;%3&quot; belongs. Keep the columns in the order of the export.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_HEADING_MISSING</source>
+        <translation>Line %1 has no column &quot;%2&quot; in its place. Keep the columns in the order of the export.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_SEMICOLONS</source>
+        <translation>The file has &quot;;&quot; between its fields. Save it as CSV, UTF-8, with commas between fields.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_NOT_UTF8</source>
+        <translation>The file is not UTF-8 text (line %1). Save it as CSV, UTF-8, with commas between fields.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_ONE_POPUP</source>
+        <translation>1 reading was refused: %1.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_POPUP</source>
+        <translation>%1 readings were refused: %2.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_MORE_POPUP</source>
+        <translation>%1 readings were refused: %2 and %3 more.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_LINE</source>
+        <translation>line %1 (%2)</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_LINES</source>
+        <translation>lines %1 (%2)</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_FORM</source>
+        <translation>not a reading form</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_PET</source>
+        <translation>no such pet</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_UNIT</source>
+        <translation>unknown glucose unit</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_VALUE</source>
+        <translation>value out of range or not a number</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_TIME</source>
+        <translation>time not readable</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_OTHER</source>
+        <translation>refused by the data agent</translation>
+    </message>
 </context>
 <context>
     <name>dataimportcompleteview</name>

@@ -210,6 +210,66 @@
         <source>DATA_IMPORT_REASON_UNREADABLE</source>
         <translation>파일을 읽을 수 없습니다.</translation>
     </message>
+    <message>
+        <source>DATA_IMPORT_REASON_HEADING</source>
+        <translation>%1번째 줄에서 &quot;%3&quot; 열 자리에 &quot;%2&quot; 열이 있습니다. 열을 내보낸 파일의 순서대로 두세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_HEADING_MISSING</source>
+        <translation>%1번째 줄에 &quot;%2&quot; 열이 제자리에 없습니다. 열을 내보낸 파일의 순서대로 두세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_SEMICOLONS</source>
+        <translation>파일의 필드가 &quot;;&quot;로 구분되어 있습니다. 쉼표로 구분된 UTF-8 CSV로 다시 저장하세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_NOT_UTF8</source>
+        <translation>파일이 UTF-8 텍스트가 아닙니다(%1번째 줄). 쉼표로 구분된 UTF-8 CSV로 다시 저장하세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_ONE_POPUP</source>
+        <translation>측정값 1개가 거부되었습니다: %1.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_POPUP</source>
+        <translation>측정값 %1개가 거부되었습니다: %2.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_MORE_POPUP</source>
+        <translation>측정값 %1개가 거부되었습니다: %2 외 %3개.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_LINE</source>
+        <translation>%1번째 줄(%2)</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_LINES</source>
+        <translation>%1번째 줄(%2)</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_FORM</source>
+        <translation>측정값 형식이 아님</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_PET</source>
+        <translation>없는 반려동물</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_UNIT</source>
+        <translation>알 수 없는 혈당 단위</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_VALUE</source>
+        <translation>범위를 벗어났거나 숫자가 아닌 값</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_TIME</source>
+        <translation>읽을 수 없는 시간</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REFUSED_OTHER</source>
+        <translation>데이터 에이전트가 거부함</translation>
+    </message>
 </context>
 <context>
     <name>dataimportcompleteview</name>

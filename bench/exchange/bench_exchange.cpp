@@ -131,7 +131,7 @@ QJsonObject reading(const QString &pet, int i, const QDateTime &start)
 }
 
 struct Discard : ImportReaders::Sink {
-    bool take(const QByteArray &) override { return true; }
+    bool take(const QByteArray &, int) override { return true; }
 };
 
 } // namespace

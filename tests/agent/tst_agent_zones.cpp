@@ -282,12 +282,20 @@ void TestAgentZones::meterReadingsInRepeatedHour_data()
     QTest::addColumn<QString>("againCounts");
     QTest::addColumn<QStringList>("stored"); // oldest first
     // Berlin shows 02:40 twice on 27 October 2024, at +02:00 and at +01:00.
-    const QByteArray berlin("Europe/Berlin"), seoul("Asia/Seoul");
+    const QByteArray berlin("Europe/Berlin"), seoul("Asia/Seoul"), santiago("America/Santiago");
     const QString summer("2024-10-27T02:40:00+02:00"), winter("2024-10-27T02:40:00+01:00"),
         seoulTime("2024-10-27T02:40:00+09:00");
     const QStringList pair { summer, winter };
     QTest::newRow("both passes, then again")
         << berlin << pair << "added 2, duplicates 0" << berlin << pair << "added 0, duplicates 2" << pair;
+    // Recorded with their offsets, they are two instants wherever the agent runs.
+    QTest::newRow("both passes stored in Santiago, then again")
+        << santiago << pair << "added 2, duplicates 0" << santiago << pair << "added 0, duplicates 2" << pair;
+    QTest::newRow("both passes stored in Seoul, then again after moving")
+        << seoul << pair << "added 2, duplicates 0" << santiago << QStringList { seoulTime, seoulTime }
+        << "added 0, duplicates 2" << pair;
+    QTest::newRow("one pass, then both") << berlin << QStringList { summer } << "added 1, duplicates 0" << santiago
+                                         << pair << "added 1, duplicates 1" << pair;
     QTest::newRow("both passes, then again after moving")
         << berlin << pair << "added 2, duplicates 0" << seoul << QStringList { seoulTime, seoulTime }
         << "added 0, duplicates 2" << pair;
@@ -312,8 +320,7 @@ void TestAgentZones::meterReadingsInRepeatedHour_data()
 }
 
 // The same meter, value and clock time twice is one reading read again after
-// a zone change, unless the agent's zone shows that clock time twice and one
-// upload brings both passes.
+// a zone change, unless one upload brings both with offsets of their own.
 void TestAgentZones::meterReadingsInRepeatedHour()
 {
     QFETCH(QByteArray, firstIn);

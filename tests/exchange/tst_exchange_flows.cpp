@@ -41,6 +41,16 @@
 #include <ctime>
 #include <memory>
 
+// The reading headings of the older layout, without the UTC offset column.
+#define OLDER_HEADINGS                                                                                                 \
+    "time,org_glucose value(mg/dL),glucose value(mg/dL),manual,cs,memo,exercise,meal,insulin_type,insulin_amount,"     \
+    "flag_hilo,flag_fasting,flag_nomark,flag_ketone,flag_ext,cloud,flag_meal,breed,\n"
+
+// Today's reading headings, with the UTC offset column.
+#define TODAY_HEADINGS                                                                                                 \
+    "time,org_glucose value(mg/dL),glucose value(mg/dL),manual,cs,memo,exercise,meal,insulin_type,insulin_amount,"     \
+    "flag_hilo,flag_fasting,flag_nomark,flag_ketone,flag_ext,cloud,flag_meal,breed,utc_offset,\n"
+
 // Takes the folders handed to the file browser.
 class FolderCatcher : public QObject {
     Q_OBJECT
@@ -85,6 +95,12 @@ private slots:
     void importMessages_data();
     void importMessages();
     void cutLinesStoreNothing();
+    void changedFilesRefused_data();
+    void changedFilesRefused();
+    void shortLinesStored_data();
+    void shortLinesStored();
+    void refusedReadingsNamed_data();
+    void refusedReadingsNamed();
     void firstExportOnFreshHome_data();
     void firstExportOnFreshHome();
     void largeImportGoesUpInBatches();
@@ -458,7 +474,7 @@ void TestExchangeFlows::folderOpensOnlyAfterSuccess()
 void TestExchangeFlows::otherPetQuestionCanBeDeclined()
 {
     const QString path = writeFile(QStringLiteral("other.csv"),
-        "name,species,birthday,sex,\nRex,Dog,2019-03-04,Male\nh\n2024-06-07 08:00:00 ,99,99,N,,,\n");
+        "name,species,birthday,sex,\nRex,Dog,2019-03-04,Male\n" OLDER_HEADINGS "2024-06-07 08:00:00 ,99,99,N,,,\n");
     selectPet(m_mimi);
     DataLoadView dialog;
     dialog.show();
@@ -711,15 +727,17 @@ void TestExchangeFlows::exportRequestCarriesPeriod()
 void TestExchangeFlows::importShowsRefusedReadings()
 {
     const QString path = writeFile(QStringLiteral("refused.csv"),
-        "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Female(N.)\nheadings\n"
+        "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Female(N.)\n" OLDER_HEADINGS
         "2024-06-01 08:00:00 ,abc,abc,N,,bad value,\n"
         "2024-06-01 09:00:00 ,130,130,N,,fine,\n");
     std::unique_ptr<DataLoadView> dialog(importInto(m_coco, path, false));
     QVERIFY(dialog->isUploaded());
     QCOMPARE(dialog->uploadCounts().added, 1);
     QCOMPARE(dialog->uploadCounts().refused, 1);
-    QCOMPARE(lastBalloonText(), QStringLiteral("Not every reading was stored."));
+    const QString named = QStringLiteral("1 reading was refused: line 4 (value out of range or not a number).");
+    QCOMPARE(lastBalloonText(), "Not every reading was stored. " + named);
     QVERIFY(dialog->resultView()->resultText().contains(QLatin1String("Refused: 1")));
+    QVERIFY(dialog->resultView()->resultText().contains(named));
     QCOMPARE(sent("uploadData").size(), 1);
     const QJsonArray data = sent("uploadData").first().value("data").toArray();
     QCOMPARE(data.size(), 2);
@@ -729,7 +747,7 @@ void TestExchangeFlows::importShowsRefusedReadings()
 void TestExchangeFlows::importWithoutPetCannotUpload()
 {
     const QString path = writeFile(QStringLiteral("nopet.csv"),
-        "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Male\nh\n2024-06-02 08:00:00 ,99,99,N,,,\n");
+        "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Male\n" OLDER_HEADINGS "2024-06-02 08:00:00 ,99,99,N,,,\n");
     VetData::instance()->clearCurrentPet();
     DataLoadView dialog;
     dialog.show();
@@ -747,8 +765,10 @@ void TestExchangeFlows::importMessages_data()
     QTest::addColumn<qint64>("size"); // the file is made this large (sparse), 0 to leave it
     QTest::addColumn<QString>("balloon");
     QTest::addColumn<int>("readings");
-    const QByteArray heading = "name,species,birthday,sex,\nCoco,Dog,x,Male\nh\n";
+    const QByteArray heading = "name,species,birthday,sex,\nCoco,Dog,x,Male\n" OLDER_HEADINGS;
     const QString failed = QStringLiteral("Failed to import data. ");
+    // A reading line with every field of the headings.
+    const QByteArray whole = "2024-06-03 08:00:00 ,99,99,N" + QByteArray(15, ',') + '\n';
     QTest::newRow("empty CSV") << "empty.csv" << QByteArray() << qint64(0)
                                << failed + "The file is not a Kanoro export." << 0;
     QTest::newRow("not XML") << "text.xls" << QByteArray("a,b,c\n") << qint64(0)
@@ -760,20 +780,20 @@ void TestExchangeFlows::importMessages_data()
     QTest::newRow("no file") << "" << QByteArray() << qint64(0) << failed + "The file could not be read." << 0;
     QTest::newRow("no readings") << "none.csv" << heading << qint64(0) << failed + "The file holds no readings."
                                  << 0;
-    QTest::newRow("damaged CSV") << "damaged.csv" << heading + "2024-06-03 08:00:00 ,99,\ncaf\xe9\n" << qint64(0)
-                                 << failed + "The file is damaged at line 5." << 0;
+    QTest::newRow("damaged CSV") << "damaged.csv"
+                                 << heading + "2024-06-03 08:00:00 ,99,\nca" + QByteArray(1, '\0') + "\n"
+                                 << qint64(0) << failed + "The file is damaged at line 5." << 0;
     QTest::newRow("damaged workbook")
         << "damaged.xml"
         << QByteArray("<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
                       "<Worksheet><Table><Row><Cell><Data>name</Data></Cell><Cell/><Cell><Data>species</Data>"
                       "</Cell></Row>\n<Row><Cell>\n<Row>")
         << qint64(0) << failed + "The file is damaged at line 5." << 0;
-    QTest::newRow("unreadable dates") << "dates.csv"
-                                      << heading + "2024-06-03 08:00:00 ,99,\nyesterday,98,\n20240603 08:00,97,\n"
+    QTest::newRow("unreadable dates") << "dates.csv" << heading + whole + "yesterday,98,\n20240603 08:00,97,\n"
                                       << qint64(0) << "2 lines were skipped: they could not be read (lines 5 and 6)."
                                       << 1;
     QTest::newRow("more lines than the message names")
-        << "many.csv" << heading + "2024-06-03 08:00:00 ,99,\n" + QByteArray("yesterday,98,\n").repeated(7) << qint64(0)
+        << "many.csv" << heading + whole + QByteArray("yesterday,98,\n").repeated(7) << qint64(0)
         << "7 lines were skipped: they could not be read (lines 5, 6, 7, 8, 9 and 2 more)." << 1;
     QTest::newRow("a line split by a comma")
         << "split.csv"
@@ -813,8 +833,8 @@ void TestExchangeFlows::importMessages()
         QFile::remove(path);
 }
 
-// A file cut short in a copy: the line that lost its end in the middle and
-// the one cut at the end store nothing, and the message says where they are.
+// A file cut short in a copy: the line broken in the middle and the one cut
+// at the end store nothing, and the message says where they are.
 void TestExchangeFlows::cutLinesStoreNothing()
 {
     const QString target = addPet("Cut copy");
@@ -824,9 +844,10 @@ void TestExchangeFlows::cutLinesStoreNothing()
         "flag_nomark,flag_ketone,flag_ext,cloud,flag_meal,breed,utc_offset,\n"
         "2025-12-14 06:00:00 ,120,120,SN-1234,,fine,,,,,,,,,,,,D,UTC+09:00,\n"
         "2025-12-14 07:01:00 ,24\n"
+        "2,242,SN-1234,,,,,,,,,,,,,,D,UTC+09:00,\n"
         "2025-12-14 08:00:00 ,130,130,SN-1234,,,,,,,,,,,,,,D,UTC+09:00,\n"
         "2025-12-14 09:00:00 ,242,242,SN-1234,,\"Ate well, th");
-    const QString message = QStringLiteral("2 lines were skipped: they could not be read (lines 5 and 7).");
+    const QString message = QStringLiteral("3 lines were skipped: they could not be read (lines 5, 6 and 8).");
     selectPet(target);
     DataLoadView dialog;
     dialog.show();
@@ -841,6 +862,165 @@ void TestExchangeFlows::cutLinesStoreNothing()
     QCOMPARE(stored.value("glucose").toObject().value("count").toString(), QStringLiteral("2"));
     QCOMPARE(stored.value("glucose0").toObject().value("glucose_data").toString(), QStringLiteral("120"));
     QCOMPARE(stored.value("glucose1").toObject().value("glucose_data").toString(), QStringLiteral("130"));
+}
+
+void TestExchangeFlows::changedFilesRefused_data()
+{
+    QTest::addColumn<QString>("file"); // in tests/exchange/data
+    QTest::addColumn<QByteArray>("bytes"); // written when no file is named
+    QTest::addColumn<QString>("balloon");
+    const QString failed = QStringLiteral("Failed to import data. ");
+    const QString order = QStringLiteral(" Keep the columns in the order of the export.");
+    const QString resave = QStringLiteral(" Save it as CSV, UTF-8, with commas between fields.");
+    QTest::newRow("CSV, memo moved after the offset")
+        << "golden_mgdl_libreoffice_memo_moved.csv" << QByteArray()
+        << failed + "Line 3 has the column \"exercise\" where \"memo\" belongs." + order;
+    QTest::newRow("workbook, memo moved after the offset")
+        << "golden_mgdl_libreoffice_memo_moved.xml" << QByteArray()
+        << failed + "Line 3 has the column \"exercise\" where \"memo\" belongs." + order;
+    QTest::newRow("CSV, a column inserted after the time")
+        << "golden_mgdl_libreoffice_column_inserted.csv" << QByteArray()
+        << failed + "Line 3 has the column \"note\" where \"org_glucose value(mg/dL)\" belongs." + order;
+    QTest::newRow("CSV, the last columns removed")
+        << QString()
+        << QByteArray("name,species,birthday,sex,\nCoco,Dog,2019-03-04,Male\ntime,org_glucose value(mg/dL),"
+                      "glucose value(mg/dL),manual,cs,memo\n2024-06-03 08:00:00 ,99,99,N,,walk\n")
+        << failed + "Line 3 has no column \"exercise\" in its place." + order;
+    QTest::newRow("CSV, \";\" between fields") << "golden_mgdl_libreoffice_semicolons.csv" << QByteArray()
+                                               << failed + "The file has \";\" between its fields." + resave;
+    QTest::newRow("CSV, UTF-16") << "golden_mgdl_libreoffice_utf16.csv" << QByteArray()
+                                 << failed + "The file is not UTF-8 text (line 1)." + resave;
+    QTest::newRow("CSV, Korean code page") << "golden_mgdl_libreoffice_cp949.csv" << QByteArray()
+                                           << failed + "The file is not UTF-8 text (line 10)." + resave;
+}
+
+// Our export after a spreadsheet moved, inserted or removed columns, or saved
+// it with other separators or in another encoding: refused before anything is
+// stored, saying what is wrong.
+void TestExchangeFlows::changedFilesRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, balloon);
+    const QString target = addPet(QString::fromUtf8(QTest::currentDataTag()));
+    selectPet(target);
+    const QString path = file.isEmpty() ? writeFile(QStringLiteral("changed.csv"), bytes)
+                                        : TestPaths::source(QStringLiteral("tests/exchange/data/") + file);
+    DataLoadView dialog;
+    dialog.show();
+    QVERIFY(readFile(dialog, path));
+    QCOMPARE(lastBalloonText(), balloon);
+    QCOMPARE(dialog.readingCount(), 0);
+    QVERIFY(!dialog.uploadButton()->isEnabled());
+    dialog.on_click_uploadGlucoseData();
+    QTest::qWait(50);
+    QCOMPARE(sent("uploadData").size(), 0);
+    QCOMPARE(readingsOf(target).value("glucose").toObject().value("count").toString(), QStringLiteral("0"));
+}
+
+void TestExchangeFlows::shortLinesStored_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("stored"); // "time value memo breed", oldest first
+    QTest::addColumn<QString>("balloon");
+    // The older layout as Excel saves it again: a row's empty cells at its end
+    // leave no separators (past the 16th row), the empty breed among them.
+    const QByteArray older = "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Male\n" OLDER_HEADINGS
+                             "2024-06-05 08:00:00 ,120,120,SN-1234,,walk,,,,,,,,,,,,D,\n"
+                             "2024-06-04 08:00:00 ,110,110,SN-1234,,walk\n"
+                             "2024-06-03 08:00:00 ,100,100,SN-1234\n";
+    const QStringList olderStored { "2024-06-03T08:00:00+09:00 100  ", "2024-06-04T08:00:00+09:00 110 walk ",
+        "2024-06-05T08:00:00+09:00 120 walk D" };
+    QTest::newRow("older layout, empty cells at the ends dropped") << older << olderStored << QString();
+    const QByteArray today = "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Male\n" TODAY_HEADINGS
+                             "2024-06-05 08:00:00 ,120,120,SN-1234,,walk,,,,,,,,,,,,D,UTC+02:00\r\n"
+                             "2024-06-04 08:00:00 ,110,110,SN-1234,,walk,,,,,,,,,,,,D\r\n"
+                             "2024-06-03 08:00:00 ,100,100,SN-1234\r\n";
+    QTest::newRow("today's layout, empty cells at the ends dropped")
+        << today
+        << QStringList { "2024-06-03T08:00:00+09:00 100  ", "2024-06-04T08:00:00+09:00 110 walk D",
+               "2024-06-05T08:00:00+02:00 120 walk D" }
+        << QString();
+    QTest::newRow("a short last line without a line end")
+        << older.chopped(1) << QStringList(olderStored.mid(1)) << "1 line was skipped: it could not be read (line 6).";
+    QTest::newRow("a short line before a line that begins no reading")
+        << QByteArray(older).replace("walk\n", "walk\n08:00:00 ,110\n")
+        << QStringList { olderStored.first(), olderStored.last() }
+        << "2 lines were skipped: they could not be read (lines 5 and 6).";
+}
+
+// Lines a spreadsheet wrote without the separators of their empty last cells
+// are stored with those fields empty; the last line of a cut file, and a line
+// whose end went missing, are named instead.
+void TestExchangeFlows::shortLinesStored()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, balloon);
+    const QString target = addPet(QString::fromUtf8(QTest::currentDataTag()));
+    selectPet(target);
+    BalloonLog balloons;
+    std::unique_ptr<DataLoadView> dialog(importInto(target, writeFile(QStringLiteral("short.csv"), bytes), true));
+    QVERIFY(dialog->isUploaded());
+    QCOMPARE(balloons.messages().value(0), balloon);
+    QCOMPARE(dialog->uploadCounts().added, stored.size());
+    const QJsonObject reply = readingsOf(target);
+    QStringList got;
+    for (int i = 0; i < reply.value("glucose").toObject().value("count").toString().toInt(); ++i) {
+        const QJsonObject r = reply.value(QStringLiteral("glucose%1").arg(i)).toObject();
+        got << QStringList { r.value("time").toString(), r.value("glucose_data").toString(), r.value("memo").toString(),
+            r.value("breed").toString() }
+                   .join(QLatin1Char(' '));
+    }
+    QCOMPARE(got, stored);
+}
+
+void TestExchangeFlows::refusedReadingsNamed_data()
+{
+    QTest::addColumn<QByteArray>("readings"); // under the older layout's headings, from line 4
+    QTest::addColumn<int>("added");
+    QTest::addColumn<QString>("named");
+    auto line = [](const char *time, const char *value, const QByteArray &memo = "fine") {
+        return QByteArray("2024-06-") + time + " ," + value + "," + value + ",Y,," + memo + ",,,,,,,,,,,,,\n";
+    };
+    const QByteArray tooLong(2001, 'm');
+    const QString value = QStringLiteral("value out of range or not a number");
+    QTest::newRow("a value beyond what can be typed") << line("02 09:00:00", "130") + line("01 09:00:00", "1100") << 1
+                                                      << "1 reading was refused: line 5 (" + value + ").";
+    QTest::newRow("a memo longer than the agent keeps") << line("02 09:00:00", "130", tooLong)
+            + line("01 09:00:00", "120") << 1 << QStringLiteral("1 reading was refused: line 4 (not a reading form).");
+    QTest::newRow("two alike, one of another reason")
+        << line("04 09:00:00", "abc") + line("03 09:00:00", "130", tooLong) + line("02 09:00:00", "0")
+            + line("01 09:00:00", "120")
+        << 1 << "3 readings were refused: lines 4, 6 (" + value + ") and line 5 (not a reading form).";
+    QTest::newRow("two reasons") << line("03 09:00:00", "abc") + line("02 09:00:00", "130")
+            + line("01 09:00:00", "120",
+                tooLong) << 1 << "2 readings were refused: line 4 (" + value + ") and line 6 (not a reading form).";
+    QByteArray many;
+    for (int day = 20; day > 13; --day)
+        many += line(QByteArray::number(day) + " 09:00:00", "0");
+    QTest::newRow("more than the message names")
+        << many + line("01 09:00:00", "120") << 1
+        << "7 readings were refused: lines 4, 5, 6, 7, 8 (" + value + ") and 2 more.";
+}
+
+// What the agent refused is named by the file's line and a short reason, in
+// the balloon and in the result view, beside the counts.
+void TestExchangeFlows::refusedReadingsNamed()
+{
+    QFETCH(QByteArray, readings);
+    QFETCH(int, added);
+    QFETCH(QString, named);
+    const QString target = addPet(QString::fromUtf8(QTest::currentDataTag()));
+    const QString path = writeFile(QStringLiteral("refused.csv"),
+        "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Male\n" OLDER_HEADINGS + readings);
+    BalloonLog balloons;
+    std::unique_ptr<DataLoadView> dialog(importInto(target, path, true));
+    QVERIFY(dialog->isUploaded());
+    QCOMPARE(dialog->uploadCounts().added, added);
+    QCOMPARE(balloons.last(), "Not every reading was stored. " + named);
+    QVERIFY2(dialog->resultView()->resultText().contains(named), qPrintable(dialog->resultView()->resultText()));
+    QCOMPARE(readingsOf(target).value("glucose").toObject().value("count").toString(), QString::number(added));
 }
 
 void TestExchangeFlows::firstExportOnFreshHome_data()
@@ -909,7 +1089,7 @@ void TestExchangeFlows::firstExportOnFreshHome()
 // the dialog meanwhile stops the reading.
 void TestExchangeFlows::readingRunsBehindProgressOverlay()
 {
-    QByteArray bytes = "name,species,birthday,sex,\nMimi,Cat,2019-03-04,Female\nh\n";
+    QByteArray bytes = "name,species,birthday,sex,\nMimi,Cat,2019-03-04,Female\n" OLDER_HEADINGS;
     const QDateTime start(QDate(2022, 1, 1), QTime(0, 0));
     for (int i = 0; i < 20000; ++i)
         bytes += start.addSecs(600 * i).toString("yyyy-MM-dd HH:mm:ss ").toUtf8() + ",99,,N,,,\n";
@@ -943,7 +1123,7 @@ void TestExchangeFlows::readingRunsBehindProgressOverlay()
 
 void TestExchangeFlows::largeImportGoesUpInBatches()
 {
-    QByteArray bytes = "name,species,birthday,sex,\nMimi,Cat,2019-03-04,Female\nh\n";
+    QByteArray bytes = "name,species,birthday,sex,\nMimi,Cat,2019-03-04,Female\n" OLDER_HEADINGS;
     const QDateTime start(QDate(2023, 1, 1), QTime(0, 0));
     for (int i = 0; i < 2300; ++i)
         bytes += start.addSecs(600 * i).toString("yyyy-MM-dd HH:mm:ss ").toUtf8() + ","
@@ -1053,12 +1233,14 @@ void TestExchangeFlows::pathTipsShowPathsAsText()
 void TestExchangeFlows::pictures()
 {
     const QString dir = TestPaths::artifactDir();
-    // The reading behind its overlay, and a refusal with its reason, in both languages.
-    QByteArray many = "name,species,birthday,sex,\nMimi,Cat,2019-03-04,Female\nh\n";
+    // The reading behind its overlay, refusals with their reasons, and a
+    // result naming a refused reading, in both languages.
+    QByteArray many = "name,species,birthday,sex,\nMimi,Cat,2019-03-04,Female\n" OLDER_HEADINGS;
     for (int i = 0; i < 200000; ++i)
         many += "2023-01-01 08:00:00 ," + QByteArray::number(60 + i % 300) + ",,N,,,\n";
     const QString manyPath = writeFile(QStringLiteral("many.csv"), many);
-    const QString damagedPath = writeFile(QStringLiteral("damaged.csv"), "name,species,birthday,sex,\nA,Dog,x,M\nh\n\xff\n");
+    const QString damagedPath
+        = writeFile(QStringLiteral("damaged.csv"), "name,species,birthday,sex,\nA,Dog,x,M\n" OLDER_HEADINGS "\xff\n");
     auto refusal = [&](const QString &suffix) {
         DataLoadView reading;
         reading.show();
@@ -1070,6 +1252,22 @@ void TestExchangeFlows::pictures()
         QVERIFY(!UIBalloonAlertView::balloons().isEmpty());
         UIBalloonAlertView::balloons().last()->grab().save(
             dir + QStringLiteral("/exchange_import_refused%1.png").arg(suffix));
+        clearBalloons();
+        QVERIFY(readFile(reading, TestPaths::source("tests/exchange/data/golden_mgdl_libreoffice_memo_moved.csv")));
+        QVERIFY(!UIBalloonAlertView::balloons().isEmpty());
+        UIBalloonAlertView::balloons().last()->grab().save(
+            dir + QStringLiteral("/exchange_import_moved%1.png").arg(suffix));
+    };
+    auto result = [&](DataLoadView &dialog, const QString &suffix) {
+        clearBalloons();
+        dialog.on_click_uploadGlucoseData();
+        confirmOpenQuestion();
+        QTRY_VERIFY(dialog.isUploaded());
+        QTest::qWait(50);
+        dialog.grab().save(dir + QStringLiteral("/exchange_import_result%1.png").arg(suffix));
+        QVERIFY(!UIBalloonAlertView::balloons().isEmpty());
+        UIBalloonAlertView::balloons().last()->grab().save(
+            dir + QStringLiteral("/exchange_import_stored_part%1.png").arg(suffix));
     };
     refusal(QString());
     DataSendView send(0, nullptr, nullptr, 2);
@@ -1077,21 +1275,21 @@ void TestExchangeFlows::pictures()
     QTest::qWait(50);
     send.grab().save(dir + QStringLiteral("/exchange_export.png"));
 
+    // Seven readings a person could not have typed: the most a message names, and more.
+    QByteArray typed;
+    for (int day = 10; day < 17; ++day)
+        typed += "2024-06-" + QByteArray::number(day) + " 07:00:00 ,1100,,Y,,,\n";
     const QString path = writeFile(QStringLiteral("picture.csv"),
-        "name,species,birthday,sex,\nCoco the Magnificent,Dog,2019-03-04,Female(N.)\nh\n"
+        "name,species,birthday,sex,\nCoco the Magnificent,Dog,2019-03-04,Female(N.)\n" OLDER_HEADINGS
         "2024-06-03 08:00:00 ,99,,N,,,\n2024-06-04 09:30:00 ,650,,N,,,,,,,hi,\n2024-06-05 10:00:00 "
-        ",45,,N,,,,,,,,,,kt,\n");
+        ",45,,N,,,,,,,,,,kt,\n"
+            + typed);
     DataLoadView load;
     load.show();
     QVERIFY(readFile(load, path));
     QTest::qWait(50);
     load.grab().save(dir + QStringLiteral("/exchange_import.png"));
-    load.on_click_uploadGlucoseData();
-    confirmOpenQuestion();
-    QTRY_VERIFY(load.isUploaded());
-    QTest::qWait(50);
-    load.grab().save(dir + QStringLiteral("/exchange_import_result.png"));
-
+    result(load, QString());
 
     // The Korean texts fit the same fixed dialogs.
     QTranslator korean;
@@ -1106,6 +1304,7 @@ void TestExchangeFlows::pictures()
     QTest::qWait(50);
     koreanSend.grab().save(dir + QStringLiteral("/exchange_export_ko.png"));
     koreanLoad.grab().save(dir + QStringLiteral("/exchange_import_ko.png"));
+    result(koreanLoad, QStringLiteral("_ko"));
     QCoreApplication::removeTranslator(&korean);
 }
 

@@ -2,6 +2,7 @@
 // same files after LibreOffice saved them again, the quoting, guard and date
 // rules, clock changes, and tables of malformed and foreign input.
 #include "TestPaths.h"
+#include "TranslationTables.h"
 #include "TrickleBuffer.h"
 #include "XmlEvents.h"
 #include "exchange/ExportFormat.h"
@@ -82,10 +83,16 @@ QByteArray row(const QList<QByteArray> &cells)
     return out + "</Row>";
 }
 
+// The older layout's reading headings, one cell each.
+QList<QByteArray> olderHeadingCells()
+{
+    return kOlderHeadings.chopped(1).split(',');
+}
+
 QByteArray xlsHeadRows()
 {
     return row({ "name", "", "species", "birthday", "sex" }) + row({ "Coco", "", "Dog", "2019-03-04", "Male" })
-        + row({ "time", "org_glucose value(mg/dL)", "glucose value(mg/dL)", "manual", "cs", "memo" });
+        + row(olderHeadingCells());
 }
 
 // Runs the rest of a scope in another time zone.
@@ -159,6 +166,10 @@ private slots:
     void largeFilesReadBack();
     void headingComesFirst_data();
     void headingComesFirst();
+    void readingHeadings_data();
+    void readingHeadings();
+    void shortLines_data();
+    void shortLines();
     void csvReadingColumns();
     void crLineEndsKeepLastReading();
     void diaryLayout();
@@ -167,6 +178,10 @@ private slots:
     void spoolBatches();
     void uploadCounts_data();
     void uploadCounts();
+    void refusalsNamedByLine_data();
+    void refusalsNamedByLine();
+    void importTextsInBothLanguages_data();
+    void importTextsInBothLanguages();
 
 private:
     QJsonObject m_reply;
@@ -275,7 +290,7 @@ void TestExchangeFormats::goldenReadBack()
     // The same when the file arrives a few bytes at a time.
     struct Texts : ImportReaders::Sink {
         QList<QByteArray> texts;
-        bool take(const QByteArray &json) override
+        bool take(const QByteArray &json, int) override
         {
             texts << json;
             return true;
@@ -681,6 +696,8 @@ void TestExchangeFormats::cutLinesSkipped_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("kept"); // glucose values, in file order
     QTest::addColumn<QVector<int>>("skippedLines");
+    QTest::addColumn<QString>("memo"); // of the second reading, 24 or 242, when it is kept
+    QTest::addColumn<QString>("breed");
     const QByteArray first = "2025-12-14 06:00:00 ,120,120,SN-1234,,fine,,,,,,,,,,,,D,UTC+09:00,\n";
     const QByteArray whole
         = "2025-12-14 07:01:00 ,242,242,SN-1234,,\"Ate well, then slept\",1,2,Rapid,4,,,,,,,af,D,UTC+09:00,";
@@ -693,47 +710,69 @@ void TestExchangeFormats::cutLinesSkipped_data()
     const QByteArray saved
         = "\"2025-12-14 07:01:00 \",242,242,\"SN-1234\",,\"Ate well\",,,,,,,,,,,,\"D\",\"UTC+09:00\"";
     const QStringList both { "120", "242" }, one { "120" };
-    for (const QByteArray &end : { QByteArray("\n"), QByteArray() }) {
-        const QByteArray ending = end.isEmpty() ? ", no final line end" : ", final line end";
+    const QString wholeMemo = "Ate well, then slept";
+    // Only a last line that no line end follows can be cut by a cut file. A
+    // short line that one follows lost the empty fields at its end to a
+    // spreadsheet: it is read with them empty, when the time and the value are there.
+    for (const bool ended : { true, false }) {
+        const QByteArray end = ended ? "\n" : "";
+        const QByteArray ending = ended ? ", final line end" : ", no final line end";
         auto row = [&](const char *name) -> QTestData & { return QTest::newRow((name + ending).constData()); };
-        row("a whole line") << todayCsv(first + whole + end) << both << QVector<int>();
-        row("cut inside the value") << todayCsv(first + whole.left(23) + end) << one << QVector<int> { 5 };
-        row("cut after the value") << todayCsv(first + whole.left(24) + end) << one << QVector<int> { 5 };
-        row("cut after the value's comma") << todayCsv(first + whole.left(25) + end) << one << QVector<int> { 5 };
-        row("cut inside an unquoted memo")
-            << todayCsv(first + "2025-12-14 07:01:00 ,242,242,SN-1234,,Ate w" + end) << one << QVector<int> { 5 };
-        row("cut inside a quoted memo") << todayCsv(first + whole.left(50) + end) << one << QVector<int> { 5 };
+        auto shortRow = [&](const char *name, const QByteArray &bytes, const QString &value, int line,
+                            const QString &memo, const QStringList &before = { "120" }) {
+            row(name) << bytes << (ended ? before + QStringList { value } : before)
+                      << (ended ? QVector<int>() : QVector<int> { line }) << memo << QString();
+        };
+        row("a whole line") << todayCsv(first + whole + end) << both << QVector<int>() << wholeMemo << "D";
+        shortRow("cut inside the value", todayCsv(first + whole.left(23) + end), "24", 5, "");
+        shortRow("cut after the value", todayCsv(first + whole.left(24) + end), "242", 5, "");
+        shortRow("cut after the value's comma", todayCsv(first + whole.left(25) + end), "242", 5, "");
+        shortRow("cut inside an unquoted memo", todayCsv(first + "2025-12-14 07:01:00 ,242,242,SN-1234,,Ate w" + end),
+            "242", 5, "Ate w");
+        row("cut inside a quoted memo") << todayCsv(first + whole.left(50) + end) << one << QVector<int> { 5 }
+                                        << QString() << QString();
         row("cut inside a quoted memo's second line")
             << todayCsv(first + "2025-12-14 07:01:00 ,242,242,SN-1234,,\"Ate well,\nthen sl" + end) << one
-            << QVector<int> { 5, 6 };
+            << QVector<int> { 5, 6 } << QString() << QString();
         row("cut inside a quoted memo with many commas")
             << todayCsv(first + "2025-12-14 07:01:00 ,242,242,SN-1234,,\"" + QByteArray(14, ',') + end) << one
-            << QVector<int> { 5 };
-        row("cut before the last comma") << todayCsv(first + whole.chopped(1) + end) << one << QVector<int> { 5 };
-        row("cut in the middle, fields lost after the value") << todayCsv(first + whole.left(24) + "\n" + after + end)
-                                                              << QStringList { "120", "130" } << QVector<int> { 5 };
-        row("line numbers count a memo's line breaks")
-            << todayCsv(twoLines + whole.left(24) + end) << one << QVector<int> { 6 };
-        row("CR LF line ends") << todayCsv(first + after + "\n" + whole.left(24) + end).replace("\n", "\r\n")
-                               << QStringList { "120", "130" } << QVector<int> { 6 };
-        row("older layout, a whole line") << csvFile(older + end) << QStringList { "242" } << QVector<int>();
-        row("older layout, breed lost") << csvFile(older.chopped(2) + end) << QStringList() << QVector<int> { 4 };
+            << QVector<int> { 5 } << QString() << QString();
+        row("cut before the last comma") << todayCsv(first + whole.chopped(1) + end) << (ended ? both : one)
+                                         << (ended ? QVector<int>() : QVector<int> { 5 }) << wholeMemo
+                                         << (ended ? "D" : "");
+        row("fields lost after the value in the middle")
+            << todayCsv(first + whole.left(24) + "\n" + after + end) << QStringList { "120", "242", "130" }
+            << QVector<int>() << QString() << QString();
+        row("a line cut in the middle, the rest on the next line")
+            << todayCsv(first + whole.left(24) + "\n" + whole.mid(24) + "\n" + after + end)
+            << QStringList { "120", "130" } << QVector<int> { 5, 6 } << QString() << QString();
+        shortRow("line numbers count a memo's line breaks", todayCsv(twoLines + whole.left(24) + end), "242", 6, "");
+        shortRow("CR LF line ends", todayCsv(first + after + "\n" + whole.left(24) + end).replace("\n", "\r\n"), "242",
+            6, "", { "120", "130" });
+        row("older layout, a whole line")
+            << csvFile(older + end) << QStringList { "242" } << QVector<int>() << "Ate well"
+            << "D";
+        shortRow("older layout, breed lost", csvFile(older.chopped(2) + end), "242", 4, "Ate well", {});
         // Older files wrote a memo's line break as it was.
         row("older layout, a memo over two lines")
             << csvFile(QByteArray(older).replace("Ate well", "Ate well\nthen slept") + end) << QStringList { "242" }
-            << QVector<int>();
+            << QVector<int>() << "Ate well\nthen slept"
+            << "D";
+        // A spreadsheet quotes a memo with a line break: one of several lines that stays short was cut.
         row("older layout, cut inside a memo's second line")
             << csvFile(older.left(older.indexOf("well") + 4) + "\nthen sl" + end) << QStringList()
-            << QVector<int> { 4, 5 };
+            << QVector<int> { 4, 5 } << QString() << QString();
         row("saved again by a spreadsheet, a whole line")
-            << savedHead + saved + end << QStringList { "242" } << QVector<int>();
+            << savedHead + saved + end << QStringList { "242" } << QVector<int>() << "Ate well"
+            << "D";
         row("saved again by a spreadsheet, cut inside the offset")
-            << savedHead + saved.chopped(2) + end << QStringList() << QVector<int> { 4 };
+            << savedHead + saved.chopped(2) + end << QStringList() << QVector<int> { 4 } << QString() << QString();
         // A reading with no offset ends with a separator only when the line is whole.
         row("saved again by a spreadsheet, cut before the offset")
             << savedHead + saved.left(saved.lastIndexOf(',') + 1) + end
-            << (end.isEmpty() ? QStringList() : QStringList { "242" })
-            << (end.isEmpty() ? QVector<int> { 4 } : QVector<int>());
+            << (ended ? QStringList { "242" } : QStringList()) << (ended ? QVector<int>() : QVector<int> { 4 })
+            << "Ate well"
+            << "D";
     }
 }
 
@@ -744,6 +783,8 @@ void TestExchangeFormats::cutLinesSkipped()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, kept);
     QFETCH(QVector<int>, skippedLines);
+    QFETCH(QString, memo);
+    QFETCH(QString, breed);
     const Result r = ImportReaders::readCsv(bytes);
     QCOMPARE(r.status, Status::Read);
     QStringList values;
@@ -754,9 +795,11 @@ void TestExchangeFormats::cutLinesSkipped()
     QCOMPARE(r.skipped, skippedLines.size());
     QCOMPARE(r.skippedLines, skippedLines);
     for (const QJsonValue &v : r.readings) {
-        if (field(v.toObject(), "glucose_data") == QLatin1String("242")) {
-            QCOMPARE(field(v.toObject(), "breed"), QStringLiteral("D"));
-            QCOMPARE(field(v.toObject(), "memo").left(8), QStringLiteral("Ate well"));
+        const QString value = field(v.toObject(), "glucose_data");
+        if (value == QLatin1String("242") || value == QLatin1String("24")) {
+            QCOMPARE(field(v.toObject(), "memo"), memo);
+            QCOMPARE(field(v.toObject(), "breed"), breed);
+            QCOMPARE(field(v.toObject(), "time"), QStringLiteral("2025-12-14T07:01:00+09:00"));
         }
     }
 }
@@ -851,13 +894,13 @@ void TestExchangeFormats::malformedCsv_data()
     QTest::addColumn<int>("readings");
     const QByteArray good = "2024-05-01 08:30:05 ,120,120,N,,walk,,,,,,,,,,,,D,\n";
     QTest::newRow("empty file") << QByteArray() << Status::NotExport << 0 << 0;
-    QTest::newRow("heading only") << QByteArray("name,species,birthday,sex,\nCoco,Dog,x,Male\nh") << Status::Read << 0
-                                  << 0;
+    QTest::newRow("heading only") << "name,species,birthday,sex,\nCoco,Dog,x,Male\n" + kOlderHeadings << Status::Read
+                                  << 0 << 0;
     QTest::newRow("semicolons") << QByteArray("name;species;birthday;sex;\nCoco;Dog;x;Male\nh\n" + good)
-                                << Status::NotExport << 0 << 0;
+                                << Status::Semicolons << 0 << 0;
     QTest::newRow("no comma in line 1") << QByteArray("hello\nworld\nthis\nis text\n") << Status::NotExport << 0 << 0;
     QTest::newRow("binary") << QByteArray("\x01\x02\x03\n\xff\xfe\n\n\n", 10) << Status::NotExport << 0 << 0;
-    QTest::newRow("UTF-16") << QByteArray("\xff\xfen\0a\0m\0e\0,\0s\0", 14) << Status::NotExport << 0 << 0;
+    QTest::newRow("UTF-16") << QByteArray("\xff\xfen\0a\0m\0e\0,\0s\0", 14) << Status::NotUtf8 << 1 << 0;
     QTest::newRow("well formed") << csvFile(good) << Status::Read << 0 << 1;
     QTest::newRow("missing BOM") << csvFile(good).mid(3) << Status::Read << 0 << 1;
     QTest::newRow("CR LF") << csvFile("2024-05-01 08:30:05 ,120,120,N,,walk,,,,,,,,,,,,D,\r\n", "\r\n") << Status::Read
@@ -868,9 +911,11 @@ void TestExchangeFormats::malformedCsv_data()
         << 2;
     QTest::newRow("zero byte") << csvFile(good + good + QByteArray("\0", 1) + good) << Status::Damaged << 6 << 0;
     QTest::newRow("not UTF-8 after the heading")
-        << csvFile(good + "2024-05-01 08:30:05 ,120,120,N,,caf\xe9,\n") << Status::Damaged << 5 << 0;
-    QTest::newRow("damage inside a quoted line break")
-        << csvFile("2024-05-01 08:30:05 ,120,120,N,,\"a\nb\xc3\",\n") << Status::Damaged << 5 << 0;
+        << csvFile(good + "2024-05-01 08:30:05 ,120,120,N,,caf\xe9,\n") << Status::NotUtf8 << 5 << 0;
+    QTest::newRow("not UTF-8 inside a quoted line break")
+        << csvFile("2024-05-01 08:30:05 ,120,120,N,,\"a\nb\xc3\",\n") << Status::NotUtf8 << 5 << 0;
+    QTest::newRow("a character cut by the end of the file")
+        << csvFile(good + "2024-05-01 08:30:05 ,120,120,N,,\xed\x95") << Status::Damaged << 5 << 0;
 }
 
 void TestExchangeFormats::malformedCsv()
@@ -901,6 +946,10 @@ void TestExchangeFormats::workbooks_data()
     QTest::addColumn<QStringList>("memos"); // oldest first
     QTest::addColumn<int>("skipped");
     const QByteArray good = row({ "2024-05-01 08:30:05 ", "120", "120", "N", "", "Lunchtime" });
+    QByteArray prefixedHeadings = "<s:Row s:Index=\"3\">";
+    for (const QByteArray &heading : olderHeadingCells())
+        prefixedHeadings += "<s:Cell><s:Data s:Type=\"String\">" + heading + "</s:Data></s:Cell>";
+    prefixedHeadings += "</s:Row>";
     QTest::newRow("well formed") << workbook(xlsHeadRows() + good) << Status::Read << 0 << QStringList { "Lunchtime" }
                                  << 0;
     QTest::newRow("several lines") << workbook(xlsHeadRows() + "\n  " + good + "\n") << Status::Read << 0
@@ -909,10 +958,11 @@ void TestExchangeFormats::workbooks_data()
         << QByteArray("<?xml version=\"1.0\"?><s:Workbook xmlns:s=\"urn:schemas-microsoft-com:office:spreadsheet\">"
                       "<s:Worksheet s:Name=\"a\"><s:Table><s:Row><s:Cell><s:Data s:Type=\"String\">name</s:Data>"
                       "</s:Cell><s:Cell s:Index=\"3\"><s:Data s:Type=\"String\">species</s:Data></s:Cell></s:Row>"
-                      "<s:Row s:Index=\"4\"><s:Cell><s:Data s:Type=\"String\">2024-05-01 08:30:05</s:Data></s:Cell>"
-                      "<s:Cell><s:Data s:Type=\"Number\">120</s:Data></s:Cell><s:Cell s:Index=\"6\">"
-                      "<s:Data s:Type=\"String\">prefixed</s:Data></s:Cell></s:Row></s:Table></s:Worksheet>"
-                      "</s:Workbook>")
+               + prefixedHeadings
+               + "<s:Row s:Index=\"4\"><s:Cell><s:Data s:Type=\"String\">2024-05-01 08:30:05</s:Data></s:Cell>"
+                 "<s:Cell><s:Data s:Type=\"Number\">120</s:Data></s:Cell><s:Cell s:Index=\"6\">"
+                 "<s:Data s:Type=\"String\">prefixed</s:Data></s:Cell></s:Row></s:Table></s:Worksheet>"
+                 "</s:Workbook>")
         << Status::Read << 0 << QStringList { "prefixed" } << 0;
     QTest::newRow("cells placed by index, merged and numbered, dates as DateTime")
         << workbook(xlsHeadRows()
@@ -1155,6 +1205,186 @@ void TestExchangeFormats::largeFilesReadBack()
     }
 }
 
+void TestExchangeFormats::readingHeadings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("csv");
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("readings");
+    const QByteArray head = "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Male\n";
+    const QByteArray older = kOlderHeadings, today = kOlderHeadings + "utc_offset,";
+    const QByteArray olderReading = "2024-05-01 08:30:05 ,120,120,N,,walk,,,,,,,,,,,,D,";
+    const QByteArray todayReading = olderReading + "UTC+09:00,";
+    auto csv = [&](const char *name, const QByteArray &headings, const QByteArray &reading) -> QTestData & {
+        return QTest::newRow(name) << head + headings + "\n" + reading + "\n" << true;
+    };
+    auto moved = [](QByteArray headings, const QByteArray &heading, const QByteArray &after) {
+        headings.replace("," + heading + ",", ",");
+        return headings.replace("," + after + ",", "," + after + "," + heading + ",");
+    };
+    csv("today's, mg/dL", today, todayReading) << Status::Read << 0 << QString() << QString() << 1;
+    csv("today's, mmol/L", QByteArray(today).replace(",glucose value(mg/dL),", ",glucose value(mmol/L),"), todayReading)
+        << Status::Read << 0 << QString() << QString() << 1;
+    csv("the older layout's", older, olderReading) << Status::Read << 0 << QString() << QString() << 1;
+    csv("the older layout's, in mmol/L", QByteArray(older).replace(",glucose value(mg/dL),", ",glucose value(mmol/L),"),
+        olderReading)
+        << Status::Read << 0 << QString() << QString() << 1;
+    csv("a heading after the older layout's last", older + "notes,", olderReading + "x,")
+        << Status::Read << 0 << QString() << QString() << 1;
+    csv("a heading after today's last", today + "notes,", todayReading + "x,")
+        << Status::Read << 0 << QString() << QString() << 1;
+    csv("memo moved after the offset", moved(today, "memo", "utc_offset"), todayReading)
+        << Status::WrongHeadings << 3 << "exercise"
+        << "memo" << 0;
+    csv("a column inserted after the time", QByteArray(today).replace("time,", "time,note,"), todayReading)
+        << Status::WrongHeadings << 3 << "note"
+        << "org_glucose value(mg/dL)" << 0;
+    csv("the offset behind another heading", older + "notes,utc_offset,", olderReading + "x,UTC+09:00,")
+        << Status::WrongHeadings << 3 << "notes"
+        << "utc_offset" << 0;
+    csv("two columns swapped", QByteArray(today).replace("flag_hilo,flag_fasting", "flag_fasting,flag_hilo"),
+        todayReading)
+        << Status::WrongHeadings << 3 << "flag_fasting"
+        << "flag_hilo" << 0;
+    csv("a heading line cut short", older.left(older.indexOf(",flag_hilo")), olderReading)
+        << Status::WrongHeadings << 3 << ""
+        << "flag_hilo" << 0;
+    csv("another letter case", QByteArray(today).replace("time,", "Time,"), todayReading)
+        << Status::WrongHeadings << 3 << "Time"
+        << "time" << 0;
+    csv("no heading line", olderReading, olderReading) << Status::WrongHeadings << 3 << "2024-05-01 08:30:05"
+                                                       << "time" << 0;
+    QTest::newRow("pet name over two lines") << "name,species,birthday,sex,\n\"Co\nco\",Dog,2019-03-04,Male\n"
+            + moved(today, "memo", "utc_offset") + "\n" + todayReading + "\n"
+                                             << true << Status::WrongHeadings << 4 << "exercise"
+                                             << "memo" << 0;
+
+    auto cells = [](const QByteArray &headings) { return headings.chopped(1).split(','); };
+    const QByteArray petRows
+        = row({ "name", "", "species", "birthday", "sex" }) + row({ "Coco", "", "Dog", "2019-03-04", "Male" });
+    const QByteArray good = row({ "2024-05-01 08:30:05 ", "120", "120", "N", "", "walk" });
+    QTest::newRow("workbook, today's") << workbook(petRows + row(cells(today)) + good) << false << Status::Read << 0
+                                       << QString() << QString() << 1;
+    QTest::newRow("workbook, memo moved") << workbook(petRows + row(cells(moved(today, "memo", "utc_offset"))) + good)
+                                          << false << Status::WrongHeadings << 3 << "exercise"
+                                          << "memo" << 0;
+    QTest::newRow("workbook, no heading row")
+        << workbook(petRows + QByteArray(good).replace("<Row>", "<Row ss:Index=\"4\">")) << false
+        << Status::WrongHeadings << 3 << ""
+        << "time" << 0;
+    QTest::newRow("workbook, a reading in the heading row")
+        << workbook(petRows + good) << false << Status::WrongHeadings << 3 << "2024-05-01 08:30:05"
+        << "time" << 0;
+    QTest::newRow("workbook, no heading row and no readings")
+        << workbook(petRows) << false << Status::Read << 0 << QString() << QString() << 0;
+
+    // Our export after LibreOffice changed it and saved it again.
+    auto file = [](const char *name) { return readAll(dataPath(QString::fromLatin1(name))); };
+    QTest::newRow("LibreOffice, memo moved after the offset")
+        << file("golden_mgdl_libreoffice_memo_moved.csv") << true << Status::WrongHeadings << 3 << "exercise"
+        << "memo" << 0;
+    QTest::newRow("LibreOffice workbook, memo moved after the offset")
+        << file("golden_mgdl_libreoffice_memo_moved.xml") << false << Status::WrongHeadings << 3 << "exercise"
+        << "memo" << 0;
+    QTest::newRow("LibreOffice, a column inserted after the time")
+        << file("golden_mgdl_libreoffice_column_inserted.csv") << true << Status::WrongHeadings << 3 << "note"
+        << "org_glucose value(mg/dL)" << 0;
+    QTest::newRow("LibreOffice, \";\" between fields") << file("golden_mgdl_libreoffice_semicolons.csv") << true
+                                                       << Status::Semicolons << 0 << QString() << QString() << 0;
+    QTest::newRow("LibreOffice, UTF-16") << file("golden_mgdl_libreoffice_utf16.csv") << true << Status::NotUtf8 << 1
+                                         << QString() << QString() << 0;
+    // The first character beyond ASCII is the Korean memo's.
+    QTest::newRow("LibreOffice, Korean code page")
+        << file("golden_mgdl_libreoffice_cp949.csv") << true << Status::NotUtf8 << 10 << QString() << QString() << 0;
+    QTest::newRow("UTF-16 big-endian without byte-order mark")
+        << QByteArray("\0n\0a\0m\0e\0,\0s", 11) << true << Status::NotUtf8 << 1 << QString() << QString() << 0;
+    QTest::newRow("Excel, \";\" between fields") << "name;species;birthday;sex;\nCoco;Dog;2019-03-04;Male\n"
+            + QByteArray(today).replace(',', ';') + "\n" + QByteArray(todayReading).replace(',', ';') + "\n"
+                                                 << true << Status::Semicolons << 0 << QString() << QString() << 0;
+}
+
+// A file whose reading columns are not where the export put them is refused
+// before anything is read from it, naming the first heading out of place;
+// so is an export saved again with other separators or in another encoding.
+void TestExchangeFormats::readingHeadings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, csv);
+    QFETCH(Status, status);
+    QFETCH(int, line);
+    QFETCH(QString, found);
+    QFETCH(QString, expected);
+    QFETCH(int, readings);
+    const Result r = csv ? ImportReaders::readCsv(bytes) : ImportReaders::readXls(bytes);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.line, line);
+    QCOMPARE(r.heading, found);
+    QCOMPARE(r.expectedHeading, expected);
+    QCOMPARE(r.readings.size(), readings);
+    QCOMPARE(r.skipped, 0);
+    for (const QJsonValue &v : r.readings) {
+        QCOMPARE(field(v.toObject(), "memo"), QStringLiteral("walk"));
+        QCOMPARE(field(v.toObject(), "time"), QStringLiteral("2024-05-01T08:30:05+09:00"));
+    }
+    if (status != Status::Read)
+        QVERIFY(r.pet.isEmpty());
+}
+
+void TestExchangeFormats::shortLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("kept"); // "value memo breed time", in file order
+    QTest::addColumn<QVector<int>>("skippedLines");
+    // As Excel writes a row whose last cells are empty: no separators for them.
+    const QStringList all { "120 walk D 2024-05-01T08:30:05+09:00", "98  D 2024-05-02T07:00:00+09:00",
+        "101 run  2024-05-03T07:00:00+09:00", "99   2024-05-04T07:00:00+09:00" };
+    const QByteArray first = "2024-05-01 08:30:05 ,120,120,N,,walk,,,,,,,,,,,,D\n";
+    const QByteArray dropped = first
+        + "2024-05-02 07:00:00 ,98,98,N,,,,,,,,,,,,,,D\n2024-05-03 07:00:00 ,101,101,N,,run\n2024-05-04 07:00:00 "
+          ",99,99";
+    QTest::newRow("older layout, empty cells at the end dropped")
+        << csvFile(dropped) << QStringList(all.mid(0, 3)) << QVector<int> { 7 };
+    QTest::newRow("older layout, and a final line end") << csvFile(dropped + "\n") << all << QVector<int>();
+    QTest::newRow("today's layout, offsets and empty cells dropped")
+        << todayCsv("2024-05-01 08:30:05 ,120,120,N,,walk,,,,,,,,,,,,D,UTC+09:00\n2024-05-02 07:00:00 ,98,98,N,,,,,,,,,"
+                    ",,,,,D\r\n2024-05-03 07:00:00 ,101,101,N,,run\r\n\r\n2024-05-04 07:00:00 ,99,99\r\n")
+        << all << QVector<int>();
+    QTest::newRow("only the time") << csvFile(first + "2024-05-02 07:00:00\n") << QStringList(all.mid(0, 1))
+                                   << QVector<int> { 5 };
+    // An empty value is the agent's to refuse, as in a whole line.
+    QTest::newRow("an empty value") << csvFile(first + "2024-05-02 07:00:00 ,\n")
+                                    << QStringList { all.at(0), "   2024-05-02T07:00:00+09:00" } << QVector<int>();
+    QTest::newRow("a line that begins no reading follows")
+        << csvFile(first + "2024-05-02 07:00:00 ,98,98,N,,,\n2024-05-0\n2024-05-03 07:00:00 ,101,101,N,,run\n")
+        << QStringList { all.at(0), all.at(2) } << QVector<int> { 5, 6 };
+}
+
+// A short line that a line end and a reading (or the end of the file) follow
+// lost the separators of its empty cells to a spreadsheet, and is read with
+// them empty; without time and value it is no reading, and anything else
+// following means it was cut.
+void TestExchangeFormats::shortLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, kept);
+    QFETCH(QVector<int>, skippedLines);
+    const Result r = ImportReaders::readCsv(bytes);
+    QCOMPARE(r.status, Status::Read);
+    QStringList read;
+    for (const QJsonValue &v : r.readings) {
+        const QJsonObject o = v.toObject();
+        read.prepend(
+            QStringList { field(o, "glucose_data"), field(o, "memo"), field(o, "breed"), field(o, "time") }.join(
+                QLatin1Char(' ')));
+        QCOMPARE(field(o, "glucose_unit"), QStringLiteral("mg/dL"));
+    }
+    QCOMPARE(read, kept);
+    QCOMPARE(r.skippedLines, skippedLines);
+}
+
 void TestExchangeFormats::headingComesFirst_data()
 {
     QTest::addColumn<bool>("csv");
@@ -1176,7 +1406,7 @@ void TestExchangeFormats::headingComesFirst()
     QBuffer buffer(&bytes);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     struct Nothing : ImportReaders::Sink {
-        bool take(const QByteArray &) override { return true; }
+        bool take(const QByteArray &, int) override { return true; }
     } sink;
     qint64 read = 0;
     ImportReaders::Control control;
@@ -1288,8 +1518,9 @@ void TestExchangeFormats::spoolBatches()
     ImportSpool spool;
     QVERIFY(spool.open());
     for (int i = 0; i < 2500; ++i)
-        QVERIFY(spool.take(QJsonDocument(QJsonObject { { "glucose_data", QString::number(i) } })
-                               .toJson(QJsonDocument::Compact)));
+        QVERIFY(spool.take(
+            QJsonDocument(QJsonObject { { "glucose_data", QString::number(i) } }).toJson(QJsonDocument::Compact),
+            4 + i));
     QVERIFY(spool.finish());
     QCOMPARE(spool.count(), 2500);
     // The list runs from the file's last reading to its first.
@@ -1316,8 +1547,8 @@ void TestExchangeFormats::spoolBatches()
     // A byte bound cuts earlier, but never leaves a reading out.
     ImportSpool big;
     QVERIFY(big.open());
-    big.take(QJsonDocument(QJsonObject { { "memo", QString(4000, 'x') } }).toJson(QJsonDocument::Compact));
-    big.take("{}");
+    big.take(QJsonDocument(QJsonObject { { "memo", QString(4000, 'x') } }).toJson(QJsonDocument::Compact), 4);
+    big.take("{}", 5);
     QVERIFY(big.finish());
     next = 0;
     QCOMPARE(ImportUpload::nextBatch(big, next, QStringLiteral("1"), 1000, 1000).readings, 1);
@@ -1359,6 +1590,72 @@ void TestExchangeFormats::uploadCounts()
     QCOMPARE(counts.present, present);
     QCOMPARE(counts.refused, refused);
     QCOMPARE(counts.clean(), clean);
+}
+
+void TestExchangeFormats::refusalsNamedByLine_data()
+{
+    QTest::addColumn<QList<QByteArray>>("replies"); // one per batch, in the order sent
+    QTest::addColumn<QList<QVector<int>>>("lines"); // the file's line of each reading of each batch
+    QTest::addColumn<int>("refused");
+    QTest::addColumn<QStringList>("named"); // "line reason", in file order
+    QTest::newRow("none refused") << QList<QByteArray> { R"({"upload":{"added":"2","rejected":"0"}})" }
+                                  << QList<QVector<int>> { { 5, 4 } } << 0 << QStringList();
+    QTest::newRow("by position in the request")
+        << QList<QByteArray> { R"({"upload":{"added":"1","rejected":"2","rejections":{"0":"value","2":"form"}}})" }
+        << QList<QVector<int>> { { 9, 7, 4 } } << 2 << QStringList { "4 form", "9 value" };
+    // An export lists the newest reading first; the oldest goes up first.
+    QTest::newRow("the first lines of the file, over batches")
+        << QList<QByteArray> { R"({"upload":{"rejected":"3","rejections":{"0":"value","1":"value","2":"time"}}})",
+               R"({"upload":{"rejected":"4","rejections":{"0":"form","1":"unit","2":"value","3":"pet"}}})" }
+        << QList<QVector<int>> { { 12, 11, 10 }, { 9, 8, 5, 4 } } << 7
+        << QStringList { "4 pet", "5 value", "8 unit", "9 form", "10 time" };
+    QTest::newRow("positions outside the request or not numbers") << QList<QByteArray> {
+        R"({"upload":{"rejected":"3","rejections":{"5":"value","x":"form","-1":"unit","1":"pet"}}})"
+    } << QList<QVector<int>> { { 6, 5 } } << 3 << QStringList { "5 pet" };
+    QTest::newRow("an agent that names none") << QList<QByteArray> { R"({"upload":{"rejected":"2"}})" }
+                                              << QList<QVector<int>> { { 6, 5 } } << 2 << QStringList();
+}
+
+// The readings the agent refused are named by the file's lines they came from,
+// the first few of the whole file whatever batch they were sent in.
+void TestExchangeFormats::refusalsNamedByLine()
+{
+    QFETCH(QList<QByteArray>, replies);
+    QFETCH(QList<QVector<int>>, lines);
+    QFETCH(int, refused);
+    QFETCH(QStringList, named);
+    ImportUpload::Counts counts;
+    for (int i = 0; i < replies.size(); ++i) {
+        const QJsonObject reply = QJsonDocument::fromJson(replies.at(i)).object();
+        ImportUpload::addReply(counts, &reply, lines.at(i).size(), lines.at(i));
+    }
+    QCOMPARE(counts.refused, refused);
+    QStringList got;
+    for (const ImportUpload::Refusal &r : counts.refusals)
+        got << QStringLiteral("%1 %2").arg(r.line).arg(r.reason);
+    QCOMPARE(got, named);
+}
+
+void TestExchangeFormats::importTextsInBothLanguages_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::newRow("import dialog") << "DataLoadView";
+    QTest::newRow("import result view") << "dataimportcompleteview";
+}
+
+// Every message of the import has its English and Korean text.
+void TestExchangeFormats::importTextsInBothLanguages()
+{
+    QFETCH(QString, className);
+    using namespace TranslationTables;
+    const Table english = readTable(TestPaths::source("translations/exchange_en_US.ts"));
+    const Table korean = readTable(TestPaths::source("translations/exchange_ko_KR.ts"));
+    const QSet<QString> keys = usedKeys(QStringLiteral("exchange"), className);
+    QVERIFY(!keys.isEmpty());
+    for (const QString &key : keys) {
+        QVERIFY2(!english.value(className).value(key).isEmpty(), qPrintable("no English text for " + key));
+        QVERIFY2(!korean.value(className).value(key).isEmpty(), qPrintable("no Korean text for " + key));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExchangeFormats)

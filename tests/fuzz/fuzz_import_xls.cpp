@@ -41,8 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return QStringLiteral("<Cell><Data ss:Type=\"String\">") + ExportFormat::xmlText(text)
             + QStringLiteral("</Data></Cell>");
     };
+    QString headings;
+    for (const QString &heading : ExportFormat::columnHeadings(QStringLiteral("mg/dL")))
+        headings += cell(heading);
     const QString rows = QStringLiteral("<Row>") + cell("name") + cell("") + cell("species") + QStringLiteral("</Row>")
-        + QStringLiteral("<Row>") + cell("Coco") + QStringLiteral("</Row><Row>") + cell("time")
+        + QStringLiteral("<Row>") + cell("Coco") + QStringLiteral("</Row><Row>") + headings
         + QStringLiteral("</Row><Row>") + cell("2024-05-01 08:30:05 ") + cell("120") + cell("") + cell("N") + cell("")
         + cell(memo) + QStringLiteral("</Row>");
     const QByteArray workbook = (ExportFormat::workbookHead() + rows + ExportFormat::workbookTail()).toUtf8();
