@@ -21,6 +21,7 @@ class QWidget;
 class TrendGraph;
 class UITableViewDelegate;
 class UserDiaryList;
+class WholeFile;
 
 // Turns the chosen reports of one pet and one period into pages: one PDF file,
 // one JPG file per page, or (print variant) pages drawn onto a printer. Views
@@ -116,6 +117,7 @@ private:
     template <typename View> View *loadView(View *view, const char *finishSlot, QObject *receiver, const char *slot);
     template <typename View> View *prepareForPrinting(View *view);
     QString petValue(const char *key) const;
+    QString reportFilePath(const QString &folder) const;
     // The period under the title: its two dates, or all data.
     void setPeriodLine();
     void setPageHeader();
@@ -147,7 +149,7 @@ private:
     bool m_suppressing = false;
     bool m_running = false;
     bool m_loadFailed = false;
-    QString m_writingPdf;
+    std::unique_ptr<WholeFile> m_pdfFile;
     QByteArray m_finishSlot;
     QTimer *m_watchdog = nullptr;
     QTimer *m_finishTimer = nullptr;
