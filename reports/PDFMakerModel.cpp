@@ -142,6 +142,11 @@ QString PDFMakerModel::reportFilePath(const QString &folder) const
         QDateTime::currentDateTime());
 }
 
+QString PDFMakerModel::documentName() const
+{
+    return QFileInfo(reportFilePath(QString())).completeBaseName();
+}
+
 QString PDFMakerModel::jpgFileName(int step, int pageNumber, int petRow) const
 {
     const char *key = nullptr;
@@ -261,6 +266,8 @@ void PDFMakerModel::newPage()
         pdfWriter->newPage();
     else if (printer)
         printer->newPage();
+    else if (m_sheets)
+        m_sheets->newPage();
 }
 
 void PDFMakerModel::makeNextReport()
@@ -607,10 +614,7 @@ bool PDFMakerModel::renderTable(QWidget *view, UITableViewDelegate *table, bool 
         PagePolish::dropPolishRequests();
         if (left <= 0)
             break;
-        if (printPainter)
-            static_cast<QPagedPaintDevice *>(printPainter->device())->newPage();
-        else
-            newPage();
+        newPage();
     }
     page->clearContent();
     Q_UNUSED(view);
@@ -675,7 +679,10 @@ void PDFMakerModel::preparePrint(QObject *receiver, const char *slot)
         connect(this, SIGNAL(preparePrintFinished()), receiver, slot);
     pendingLoads = 0;
     m_outcome = Done;
-    makeAverageAnalysis2ForPrinting();
+    // The underlay shows only when no chosen report covers it; drawn under
+    // one, its text stayed in the printed document unseen.
+    if (!(reportFlags & (TrendFlag | AverageFlag | DailyFlag | LogBookFlag | DiaryFlag)))
+        makeAverageAnalysis2ForPrinting();
     if (reportFlags & TrendFlag)
         makeTrendGrphForPrinting();
     if (reportFlags & AverageFlag)
@@ -741,7 +748,7 @@ void PDFMakerModel::renderForPrinting(QPainter *painter)
 {
     if (!page)
         return;
-    auto *device = static_cast<QPagedPaintDevice *>(painter->device());
+    m_sheets = static_cast<QPagedPaintDevice *>(painter->device());
     pageNumber = 1;
     setPeriodLine();
     if (averageAnalysis2) {
@@ -756,7 +763,7 @@ void PDFMakerModel::renderForPrinting(QPainter *painter)
     bool drawn = false;
     auto sheet = [&]() {
         if (drawn)
-            device->newPage();
+            newPage();
         drawn = true;
     };
     auto graph = [&](QWidget *view, const char *key) {
@@ -794,6 +801,7 @@ void PDFMakerModel::renderForPrinting(QPainter *painter)
     }
     delete page.data();
     page = nullptr;
+    m_sheets = nullptr;
 }
 
 // The grid's pages, then the statistics from a new sheet.
@@ -802,7 +810,7 @@ void PDFMakerModel::renderLogBookForPrinting(QPainter *painter)
     renderTable(logBook, logBook, true, painter);
     delete logBook;
     logBook = nullptr;
-    static_cast<QPagedPaintDevice *>(painter->device())->newPage();
+    newPage();
     renderTable(logBook2, logBook2, false, painter);
     delete logBook2;
     logBook2 = nullptr;

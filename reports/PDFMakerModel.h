@@ -13,6 +13,7 @@ class DailyTrendGraph;
 class LogBook1;
 class LogBook2;
 class PDFPageRenderViewSmall;
+class QPagedPaintDevice;
 class QPainter;
 class QPdfWriter;
 class QPrinter;
@@ -49,6 +50,9 @@ public:
     void renderForPrinting(QPainter *painter);
 
     QString jpgFileName(int step, int pageNumber, int petRow) const;
+    // The name of the current pet's report as its PDF file has it, without
+    // the suffix: the print job goes by it too.
+    QString documentName() const;
     Outcome outcome() const { return m_outcome; }
     // The message a dialog shows for a failed run.
     static QString outcomeMessage(Outcome outcome);
@@ -150,6 +154,8 @@ private:
     bool m_running = false;
     bool m_loadFailed = false;
     std::unique_ptr<WholeFile> m_pdfFile;
+    // The print variant's sheets, while renderForPrinting draws on them.
+    QPagedPaintDevice *m_sheets = nullptr;
     QByteArray m_finishSlot;
     QTimer *m_watchdog = nullptr;
     QTimer *m_finishTimer = nullptr;

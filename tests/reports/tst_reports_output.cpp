@@ -986,9 +986,8 @@ void TestReportsOutput::failedViewEndsRun_data()
         for (const auto &v : views)
             QTest::addRow("%s, %s", run, v.view) << run << v.cmd << v.nth;
     }
-    // The print dialog loads every view at once, and the underlay and the
-    // average analysis, the logbook and the diary ask alike: the first of
-    // each command to arrive goes.
+    // The print dialog loads every view at once, and the logbook and the
+    // diary ask alike: the first of each command to arrive goes.
     for (const char *cmd : { "getAverageanalysis", "getTrendgraph", "getDailyglucose", "getLogbook2", "getLogbook1" })
         QTest::addRow("print, %s", cmd) << "print" << cmd << 0;
 }

@@ -1,18 +1,18 @@
 // Printing through a print system of the test's own (a private CUPS scheduler
 // whose PDF queue writes each job into a file): the print dialog's whole path
 // from the print button through the system print dialog to the job in the
-// queue, checked with pdftotext and pdfimages, and prints that never reach
-// the queue.
+// queue, checked with pdftotext, pdfinfo and pdfimages, and prints that never
+// reach the queue.
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "BalloonLog.h"
+#include "PageWatch.h"
 #include "PrintServer.h"
 #include "ProgramOutput.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/SLObject.h"
 #include "app/VetData.h"
-#include "reports/PDFPageRenderViewSmall.h"
 #include "reports/PrintDialogView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiCheckBox.h"
@@ -28,35 +28,13 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 const QString notStarted = QStringLiteral("The printer could not be started.");
 
 // How a print fails to reach the print system.
 enum LostPrint { QueueRemoved, QueueRefusing, ServerStopped };
-
-// Stops the print system when the first page is laid out for drawing.
-class StopOnFirstPage : public QObject {
-public:
-    explicit StopOnFirstPage(PrintServer *server)
-        : m_server(server)
-    {
-    }
-    bool stopped = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!stopped && event->type() == QEvent::Show && qobject_cast<PDFPageRenderViewSmall *>(watched)) {
-            m_server->stop();
-            stopped = true;
-        }
-        return false;
-    }
-
-private:
-    PrintServer *m_server;
-};
 } // namespace
 Q_DECLARE_METATYPE(LostPrint)
 
@@ -180,9 +158,15 @@ void TestReportsPrint::printReachesQueue_data()
     QTest::addColumn<bool>("korean");
     QTest::addColumn<int>("minPages");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("trend, korean name") << 0 << true << 1 << QStringList { "Trend Graph", "\uCD08\uCF54" };
+    // Text no page of the printout shows, so none it may hold.
+    QTest::addColumn<QStringList>("unseen");
+    const QStringList averageAnalysis { "Average Analysis", "Daily Average Values" };
+    QTest::newRow("trend, korean name") << 0 << true << 1 << QStringList { "Trend Graph", "\uCD08\uCF54" }
+                                        << averageAnalysis;
+    QTest::newRow("logbook") << 3 << false << 2 << QStringList { "Logbook" } << averageAnalysis;
     QTest::newRow("all") << -1 << false << 6
-                         << QStringList { "Trend Graph", "Daily Trend", "Logbook", "Diary List", "note 41" };
+                         << QStringList { "Trend Graph", "Daily Trend", "Logbook", "Diary List", "note 41" }
+                         << QStringList();
 }
 
 void TestReportsPrint::printReachesQueue()
@@ -191,6 +175,7 @@ void TestReportsPrint::printReachesQueue()
     QFETCH(bool, korean);
     QFETCH(int, minPages);
     QFETCH(QStringList, texts);
+    QFETCH(QStringList, unseen);
     qDeleteAll(UIBalloonAlertView::balloons());
     VetData::instance()->presetCurrentPetIdx(korean ? m_choco : m_rex);
     QFile::remove(m_server.jobFile());
@@ -202,9 +187,18 @@ void TestReportsPrint::printReachesQueue()
     }
     dialog->show();
     QSignalSpy finished(dialog.data(), &QDialog::finished);
+    // The cursor says the window is busy while each page is drawn, and no longer.
+    QList<int> cursors;
+    PageWatch watch([&cursors](int) {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        cursors << (cursor ? int(cursor->shape()) : -1);
+    });
     QVERIFY(print(dialog));
     QCOMPARE(lastBalloonText(), QString());
     QCOMPARE(finished.size(), 1);
+    QVERIFY(!cursors.isEmpty());
+    QCOMPARE(cursors.count(int(Qt::WaitCursor)), cursors.size());
+    QVERIFY(!QGuiApplication::overrideCursor());
 
     // The job reached the queue, which wrote it out.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_server.jobFile()).size() > 0 && m_server.pendingJobs() == 0, 60000);
@@ -216,12 +210,20 @@ void TestReportsPrint::printReachesQueue()
     QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
     const int pages = pdfPageCount(m_server.jobFile());
     QVERIFY2(pages >= minPages, qPrintable(info));
+    // The job and its document go by the name of the pet's report file.
+    const QString pet = korean ? QStringLiteral("\uCD08\uCF54") : QStringLiteral("Rex");
+    const QRegularExpression name(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(pet) + QStringLiteral("'s Glucose_\\d{14}")));
+    const QString jobName = m_server.lastJobName();
+    QVERIFY2(name.match(jobName).hasMatch(), qPrintable(jobName));
+    QVERIFY2(
+        info.contains(QRegularExpression(QStringLiteral("Title:\\s+") + QRegularExpression::escape(jobName) + '\n')),
+        qPrintable(info));
 
     // Lines and text, as in the PDF export: every page's header and footer
     // are text, and no page went out as a picture.
     const QString text
         = programOutput(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), m_server.jobFile(), "-" });
-    const QString pet = korean ? QStringLiteral("\uCD08\uCF54") : QStringLiteral("Rex");
     const QStringList sheets = text.split(QChar('\f'), Qt::SkipEmptyParts);
     QCOMPARE(sheets.size(), pages);
     for (const QString &sheet : sheets) {
@@ -231,6 +233,8 @@ void TestReportsPrint::printReachesQueue()
     }
     for (const QString &t : texts)
         QVERIFY2(text.contains(t), qPrintable(t));
+    for (const QString &t : unseen)
+        QVERIFY2(!text.contains(t), qPrintable(t));
     // "page num type width height ..." after two heading lines.
     const QStringList images
         = programOutput(QStringLiteral("pdfimages"), { QStringLiteral("-list"), m_server.jobFile() })
@@ -257,21 +261,25 @@ void TestReportsPrint::lostPrintKeepsDialog()
     VetData::instance()->presetCurrentPetIdx(m_rex);
     QFile::remove(m_server.jobFile());
     QPointer<PrintDialogView> dialog = new PrintDialogView(&m_from, &m_to, 1, 8);
-    StopOnFirstPage stopper(&m_server);
-    const auto cleanup = qScopeGuard([&] {
-        qApp->removeEventFilter(&stopper);
-        delete dialog.data();
-    });
+    const auto cleanup = qScopeGuard([&] { delete dialog.data(); });
     dialog->show();
     QSignalSpy finished(dialog.data(), &QDialog::finished);
     bool changed = false;
+    // Armed once the system dialog is answered, for the first page drawn.
+    bool armed = false;
+    PageWatch watch([&](int) {
+        if (!std::exchange(armed, false))
+            return;
+        m_server.stop();
+        changed = true;
+    });
     QVERIFY(print(dialog, [&] {
         if (lost == ServerStopped)
-            qApp->installEventFilter(&stopper);
+            armed = true;
         else
             changed = lost == QueueRemoved ? m_server.removeQueue() : m_server.setAccepting(false);
     }));
-    QVERIFY2(lost == ServerStopped ? stopper.stopped : changed, qPrintable(m_server.error()));
+    QVERIFY2(changed, qPrintable(m_server.error()));
     // Not reported as printed: the dialog says so and stays open to try again.
     QCOMPARE(lastBalloonText(), notStarted);
     QVERIFY(dialog->isVisible());
@@ -281,7 +289,6 @@ void TestReportsPrint::lostPrintKeepsDialog()
 
     // With the printer back, the same dialog prints.
     QVERIFY2(restoreServer(), qPrintable(m_server.error()));
-    qApp->removeEventFilter(&stopper);
     qDeleteAll(UIBalloonAlertView::balloons());
     QVERIFY(print(dialog));
     QCOMPARE(lastBalloonText(), QString());
