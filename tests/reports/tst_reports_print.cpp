@@ -19,7 +19,10 @@
 #include "uikit/UiHIconTextButton.h"
 
 #include <QDialogButtonBox>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -34,7 +37,7 @@ namespace {
 const QString notStarted = QStringLiteral("The printer could not be started.");
 
 // How a print fails to reach the print system.
-enum LostPrint { QueueRemoved, QueueRefusing, ServerStopped };
+enum LostPrint { QueueRemoved, QueueRefusing, ServerStopped, PainterEnded };
 } // namespace
 Q_DECLARE_METATYPE(LostPrint)
 
@@ -54,7 +57,7 @@ private slots:
 private:
     // Presses the dialog's print button and answers the system print dialog
     // when it opens, running beforeAnswer first; true once it was answered.
-    bool print(const QPointer<PrintDialogView> &dialog, const std::function<void()> &beforeAnswer = {});
+    bool print(const QPointer<PrintDialogView> &dialog, const std::function<void(QPrintDialog *)> &beforeAnswer = {});
     bool restoreServer();
 
     PrintServer m_server;
@@ -121,7 +124,8 @@ bool TestReportsPrint::restoreServer()
     return (m_server.pendingJobs() >= 0 || m_server.addQueue()) && m_server.setAccepting(true);
 }
 
-bool TestReportsPrint::print(const QPointer<PrintDialogView> &dialog, const std::function<void()> &beforeAnswer)
+bool TestReportsPrint::print(
+    const QPointer<PrintDialogView> &dialog, const std::function<void(QPrintDialog *)> &beforeAnswer)
 {
     bool answered = false;
     QTimer poll;
@@ -133,7 +137,7 @@ bool TestReportsPrint::print(const QPointer<PrintDialogView> &dialog, const std:
                 continue;
             poll.stop();
             if (beforeAnswer)
-                beforeAnswer();
+                beforeAnswer(system);
             auto *buttons = system->findChild<QDialogButtonBox *>();
             QPushButton *printButton = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
             if (printButton)
@@ -252,6 +256,9 @@ void TestReportsPrint::lostPrintKeepsDialog_data()
     QTest::newRow("queue removed in the system dialog") << QueueRemoved;
     QTest::newRow("queue refusing jobs") << QueueRefusing;
     QTest::newRow("print system stopped while drawing") << ServerStopped;
+    // The painter's end() says the job was not finished (here the painter
+    // was ended early, while the first page was drawn).
+    QTest::newRow("painter's end fails") << PainterEnded;
 }
 
 void TestReportsPrint::lostPrintKeepsDialog()
@@ -266,15 +273,23 @@ void TestReportsPrint::lostPrintKeepsDialog()
     QSignalSpy finished(dialog.data(), &QDialog::finished);
     bool changed = false;
     // Armed once the system dialog is answered, for the first page drawn.
+    QPointer<QPrintDialog> system;
     bool armed = false;
     PageWatch watch([&](int) {
         if (!std::exchange(armed, false))
             return;
-        m_server.stop();
-        changed = true;
+        if (lost == ServerStopped) {
+            m_server.stop();
+            changed = true;
+        } else if (lost == PainterEnded) {
+            QPaintEngine *engine = system ? system->printer()->paintEngine() : nullptr;
+            QPainter *painter = engine ? engine->painter() : nullptr;
+            changed = painter && painter->end();
+        }
     });
-    QVERIFY(print(dialog, [&] {
-        if (lost == ServerStopped)
+    QVERIFY(print(dialog, [&](QPrintDialog *shown) {
+        system = shown;
+        if (lost == ServerStopped || lost == PainterEnded)
             armed = true;
         else
             changed = lost == QueueRemoved ? m_server.removeQueue() : m_server.setAccepting(false);
@@ -285,6 +300,11 @@ void TestReportsPrint::lostPrintKeepsDialog()
     QVERIFY(dialog->isVisible());
     QCOMPARE(finished.size(), 0);
     QVERIFY(!dialog->pageMaker());
+    if (lost == PainterEnded) {
+        // What was drawn before went to the queue: it goes before the next try.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.pendingJobs(), 0, 60000);
+        QFile::remove(m_server.jobFile());
+    }
     QVERIFY(!QFileInfo::exists(m_server.jobFile()));
 
     // With the printer back, the same dialog prints.
