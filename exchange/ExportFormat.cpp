@@ -2,10 +2,10 @@
 
 #include "TextBytes.h"
 #include "app/ReadingTime.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <functional>
 
 namespace ExportFormat {
@@ -32,7 +32,7 @@ void appendNumber(QString &out, int value, int width)
 // track of whether every write went through.
 class Output {
 public:
-    explicit Output(QSaveFile &file)
+    explicit Output(WholeFile &file)
         : m_file(file)
     {
         m_buffer.reserve(kChunk + 4096);
@@ -50,32 +50,30 @@ public:
             m_ok = false;
         m_buffer.clear();
     }
-    // Commits the file when every write went through; otherwise nothing replaces what was there.
+    // Gives the file its name when it is whole; otherwise nothing replaces what was there.
     WriteStatus finish()
     {
         flush();
         if (!m_ok) {
-            m_file.cancelWriting();
-            m_file.commit();
+            m_file.discard();
             return WriteStatus::StreamFailed;
         }
-        return m_file.commit() ? WriteStatus::Written : WriteStatus::CommitFailed;
+        return m_file.commitWhole() ? WriteStatus::Written : WriteStatus::CommitFailed;
     }
 
 private:
     static constexpr int kChunk = 1 << 16;
-    QSaveFile &m_file;
+    WholeFile &m_file;
     QByteArray m_buffer;
     bool m_ok = true;
 };
 
-// Writes the file through a save file: what body adds replaces the file only
-// when every byte went through.
+// What body adds replaces the file only when every byte went through.
 WriteStatus writeFile(const QString &path, const QJsonObject &reply, const std::function<void(Output &)> &body)
 {
     if (reply.isEmpty())
         return WriteStatus::NoReply;
-    QSaveFile file(path);
+    WholeFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return WriteStatus::OpenFailed;
     Output out(file);

@@ -82,6 +82,14 @@ void MailDialogView::exportComplete(bool error)
     // still out (a logbook page's header asks for the test schedule).
     if (m_progress)
         m_progress->onClose();
+    if (error && m_maker && m_maker->outcome() == PDFMakerModel::WriteFailed) {
+        // Nothing was made to send; with room made on the disk, the same
+        // choices may be sent again.
+        showBalloon(PDFMakerModel::outcomeMessage(PDFMakerModel::WriteFailed));
+        m_maker->deleteLater();
+        m_maker = nullptr;
+        return;
+    }
     const QString file = m_maker ? m_maker->pdfFileList.value(m_maker->pdfFileList.size() - 1) : QString();
     SendMail::SendMailResult result = SendMail::PdfMakingFailed;
     if (!error && QFileInfo(file).isFile()) {

@@ -14,10 +14,11 @@
 #include "logbook/LogBook1TableViewHeader.h"
 #include "logbook/LogBook2.h"
 #include "logbook/UserDiaryList.h"
+#include "platform/WholeFile.h"
 #include "uikit/UiHIconTextButton.h"
 
-#include <QDateTime>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +134,19 @@ QString PDFMakerModel::petValue(const char *key) const
         .toString();
 }
 
+QString PDFMakerModel::reportFilePath(const QString &folder) const
+{
+    const bool nz = Settings::instance()->languageIndex() == 7;
+    return ReportRules::pdfFilePath(folder, petValue("pet_name"),
+        nz ? tr("PDF_EXPORT_BLOOD_GLUCOSE_LOG_NZ") : QString(), nz ? QString() : tr("PDF_EXPORT_BLOOD_GLUCOSE_LOG"),
+        QDateTime::currentDateTime());
+}
+
+QString PDFMakerModel::documentName() const
+{
+    return QFileInfo(reportFilePath(QString())).completeBaseName();
+}
+
 QString PDFMakerModel::jpgFileName(int step, int pageNumber, int petRow) const
 {
     const char *key = nullptr;
@@ -179,20 +193,23 @@ void PDFMakerModel::startNextPet()
     pageNumber = 1;
     step = 1;
     currentPetRow = petList.at(petCounter);
-    const bool nz = Settings::instance()->languageIndex() == 7;
-    const QString path = ReportRules::pdfFilePath(folder, petValue("pet_name"),
-        nz ? tr("PDF_EXPORT_BLOOD_GLUCOSE_LOG_NZ") : QString(), nz ? QString() : tr("PDF_EXPORT_BLOOD_GLUCOSE_LOG"),
-        QDateTime::currentDateTime());
+    const QString path = reportFilePath(folder);
     pdfFileList.insert(qMin(petCounter, pdfFileList.size()), path);
-    if (mode == 0 || mode == 1)
-        m_writingPdf = path;
 
     makePage();
 
     if (mode == 0 || mode == 1) {
+        // Qt's PDF writer says nothing of writes that fail (a full disk): the
+        // file is checked whole before it takes its name.
+        m_pdfFile = std::make_unique<WholeFile>(path);
+        if (!m_pdfFile->open(QIODevice::WriteOnly)) {
+            qWarning() << "report file cannot be opened:" << path << m_pdfFile->errorString();
+            finishRun(WriteFailed);
+            return;
+        }
         // Both file modes write through a PDF writer: the printer object
         // drew the page labels as outlines, which left the text unsearchable.
-        pdfWriter = new QPdfWriter(path);
+        pdfWriter = new QPdfWriter(m_pdfFile.get());
         pdfWriter->setPageLayout(
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         pdfWriter->setPageMargins(QMarginsF(4.23, 4.23, 4.23, 4.23), QPageLayout::Millimeter);
@@ -249,6 +266,8 @@ void PDFMakerModel::newPage()
         pdfWriter->newPage();
     else if (printer)
         printer->newPage();
+    else if (m_sheets)
+        m_sheets->newPage();
 }
 
 void PDFMakerModel::makeNextReport()
@@ -296,6 +315,8 @@ void PDFMakerModel::releaseRun()
     painter = nullptr;
     delete pdfWriter;
     pdfWriter = nullptr;
+    // Not committed by now: the run did not finish, and the file goes.
+    m_pdfFile.reset();
     delete printer;
     printer = nullptr;
     if (m_suppressing) {
@@ -309,14 +330,11 @@ void PDFMakerModel::finishRun(Outcome outcome)
     bool ended = true;
     if (painter && painter->isActive())
         ended = painter->end();
-    releaseRun();
-    if (outcome == Done && (mode == 0 || mode == 1)) {
-        const QFileInfo file(pdfFileList.value(petCounter - 1));
-        if (!ended || !file.exists() || file.size() == 0) {
-            qWarning() << "report file was not written:" << file.filePath();
-            outcome = WriteFailed;
-        }
+    if (outcome == Done && m_pdfFile && !(ended && m_pdfFile->commitWhole(QByteArrayLiteral("%%EOF")))) {
+        qWarning() << "report file was not written:" << m_pdfFile->fileName();
+        outcome = WriteFailed;
     }
+    releaseRun();
     if (outcome != Done)
         discardOutput();
     m_outcome = outcome;
@@ -327,11 +345,9 @@ void PDFMakerModel::finishRun(Outcome outcome)
 
 void PDFMakerModel::discardOutput()
 {
-    // A file with some of the chosen reports missing must not pass for the
-    // report: the run failed, so it leaves nothing behind.
-    if (!m_writingPdf.isEmpty() && QFile::exists(m_writingPdf) && !QFile::remove(m_writingPdf))
-        qWarning() << "unfinished report file cannot be removed:" << m_writingPdf;
-    m_writingPdf.clear();
+    // Pages with some of the chosen reports missing must not pass for the
+    // report: the run failed, so it leaves nothing behind. (An unfinished PDF
+    // never took its name.)
     for (const QString &path : qAsConst(jpgFileList)) {
         if (!QFile::remove(path))
             qWarning() << "report page cannot be removed:" << path;
@@ -446,7 +462,9 @@ bool PDFMakerModel::outputPage()
         QPixmap pixmap(page->size());
         page->render(&pixmap, QPoint(0, 0), QRegion(), kPageFlags);
         const QString path = jpgFileName(step, pageNumber - 1, currentPetRow);
-        if (!pixmap.save(path)) {
+        WholeFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !pixmap.save(&file, "JPG")
+            || !file.commitWhole(QByteArrayLiteral("\xFF\xD9"))) {
             qWarning() << "report page cannot be saved:" << path;
             return false;
         }
@@ -596,10 +614,7 @@ bool PDFMakerModel::renderTable(QWidget *view, UITableViewDelegate *table, bool 
         PagePolish::dropPolishRequests();
         if (left <= 0)
             break;
-        if (printPainter)
-            static_cast<QPagedPaintDevice *>(printPainter->device())->newPage();
-        else
-            newPage();
+        newPage();
     }
     page->clearContent();
     Q_UNUSED(view);
@@ -664,7 +679,10 @@ void PDFMakerModel::preparePrint(QObject *receiver, const char *slot)
         connect(this, SIGNAL(preparePrintFinished()), receiver, slot);
     pendingLoads = 0;
     m_outcome = Done;
-    makeAverageAnalysis2ForPrinting();
+    // The underlay shows only when no chosen report covers it; drawn under
+    // one, its text stayed in the printed document unseen.
+    if (!(reportFlags & (TrendFlag | AverageFlag | DailyFlag | LogBookFlag | DiaryFlag)))
+        makeAverageAnalysis2ForPrinting();
     if (reportFlags & TrendFlag)
         makeTrendGrphForPrinting();
     if (reportFlags & AverageFlag)
@@ -730,7 +748,7 @@ void PDFMakerModel::renderForPrinting(QPainter *painter)
 {
     if (!page)
         return;
-    auto *device = static_cast<QPagedPaintDevice *>(painter->device());
+    m_sheets = static_cast<QPagedPaintDevice *>(painter->device());
     pageNumber = 1;
     setPeriodLine();
     if (averageAnalysis2) {
@@ -745,7 +763,7 @@ void PDFMakerModel::renderForPrinting(QPainter *painter)
     bool drawn = false;
     auto sheet = [&]() {
         if (drawn)
-            device->newPage();
+            newPage();
         drawn = true;
     };
     auto graph = [&](QWidget *view, const char *key) {
@@ -783,6 +801,7 @@ void PDFMakerModel::renderForPrinting(QPainter *painter)
     }
     delete page.data();
     page = nullptr;
+    m_sheets = nullptr;
 }
 
 // The grid's pages, then the statistics from a new sheet.
@@ -791,7 +810,7 @@ void PDFMakerModel::renderLogBookForPrinting(QPainter *painter)
     renderTable(logBook, logBook, true, painter);
     delete logBook;
     logBook = nullptr;
-    static_cast<QPagedPaintDevice *>(painter->device())->newPage();
+    newPage();
     renderTable(logBook2, logBook2, false, painter);
     delete logBook2;
     logBook2 = nullptr;

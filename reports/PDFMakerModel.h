@@ -13,6 +13,7 @@ class DailyTrendGraph;
 class LogBook1;
 class LogBook2;
 class PDFPageRenderViewSmall;
+class QPagedPaintDevice;
 class QPainter;
 class QPdfWriter;
 class QPrinter;
@@ -21,6 +22,7 @@ class QWidget;
 class TrendGraph;
 class UITableViewDelegate;
 class UserDiaryList;
+class WholeFile;
 
 // Turns the chosen reports of one pet and one period into pages: one PDF file,
 // one JPG file per page, or (print variant) pages drawn onto a printer. Views
@@ -48,6 +50,9 @@ public:
     void renderForPrinting(QPainter *painter);
 
     QString jpgFileName(int step, int pageNumber, int petRow) const;
+    // The name of the current pet's report as its PDF file has it, without
+    // the suffix: the print job goes by it too.
+    QString documentName() const;
     Outcome outcome() const { return m_outcome; }
     // The message a dialog shows for a failed run.
     static QString outcomeMessage(Outcome outcome);
@@ -116,6 +121,7 @@ private:
     template <typename View> View *loadView(View *view, const char *finishSlot, QObject *receiver, const char *slot);
     template <typename View> View *prepareForPrinting(View *view);
     QString petValue(const char *key) const;
+    QString reportFilePath(const QString &folder) const;
     // The period under the title: its two dates, or all data.
     void setPeriodLine();
     void setPageHeader();
@@ -147,7 +153,9 @@ private:
     bool m_suppressing = false;
     bool m_running = false;
     bool m_loadFailed = false;
-    QString m_writingPdf;
+    std::unique_ptr<WholeFile> m_pdfFile;
+    // The print variant's sheets, while renderForPrinting draws on them.
+    QPagedPaintDevice *m_sheets = nullptr;
     QByteArray m_finishSlot;
     QTimer *m_watchdog = nullptr;
     QTimer *m_finishTimer = nullptr;

@@ -6,12 +6,13 @@
 #include "ui_PrintDialogView.h"
 #include "uikit/UiHIconTextButton.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDebug>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 
 PrintDialogView::PrintDialogView(const QDate *from, const QDate *to, int reportIndex, int durationIndex, QWidget *parent)
     : ReportDialog("PrintDialogView", "PRINT", from, to, reportIndex, durationIndex, parent)
@@ -70,6 +71,11 @@ bool PrintDialogView::printOn(QPrinter *printer)
     const QPageLayout layout = printer->pageLayout();
     const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size();
     const double scale = ReportRules::pageScale(paper, layout.margins(QPageLayout::Millimeter), printer->resolution());
+    // The queue lists the job by it, and a PDF queue names its file after it.
+    printer->setDocName(m_maker->documentName());
+    // Drawing a long period's pages holds the window for seconds.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     QPainter painter;
     if (!painter.begin(printer)) {
         qWarning() << "printer could not be started";

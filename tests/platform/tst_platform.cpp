@@ -1,10 +1,13 @@
-// The Linux stand-ins: shared data folder, file sharing and the agent start.
+// The Linux stand-ins: shared data folder, file sharing, the agent start and
+// files that take their name only once whole.
 
+#include "FileSizeLimit.h"
 #include "TempSettings.h"
 #include "app/Settings.h"
 #include "platform/AgentLauncher.h"
 #include "platform/FileSecurity.h"
 #include "platform/SharedDataFolder.h"
+#include "platform/WholeFile.h"
 
 #include <QtTest>
 #include <sys/stat.h>
@@ -131,6 +134,60 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(content(), expected, 10000);
         QTest::qWait(200);
         QCOMPARE(content(), expected);
+    }
+
+    void wholeFileTakesNameOnlyWhole_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("marker");
+        // The disk is full past this size; 0 for room enough.
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("older");
+        QTest::addColumn<bool>("whole");
+        const QByteArray pdf = "%PDF-1.4\n" + QByteArray(3000, 'x') + "\ntrailer\n%%EOF\n";
+        const QByteArray large = QByteArray(200000, 'y');
+        QTest::newRow("whole") << pdf << QByteArray("%%EOF") << 0 << false << true;
+        QTest::newRow("whole, over an older file") << pdf << QByteArray("%%EOF") << 0 << true << true;
+        QTest::newRow("no marker asked") << large << QByteArray() << 0 << false << true;
+        QTest::newRow("end marker missing") << pdf.left(2000) << QByteArray("%%EOF") << 0 << false << false;
+        QTest::newRow("full disk, buffered") << pdf << QByteArray("%%EOF") << 1000 << false << false;
+        QTest::newRow("full disk, large writes") << large << QByteArray() << 100000 << false << false;
+        QTest::newRow("full disk, over an older file") << pdf << QByteArray("%%EOF") << 1000 << true << false;
+    }
+
+    void wholeFileTakesNameOnlyWhole()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, marker);
+        QFETCH(int, room);
+        QFETCH(bool, older);
+        QFETCH(bool, whole);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("report.pdf");
+        if (older)
+            touch(path, "older");
+        FileSizeLimit full;
+        bool committed = false;
+        {
+            WholeFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (room > 0)
+                QVERIFY(full.set(room));
+            // In pieces, as the writers hand them over.
+            for (int at = 0; at < bytes.size(); at += 30000)
+                file.write(bytes.mid(at, 30000));
+            committed = file.commitWhole(marker);
+            full.lift();
+        }
+        QCOMPARE(committed, whole);
+        // Only the name, and only with what it should hold: no temporary file stays.
+        QStringList expected;
+        if (whole || older)
+            expected << QStringLiteral("report.pdf");
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), expected);
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            QCOMPARE(file.readAll(), whole ? bytes : QByteArray("older"));
     }
 };
 

@@ -1,10 +1,12 @@
 // Reports from the real agent with seeded readings, offscreen: the report
 // screen, PDF files checked with pdfinfo and pdftotext, JPG pages, a failed
-// write, and the export dialog's report paths.
+// write, a disk that fills up, and the export dialog's report paths.
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "AgentProxy.h"
 #include "BalloonLog.h"
+#include "FileSizeLimit.h"
+#include "PageWatch.h"
 #include "ProgramOutput.h"
 #include "ShownText.h"
 #include "TempSettings.h"
@@ -97,6 +99,15 @@ QStringList marksOnLines(const QImage &page)
 
 const QString noPrinter = QStringLiteral("There is no installed printer. \nPlease set up the printer.");
 const QString noResponse = QStringLiteral("No response from server.");
+const QString reportNotWritten = QStringLiteral("The report file could not be written.");
+
+// Whether the file ends as a whole PDF does.
+bool endsAsPdf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.size() > 64 && file.seek(file.size() - 64)
+        && file.read(64).trimmed().endsWith("%%EOF");
+}
 } // namespace
 
 class TestReportsOutput : public QObject {
@@ -142,6 +153,8 @@ private slots:
     void runClosesItsOwnOverlay();
     void mailWithoutClientSaysWherePdfIs();
     void mailRefusesWithoutPrivateFolder();
+    void fullDiskLeavesNoFile_data();
+    void fullDiskLeavesNoFile();
 
 private:
     void writeMailHandler(bool present);
@@ -900,10 +913,11 @@ void TestReportsOutput::mailHandsOverPdf_data()
 {
     QTest::addColumn<bool>("handler");
     QTest::addColumn<bool>("writable");
+    // -1: nothing is sent and the dialog stays, saying the file could not be written.
     QTest::addColumn<int>("result");
     QTest::newRow("recording handler") << true << true << int(SendMail::MailClientStarted);
     QTest::newRow("no handler") << false << true << int(SendMail::NoMailClient);
-    QTest::newRow("unwritable folder") << true << false << int(SendMail::PdfMakingFailed);
+    QTest::newRow("unwritable folder") << true << false << -1;
 }
 
 void TestReportsOutput::mailHandsOverPdf()
@@ -912,12 +926,24 @@ void TestReportsOutput::mailHandsOverPdf()
     QFETCH(bool, writable);
     QFETCH(int, result);
     writeMailHandler(handler);
+    qDeleteAll(UIBalloonAlertView::balloons());
     MailDialogView::setMailFolder(writable ? QString() : m_out.filePath(QStringLiteral("missing/mail")));
     VetData::instance()->presetCurrentPetIdx(m_rex);
     QPointer<MailDialogView> dialog = new MailDialogView(&m_from, &m_to, 0, 8);
     QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
     dialog->show();
     emit dialog->actionButton()->onClickedButton();
+    if (result < 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(lastBalloonText(), reportNotWritten, 60000);
+        MailDialogView::setMailFolder(QString());
+        m_proxy.settle(50);
+        QCOMPARE(done.size(), 0);
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(!dialog->pageMaker());
+        QVERIFY(recorded().isEmpty());
+        delete dialog.data();
+        return;
+    }
     QVERIFY(done.wait(60000));
     QCOMPARE(done.at(0).at(0).toInt(), result);
     QVERIFY(!PopupHandler::instance()->suppressed);
@@ -1016,9 +1042,8 @@ void TestReportsOutput::failedViewEndsRun_data()
         for (const auto &v : views)
             QTest::addRow("%s, %s", run, v.view) << run << v.cmd << v.nth;
     }
-    // The print dialog loads every view at once, and the underlay and the
-    // average analysis, the logbook and the diary ask alike: the first of
-    // each command to arrive goes.
+    // The print dialog loads every view at once, and the logbook and the
+    // diary ask alike: the first of each command to arrive goes.
     for (const char *cmd : { "getAverageanalysis", "getTrendgraph", "getDailyglucose", "getLogbook2", "getLogbook1" })
         QTest::addRow("print, %s", cmd) << "print" << cmd << 0;
 }
@@ -1418,6 +1443,120 @@ void TestReportsOutput::mailRefusesWithoutPrivateFolder()
     QCOMPARE(QDir::current().entryList({ QStringLiteral("*.pdf") }, QDir::Files), before);
     QVERIFY(recorded().isEmpty());
     delete dialog.data();
+}
+
+void TestReportsOutput::fullDiskLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("output");
+    // The disk fills when this report page is laid out; 0: when the readings are asked for.
+    QTest::addColumn<int>("fullAtPage");
+    // What a file can still grow to then, in bytes.
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("PDF") << "pdf" << 1 << 16384 << reportNotWritten;
+    QTest::newRow("JPG, third page") << "jpg" << 3 << 16384 << reportNotWritten;
+    QTest::newRow("mail PDF") << "mail" << 1 << 16384 << reportNotWritten;
+    QTest::newRow("CSV") << "csv" << 0 << 1024 << QStringLiteral("The file could not be written.");
+    QTest::newRow("workbook") << "xls" << 0 << 1024 << QStringLiteral("The file could not be written.");
+}
+
+// The disk fills up during an export or a mail's PDF: the dialog says the
+// file could not be written and stays for another try, and nothing is left
+// in the folder, neither under a file's name nor under a temporary one.
+void TestReportsOutput::fullDiskLeavesNoFile()
+{
+    QFETCH(QString, output);
+    QFETCH(int, fullAtPage);
+    QFETCH(int, room);
+    QFETCH(QString, message);
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    qDeleteAll(UIBalloonAlertView::balloons());
+    writeMailHandler(true);
+    const QString folder = m_out.filePath(QStringLiteral("full_") + output);
+    QVERIFY(QDir().mkpath(folder));
+    FileSizeLimit full;
+    bool filled = false;
+    const auto fill = [&] {
+        if (!filled)
+            filled = full.set(room);
+    };
+    PageWatch watch([&](int page) {
+        if (page == fullAtPage)
+            fill();
+    });
+    m_proxy.holdIf = [&](const QJsonObject &command) {
+        if (fullAtPage == 0 && command.value("cmd").toString() == "getGlucosedata")
+            fill();
+        return false;
+    };
+    const auto reset = qScopeGuard([&] {
+        full.lift();
+        m_proxy.holdIf = nullptr;
+        MailDialogView::setMailFolder(QString());
+        m_proxy.settle(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    const QDir dir(folder);
+    const auto left = [&dir] { return dir.entryList(QDir::Files | QDir::Hidden); };
+
+    if (output == "mail") {
+        MailDialogView::setMailFolder(folder);
+        QPointer<MailDialogView> dialog = new MailDialogView(&m_from, &m_to, 0, 8);
+        const auto close = qScopeGuard([&] { delete dialog.data(); });
+        dialog->selectAllBox()->setChecked(true);
+        dialog->onClickedCheckBoxAll();
+        QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
+        dialog->show();
+        emit dialog->actionButton()->onClickedButton();
+        QTRY_VERIFY_WITH_TIMEOUT(!lastBalloonText().isEmpty() || !done.isEmpty(), 120000);
+        QCOMPARE(lastBalloonText(), message);
+        QVERIFY(filled);
+        full.lift();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(done.size(), 0);
+        QVERIFY(!dialog->pageMaker());
+        QCOMPARE(left(), QStringList());
+        QTest::qWait(200);
+        QVERIFY(recorded().isEmpty());
+        QVERIFY(UIAlertView::liveOverlays().isEmpty());
+
+        // With room again, the same dialog sends a whole PDF.
+        qDeleteAll(UIBalloonAlertView::balloons());
+        emit dialog->actionButton()->onClickedButton();
+        QVERIFY(done.wait(120000));
+        QCOMPARE(done.at(0).at(0).toInt(), int(SendMail::MailClientStarted));
+        QCOMPARE(left().size(), 1);
+        QVERIFY(endsAsPdf(dir.filePath(left().first())));
+        QTRY_VERIFY_WITH_TIMEOUT(!recorded().isEmpty(), 20000);
+        return;
+    }
+
+    const int type = QStringList { "xls", "csv", "jpg", "pdf" }.indexOf(output) + 1;
+    QPointer<DataSendView> dialog = new DataSendView(type, &m_from, &m_to, 8, nullptr);
+    const auto close = qScopeGuard([&] { delete dialog.data(); });
+    dialog->show();
+    dialog->findChild<QLineEdit *>(QStringLiteral("pathLineEdit"))->setText(folder);
+    QTest::mouseClick(dialog->exportButtonWidget(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!lastBalloonText().isEmpty() || !dialog || !dialog->isVisible(), 120000);
+    QCOMPARE(lastBalloonText(), message);
+    QVERIFY(filled);
+    full.lift();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(left(), QStringList());
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    QVERIFY(!PopupHandler::instance()->suppressed);
+
+    // With room again, the same dialog exports whole files.
+    qDeleteAll(UIBalloonAlertView::balloons());
+    QTest::mouseClick(dialog->exportButtonWidget(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 120000);
+    QCOMPARE(lastBalloonText(), QString());
+    const QStringList files = left();
+    QVERIFY2(output == "jpg" ? files.size() >= 5 : files.size() == 1, qPrintable(files.join(',')));
+    for (const QString &name : files)
+        QVERIFY2(name.endsWith(QLatin1Char('.') + output), qPrintable(name));
+    if (output == "pdf")
+        QVERIFY(endsAsPdf(dir.filePath(files.first())));
 }
 
 QTEST_MAIN(TestReportsOutput)

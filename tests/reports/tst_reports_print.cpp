@@ -1,25 +1,28 @@
 // Printing through a print system of the test's own (a private CUPS scheduler
 // whose PDF queue writes each job into a file): the print dialog's whole path
 // from the print button through the system print dialog to the job in the
-// queue, checked with pdftotext and pdfimages, and prints that never reach
-// the queue.
+// queue, checked with pdftotext, pdfinfo and pdfimages, and prints that never
+// reach the queue.
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "BalloonLog.h"
+#include "PageWatch.h"
 #include "PrintServer.h"
 #include "ProgramOutput.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/SLObject.h"
 #include "app/VetData.h"
-#include "reports/PDFPageRenderViewSmall.h"
 #include "reports/PrintDialogView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiCheckBox.h"
 #include "uikit/UiHIconTextButton.h"
 
 #include <QDialogButtonBox>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -28,35 +31,13 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 const QString notStarted = QStringLiteral("The printer could not be started.");
 
 // How a print fails to reach the print system.
-enum LostPrint { QueueRemoved, QueueRefusing, ServerStopped };
-
-// Stops the print system when the first page is laid out for drawing.
-class StopOnFirstPage : public QObject {
-public:
-    explicit StopOnFirstPage(PrintServer *server)
-        : m_server(server)
-    {
-    }
-    bool stopped = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!stopped && event->type() == QEvent::Show && qobject_cast<PDFPageRenderViewSmall *>(watched)) {
-            m_server->stop();
-            stopped = true;
-        }
-        return false;
-    }
-
-private:
-    PrintServer *m_server;
-};
+enum LostPrint { QueueRemoved, QueueRefusing, ServerStopped, PainterEnded };
 } // namespace
 Q_DECLARE_METATYPE(LostPrint)
 
@@ -76,7 +57,7 @@ private slots:
 private:
     // Presses the dialog's print button and answers the system print dialog
     // when it opens, running beforeAnswer first; true once it was answered.
-    bool print(const QPointer<PrintDialogView> &dialog, const std::function<void()> &beforeAnswer = {});
+    bool print(const QPointer<PrintDialogView> &dialog, const std::function<void(QPrintDialog *)> &beforeAnswer = {});
     bool restoreServer();
 
     PrintServer m_server;
@@ -143,7 +124,8 @@ bool TestReportsPrint::restoreServer()
     return (m_server.pendingJobs() >= 0 || m_server.addQueue()) && m_server.setAccepting(true);
 }
 
-bool TestReportsPrint::print(const QPointer<PrintDialogView> &dialog, const std::function<void()> &beforeAnswer)
+bool TestReportsPrint::print(
+    const QPointer<PrintDialogView> &dialog, const std::function<void(QPrintDialog *)> &beforeAnswer)
 {
     bool answered = false;
     QTimer poll;
@@ -155,7 +137,7 @@ bool TestReportsPrint::print(const QPointer<PrintDialogView> &dialog, const std:
                 continue;
             poll.stop();
             if (beforeAnswer)
-                beforeAnswer();
+                beforeAnswer(system);
             auto *buttons = system->findChild<QDialogButtonBox *>();
             QPushButton *printButton = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
             if (printButton)
@@ -180,9 +162,15 @@ void TestReportsPrint::printReachesQueue_data()
     QTest::addColumn<bool>("korean");
     QTest::addColumn<int>("minPages");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("trend, korean name") << 0 << true << 1 << QStringList { "Trend Graph", "\uCD08\uCF54" };
+    // Text no page of the printout shows, so none it may hold.
+    QTest::addColumn<QStringList>("unseen");
+    const QStringList averageAnalysis { "Average Analysis", "Daily Average Values" };
+    QTest::newRow("trend, korean name") << 0 << true << 1 << QStringList { "Trend Graph", "\uCD08\uCF54" }
+                                        << averageAnalysis;
+    QTest::newRow("logbook") << 3 << false << 2 << QStringList { "Logbook" } << averageAnalysis;
     QTest::newRow("all") << -1 << false << 6
-                         << QStringList { "Trend Graph", "Daily Trend", "Logbook", "Diary List", "note 41" };
+                         << QStringList { "Trend Graph", "Daily Trend", "Logbook", "Diary List", "note 41" }
+                         << QStringList();
 }
 
 void TestReportsPrint::printReachesQueue()
@@ -191,6 +179,7 @@ void TestReportsPrint::printReachesQueue()
     QFETCH(bool, korean);
     QFETCH(int, minPages);
     QFETCH(QStringList, texts);
+    QFETCH(QStringList, unseen);
     qDeleteAll(UIBalloonAlertView::balloons());
     VetData::instance()->presetCurrentPetIdx(korean ? m_choco : m_rex);
     QFile::remove(m_server.jobFile());
@@ -202,9 +191,18 @@ void TestReportsPrint::printReachesQueue()
     }
     dialog->show();
     QSignalSpy finished(dialog.data(), &QDialog::finished);
+    // The cursor says the window is busy while each page is drawn, and no longer.
+    QList<int> cursors;
+    PageWatch watch([&cursors](int) {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        cursors << (cursor ? int(cursor->shape()) : -1);
+    });
     QVERIFY(print(dialog));
     QCOMPARE(lastBalloonText(), QString());
     QCOMPARE(finished.size(), 1);
+    QVERIFY(!cursors.isEmpty());
+    QCOMPARE(cursors.count(int(Qt::WaitCursor)), cursors.size());
+    QVERIFY(!QGuiApplication::overrideCursor());
 
     // The job reached the queue, which wrote it out.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_server.jobFile()).size() > 0 && m_server.pendingJobs() == 0, 60000);
@@ -216,12 +214,20 @@ void TestReportsPrint::printReachesQueue()
     QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
     const int pages = pdfPageCount(m_server.jobFile());
     QVERIFY2(pages >= minPages, qPrintable(info));
+    // The job and its document go by the name of the pet's report file.
+    const QString pet = korean ? QStringLiteral("\uCD08\uCF54") : QStringLiteral("Rex");
+    const QRegularExpression name(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(pet) + QStringLiteral("'s Glucose_\\d{14}")));
+    const QString jobName = m_server.lastJobName();
+    QVERIFY2(name.match(jobName).hasMatch(), qPrintable(jobName));
+    QVERIFY2(
+        info.contains(QRegularExpression(QStringLiteral("Title:\\s+") + QRegularExpression::escape(jobName) + '\n')),
+        qPrintable(info));
 
     // Lines and text, as in the PDF export: every page's header and footer
     // are text, and no page went out as a picture.
     const QString text
         = programOutput(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), m_server.jobFile(), "-" });
-    const QString pet = korean ? QStringLiteral("\uCD08\uCF54") : QStringLiteral("Rex");
     const QStringList sheets = text.split(QChar('\f'), Qt::SkipEmptyParts);
     QCOMPARE(sheets.size(), pages);
     for (const QString &sheet : sheets) {
@@ -231,6 +237,8 @@ void TestReportsPrint::printReachesQueue()
     }
     for (const QString &t : texts)
         QVERIFY2(text.contains(t), qPrintable(t));
+    for (const QString &t : unseen)
+        QVERIFY2(!text.contains(t), qPrintable(t));
     // "page num type width height ..." after two heading lines.
     const QStringList images
         = programOutput(QStringLiteral("pdfimages"), { QStringLiteral("-list"), m_server.jobFile() })
@@ -248,6 +256,9 @@ void TestReportsPrint::lostPrintKeepsDialog_data()
     QTest::newRow("queue removed in the system dialog") << QueueRemoved;
     QTest::newRow("queue refusing jobs") << QueueRefusing;
     QTest::newRow("print system stopped while drawing") << ServerStopped;
+    // The painter's end() says the job was not finished (here the painter
+    // was ended early, while the first page was drawn).
+    QTest::newRow("painter's end fails") << PainterEnded;
 }
 
 void TestReportsPrint::lostPrintKeepsDialog()
@@ -257,31 +268,47 @@ void TestReportsPrint::lostPrintKeepsDialog()
     VetData::instance()->presetCurrentPetIdx(m_rex);
     QFile::remove(m_server.jobFile());
     QPointer<PrintDialogView> dialog = new PrintDialogView(&m_from, &m_to, 1, 8);
-    StopOnFirstPage stopper(&m_server);
-    const auto cleanup = qScopeGuard([&] {
-        qApp->removeEventFilter(&stopper);
-        delete dialog.data();
-    });
+    const auto cleanup = qScopeGuard([&] { delete dialog.data(); });
     dialog->show();
     QSignalSpy finished(dialog.data(), &QDialog::finished);
     bool changed = false;
-    QVERIFY(print(dialog, [&] {
-        if (lost == ServerStopped)
-            qApp->installEventFilter(&stopper);
+    // Armed once the system dialog is answered, for the first page drawn.
+    QPointer<QPrintDialog> system;
+    bool armed = false;
+    PageWatch watch([&](int) {
+        if (!std::exchange(armed, false))
+            return;
+        if (lost == ServerStopped) {
+            m_server.stop();
+            changed = true;
+        } else if (lost == PainterEnded) {
+            QPaintEngine *engine = system ? system->printer()->paintEngine() : nullptr;
+            QPainter *painter = engine ? engine->painter() : nullptr;
+            changed = painter && painter->end();
+        }
+    });
+    QVERIFY(print(dialog, [&](QPrintDialog *shown) {
+        system = shown;
+        if (lost == ServerStopped || lost == PainterEnded)
+            armed = true;
         else
             changed = lost == QueueRemoved ? m_server.removeQueue() : m_server.setAccepting(false);
     }));
-    QVERIFY2(lost == ServerStopped ? stopper.stopped : changed, qPrintable(m_server.error()));
+    QVERIFY2(changed, qPrintable(m_server.error()));
     // Not reported as printed: the dialog says so and stays open to try again.
     QCOMPARE(lastBalloonText(), notStarted);
     QVERIFY(dialog->isVisible());
     QCOMPARE(finished.size(), 0);
     QVERIFY(!dialog->pageMaker());
+    if (lost == PainterEnded) {
+        // What was drawn before went to the queue: it goes before the next try.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.pendingJobs(), 0, 60000);
+        QFile::remove(m_server.jobFile());
+    }
     QVERIFY(!QFileInfo::exists(m_server.jobFile()));
 
     // With the printer back, the same dialog prints.
     QVERIFY2(restoreServer(), qPrintable(m_server.error()));
-    qApp->removeEventFilter(&stopper);
     qDeleteAll(UIBalloonAlertView::balloons());
     QVERIFY(print(dialog));
     QCOMPARE(lastBalloonText(), QString());

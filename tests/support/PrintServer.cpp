@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <cerrno>
+#include <cups/cups.h>
 #include <signal.h>
 #include <sys/prctl.h>
 
@@ -300,6 +301,27 @@ int PrintServer::pendingJobs()
     if (!client(QStringLiteral("lpstat"), { QStringLiteral("-o"), queue() }, &answer))
         return -1;
     return answer.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+}
+
+QString PrintServer::lastJobName() const
+{
+    const QByteArray socket = socketPath().toUtf8();
+    http_t *http = httpConnect2(socket.constData(), 0, nullptr, AF_LOCAL, HTTP_ENCRYPTION_NEVER, 1, 10000, nullptr);
+    if (!http)
+        return QString();
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(http, &jobs, queue().toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    QString name;
+    int newest = 0;
+    for (int i = 0; i < count; ++i) {
+        if (jobs[i].id > newest) {
+            newest = jobs[i].id;
+            name = QString::fromUtf8(jobs[i].title);
+        }
+    }
+    cupsFreeJobs(count, jobs);
+    httpClose(http);
+    return name;
 }
 
 bool PrintServer::client(const QString &name, const QStringList &args, QString *output)

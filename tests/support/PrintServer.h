@@ -44,6 +44,9 @@ public:
     QString jobFile() const;
     // Jobs of the queue not yet done, -1 when the server cannot be asked.
     int pendingJobs();
+    // The name the newest job of the queue, done or not, was given by the
+    // program that printed it; empty when there is none.
+    QString lastJobName() const;
     QString error() const { return m_error; }
     QString log() const;
 
