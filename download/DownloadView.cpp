@@ -232,6 +232,11 @@ void DownloadView::clearSerial()
 void DownloadView::timeoutError(Sp::ProtocolCommand command)
 {
     qDebug() << "timeoutError" << int(command);
+    exchangeFailed();
+}
+
+void DownloadView::exchangeFailed()
+{
     if (m_mode == TimeSyncRunning) {
         failTimeSync();
         return;
@@ -247,19 +252,26 @@ void DownloadView::timeoutError(Sp::ProtocolCommand command)
     setPage(buildUnknownErrorPage());
 }
 
+// An error reply, a reply that fails its check or one the protocol does not
+// go on from leaves the protocol waiting for nothing, its reply timer
+// stopped: no time-out would ever come, so the exchange ends here as it
+// would through one.
 void DownloadView::errorOccurred(Sp::ProtocolCommand command)
 {
     qDebug() << "errorOccurred" << int(command);
+    exchangeFailed();
 }
 
 void DownloadView::errorCrc()
 {
     qDebug() << "errorCrc";
+    exchangeFailed();
 }
 
 void DownloadView::errorUnresolvedCommand(Sp::ProtocolCommand command)
 {
     qDebug() << "errorUnresolvedCommand" << int(command);
+    exchangeFailed();
 }
 
 void DownloadView::packetReceived() { }

@@ -20,6 +20,7 @@
 #include "exchange/DataSendView.h"
 #include "fakehid/FakeHid.h"
 #include "meter/SerialComm.h"
+#include "meter/SerialProtocolAbstract.h"
 #include "metersim/MeterSimulator.h"
 #include "metersim/Protocol1Meter.h"
 #include "metersim/Protocol3Meter.h"
@@ -124,6 +125,8 @@ private slots:
     void noMeterGivesBalloon_data();
     void noMeterGivesBalloon();
     void meterSilentAfterProbeGivesUnknownError();
+    void meterErrorReplyEndsExchange_data();
+    void meterErrorReplyEndsExchange();
     void lineClosedMidDownloadGivesConnectionError();
     void unreadableRecordsAreCounted();
     void hiAndLoReadingsAreStoredAndShown_data();
@@ -154,6 +157,10 @@ private:
     static void click(QWidget *widget);
     static void checkRow(GlucosedownloadList *list, int row);
     static void answerQuestion(bool ok);
+    // Whether the page shown says the text in one of its labels.
+    static bool pageSays(DownloadView *dialog, const QString &text);
+    // Checks every list of the complete page for the pet of its species and saves.
+    bool saveAllFor(const QPointer<DownloadView> &dialog, const QString &dog, const QString &cat);
     void snapshot(QWidget *widget, const QString &name);
 
     AgentProcess m_agent;
@@ -310,6 +317,26 @@ void tst_DownloadFlows::answerQuestion(bool ok)
         }
         answerQuestion(ok);
     });
+}
+
+bool tst_DownloadFlows::pageSays(DownloadView *dialog, const QString &text)
+{
+    if (!dialog || !dialog->currentPage())
+        return false;
+    for (QLabel *label : dialog->currentPage()->findChildren<QLabel *>()) {
+        if (label->text() == text)
+            return true;
+    }
+    return false;
+}
+
+bool tst_DownloadFlows::saveAllFor(const QPointer<DownloadView> &dialog, const QString &dog, const QString &cat)
+{
+    for (GlucosedownloadList *list : dialog->resultView()->lists()) {
+        list->choosePet(list->breedCode() / 10 == 2 ? cat : dog);
+        click(list->header()->checkBox());
+    }
+    return save(dialog);
 }
 
 void tst_DownloadFlows::snapshot(QWidget *widget, const QString &name)
@@ -661,16 +688,110 @@ void tst_DownloadFlows::meterSilentAfterProbeGivesUnknownError()
     QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("progress"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("connection error"), 10000);
     QVERIFY(dialog->currentPage()->findChild<QLabel *>());
-    bool found = false;
-    for (QLabel *label : dialog->currentPage()->findChildren<QLabel *>())
-        found = found || label->text() == QString("Unknown error occurred. Please retry.");
-    QVERIFY(found);
+    QVERIFY(pageSays(dialog, QString("Unknown error occurred. Please retry.")));
     snapshot(dialog, "unknown_error");
     // Its button closes the dialog, and the port with it.
     UiHIconTextButton *button = dialog->currentPage()->findChild<UiHIconTextButton *>();
     click(button);
     QTRY_VERIFY(dialog.isNull());
     QTRY_COMPARE(meter.simulator->hostHandles(), 0);
+}
+
+// A meter that answers a request with an error packet, a packet the protocol
+// does not go on from, or a packet that fails its check: the protocol waits
+// for nothing more. A download ends on the unknown-error page with nothing
+// stored, and the next download stores every reading once; a clock read
+// keeps the readings with the meter time unknown.
+void tst_DownloadFlows::meterErrorReplyEndsExchange_data()
+{
+    using Fault = ProtocolMeter::Fault;
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("occurrence");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<bool>("downloadFails");
+    const auto row = [](const char *name, int protocol, const char *request, int occurrence, Fault fault,
+                         const char *argument, bool downloadFails) {
+        QTest::newRow(name) << protocol << QByteArray(request) << occurrence << int(fault) << QByteArray(argument)
+                            << downloadFails;
+    };
+    row("protocol 3, SIZE for readings", 3, "GLUE", 2, Fault::ErrorReply, "SIZE", true);
+    row("protocol 3, TOUT for readings", 3, "GLUE", 1, Fault::ErrorReply, "TOUT", true);
+    row("protocol 3, HEAD for the count", 3, "NCOT", 1, Fault::ErrorReply, "HEAD", true);
+    row("protocol 3, ECRC for the serial", 3, "RSNB", 1, Fault::ErrorReply, "ECRC", true);
+    row("protocol 3, CMND for readings", 3, "GLUE", 2, Fault::ErrorReply, "CMND", true);
+    row("protocol 3, bad CRC on the count", 3, "NCOT", 1, Fault::BadCrc, "", true);
+    row("protocol 3, HEAD for the clock", 3, "RTIM", 1, Fault::ErrorReply, "HEAD", false);
+    row("protocol 2, TOUT for a reading", 2, "GLUC", 2, Fault::ErrorReply, "TOUT", true);
+    row("protocol 2, SIZE for a reading", 2, "GLUC", 4, Fault::ErrorReply, "SIZE", true);
+    row("protocol 2, HEAD for the count", 2, "NCOT", 1, Fault::ErrorReply, "HEAD", true);
+    row("protocol 2, ECRC for the serial", 2, "RSNB", 1, Fault::ErrorReply, "ECRC", true);
+    row("protocol 2, CMND for a reading", 2, "GLUC", 3, Fault::ErrorReply, "CMND", true);
+    row("protocol 2, bad CRC on the serial", 2, "RSNB", 1, Fault::BadCrc, "", true);
+    row("protocol 2, TOUT for the clock", 2, "RTIM", 1, Fault::ErrorReply, "TOUT", false);
+}
+
+void tst_DownloadFlows::meterErrorReplyEndsExchange()
+{
+    QFETCH(int, protocol);
+    QFETCH(QByteArray, request);
+    QFETCH(int, occurrence);
+    QFETCH(int, fault);
+    QFETCH(QByteArray, argument);
+    QFETCH(bool, downloadFails);
+    selectPet(m_rex);
+    // Protocol 3 fetches 30 readings in two batches, protocol 2 one by one;
+    // each row on days of its own in a year no other test here uses.
+    static int rows = 0;
+    const QDateTime start(QDate(2025, 1, 6).addDays(3 * rows++), QTime(7, 15), Qt::LocalTime);
+    QList<StoredReading> readings;
+    for (int i = 0; i < (protocol == 3 ? 30 : 6); ++i) {
+        StoredReading r;
+        r.time = start.addSecs(qint64(i) * 3600);
+        r.value = quint16(90 + 10 * i);
+        r.flag = protocol == 3 ? Dog1 : 1;
+        readings << r;
+    }
+    Meter meter(protocol);
+    ProtocolMeter *simulated = protocol == 3
+        ? static_cast<ProtocolMeter *>(&meter.engine().add(Protocol3Meter("P3ERROR", readings)))
+        : &meter.engine().add(Protocol2Meter("P2ERROR", readings));
+    simulated->addFault(request, occurrence, ProtocolMeter::Fault(fault), argument);
+    const int uploads = m_proxy.commandsNamed("uploadData").size();
+    const int before = stored(m_rex).size();
+    QPointer<DownloadView> dialog = openDialog();
+    // No reply time-out comes while the test waits: only the meter's answer
+    // can end the exchange.
+    DownloadView *first = dialog;
+    connect(first, &DownloadView::portReadySignal, first, [first] {
+        if (first->protocol())
+            first->protocol()->setReplyTimeout(600000);
+    });
+    if (downloadFails) {
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("connection error"), 10000);
+        QCOMPARE(simulated->requestCount(request), occurrence);
+        QVERIFY(pageSays(dialog, QString("Unknown error occurred. Please retry.")));
+        click(dialog->currentPage()->findChild<UiHIconTextButton *>());
+        QTRY_VERIFY(dialog.isNull());
+        QTRY_COMPARE(meter.simulator->hostHandles(), 0);
+        QCOMPARE(m_proxy.commandsNamed("uploadData").size(), uploads);
+        QCOMPARE(stored(m_rex).size(), before);
+        // The retry reads the whole set.
+        meter.answerNextProbeAhead();
+        dialog = openDialog();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("complete"), 15000);
+    if (!downloadFails) {
+        QCOMPARE(simulated->requestCount(request), occurrence);
+        QCOMPARE(dialog->meterTimeText(), QString("unknown"));
+    }
+    QCOMPARE(dialog->resultView()->remainingCount(), readings.size());
+    clearBalloons();
+    QVERIFY(saveAllFor(dialog, m_rex, m_momo));
+    QCOMPARE(lastBalloon(), QString("Saved: %1 new, 0 already stored, 0 refused.").arg(readings.size()));
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(stored(m_rex).size(), before + readings.size());
 }
 
 void tst_DownloadFlows::lineClosedMidDownloadGivesConnectionError()
@@ -684,12 +805,8 @@ void tst_DownloadFlows::lineClosedMidDownloadGivesConnectionError()
     };
     QPointer<DownloadView> dialog = openDialog();
     QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("connection error"), 10000);
-    bool found = false;
-    for (QLabel *label : dialog->currentPage()->findChildren<QLabel *>())
-        found = found
-            || label->text()
-                == QString("Please retry to download after connecting\nthe device or turning on the device.");
-    QVERIFY(found);
+    QVERIFY(
+        pageSays(dialog, QString("Please retry to download after connecting\nthe device or turning on the device.")));
     QVERIFY(!dialog->meterLink());
 }
 
