@@ -303,9 +303,12 @@ void DownloadView::downloadComplete(QJsonArray *datalist)
 void DownloadView::needReopenSerialComm()
 {
     qDebug() << "needReopenSerialComm";
+    // A meter unplugged after a synchronisation leaves a port that reports its
+    // error again at every turn of the event loop: it is closed at the first.
+    // The readings on the complete page stay where they are.
+    clearSerial();
     if (m_completePageBuilt && m_mode != TimeSyncRunning)
         return;
-    clearSerial();
     if (m_mode == TimeSyncRunning) {
         m_mode = TimeSyncEnded;
         closeSyncOverlay();

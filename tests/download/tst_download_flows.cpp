@@ -128,6 +128,8 @@ private slots:
     void meterErrorReplyEndsExchange_data();
     void meterErrorReplyEndsExchange();
     void lineClosedMidDownloadGivesConnectionError();
+    void unplugAfterSyncClosesPortOnce_data();
+    void unplugAfterSyncClosesPortOnce();
     void unreadableRecordsAreCounted();
     void hiAndLoReadingsAreStoredAndShown_data();
     void hiAndLoReadingsAreStoredAndShown();
@@ -808,6 +810,68 @@ void tst_DownloadFlows::lineClosedMidDownloadGivesConnectionError()
     QVERIFY(
         pageSays(dialog, QString("Please retry to download after connecting\nthe device or turning on the device.")));
     QVERIFY(!dialog->meterLink());
+}
+
+void tst_DownloadFlows::unplugAfterSyncClosesPortOnce_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<QString>("synced");
+    QTest::newRow("protocol 3") << 3 << "Time synchronized";
+    QTest::newRow("protocol 1") << 1 << "Time synchronization request completed";
+}
+
+// After a synchronisation the dialog keeps the meter's port. A meter pulled
+// out then leaves a port that reports an error at every turn of the event
+// loop: the dialog closes it at the first, and its readings can still be saved.
+void tst_DownloadFlows::unplugAfterSyncClosesPortOnce()
+{
+    QFETCH(int, protocol);
+    QFETCH(QString, synced);
+    Meter meter(protocol);
+    // Two dog readings: gflag 1 for protocol 1.
+    const QList<StoredReading> readings = readingsWith(QVector<quint8>(2, protocol == 1 ? quint8(1) : Dog1).toList());
+    if (protocol == 1) {
+        meter.engine()
+            .add(Protocol1Meter(ProtocolReplies::tenByteSerial("UNP", 4, 1, 'K', 1), 0xCC00))
+            .setReadings(readings);
+    } else {
+        meter.engine().add(Protocol3Meter("P3UNPLUG", readings));
+    }
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    clearBalloons();
+    meter.answerNextProbeAhead();
+    answerQuestion(true);
+    click(dialog->syncButton());
+    QTRY_COMPARE_WITH_TIMEOUT(lastBalloon(), synced, 10000);
+    QVERIFY(dialog->meterLink());
+    QCOMPARE(meter.simulator->hostHandles(), 1);
+
+    // Counted, not printed: the old flood ran to hundreds of thousands a second.
+    static int handled = 0;
+    static QtMessageHandler previous = nullptr;
+    handled = 0;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (text.startsWith(QLatin1String("needReopenSerialComm")))
+            ++handled;
+        else if (!text.startsWith(QLatin1String("port error")))
+            previous(type, context, text);
+    });
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+    meter.simulator->hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(meter.simulator->hostHandles(), 0, 5000);
+    QCOMPARE(handled, 1);
+    QVERIFY(!dialog->meterLink());
+    QVERIFY(!dialog->protocol());
+    QCOMPARE(dialog->pageKey(), QString("complete"));
+    QCOMPARE(dialog->mode(), int(DownloadView::TimeSyncEnded));
+
+    const int before = stored(m_rex).size();
+    clearBalloons();
+    QVERIFY(saveAllFor(dialog, m_rex, m_momo));
+    QCOMPARE(lastBalloon(), QString("Saved: 2 new, 0 already stored, 0 refused."));
+    QCOMPARE(stored(m_rex).size(), before + 2);
+    QCOMPARE(handled, 1);
 }
 
 void tst_DownloadFlows::unreadableRecordsAreCounted()
