@@ -38,7 +38,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QWheelEvent>
 #include <QtTest>
@@ -141,6 +143,8 @@ private slots:
     void generatedReadingsNeedDeveloperKey_data();
     void generatedReadingsNeedDeveloperKey();
     void generatedReadingsReachCurrentPet();
+    void simulatorProgramServesWholeMeter_data();
+    void simulatorProgramServesWholeMeter();
 
 private:
     void selectOwner(const QString &name, int pets);
@@ -173,6 +177,8 @@ private:
     std::unique_ptr<QWidget> m_window;
     BalloonLog m_balloons;
     QString m_rex, m_bella, m_momo, m_nabi;
+    // The pets of an owner of their own, for the simulator program's readings.
+    QString m_toto, m_nala;
 };
 
 void tst_DownloadFlows::initTestCase()
@@ -217,6 +223,10 @@ void tst_DownloadFlows::initTestCase()
                  .value("pet_idx")
                  .toString();
     QVERIFY(!m_nabi.isEmpty());
+    const QString simOwner = seed::addOwner(m_agent, QStringLiteral("Sim House"));
+    m_toto = seed::addPet(m_agent, simOwner, QStringLiteral("Toto"), QStringLiteral("Dog"));
+    m_nala = seed::addPet(m_agent, simOwner, QStringLiteral("Nala"), QStringLiteral("Cat"));
+    QVERIFY(!m_toto.isEmpty() && !m_nala.isEmpty());
     selectOwner("Kim", 3);
 
     m_window = std::make_unique<QWidget>();
@@ -242,7 +252,7 @@ void tst_DownloadFlows::cleanup()
 void tst_DownloadFlows::selectOwner(const QString &name, int pets)
 {
     VetData *model = VetData::instance();
-    QTRY_VERIFY_WITH_TIMEOUT(model->ownerCount() >= 2, AgentProcess::appAnswerMs());
+    QTRY_VERIFY_WITH_TIMEOUT(model->ownerCount() >= 3, AgentProcess::appAnswerMs());
     int row = -1;
     for (int i = 0; i < model->ownerCount(); ++i) {
         if (model->ownersList().value(QStringLiteral("owner%1").arg(i)).toObject().value("owner_name").toString()
@@ -1229,6 +1239,114 @@ void tst_DownloadFlows::generatedReadingsReachCurrentPet()
     QCOMPARE(data.size(), 6);
     for (const QJsonValue &v : data)
         QCOMPARE(v.toObject().value("manual").toString(), QString("Y"));
+}
+
+void tst_DownloadFlows::simulatorProgramServesWholeMeter_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("readingsFile");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QList<int>>("listed"); // readings per list, dogs first
+    QTest::addColumn<QString>("synced");
+    QTest::newRow("protocol 3, made-up readings") << 3 << QStringList { "--count", "12" } << QByteArray()
+                                                  << "KSIM30000001" << QList<int> { 6, 6 } << "Time synchronized";
+    QTest::newRow("protocol 2, readings from a file")
+        << 2 << QStringList()
+        << QByteArray("# two dogs and a cat\n"
+                      "2022-03-01 07:30 105 dog1\n"
+                      "\n"
+                      "2022-03-01 08:00:15 230 dog2\n"
+                      "2022-03-01 12:10 88 cat1\n"
+                      "2022-03-02 07:45 140 DOG1\n")
+        << "KSIM20000001" << QList<int> { 2, 1, 1 } << "Time synchronized";
+    QTest::newRow("protocol 1, readings from a file")
+        << 1 << QStringList() << QByteArray("2021-06-01 06:55 95 dog1\n2021-06-01 19:05 310 cat1\n") << "SIM001K00001"
+        << QList<int> { 1, 1 } << "Time synchronization request completed";
+}
+
+// The simulator program, as a user starts it to try the application: one
+// download stores every reading for the pets chosen, the meter clock can be
+// set, and the next download finds nothing new.
+void tst_DownloadFlows::simulatorProgramServesWholeMeter()
+{
+    QFETCH(int, protocol);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, readingsFile);
+    QFETCH(QString, serial);
+    QFETCH(QList<int>, listed);
+    QFETCH(QString, synced);
+    QTemporaryDir folder;
+    if (!readingsFile.isEmpty()) {
+        QFile file(folder.filePath("readings.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(readingsFile);
+        arguments << "--readings" << file.fileName();
+    }
+    // The meter's clock three hours behind, to the second.
+    const QDateTime meterClock = QDateTime::currentDateTime().addSecs(-3 * 3600);
+    arguments << "--protocol" << QString::number(protocol) << "--clock"
+              << meterClock.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QProcess program;
+    program.start(TestPaths::binary(QStringLiteral("kanoro_metersim")), arguments);
+    QVERIFY2(program.waitForStarted(5000), qPrintable(program.errorString()));
+    const auto stop = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished(3000);
+    });
+    QVERIFY(program.waitForReadyRead(5000));
+    const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
+    const auto removeLine = qScopeGuard([path] { QDir(QFileInfo(path).path()).removeRecursively(); });
+    QVERIFY2(QFileInfo(path).symLinkTarget().startsWith("/dev/"), qPrintable(path));
+    ScopedSerialPorts only({ path });
+    selectOwner("Sim House", 2);
+    const auto back = qScopeGuard([this] { selectOwner("Kim", 3); });
+
+    int total = 0;
+    for (int n : listed)
+        total += n;
+    const auto fromMeter = [&](const QString &pet) {
+        int n = 0;
+        for (const QJsonObject &r : stored(pet))
+            n += r.value("manual").toString() == serial ? 1 : 0;
+        return n;
+    };
+    for (const bool first : { true, false }) {
+        QPointer<DownloadView> dialog = downloadToComplete();
+        QVERIFY(dialog);
+        QList<int> counts;
+        for (GlucosedownloadList *list : dialog->resultView()->lists())
+            counts << list->numberOfRows();
+        QCOMPARE(counts, listed);
+        if (first) {
+            if (protocol == 1) {
+                QCOMPARE(dialog->meterTimeText(), QString("unknown"));
+            } else {
+                // The meter's clock has run on since the program started.
+                QStringList shown;
+                for (int s = 0; s <= 60; ++s)
+                    shown << Settings::instance()->msecsToDisplayText(
+                        QString::number(meterClock.addSecs(s).toMSecsSinceEpoch()), true);
+                QVERIFY2(shown.contains(dialog->meterTimeText()), qPrintable(dialog->meterTimeText()));
+                QVERIFY(dialog->meterTimeText() != dialog->systemTimeText());
+            }
+            snapshot(dialog, QStringLiteral("simulator_program_%1").arg(protocol));
+            clearBalloons();
+            answerQuestion(true);
+            click(dialog->syncButton());
+            QTRY_COMPARE_WITH_TIMEOUT(lastBalloon(), synced, 10000);
+            if (protocol != 1)
+                QCOMPARE(dialog->meterTimeText(), dialog->systemTimeText());
+        }
+        clearBalloons();
+        QVERIFY(saveAllFor(dialog, m_toto, m_nala));
+        QCOMPARE(lastBalloon(),
+            first ? QString("Saved: %1 new, 0 already stored, 0 refused.").arg(total)
+                  : QString("Saved: 0 new, %1 already stored, 0 refused.").arg(total));
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(fromMeter(m_toto) + fromMeter(m_nala), total);
+        QCOMPARE(fromMeter(m_nala), listed.last());
+    }
 }
 
 QTEST_MAIN(tst_DownloadFlows)
