@@ -232,6 +232,11 @@ void DownloadView::clearSerial()
 void DownloadView::timeoutError(Sp::ProtocolCommand command)
 {
     qDebug() << "timeoutError" << int(command);
+    exchangeFailed();
+}
+
+void DownloadView::exchangeFailed()
+{
     if (m_mode == TimeSyncRunning) {
         failTimeSync();
         return;
@@ -247,19 +252,26 @@ void DownloadView::timeoutError(Sp::ProtocolCommand command)
     setPage(buildUnknownErrorPage());
 }
 
+// An error reply, a reply that fails its check or one the protocol does not
+// go on from leaves the protocol waiting for nothing, its reply timer
+// stopped: no time-out would ever come, so the exchange ends here as it
+// would through one.
 void DownloadView::errorOccurred(Sp::ProtocolCommand command)
 {
     qDebug() << "errorOccurred" << int(command);
+    exchangeFailed();
 }
 
 void DownloadView::errorCrc()
 {
     qDebug() << "errorCrc";
+    exchangeFailed();
 }
 
 void DownloadView::errorUnresolvedCommand(Sp::ProtocolCommand command)
 {
     qDebug() << "errorUnresolvedCommand" << int(command);
+    exchangeFailed();
 }
 
 void DownloadView::packetReceived() { }
@@ -291,9 +303,12 @@ void DownloadView::downloadComplete(QJsonArray *datalist)
 void DownloadView::needReopenSerialComm()
 {
     qDebug() << "needReopenSerialComm";
+    // A meter unplugged after a synchronisation leaves a port that reports its
+    // error again at every turn of the event loop: it is closed at the first.
+    // The readings on the complete page stay where they are.
+    clearSerial();
     if (m_completePageBuilt && m_mode != TimeSyncRunning)
         return;
-    clearSerial();
     if (m_mode == TimeSyncRunning) {
         m_mode = TimeSyncEnded;
         closeSyncOverlay();

@@ -100,6 +100,9 @@ private:
     // Closes the link's port now and lets the link go later.
     void releaseLink();
     void closeSyncOverlay();
+    // The meter's exchange ended without its answer: a download shows the
+    // unknown-error page, a clock read keeps the readings, a clock setting fails.
+    void exchangeFailed();
     void setClockText(const char *objectName, const QDateTime &time);
     QString clockText(const char *objectName) const;
 

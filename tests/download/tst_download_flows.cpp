@@ -20,6 +20,7 @@
 #include "exchange/DataSendView.h"
 #include "fakehid/FakeHid.h"
 #include "meter/SerialComm.h"
+#include "meter/SerialProtocolAbstract.h"
 #include "metersim/MeterSimulator.h"
 #include "metersim/Protocol1Meter.h"
 #include "metersim/Protocol3Meter.h"
@@ -37,7 +38,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QWheelEvent>
 #include <QtTest>
@@ -124,7 +127,11 @@ private slots:
     void noMeterGivesBalloon_data();
     void noMeterGivesBalloon();
     void meterSilentAfterProbeGivesUnknownError();
+    void meterErrorReplyEndsExchange_data();
+    void meterErrorReplyEndsExchange();
     void lineClosedMidDownloadGivesConnectionError();
+    void unplugAfterSyncClosesPortOnce_data();
+    void unplugAfterSyncClosesPortOnce();
     void unreadableRecordsAreCounted();
     void hiAndLoReadingsAreStoredAndShown_data();
     void hiAndLoReadingsAreStoredAndShown();
@@ -136,6 +143,8 @@ private slots:
     void generatedReadingsNeedDeveloperKey_data();
     void generatedReadingsNeedDeveloperKey();
     void generatedReadingsReachCurrentPet();
+    void simulatorProgramServesWholeMeter_data();
+    void simulatorProgramServesWholeMeter();
 
 private:
     void selectOwner(const QString &name, int pets);
@@ -154,6 +163,10 @@ private:
     static void click(QWidget *widget);
     static void checkRow(GlucosedownloadList *list, int row);
     static void answerQuestion(bool ok);
+    // Whether the page shown says the text in one of its labels.
+    static bool pageSays(DownloadView *dialog, const QString &text);
+    // Checks every list of the complete page for the pet of its species and saves.
+    bool saveAllFor(const QPointer<DownloadView> &dialog, const QString &dog, const QString &cat);
     void snapshot(QWidget *widget, const QString &name);
 
     AgentProcess m_agent;
@@ -164,6 +177,8 @@ private:
     std::unique_ptr<QWidget> m_window;
     BalloonLog m_balloons;
     QString m_rex, m_bella, m_momo, m_nabi;
+    // The pets of an owner of their own, for the simulator program's readings.
+    QString m_toto, m_nala;
 };
 
 void tst_DownloadFlows::initTestCase()
@@ -208,6 +223,10 @@ void tst_DownloadFlows::initTestCase()
                  .value("pet_idx")
                  .toString();
     QVERIFY(!m_nabi.isEmpty());
+    const QString simOwner = seed::addOwner(m_agent, QStringLiteral("Sim House"));
+    m_toto = seed::addPet(m_agent, simOwner, QStringLiteral("Toto"), QStringLiteral("Dog"));
+    m_nala = seed::addPet(m_agent, simOwner, QStringLiteral("Nala"), QStringLiteral("Cat"));
+    QVERIFY(!m_toto.isEmpty() && !m_nala.isEmpty());
     selectOwner("Kim", 3);
 
     m_window = std::make_unique<QWidget>();
@@ -233,7 +252,7 @@ void tst_DownloadFlows::cleanup()
 void tst_DownloadFlows::selectOwner(const QString &name, int pets)
 {
     VetData *model = VetData::instance();
-    QTRY_VERIFY_WITH_TIMEOUT(model->ownerCount() >= 2, AgentProcess::appAnswerMs());
+    QTRY_VERIFY_WITH_TIMEOUT(model->ownerCount() >= 3, AgentProcess::appAnswerMs());
     int row = -1;
     for (int i = 0; i < model->ownerCount(); ++i) {
         if (model->ownersList().value(QStringLiteral("owner%1").arg(i)).toObject().value("owner_name").toString()
@@ -310,6 +329,26 @@ void tst_DownloadFlows::answerQuestion(bool ok)
         }
         answerQuestion(ok);
     });
+}
+
+bool tst_DownloadFlows::pageSays(DownloadView *dialog, const QString &text)
+{
+    if (!dialog || !dialog->currentPage())
+        return false;
+    for (QLabel *label : dialog->currentPage()->findChildren<QLabel *>()) {
+        if (label->text() == text)
+            return true;
+    }
+    return false;
+}
+
+bool tst_DownloadFlows::saveAllFor(const QPointer<DownloadView> &dialog, const QString &dog, const QString &cat)
+{
+    for (GlucosedownloadList *list : dialog->resultView()->lists()) {
+        list->choosePet(list->breedCode() / 10 == 2 ? cat : dog);
+        click(list->header()->checkBox());
+    }
+    return save(dialog);
 }
 
 void tst_DownloadFlows::snapshot(QWidget *widget, const QString &name)
@@ -661,16 +700,110 @@ void tst_DownloadFlows::meterSilentAfterProbeGivesUnknownError()
     QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("progress"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("connection error"), 10000);
     QVERIFY(dialog->currentPage()->findChild<QLabel *>());
-    bool found = false;
-    for (QLabel *label : dialog->currentPage()->findChildren<QLabel *>())
-        found = found || label->text() == QString("Unknown error occurred. Please retry.");
-    QVERIFY(found);
+    QVERIFY(pageSays(dialog, QString("Unknown error occurred. Please retry.")));
     snapshot(dialog, "unknown_error");
     // Its button closes the dialog, and the port with it.
     UiHIconTextButton *button = dialog->currentPage()->findChild<UiHIconTextButton *>();
     click(button);
     QTRY_VERIFY(dialog.isNull());
     QTRY_COMPARE(meter.simulator->hostHandles(), 0);
+}
+
+// A meter that answers a request with an error packet, a packet the protocol
+// does not go on from, or a packet that fails its check: the protocol waits
+// for nothing more. A download ends on the unknown-error page with nothing
+// stored, and the next download stores every reading once; a clock read
+// keeps the readings with the meter time unknown.
+void tst_DownloadFlows::meterErrorReplyEndsExchange_data()
+{
+    using Fault = ProtocolMeter::Fault;
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("occurrence");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<bool>("downloadFails");
+    const auto row = [](const char *name, int protocol, const char *request, int occurrence, Fault fault,
+                         const char *argument, bool downloadFails) {
+        QTest::newRow(name) << protocol << QByteArray(request) << occurrence << int(fault) << QByteArray(argument)
+                            << downloadFails;
+    };
+    row("protocol 3, SIZE for readings", 3, "GLUE", 2, Fault::ErrorReply, "SIZE", true);
+    row("protocol 3, TOUT for readings", 3, "GLUE", 1, Fault::ErrorReply, "TOUT", true);
+    row("protocol 3, HEAD for the count", 3, "NCOT", 1, Fault::ErrorReply, "HEAD", true);
+    row("protocol 3, ECRC for the serial", 3, "RSNB", 1, Fault::ErrorReply, "ECRC", true);
+    row("protocol 3, CMND for readings", 3, "GLUE", 2, Fault::ErrorReply, "CMND", true);
+    row("protocol 3, bad CRC on the count", 3, "NCOT", 1, Fault::BadCrc, "", true);
+    row("protocol 3, HEAD for the clock", 3, "RTIM", 1, Fault::ErrorReply, "HEAD", false);
+    row("protocol 2, TOUT for a reading", 2, "GLUC", 2, Fault::ErrorReply, "TOUT", true);
+    row("protocol 2, SIZE for a reading", 2, "GLUC", 4, Fault::ErrorReply, "SIZE", true);
+    row("protocol 2, HEAD for the count", 2, "NCOT", 1, Fault::ErrorReply, "HEAD", true);
+    row("protocol 2, ECRC for the serial", 2, "RSNB", 1, Fault::ErrorReply, "ECRC", true);
+    row("protocol 2, CMND for a reading", 2, "GLUC", 3, Fault::ErrorReply, "CMND", true);
+    row("protocol 2, bad CRC on the serial", 2, "RSNB", 1, Fault::BadCrc, "", true);
+    row("protocol 2, TOUT for the clock", 2, "RTIM", 1, Fault::ErrorReply, "TOUT", false);
+}
+
+void tst_DownloadFlows::meterErrorReplyEndsExchange()
+{
+    QFETCH(int, protocol);
+    QFETCH(QByteArray, request);
+    QFETCH(int, occurrence);
+    QFETCH(int, fault);
+    QFETCH(QByteArray, argument);
+    QFETCH(bool, downloadFails);
+    selectPet(m_rex);
+    // Protocol 3 fetches 30 readings in two batches, protocol 2 one by one;
+    // each row on days of its own in a year no other test here uses.
+    static int rows = 0;
+    const QDateTime start(QDate(2025, 1, 6).addDays(3 * rows++), QTime(7, 15), Qt::LocalTime);
+    QList<StoredReading> readings;
+    for (int i = 0; i < (protocol == 3 ? 30 : 6); ++i) {
+        StoredReading r;
+        r.time = start.addSecs(qint64(i) * 3600);
+        r.value = quint16(90 + 10 * i);
+        r.flag = protocol == 3 ? Dog1 : 1;
+        readings << r;
+    }
+    Meter meter(protocol);
+    ProtocolMeter *simulated = protocol == 3
+        ? static_cast<ProtocolMeter *>(&meter.engine().add(Protocol3Meter("P3ERROR", readings)))
+        : &meter.engine().add(Protocol2Meter("P2ERROR", readings));
+    simulated->addFault(request, occurrence, ProtocolMeter::Fault(fault), argument);
+    const int uploads = m_proxy.commandsNamed("uploadData").size();
+    const int before = stored(m_rex).size();
+    QPointer<DownloadView> dialog = openDialog();
+    // No reply time-out comes while the test waits: only the meter's answer
+    // can end the exchange.
+    DownloadView *first = dialog;
+    connect(first, &DownloadView::portReadySignal, first, [first] {
+        if (first->protocol())
+            first->protocol()->setReplyTimeout(600000);
+    });
+    if (downloadFails) {
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("connection error"), 10000);
+        QCOMPARE(simulated->requestCount(request), occurrence);
+        QVERIFY(pageSays(dialog, QString("Unknown error occurred. Please retry.")));
+        click(dialog->currentPage()->findChild<UiHIconTextButton *>());
+        QTRY_VERIFY(dialog.isNull());
+        QTRY_COMPARE(meter.simulator->hostHandles(), 0);
+        QCOMPARE(m_proxy.commandsNamed("uploadData").size(), uploads);
+        QCOMPARE(stored(m_rex).size(), before);
+        // The retry reads the whole set.
+        meter.answerNextProbeAhead();
+        dialog = openDialog();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("complete"), 15000);
+    if (!downloadFails) {
+        QCOMPARE(simulated->requestCount(request), occurrence);
+        QCOMPARE(dialog->meterTimeText(), QString("unknown"));
+    }
+    QCOMPARE(dialog->resultView()->remainingCount(), readings.size());
+    clearBalloons();
+    QVERIFY(saveAllFor(dialog, m_rex, m_momo));
+    QCOMPARE(lastBalloon(), QString("Saved: %1 new, 0 already stored, 0 refused.").arg(readings.size()));
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(stored(m_rex).size(), before + readings.size());
 }
 
 void tst_DownloadFlows::lineClosedMidDownloadGivesConnectionError()
@@ -684,13 +817,71 @@ void tst_DownloadFlows::lineClosedMidDownloadGivesConnectionError()
     };
     QPointer<DownloadView> dialog = openDialog();
     QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("connection error"), 10000);
-    bool found = false;
-    for (QLabel *label : dialog->currentPage()->findChildren<QLabel *>())
-        found = found
-            || label->text()
-                == QString("Please retry to download after connecting\nthe device or turning on the device.");
-    QVERIFY(found);
+    QVERIFY(
+        pageSays(dialog, QString("Please retry to download after connecting\nthe device or turning on the device.")));
     QVERIFY(!dialog->meterLink());
+}
+
+void tst_DownloadFlows::unplugAfterSyncClosesPortOnce_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<QString>("synced");
+    QTest::newRow("protocol 3") << 3 << "Time synchronized";
+    QTest::newRow("protocol 1") << 1 << "Time synchronization request completed";
+}
+
+// After a synchronisation the dialog keeps the meter's port. A meter pulled
+// out then leaves a port that reports an error at every turn of the event
+// loop: the dialog closes it at the first, and its readings can still be saved.
+void tst_DownloadFlows::unplugAfterSyncClosesPortOnce()
+{
+    QFETCH(int, protocol);
+    QFETCH(QString, synced);
+    Meter meter(protocol);
+    // Two dog readings: gflag 1 for protocol 1.
+    const QList<StoredReading> readings = readingsWith(QVector<quint8>(2, protocol == 1 ? quint8(1) : Dog1).toList());
+    if (protocol == 1) {
+        meter.engine()
+            .add(Protocol1Meter(ProtocolReplies::tenByteSerial("UNP", 4, 1, 'K', 1), 0xCC00))
+            .setReadings(readings);
+    } else {
+        meter.engine().add(Protocol3Meter("P3UNPLUG", readings));
+    }
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    clearBalloons();
+    meter.answerNextProbeAhead();
+    answerQuestion(true);
+    click(dialog->syncButton());
+    QTRY_COMPARE_WITH_TIMEOUT(lastBalloon(), synced, 10000);
+    QVERIFY(dialog->meterLink());
+    QCOMPARE(meter.simulator->hostHandles(), 1);
+
+    // Counted, not printed: the old flood ran to hundreds of thousands a second.
+    static int handled = 0;
+    static QtMessageHandler previous = nullptr;
+    handled = 0;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (text.startsWith(QLatin1String("needReopenSerialComm")))
+            ++handled;
+        else if (!text.startsWith(QLatin1String("port error")))
+            previous(type, context, text);
+    });
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+    meter.simulator->hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(meter.simulator->hostHandles(), 0, 5000);
+    QCOMPARE(handled, 1);
+    QVERIFY(!dialog->meterLink());
+    QVERIFY(!dialog->protocol());
+    QCOMPARE(dialog->pageKey(), QString("complete"));
+    QCOMPARE(dialog->mode(), int(DownloadView::TimeSyncEnded));
+
+    const int before = stored(m_rex).size();
+    clearBalloons();
+    QVERIFY(saveAllFor(dialog, m_rex, m_momo));
+    QCOMPARE(lastBalloon(), QString("Saved: 2 new, 0 already stored, 0 refused."));
+    QCOMPARE(stored(m_rex).size(), before + 2);
+    QCOMPARE(handled, 1);
 }
 
 void tst_DownloadFlows::unreadableRecordsAreCounted()
@@ -1048,6 +1239,114 @@ void tst_DownloadFlows::generatedReadingsReachCurrentPet()
     QCOMPARE(data.size(), 6);
     for (const QJsonValue &v : data)
         QCOMPARE(v.toObject().value("manual").toString(), QString("Y"));
+}
+
+void tst_DownloadFlows::simulatorProgramServesWholeMeter_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("readingsFile");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QList<int>>("listed"); // readings per list, dogs first
+    QTest::addColumn<QString>("synced");
+    QTest::newRow("protocol 3, made-up readings") << 3 << QStringList { "--count", "12" } << QByteArray()
+                                                  << "KSIM30000001" << QList<int> { 6, 6 } << "Time synchronized";
+    QTest::newRow("protocol 2, readings from a file")
+        << 2 << QStringList()
+        << QByteArray("# two dogs and a cat\n"
+                      "2022-03-01 07:30 105 dog1\n"
+                      "\n"
+                      "2022-03-01 08:00:15 230 dog2\n"
+                      "2022-03-01 12:10 88 cat1\n"
+                      "2022-03-02 07:45 140 DOG1\n")
+        << "KSIM20000001" << QList<int> { 2, 1, 1 } << "Time synchronized";
+    QTest::newRow("protocol 1, readings from a file")
+        << 1 << QStringList() << QByteArray("2021-06-01 06:55 95 dog1\n2021-06-01 19:05 310 cat1\n") << "SIM001K00001"
+        << QList<int> { 1, 1 } << "Time synchronization request completed";
+}
+
+// The simulator program, as a user starts it to try the application: one
+// download stores every reading for the pets chosen, the meter clock can be
+// set, and the next download finds nothing new.
+void tst_DownloadFlows::simulatorProgramServesWholeMeter()
+{
+    QFETCH(int, protocol);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, readingsFile);
+    QFETCH(QString, serial);
+    QFETCH(QList<int>, listed);
+    QFETCH(QString, synced);
+    QTemporaryDir folder;
+    if (!readingsFile.isEmpty()) {
+        QFile file(folder.filePath("readings.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(readingsFile);
+        arguments << "--readings" << file.fileName();
+    }
+    // The meter's clock three hours behind, to the second.
+    const QDateTime meterClock = QDateTime::currentDateTime().addSecs(-3 * 3600);
+    arguments << "--protocol" << QString::number(protocol) << "--clock"
+              << meterClock.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QProcess program;
+    program.start(TestPaths::binary(QStringLiteral("kanoro_metersim")), arguments);
+    QVERIFY2(program.waitForStarted(5000), qPrintable(program.errorString()));
+    const auto stop = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished(3000);
+    });
+    QVERIFY(program.waitForReadyRead(5000));
+    const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
+    const auto removeLine = qScopeGuard([path] { QDir(QFileInfo(path).path()).removeRecursively(); });
+    QVERIFY2(QFileInfo(path).symLinkTarget().startsWith("/dev/"), qPrintable(path));
+    ScopedSerialPorts only({ path });
+    selectOwner("Sim House", 2);
+    const auto back = qScopeGuard([this] { selectOwner("Kim", 3); });
+
+    int total = 0;
+    for (int n : listed)
+        total += n;
+    const auto fromMeter = [&](const QString &pet) {
+        int n = 0;
+        for (const QJsonObject &r : stored(pet))
+            n += r.value("manual").toString() == serial ? 1 : 0;
+        return n;
+    };
+    for (const bool first : { true, false }) {
+        QPointer<DownloadView> dialog = downloadToComplete();
+        QVERIFY(dialog);
+        QList<int> counts;
+        for (GlucosedownloadList *list : dialog->resultView()->lists())
+            counts << list->numberOfRows();
+        QCOMPARE(counts, listed);
+        if (first) {
+            if (protocol == 1) {
+                QCOMPARE(dialog->meterTimeText(), QString("unknown"));
+            } else {
+                // The meter's clock has run on since the program started.
+                QStringList shown;
+                for (int s = 0; s <= 60; ++s)
+                    shown << Settings::instance()->msecsToDisplayText(
+                        QString::number(meterClock.addSecs(s).toMSecsSinceEpoch()), true);
+                QVERIFY2(shown.contains(dialog->meterTimeText()), qPrintable(dialog->meterTimeText()));
+                QVERIFY(dialog->meterTimeText() != dialog->systemTimeText());
+            }
+            snapshot(dialog, QStringLiteral("simulator_program_%1").arg(protocol));
+            clearBalloons();
+            answerQuestion(true);
+            click(dialog->syncButton());
+            QTRY_COMPARE_WITH_TIMEOUT(lastBalloon(), synced, 10000);
+            if (protocol != 1)
+                QCOMPARE(dialog->meterTimeText(), dialog->systemTimeText());
+        }
+        clearBalloons();
+        QVERIFY(saveAllFor(dialog, m_toto, m_nala));
+        QCOMPARE(lastBalloon(),
+            first ? QString("Saved: %1 new, 0 already stored, 0 refused.").arg(total)
+                  : QString("Saved: 0 new, %1 already stored, 0 refused.").arg(total));
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(fromMeter(m_toto) + fromMeter(m_nala), total);
+        QCOMPARE(fromMeter(m_nala), listed.last());
+    }
 }
 
 QTEST_MAIN(tst_DownloadFlows)

@@ -52,12 +52,21 @@ MeterSimulator::MeterSimulator(QObject *parent)
 
 MeterSimulator::~MeterSimulator()
 {
+    hangUp();
+}
+
+void MeterSimulator::hangUp()
+{
     delete m_readNotifier;
+    m_readNotifier = nullptr;
     delete m_writeNotifier;
+    m_writeNotifier = nullptr;
     if (m_slave >= 0)
         ::close(m_slave);
+    m_slave = -1;
     if (m_master >= 0)
         ::close(m_master);
+    m_master = -1;
 }
 
 bool MeterSimulator::isOpen() const
@@ -80,7 +89,9 @@ int MeterSimulator::hostHandles() const
     int count = 0;
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == m_terminal)
+        // A hung-up terminal is gone from /dev while the host still holds it.
+        const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+        if (target == m_terminal || target == m_terminal + QLatin1String(" (deleted)"))
             ++count;
     }
     return m_slave >= 0 ? count - 1 : count;
@@ -116,6 +127,11 @@ void MeterSimulator::writeOut(const QByteArray &bytes)
 
 void MeterSimulator::flush()
 {
+    if (m_master < 0) {
+        // Hung up: nothing reaches the host any more.
+        m_outgoing.clear();
+        return;
+    }
     while (!m_outgoing.isEmpty()) {
         const ssize_t n = ::write(m_master, m_outgoing.constData(), size_t(m_outgoing.size()));
         if (n > 0) {

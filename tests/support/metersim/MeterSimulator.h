@@ -36,6 +36,9 @@ public:
     // How many times this process holds the terminal open besides the
     // simulator itself: 1 while the host has the port open, 0 once closed.
     int hostHandles() const;
+    // Closes the meter's end of the line, as pulling the cable does: the host
+    // still holds its port, which now reports errors until it is closed.
+    void hangUp();
 
     // A simulator that answers the probe of the given protocol.
     static MeterSimulator *probeAnswering(int protocol, QObject *parent = nullptr);
