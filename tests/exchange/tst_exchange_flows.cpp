@@ -540,7 +540,8 @@ void TestExchangeFlows::importShowsPetInInterfaceLanguage()
     QCoreApplication::installTranslator(&language);
     const auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&language); });
     const QString path = writeFile(QStringLiteral("language.csv"),
-        "name,species,birthday,sex,\nRex," + species + ",2019-03-04," + sex + "\nh\n2024-06-07 08:00:00 ,99,99,N,,,\n");
+        "name,species,birthday,sex,\nRex," + species + ",2019-03-04," + sex
+            + "\n" OLDER_HEADINGS "2024-06-07 08:00:00 ,99,99,N,,,\n");
     selectPet(m_mimi);
     DataLoadView dialog;
     dialog.show();
@@ -687,7 +688,8 @@ void TestExchangeFlows::reportExportWritesPages()
         QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 60000);
         QCOMPARE(lastBalloonText(), QString());
         const QStringList files
-            = QDir(folder.path()).entryList({ type == 3 ? QStringLiteral("*.jpg") : QStringLiteral("*.pdf") }, QDir::Files);
+            = QDir(folder.path())
+                  .entryList({ type == 3 ? QStringLiteral("*.jpg") : QStringLiteral("*.pdf") }, QDir::Files);
         QVERIFY(type == 3 ? files.size() >= 5 : files.size() == 1);
         for (const QString &name : files)
             QVERIFY(QFileInfo(folder.filePath(name)).size() > 0);
@@ -778,8 +780,7 @@ void TestExchangeFlows::importMessages_data()
     QTest::newRow("too large") << "huge.csv" << heading << qint64(257) * 1024 * 1024
                                << failed + "The file is larger than 256 MB." << 0;
     QTest::newRow("no file") << "" << QByteArray() << qint64(0) << failed + "The file could not be read." << 0;
-    QTest::newRow("no readings") << "none.csv" << heading << qint64(0) << failed + "The file holds no readings."
-                                 << 0;
+    QTest::newRow("no readings") << "none.csv" << heading << qint64(0) << failed + "The file holds no readings." << 0;
     QTest::newRow("damaged CSV") << "damaged.csv"
                                  << heading + "2024-06-03 08:00:00 ,99,\nca" + QByteArray(1, '\0') + "\n"
                                  << qint64(0) << failed + "The file is damaged at line 5." << 0;
@@ -809,8 +810,7 @@ void TestExchangeFlows::importMessages_data()
                       "value(mg/dL),manual,cs,memo,exercise,meal,insulin_type,insulin_amount,flag_hilo,flag_fasting,"
                       "flag_nomark,flag_ketone,flag_ext,cloud,flag_meal,breed,\n2024-06-03 08:00:00 ,24")
         << qint64(0) << failed + "1 line was skipped: it could not be read (line 4)." << 0;
-    QTest::newRow("capital suffix") << "UPPER.CSV" << heading + "2024-06-03 08:00:00 ,99,\n" << qint64(0) << ""
-                                    << 1;
+    QTest::newRow("capital suffix") << "UPPER.CSV" << heading + "2024-06-03 08:00:00 ,99,\n" << qint64(0) << "" << 1;
 }
 
 void TestExchangeFlows::importMessages()
@@ -1190,8 +1190,9 @@ void TestExchangeFlows::resultViewTakesList()
     if (readings >= 0)
         list.append(QJsonObject { { "pet_name", "Coco" }, { "glucose_data", "999" } });
     for (int i = 0; i < readings; ++i)
-        list.append(QJsonObject { { "time", QStringLiteral("2024-03-%1T08:00:00+00:00").arg(i + 1, 2, 10, QLatin1Char('0')) },
-            { "glucose_data", QString::number(100 + i) }, { "flag_hilo", "" }, { "flag_ketone", "N" } });
+        list.append(
+            QJsonObject { { "time", QStringLiteral("2024-03-%1T08:00:00+00:00").arg(i + 1, 2, 10, QLatin1Char('0')) },
+                { "glucose_data", QString::number(100 + i) }, { "flag_hilo", "" }, { "flag_ketone", "N" } });
     dataimportcompleteview view;
     view.setDataList(list);
     list = QJsonArray(); // the view keeps its own copy
