@@ -99,8 +99,7 @@ void UIBalloonAlertView::setupView(const QString &text, int durationMs, int rese
     m_durationMs = durationMs;
     reserved = reservedValue;
 
-    const int body = bodyHeight(text);
-    resize(250, text.length() <= 22 ? 60 : body);
+    resize(250, text.length() <= 22 ? 60 : bodyHeight(text));
     setMinimumSize(250, 60);
     setMaximumSize(250, 100);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -110,7 +109,7 @@ void UIBalloonAlertView::setupView(const QString &text, int durationMs, int rese
         setParent(host);
     qDebug() << "balloon parent" << host;
 
-    buildFrame(body);
+    buildFrame();
     qDebug() << "balloon frame" << frameWord(m_type) << size();
 
     if (host)
@@ -148,8 +147,24 @@ QString UIBalloonAlertView::wrappableText(const QString &text, const QFontMetric
     return shown + text.mid(done);
 }
 
-void UIBalloonAlertView::buildFrame(int body)
+void UIBalloonAlertView::buildFrame()
 {
+    auto *label = new QLabel;
+    // Messages may quote a name or a file's text.
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedWidth(198);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("border-width:0px; color: #000000; font: 16px bold; font-family: %1;")
+                             .arg(Settings::instance()->fontFamily()));
+    label->ensurePolished();
+    label->setText(wrappableText(m_text, label->fontMetrics(), label->width()));
+    // The box grows by the characters of the message; wide glyphs (Korean)
+    // fill fewer to a line, so it grows further when the wrapped lines need it.
+    const QRect wrapped = label->fontMetrics().boundingRect(
+        QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, label->text());
+    const int body = qMax(bodyHeight(m_text), wrapped.height());
+
     const QString word = frameWord(m_type);
     auto piece = [&word](int number) {
         auto *w = new QWidget;
@@ -190,16 +205,6 @@ void UIBalloonAlertView::buildFrame(int body)
     auto *centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
     centreLayout->setSpacing(0);
-    auto *label = new QLabel;
-    // Messages may quote a name or a file's text.
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFixedWidth(198);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("border-width:0px; color: #000000; font: 16px bold; font-family: %1;")
-                             .arg(Settings::instance()->fontFamily()));
-    label->ensurePolished();
-    label->setText(wrappableText(m_text, label->fontMetrics(), label->width()));
     centreLayout->addWidget(label);
     QWidget *right = piece(8);
     right->setFixedHeight(body);

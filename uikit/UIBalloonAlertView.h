@@ -32,7 +32,7 @@ public:
     QString text() const { return m_text; }
     BalloonType type() const { return m_type; }
     int durationMs() const { return m_durationMs; }
-    // Body height of the text box for a message, without the frame.
+    // Least body height of the text box for a message, without the frame.
     static int bodyHeight(const QString &text);
     // Frame word and fill colour of a balloon type.
     static QString frameWord(int type);
@@ -54,7 +54,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    void buildFrame(int body);
+    void buildFrame();
 
     int m_timerId = 0;
     QString m_text;

@@ -372,6 +372,22 @@ private slots:
             "/home/vet/.cache/kanoro/mail/렉스's Glucose_20261214181036.pdf")
                                      << false;
         QTest::newRow("one word") << QString(60, QLatin1Char('a')) << false;
+        QTest::newRow("moved column")
+            << "Failed to import data. Line 3 has the column \"exercise\" where \"memo\" belongs. Keep the "
+               "columns in the order of the export."
+            << false;
+        QTest::newRow("refused readings")
+            << "Not every reading was stored. 1260 readings were refused: lines 40, 41, 42, 43 (value out of "
+               "range or not a number), line 1677 (not a reading form) and 1255 more."
+            << false;
+        QTest::newRow("Korean refused readings") << QString::fromUtf8(
+            "일부 데이터가 저장되지 않았습니다. 측정값 1260개가 거부되었습니다: 40, 41, 42, 43번째 줄(범위를 벗어났거나 "
+            "숫자가 아닌 값), 1677번째 줄(측정값 형식이 아님) 외 1255개.")
+                                                 << false;
+        QTest::newRow("Korean semicolons") << QString::fromUtf8(
+            "데이터를 가져오지 못했습니다. 파일의 필드가 \";\"로 구분되어 있습니다. 쉼표로 구분된 UTF-8 CSV로 다시 "
+            "저장하세요.")
+                                           << false;
     }
     void balloonShowsTextWhole()
     {
