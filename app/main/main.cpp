@@ -37,15 +37,19 @@ int qMain(int argc, char **argv)
         mainView.show();
         qDebug() << "main window shown" << mainView.metaObject()->className() << mainView.isVisible();
         VetData::instance();
+        // What went wrong at start, told over the window until confirmed.
+        const auto tell = [&mainView](const QString &title, const QString &text) {
+            auto *dialog = new ExitConfirmDialog(1, title, text, nullptr);
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->centerOn(&mainView);
+            dialog->show();
+        };
         // Settings lost since an earlier start are said once, rather than
         // letting English, mg/dL and default targets pass for the user's.
         if (Settings::instance()->wereResetAtStart(earlierStart)) {
             const QString text = Settings::instance()->resetMessage();
             qWarning().noquote() << "settings reset to defaults:" << text;
-            auto *dialog = new ExitConfirmDialog(1, Settings::resetTitle(), text, nullptr);
-            dialog->setWindowModality(Qt::ApplicationModal);
-            dialog->centerOn(&mainView);
-            dialog->show();
+            tell(Settings::resetTitle(), text);
         }
         // The agent we start may not be running (its program missing, its
         // port held by another program) or not be able to open its database
@@ -54,15 +58,11 @@ int qMain(int argc, char **argv)
         AgentStartupCheck check(AgentLauncher::localUrl(), AgentLauncher::wasStarted());
         if (Settings::instance()->shouldStartAgent()) {
             QObject::connect(
-                &check, &AgentStartupCheck::finished, &mainView, [&mainView, &check](AgentStartupCheck::State state) {
+                &check, &AgentStartupCheck::finished, &mainView, [&tell, &check](AgentStartupCheck::State state) {
                     const QString text
                         = AgentStartupCheck::message(state, AgentLauncher::localPort(), check.databaseFile());
-                    if (text.isEmpty())
-                        return;
-                    auto *dialog = new ExitConfirmDialog(1, AgentStartupCheck::title(state), text, nullptr);
-                    dialog->setWindowModality(Qt::ApplicationModal);
-                    dialog->centerOn(&mainView);
-                    dialog->show();
+                    if (!text.isEmpty())
+                        tell(AgentStartupCheck::title(state), text);
                 });
             check.start();
         }
