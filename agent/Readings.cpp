@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -384,7 +385,7 @@ struct Query {
 WallBound wallBound(const QDate &day, int msOfDay)
 {
     // Readings hold whole seconds: one a millisecond after a second's start is in the next.
-    return { day.toString(QStringLiteral("yyyy-MM-dd")), (msOfDay + 999) / 1000 };
+    return { QLocale::c().toString(day, QStringLiteral("yyyy-MM-dd")), (msOfDay + 999) / 1000 };
 }
 
 // A period end as sent: its instant, and its wall-clock time as written.
@@ -452,7 +453,7 @@ Query readQuery(Context &c, bool defaultDesc)
         }
         // Calendar days on the wall clock, so a day with a clock change stays one day.
         const QDate first = QDate::fromString(q.toWall.day, QStringLiteral("yyyy-MM-dd")).addDays(-days);
-        q.fromWall = { first.toString(QStringLiteral("yyyy-MM-dd")), q.toWall.second };
+        q.fromWall = { QLocale::c().toString(first, QStringLiteral("yyyy-MM-dd")), q.toWall.second };
         q.from = q.toWall.second == 0
             ? first.startOfDay(Qt::LocalTime).toMSecsSinceEpoch()
             : QDateTime::fromMSecsSinceEpoch(q.to, Qt::LocalTime).addDays(-days).toMSecsSinceEpoch();

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QTime>
 #include <algorithm>
 #include <charconv>
@@ -194,7 +195,9 @@ bool parseIsoDateTime(const QString &text, WallTime *out)
 QString isoWithOffset(qint64 msecs, int offsetSeconds)
 {
     const QDateTime wall = QDateTime::fromMSecsSinceEpoch(msecs + qint64(offsetSeconds) * 1000, Qt::UTC);
-    QString text = wall.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    // Digits as JSON readers expect them: Qt writes the system locale's own
+    // digits otherwise ("٢٠٢٤" under ar_EG).
+    QString text = QLocale::c().toString(wall, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     if (offsetSeconds == 0)
         return text + QLatin1Char('Z');
     const int a = std::abs(offsetSeconds);

@@ -1,5 +1,6 @@
 #include "Logging.h"
 
+#include <QLocale>
 #include <QTime>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,8 @@ QString formatMessage(QtMsgType, const QMessageLogContext &context, const QStrin
 {
     if (context.category && qstrcmp(context.category, lcPlain().categoryName()) == 0)
         return message;
-    const QString time = QTime::currentTime().toString(QStringLiteral("mm:ss.zzz"));
+    // ASCII digits whatever the system locale.
+    const QString time = QLocale::c().toString(QTime::currentTime(), QStringLiteral("mm:ss.zzz"));
     // Qt's own libraries are built without the context; their lines keep the time.
     if (!context.function)
         return QStringLiteral("[%1] %2").arg(time, message);

@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextCodec>
@@ -538,7 +539,8 @@ QString Settings::toIsoDateTimeString(QDateTime dateTime)
 
 QString Settings::dateToIsoDateString(QDate date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    // ASCII digits whatever the system locale (Qt writes "٢٠٢٤" under ar_EG).
+    return date.isValid() ? QLocale::c().toString(date, QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 QString Settings::dateToIsoDateTimeString(QDate date)

@@ -292,6 +292,8 @@ void DailyTrendGraph::setDayList()
     const QString format = Settings::instance()->getDateFormat();
     for (const QString &date : GraphRules::dayDates(reply)) {
         auto *item = new QListWidgetItem(QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).toString(format));
+        // The shown text may use the system locale's digits: the day is kept as sent.
+        item->setData(Qt::UserRole, date);
         item->setTextAlignment(Qt::AlignHCenter);
         ui->listWidget->addItem(item);
     }
@@ -316,8 +318,7 @@ void DailyTrendGraph::on_listWidget_itemClicked(QListWidgetItem *item)
         popup()->close();
     QLineSeries *dayLine = averageLine(QColor(197, 24, 24));
     QScatterSeries *dayMarks = averageDots(QColor(197, 24, 24));
-    const QString iso
-        = QDate::fromString(item->text(), Settings::instance()->getDateFormat()).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString iso = item->data(Qt::UserRole).toString();
     const QList<QPointF> points = GraphRules::hourlyPoints(GraphRules::dayEntry(reply, iso));
     dayLine->replace(points);
     dayMarks->replace(points);

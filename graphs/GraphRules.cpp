@@ -130,10 +130,9 @@ Range weeklyRange(bool hasWeeklyData, double maxGlucose, double endPropose)
 
 double hourOfDay(const QDateTime &time)
 {
-    const QStringList parts = time.toString(QStringLiteral("hh:mm")).split(QLatin1Char(':'));
-    if (parts.size() != 2)
+    if (!time.isValid())
         return 0;
-    return parts.at(0).toInt() + parts.at(1).toInt() / 60.0;
+    return time.time().hour() + time.time().minute() / 60.0;
 }
 
 QList<QPointF> hourlyPoints(const QJsonObject &averages)

@@ -55,7 +55,7 @@ UiHIconTextButton *imageButton(const char *name, const QString &normal, const QS
 
 QString isoDate(const QDate &date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return Settings::dateToIsoDateString(date);
 }
 
 QDate dateOrToday(const QString &text)

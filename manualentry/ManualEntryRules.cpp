@@ -92,8 +92,7 @@ int firstMissingAmount(const QStringList &amounts)
 
 static QString formTimeText(const QDate &date, int hour, int minute)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-        + QString::asprintf("%02d:%02d", hour, minute);
+    return Settings::dateToIsoDateString(date) + QLatin1Char(' ') + QString::asprintf("%02d:%02d", hour, minute);
 }
 
 QString timeText(const QDate &date, int hour, int minute)

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QTimerEvent>
@@ -294,8 +295,8 @@ void SerialProtocol3::parseReceivedData(QByteArray packet)
             if (!acceptRecord(record))
                 continue;
             QJsonObject reading = readingObject(record);
-            reading.insert(
-                "update_date_time", QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            reading.insert("update_date_time",
+                QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("yyyy-MM-dd hh:mm:ss")));
             if (record.flag & 0x01)
                 reading.insert("flag_cs", QStringLiteral("cs"));
             if (record.flag & HiMarkBit)

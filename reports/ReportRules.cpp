@@ -1,7 +1,18 @@
 #include "ReportRules.h"
 
 #include <QDir>
+#include <QLocale>
 #include <algorithm>
+
+namespace {
+
+// The time in a file's name, in ASCII digits whatever the system locale.
+QString fileStamp(const QDateTime &now)
+{
+    return QLocale::c().toString(now, QStringLiteral("yyyyMMddhhmmss"));
+}
+
+} // namespace
 
 namespace ReportRules {
 
@@ -35,18 +46,17 @@ QString safeFileNamePart(const QString &name, int maxBytes)
     return part;
 }
 
-QString pdfFilePath(const QString &folder, const QString &petName, const QString &prefix, const QString &suffix,
-    const QDateTime &now)
+QString pdfFilePath(
+    const QString &folder, const QString &petName, const QString &prefix, const QString &suffix, const QDateTime &now)
 {
-    return QDir(folder).filePath(safeFileNamePart(prefix + petName + suffix) + QLatin1Char('_')
-        + now.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".pdf"));
+    return QDir(folder).filePath(
+        safeFileNamePart(prefix + petName + suffix) + QLatin1Char('_') + fileStamp(now) + QStringLiteral(".pdf"));
 }
 
-QString jpgFilePath(
-    const QString &folder, int page, const QString &petName, const QString &title, const QDateTime &now)
+QString jpgFilePath(const QString &folder, int page, const QString &petName, const QString &title, const QDateTime &now)
 {
-    return QDir(folder).filePath(QString::asprintf("%03d_", page) + safeFileNamePart(petName) + QLatin1Char('_')
-        + title + QLatin1Char('_') + now.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".jpg"));
+    return QDir(folder).filePath(QString::asprintf("%03d_", page) + safeFileNamePart(petName) + QLatin1Char('_') + title
+        + QLatin1Char('_') + fileStamp(now) + QStringLiteral(".jpg"));
 }
 
 double pageScale(const QSizeF &paperMM, const QMarginsF &marginsMM, double dotsPerInch)

@@ -444,7 +444,7 @@ void TestTypedNumbers::timeInOwnDigitsStores()
     typeKeys(hour->edit(), ownDigits(wanted.time().hour()));
     typeKeys(minute->edit(), ownDigits(wanted.time().minute()));
     // Left, the field shows the hour as every stepped or loaded one.
-    QCOMPARE(hour->edit()->text(), wanted.toString(QStringLiteral("HH")));
+    QCOMPARE(hour->edit()->text(), QLocale::c().toString(wanted, QStringLiteral("HH")));
     if (dialog) {
         f.click(editor->saveButtonWidget());
         f.settle();
