@@ -3,9 +3,9 @@
 // it stored nothing.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
+#include "DatabaseWriter.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QScopeGuard>
 #include <QtTest>
 #include <atomic>
@@ -21,38 +21,6 @@ QString code(const QJsonObject &reply)
 {
     return AgentProcess::code(reply);
 }
-
-// Another program's connection to the database file.
-class OtherProgram {
-public:
-    explicit OtherProgram(const QString &path)
-    {
-        if (sqlite3_open(QFile::encodeName(path).constData(), &m_db) != SQLITE_OK) {
-            sqlite3_close(m_db);
-            m_db = nullptr;
-        }
-    }
-    ~OtherProgram()
-    {
-        release();
-        sqlite3_close(m_db);
-    }
-    OtherProgram(const OtherProgram &) = delete;
-    OtherProgram &operator=(const OtherProgram &) = delete;
-
-    bool exec(const char *sql) { return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-    // Takes the write lock and keeps it, as a program in the middle of its own writes.
-    bool lock() { return exec("BEGIN IMMEDIATE"); }
-    void release()
-    {
-        if (m_db && !sqlite3_get_autocommit(m_db))
-            exec("ROLLBACK");
-    }
-    sqlite3 *handle() const { return m_db; }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
 
 QJsonObject request(const QString &cmd, const QJsonObject &params)
 {
@@ -104,7 +72,7 @@ void TestAgentLocks::initTestCase()
                    .toString();
     QVERIFY(!m_byHand.isEmpty());
     // A pet from a file of older days, stored without its test times.
-    OtherProgram other(m_agent.dbPath());
+    DatabaseWriter other(m_agent.dbPath());
     QVERIFY(other.exec(qPrintable(QStringLiteral("DELETE FROM testschedule WHERE pet_idx=%1").arg(m_bare))));
 }
 
@@ -172,7 +140,7 @@ void TestAgentLocks::readsGoOnWhileAnotherProgramWrites()
     QCOMPARE(code(free), QString());
     QVERIFY(free.size() > 1);
 
-    OtherProgram other(m_agent.dbPath());
+    DatabaseWriter other(m_agent.dbPath());
     QVERIFY(other.lock());
     QElapsedTimer clock;
     clock.start();
@@ -229,7 +197,7 @@ void TestAgentLocks::writeWaitsThenStoresNothing()
     const QJsonObject write = writeRequest(row);
     const QJsonObject before = state();
     {
-        OtherProgram other(m_agent.dbPath());
+        DatabaseWriter other(m_agent.dbPath());
         QVERIFY(other.lock());
         const QJsonObject reply = m_agent.command(write);
         QCOMPARE(code(reply), QStringLiteral("db002"));
@@ -246,7 +214,7 @@ void TestAgentLocks::defaultWaitIsFiveSeconds()
     AgentProcess agent;
     QVERIFY(agent.start());
     const QString owner = seed::addOwner(agent, QStringLiteral("Ann"));
-    OtherProgram other(agent.dbPath());
+    DatabaseWriter other(agent.dbPath());
     QVERIFY(other.lock());
     QElapsedTimer clock;
     clock.start();
@@ -278,7 +246,7 @@ void TestAgentLocks::readSeesOneState()
     std::atomic<bool> stop { false };
     std::atomic<int> added { 0 };
     std::thread writer([&] {
-        OtherProgram other(agent.dbPath());
+        DatabaseWriter other(agent.dbPath());
         other.exec("PRAGMA synchronous=OFF");
         sqlite3_busy_timeout(other.handle(), 1000);
         sqlite3_stmt *st = nullptr;
