@@ -441,10 +441,10 @@ void cmdGetTestschedule(Context &c)
         " night_work, sleep_work FROM testschedule WHERE pet_idx=?");
     st.bind(1, pet);
     if (!st.step()) {
-        insertDefaultSchedule(c.db, pet);
-        st.reset();
-        st.bind(1, pet);
-        st.step();
+        // Reading stores nothing: the defaults, without an idx; saving them
+        // stores the pet's record.
+        c.reply.insert(QStringLiteral("testschedule"), defaultScheduleObject(idText(pet)));
+        return;
     }
     QString times[5];
     for (int i = 0; i < 5; ++i)
@@ -513,38 +513,41 @@ void cmdExitKanoro(Context &) { }
 struct Entry {
     const char *name;
     Handler handler;
+    // Only writers take the write lock: reads go on while another program
+    // writes the database.
+    bool writes;
 };
 
 const Entry kCommands[] = {
-    { "getOwnerslist", cmdGetOwnerslist },
-    { "getPetslist", cmdGetPetslist },
-    { "getOwnerinfo", cmdGetOwnerinfo },
-    { "getPetinfo", cmdGetPetinfo },
-    { "addOwnerinfo", cmdAddOwnerinfo },
-    { "setOwnerinfo", cmdSetOwnerinfo },
-    { "addPetinfo", cmdAddPetinfo },
-    { "setPetinfo", cmdSetPetinfo },
-    { "addPetHealthinfo", cmdAddPetHealthinfo },
-    { "delOwners", cmdDelOwners },
-    { "delPets", cmdDelPets },
-    { "getHealthinfo", cmdGetHealthinfo },
-    { "setHealthinfo", cmdSetHealthinfo },
-    { "getTestschedule", cmdGetTestschedule },
-    { "initTestschedule", cmdInitTestschedule },
-    { "setTestschedule", cmdSetTestschedule },
-    { "addGlucose", cmdAddGlucose },
-    { "setGlucose", cmdSetGlucose },
-    { "delGlucose", cmdDelGlucose },
-    { "uploadData", cmdUploadData },
-    { "getLogbook1", cmdGetLogbook1 },
-    { "getLogbook2", cmdGetLogbook2 },
-    { "getTrendgraph", cmdGetTrendgraph },
-    { "getDailyglucose", cmdGetDailyglucose },
-    { "getAverageanalysis", cmdGetAverageanalysis },
-    { "getPetsummary", cmdGetPetsummary },
-    { "getGlucosedata", cmdGetGlucosedata },
-    { "getAgentinfo", cmdGetAgentinfo },
-    { "exitKanoro", cmdExitKanoro },
+    { "getOwnerslist", cmdGetOwnerslist, false },
+    { "getPetslist", cmdGetPetslist, false },
+    { "getOwnerinfo", cmdGetOwnerinfo, false },
+    { "getPetinfo", cmdGetPetinfo, false },
+    { "addOwnerinfo", cmdAddOwnerinfo, true },
+    { "setOwnerinfo", cmdSetOwnerinfo, true },
+    { "addPetinfo", cmdAddPetinfo, true },
+    { "setPetinfo", cmdSetPetinfo, true },
+    { "addPetHealthinfo", cmdAddPetHealthinfo, true },
+    { "delOwners", cmdDelOwners, true },
+    { "delPets", cmdDelPets, true },
+    { "getHealthinfo", cmdGetHealthinfo, false },
+    { "setHealthinfo", cmdSetHealthinfo, true },
+    { "getTestschedule", cmdGetTestschedule, false },
+    { "initTestschedule", cmdInitTestschedule, false },
+    { "setTestschedule", cmdSetTestschedule, true },
+    { "addGlucose", cmdAddGlucose, true },
+    { "setGlucose", cmdSetGlucose, true },
+    { "delGlucose", cmdDelGlucose, true },
+    { "uploadData", cmdUploadData, true },
+    { "getLogbook1", cmdGetLogbook1, false },
+    { "getLogbook2", cmdGetLogbook2, false },
+    { "getTrendgraph", cmdGetTrendgraph, false },
+    { "getDailyglucose", cmdGetDailyglucose, false },
+    { "getAverageanalysis", cmdGetAverageanalysis, false },
+    { "getPetsummary", cmdGetPetsummary, false },
+    { "getGlucosedata", cmdGetGlucosedata, false },
+    { "getAgentinfo", cmdGetAgentinfo, false },
+    { "exitKanoro", cmdExitKanoro, false },
 };
 
 // The first object of "data", read member by member: the commands other than
@@ -604,11 +607,15 @@ QString Params::text(const char *key) const
     return m_object.value(QLatin1String(key)).toString();
 }
 
-Handler findHandler(const QString &cmd)
+Handler findHandler(const QString &cmd, bool *writes)
 {
-    for (const Entry &e : kCommands)
-        if (cmd == QLatin1String(e.name))
+    for (const Entry &e : kCommands) {
+        if (cmd == QLatin1String(e.name)) {
+            if (writes)
+                *writes = e.writes;
             return e.handler;
+        }
+    }
     return nullptr;
 }
 
@@ -698,10 +705,11 @@ void loadScheduleSeconds(Database &db, qint64 petIdx, int seconds[5])
     }
 }
 
-Agent::Agent(const QString &dbPath, bool privateFiles)
+Agent::Agent(const QString &dbPath, bool privateFiles, int busyWaitMs)
     : m_dbPath(dbPath)
 {
     m_db.setPrivate(privateFiles);
+    m_db.setBusyWait(busyWaitMs);
 }
 
 namespace {
@@ -792,7 +800,8 @@ std::string Agent::handle(const std::string &body)
     }
     if (!verIsText || ver != QLatin1String("1.0"))
         return codeOnly("re002");
-    const Handler handler = findHandler(cmd);
+    bool writes = false;
+    const Handler handler = findHandler(cmd, &writes);
     if (!handler) {
         qWarning() << "unknown command" << cmd.left(40);
         return codeOnly("re001");
@@ -808,7 +817,7 @@ std::string Agent::handle(const std::string &body)
 
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_closed)
-        return codeOnly("db001");
+        return codeOnly(kCannotOpen);
     if (cmd == QLatin1String("exitKanoro")) {
         m_exitRequested = true;
         qDebug() << "exitKanoro";
@@ -818,13 +827,15 @@ std::string Agent::handle(const std::string &body)
     // base file into place only after it has started us.
     const bool needsDb = cmd != QLatin1String("getAgentinfo") && cmd != QLatin1String("initTestschedule");
     if (needsDb && !m_db.isOpen() && !m_db.open(m_dbPath))
-        return codeOnly("db001");
+        return codeOnly(kCannotOpen);
 
     Context c { m_db, m_dbPath, Params(params), streamed ? dataBegin : nullptr, streamed ? dataEnd : nullptr, QString(),
         QJsonObject(), QJsonObject(), takeBuffer(kLargestBuffer) };
     try {
-        if (needsDb)
+        if (needsDb && writes)
             m_db.begin();
+        else if (needsDb)
+            m_db.beginRead();
         handler(c);
         if (needsDb)
             m_db.commit();
@@ -834,11 +845,11 @@ std::string Agent::handle(const std::string &body)
         c.raw.clear();
         // Nothing built before the failure is reported; a refusal keeps only
         // what the command gives on purpose, a database failure nothing.
-        c.reply = f.code == QLatin1String("db001") ? QJsonObject() : c.replyOnRefusal;
+        c.reply = isDatabaseFailure(f.code) ? QJsonObject() : c.replyOnRefusal;
     } catch (const std::exception &e) {
         qWarning() << cmd << "failed:" << e.what();
         m_db.rollback();
-        return codeOnly("db001");
+        return codeOnly(kCannotOpen);
     }
     if (m_db.isDamaged()) {
         qWarning() << "database damaged; closed";

@@ -14,7 +14,9 @@ namespace agent {
 class Agent {
 public:
     // privateFiles: a database it creates is the user's alone (0600).
-    explicit Agent(const QString &dbPath, bool privateFiles = false);
+    // busyWaitMs: how long a write waits while another program writes.
+    explicit Agent(const QString &dbPath, bool privateFiles = false, int busyWaitMs = kDefaultBusyWaitMs);
+    static constexpr int kDefaultBusyWaitMs = 5000;
 
     // The whole reply body for a request body.
     std::string handle(const std::string &body);

@@ -43,8 +43,9 @@ struct Context {
 };
 
 using Handler = void (*)(Context &);
-// The handler of a command name, or null when there is none.
-Handler findHandler(const QString &cmd);
+// The handler of a command name, or null when there is none; writes: whether
+// the command may change the database.
+Handler findHandler(const QString &cmd, bool *writes = nullptr);
 
 // Sets one column of one row. Table and column names come from our own
 // lists, never from the request.

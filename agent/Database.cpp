@@ -3,15 +3,25 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace agent {
 
+const char kCannotOpen[] = "db001";
+const char kBusy[] = "db002";
+const char kDiskFull[] = "db003";
+
 void fail(const char *code)
 {
     throw Failure { QString::fromLatin1(code) };
+}
+
+bool isDatabaseFailure(const QString &code)
+{
+    return code == QLatin1String(kCannotOpen) || code == QLatin1String(kBusy) || code == QLatin1String(kDiskFull);
 }
 
 namespace {
@@ -164,7 +174,7 @@ bool Database::open(const QString &path)
     m_path = path;
     m_damaged = false;
     try {
-        sqlite3_busy_timeout(m_db, 5000);
+        sqlite3_busy_timeout(m_db, m_busyWaitMs);
         // Nothing is written before the file is known to be ours and sound:
         // another program's file or a damaged one is left as it is.
         const Kind kind = inspect();
@@ -287,21 +297,48 @@ void Database::noteFailure(int rc)
         m_damaged = true;
 }
 
+void Database::failWith(int rc, int osError)
+{
+    noteFailure(rc);
+    qWarning() << "sql failed:" << lastError() << "code" << sqlite3_extended_errcode(m_db) << "errno" << osError;
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+        fail(kBusy);
+    case SQLITE_FULL:
+        fail(kDiskFull);
+    case SQLITE_IOERR:
+        // A write past the disk's end, the user's quota or a file-size limit:
+        // SQLite names only the last of these SQLITE_FULL.
+        if (osError == ENOSPC || osError == EDQUOT || osError == EFBIG)
+            fail(kDiskFull);
+        break;
+    default:
+        break;
+    }
+    fail(kCannotOpen);
+}
+
 void Database::exec(const char *sql)
 {
     char *err = nullptr;
+    errno = 0;
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        noteFailure(rc);
+        const int osError = errno;
         qWarning() << "sql failed:" << (err ? err : "") << sql;
         sqlite3_free(err);
-        fail("db001");
+        failWith(rc, osError);
     }
 }
 
 void Database::begin()
 {
     exec("BEGIN IMMEDIATE");
+}
+
+void Database::beginRead()
+{
+    exec("BEGIN");
 }
 
 void Database::commit()
@@ -333,9 +370,12 @@ QString Database::lastError() const
 Statement::Statement(Database &db, const char *sql)
     : m_db(db)
 {
-    if (sqlite3_prepare_v2(db.handle(), sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
-        qWarning() << "prepare failed:" << db.lastError() << sql;
-        fail("db001");
+    errno = 0;
+    const int rc = sqlite3_prepare_v2(db.handle(), sql, -1, &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        const int osError = errno;
+        qWarning() << "prepare failed:" << sql;
+        db.failWith(rc, osError);
     }
 }
 
@@ -388,18 +428,18 @@ Statement &Statement::bindNull(int i)
 
 bool Statement::step()
 {
+    errno = 0;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    m_db.noteFailure(rc);
-    qWarning() << "step failed:" << m_db.lastError();
-    fail("db001");
+    m_db.failWith(rc, errno);
 }
 
 bool Statement::stepUnlessConstraint()
 {
+    errno = 0;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_DONE || rc == SQLITE_ROW)
         return true;
@@ -407,9 +447,7 @@ bool Statement::stepUnlessConstraint()
         sqlite3_reset(m_stmt);
         return false;
     }
-    m_db.noteFailure(rc);
-    qWarning() << "step failed:" << m_db.lastError();
-    fail("db001");
+    m_db.failWith(rc, errno);
 }
 
 void Statement::reset()

@@ -15,6 +15,12 @@ struct Failure {
 
 [[noreturn]] void fail(const char *code);
 
+// The codes of a database failure; nothing of the command is stored.
+extern const char kCannotOpen[]; // the file cannot be opened or read
+extern const char kBusy[]; // another program held the write lock past the wait
+extern const char kDiskFull[]; // the disk (or the user's share of it) is full
+bool isDatabaseFailure(const QString &code);
+
 class Statement;
 
 // One SQLite connection. The caller serialises access (one command at a time).
@@ -36,8 +42,16 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
 
+    // How long a write waits for another connection's lock; set before open().
+    void setBusyWait(int ms) { m_busyWaitMs = ms; }
+
     void exec(const char *sql);
+    // A write transaction: taken at once, so a command never meets another
+    // writer half-way.
     void begin();
+    // A read transaction: the snapshot of the first statement holds for every
+    // later one, and another connection may write meanwhile (WAL).
+    void beginRead();
     void commit();
     void rollback();
     qint64 lastInsertId() const;
@@ -47,6 +61,9 @@ public:
     // A command met a damaged page; the file must not be used further.
     bool isDamaged() const { return m_damaged; }
     void noteFailure(int rc);
+    // Ends the command with the code that says why SQLite failed. osError:
+    // errno right after the failing call.
+    [[noreturn]] void failWith(int rc, int osError);
 
 private:
     enum class Kind { Empty, Ours, Foreign };
@@ -59,6 +76,7 @@ private:
     QString m_path;
     bool m_damaged = false;
     bool m_privateFile = false;
+    int m_busyWaitMs = 5000;
 };
 
 // A prepared statement bound by position (1-based); never built from request text.

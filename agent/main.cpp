@@ -125,9 +125,11 @@ void printHelp()
                 "  --listen ADDRESS  listen on this address instead of 127.0.0.1 and ::1\n"
                 "  --allow-host NAME also accept requests sent to this host name (repeatable)\n"
                 "  --log PATH        log file (default: kanoro_agent.log beside the database)\n"
+                "  --busy-wait MS    how long a write waits while another program writes the\n"
+                "                    database (default %d)\n"
                 "  --make-base PATH  create an empty database with the schema and exit\n"
                 "  --help            show this text\n",
-        kDefaultPort);
+        kDefaultPort, agent::Agent::kDefaultBusyWaitMs);
 }
 
 struct Options {
@@ -137,6 +139,7 @@ struct Options {
     QStringList hosts;
     QString log;
     QString makeBase;
+    int busyWaitMs = agent::Agent::kDefaultBusyWaitMs;
 };
 
 bool parseOptions(const QStringList &args, Options *o)
@@ -169,6 +172,10 @@ bool parseOptions(const QStringList &args, Options *o)
             o->hosts << v;
         } else if (a == QLatin1String("--log")) {
             if (!value(&o->log))
+                return false;
+        } else if (a == QLatin1String("--busy-wait")) {
+            bool ok = false;
+            if (!value(&v) || (o->busyWaitMs = v.toInt(&ok), !ok) || o->busyWaitMs < 0)
                 return false;
         } else if (a == QLatin1String("--make-base")) {
             if (!value(&o->makeBase))
@@ -342,7 +349,7 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     const bool privateFiles = agent::inUserDataFolder(options.db);
-    agent::Agent agent(options.db, privateFiles);
+    agent::Agent agent(options.db, privateFiles, options.busyWaitMs);
     const agent::HostCheck hosts(options.listen, options.hosts, options.port);
     std::vector<std::unique_ptr<httplib::Server>> servers;
     const QStringList addresses = options.listen.isEmpty()

@@ -17,10 +17,18 @@ struct ReplyCodeRow {
 
 const char *const kNoResponse = QT_TRANSLATE_NOOP("PopupHandler", "POPUP_EMPTY_REQUEST_FROM_SERVER");
 
+// A write the database did not take: its codes and messages.
+const char kDatabaseBusy[] = "db002";
+const char kDiskFull[] = "db003";
+const char *const kDatabaseBusyKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DATABASE_BUSY_POPUP");
+const char *const kDiskFullKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DISK_FULL_POPUP");
+
 const QList<ReplyCodeRow> &replyCodes()
 {
     static const QList<ReplyCodeRow> rows = {
         { { "db001" }, QT_TRANSLATE_NOOP("PopupHandler", "db001 - Error opening database file"), 1, 0 },
+        { { kDatabaseBusy }, kDatabaseBusyKey, 1, 0 },
+        { { kDiskFull }, kDiskFullKey, 1, 0 },
         { { "re001" }, QT_TRANSLATE_NOOP("PopupHandler", "re001 - invalid cmd"), 1, 0 },
         { { "re002" }, QT_TRANSLATE_NOOP("PopupHandler", "re002 - invalid ver"), 1, 0 },
         { { "re003" }, QT_TRANSLATE_NOOP("PopupHandler", "re003 - invalid input"), 1, 0 },
@@ -104,6 +112,18 @@ PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const Q
         }
     }
     return verdict;
+}
+
+PopupHandler::StoreStop PopupHandler::storeStopOf(const QString &code)
+{
+    // Read as the table reads it: the first row the code matches wins.
+    const QJsonObject reply { { QStringLiteral("return"), QJsonObject { { QStringLiteral("code"), code } } } };
+    const char *key = verdictFor(&reply, QString()).key;
+    if (key == kDatabaseBusyKey)
+        return StoreStop::DatabaseBusy;
+    if (key == kDiskFullKey)
+        return StoreStop::DiskFull;
+    return StoreStop::None;
 }
 
 bool PopupHandler::checkReply(QJsonObject *reply, QString command)

@@ -25,6 +25,12 @@ public:
     // The table's decision, without showing anything.
     static Verdict verdictFor(const QJsonObject *reply, const QString &command);
 
+    // A write the database did not take, nothing of it stored: another
+    // program held the database past the agent's wait, or the disk is full.
+    enum class StoreStop { None, DatabaseBusy, DiskFull };
+    // Which of them a reply code names.
+    static StoreStop storeStopOf(const QString &code);
+
     // Set while the report renderer runs so its views raise no balloons.
     bool suppressed = false;
 

@@ -452,8 +452,9 @@ void DataLoadView::uploadGlucoseData_finished(QJsonObject *reply)
         PopupHandler::instance()->checkReply(nullptr, QString());
     } else if (!m_counts.clean()) {
         const QString refused = refusedText(m_counts);
-        showBalloon(
-            tr("DATA_IMPORT_UPLOAD_INCOMPLETE_POPUP") + (refused.isEmpty() ? QString() : QLatin1Char(' ') + refused),
+        const QString stopped = dataimportcompleteview::stopText(m_counts);
+        showBalloon((stopped.isEmpty() ? tr("DATA_IMPORT_UPLOAD_INCOMPLETE_POPUP") : stopped)
+                + (refused.isEmpty() ? QString() : QLatin1Char(' ') + refused),
             1);
     }
     showImportResult();

@@ -73,6 +73,8 @@ void addReply(Counts &counts, const QJsonObject *reply, int batchSize, const QVe
     const QJsonObject upload = reply ? reply->value(QLatin1String("upload")).toObject() : QJsonObject();
     if (upload.isEmpty()) {
         counts.unanswered = true;
+        if (reply)
+            counts.stopCode = reply->value(QLatin1String("return")).toObject().value(QLatin1String("code")).toString();
         return;
     }
     auto number = [&upload](const char *key) { return upload.value(QLatin1String(key)).toString().toInt(); };

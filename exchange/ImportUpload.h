@@ -42,6 +42,7 @@ struct Counts {
     int present = 0;
     int refused = 0;
     bool unanswered = false; // a request got no reply or no counts: what it carried is unknown
+    QString stopCode; // the agent's code for a request it answered without counts
     // The refused readings of the first lines of the file, as many as the
     // skipped lines a summary names, in file order.
     QVector<Refusal> refusals;

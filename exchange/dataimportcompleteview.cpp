@@ -1,5 +1,6 @@
 #include "dataimportcompleteview.h"
 
+#include "app/PopupHandler.h"
 #include "app/Settings.h"
 #include "ui_dataimportcompleteview.h"
 #include "uikit/UITableView.h"
@@ -46,10 +47,29 @@ void dataimportcompleteview::setUploadCounts(
         text += QLatin1Char('\n') + skippedText;
     if (!refusedText.isEmpty())
         text += QLatin1Char('\n') + refusedText;
-    if (counts.unanswered)
-        text += QLatin1Char('\n') + tr("DATA_IMPORT_RESULT_UNANSWERED");
+    if (counts.unanswered) {
+        const QString reason = stopText(counts);
+        text += QLatin1Char('\n') + (reason.isEmpty() ? tr("DATA_IMPORT_RESULT_UNANSWERED") : reason);
+    }
     ui->resultLabel->setText(text);
     ui->resultLabel->show();
+}
+
+QString dataimportcompleteview::stopText(const ImportUpload::Counts &counts)
+{
+    if (!counts.unanswered)
+        return QString();
+    // The stopped request stored nothing, those before it stay: the same file
+    // again adds only what is missing.
+    switch (PopupHandler::storeStopOf(counts.stopCode)) {
+    case PopupHandler::StoreStop::DatabaseBusy:
+        return tr("DATA_IMPORT_STOPPED_DATABASE_BUSY");
+    case PopupHandler::StoreStop::DiskFull:
+        return tr("DATA_IMPORT_STOPPED_DISK_FULL");
+    case PopupHandler::StoreStop::None:
+        break;
+    }
+    return QString();
 }
 
 QString dataimportcompleteview::countText() const

@@ -28,6 +28,9 @@ public:
     // skippedText names the lines of the file that were not read, refusedText
     // the readings the agent refused; each empty when there is none to name.
     void setUploadCounts(const ImportUpload::Counts &counts, const QString &skippedText, const QString &refusedText);
+    // Why the upload stopped when the database named a reason (another
+    // program writing it, a full disk) and what to do; empty otherwise.
+    static QString stopText(const ImportUpload::Counts &counts);
     QString countText() const;
     QString resultText() const;
     UITableView *tableView() const { return m_table; }

@@ -131,6 +131,14 @@ in the selected period.</translation>
         <source>sgc60 setGlucosecloud fail</source>
         <translation>sgc60 setGlucosecloud fail</translation>
     </message>
+    <message>
+        <source>POPUPHANDLER_DATABASE_BUSY_POPUP</source>
+        <translation>Another program is writing to the Kanoro database, so nothing was changed. Wait a moment and save again.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_DISK_FULL_POPUP</source>
+        <translation>The disk is full, so nothing was changed. Free some disk space and save again.</translation>
+    </message>
 </context>
 <context>
     <name>AgentStartupCheck</name>

@@ -131,6 +131,14 @@
         <source>sgc60 setGlucosecloud fail</source>
         <translation>sgc60 setGlucosecloud fail</translation>
     </message>
+    <message>
+        <source>POPUPHANDLER_DATABASE_BUSY_POPUP</source>
+        <translation>다른 프로그램이 Kanoro 데이터베이스에 쓰고 있어 아무것도 변경되지 않았습니다. 잠시 후 다시 저장하세요.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_DISK_FULL_POPUP</source>
+        <translation>디스크가 가득 차서 아무것도 변경되지 않았습니다. 디스크 공간을 확보한 후 다시 저장하세요.</translation>
+    </message>
 </context>
 <context>
     <name>AgentStartupCheck</name>

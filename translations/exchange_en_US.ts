@@ -297,5 +297,13 @@
         <source>DATA_IMPORT_RESULT_UNANSWERED</source>
         <translation>The data agent did not confirm every reading.</translation>
     </message>
+    <message>
+        <source>DATA_IMPORT_STOPPED_DATABASE_BUSY</source>
+        <translation>The import stopped: another program is writing to the Kanoro database. Wait a moment and import the same file again; only the readings still missing are added.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_STOPPED_DISK_FULL</source>
+        <translation>The import stopped: the disk is full. Free some disk space and import the same file again; only the readings still missing are added.</translation>
+    </message>
 </context>
 </TS>

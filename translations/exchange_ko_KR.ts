@@ -297,5 +297,13 @@
         <source>DATA_IMPORT_RESULT_UNANSWERED</source>
         <translation>데이터 에이전트가 일부 데이터를 확인하지 않았습니다.</translation>
     </message>
+    <message>
+        <source>DATA_IMPORT_STOPPED_DATABASE_BUSY</source>
+        <translation>가져오기가 중단되었습니다: 다른 프로그램이 Kanoro 데이터베이스에 쓰고 있습니다. 잠시 후 같은 파일을 다시 가져오세요. 아직 없는 데이터만 추가됩니다.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_STOPPED_DISK_FULL</source>
+        <translation>가져오기가 중단되었습니다: 디스크가 가득 찼습니다. 디스크 공간을 확보한 후 같은 파일을 다시 가져오세요. 아직 없는 데이터만 추가됩니다.</translation>
+    </message>
 </context>
 </TS>

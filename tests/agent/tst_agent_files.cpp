@@ -82,9 +82,13 @@ void TestAgentFiles::failedWriteReportsNothingAdded()
     const QString pet = seed::addPet(agent, seed::addOwner(agent));
     QVERIFY(!pet.isEmpty());
     const QJsonObject reply = seed::upload(agent, readings(pet, 6000, 1));
-    QCOMPARE(code(reply), QStringLiteral("db001"));
+    // The full disk named as such, not as a file that cannot be opened.
+    QCOMPARE(code(reply), QStringLiteral("db003"));
     // Nothing but the code: no count of readings that were never stored.
     QCOMPARE(reply.keys(), QStringList { QStringLiteral("return") });
+    // The file stays in use: what is stored can still be read.
+    QCOMPARE(code(agent.command(QStringLiteral("getPetinfo"), { { "pet_idx", pet } })), QString());
+    QCOMPARE(seed::readings(agent.command(QStringLiteral("getLogbook1"), seed::allData(pet))).size(), 0);
     agent.kill();
     agent.setFileSizeLimit(0);
     QVERIFY(agent.start(agent.dbPath()));

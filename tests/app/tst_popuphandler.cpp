@@ -55,6 +55,16 @@ private slots:
                                                 << "" << 0 << true;
         QTest::newRow("first row wins") << withCode("uif70 db001") << ""
                                         << "db001 - Error opening database file" << 1 << false;
+        // A write the database did not take names why, apart from a file that cannot be opened.
+        const QString busy = "Another program is writing to the Kanoro database, so nothing was changed. Wait a moment "
+                             "and save again.";
+        const QString full = "The disk is full, so nothing was changed. Free some disk space and save again.";
+        QTest::newRow("db002 busy") << withCode("db002") << "" << busy << 1 << false;
+        QTest::newRow("db002 on upload") << withCode("db002") << "uploadData" << busy << 1 << false;
+        QTest::newRow("db003 disk full") << withCode("db003") << "" << full << 1 << false;
+        QTest::newRow("db003 on upload") << withCode("db003") << "uploadData" << full << 1 << false;
+        QTest::newRow("db001 before db003") << withCode("db003 db001") << ""
+                                            << "db001 - Error opening database file" << 1 << false;
         QTest::newRow("re003") << withCode("re003") << ""
                                << "re003 - invalid input" << 1 << false;
         QTest::newRow("dlo60") << withCode("dlo60") << ""
@@ -111,6 +121,41 @@ private slots:
         QCOMPARE(shown.first()->text(), message);
         QCOMPARE(shown.first()->type(), type);
         QCOMPARE(shown.first()->durationMs(), 2000);
+    }
+
+    void storeStops_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("stop");
+        QTest::addColumn<QString>("korean");
+        using Stop = PopupHandler::StoreStop;
+        QTest::newRow("busy") << "db002" << int(Stop::DatabaseBusy)
+                              << "다른 프로그램이 Kanoro 데이터베이스에 쓰고 있어 아무것도 변경되지 않았습니다. 잠시 "
+                                 "후 다시 저장하세요.";
+        QTest::newRow("disk full") << "db003" << int(Stop::DiskFull)
+                                   << "디스크가 가득 차서 아무것도 변경되지 않았습니다. 디스크 공간을 확보한 후 다시 "
+                                      "저장하세요.";
+        QTest::newRow("cannot open") << "db001" << int(Stop::None) << "db001 - Error opening database file";
+        QTest::newRow("cannot open comes first")
+            << "db001 db002" << int(Stop::None) << "db001 - Error opening database file";
+        QTest::newRow("success") << "" << int(Stop::None) << "";
+        QTest::newRow("refusal") << "re003" << int(Stop::None) << "re003 - invalid input";
+    }
+    // Which stop a code names, and its message in Korean.
+    void storeStops()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, stop);
+        QFETCH(QString, korean);
+        QCOMPARE(int(PopupHandler::storeStopOf(code)), stop);
+        QTranslator table;
+        QVERIFY(table.load(":/linguist_ko_KR.qm"));
+        QCoreApplication::installTranslator(&table);
+        QJsonObject reply = withCode(code);
+        PopupHandler::instance()->checkReply(&reply, QString());
+        QCoreApplication::removeTranslator(&table);
+        const QList<UIBalloonAlertView *> shown = UIBalloonAlertView::balloons();
+        QCOMPARE(shown.isEmpty() ? QString() : shown.first()->text(), korean);
     }
 
     void nullReplyStops()

@@ -6,6 +6,7 @@
 #include "AgentProcess.h"
 #include "AgentProxy.h"
 #include "BalloonLog.h"
+#include "DatabaseWriter.h"
 #include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
@@ -104,6 +105,8 @@ private slots:
     void firstExportOnFreshHome_data();
     void firstExportOnFreshHome();
     void largeImportGoesUpInBatches();
+    void stoppedImportNamesWhy_data();
+    void stoppedImportNamesWhy();
     void repeatedHourGoesUpInOneBatch();
     void resultViewTakesList_data();
     void resultViewTakesList();
@@ -1134,6 +1137,91 @@ void TestExchangeFlows::largeImportGoesUpInBatches()
     QCOMPARE(sent("uploadData").size(), 3);
     QCOMPARE(dialog->uploadCounts().added, 2300);
     QCOMPARE(readingsOf(m_mimi).value("glucose").toObject().value("count").toString(), QStringLiteral("2300"));
+}
+
+void TestExchangeFlows::stoppedImportNamesWhy_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("another program writes")
+        << false
+        << "The import stopped: another program is writing to the Kanoro database. Wait a moment and import the "
+           "same file again; only the readings still missing are added.";
+    QTest::newRow("disk full") << true
+                               << "The import stopped: the disk is full. Free some disk space and import the same "
+                                  "file again; only the readings still missing are added.";
+}
+
+// An import the database stops (another program holds it past the agent's
+// wait, or the disk fills up) says so and what to do; done, the same file
+// again adds what is missing.
+void TestExchangeFlows::stoppedImportNamesWhy()
+{
+    QFETCH(bool, diskFull);
+    QFETCH(QString, reason);
+    const QStringList options { QStringLiteral("--busy-wait"), QStringLiteral("300") };
+    AgentProcess agent;
+    if (diskFull)
+        agent.setFileSizeLimit(400 * 1024);
+    QVERIFY(agent.start(QString(), options));
+    // The application's current pet is the one of the same number in this database.
+    const QString owner = seed::addOwner(agent, QStringLiteral("Ann"));
+    QString pet;
+    for (int i = 0; i < 10 && pet != m_empty; ++i)
+        pet = seed::addPet(agent, owner, QStringLiteral("Empty"));
+    QCOMPARE(pet, m_empty);
+    const auto before = m_proxy.replyOverride;
+    m_proxy.replyOverride = [&agent](const QJsonObject &command) {
+        return QJsonDocument(agent.command(command)).toJson(QJsonDocument::Compact);
+    };
+    auto restored = qScopeGuard([&] { m_proxy.replyOverride = before; });
+
+    const int total = 2300;
+    QByteArray bytes = "name,species,birthday,sex,\nEmpty,Dog,2019-03-04,Male\n" OLDER_HEADINGS;
+    const QDateTime start(QDate(2022, 1, 1), QTime(0, 0));
+    for (int i = 0; i < total; ++i)
+        bytes += start.addSecs(600 * i).toString("yyyy-MM-dd HH:mm:ss ").toUtf8() + ","
+            + QByteArray::number(60 + i % 300) + ",,N,,memo " + QByteArray::number(i) + ",\n";
+    const QString path = writeFile(QStringLiteral("stopped.csv"), bytes);
+    auto stored = [&agent, &pet] {
+        return agent.command(QStringLiteral("getGlucosedata"), seed::allData(pet))
+            .value("glucose")
+            .toObject()
+            .value("count")
+            .toString()
+            .toInt();
+    };
+
+    auto writer = std::make_unique<DatabaseWriter>(agent.dbPath());
+    if (!diskFull)
+        QVERIFY(writer->lock());
+    std::unique_ptr<DataLoadView> first(importInto(m_empty, path, false));
+    QVERIFY(first->isUploaded());
+    const ImportUpload::Counts counts = first->uploadCounts();
+    QVERIFY(counts.unanswered);
+    QVERIFY(counts.added < total);
+    QCOMPARE(lastBalloonText(), reason);
+    QVERIFY(first->resultView()->resultText().endsWith(reason));
+    QVERIFY(!first->resultView()->resultText().contains(QLatin1String("did not confirm")));
+    // What the result counts as added is stored, and nothing more.
+    QCOMPARE(stored(), counts.added);
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    first.reset();
+
+    // Done: the other program has finished, or there is room again.
+    writer.reset();
+    if (diskFull) {
+        agent.kill();
+        agent.setFileSizeLimit(0);
+        QVERIFY(agent.start(agent.dbPath(), options));
+    }
+    clearBalloons();
+    std::unique_ptr<DataLoadView> again(importInto(m_empty, path, false));
+    QVERIFY(again->isUploaded());
+    QVERIFY(again->uploadCounts().clean());
+    QCOMPARE(again->uploadCounts().added, total - counts.added);
+    QCOMPARE(again->uploadCounts().present, counts.added);
+    QCOMPARE(stored(), total);
 }
 
 // The agent keeps both meter readings of an hour the clock repeats only when

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// Another program writing the agent's database, through a SQLite connection
+// of its own in this process: it can take the write lock and keep it, as a
+// program in the middle of its own writes does.
+class DatabaseWriter {
+public:
+    explicit DatabaseWriter(const QString &path);
+    ~DatabaseWriter();
+    DatabaseWriter(const DatabaseWriter &) = delete;
+    DatabaseWriter &operator=(const DatabaseWriter &) = delete;
+
+    bool isOpen() const { return m_db != nullptr; }
+    bool exec(const char *sql);
+    // BEGIN IMMEDIATE: the write lock is this connection's until release().
+    bool lock();
+    // Ends the transaction lock() began, storing nothing.
+    void release();
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
