@@ -34,4 +34,22 @@ QString keptMgdl(const QHash<QString, QVariant> &settings, const QString &key, b
     return QString::number(mgdl);
 }
 
+QString mgdlOf(const ShownTarget &target, bool mmol)
+{
+    return target.mgdl.isEmpty() ? toMgdl(target.text, mmol) : target.mgdl;
+}
+
+ShownTarget inUnit(const ShownTarget &target, bool mmol)
+{
+    if (!mmol) {
+        // Truncating here would turn 6.6 (118.9 mg/dL) into 118, which
+        // reads 6.5 on the way back.
+        return { target.mgdl.isEmpty() ? toMgdl(target.text, true) : target.mgdl, target.mgdl };
+    }
+    bool whole = false;
+    const int mgdl = LocaleNumbers::toStored(target.mgdl.isEmpty() ? target.text : target.mgdl).toInt(&whole, 10);
+    // A whole mg/dL text is exact; its mmol/L text is not.
+    return { LocaleNumbers::shown(mgdl / kMgdlPerMmol, 1), whole && mgdl > 0 ? QString::number(mgdl) : target.mgdl };
+}
+
 } // namespace GlucoseTargets

@@ -34,4 +34,21 @@ QString toMgdl(const QString &text, bool mmol);
 // target's own text.
 QString keptMgdl(const QHash<QString, QVariant> &settings, const QString &key, bool mmol);
 
+// A target as an entry holds it: its text in the entry's unit and, when
+// known, the whole mg/dL value it stands for.
+struct ShownTarget {
+    QString text;
+    QString mgdl;
+};
+
+// The whole mg/dL value a shown target stands for: the one kept with it,
+// else its text converted (toMgdl).
+QString mgdlOf(const ShownTarget &target, bool mmol);
+
+// The target in the other unit, taken to be in the one it is not in. To
+// mmol/L the text is made from the mg/dL value, which is kept; to mg/dL the
+// kept value is the text, else the nearest whole mg/dL, whose mmol/L text is
+// the figure again, so that a typed figure survives any number of switches.
+ShownTarget inUnit(const ShownTarget &target, bool mmol);
+
 } // namespace GlucoseTargets

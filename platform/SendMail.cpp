@@ -6,11 +6,24 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
+#include <unistd.h>
 
 namespace {
 
 const int kQueryWaitMs = 5000;
+int clientWaitMs = 30000;
+
+// In a session of its own, as a detached start would put it: a hang-up of the
+// terminal the application was started from does not end the mail program.
+class ClientProcess : public QProcess {
+public:
+    using QProcess::QProcess;
+
+protected:
+    void setupChildProcess() override { ::setsid(); }
+};
 
 bool isThunderbird(const QString &program)
 {
@@ -170,11 +183,15 @@ QString SendMail::thunderbirdComposeArgument(const QString &attachment)
     return QStringLiteral("attachment='%1'").arg(url);
 }
 
-SendMail::SendMailResult SendMail::sendMail(const QString &, const QString &attachment)
+SendMail *SendMail::sendMail(const QString &, const QString &attachment)
 {
+    auto *handOver = new SendMail;
     const QString handler = defaultMailHandler();
-    if (handler.isEmpty())
-        return NoMailClient;
+    if (handler.isEmpty()) {
+        handOver->report(NoMailClient);
+        handOver->deleteLater();
+        return handOver;
+    }
 
     QString program;
     QStringList arguments;
@@ -190,12 +207,70 @@ SendMail::SendMailResult SendMail::sendMail(const QString &, const QString &atta
         program = QStringLiteral("xdg-email");
         arguments << QStringLiteral("--attach") << attachment;
     }
+    handOver->startClient(program, arguments);
+    return handOver;
+}
 
-    qint64 pid = 0;
-    if (!QProcess::startDetached(program, arguments, QString(), &pid)) {
-        qDebug() << "mail client" << program << "error occurred" << QProcess::FailedToStart;
-        return MailClientNotLaunched;
+int SendMail::startWaitMs()
+{
+    return clientWaitMs;
+}
+
+void SendMail::setStartWaitMs(int ms)
+{
+    clientWaitMs = ms;
+}
+
+void SendMail::startClient(const QString &program, const QStringList &arguments)
+{
+    m_program = program;
+    m_client = new ClientProcess(this);
+    m_client->setProgram(program);
+    m_client->setArguments(arguments);
+    // No pipes: a client still running after the application ended must not
+    // die writing to a pipe nobody reads.
+    m_client->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_client->setStandardInputFile(QProcess::nullDevice());
+    connect(m_client, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        // A crash also ends in finished(), which tells it.
+        if (error != QProcess::FailedToStart)
+            return;
+        qDebug() << "mail client" << m_program << "error occurred" << error << m_client->errorString();
+        report(MailClientNotLaunched);
+        deleteLater();
+    });
+    connect(m_client, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &SendMail::clientFinished);
+    QTimer::singleShot(clientWaitMs, this, &SendMail::clientStillRunning);
+    m_client->start();
+}
+
+void SendMail::clientFinished(int exitCode, QProcess::ExitStatus status)
+{
+    if (status != QProcess::NormalExit || exitCode != 0) {
+        qDebug() << "mail client" << m_program
+                 << "error occurred:" << (status == QProcess::CrashExit ? "crashed" : "exit code") << exitCode;
+        report(MailClientNotLaunched);
+    } else {
+        qDebug() << "mail client" << m_program << "took the message";
+        report(MailClientStarted);
     }
-    qDebug() << "mail client" << program << "started, pid" << pid;
-    return MailClientStarted;
+    deleteLater();
+}
+
+void SendMail::clientStillRunning()
+{
+    if (m_reported || !m_client || m_client->state() == QProcess::NotRunning)
+        return;
+    qDebug() << "mail client" << m_program << "still open after" << clientWaitMs << "ms; counted as started";
+    report(MailClientStarted);
+}
+
+void SendMail::report(SendMailResult result)
+{
+    if (m_reported)
+        return;
+    m_reported = true;
+    // Posted before any deleteLater of this object, so it is delivered first.
+    QMetaObject::invokeMethod(
+        this, [this, result] { emit handedOver(result); }, Qt::QueuedConnection);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QProcess>
 #include <QStringList>
 
 // Hands a finished PDF report to the user's default mail client, which opens a
@@ -9,9 +10,9 @@
 // The default client is the desktop's mailto handler
 // ("xdg-mime query default x-scheme-handler/mailto"). Thunderbird takes the
 // attachment on its own command line and is started by us; any other client is
-// reached through "xdg-email --attach". Clients are started detached with an
-// argument list, never through a shell, so the window is not held while the
-// client runs.
+// reached through "xdg-email --attach". Clients are started with an argument
+// list, never through a shell, and their end is read from the event loop, so
+// the window is not held while the client runs.
 class SendMail : public QObject {
     Q_OBJECT
 public:
@@ -23,10 +24,17 @@ public:
     };
     Q_ENUM(SendMailResult)
 
-    explicit SendMail(QObject *parent = nullptr);
+    // Starts the hand-over and returns at once; handedOver follows once, from
+    // the event loop. The first text is not read (callers pass an empty one).
+    // The object has no parent and deletes itself once the client's process
+    // has ended: neither a closed dialog nor the end of the application stops
+    // a mail program that is still open.
+    static SendMail *sendMail(const QString &, const QString &attachment);
 
-    // The first text is not read (callers pass an empty one).
-    static SendMailResult sendMail(const QString &, const QString &attachment);
+    // How long a client may run before it counts as started (30 s): a mail
+    // program that stays open with the new message is no failure.
+    static int startWaitMs();
+    static void setStartWaitMs(int ms); // for tests
 
     // Helpers, public for tests.
     // The desktop-file id of the mailto handler, empty when there is none.
@@ -41,4 +49,19 @@ public:
     // Splits an Exec value at blanks outside double quotes; inside quotes a
     // backslash escapes the next character.
     static QStringList splitExecLine(const QString &exec);
+
+signals:
+    void handedOver(SendMail::SendMailResult result);
+
+private:
+    explicit SendMail(QObject *parent = nullptr);
+    void startClient(const QString &program, const QStringList &arguments);
+    void clientFinished(int exitCode, QProcess::ExitStatus status);
+    void clientStillRunning();
+    // Sends handedOver from the event loop, the first time only.
+    void report(SendMailResult result);
+
+    QProcess *m_client = nullptr;
+    QString m_program;
+    bool m_reported = false;
 };

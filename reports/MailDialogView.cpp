@@ -40,6 +40,9 @@ MailDialogView::MailDialogView(const QDate *from, const QDate *to, int reportInd
 
 MailDialogView::~MailDialogView()
 {
+    // Closed while its run was on: its overlay goes with it, wherever it lies.
+    if (m_progress)
+        m_progress->onClose();
     delete ui;
 }
 
@@ -50,8 +53,8 @@ void MailDialogView::setMailFolder(const QString &folder)
 
 void MailDialogView::OnClickedSendMailButton()
 {
-    if (m_maker)
-        return; // a PDF is being made
+    if (m_maker || m_waitingForClient)
+        return; // a PDF is being made or handed over
     checkDataforReport();
 }
 
@@ -78,11 +81,11 @@ void MailDialogView::startReport()
 
 void MailDialogView::exportComplete(bool error)
 {
-    // Only this run's overlay: the newest may belong to a request that is
-    // still out (a logbook page's header asks for the test schedule).
-    if (m_progress)
-        m_progress->onClose();
     if (error && m_maker && m_maker->outcome() == PDFMakerModel::WriteFailed) {
+        // Only this run's overlay: the newest may belong to a request that is
+        // still out (a logbook page's header asks for the test schedule).
+        if (m_progress)
+            m_progress->onClose();
         // Nothing was made to send; with room made on the disk, the same
         // choices may be sent again.
         showBalloon(PDFMakerModel::outcomeMessage(PDFMakerModel::WriteFailed));
@@ -91,17 +94,27 @@ void MailDialogView::exportComplete(bool error)
         return;
     }
     const QString file = m_maker ? m_maker->pdfFileList.value(m_maker->pdfFileList.size() - 1) : QString();
-    SendMail::SendMailResult result = SendMail::PdfMakingFailed;
-    if (!error && QFileInfo(file).isFile()) {
-        m_pdfPath = file;
-        result = SendMail::sendMail(QString(), file);
-    } else {
-        qWarning() << "no report to mail:" << file;
-    }
     if (m_maker) {
         m_maker->deleteLater();
         m_maker = nullptr;
     }
+    if (error || !QFileInfo(file).isFile()) {
+        qWarning() << "no report to mail:" << file;
+        finishMail(SendMail::PdfMakingFailed);
+        return;
+    }
+    m_pdfPath = file;
+    // The overlay stays while the client answers; the hand-over lives on by
+    // itself should the dialog be closed first.
+    m_waitingForClient = true;
+    connect(SendMail::sendMail(QString(), file), &SendMail::handedOver, this, &MailDialogView::finishMail);
+}
+
+void MailDialogView::finishMail(SendMail::SendMailResult result)
+{
+    m_waitingForClient = false;
+    if (m_progress)
+        m_progress->onClose();
     done(1);
     emit sendMailComplete(result);
 }

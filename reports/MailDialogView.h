@@ -31,6 +31,10 @@ public slots:
     void OnClickedSendMailButton();
     void exportComplete(bool error);
 
+private slots:
+    // The end of the run: overlay closed, dialog closed, result passed on.
+    void finishMail(SendMail::SendMailResult result);
+
 protected:
     void startReport() override;
 
@@ -38,4 +42,5 @@ private:
     Ui::MailDialogView *ui;
     QPointer<UIAlertView> m_progress;
     QString m_pdfPath;
+    bool m_waitingForClient = false;
 };

@@ -254,7 +254,7 @@ void ViewReportMain::sendMailComplete(SendMail::SendMailResult result)
         return;
     auto *dialog = qobject_cast<MailDialogView *>(sender());
     const QString pdf = dialog ? QDir::toNativeSeparators(dialog->pdfPath()) : QString();
-    if (result == SendMail::NoMailClient && !pdf.isEmpty()) {
+    if ((result == SendMail::NoMailClient || result == SendMail::MailClientNotLaunched) && !pdf.isEmpty()) {
         // The user attaches it by hand, so the balloon stays long enough to
         // read where it is.
         UIBalloonAlertView::showMessage(

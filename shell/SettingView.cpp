@@ -294,8 +294,10 @@ void SettingView::setSettingsInfo()
     if (!validateSettings())
         return;
     if (!isRestartNecessary()) {
-        if (writeSettings())
+        if (writeSettings()) {
+            keepSavedTargetsMgdl();
             setEditButtonsEnabled(false);
+        }
         return;
     }
     auto *dialog
@@ -334,6 +336,17 @@ bool SettingView::writeSettings()
         tr("SETTINGS_NOT_SAVED_POPUP").arg(QDir::toNativeSeparators(settings->fileName())), 0, 5000, true, 14);
     setEditButtonsEnabled(true);
     return false;
+}
+
+// The entries go on from what was just stored, as a page opened anew would:
+// a typed target keeps the mg/dL value saved with it through later switches.
+void SettingView::keepSavedTargetsMgdl()
+{
+    const QList<UiGlucoseEdit *> edits = targetEdits();
+    for (int i = 0; i < edits.size(); ++i) {
+        const QString kept = pendingSettings.value(GlucoseTargets::mgdlKey(GlucoseTargets::keys().at(i))).toString();
+        edits[i]->setTextWithMgdl(edits[i]->text(), kept);
+    }
 }
 
 bool SettingView::isRestartNecessary()
@@ -396,10 +409,9 @@ bool SettingView::validateSettings()
     const QList<UiGlucoseEdit *> edits = targetEdits();
     for (int i = 0; i < edits.size(); ++i) {
         const QString &key = GlucoseTargets::keys().at(i);
-        const QString exact = edits[i]->exactMgdl();
         pendingSettings.insert(key, LocaleNumbers::toStored(edits[i]->text()));
         pendingSettings.insert(GlucoseTargets::mgdlKey(key),
-            exact.isEmpty() ? GlucoseTargets::toMgdl(edits[i]->text(), mmolTargets) : exact);
+            GlucoseTargets::mgdlOf({ edits[i]->text(), edits[i]->exactMgdl() }, mmolTargets));
     }
     pendingSettings.insert(QStringLiteral("date_format"), dateFormatForIndex(ui->dateFormatComboBox->currentIndex()));
     pendingSettings.insert(QStringLiteral("time_format"), timeFormatForIndex(ui->timeFormatComboBox->currentIndex()));

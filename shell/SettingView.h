@@ -80,6 +80,7 @@ private:
     bool reportOutOfRange(const SettingRules::TargetResult &result);
     QString unitCaption(const QString &unit) const;
     bool writeSettings();
+    void keepSavedTargetsMgdl();
 
     Ui::SettingView *ui;
     UiRadio2Group *m_unitGroup = nullptr;

@@ -1,9 +1,8 @@
 #include "UiNumberEdits.h"
 
+#include "app/GlucoseTargets.h"
 #include "app/LocaleNumbers.h"
 #include "app/Settings.h"
-
-static const double kMgdlPerMmol = 18.016;
 
 UiNumberValidator::UiNumberValidator(double bottom, double top, int decimals, QObject *parent)
     : QValidator(parent)
@@ -75,26 +74,12 @@ void UiGlucoseEdit::updateMaxLength()
 
 void UiGlucoseEdit::setUnit(const QString &unit)
 {
-    QString exact = exactMgdl();
-    QString converted;
-    if (unit != QLatin1String("mg/dL")) {
-        m_mmolMode = true;
-        setValidator(newMmolValidator(this));
-        bool whole = false;
-        const int mgdl = LocaleNumbers::toStored(exact.isEmpty() ? text() : exact).toInt(&whole, 10);
-        converted = LocaleNumbers::shown(mgdl / kMgdlPerMmol, 1);
-        // A whole mg/dL text is exact; its mmol/L text is not.
-        if (whole && mgdl > 0)
-            exact = QString::number(mgdl);
-        setMaxLength(4);
-    } else {
-        m_mmolMode = false;
-        setValidator(newWholeValidator(this));
-        const double mmol = LocaleNumbers::toNumber(text());
-        converted = exact.isEmpty() ? QString::asprintf("%d", int(mmol * kMgdlPerMmol)) : exact;
-        setMaxLength(3);
-    }
-    setTextWithMgdl(converted, exact);
+    m_mmolMode = unit != QLatin1String("mg/dL");
+    // Converted first: the new maximum length would cut "13.3" to "13.".
+    const GlucoseTargets::ShownTarget converted = GlucoseTargets::inUnit({ text(), exactMgdl() }, m_mmolMode);
+    setValidator(m_mmolMode ? newMmolValidator(this) : newWholeValidator(this));
+    setMaxLength(m_mmolMode ? 4 : 3);
+    setTextWithMgdl(converted.text, converted.mgdl);
 }
 
 void UiGlucoseEdit::setTextWithMgdl(const QString &text, const QString &mgdl)

@@ -49,6 +49,8 @@ private slots:
     void recordLoadsAndSaves();
     void untouchedTargetsStayAsStored_data();
     void untouchedTargetsStayAsStored();
+    void typedMmolTargetsSurviveUnitChanges_data();
+    void typedMmolTargetsSurviveUnitChanges();
     void bodyUnitsConvert();
     void targetsAreChecked_data();
     void targetsAreChecked();
@@ -404,6 +406,63 @@ void TestHealthPages::untouchedTargetsStayAsStored()
     for (const char *key : keys)
         kept << storedHealth(m_pets[0]).value(QLatin1String(key)).toString();
     QCOMPARE(kept, after);
+}
+
+void TestHealthPages::typedMmolTargetsSurviveUnitChanges_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QStringList>("inMgdl");
+    QTest::newRow("reported") << QStringList { "6.6", "11.1", "3.3", "12.1" }
+                              << QStringList { "119", "200", "59", "218" };
+    QTest::newRow("range ends") << QStringList { "0.6", "33.2", "0.7", "33.3" }
+                                << QStringList { "11", "598", "13", "600" };
+    QTest::newRow("upper figures") << QStringList { "19.2", "24.7", "7.1", "31.8" }
+                                   << QStringList { "346", "445", "128", "573" };
+}
+
+// Targets typed in mmol/L, then shown in mg/dL and in mmol/L again and saved
+// untouched: the agent keeps the figures typed.
+void TestHealthPages::typedMmolTargetsSurviveUnitChanges()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, inMgdl);
+    const char *keys[] = { "begin_propose", "end_propose", "hypoglycemia", "hyperglycemia" };
+    const auto storedIn = [this, &keys](const QString &unit) {
+        QStringList texts;
+        const QJsonObject health = storedHealth(m_pets[0], unit);
+        for (const char *key : keys)
+            texts << health.value(QLatin1String(key)).toString();
+        return texts;
+    };
+    const auto shownTargets = [](UserHealthForm *ui) {
+        return QStringList { ui->beginPreMealLineEdit->text(), ui->endPreMealLineEdit->text(),
+            ui->hypoglycemiaLineEdit->text(), ui->hyperglycemiaLineEdit->text() };
+    };
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mmol/L"));
+    UserHealth *page = loadedHealth();
+    UserHealthForm *ui = page->form();
+    const QList<QLineEdit *> targets
+        = { ui->beginPreMealLineEdit, ui->endPreMealLineEdit, ui->hypoglycemiaLineEdit, ui->hyperglycemiaLineEdit };
+    for (int i = 0; i < 4; ++i)
+        type(targets[i], localDecimal(typed[i]));
+    click(page->saveButton());
+    settle();
+    QCOMPARE(storedIn(QStringLiteral("mg/dL")), inMgdl);
+    QCOMPARE(storedIn(QStringLiteral("mmol/L")), typed);
+
+    for (int round = 0; round < 2; ++round) {
+        Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
+        QCOMPARE(shownTargets(loadedHealth()->form()), inMgdl);
+        Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mmol/L"));
+        page = loadedHealth();
+        QCOMPARE(shownTargets(page->form()), localDecimal(typed));
+        type(page->form()->userweightEdit, localDecimal(round ? "4.6" : "4.5"));
+        click(page->saveButton());
+        settle();
+        QCOMPARE(sent("setHealthinfo").size(), 1);
+        QCOMPARE(storedIn(QStringLiteral("mmol/L")), typed);
+        QCOMPARE(storedIn(QStringLiteral("mg/dL")), inMgdl);
+    }
 }
 
 void TestHealthPages::bodyUnitsConvert()

@@ -1,9 +1,12 @@
 // The mail hand-over against the real xdg-mime and xdg-email, with the desktop's
 // handler table, PATH and display pinned to a temporary folder and recording
-// stand-ins for the mail clients.
+// stand-ins for the mail clients. The hand-over answers from the event loop.
 
 #include "platform/SendMail.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 
 class tst_SendMail : public QObject {
@@ -53,11 +56,39 @@ class tst_SendMail : public QObject {
     }
 
     QString attachment() const { return path("out/Rex, 'the' dog.pdf"); }
+    QString release() const { return path("release"); }
+
+    // The result of one hand-over, as the mail dialog receives it.
+    static SendMail::SendMailResult handOver(const QString &file, QPointer<SendMail> *started = nullptr)
+    {
+        QPointer<SendMail> mail = SendMail::sendMail(QString(), file);
+        if (started)
+            *started = mail;
+        QSignalSpy done(mail.data(), &SendMail::handedOver);
+        if (!done.wait(20000) || done.size() != 1)
+            return SendMail::SendMailResult(-1);
+        return done.at(0).at(0).value<SendMail::SendMailResult>();
+    }
+
+    // A client that stays open, at a path under the test folder: it says so in record.txt.running, then waits
+    // (at most 30 s) for the test to let it end, and records its arguments.
+    void writeStayingClient(const QString &name)
+    {
+        const QByteArray script = "#!/bin/sh\nrecord='" + record().toUtf8() + "'\nrelease='" + release().toUtf8()
+            + "'\n"
+              "printf '%s\\n' \"$@\" > \"$record.running\"\n"
+              "i=0\n"
+              "while [ ! -e \"$release\" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+              "printf '%s\\n' \"$@\" > \"$record.part\"\n"
+              "mv \"$record.part\" \"$record\"\n";
+        write(name, script, true);
+    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        qRegisterMetaType<SendMail::SendMailResult>();
         qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
         qputenv("XDG_CONFIG_DIRS", path("sysconfig").toUtf8());
         qputenv("XDG_DATA_HOME", path("data").toUtf8());
@@ -77,6 +108,8 @@ private slots:
     void init()
     {
         QFile::remove(record());
+        QFile::remove(record() + ".running");
+        QFile::remove(release());
         QFile::remove(path("config/mimeapps.list"));
     }
 
@@ -107,7 +140,7 @@ private slots:
     void noHandlerStartsNothing()
     {
         QCOMPARE(SendMail::defaultMailHandler(), QString());
-        QCOMPARE(SendMail::sendMail(QString(), attachment()), SendMail::NoMailClient);
+        QCOMPARE(handOver(attachment()), SendMail::NoMailClient);
         QTest::qWait(300);
         QVERIFY(!QFile::exists(record()));
     }
@@ -117,16 +150,17 @@ private slots:
         setHandler("thunderbird.desktop", "thunderbird -osint %u");
         QCOMPARE(SendMail::defaultMailHandler(), QStringLiteral("thunderbird.desktop"));
         QCOMPARE(SendMail::handlerCommand("thunderbird.desktop"), (QStringList { "thunderbird", "-osint" }));
-        QCOMPARE(SendMail::sendMail(QString(), attachment()), SendMail::MailClientStarted);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record()), 10000);
+        QCOMPARE(handOver(attachment()), SendMail::MailClientStarted);
+        // The result waits for the client's end.
+        QVERIFY(QFile::exists(record()));
         QCOMPARE(recorded(), (QStringList { "-compose", SendMail::thunderbirdComposeArgument(attachment()) }));
     }
 
     void otherClientsGoThroughXdgEmail()
     {
         setHandler("othermail.desktop", path("bin/othermail").toUtf8() + " %u");
-        QCOMPARE(SendMail::sendMail(QString(), attachment()), SendMail::MailClientStarted);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record()), 10000);
+        QCOMPARE(handOver(attachment()), SendMail::MailClientStarted);
+        QVERIFY(QFile::exists(record()));
         const QStringList arguments = recorded();
         QCOMPARE(arguments.size(), 1);
         QVERIFY2(arguments.first().startsWith("mailto:"), qPrintable(arguments.first()));
@@ -134,22 +168,141 @@ private slots:
         QVERIFY2(QUrl::fromPercentEncoding(arguments.first().toUtf8()).contains(attachment()), qPrintable(arguments.first()));
     }
 
-    // xdg-mime passes over a handler whose program is gone.
+    // xdg-mime passes over a handler in mimeapps.list whose program is gone.
     void aHandlerWithoutItsProgramIsNoClient()
     {
         setHandler("thunderbird.desktop", path("bin/missing/thunderbird").toUtf8() + " %u");
-        QCOMPARE(SendMail::sendMail(QString(), attachment()), SendMail::NoMailClient);
+        QCOMPARE(handOver(attachment()), SendMail::NoMailClient);
     }
 
-    void aClientThatCannotStartIsReported()
+    // A registered handler whose program fails, crashes or is not there: no
+    // mail window opens, and that is what the hand-over says.
+    void aClientThatFailsIsReported_data()
     {
-        write("broken/thunderbird", "#!/nonexistent/interpreter\n", true);
-        setHandler("thunderbird.desktop", path("broken/thunderbird").toUtf8() + " %u");
-        QCOMPARE(SendMail::sendMail(QString(), attachment()), SendMail::MailClientNotLaunched);
+        QTest::addColumn<QString>("desktopId");
+        QTest::addColumn<QByteArray>("program"); // under the test folder
+        QTest::addColumn<QByteArray>("script"); // empty: the program does not exist
+        QTest::addColumn<bool>("announced"); // the desktop file lists the mailto type
+        const QByteArray fails = "#!/bin/sh\necho failing mail >&2\nexit 1\n";
+        const QByteArray crashes = "#!/bin/sh\nkill -SEGV $$\n";
+        QTest::newRow("xdg-email, client exits 1")
+            << "failmail.desktop" << QByteArray("bin/failmail") << fails << false;
+        QTest::newRow("xdg-email, client crashes")
+            << "failmail.desktop" << QByteArray("bin/failmail") << crashes << false;
+        QTest::newRow("xdg-email, client missing")
+            << "gonemail.desktop" << QByteArray("gone/gonemail") << QByteArray() << true;
+        QTest::newRow("thunderbird exits 1")
+            << "thunderbird.desktop" << QByteArray("failing/thunderbird") << fails << false;
+        QTest::newRow("thunderbird crashes")
+            << "thunderbird.desktop" << QByteArray("failing/thunderbird") << crashes << false;
+        QTest::newRow("thunderbird cannot start") << "thunderbird.desktop" << QByteArray("failing/thunderbird")
+                                                  << QByteArray("#!/nonexistent/interpreter\n") << false;
+        QTest::newRow("thunderbird missing")
+            << "thunderbird.desktop" << QByteArray("gone/thunderbird") << QByteArray() << true;
+    }
+    void aClientThatFailsIsReported()
+    {
+        QFETCH(QString, desktopId);
+        QFETCH(QByteArray, program);
+        QFETCH(QByteArray, script);
+        QFETCH(bool, announced);
+        if (!script.isEmpty())
+            write(QString::fromUtf8(program), script, true);
+        setHandler(desktopId, path(QString::fromUtf8(program)).toUtf8() + " %u");
+        if (announced) {
+            // Found by the type its desktop file lists, although its program is gone.
+            write("data/applications/" + desktopId,
+                "[Desktop Entry]\nType=Application\nName=Mail\nExec=" + path(QString::fromUtf8(program)).toUtf8()
+                    + " %u\nMimeType=x-scheme-handler/mailto;\n");
+        }
+        const auto forget = qScopeGuard([this, desktopId] { QFile::remove(path("data/applications/" + desktopId)); });
+        QCOMPARE(SendMail::defaultMailHandler(), desktopId);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(handOver(attachment()), SendMail::MailClientNotLaunched);
+        QVERIFY2(clock.elapsed() < SendMail::startWaitMs(), "the failure waited for the time-out");
+    }
+
+    // The hand-over does not hold the event loop, and a client still open after
+    // the wait counts as started; it is left to run and ends by itself.
+    void aClientThatStaysOpenCountsAsStarted_data()
+    {
+        QTest::addColumn<QString>("desktopId");
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("thunderbird") << "thunderbird.desktop" << 1500;
+        // xdg-email takes seconds to find the handler on a session without a desktop.
+        QTest::newRow("xdg-email") << "stayingmail.desktop" << 15000;
+    }
+    void aClientThatStaysOpenCountsAsStarted()
+    {
+        QFETCH(QString, desktopId);
+        QFETCH(int, waitMs);
+        const QString program = QFileInfo(desktopId).completeBaseName();
+        writeStayingClient("staying/" + program);
+        setHandler(desktopId, path("staying/" + program).toUtf8() + " %u");
+        QFile::remove(release());
+        const int before = SendMail::startWaitMs();
+        SendMail::setStartWaitMs(waitMs);
+        const auto reset = qScopeGuard([before] { SendMail::setStartWaitMs(before); });
+        QPointer<SendMail> mail = SendMail::sendMail(QString(), attachment());
+        QSignalSpy done(mail.data(), &SendMail::handedOver);
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(50);
+        QVERIFY(done.wait(waitMs + 10000));
+        QCOMPARE(done.at(0).at(0).value<SendMail::SendMailResult>(), SendMail::MailClientStarted);
+        // The window went on while the client ran.
+        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record() + ".running"), 10000);
+        QVERIFY(!QFile::exists(record()));
+        // Still watching the client, which was not stopped.
+        QVERIFY(mail);
         QTest::qWait(300);
         QVERIFY(!QFile::exists(record()));
+        QVERIFY(QFile(release()).open(QIODevice::WriteOnly));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(mail.isNull(), 10000);
+        QCOMPARE(done.size(), 1);
+    }
+
+    // The application ends while the client is open: the client goes on.
+    void aClientOutlivesTheApplication()
+    {
+        writeStayingClient("staying/thunderbird");
+        setHandler("thunderbird.desktop", path("staying/thunderbird").toUtf8() + " %u");
+        QFile::remove(release());
+        QProcess app;
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.setStandardOutputFile(QProcess::nullDevice());
+        app.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--hand-over-and-quit"), attachment() });
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), int(SendMail::MailClientStarted));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record() + ".running"), 10000);
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(record()));
+        QVERIFY(QFile(release()).open(QIODevice::WriteOnly));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record()), 10000);
     }
 };
 
-QTEST_GUILESS_MAIN(tst_SendMail)
+// With --hand-over-and-quit FILE: hands FILE over, quits as soon as the
+// result is in and exits with it, as the application may end while the
+// client is open.
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--hand-over-and-quit") == 0) {
+        QCoreApplication app(argc, argv);
+        SendMail::setStartWaitMs(1000);
+        SendMail *mail = SendMail::sendMail(QString(), QString::fromLocal8Bit(argv[2]));
+        QObject::connect(
+            mail, &SendMail::handedOver, &app, [&app](SendMail::SendMailResult result) { app.exit(int(result)); });
+        return app.exec();
+    }
+    QCoreApplication app(argc, argv);
+    tst_SendMail test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_sendmail.moc"

@@ -151,13 +151,21 @@ private slots:
     void printButtonAnswersEveryPress();
     void printFitsLandscapeSheet();
     void runClosesItsOwnOverlay();
+    void mailWithoutClientSaysWherePdfIs_data();
     void mailWithoutClientSaysWherePdfIs();
+    void mailWaitsForTheClient_data();
+    void mailWaitsForTheClient();
     void mailRefusesWithoutPrivateFolder();
     void fullDiskLeavesNoFile_data();
     void fullDiskLeavesNoFile();
 
 private:
-    void writeMailHandler(bool present);
+    // The mailto handler: none, a recording stand-in for Thunderbird, one
+    // that exits 1, one whose program is gone, or one that stays open until
+    // the file release.txt appears (at most 30 s).
+    enum MailHandler { NoHandler, RecordingHandler, FailingHandler, MissingHandler, StayingHandler };
+    void writeMailHandler(MailHandler handler);
+    void writeMailHandler(bool present) { writeMailHandler(present ? RecordingHandler : NoHandler); }
     QStringList recorded() const;
     struct Run {
         bool error = true;
@@ -754,21 +762,32 @@ void TestReportsOutput::exportDialogReports()
     delete dialog;
 }
 
-// A recording stand-in for Thunderbird as the mailto handler, or no handler.
-void TestReportsOutput::writeMailHandler(bool present)
+void TestReportsOutput::writeMailHandler(MailHandler handler)
 {
     QFile::remove(m_desk.filePath("record.txt"));
+    QFile::remove(m_desk.filePath("record.txt.running"));
+    QFile::remove(m_desk.filePath("release.txt"));
     QFile::remove(m_desk.filePath("config/mimeapps.list"));
-    if (!present)
+    if (handler == NoHandler)
         return;
     QDir().mkpath(m_desk.filePath("bin"));
     QDir().mkpath(m_desk.filePath("config"));
     const QString apps = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/applications");
     QDir().mkpath(apps);
     const QByteArray record = m_desk.filePath("record.txt").toUtf8();
+    QByteArray script
+        = "#!/bin/sh\nrecord='" + record + "'\nrelease='" + m_desk.filePath("release.txt").toUtf8() + "'\n";
+    if (handler == FailingHandler)
+        script += "exit 1\n";
+    if (handler == StayingHandler) {
+        script += "printf '%s\\n' \"$@\" > \"$record.running\"\n"
+                  "i=0\n"
+                  "while [ ! -e \"$release\" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n";
+    }
+    script += "printf '%s\\n' \"$@\" > \"$record.part\"\nmv \"$record.part\" \"$record\"\n";
     QFile bin(m_desk.filePath("bin/thunderbird"));
-    QVERIFY(bin.open(QIODevice::WriteOnly));
-    bin.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record + ".part\"\nmv \"" + record + ".part\" \"" + record + "\"\n");
+    QVERIFY(bin.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bin.write(script);
     bin.close();
     bin.setPermissions(bin.permissions() | QFileDevice::ExeOwner);
     QFile list(m_desk.filePath("config/mimeapps.list"));
@@ -776,8 +795,14 @@ void TestReportsOutput::writeMailHandler(bool present)
     list.write("[Default Applications]\nx-scheme-handler/mailto=thunderbird.desktop\n");
     list.close();
     QFile desktop(apps + QStringLiteral("/thunderbird.desktop"));
-    QVERIFY(desktop.open(QIODevice::WriteOnly));
-    desktop.write("[Desktop Entry]\nType=Application\nName=Mail\nExec=thunderbird -osint %u\n");
+    QVERIFY(desktop.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    if (handler == MissingHandler) {
+        // Still named by the type it lists, though its program is gone.
+        desktop.write("[Desktop Entry]\nType=Application\nName=Mail\nExec="
+            + m_desk.filePath("gone/thunderbird").toUtf8() + " -osint %u\nMimeType=x-scheme-handler/mailto;\n");
+    } else {
+        desktop.write("[Desktop Entry]\nType=Application\nName=Mail\nExec=thunderbird -osint %u\n");
+    }
 }
 
 QStringList TestReportsOutput::recorded() const
@@ -1368,14 +1393,34 @@ void TestReportsOutput::runClosesItsOwnOverlay()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void TestReportsOutput::mailWithoutClientSaysWherePdfIs_data()
+{
+    QTest::addColumn<int>("handler");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no client") << int(NoHandler) << int(SendMail::NoMailClient)
+                               << "There is no default mail application.";
+    // The handler is there but no mail window opens.
+    QTest::newRow("client fails") << int(FailingHandler) << int(SendMail::MailClientNotLaunched)
+                                  << "Mail application cannot be launched.";
+    QTest::newRow("client missing") << int(MissingHandler) << int(SendMail::MailClientNotLaunched)
+                                    << "Mail application cannot be launched.";
+}
+
 void TestReportsOutput::mailWithoutClientSaysWherePdfIs()
 {
-    writeMailHandler(false);
+    QFETCH(int, handler);
+    QFETCH(int, result);
+    QFETCH(QString, message);
+    writeMailHandler(MailHandler(handler));
     qDeleteAll(UIBalloonAlertView::balloons());
-    const QString folder = m_out.filePath(QStringLiteral("mail_noclient"));
+    const QString folder = m_out.filePath(QStringLiteral("mail_noclient_%1").arg(handler));
     QVERIFY(QDir().mkpath(folder));
     MailDialogView::setMailFolder(folder);
-    const auto reset = qScopeGuard([] { MailDialogView::setMailFolder(QString()); });
+    const auto reset = qScopeGuard([this] {
+        MailDialogView::setMailFolder(QString());
+        writeMailHandler(NoHandler);
+    });
     // Attachments of earlier mails: a week is kept.
     const QDateTime now = QDateTime::currentDateTime();
     for (const auto &aged : { qMakePair(QStringLiteral("old.pdf"), 8), qMakePair(QStringLiteral("recent.pdf"), 6) }) {
@@ -1394,19 +1439,90 @@ void TestReportsOutput::mailWithoutClientSaysWherePdfIs()
     dialog->show();
     emit dialog->actionButton()->onClickedButton();
     QVERIFY(done.wait(60000));
-    QCOMPARE(done.at(0).at(0).toInt(), int(SendMail::NoMailClient));
+    QCOMPARE(done.at(0).at(0).toInt(), result);
     const QStringList pdfs = QDir(folder).entryList({ QStringLiteral("Rex*.pdf") }, QDir::Files);
     QCOMPARE(pdfs.size(), 1);
     QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("old.pdf"))));
     QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("recent.pdf"))));
     QCOMPARE(lastBalloonText(),
-        QStringLiteral("There is no default mail application.\nThe PDF file is here: ")
+        message + QStringLiteral("\nThe PDF file is here: ")
             + QDir::toNativeSeparators(QDir(folder).filePath(pdfs.first())));
     // The user reads the path off the balloon: it shows whole.
-    QLabel *message = ShownText::wrappedLabel(UIBalloonAlertView::balloons().last());
-    QVERIFY(message);
-    QVERIFY2(ShownText::showsWhole(message), qPrintable(message->text()));
+    QLabel *shown = ShownText::wrappedLabel(UIBalloonAlertView::balloons().last());
+    QVERIFY(shown);
+    QVERIFY2(ShownText::showsWhole(shown), qPrintable(shown->text()));
+    QCOMPARE(UIBalloonAlertView::balloons().last()->durationMs(), 10000);
+    QVERIFY(recorded().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The hand-over waits for the client without holding the window: the dialog
+// keeps its overlay until the client took the message, or until the dialog is
+// closed, which leaves the client running.
+void TestReportsOutput::mailWaitsForTheClient_data()
+{
+    QTest::addColumn<bool>("closedFirst");
+    QTest::newRow("client ends") << false;
+    QTest::newRow("dialog closed first") << true;
+}
+
+void TestReportsOutput::mailWaitsForTheClient()
+{
+    QFETCH(bool, closedFirst);
+    writeMailHandler(StayingHandler);
+    const QString folder = m_out.filePath(QStringLiteral("mail_waits_%1").arg(closedFirst));
+    QVERIFY(QDir().mkpath(folder));
+    MailDialogView::setMailFolder(folder);
+    const int wait = SendMail::startWaitMs();
+    const auto reset = qScopeGuard([this, wait] {
+        SendMail::setStartWaitMs(wait);
+        MailDialogView::setMailFolder(QString());
+        QFile(m_desk.filePath("release.txt")).open(QIODevice::WriteOnly);
+        QTest::qWait(300);
+        writeMailHandler(NoHandler);
+    });
+    SendMail::setStartWaitMs(60000);
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    QPointer<MailDialogView> dialog = new MailDialogView(&m_from, &m_to, 0, 8);
+    QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
+    dialog->show();
+    emit dialog->actionButton()->onClickedButton();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_desk.filePath("record.txt.running")), 60000);
+    const auto progressOverlays = [] {
+        int n = 0;
+        for (UIAlertView *overlay : UIAlertView::liveOverlays())
+            n += overlay->style() == UIAlertView::ProgressRing ? 1 : 0;
+        return n;
+    };
+    QTest::qWait(300);
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(done.size(), 0);
+    QCOMPARE(progressOverlays(), 1);
+    // A press meanwhile starts no second run.
+    emit dialog->actionButton()->onClickedButton();
+    QVERIFY(!dialog->pageMaker());
+    if (closedFirst) {
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(dialog.isNull());
+        QCOMPARE(progressOverlays(), 0);
+    }
+    QTest::qWait(300);
+    QVERIFY(recorded().isEmpty());
+    QVERIFY(QFile(m_desk.filePath("release.txt")).open(QIODevice::WriteOnly));
+    // The client was not stopped: it ends by itself and had the PDF.
+    QTRY_VERIFY_WITH_TIMEOUT(!recorded().isEmpty(), 20000);
+    QVERIFY2(recorded().value(1).contains(QStringLiteral("attachment='file://")), qPrintable(recorded().join(' ')));
+    if (closedFirst) {
+        QTest::qWait(300);
+        QCOMPARE(done.size(), 0);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 20000);
+    QCOMPARE(done.at(0).at(0).toInt(), int(SendMail::MailClientStarted));
+    QCOMPARE(progressOverlays(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(dialog.isNull());
 }
 
 void TestReportsOutput::mailRefusesWithoutPrivateFolder()

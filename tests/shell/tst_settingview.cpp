@@ -270,6 +270,64 @@ private slots:
         QCOMPARE(stored("begin_propose_mgdl"), inMgdl[0]);
     }
 
+    // Targets typed in mmol/L keep their figures through saves and unit
+    // switches there and back; Settings.ini keeps the figures and the mg/dL
+    // values they stand for.
+    void typedMmolTargetsSurviveUnitSwitches_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("inMgdl"); // shown in mg/dL, kept beside the figures
+        QTest::addColumn<bool>("savedFirst"); // saved once before the switches
+        const QStringList reported { "6.6", "11.1", "3.3", "12.1" };
+        const QStringList reportedMgdl { "119", "200", "59", "218" };
+        QTest::newRow("saved, switched, saved") << reported << reportedMgdl << true;
+        QTest::newRow("switched, saved") << reported << reportedMgdl << false;
+        QTest::newRow("range ends") << QStringList { "0.6", "33.2", "0.7", "33.3" }
+                                    << QStringList { "11", "598", "13", "600" } << true;
+        QTest::newRow("upper figures") << QStringList { "19.2", "24.7", "7.1", "31.8" }
+                                       << QStringList { "346", "445", "128", "573" } << true;
+    }
+    void typedMmolTargetsSurviveUnitSwitches()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, inMgdl);
+        QFETCH(bool, savedFirst);
+        store({ { "glucose_unit", "mmol/L" }, { "begin_propose", "4.0" }, { "end_propose", "8.0" },
+            { "hypoglycemia", "2.0" }, { "hyperglycemia", "14.0" } });
+        SettingView page;
+        for (int i = 0; i < 4; ++i) {
+            edit(&page, i)->setFocus();
+            edit(&page, i)->selectAll();
+            QTest::keyClick(edit(&page, i), Qt::Key_Backspace);
+            QTest::keyClicks(edit(&page, i), localDecimal(typed[i]));
+        }
+        QCOMPARE(targets(&page), localDecimal(typed));
+        if (savedFirst) {
+            save(&page);
+            QVERIFY(!page.saveButton()->isEnabled());
+        }
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(page.unitGroup()->radio(1), Qt::LeftButton);
+            QCOMPARE(targets(&page), inMgdl);
+            QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
+            QCOMPARE(targets(&page), localDecimal(typed));
+        }
+        save(&page);
+        QVERIFY(!page.saveButton()->isEnabled());
+        QCOMPARE(stored("glucose_unit"), QString("mmol/L"));
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(stored(kTargetKeys[i]), typed[i]);
+            QCOMPARE(stored((QByteArray(kTargetKeys[i]) + "_mgdl").constData()), inMgdl[i]);
+        }
+        // Once more after the save, without leaving the page.
+        QTest::mouseClick(page.unitGroup()->radio(1), Qt::LeftButton);
+        QCOMPARE(targets(&page), inMgdl);
+        QTest::mouseClick(page.unitGroup()->radio(2), Qt::LeftButton);
+        save(&page);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(stored(kTargetKeys[i]), typed[i]);
+    }
+
     void otherButtonOnTheOtherRadioChangesNothing()
     {
         // The group reports the press although the selection stays; the unit
@@ -318,7 +376,8 @@ private slots:
         SettingView page;
         pickLanguage(&page, 1);
         QVERIFY(page.unitGroup()->isChecked(true));
-        QCOMPARE(targets(&page), (QStringList { "79", "199", "70", "239" }));
+        // Figures without a kept mg/dL value go to the nearest whole mg/dL.
+        QCOMPARE(targets(&page), (QStringList { "79", "200", "70", "240" }));
         QVERIFY(balloonTexts().isEmpty());
         QCOMPARE(combo(&page, "dateFormatComboBox")->currentIndex(), 2);
         QCOMPARE(combo(&page, "timeFormatComboBox")->currentIndex(), 2);

@@ -1,6 +1,9 @@
 // The plain rules behind the home screen, its information page and the
 // settings page.
 
+#include "LocaleText.h"
+#include "app/GlucoseTargets.h"
+#include "app/LocaleNumbers.h"
 #include "shell/HomeSummary.h"
 #include "shell/InfoPageRules.h"
 #include "shell/SettingRules.h"
@@ -411,6 +414,46 @@ private slots:
         QCOMPARE(SettingRules::withoutExponentChars("1e2"), QString("12"));
         QCOMPARE(SettingRules::withoutExponentChars("+5E"), QString("5"));
         QCOMPARE(SettingRules::withoutExponentChars("5.5"), QString("5.5"));
+    }
+
+    // Every mmol/L figure a target takes, typed and then carried through a
+    // save, unit switches and another save, as the settings page does with
+    // its entries: the figure and its mg/dL value stay as they were.
+    void typedMmolTargetsKeepTheirFigure_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("point") << "en_US";
+        QTest::newRow("decimal comma") << "pt_BR";
+    }
+    void typedMmolTargetsKeepTheirFigure()
+    {
+        QFETCH(QString, locale);
+        const auto restore = defaultLocaleUntilScopeEnds(locale);
+        const QString key = QStringLiteral("begin_propose");
+        QStringList drifted;
+        for (int tenths = 6; tenths <= 333; ++tenths) {
+            const QString figure = QString::number(tenths / 10.0, 'f', 1);
+            const GlucoseTargets::ShownTarget typed { LocaleNumbers::toShown(figure), QString() };
+            const QString mgdl = GlucoseTargets::mgdlOf(typed, true);
+            // Saved, and shown again from what was stored.
+            const QHash<QString, QVariant> settings { { key, LocaleNumbers::toStored(typed.text) },
+                { GlucoseTargets::mgdlKey(key), mgdl } };
+            GlucoseTargets::ShownTarget saved { LocaleNumbers::toShown(settings.value(key).toString()),
+                GlucoseTargets::keptMgdl(settings, key, true) };
+            GlucoseTargets::ShownTarget unsaved = typed;
+            // In mg/dL the entry shows the value that is kept for new pets.
+            const QString shownInMgdl = GlucoseTargets::inUnit(typed, false).text;
+            for (int round = 0; round < 3; ++round) {
+                saved = GlucoseTargets::inUnit(GlucoseTargets::inUnit(saved, false), true);
+                unsaved = GlucoseTargets::inUnit(GlucoseTargets::inUnit(unsaved, false), true);
+            }
+            if (shownInMgdl != mgdl || LocaleNumbers::toStored(saved.text) != figure
+                || GlucoseTargets::mgdlOf(saved, true) != mgdl || LocaleNumbers::toStored(unsaved.text) != figure
+                || GlucoseTargets::mgdlOf(unsaved, true) != mgdl)
+                drifted << figure + QStringLiteral(" -> ") + shownInMgdl + QLatin1Char('/') + saved.text
+                        + QLatin1Char('/') + unsaved.text;
+        }
+        QVERIFY2(drifted.isEmpty(), qPrintable(drifted.join(QStringLiteral(", "))));
     }
 };
 

@@ -262,10 +262,12 @@ private slots:
                                      << "100"
                                      << "mmol/L"
                                      << "5.6";
+        // The nearest whole mg/dL (100.9), which reads 5.6 again; 100 reads 5.6
+        // too, but 6.6 cut to 118 would read 6.5.
         QTest::newRow("5.6 to mg") << "mmol/L"
                                    << "5.6"
                                    << "mg/dL"
-                                   << "100";
+                                   << "101";
         QTest::newRow("99 to mmol") << "mg/dL"
                                     << "99"
                                     << "mmol/L"
@@ -285,7 +287,7 @@ private slots:
         QTest::newRow("comma as decimal") << "mmol/L"
                                           << "5,6"
                                           << "mg/dL"
-                                          << "100";
+                                          << "101";
         QTest::newRow("no number") << "mmol/L"
                                    << "x"
                                    << "mg/dL"
@@ -447,7 +449,7 @@ private slots:
             QTest::keyClicks(&edit, QStringLiteral("5,6"));
             QCOMPARE(edit.text(), QStringLiteral("5,6"));
             edit.setUnit(QStringLiteral("mg/dL"));
-            QCOMPARE(edit.text(), QStringLiteral("100"));
+            QCOMPARE(edit.text(), QStringLiteral("101"));
             edit.setUnit(QStringLiteral("mmol/L"));
             QCOMPARE(edit.text(), QStringLiteral("5,6"));
             UiDoubleEdit decimal(nullptr);
@@ -486,7 +488,7 @@ private slots:
         QTest::newRow("a second decimal is not taken") << "pt_BR" << QStringList { "4,40" } << "4,4"
                                                        << "80"
                                                        << "80";
-        // Another number converts as typed, truncated on the unit switch.
+        // Another number converts as typed, to the nearest whole mg/dL.
         QTest::newRow("another number") << "pt_BR" << QStringList { "4,5" } << "4,5"
                                         << ""
                                         << "81";
