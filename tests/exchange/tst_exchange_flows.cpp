@@ -105,6 +105,8 @@ private slots:
     void firstExportOnFreshHome();
     void largeImportGoesUpInBatches();
     void repeatedHourGoesUpInOneBatch();
+    void clockTimeNeverPartedByBatches_data();
+    void clockTimeNeverPartedByBatches();
     void resultViewTakesList_data();
     void resultViewTakesList();
     void pathTipsShowPathsAsText();
@@ -1215,6 +1217,59 @@ void TestExchangeFlows::repeatedHourGoesUpInOneBatch()
     }
     QCOMPARE(counts.added, 4);
     QCOMPARE(counts.present, 0);
+}
+
+void TestExchangeFlows::clockTimeNeverPartedByBatches_data()
+{
+    QTest::addColumn<QByteArray>("readings"); // today's reading lines, newest first
+    QTest::addColumn<QString>("clock"); // the clock time every reading of which is stored
+    QTest::addColumn<int>("atClock");
+    auto line = [](const QDateTime &wall, int value, const char *offset) {
+        return wall.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ,")).toUtf8() + QByteArray::number(value) + ","
+            + QByteArray::number(value) + ",SN77,,,,,,,,,,,,,,D,UTC" + offset + ",\n";
+    };
+    // Both passes of 02:30 in Berlin's autumn night, as the export lists
+    // them, at readings 1,000 and 1,001 of the file: a batch of 1,000 would
+    // part them.
+    const QDateTime pair(QDate(2024, 10, 27), QTime(2, 30), Qt::UTC);
+    QByteArray autumn;
+    for (int k = 1; k <= 2000; ++k) {
+        autumn += k <= 1000 ? line(pair.addSecs(600 * (1000 - k)), k == 1000 ? 150 : 60 + k % 300, "+01:00")
+                            : line(pair.addSecs(-600 * (k - 1001)), k == 1001 ? 150 : 60 + k % 300, "+02:00");
+    }
+    QTest::newRow("a repeated hour's pair at readings 1,000 and 1,001") << autumn << "2024-10-27T02:30:00" << 2;
+    // More readings of one clock time than a batch holds, each of its own offset.
+    QByteArray oneClock;
+    for (int minutes = 500; minutes >= -500; --minutes) {
+        const QByteArray offset = QTime(0, 0).addSecs(60 * qAbs(minutes)).toString(QStringLiteral("HH:mm")).toUtf8();
+        oneClock += line(
+            QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC), 100, ((minutes < 0 ? "-" : "+") + offset).constData());
+    }
+    QTest::newRow("1,001 readings of one clock time") << oneClock << "2024-05-01T08:00:00" << 1001;
+}
+
+// The agent keeps two readings of one clock time and value with different
+// offsets only when one request brings both: through the import, every one
+// of them is stored, wherever the batches of 1,000 readings would end.
+void TestExchangeFlows::clockTimeNeverPartedByBatches()
+{
+    QFETCH(QByteArray, readings);
+    QFETCH(QString, clock);
+    QFETCH(int, atClock);
+    const QString target = addPet(QString::fromUtf8(QTest::currentDataTag()));
+    const int count = readings.count('\n');
+    const QString path = writeFile(QStringLiteral("clock.csv"),
+        "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Male\n" TODAY_HEADINGS + readings);
+    std::unique_ptr<DataLoadView> dialog(importInto(target, path, true));
+    QVERIFY(dialog->isUploaded());
+    QCOMPARE(dialog->uploadCounts().added, count);
+    QCOMPARE(dialog->uploadCounts().present, 0);
+    const QJsonObject reply = readingsOf(target);
+    QCOMPARE(reply.value("glucose").toObject().value("count").toString().toInt(), count);
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+        found += reply.value(QStringLiteral("glucose%1").arg(i)).toObject().value("time").toString().startsWith(clock);
+    QCOMPARE(found, atClock);
 }
 
 void TestExchangeFlows::resultViewTakesList_data()

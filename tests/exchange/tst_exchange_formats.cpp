@@ -176,6 +176,8 @@ private slots:
     void diaryQuotedLine_data();
     void diaryQuotedLine();
     void spoolBatches();
+    void batchesKeepClockTimes_data();
+    void batchesKeepClockTimes();
     void uploadCounts_data();
     void uploadCounts();
     void refusalsNamedByLine_data();
@@ -1584,6 +1586,47 @@ void TestExchangeFormats::spoolBatches()
         (QJsonObject { { "pet_idx", "1" }, { "memo", QString(4000, 'x') } }));
     QCOMPARE(next, 2);
     QCOMPARE(ImportUpload::nextBatch(big, next, QStringLiteral("1"), 1000, 1000).readings, 0);
+}
+
+void TestExchangeFormats::batchesKeepClockTimes_data()
+{
+    QTest::addColumn<int>("readings");
+    QTest::addColumn<int>("runStart"); // readings of one clock time, in the order sent
+    QTest::addColumn<int>("runLength");
+    QTest::addColumn<QVector<int>>("batches"); // their sizes, ten readings a batch
+    QTest::newRow("a pair across the bound") << 20 << 9 << 2 << QVector<int> { 9, 10, 1 };
+    QTest::newRow("a run that ends the batch early") << 20 << 5 << 10 << QVector<int> { 5, 10, 5 };
+    QTest::newRow("a run that fills the batch runs on") << 20 << 0 << 13 << QVector<int> { 13, 7 };
+    QTest::newRow("a run from inside to the end") << 30 << 10 << 20 << QVector<int> { 10, 20 };
+    QTest::newRow("a run beyond twice the bound is parted") << 30 << 0 << 25 << QVector<int> { 20, 10 };
+}
+
+// The agent keeps both readings of a repeated hour only when they come in
+// one request: a batch never parts readings of one clock time, within a bound.
+void TestExchangeFormats::batchesKeepClockTimes()
+{
+    QFETCH(int, readings);
+    QFETCH(int, runStart);
+    QFETCH(int, runLength);
+    QFETCH(QVector<int>, batches);
+    ImportSpool spool;
+    QVERIFY(spool.open());
+    // The spool hands readings on in the reverse of the file's order.
+    for (int i = readings - 1; i >= 0; --i) {
+        const int minute = i >= runStart && i < runStart + runLength ? runStart : i;
+        const QString time = QDateTime(QDate(2024, 10, 27), QTime(0, 0)).addSecs(60 * minute).toString(Qt::ISODate);
+        QVERIFY(spool.take(QJsonDocument(QJsonObject { { "time", time + "+01:00" } }).toJson(QJsonDocument::Compact),
+            4 + readings - 1 - i));
+    }
+    QVERIFY(spool.finish());
+    QVector<int> sizes;
+    int next = 0;
+    for (ImportUpload::Batch b; (b = ImportUpload::nextBatch(spool, next, QStringLiteral("1"), 10)).readings > 0;) {
+        QCOMPARE(QJsonDocument::fromJson(b.request).object().value("data").toArray().size(), b.readings);
+        sizes << b.readings;
+    }
+    QCOMPARE(next, readings);
+    QCOMPARE(sizes, batches);
 }
 
 void TestExchangeFormats::uploadCounts_data()
