@@ -1563,8 +1563,15 @@ bool savedWithSemicolons(const QVector<QByteArray> &fields)
 
 } // namespace
 
+bool startsAsZip(QIODevice &file)
+{
+    return file.peek(4) == QByteArrayLiteral("PK\x03\x04");
+}
+
 Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
 {
+    if (startsAsZip(file))
+        return failed(Status::ZippedWorkbook);
     CsvSource source(file, control);
     QVector<QByteArray> fields;
     const auto outcomeStatus = [&source](CsvSource::Outcome outcome) {
@@ -1697,6 +1704,8 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
 
 Summary readXls(QIODevice &file, Sink &sink, const Control &control)
 {
+    if (startsAsZip(file))
+        return failed(Status::ZippedWorkbook);
     return WorkbookReader(file, sink, control).read();
 }
 

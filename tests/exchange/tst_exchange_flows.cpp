@@ -894,6 +894,15 @@ void TestExchangeFlows::changedFilesRefused_data()
                                  << failed + "The file is not UTF-8 text (line 1)." + resave;
     QTest::newRow("CSV, Korean code page") << "golden_mgdl_libreoffice_cp949.csv" << QByteArray()
                                            << failed + "The file is not UTF-8 text (line 10)." + resave;
+    // Workbooks of the formats that are zip files.
+    const QString zipped = failed
+        + "The file is a workbook saved as .xlsx or .ods, which Kanoro does not read. Save it as CSV, UTF-8, with "
+          "commas between fields, or as XML Spreadsheet 2003 (in LibreOffice: Microsoft Excel 2003 XML).";
+    QTest::newRow("saved as .xlsx") << "golden_mgdl_libreoffice.xlsx" << QByteArray() << zipped;
+    QTest::newRow("saved as .ods") << "golden_mgdl_libreoffice.ods" << QByteArray() << zipped;
+    QFile xlsx(TestPaths::source(QStringLiteral("tests/exchange/data/golden_mgdl_libreoffice.xlsx")));
+    QVERIFY(xlsx.open(QIODevice::ReadOnly));
+    QTest::newRow("saved as .xlsx, named .csv") << QString() << xlsx.readAll() << zipped;
 }
 
 // Our export after a spreadsheet moved, inserted or removed columns, or saved

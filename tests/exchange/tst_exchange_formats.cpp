@@ -1326,6 +1326,13 @@ void TestExchangeFormats::readingHeadings_data()
         << file("golden_mgdl_libreoffice_cp949.csv") << true << Status::NotUtf8 << 10 << QString() << QString() << 0;
     QTest::newRow("UTF-16 big-endian without byte-order mark")
         << QByteArray("\0n\0a\0m\0e\0,\0s", 11) << true << Status::NotUtf8 << 1 << QString() << QString() << 0;
+    // Saved as a workbook of another format: a zip file, whatever its name.
+    QTest::newRow("LibreOffice .xlsx") << file("golden_mgdl_libreoffice.xlsx") << true << Status::ZippedWorkbook << 0
+                                       << QString() << QString() << 0;
+    QTest::newRow("LibreOffice .xlsx, read as a workbook")
+        << file("golden_mgdl_libreoffice.xlsx") << false << Status::ZippedWorkbook << 0 << QString() << QString() << 0;
+    QTest::newRow("LibreOffice .ods") << file("golden_mgdl_libreoffice.ods") << false << Status::ZippedWorkbook << 0
+                                      << QString() << QString() << 0;
     QTest::newRow("Excel, \";\" between fields") << "name;species;birthday;sex;\nCoco;Dog;2019-03-04;Male\n"
             + QByteArray(today).replace(',', ';') + "\n" + QByteArray(todayReading).replace(',', ';') + "\n"
                                                  << true << Status::Semicolons << 0 << QString() << QString() << 0;
