@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
@@ -142,7 +143,17 @@ void DataLoadView::importFile(const QString &path)
     else if (lower.endsWith(QLatin1String(".csv")))
         import_CSV_File(path);
     else
-        refuse(tr("DATA_IMPORT_REASON_NOT_EXPORT"));
+        refuse(refusalReason(otherFileSummary(path)));
+}
+
+ImportReaders::Summary DataLoadView::otherFileSummary(const QString &path)
+{
+    // A workbook saved as .xlsx or .ods gets told what to do instead.
+    QFile file(path);
+    ImportReaders::Summary summary;
+    if (file.open(QIODevice::ReadOnly) && ImportReaders::startsAsZip(file))
+        summary.status = ImportReaders::Status::ZippedWorkbook;
+    return summary;
 }
 
 void DataLoadView::import_CSV_File(const QString &path)
@@ -255,6 +266,8 @@ QString DataLoadView::refusalReason(const ImportReaders::Summary &summary)
         return tr("DATA_IMPORT_REASON_SEMICOLONS");
     case Status::NotUtf8:
         return tr("DATA_IMPORT_REASON_NOT_UTF8").arg(summary.line);
+    case Status::ZippedWorkbook:
+        return tr("DATA_IMPORT_REASON_ZIPPED_WORKBOOK");
     }
     return QString();
 }

@@ -85,6 +85,8 @@ private slots:
 
 private:
     void startReading(const QString &path, int format);
+    // What a file of a name no reader takes is: a zipped workbook, or not an export.
+    static ImportReaders::Summary otherFileSummary(const QString &path);
     void refuse(const QString &reason);
     void refreshUploadButton();
     bool filePetMatchesCurrent() const;

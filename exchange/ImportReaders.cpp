@@ -416,6 +416,9 @@ public:
         m_withOffsets = headings.withOffsets;
     }
     bool withOffsets() const { return m_withOffsets; }
+    // Fewer fields than these and the reading was cut: the fields it still
+    // has would be stored with what it lost taken as empty.
+    void setRequiredFields(int fields) { m_required = fields; }
 
     // The fields begin with a date and time: a reading's line, not the rest of one.
     bool startsDated(const QVector<QByteArray> &fields) const
@@ -429,7 +432,7 @@ public:
     {
         if (allEmpty(fields))
             return Empty;
-        if (!fits(fields))
+        if (fields.size() < m_required || !fits(fields))
             return skip(line);
         const int n = fields.size();
         WallClock wall;
@@ -537,6 +540,7 @@ private:
     QByteArray m_device;
     QString m_order;
     int m_columns = kOlderColumns;
+    int m_required = 0;
     bool m_withOffsets = false;
     QSet<qint64> m_repeatedSeen;
     LocalZone m_zone;
@@ -1287,6 +1291,10 @@ private:
             if (!headings.ours)
                 return stop(wrongHeadings(headings, m_row));
             m_rows.setHeadings(headings);
+            // A spreadsheet leaves out a row's empty cells at its end, but
+            // the offset is never empty: a row that ends before it was cut.
+            if (headings.withOffsets)
+                m_rows.setRequiredFields(kOffsetColumn + 1);
             m_readingHeadingsSeen = true;
             return true;
         }
@@ -1443,13 +1451,13 @@ QList<QStringList> splitCsvRecords(const QByteArray &text)
 
 namespace {
 
-// A reading line with fewer fields than its heading line waits for what
-// follows. Spreadsheets leave out the separators of empty cells at the end of
-// a row: when a line end follows and the next line begins a reading, or the
-// file ends, the line is read with its missing fields empty, as long as it
-// has the time and the value. Anything else following means it was cut, and
-// it is skipped; so is a short last line that no line end follows, which is
-// where a cut file ends.
+// A reading line of the older layout (no offset column) with fewer fields
+// than its heading line waits for what follows. Spreadsheets leave out the
+// separators of empty cells at the end of a row: when a line end follows and
+// the next line begins a reading, or the file ends, the line is read with its
+// missing fields empty, as long as it has the time and the value. Anything
+// else following means it was cut, and it is skipped; so is a short last
+// line that no line end follows, which is where a cut file ends.
 // An older file wrote a memo's line break as it was, so a reading whose line
 // ends in its memo goes on in the next lines. The parts are joined again
 // while each further one begins with no date and the whole stays within the
@@ -1555,8 +1563,15 @@ bool savedWithSemicolons(const QVector<QByteArray> &fields)
 
 } // namespace
 
+bool startsAsZip(QIODevice &file)
+{
+    return file.peek(4) == QByteArrayLiteral("PK\x03\x04");
+}
+
 Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
 {
+    if (startsAsZip(file))
+        return failed(Status::ZippedWorkbook);
     CsvSource source(file, control);
     QVector<QByteArray> fields;
     const auto outcomeStatus = [&source](CsvSource::Outcome outcome) {
@@ -1659,11 +1674,18 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
             rows.setHeadings(headings);
             source.setLastFieldNamed(!fields.constLast().trimmed().isEmpty());
             takePet(rows.withOffsets());
+            // Today's offset column is never empty, so no spreadsheet drops a
+            // separator before it: a line with fewer fields than the heading
+            // line was cut (a cut file saved again by an editor, which ends
+            // its last line) or edited by hand. Only the empty cells of
+            // columns added after the offset may lose their separators.
+            if (rows.withOffsets())
+                rows.setRequiredFields(headings.named > kOffsetColumn + 1 ? kOffsetColumn + 1 : fields.size());
             // Today's export quotes a memo that holds a line break.
             shortLine.setWholeLineFields(fields.size(), !rows.withOffsets());
         } else if (source.recordCut()) {
             skippedAt(summary, source.recordLine());
-        } else if (shortLine.isShort(fields) && !allEmpty(fields)) {
+        } else if (!rows.withOffsets() && shortLine.isShort(fields) && !allEmpty(fields)) {
             shortLine.hold(fields, source.recordLine(), source.recordTerminated());
         } else {
             if (rows.withOffsets()) {
@@ -1682,6 +1704,8 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
 
 Summary readXls(QIODevice &file, Sink &sink, const Control &control)
 {
+    if (startsAsZip(file))
+        return failed(Status::ZippedWorkbook);
     return WorkbookReader(file, sink, control).read();
 }
 

@@ -32,6 +32,7 @@ enum class Status {
     WrongHeadings,
     Semicolons, // comma-separated text saved again with ";" between fields
     NotUtf8, // saved as UTF-16 or in another code page (first found at line)
+    ZippedWorkbook, // a workbook saved as .xlsx or .ods: a zip file, not read
 };
 
 // How many skipped lines a summary names; the rest are only counted.
@@ -66,6 +67,10 @@ struct Control {
     std::function<void(qint64 bytesRead)> progress;
     const std::atomic<bool> *cancel = nullptr;
 };
+
+// Whether the device's next bytes begin a zip file, as .xlsx and .ods
+// workbooks do; nothing is read off it.
+bool startsAsZip(QIODevice &file);
 
 // The file is read from its current position to its end.
 Summary readCsv(QIODevice &file, Sink &sink, const Control &control = Control());

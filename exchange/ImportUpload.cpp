@@ -23,23 +23,33 @@ Batch nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int maxRea
     pet.chop(1);
     const int first = next;
     int last = first, bytes = 0;
+    const auto sizeOf = [&](int i) { return spool.bytes(i) + pet.size() + 1; };
     while (last < spool.count() && last - first < maxReadings) {
-        const int size = spool.bytes(last) + pet.size() + 1;
+        const int size = sizeOf(last);
         if (last > first && bytes + size > maxBytes)
             break;
         bytes += size;
         ++last;
     }
     // The agent keeps both readings of an hour the clock repeats only when one
-    // request brings both: a batch ends before the readings of one clock time,
-    // which an export lists side by side, unless they fill all of it.
+    // request brings both: a batch ends only between two clock times. It ends
+    // before the readings of the clock time it would part, which an export
+    // lists side by side; when they fill all of it, it runs on past its bound
+    // until their clock time changes, within twice the bound.
     if (last < spool.count() && last > first) {
         const QString clock = wallClock(spool, last);
         int end = last;
         while (end > first && !clock.isEmpty() && wallClock(spool, end - 1) == clock)
             --end;
-        if (end > first)
+        if (end > first) {
             last = end;
+        } else {
+            while (last < spool.count() && last - first < 2 * maxReadings && bytes + sizeOf(last) <= 2 * maxBytes
+                && wallClock(spool, last) == clock) {
+                bytes += sizeOf(last);
+                ++last;
+            }
+        }
     }
     const QList<QByteArray> texts = spool.texts(first, last);
     if (texts.size() != last - first)

@@ -25,8 +25,9 @@ struct Batch {
     QVector<int> lines; // the file's line of each reading, in the order sent
 };
 // The next batch of the spooled readings from reading next on, each with
-// "pet_idx"; next moves past them. No readings when none is left, or when the
-// spool could not be read (next stays then).
+// "pet_idx"; next moves past them. It never parts readings of one clock time
+// unless they are more than twice the bounds. No readings when none is left,
+// or when the spool could not be read (next stays then).
 Batch nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int maxReadings = kBatchReadings,
     int maxBytes = kBatchBytes);
 

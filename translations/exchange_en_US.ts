@@ -270,6 +270,10 @@
         <source>DATA_IMPORT_REFUSED_OTHER</source>
         <translation>refused by the data agent</translation>
     </message>
+    <message>
+        <source>DATA_IMPORT_REASON_ZIPPED_WORKBOOK</source>
+        <translation>The file is a workbook saved as .xlsx or .ods, which Kanoro does not read. Save it as CSV, UTF-8, with commas between fields, or as XML Spreadsheet 2003 (in LibreOffice: Microsoft Excel 2003 XML).</translation>
+    </message>
 </context>
 <context>
     <name>dataimportcompleteview</name>

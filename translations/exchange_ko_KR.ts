@@ -270,6 +270,10 @@
         <source>DATA_IMPORT_REFUSED_OTHER</source>
         <translation>데이터 에이전트가 거부함</translation>
     </message>
+    <message>
+        <source>DATA_IMPORT_REASON_ZIPPED_WORKBOOK</source>
+        <translation>파일이 Kanoro가 읽지 못하는 .xlsx 또는 .ods 통합 문서입니다. 쉼표로 구분된 UTF-8 CSV나 XML 스프레드시트 2003(LibreOffice에서는 Microsoft Excel 2003 XML)으로 다시 저장하세요.</translation>
+    </message>
 </context>
 <context>
     <name>dataimportcompleteview</name>

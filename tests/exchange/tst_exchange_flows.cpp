@@ -108,6 +108,8 @@ private slots:
     void stoppedImportNamesWhy_data();
     void stoppedImportNamesWhy();
     void repeatedHourGoesUpInOneBatch();
+    void clockTimeNeverPartedByBatches_data();
+    void clockTimeNeverPartedByBatches();
     void resultViewTakesList_data();
     void resultViewTakesList();
     void pathTipsShowPathsAsText();
@@ -895,6 +897,15 @@ void TestExchangeFlows::changedFilesRefused_data()
                                  << failed + "The file is not UTF-8 text (line 1)." + resave;
     QTest::newRow("CSV, Korean code page") << "golden_mgdl_libreoffice_cp949.csv" << QByteArray()
                                            << failed + "The file is not UTF-8 text (line 10)." + resave;
+    // Workbooks of the formats that are zip files.
+    const QString zipped = failed
+        + "The file is a workbook saved as .xlsx or .ods, which Kanoro does not read. Save it as CSV, UTF-8, with "
+          "commas between fields, or as XML Spreadsheet 2003 (in LibreOffice: Microsoft Excel 2003 XML).";
+    QTest::newRow("saved as .xlsx") << "golden_mgdl_libreoffice.xlsx" << QByteArray() << zipped;
+    QTest::newRow("saved as .ods") << "golden_mgdl_libreoffice.ods" << QByteArray() << zipped;
+    QFile xlsx(TestPaths::source(QStringLiteral("tests/exchange/data/golden_mgdl_libreoffice.xlsx")));
+    QVERIFY(xlsx.open(QIODevice::ReadOnly));
+    QTest::newRow("saved as .xlsx, named .csv") << QString() << xlsx.readAll() << zipped;
 }
 
 // Our export after a spreadsheet moved, inserted or removed columns, or saved
@@ -923,8 +934,9 @@ void TestExchangeFlows::changedFilesRefused()
 
 void TestExchangeFlows::shortLinesStored_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("stored"); // "time value memo breed", oldest first
+    QTest::addColumn<QStringList>("stored"); // "time|value|manual|cs|ketone|memo|breed", oldest first
     QTest::addColumn<QString>("balloon");
     // The older layout as Excel saves it again: a row's empty cells at its end
     // leave no separators (past the 16th row), the empty breed among them.
@@ -932,48 +944,90 @@ void TestExchangeFlows::shortLinesStored_data()
                              "2024-06-05 08:00:00 ,120,120,SN-1234,,walk,,,,,,,,,,,,D,\n"
                              "2024-06-04 08:00:00 ,110,110,SN-1234,,walk\n"
                              "2024-06-03 08:00:00 ,100,100,SN-1234\n";
-    const QStringList olderStored { "2024-06-03T08:00:00+09:00 100  ", "2024-06-04T08:00:00+09:00 110 walk ",
-        "2024-06-05T08:00:00+09:00 120 walk D" };
-    QTest::newRow("older layout, empty cells at the ends dropped") << older << olderStored << QString();
-    const QByteArray today = "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Male\n" TODAY_HEADINGS
-                             "2024-06-05 08:00:00 ,120,120,SN-1234,,walk,,,,,,,,,,,,D,UTC+02:00\r\n"
-                             "2024-06-04 08:00:00 ,110,110,SN-1234,,walk,,,,,,,,,,,,D\r\n"
-                             "2024-06-03 08:00:00 ,100,100,SN-1234\r\n";
-    QTest::newRow("today's layout, empty cells at the ends dropped")
-        << today
-        << QStringList { "2024-06-03T08:00:00+09:00 100  ", "2024-06-04T08:00:00+09:00 110 walk D",
-               "2024-06-05T08:00:00+02:00 120 walk D" }
-        << QString();
+    const QStringList olderStored { "2024-06-03T08:00:00+09:00|100|SN-1234||||",
+        "2024-06-04T08:00:00+09:00|110|SN-1234|||walk|", "2024-06-05T08:00:00+09:00|120|SN-1234|||walk|D" };
+    QTest::newRow("older layout, empty cells at the ends dropped") << "short.csv" << older << olderStored << QString();
     QTest::newRow("a short last line without a line end")
-        << older.chopped(1) << QStringList(olderStored.mid(1)) << "1 line was skipped: it could not be read (line 6).";
+        << "short.csv" << older.chopped(1) << QStringList(olderStored.mid(1))
+        << "1 line was skipped: it could not be read (line 6).";
     QTest::newRow("a short line before a line that begins no reading")
-        << QByteArray(older).replace("walk\n", "walk\n08:00:00 ,110\n")
+        << "short.csv" << QByteArray(older).replace("walk\n", "walk\n08:00:00 ,110\n")
         << QStringList { olderStored.first(), olderStored.last() }
         << "2 lines were skipped: they could not be read (lines 5 and 6).";
+
+    // Today's layout, cut where its offset is never empty, so that no
+    // spreadsheet dropped those fields: a file cut short and saved again by an
+    // editor, which ends its last line, or a line edited by hand.
+    const QByteArray today = "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Male\n" TODAY_HEADINGS
+                             "2025-12-14 09:00:00 ,120,120,SN0912345,,,,,,,,,,,,,,D,UTC+09:00,\n";
+    const QByteArray after = "2025-12-14 06:00:00 ,110,110,SN0912345,,,,,,,,,,,,,,D,UTC+09:00,\n";
+    const QString first = QStringLiteral("2025-12-14T09:00:00+09:00|120|SN0912345||||D");
+    const QString skipped = QStringLiteral("1 line was skipped: it could not be read (line 5).");
+    auto cut = [&](const char *name, const QByteArray &line) {
+        QTest::newRow(name) << "cut.csv" << today + line + "\n" << QStringList { first } << skipped;
+    };
+    // Whole: 2025-12-14 07:40:00 ,333,333,SN0912345,,,,,,,,,,,,,,D,UTC+09:00,
+    cut("today's layout, a value cut to 33", "2025-12-14 07:40:00 ,33");
+    // Whole: 2025-12-14 07:40:00 ,180,180,SN0912345,cs,,,,,,,,,,,,,D,UTC+09:00,
+    cut("today's layout, a control-solution reading cut after its value", "2025-12-14 07:40:00 ,180,180");
+    // Whole: 2025-12-14 07:40:00 ,150,150,Y,,,,,,,,,,,,,,D,UTC+01:00, (typed eight hours west)
+    cut("today's layout, a hand reading of another zone cut after its value", "2025-12-14 07:40:00 ,150,150");
+    // Whole: 2025-12-14 07:40:00 ,1.2,[k]1.2,SN0912345,,,,,,,,,,kt,,,,D,UTC+09:00,
+    cut("today's layout, a ketone reading cut before its mark", "2025-12-14 07:40:00 ,1.2,[k]1.2,SN0912345,,,,,,,,,");
+    cut("today's layout, cut before the last separator",
+        "2025-12-14 07:40:00 ,333,333,SN0912345,,,,,,,,,,,,,,D,UTC+09:00");
+    QTest::newRow("today's layout, a line cut in the middle")
+        << "cut.csv" << today + "2025-12-14 07:40:00 ,33\n" + after
+        << QStringList { "2025-12-14T06:00:00+09:00|110|SN0912345||||D", first } << skipped;
+
+    // A workbook's row without its offset cell: a ketone reading cut before its mark.
+    auto cells = [](const QList<QByteArray> &texts) {
+        QByteArray out = "<Row>";
+        for (const QByteArray &t : texts)
+            out += "<Cell><Data ss:Type=\"String\">" + t + "</Data></Cell>";
+        return out + "</Row>";
+    };
+    const QByteArray workbook
+        = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+          "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"sheet1\"><Table>"
+        + cells({ "name", "", "species", "birthday", "sex" }) + cells({ "Coco", "", "Dog", "2019-03-04", "Male" })
+        + cells(QByteArray(TODAY_HEADINGS).chopped(2).split(','))
+        + cells({ "2025-12-14 09:00:00 ", "120", "120", "SN0912345", "", "", "", "", "", "", "", "", "", "", "", "", "",
+            "D", "UTC+09:00" })
+        + cells({ "2025-12-14 07:40:00 ", "1.2", "[k]1.2", "SN0912345", "", "", "", "", "", "", "", "", "" })
+        + "</Table></Worksheet></Workbook>";
+    QTest::newRow("today's workbook, a row cut before its offset")
+        << "cut.xls" << workbook << QStringList { first } << skipped;
 }
 
 // Lines a spreadsheet wrote without the separators of their empty last cells
-// are stored with those fields empty; the last line of a cut file, and a line
-// whose end went missing, are named instead.
+// (only the older layout has such cells) are stored with those fields empty;
+// the last line of a cut file, a line whose end went missing, and in today's
+// layout every line short of fields, are named instead and nothing of them is
+// stored.
 void TestExchangeFlows::shortLinesStored()
 {
+    QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, stored);
     QFETCH(QString, balloon);
     const QString target = addPet(QString::fromUtf8(QTest::currentDataTag()));
     selectPet(target);
     BalloonLog balloons;
-    std::unique_ptr<DataLoadView> dialog(importInto(target, writeFile(QStringLiteral("short.csv"), bytes), true));
+    std::unique_ptr<DataLoadView> dialog(importInto(target, writeFile(name, bytes), true));
     QVERIFY(dialog->isUploaded());
     QCOMPARE(balloons.messages().value(0), balloon);
     QCOMPARE(dialog->uploadCounts().added, stored.size());
+    QVERIFY2(balloon.isEmpty() || dialog->resultView()->resultText().contains(balloon),
+        qPrintable(dialog->resultView()->resultText()));
     const QJsonObject reply = readingsOf(target);
     QStringList got;
     for (int i = 0; i < reply.value("glucose").toObject().value("count").toString().toInt(); ++i) {
         const QJsonObject r = reply.value(QStringLiteral("glucose%1").arg(i)).toObject();
-        got << QStringList { r.value("time").toString(), r.value("glucose_data").toString(), r.value("memo").toString(),
-            r.value("breed").toString() }
-                   .join(QLatin1Char(' '));
+        QStringList fields;
+        for (const char *key : { "time", "glucose_data", "manual", "flag_cs", "flag_ketone", "memo", "breed" })
+            fields << r.value(QLatin1String(key)).toString();
+        got << fields.join(QLatin1Char('|'));
     }
     QCOMPARE(got, stored);
 }
@@ -1260,6 +1314,59 @@ void TestExchangeFlows::repeatedHourGoesUpInOneBatch()
     }
     QCOMPARE(counts.added, 4);
     QCOMPARE(counts.present, 0);
+}
+
+void TestExchangeFlows::clockTimeNeverPartedByBatches_data()
+{
+    QTest::addColumn<QByteArray>("readings"); // today's reading lines, newest first
+    QTest::addColumn<QString>("clock"); // the clock time every reading of which is stored
+    QTest::addColumn<int>("atClock");
+    auto line = [](const QDateTime &wall, int value, const char *offset) {
+        return wall.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ,")).toUtf8() + QByteArray::number(value) + ","
+            + QByteArray::number(value) + ",SN77,,,,,,,,,,,,,,D,UTC" + offset + ",\n";
+    };
+    // Both passes of 02:30 in Berlin's autumn night, as the export lists
+    // them, at readings 1,000 and 1,001 of the file: a batch of 1,000 would
+    // part them.
+    const QDateTime pair(QDate(2024, 10, 27), QTime(2, 30), Qt::UTC);
+    QByteArray autumn;
+    for (int k = 1; k <= 2000; ++k) {
+        autumn += k <= 1000 ? line(pair.addSecs(600 * (1000 - k)), k == 1000 ? 150 : 60 + k % 300, "+01:00")
+                            : line(pair.addSecs(-600 * (k - 1001)), k == 1001 ? 150 : 60 + k % 300, "+02:00");
+    }
+    QTest::newRow("a repeated hour's pair at readings 1,000 and 1,001") << autumn << "2024-10-27T02:30:00" << 2;
+    // More readings of one clock time than a batch holds, each of its own offset.
+    QByteArray oneClock;
+    for (int minutes = 500; minutes >= -500; --minutes) {
+        const QByteArray offset = QTime(0, 0).addSecs(60 * qAbs(minutes)).toString(QStringLiteral("HH:mm")).toUtf8();
+        oneClock += line(
+            QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC), 100, ((minutes < 0 ? "-" : "+") + offset).constData());
+    }
+    QTest::newRow("1,001 readings of one clock time") << oneClock << "2024-05-01T08:00:00" << 1001;
+}
+
+// The agent keeps two readings of one clock time and value with different
+// offsets only when one request brings both: through the import, every one
+// of them is stored, wherever the batches of 1,000 readings would end.
+void TestExchangeFlows::clockTimeNeverPartedByBatches()
+{
+    QFETCH(QByteArray, readings);
+    QFETCH(QString, clock);
+    QFETCH(int, atClock);
+    const QString target = addPet(QString::fromUtf8(QTest::currentDataTag()));
+    const int count = readings.count('\n');
+    const QString path = writeFile(QStringLiteral("clock.csv"),
+        "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Male\n" TODAY_HEADINGS + readings);
+    std::unique_ptr<DataLoadView> dialog(importInto(target, path, true));
+    QVERIFY(dialog->isUploaded());
+    QCOMPARE(dialog->uploadCounts().added, count);
+    QCOMPARE(dialog->uploadCounts().present, 0);
+    const QJsonObject reply = readingsOf(target);
+    QCOMPARE(reply.value("glucose").toObject().value("count").toString().toInt(), count);
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+        found += reply.value(QStringLiteral("glucose%1").arg(i)).toObject().value("time").toString().startsWith(clock);
+    QCOMPARE(found, atClock);
 }
 
 void TestExchangeFlows::resultViewTakesList_data()

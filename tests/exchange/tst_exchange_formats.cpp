@@ -176,6 +176,8 @@ private slots:
     void diaryQuotedLine_data();
     void diaryQuotedLine();
     void spoolBatches();
+    void batchesKeepClockTimes_data();
+    void batchesKeepClockTimes();
     void uploadCounts_data();
     void uploadCounts();
     void refusalsNamedByLine_data();
@@ -711,9 +713,13 @@ void TestExchangeFormats::cutLinesSkipped_data()
         = "\"2025-12-14 07:01:00 \",242,242,\"SN-1234\",,\"Ate well\",,,,,,,,,,,,\"D\",\"UTC+09:00\"";
     const QStringList both { "120", "242" }, one { "120" };
     const QString wholeMemo = "Ate well, then slept";
-    // Only a last line that no line end follows can be cut by a cut file. A
-    // short line that one follows lost the empty fields at its end to a
-    // spreadsheet: it is read with them empty, when the time and the value are there.
+    // In today's layout the offset is never empty, so no spreadsheet drops a
+    // separator: a line with fewer fields than the heading line was cut,
+    // whether a line end follows it (an editor ends the last line of a cut
+    // file it saves) or not. In the older layout only a last line that no line
+    // end follows can be cut by a cut file; a short line that one follows lost
+    // the empty fields at its end to a spreadsheet, and is read with them
+    // empty when the time and the value are there.
     for (const bool ended : { true, false }) {
         const QByteArray end = ended ? "\n" : "";
         const QByteArray ending = ended ? ", final line end" : ", no final line end";
@@ -723,12 +729,14 @@ void TestExchangeFormats::cutLinesSkipped_data()
             row(name) << bytes << (ended ? before + QStringList { value } : before)
                       << (ended ? QVector<int>() : QVector<int> { line }) << memo << QString();
         };
+        auto cutRow = [&](const char *name, const QByteArray &bytes, int line, const QStringList &kept = { "120" }) {
+            row(name) << bytes << kept << QVector<int> { line } << QString() << QString();
+        };
         row("a whole line") << todayCsv(first + whole + end) << both << QVector<int>() << wholeMemo << "D";
-        shortRow("cut inside the value", todayCsv(first + whole.left(23) + end), "24", 5, "");
-        shortRow("cut after the value", todayCsv(first + whole.left(24) + end), "242", 5, "");
-        shortRow("cut after the value's comma", todayCsv(first + whole.left(25) + end), "242", 5, "");
-        shortRow("cut inside an unquoted memo", todayCsv(first + "2025-12-14 07:01:00 ,242,242,SN-1234,,Ate w" + end),
-            "242", 5, "Ate w");
+        cutRow("cut inside the value", todayCsv(first + whole.left(23) + end), 5);
+        cutRow("cut after the value", todayCsv(first + whole.left(24) + end), 5);
+        cutRow("cut after the value's comma", todayCsv(first + whole.left(25) + end), 5);
+        cutRow("cut inside an unquoted memo", todayCsv(first + "2025-12-14 07:01:00 ,242,242,SN-1234,,Ate w" + end), 5);
         row("cut inside a quoted memo") << todayCsv(first + whole.left(50) + end) << one << QVector<int> { 5 }
                                         << QString() << QString();
         row("cut inside a quoted memo's second line")
@@ -737,18 +745,15 @@ void TestExchangeFormats::cutLinesSkipped_data()
         row("cut inside a quoted memo with many commas")
             << todayCsv(first + "2025-12-14 07:01:00 ,242,242,SN-1234,,\"" + QByteArray(14, ',') + end) << one
             << QVector<int> { 5 } << QString() << QString();
-        row("cut before the last comma") << todayCsv(first + whole.chopped(1) + end) << (ended ? both : one)
-                                         << (ended ? QVector<int>() : QVector<int> { 5 }) << wholeMemo
-                                         << (ended ? "D" : "");
-        row("fields lost after the value in the middle")
-            << todayCsv(first + whole.left(24) + "\n" + after + end) << QStringList { "120", "242", "130" }
-            << QVector<int>() << QString() << QString();
+        cutRow("cut before the last comma", todayCsv(first + whole.chopped(1) + end), 5);
+        cutRow("a line cut after the value in the middle", todayCsv(first + whole.left(24) + "\n" + after + end), 5,
+            { "120", "130" });
         row("a line cut in the middle, the rest on the next line")
             << todayCsv(first + whole.left(24) + "\n" + whole.mid(24) + "\n" + after + end)
             << QStringList { "120", "130" } << QVector<int> { 5, 6 } << QString() << QString();
-        shortRow("line numbers count a memo's line breaks", todayCsv(twoLines + whole.left(24) + end), "242", 6, "");
-        shortRow("CR LF line ends", todayCsv(first + after + "\n" + whole.left(24) + end).replace("\n", "\r\n"), "242",
-            6, "", { "120", "130" });
+        cutRow("line numbers count a memo's line breaks", todayCsv(twoLines + whole.left(24) + end), 6);
+        cutRow("CR LF line ends", todayCsv(first + after + "\n" + whole.left(24) + end).replace("\n", "\r\n"), 6,
+            { "120", "130" });
         row("older layout, a whole line")
             << csvFile(older + end) << QStringList { "242" } << QVector<int>() << "Ate well"
             << "D";
@@ -997,6 +1002,21 @@ void TestExchangeFormats::workbooks_data()
               "<Data ss:Type=\"String\">stray</Data></Cell></Row>"
             + good)
         << Status::Read << 0 << QStringList { "Lunchtime" } << 1;
+    // The offset is never empty, so a spreadsheet leaves no row without it:
+    // such a row was cut. Empty cells before it may be left out.
+    const QByteArray todayHeadRows = row({ "name", "", "species", "birthday", "sex" })
+        + row({ "Coco", "", "Dog", "2019-03-04", "Male" }) + row(olderHeadingCells() << "utc_offset");
+    auto todayRow = [](const QByteArray &memo, const QByteArray &offset) {
+        return "<Row><Cell><Data ss:Type=\"String\">2024-05-01 08:30:05 </Data></Cell><Cell><Data ss:Type=\"String\">"
+               "120</Data></Cell><Cell ss:Index=\"6\"><Data ss:Type=\"String\">"
+            + memo + "</Data></Cell>"
+            + (offset.isEmpty() ? QByteArray()
+                                : "<Cell ss:Index=\"19\"><Data ss:Type=\"String\">" + offset + "</Data></Cell>")
+            + "</Row>";
+    };
+    QTest::newRow("today's layout, a row without its offset")
+        << workbook(todayHeadRows + todayRow("kept", "UTC+09:00") + todayRow("cut", "") + todayRow("also", "UTC+09:00"))
+        << Status::Read << 0 << QStringList { "also", "kept" } << 1;
     QTest::newRow("bad and missing dates skipped")
         << workbook(xlsHeadRows() + good + row({ "", "120" }) + row({ "yesterday", "120" }) + "<Other/>")
         << Status::Read << 0 << QStringList { "Lunchtime" } << 2;
@@ -1236,6 +1256,9 @@ void TestExchangeFormats::readingHeadings_data()
         << Status::Read << 0 << QString() << QString() << 1;
     csv("a heading after today's last", today + "notes,", todayReading + "x,")
         << Status::Read << 0 << QString() << QString() << 1;
+    // A spreadsheet drops the separators of empty cells after the offset.
+    csv("a heading after today's last, its empty cell dropped", today + "notes,", todayReading.chopped(1))
+        << Status::Read << 0 << QString() << QString() << 1;
     csv("memo moved after the offset", moved(today, "memo", "utc_offset"), todayReading)
         << Status::WrongHeadings << 3 << "exercise"
         << "memo" << 0;
@@ -1266,8 +1289,10 @@ void TestExchangeFormats::readingHeadings_data()
     const QByteArray petRows
         = row({ "name", "", "species", "birthday", "sex" }) + row({ "Coco", "", "Dog", "2019-03-04", "Male" });
     const QByteArray good = row({ "2024-05-01 08:30:05 ", "120", "120", "N", "", "walk" });
-    QTest::newRow("workbook, today's") << workbook(petRows + row(cells(today)) + good) << false << Status::Read << 0
-                                       << QString() << QString() << 1;
+    const QByteArray todayGood = QByteArray(good).replace(
+        "</Row>", "<Cell ss:Index=\"19\"><Data ss:Type=\"String\">UTC+09:00</Data></Cell></Row>");
+    QTest::newRow("workbook, today's") << workbook(petRows + row(cells(today)) + todayGood) << false << Status::Read
+                                       << 0 << QString() << QString() << 1;
     QTest::newRow("workbook, memo moved") << workbook(petRows + row(cells(moved(today, "memo", "utc_offset"))) + good)
                                           << false << Status::WrongHeadings << 3 << "exercise"
                                           << "memo" << 0;
@@ -1301,6 +1326,13 @@ void TestExchangeFormats::readingHeadings_data()
         << file("golden_mgdl_libreoffice_cp949.csv") << true << Status::NotUtf8 << 10 << QString() << QString() << 0;
     QTest::newRow("UTF-16 big-endian without byte-order mark")
         << QByteArray("\0n\0a\0m\0e\0,\0s", 11) << true << Status::NotUtf8 << 1 << QString() << QString() << 0;
+    // Saved as a workbook of another format: a zip file, whatever its name.
+    QTest::newRow("LibreOffice .xlsx") << file("golden_mgdl_libreoffice.xlsx") << true << Status::ZippedWorkbook << 0
+                                       << QString() << QString() << 0;
+    QTest::newRow("LibreOffice .xlsx, read as a workbook")
+        << file("golden_mgdl_libreoffice.xlsx") << false << Status::ZippedWorkbook << 0 << QString() << QString() << 0;
+    QTest::newRow("LibreOffice .ods") << file("golden_mgdl_libreoffice.ods") << false << Status::ZippedWorkbook << 0
+                                      << QString() << QString() << 0;
     QTest::newRow("Excel, \";\" between fields") << "name;species;birthday;sex;\nCoco;Dog;2019-03-04;Male\n"
             + QByteArray(today).replace(',', ';') + "\n" + QByteArray(todayReading).replace(',', ';') + "\n"
                                                  << true << Status::Semicolons << 0 << QString() << QString() << 0;
@@ -1348,10 +1380,12 @@ void TestExchangeFormats::shortLines_data()
     QTest::newRow("older layout, empty cells at the end dropped")
         << csvFile(dropped) << QStringList(all.mid(0, 3)) << QVector<int> { 7 };
     QTest::newRow("older layout, and a final line end") << csvFile(dropped + "\n") << all << QVector<int>();
-    QTest::newRow("today's layout, offsets and empty cells dropped")
-        << todayCsv("2024-05-01 08:30:05 ,120,120,N,,walk,,,,,,,,,,,,D,UTC+09:00\n2024-05-02 07:00:00 ,98,98,N,,,,,,,,,"
-                    ",,,,,D\r\n2024-05-03 07:00:00 ,101,101,N,,run\r\n\r\n2024-05-04 07:00:00 ,99,99\r\n")
-        << all << QVector<int>();
+    // The offset is never empty: no spreadsheet drops the separators before it.
+    QTest::newRow("today's layout, lines without their offsets were cut")
+        << todayCsv(
+               "2024-05-01 08:30:05 ,120,120,N,,walk,,,,,,,,,,,,D,UTC+09:00,\n2024-05-02 07:00:00 ,98,98,N,,,,,,,,,"
+               ",,,,,D\r\n2024-05-03 07:00:00 ,101,101,N,,run\r\n\r\n2024-05-04 07:00:00 ,99,99\r\n")
+        << QStringList(all.mid(0, 1)) << QVector<int> { 5, 6, 8 };
     QTest::newRow("only the time") << csvFile(first + "2024-05-02 07:00:00\n") << QStringList(all.mid(0, 1))
                                    << QVector<int> { 5 };
     // An empty value is the agent's to refuse, as in a whole line.
@@ -1362,10 +1396,11 @@ void TestExchangeFormats::shortLines_data()
         << QStringList { all.at(0), all.at(2) } << QVector<int> { 5, 6 };
 }
 
-// A short line that a line end and a reading (or the end of the file) follow
-// lost the separators of its empty cells to a spreadsheet, and is read with
-// them empty; without time and value it is no reading, and anything else
-// following means it was cut.
+// A short line of the older layout that a line end and a reading (or the end
+// of the file) follow lost the separators of its empty cells to a
+// spreadsheet, and is read with them empty; without time and value it is no
+// reading, and anything else following means it was cut. In today's layout
+// every short line was cut.
 void TestExchangeFormats::shortLines()
 {
     QFETCH(QByteArray, bytes);
@@ -1558,6 +1593,47 @@ void TestExchangeFormats::spoolBatches()
         (QJsonObject { { "pet_idx", "1" }, { "memo", QString(4000, 'x') } }));
     QCOMPARE(next, 2);
     QCOMPARE(ImportUpload::nextBatch(big, next, QStringLiteral("1"), 1000, 1000).readings, 0);
+}
+
+void TestExchangeFormats::batchesKeepClockTimes_data()
+{
+    QTest::addColumn<int>("readings");
+    QTest::addColumn<int>("runStart"); // readings of one clock time, in the order sent
+    QTest::addColumn<int>("runLength");
+    QTest::addColumn<QVector<int>>("batches"); // their sizes, ten readings a batch
+    QTest::newRow("a pair across the bound") << 20 << 9 << 2 << QVector<int> { 9, 10, 1 };
+    QTest::newRow("a run that ends the batch early") << 20 << 5 << 10 << QVector<int> { 5, 10, 5 };
+    QTest::newRow("a run that fills the batch runs on") << 20 << 0 << 13 << QVector<int> { 13, 7 };
+    QTest::newRow("a run from inside to the end") << 30 << 10 << 20 << QVector<int> { 10, 20 };
+    QTest::newRow("a run beyond twice the bound is parted") << 30 << 0 << 25 << QVector<int> { 20, 10 };
+}
+
+// The agent keeps both readings of a repeated hour only when they come in
+// one request: a batch never parts readings of one clock time, within a bound.
+void TestExchangeFormats::batchesKeepClockTimes()
+{
+    QFETCH(int, readings);
+    QFETCH(int, runStart);
+    QFETCH(int, runLength);
+    QFETCH(QVector<int>, batches);
+    ImportSpool spool;
+    QVERIFY(spool.open());
+    // The spool hands readings on in the reverse of the file's order.
+    for (int i = readings - 1; i >= 0; --i) {
+        const int minute = i >= runStart && i < runStart + runLength ? runStart : i;
+        const QString time = QDateTime(QDate(2024, 10, 27), QTime(0, 0)).addSecs(60 * minute).toString(Qt::ISODate);
+        QVERIFY(spool.take(QJsonDocument(QJsonObject { { "time", time + "+01:00" } }).toJson(QJsonDocument::Compact),
+            4 + readings - 1 - i));
+    }
+    QVERIFY(spool.finish());
+    QVector<int> sizes;
+    int next = 0;
+    for (ImportUpload::Batch b; (b = ImportUpload::nextBatch(spool, next, QStringLiteral("1"), 10)).readings > 0;) {
+        QCOMPARE(QJsonDocument::fromJson(b.request).object().value("data").toArray().size(), b.readings);
+        sizes << b.readings;
+    }
+    QCOMPARE(next, readings);
+    QCOMPARE(sizes, batches);
 }
 
 void TestExchangeFormats::uploadCounts_data()

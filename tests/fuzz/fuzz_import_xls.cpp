@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString rows = QStringLiteral("<Row>") + cell("name") + cell("") + cell("species") + QStringLiteral("</Row>")
         + QStringLiteral("<Row>") + cell("Coco") + QStringLiteral("</Row><Row>") + headings
         + QStringLiteral("</Row><Row>") + cell("2024-05-01 08:30:05 ") + cell("120") + cell("") + cell("N") + cell("")
-        + cell(memo) + QStringLiteral("</Row>");
+        + cell(memo) + cell("").repeated(12) + cell("UTC+09:00") + QStringLiteral("</Row>");
     const QByteArray workbook = (ExportFormat::workbookHead() + rows + ExportFormat::workbookTail()).toUtf8();
     const ImportReaders::Result back = ImportReaders::readXls(workbook);
     if (back.status != ImportReaders::Status::Read || back.readings.size() != 1)
