@@ -398,10 +398,18 @@ View *PDFMakerModel::loadView(View *view, const char *finishSlot, QObject *recei
     return view;
 }
 
+// The graph is never shown, and its plot is laid out only while the page is
+// drawn, too late for its day lines: they follow the width of the page's
+// content area from the start, in files as on the printed page.
+TrendGraph *PDFMakerModel::newTrendGraph() const
+{
+    return new TrendGraph(page->contentSize().width());
+}
+
 void PDFMakerModel::makeTrendGrph(QObject *receiver, const char *slot)
 {
     emit progress(2.0f / 9);
-    trendGraph = loadView(new TrendGraph(0), "makeTrendGrphFinished", receiver, slot);
+    trendGraph = loadView(newTrendGraph(), "makeTrendGrphFinished", receiver, slot);
 }
 
 void PDFMakerModel::makeAverageAnalysis(QObject *receiver, const char *slot)
@@ -710,7 +718,7 @@ void PDFMakerModel::makeAverageAnalysis2ForPrinting()
 
 void PDFMakerModel::makeTrendGrphForPrinting()
 {
-    trendGraph = prepareForPrinting(new TrendGraph(page->contentSize().width()));
+    trendGraph = prepareForPrinting(newTrendGraph());
 }
 
 void PDFMakerModel::makeAverageAnalysisForPrinting()

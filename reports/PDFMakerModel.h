@@ -120,6 +120,8 @@ private:
     // Asks the view for the period; its data brings the finish slot.
     template <typename View> View *loadView(View *view, const char *finishSlot, QObject *receiver, const char *slot);
     template <typename View> View *prepareForPrinting(View *view);
+    // The trend graph for the page, in every output.
+    TrendGraph *newTrendGraph() const;
     QString petValue(const char *key) const;
     QString reportFilePath(const QString &folder) const;
     // The period under the title: its two dates, or all data.

@@ -70,7 +70,9 @@ bool PrintDialogView::printOn(QPrinter *printer)
     }
     const QPageLayout layout = printer->pageLayout();
     const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size();
-    const double scale = ReportRules::pageScale(paper, layout.margins(QPageLayout::Millimeter), printer->resolution());
+    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+    const double scale = ReportRules::pageScale(paper, margins, printer->resolution());
+    const QPointF offset = ReportRules::pageOffset(paper, margins, printer->resolution());
     // The queue lists the job by it, and a PDF queue names its file after it.
     printer->setDocName(m_maker->documentName());
     // Drawing a long period's pages holds the window for seconds.
@@ -81,13 +83,14 @@ bool PrintDialogView::printOn(QPrinter *printer)
         qWarning() << "printer could not be started";
         return false;
     }
+    painter.translate(offset);
     painter.scale(scale, scale);
     m_maker->renderForPrinting(&painter);
     const bool ended = painter.end();
     const float inches = float(paper.width() / 10 / 2.54);
     qDebug() << "printed on" << paper << "mm at" << printer->resolution() << "dpi, page"
              << ReportRules::kPageWidth / inches << "px an inch, scale" << scale << "for" << ReportRules::kPageWidth
-             << "px";
+             << "px, at" << offset;
     if (!ended || !queueThere()) {
         qWarning() << "the print did not reach printer" << printer->printerName();
         return false;

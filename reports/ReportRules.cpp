@@ -74,4 +74,15 @@ double pageScale(const QSizeF &paperMM, const QMarginsF &marginsMM, double dotsP
     return std::min(widthScale, dotsPerInch * printableHeightInches / kPageHeight);
 }
 
+QPointF pageOffset(const QSizeF &paperMM, const QMarginsF &marginsMM, double dotsPerInch)
+{
+    if (paperMM.width() <= 0 || paperMM.height() <= 0)
+        return QPointF();
+    const double dotsPerMM = dotsPerInch / 25.4;
+    const double pageWidth = kPageWidth * pageScale(paperMM, marginsMM, dotsPerInch);
+    const double printableWidth = (paperMM.width() - marginsMM.left() - marginsMM.right()) * dotsPerMM;
+    const double centred = (paperMM.width() * dotsPerMM - pageWidth) / 2 - marginsMM.left() * dotsPerMM;
+    return QPointF(std::clamp(centred, 0.0, std::max(0.0, printableWidth - pageWidth)), 0.0);
+}
+
 } // namespace ReportRules

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QMarginsF>
 #include <QPair>
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 
@@ -37,5 +38,11 @@ QString jpgFilePath(
 // pixels per inch of sheet width; smaller where the page would then be
 // taller than the printable height (a landscape sheet).
 double pageScale(const QSizeF &paperMM, const QMarginsF &marginsMM, double dotsPerInch);
+
+// Where the page fitted by pageScale starts, in dots from the corner of the
+// printable area (where a printer's painter starts): centred across the
+// sheet as far as the printable area allows, its top at the top margin. A
+// page that fills the printable width, as on A4 portrait, stays where it was.
+QPointF pageOffset(const QSizeF &paperMM, const QMarginsF &marginsMM, double dotsPerInch);
 
 } // namespace ReportRules

@@ -1317,19 +1317,22 @@ void TestReportsOutput::printFitsLandscapeSheet()
     const QImage sheet = pdfPageImage(path, 1, 40);
     QVERIFY(sheet.width() > sheet.height());
     sheet.save(TestPaths::artifactDir() + QStringLiteral("/reports_print_landscape.png"));
-    int right = 0, bottom = 0;
+    int left = sheet.width(), right = 0, bottom = 0;
     for (int y = 0; y < sheet.height(); ++y) {
         for (int x = 0; x < sheet.width(); ++x) {
             if (qGray(sheet.pixel(x, y)) < 200) {
+                left = qMin(left, x);
                 right = qMax(right, x);
                 bottom = qMax(bottom, y);
             }
         }
     }
     // The whole page on the sheet: its height fills the sheet (the footer is
-    // at the bottom), its width takes about half.
+    // at the bottom), its width takes about half, in the middle.
     QVERIFY2(bottom > sheet.height() * 0.88, qPrintable(QString::number(bottom)));
-    QVERIFY2(right < sheet.width() * 0.6, qPrintable(QString::number(right)));
+    QVERIFY2(right - left < sheet.width() * 0.55, qPrintable(QStringLiteral("%1 .. %2").arg(left).arg(right)));
+    QVERIFY2(
+        qAbs(left - (sheet.width() - 1 - right)) <= 2, qPrintable(QStringLiteral("%1 .. %2").arg(left).arg(right)));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -18,6 +18,7 @@
 #include "uikit/UiCheckBox.h"
 #include "uikit/UiHIconTextButton.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPaintEngine>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QTranslator>
 #include <QtTest>
@@ -53,6 +55,8 @@ private slots:
     void lostPrintKeepsDialog_data();
     void lostPrintKeepsDialog();
     void killedRunLeavesNoFolder();
+    void printedPageCentred_data();
+    void printedPageCentred();
 
 private:
     // Presses the dialog's print button and answers the system print dialog
@@ -346,6 +350,87 @@ void TestReportsPrint::killedRunLeavesNoFolder()
     // This test's own server is still there, and still prints.
     QVERIFY(QFileInfo::exists(QFileInfo(m_server.socketPath()).path()));
     QVERIFY(m_server.isRunning());
+}
+
+void TestReportsPrint::printedPageCentred_data()
+{
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QString>("sheet"); // as pdfinfo names the job's sheet
+    QTest::newRow("A4") << "A4" << false << "595 x 842 pts (A4)";
+    QTest::newRow("Letter") << "US Letter" << false << "612 x 792 pts (letter)";
+    // The queue turns a landscape job on the sheet, as a printer takes it.
+    QTest::newRow("A4 landscape") << "A4" << true << "595 x 842 pts (A4)";
+    QTest::newRow("Letter landscape") << "US Letter" << true << "612 x 792 pts (letter)";
+}
+
+// The page on the sheet as the queue wrote it: fitted, with as much room on
+// its left as on its right, whatever the paper and its direction.
+void TestReportsPrint::printedPageCentred()
+{
+    QFETCH(QString, paper);
+    QFETCH(bool, landscape);
+    QFETCH(QString, sheet);
+    qDeleteAll(UIBalloonAlertView::balloons());
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    QFile::remove(m_server.jobFile());
+    QPointer<PrintDialogView> dialog = new PrintDialogView(&m_from, &m_to, 0, 8);
+    const auto cleanup = qScopeGuard([&] { delete dialog.data(); });
+    dialog->show();
+    // Paper and direction are chosen in the printer's properties, as a user does.
+    bool chosen = false;
+    QVERIFY(print(dialog, [&](QPrintDialog *system) {
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *sizes = window->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+                auto *direction = window->findChild<QRadioButton *>(
+                    landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+                auto *buttons = window->findChild<QDialogButtonBox *>();
+                if (window == system || !window->isVisible() || !sizes || !direction || !buttons)
+                    continue;
+                sizes->setCurrentIndex(sizes->findText(paper));
+                direction->click();
+                chosen = sizes->currentText() == paper && direction->isChecked();
+                buttons->button(QDialogButtonBox::Ok)->click();
+            }
+        });
+        system->findChild<QPushButton *>(QStringLiteral("properties"))->click();
+    }));
+    QVERIFY(chosen);
+    QCOMPARE(lastBalloonText(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_server.jobFile()).size() > 0 && m_server.pendingJobs() == 0, 60000);
+    const QString info = programOutput(QStringLiteral("pdfinfo"), { m_server.jobFile() });
+    QVERIFY2(info.contains(QStringLiteral("Page size:       ") + sheet), qPrintable(info));
+
+    // At 72 dpi a pixel is a point of the sheet.
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    const QString picture = TestPaths::artifactDir() + QStringLiteral("/reports_queue_sheet_") + tag;
+    QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"),
+                 { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-singlefile"),
+                     m_server.jobFile(), picture }),
+        0);
+    const QImage image(picture + QStringLiteral(".png"));
+    QVERIFY(!image.isNull());
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 245)
+                drawn |= QRect(x, y, 1, 1);
+        }
+    }
+    // Room on each side of what the page drew, in points; a landscape page
+    // lies across the sheet, its sides at the sheet's top and bottom.
+    const int sheetLeft = drawn.left(), sheetRight = image.width() - 1 - drawn.right();
+    const int sheetTop = drawn.top(), sheetBottom = image.height() - 1 - drawn.bottom();
+    QCOMPARE(drawn.width() > drawn.height(), landscape);
+    const int left = landscape ? sheetTop : sheetLeft, right = landscape ? sheetBottom : sheetRight;
+    const int above = landscape ? sheetLeft : sheetTop, below = landscape ? sheetRight : sheetBottom;
+    const QString room
+        = QStringLiteral("%1 pt left, %2 right, %3 above, %4 below").arg(left).arg(right).arg(above).arg(below);
+    QVERIFY2(qAbs(left - right) <= 2, qPrintable(room));
+    // Fitted: the page fills the printable width or the printable height
+    // (12 pt margins each side, and the page's own blank edges).
+    QVERIFY2(qMin(left + right, above + below) <= 60, qPrintable(room));
 }
 
 QTEST_MAIN(TestReportsPrint)

@@ -214,6 +214,8 @@ private slots:
     void recentDays();
     void pageScaleFitsSheet_data();
     void pageScaleFitsSheet();
+    void pageCentredOnSheet_data();
+    void pageCentredOnSheet();
     void petName_data();
     void petName();
     void sexAndSpecies_data();
@@ -401,6 +403,48 @@ void TestReportsRules::pageScaleFitsSheet()
         QVERIFY(qAbs(width - printableWidth) < 1e-9);
     else
         QVERIFY(qAbs(height - printableHeight) < 1e-9);
+}
+
+void TestReportsRules::pageCentredOnSheet_data()
+{
+    QTest::addColumn<QSizeF>("paper");
+    QTest::addColumn<QMarginsF>("margins");
+    QTest::addColumn<double>("dpi");
+    // Left space on the sheet minus right space, in millimetres.
+    QTest::addColumn<double>("leftOverRight");
+    // The page already fills the printable width and stays where it was.
+    QTest::addColumn<bool>("unmoved");
+    const double pt = 25.4 / 72; // a print queue's margins come in points
+    const QMarginsF queue(12 * pt, 12 * pt, 12 * pt, 12 * pt);
+    QTest::newRow("A4") << QSizeF(210, 297) << queue << 1200.0 << 0.0 << true;
+    QTest::newRow("Letter") << QSizeF(215.9, 279.4) << queue << 1200.0 << 0.0 << false;
+    QTest::newRow("A4 landscape") << QSizeF(297, 210) << queue << 1200.0 << 0.0 << false;
+    QTest::newRow("Letter landscape") << QSizeF(279.4, 215.9) << queue << 600.0 << 0.0 << false;
+    QTest::newRow("Letter, wider margins")
+        << QSizeF(215.9, 279.4) << QMarginsF(6.35, 6.35, 6.35, 6.35) << 600.0 << 0.0 << false;
+    // Centred it would cross the left margin: it keeps inside the printable area.
+    QTest::newRow("A4, wide left margin") << QSizeF(210, 297) << QMarginsF(20, 5, 5, 30) << 600.0 << 15.0 << true;
+}
+
+void TestReportsRules::pageCentredOnSheet()
+{
+    QFETCH(QSizeF, paper);
+    QFETCH(QMarginsF, margins);
+    QFETCH(double, dpi);
+    QFETCH(double, leftOverRight);
+    QFETCH(bool, unmoved);
+    const QPointF at = ReportRules::pageOffset(paper, margins, dpi);
+    const double width = 892 * ReportRules::pageScale(paper, margins, dpi) / dpi * 25.4;
+    const double left = margins.left() + at.x() / dpi * 25.4;
+    const double right = paper.width() - left - width;
+    QVERIFY2(qAbs(left - right - leftOverRight) < 1e-6,
+        qPrintable(QStringLiteral("%1 mm left, %2 mm right").arg(left).arg(right)));
+    QVERIFY(at.x() >= 0);
+    QVERIFY(right >= margins.right() - 1e-6);
+    // The top stays at the top margin.
+    QCOMPARE(at.y(), 0.0);
+    if (unmoved)
+        QVERIFY2(qAbs(at.x()) < 1e-6, qPrintable(QString::number(at.x())));
 }
 
 void TestReportsRules::petName_data()
