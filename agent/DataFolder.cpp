@@ -60,8 +60,16 @@ bool inUserDataFolder(const QString &filePath)
         == QDir::cleanPath(QFileInfo(userDataFolder()).absoluteFilePath());
 }
 
+bool isSymLink(const QString &path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(QDir::cleanPath(path)).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 bool keepPrivate(const QString &folder)
 {
+    if (isSymLink(folder))
+        return QFileInfo(folder).isDir();
     const QByteArray path = QFile::encodeName(folder);
     if (!QFileInfo::exists(folder)) {
         QDir().mkpath(QFileInfo(folder).absolutePath());

@@ -14,9 +14,13 @@ QString userDataFolder();
 // Whether the file lies directly in the user's own data folder.
 bool inUserDataFolder(const QString &filePath);
 // Makes the folder (0700) when it is missing, else takes every permission of
-// group and others off it and off each file in it; never adds one. False when
-// the folder cannot be made or a mode cannot be changed.
+// group and others off it and off each file in it; never adds one. A folder
+// that is a symbolic link (to a group's folder, say) is used as it is: its
+// target and the files in it are not ours to change. False when the folder
+// cannot be made or a mode cannot be changed.
 bool keepPrivate(const QString &folder);
+// Whether the path itself is a symbolic link.
+bool isSymLink(const QString &path);
 
 // The key every request must carry: "agent.key" beside the database.
 QString keyFile(const QString &databaseFile);

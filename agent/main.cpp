@@ -372,9 +372,10 @@ int main(int argc, char **argv)
     // the key of the agent that holds it included.
     const QString folder = QFileInfo(options.db).absolutePath();
     bool keptPrivate = true;
+    const bool linkedFolder = privateFiles && agent::isSymLink(folder);
     if (privateFiles) {
         g_logMode = 0600;
-        keptPrivate = agent::keepPrivate(folder);
+        keptPrivate = linkedFolder || agent::keepPrivate(folder);
     }
     QDir().mkpath(folder);
     const QString keyPath = agent::keyFile(options.db);
@@ -390,6 +391,9 @@ int main(int argc, char **argv)
     qDebug() << "listening on port" << options.port << "database" << options.db;
     if (!keyWritten)
         qWarning() << "cannot write" << keyPath << "- no command that needs the database is served";
+    if (linkedFolder)
+        qWarning() << "the data folder is a link to" << QFileInfo(folder).symLinkTarget()
+                   << "- the modes of its files are left as they are";
     if (!keptPrivate)
         qWarning() << "the data folder or a file in it stays open to others:" << folder;
 

@@ -26,6 +26,7 @@ private slots:
     void keyIsFreshAndKeptByTheAgentServing();
     void keyModeFollowsTheDatabase_data();
     void keyModeFollowsTheDatabase();
+    void linkedDataFolderKeepsItsModes();
     void exitKanoroAnswersThenExits();
     void successSurvivesKill();
     void terminationClosesCleanly();
@@ -222,6 +223,47 @@ void TestAgentProcess::keyModeFollowsTheDatabase()
         QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"), {})), QString());
         agent.stop();
     }
+}
+
+// The user's data folder made a link to a group's folder: the agent works in
+// it, and changes no mode of the folder or the files there (they are the
+// group's); only what it creates itself, its key, is the user's alone.
+void TestAgentProcess::linkedDataFolderKeepsItsModes()
+{
+    QTemporaryDir data;
+    QTemporaryDir outside;
+    const QString group = outside.filePath(QStringLiteral("group"));
+    {
+        // The group's records, written there before.
+        AgentProcess earlier;
+        QVERIFY(earlier.start(group + QStringLiteral("/kanoro.sqlite")));
+        QVERIFY(!seed::addOwner(earlier, QStringLiteral("Group Kennel")).isEmpty());
+        earlier.stop();
+    }
+    QVERIFY(QFile::remove(group + QStringLiteral("/agent.key")));
+    const QStringList names { QStringLiteral("kanoro.sqlite"), QStringLiteral("kanoro_agent.log") };
+    for (const QString &name : names)
+        QVERIFY(::chmod(QFile::encodeName(group + QLatin1Char('/') + name).constData(), 0664) == 0);
+    QVERIFY(::chmod(QFile::encodeName(group).constData(), 02775) == 0);
+    QVERIFY(QFile::link(group, data.filePath(QStringLiteral("Kanoro"))));
+
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&savedDataHome] { qputenv("XDG_DATA_HOME", savedDataHome); });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    AgentProcess agent;
+    agent.setUmask(002);
+    QVERIFY(agent.start(data.filePath(QStringLiteral("Kanoro/kanoro.sqlite"))));
+    const QJsonObject owners = agent.command(QStringLiteral("getOwnerslist"), {});
+    QCOMPARE(owners.value("owner0").toObject().value("owner_name").toString(), QStringLiteral("Group Kennel"));
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Added Through The Link")).isEmpty());
+    QCOMPARE(modeOf(group), 02775);
+    for (const QString &name : names)
+        QVERIFY2(modeOf(group + QLatin1Char('/') + name) == 0664, qPrintable(name));
+    QCOMPARE(modeOf(group + QStringLiteral("/agent.key")), 0600);
+    agent.stop();
+    QFile log(group + QStringLiteral("/kanoro_agent.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("the data folder is a link"));
 }
 
 void TestAgentProcess::exitKanoroAnswersThenExits()
