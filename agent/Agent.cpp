@@ -826,7 +826,7 @@ std::string Agent::handle(const std::string &body)
     // Opened at the first command: on first run the application copies the
     // base file into place only after it has started us.
     const bool needsDb = cmd != QLatin1String("getAgentinfo") && cmd != QLatin1String("initTestschedule");
-    if (needsDb && !m_db.isOpen() && !m_db.open(m_dbPath))
+    if (needsDb && (m_refuseDatabase || (!m_db.isOpen() && !m_db.open(m_dbPath))))
         return codeOnly(kCannotOpen);
 
     Context c { m_db, m_dbPath, Params(params), streamed ? dataBegin : nullptr, streamed ? dataEnd : nullptr, QString(),

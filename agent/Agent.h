@@ -3,6 +3,7 @@
 #include "Database.h"
 
 #include <QString>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     void shutdown();
 
     QString dbPath() const { return m_dbPath; }
+    // From now on every command that needs the database answers "db001" and
+    // the file is never opened.
+    void refuseDatabase() { m_refuseDatabase = true; }
 
     // Room for a large request or reply text. A download or a long logbook is
     // tens of megabytes, and fresh memory of that size is faulted in page by
@@ -47,6 +51,7 @@ private:
     Database m_db;
     bool m_closed = false;
     bool m_exitRequested = false;
+    std::atomic<bool> m_refuseDatabase { false };
     std::mutex m_poolMutex;
     std::vector<std::string> m_pool;
 };

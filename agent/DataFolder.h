@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <sys/types.h>
 
 namespace agent {
 
@@ -12,8 +14,24 @@ QString userDataFolder();
 // Whether the file lies directly in the user's own data folder.
 bool inUserDataFolder(const QString &filePath);
 // Makes the folder (0700) when it is missing, else takes every permission of
-// group and others off it and off each file in it; never adds one. False when
-// the folder cannot be made or a mode cannot be changed.
+// group and others off it and off each file in it; never adds one. A folder
+// that is a symbolic link (to a group's folder, say) is used as it is: its
+// target and the files in it are not ours to change. False when the folder
+// cannot be made or a mode cannot be changed.
 bool keepPrivate(const QString &folder);
+// Whether the path itself is a symbolic link.
+bool isSymLink(const QString &path);
+
+// The key every request must carry: "agent.key" beside the database.
+QString keyFile(const QString &databaseFile);
+// A fresh key from the system's random source: 32 bytes as 64 hex digits.
+QByteArray newKey();
+// Who may read the key may reach the records through the agent: the user
+// alone in the user's own data folder; elsewhere also whoever may read the
+// database file (everyone, for a file the agent has yet to create there).
+mode_t keyMode(const QString &databaseFile, bool privateFiles);
+// Writes the key whole, with exactly this mode: a new file beside it,
+// renamed over the old one. False when that fails.
+bool writeKey(const QString &path, const QByteArray &key, mode_t mode);
 
 } // namespace agent

@@ -47,6 +47,17 @@ std::string trimmed(const std::string &s)
     return s.substr(b, e - b + 1);
 }
 
+// Compares in a time that does not tell how much of a guess was right.
+bool sameKey(const std::string &given, const std::string &key)
+{
+    if (given.size() != key.size())
+        return false;
+    unsigned char differ = 0;
+    for (size_t i = 0; i < key.size(); ++i)
+        differ |= static_cast<unsigned char>(given[i] ^ key[i]);
+    return differ == 0;
+}
+
 // Adds workers while all are busy, up to kMaxWorkers: a connection that only
 // waits for its client must not keep the next client waiting.
 class WorkerPool : public httplib::TaskQueue {
@@ -288,11 +299,14 @@ bool HostCheck::allows(const std::string &host) const
     return std::find(m_allowed.begin(), m_allowed.end(), h) != m_allowed.end();
 }
 
-const char *refusalOf(const httplib::Request &req, const HostCheck &hosts, bool *forbidden)
+const char *refusalOf(const httplib::Request &req, const HostCheck &hosts, const std::string &key, bool *forbidden)
 {
     *forbidden = true;
     if (req.get_header_value_count("Host") != 1 || !hosts.allows(req.get_header_value("Host")))
         return "Host is not this agent";
+    if (!key.empty()
+        && (req.get_header_value_count(kKeyHeader) != 1 || !sameKey(trimmed(req.get_header_value(kKeyHeader)), key)))
+        return "no key or another key";
     // Browsers name the page that makes a request; our own client never does.
     if (req.has_header("Origin"))
         return "request from a web page";

@@ -30,9 +30,17 @@ private:
     int m_port;
 };
 
+// The header that carries the key written beside the database. Only the
+// program of a user who may read that file knows it, so another account on
+// this machine cannot use the agent, nor another user's program take it for
+// its own.
+const char kKeyHeader[] = "X-Kanoro-Key";
+
 // Why a request is refused before its body is read: null when it may go on.
 // *forbidden tells a request from someone who may not send commands at all.
-const char *refusalOf(const httplib::Request &req, const HostCheck &hosts, bool *forbidden);
+// key: what kKeyHeader must carry; empty only for an agent that could not
+// write its key and serves no records.
+const char *refusalOf(const httplib::Request &req, const HostCheck &hosts, const std::string &key, bool *forbidden);
 
 // Bytes of request bodies held in memory at once, over all connections.
 // Bodies are parsed before the command lock, so without a bound many large

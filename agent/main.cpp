@@ -128,7 +128,12 @@ void printHelp()
                 "  --busy-wait MS    how long a write waits while another program writes the\n"
                 "                    database (default %d)\n"
                 "  --make-base PATH  create an empty database with the schema and exit\n"
-                "  --help            show this text\n",
+                "  --help            show this text\n\n"
+                "Once it holds its port, the agent writes a fresh key into agent.key beside\n"
+                "the database and refuses (HTTP 403) every request whose X-Kanoro-Key header\n"
+                "does not carry it. In the user's own data folder the key is the user's alone\n"
+                "(0600); elsewhere (the machine-wide folder, --db) whoever may read the\n"
+                "database file may also read the key.\n",
         kDefaultPort, agent::Agent::kDefaultBusyWaitMs);
 }
 
@@ -219,17 +224,17 @@ void refuse(httplib::Response &res, int status)
     answerAndClose(res, status, "re003", true);
 }
 
-void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck &hosts)
+void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck &hosts, const std::string &key)
 {
     server.set_socket_options(socketOptions);
     server.set_payload_max_length(kMaxBody);
     server.set_keep_alive_max_count(1000);
     server.set_keep_alive_timeout(kKeepAliveSeconds);
     // Checked before anything of the request is acted on or its body read.
-    server.set_pre_routing_handler([&hosts](const httplib::Request &req, httplib::Response &res) {
+    server.set_pre_routing_handler([&hosts, &key](const httplib::Request &req, httplib::Response &res) {
         agent::AgentServer::headersRead();
         bool forbidden = false;
-        const char *why = agent::refusalOf(req, hosts, &forbidden);
+        const char *why = agent::refusalOf(req, hosts, key, &forbidden);
         if (!why)
             return httplib::Server::HandlerResponse::Unhandled;
         qWarning() << "refused:" << why;
@@ -351,13 +356,15 @@ int main(int argc, char **argv)
     const bool privateFiles = agent::inUserDataFolder(options.db);
     agent::Agent agent(options.db, privateFiles, options.busyWaitMs);
     const agent::HostCheck hosts(options.listen, options.hosts, options.port);
+    const QByteArray key = agent::newKey();
+    std::string keyText = key.toStdString();
     std::vector<std::unique_ptr<httplib::Server>> servers;
     const QStringList addresses = options.listen.isEmpty()
         ? QStringList { QStringLiteral("127.0.0.1"), QStringLiteral("::1") }
         : QStringList { options.listen };
     for (int i = 0; i < addresses.size(); ++i) {
         auto server = std::make_unique<agent::AgentServer>();
-        setUp(*server, agent, hosts);
+        setUp(*server, agent, hosts, keyText);
         if (!server->bind_to_port(addresses[i].toStdString(), options.port)) {
             if (i == 0) {
                 // Another agent holds the port; leave the database alone.
@@ -368,16 +375,34 @@ int main(int argc, char **argv)
         }
         servers.push_back(std::move(server));
     }
-    // Only once the port is ours: an agent that finds it taken changes nothing.
+    // Only once the port is ours: an agent that finds it taken changes nothing,
+    // the key of the agent that holds it included.
+    const QString folder = QFileInfo(options.db).absolutePath();
     bool keptPrivate = true;
+    const bool linkedFolder = privateFiles && agent::isSymLink(folder);
     if (privateFiles) {
         g_logMode = 0600;
-        keptPrivate = agent::keepPrivate(QFileInfo(options.db).absolutePath());
+        keptPrivate = linkedFolder || agent::keepPrivate(folder);
+    }
+    QDir().mkpath(folder);
+    const QString keyPath = agent::keyFile(options.db);
+    const bool keyWritten = agent::writeKey(keyPath, key, agent::keyMode(options.db, privateFiles));
+    if (!keyWritten) {
+        // No file fits beside the database, so neither will the database and
+        // its side files: nobody is asked for a key, but no record is served,
+        // and the program can still learn which file it cannot have.
+        keyText.clear();
+        agent.refuseDatabase();
     }
     qInstallMessageHandler(logHandler);
     qDebug() << "listening on port" << options.port << "database" << options.db;
+    if (!keyWritten)
+        qWarning() << "cannot write" << keyPath << "- no command that needs the database is served";
+    if (linkedFolder)
+        qWarning() << "the data folder is a link to" << QFileInfo(folder).symLinkTarget()
+                   << "- the modes of its files are left as they are";
     if (!keptPrivate)
-        qWarning() << "the data folder or a file in it stays open to others:" << QFileInfo(options.db).absolutePath();
+        qWarning() << "the data folder or a file in it stays open to others:" << folder;
 
     std::vector<std::thread> threads;
     for (auto &server : servers)

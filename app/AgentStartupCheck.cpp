@@ -1,5 +1,7 @@
 #include "AgentStartupCheck.h"
 
+#include "AgentKey.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -43,21 +45,26 @@ AgentStartupCheck::State AgentStartupCheck::lastState()
     return lastVerdict;
 }
 
-void AgentStartupCheck::probe()
+QNetworkRequest AgentStartupCheck::request(int timeoutMs)
 {
     QNetworkRequest request(QUrl(m_url, QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(kProbeTimeoutMs);
-    m_manager.post(request, QByteArrayLiteral(R"({"ver":"1.0","cmd":"getAgentinfo"})"));
+    request.setTransferTimeout(timeoutMs);
+    m_sentKey = m_keySource ? m_keySource() : QByteArray();
+    if (!m_sentKey.isEmpty())
+        request.setRawHeader(AgentKey::kHeader, m_sentKey);
+    return request;
+}
+
+void AgentStartupCheck::probe()
+{
+    m_manager.post(request(kProbeTimeoutMs), QByteArrayLiteral(R"({"ver":"1.0","cmd":"getAgentinfo"})"));
 }
 
 void AgentStartupCheck::askDatabase()
 {
     m_askedDatabase = true;
-    QNetworkRequest request(QUrl(m_url, QUrl::TolerantMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(kDatabaseTimeoutMs);
-    m_manager.post(request, QByteArrayLiteral(R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})"));
+    m_manager.post(request(kDatabaseTimeoutMs), QByteArrayLiteral(R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})"));
 }
 
 bool AgentStartupCheck::isAgentAnswer(const QByteArray &body)
@@ -88,6 +95,17 @@ void AgentStartupCheck::answered(QNetworkReply *reply)
                              .toString();
         // Our agent runs; the owner list shows whether it can use the file.
         askDatabase();
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 403 && QJsonDocument::fromJson(body).object().value(QLatin1String("return")).isObject()) {
+        // An agent that wants another key. Ours may have written its new key
+        // only after this probe read the old one: ask again with that.
+        if (m_keySource && m_keySource() != m_sentKey && m_clock.elapsed() + kRetryMs < m_deadlineMs) {
+            QTimer::singleShot(0, this, &AgentStartupCheck::probe);
+            return;
+        }
+        finish(KeyRefused);
         return;
     }
     if (httpAnswer) {
@@ -169,6 +187,8 @@ QString AgentStartupCheck::message(State state, int port, const QString &databas
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_DAMAGED").arg(file);
     case PortTaken:
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_NOT_RUNNING_PORT_TAKEN").arg(port);
+    case KeyRefused:
+        return QCoreApplication::translate("AgentStartupCheck", "AGENT_KEY_REFUSED").arg(port);
     case ProgramMissing:
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_NOT_RUNNING_PROGRAM_MISSING");
     case NotStarted:

@@ -4,15 +4,18 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QNetworkReply;
+class QNetworkRequest;
 
 // Whether the data service the application started answers as our agent does,
 // and can use its database. Asked once at start-up: the agent may still be
 // starting, so refused connections are retried until a deadline. Another
 // program on the agent's port (one that answers otherwise) is told apart from
-// no program at all; a database file the agent cannot open is told apart from
-// an empty one.
+// no program at all, and so is an agent that refuses our key (another user's,
+// or one serving another data folder); a database file the agent cannot open
+// is told apart from an empty one.
 class AgentStartupCheck : public QObject {
     Q_OBJECT
 
@@ -21,6 +24,7 @@ public:
         Checking,
         Running,
         PortTaken,
+        KeyRefused,
         ProgramMissing,
         NotStarted,
         DatabaseNotCreated,
@@ -30,6 +34,10 @@ public:
     Q_ENUM(State)
 
     AgentStartupCheck(const QString &url, bool programFound, QObject *parent = nullptr);
+
+    // Where the key the agent asks for comes from, read afresh for each
+    // probe: our agent writes a new one when it starts. None: no key is sent.
+    void setKeySource(std::function<QByteArray()> source) { m_keySource = std::move(source); }
 
     // Sends the first probe; finished() follows once.
     void start(int deadlineMs = 15000);
@@ -61,8 +69,12 @@ private:
     void answered(QNetworkReply *reply);
     void databaseAnswered(QNetworkReply *reply);
     void finish(State state);
+    QNetworkRequest request(int timeoutMs);
 
     QString m_url;
+    std::function<QByteArray()> m_keySource;
+    // The key the last probe carried.
+    QByteArray m_sentKey;
     bool m_programFound;
     QString m_databaseFile;
     bool m_askedDatabase = false;

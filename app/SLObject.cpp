@@ -1,5 +1,6 @@
 #include "SLObject.h"
 
+#include "AgentKey.h"
 #include "AgentStartupCheck.h"
 #include "Settings.h"
 #include "uikit/UIAlertView.h"
@@ -14,7 +15,16 @@
 
 namespace {
 int timeoutMs = 30000;
+
+// The agent answers only requests with its key. Read for each request: an
+// agent started again has written a new one.
+void addAgentKey(QNetworkRequest &request)
+{
+    const QByteArray key = Settings::instance()->getAgentKey();
+    if (!key.isEmpty())
+        request.setRawHeader(AgentKey::kHeader, key);
 }
+} // namespace
 
 SLObject::SLObject(QObject *parent)
     : QObject(parent)
@@ -84,6 +94,7 @@ bool SLObject::post(const QByteArray &body)
     request.setRawHeader("X-Custom-User-Agent", "Kanoro v1.0");
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Content-Length", QByteArray::number(body.size()));
+    addAgentKey(request);
     // Without it a hung agent would keep the overlay up for good.
     request.setTransferTimeout(timeoutMs);
 

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "AgentKey.h"
 #include "DayBounds.h"
 #include "GlucoseTargets.h"
 #include "platform/AgentLauncher.h"
@@ -170,7 +171,10 @@ const QHash<QString, QVariant> Settings::getSettings()
     const QStringList keys = allKeys();
     for (const QString &key : keys) {
         const QVariant stored = value(key);
-        qDebug() << key << stored;
+        if (isAgentKeySetting(key))
+            qDebug() << key << "(not logged)";
+        else
+            qDebug() << key << stored;
         table.insert(key, stored);
     }
     return table;
@@ -185,7 +189,10 @@ bool Settings::setSettings(const QHash<QString, QVariant> &table)
         } else if (it.key() == QLatin1String("recent export path")) {
             changes.append({ it.key(), getUnicodePath(it.value().toString()) });
         } else {
-            qDebug() << it.key() << it.value();
+            if (isAgentKeySetting(it.key()))
+                qDebug() << it.key() << "(not logged)";
+            else
+                qDebug() << it.key() << it.value();
             changes.append({ it.key(), it.value() });
         }
     }
@@ -258,6 +265,32 @@ QString Settings::getAgentUrl() const
     const QString url = value(QStringLiteral("database_url_%1").arg(selected)).toString();
     qDebug() << "agent url" << url;
     return url;
+}
+
+QByteArray Settings::getAgentKey() const
+{
+    if (value(QStringLiteral("database_location")).toString() == QLatin1String("external")) {
+        const int selected = value(QStringLiteral("database_url_selected")).toInt();
+        const QString setting = QStringLiteral("database_url_key_%1").arg(selected);
+        const QByteArray key = AgentKey::checked(value(setting).toString().toUtf8());
+        if (key.isEmpty() && !value(setting).toString().isEmpty())
+            qWarning() << setting << "holds no agent key";
+        // The local address named as an external one reaches the agent this
+        // program starts, whose key lies beside the database.
+        if (!key.isEmpty() || getAgentUrl() != AgentLauncher::localUrl())
+            return key;
+    }
+    return localAgentKey();
+}
+
+QByteArray Settings::localAgentKey() const
+{
+    return AgentKey::read(AgentKey::fileBeside(databaseFilePath));
+}
+
+bool Settings::isAgentKeySetting(const QString &key)
+{
+    return key.startsWith(QLatin1String("database_url_key_"));
 }
 
 bool Settings::shouldStartAgent() const

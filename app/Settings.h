@@ -46,6 +46,15 @@ public:
 
     // Agent location.
     QString getAgentUrl() const;
+    // The key the agent at getAgentUrl asks for, read afresh: an external
+    // agent's from the setting beside its address ("database_url_key_" and
+    // the selected number), the local agent's from beside the database.
+    // Empty when there is none. Never logged.
+    QByteArray getAgentKey() const;
+    // The local agent's key, from beside the database file.
+    QByteArray localAgentKey() const;
+    // Whether a key holds an agent's key (such values are never logged).
+    static bool isAgentKeySetting(const QString &key);
     bool shouldStartAgent() const;
     void startAgent();
     bool needRestart() const;

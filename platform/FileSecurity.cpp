@@ -48,12 +48,23 @@ void takeOthersOff(const QString &path)
         qWarning() << "cannot keep to the user alone:" << path;
 }
 
+bool isSymLink(const QString &path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(QDir::cleanPath(path)).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 } // namespace
 
 bool keepPrivate(const QString &folder)
 {
     if (folder.isEmpty() || QDir::cleanPath(folder) == QDir::rootPath())
         return false;
+    if (isSymLink(folder)) {
+        qDebug() << "data folder is a link, its modes are left as they are:" << folder << "->"
+                 << QFileInfo(folder).symLinkTarget();
+        return QFileInfo(folder).isDir();
+    }
     const QByteArray native = QFile::encodeName(folder);
     if (!QFileInfo::exists(folder)) {
         QDir().mkpath(QFileInfo(folder).absolutePath());

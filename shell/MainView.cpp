@@ -5,6 +5,8 @@
 #include "PlaceholderPage.h"
 #include "SettingView.h"
 #include "TopBarView.h"
+#include "app/AgentKey.h"
+#include "app/AgentStartupCheck.h"
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -389,6 +391,12 @@ void MainView::shutdown()
 
 void MainView::exitKanoroAgent()
 {
+    // A service that refused our key at start is another user's agent or
+    // another program: it is not ours to stop.
+    if (AgentStartupCheck::lastState() == AgentStartupCheck::KeyRefused) {
+        qDebug() << "exit request not sent: the service on the agent's port is not ours";
+        return;
+    }
     QJsonObject command;
     command.insert(QStringLiteral("ver"), QStringLiteral("1.0"));
     command.insert(QStringLiteral("cmd"), QStringLiteral("exitKanoro"));
@@ -400,6 +408,9 @@ void MainView::exitKanoroAgent()
     QNetworkRequest request(QUrl(AgentLauncher::localUrl(), QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, QByteArray::number(body.size()));
+    const QByteArray key = Settings::instance()->localAgentKey();
+    if (!key.isEmpty())
+        request.setRawHeader(AgentKey::kHeader, key);
     manager->post(request, body);
 }
 

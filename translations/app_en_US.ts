@@ -174,6 +174,10 @@ in the selected period.</translation>
         <source>DATABASE_DAMAGED</source>
         <translation>The database %1 is damaged and was left as it is. Restore a backup; do not type your records again.</translation>
     </message>
+    <message>
+        <source>AGENT_KEY_REFUSED</source>
+        <translation>The data service is not running: port %1 is used by another user's Kanoro or another program. Kanoro cannot show or store any data until that program has ended and Kanoro is started again.</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

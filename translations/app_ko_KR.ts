@@ -174,6 +174,10 @@
         <source>DATABASE_DAMAGED</source>
         <translation>데이터베이스 %1이(가) 손상되어 그대로 두었습니다. 최근 백업을 복원하고, 기록을 다시 입력하지 마십시오.</translation>
     </message>
+    <message>
+        <source>AGENT_KEY_REFUSED</source>
+        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 사용자의 Kanoro 또는 다른 프로그램이 사용하고 있습니다. 그 프로그램이 끝나고 Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다.</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

@@ -52,10 +52,12 @@ int qMain(int argc, char **argv)
             tell(Settings::resetTitle(), text);
         }
         // The agent we start may not be running (its program missing, its
-        // port held by another program) or not be able to open its database
+        // port held by another program or by an agent that refuses our key,
+        // such as another user's) or not be able to open its database
         // file: say so once, rather than letting empty views suggest the data
         // is gone.
         AgentStartupCheck check(AgentLauncher::localUrl(), AgentLauncher::wasStarted());
+        check.setKeySource([] { return Settings::instance()->getAgentKey(); });
         if (Settings::instance()->shouldStartAgent()) {
             QObject::connect(
                 &check, &AgentStartupCheck::finished, &mainView, [&tell, &check](AgentStartupCheck::State state) {

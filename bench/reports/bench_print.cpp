@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrintDialog>
@@ -136,7 +137,11 @@ double printRun()
 int child(const QStringList &args)
 {
     Logging::install();
-    TempSettings settings(TempSettings::externalAgent(option(args, QStringLiteral("--agent"))));
+    // The agent's key is read from its folder, never handed over in the arguments.
+    QHash<QString, QVariant> keys = TempSettings::externalAgent(option(args, QStringLiteral("--agent")));
+    keys.insert(QStringLiteral("database_url_key_0"),
+        QString::fromLatin1(AgentProcess::keyIn(option(args, QStringLiteral("--agent-folder")))));
+    TempSettings settings(keys);
     loadTranslator();
     Startup::ensureNanumFont();
     PopupHandler::instance();
@@ -270,7 +275,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString result = dir.filePath(QStringLiteral("result"));
-    const QStringList common { QStringLiteral("--agent"), agent.url().toString(), QStringLiteral("--pet"), pet };
+    const QStringList common { QStringLiteral("--agent"), agent.url().toString(), QStringLiteral("--agent-folder"),
+        QFileInfo(agent.dbPath()).absolutePath(), QStringLiteral("--pet"), pet };
     std::map<std::string, Figure> wall, peak;
     Figure timeRatio, peakRatio;
     QString exportPdf, printSummary;

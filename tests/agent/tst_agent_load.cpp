@@ -95,7 +95,7 @@ qint64 statusKb(qint64 pid, const QByteArray &key)
 QByteArray headers(const AgentProcess &agent)
 {
     return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(agent.port())
-        + "\r\nContent-Type: application/json\r\n";
+        + "\r\nContent-Type: application/json\r\n" + agent.keyHeader();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QtTest>
@@ -22,6 +23,10 @@ private slots:
     void userDataFolderIsTheUsersAlone_data();
     void userDataFolderIsTheUsersAlone();
     void secondAgentOnTakenPortExitsAtOnce();
+    void keyIsFreshAndKeptByTheAgentServing();
+    void keyModeFollowsTheDatabase_data();
+    void keyModeFollowsTheDatabase();
+    void linkedDataFolderKeepsItsModes();
     void exitKanoroAnswersThenExits();
     void successSurvivesKill();
     void terminationClosesCleanly();
@@ -96,7 +101,7 @@ void TestAgentProcess::userDataFolderIsTheUsersAlone()
     const QString folder = data.filePath(QStringLiteral("Kanoro"));
     const QString db = folder + QStringLiteral("/kanoro.sqlite");
     const QStringList files { db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm"),
-        folder + QStringLiteral("/kanoro_agent.log") };
+        folder + QStringLiteral("/kanoro_agent.log"), folder + QStringLiteral("/agent.key") };
     AgentProcess agent;
     agent.setUmask(mask);
     QString owner;
@@ -144,6 +149,121 @@ void TestAgentProcess::secondAgentOnTakenPortExitsAtOnce()
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("kanoro_agent.log"))));
     // The first one is unharmed.
     QCOMPARE(AgentProcess::code(first.command(QStringLiteral("getOwnerslist"), {})), QString());
+}
+
+// Each start writes a key of its own, once it holds the port; an agent that
+// finds the port taken leaves the serving agent's key alone, even in the
+// same folder.
+void TestAgentProcess::keyIsFreshAndKeptByTheAgentServing()
+{
+    AgentProcess first;
+    QVERIFY(first.start());
+    const QString keyFile = QFileInfo(first.dbPath()).absolutePath() + QStringLiteral("/agent.key");
+    const QByteArray key = first.key();
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(QString::fromLatin1(key)).hasMatch(),
+        key.constData());
+    QFile file(keyFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), key + '\n');
+    file.close();
+
+    QProcess second;
+    second.start(TestPaths::binary(QStringLiteral("kanoro_agent")),
+        { QStringLiteral("--port"), QString::number(first.port()), QStringLiteral("--db"), first.dbPath() });
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 3);
+    QCOMPARE(first.key(), key);
+    QCOMPARE(AgentProcess::code(first.command(QStringLiteral("getOwnerslist"), {})), QString());
+
+    first.kill();
+    QVERIFY(first.start(first.dbPath()));
+    QVERIFY(first.key() != key);
+    QCOMPARE(first.key().size(), 64);
+    // Only the key file is left beside the database, no temporary one.
+    const QStringList names = QDir(QFileInfo(keyFile).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(names.filter(QStringLiteral("agent.key")), QStringList { QStringLiteral("agent.key") });
+}
+
+// Whoever may read the key may reach the records through the agent: the
+// user alone in the user's own folder; elsewhere (the machine-wide folder,
+// --db) those who may read the database file. Exactly so, whatever the umask.
+void TestAgentProcess::keyModeFollowsTheDatabase_data()
+{
+    QTest::addColumn<bool>("userFolder");
+    QTest::addColumn<int>("databaseMode"); // -1: no database yet
+    QTest::addColumn<int>("keyMode");
+    QTest::newRow("user's own folder") << true << -1 << 0600;
+    QTest::newRow("elsewhere, no database yet") << false << -1 << 0644;
+    QTest::newRow("machine-wide database, open to all") << false << 0666 << 0644;
+    QTest::newRow("database for a group") << false << 0660 << 0640;
+    QTest::newRow("database for its owner") << false << 0600 << 0600;
+}
+
+void TestAgentProcess::keyModeFollowsTheDatabase()
+{
+    QFETCH(bool, userFolder);
+    QFETCH(int, databaseMode);
+    QFETCH(int, keyMode);
+    QTemporaryDir data;
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&savedDataHome] { qputenv("XDG_DATA_HOME", savedDataHome); });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const QString folder = data.filePath(userFolder ? QStringLiteral("Kanoro") : QStringLiteral("clinic"));
+    const QString db = folder + QStringLiteral("/kanoro.sqlite");
+    if (databaseMode >= 0) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(TestPaths::binary(QStringLiteral("kanoro.sqlite")), db));
+        QVERIFY(::chmod(QFile::encodeName(db).constData(), mode_t(databaseMode)) == 0);
+    }
+    for (const int mask : { 077, 002 }) {
+        AgentProcess agent;
+        agent.setUmask(mask);
+        QVERIFY(agent.start(db));
+        QCOMPARE(modeOf(folder + QStringLiteral("/agent.key")), keyMode);
+        QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"), {})), QString());
+        agent.stop();
+    }
+}
+
+// The user's data folder made a link to a group's folder: the agent works in
+// it, and changes no mode of the folder or the files there (they are the
+// group's); only what it creates itself, its key, is the user's alone.
+void TestAgentProcess::linkedDataFolderKeepsItsModes()
+{
+    QTemporaryDir data;
+    QTemporaryDir outside;
+    const QString group = outside.filePath(QStringLiteral("group"));
+    {
+        // The group's records, written there before.
+        AgentProcess earlier;
+        QVERIFY(earlier.start(group + QStringLiteral("/kanoro.sqlite")));
+        QVERIFY(!seed::addOwner(earlier, QStringLiteral("Group Kennel")).isEmpty());
+        earlier.stop();
+    }
+    QVERIFY(QFile::remove(group + QStringLiteral("/agent.key")));
+    const QStringList names { QStringLiteral("kanoro.sqlite"), QStringLiteral("kanoro_agent.log") };
+    for (const QString &name : names)
+        QVERIFY(::chmod(QFile::encodeName(group + QLatin1Char('/') + name).constData(), 0664) == 0);
+    QVERIFY(::chmod(QFile::encodeName(group).constData(), 02775) == 0);
+    QVERIFY(QFile::link(group, data.filePath(QStringLiteral("Kanoro"))));
+
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&savedDataHome] { qputenv("XDG_DATA_HOME", savedDataHome); });
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    AgentProcess agent;
+    agent.setUmask(002);
+    QVERIFY(agent.start(data.filePath(QStringLiteral("Kanoro/kanoro.sqlite"))));
+    const QJsonObject owners = agent.command(QStringLiteral("getOwnerslist"), {});
+    QCOMPARE(owners.value("owner0").toObject().value("owner_name").toString(), QStringLiteral("Group Kennel"));
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Added Through The Link")).isEmpty());
+    QCOMPARE(modeOf(group), 02775);
+    for (const QString &name : names)
+        QVERIFY2(modeOf(group + QLatin1Char('/') + name) == 0664, qPrintable(name));
+    QCOMPARE(modeOf(group + QStringLiteral("/agent.key")), 0600);
+    agent.stop();
+    QFile log(group + QStringLiteral("/kanoro_agent.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("the data folder is a link"));
 }
 
 void TestAgentProcess::exitKanoroAnswersThenExits()
@@ -213,6 +333,7 @@ void TestAgentProcess::defaultDatabaseInUserDataFolder()
     for (int attempt = 0; attempt < 100 && dbpath.isEmpty(); ++attempt) {
         QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        request.setRawHeader("X-Kanoro-Key", AgentProcess::keyIn(data.filePath(QStringLiteral("Kanoro"))));
         QNetworkReply *reply = manager.post(request, R"({"ver":"1.0","cmd":"getAgentinfo"})");
         QSignalSpy finished(reply, &QNetworkReply::finished);
         finished.wait(1000);
@@ -283,7 +404,9 @@ void TestAgentProcess::otherMethodsAnswerWithCode()
     AgentProcess agent;
     QVERIFY(agent.start());
     QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(QNetworkRequest(agent.url()));
+    QNetworkRequest request(agent.url());
+    request.setRawHeader("X-Kanoro-Key", agent.key());
+    QNetworkReply *reply = manager.get(request);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     QVERIFY(finished.wait(5000));
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
@@ -318,6 +441,7 @@ void TestAgentProcess::concurrentRequests()
             }
             QNetworkRequest request(agent.url());
             request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            request.setRawHeader("X-Kanoro-Key", agent.key());
             replies << m->post(request, QJsonDocument(cmd).toJson(QJsonDocument::Compact));
         }
     }
@@ -349,8 +473,8 @@ void TestAgentProcess::answersOnIpv6Loopback()
         QSKIP("IPv6 loopback not available here");
     const QByteArray body = R"({"ver":"1.0","cmd":"initTestschedule"})";
     socket.write("POST / HTTP/1.1\r\nHost: [::1]:" + QByteArray::number(agent.port())
-        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
-        + "\r\nConnection: close\r\n\r\n" + body);
+        + "\r\nContent-Type: application/json\r\n" + agent.keyHeader()
+        + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     QByteArray answer;
     while (socket.waitForReadyRead(2000))
         answer += socket.readAll();

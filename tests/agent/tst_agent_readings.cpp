@@ -973,6 +973,7 @@ void TestAgentReadings::largeRequestsAndReplies()
     for (const QByteArray &body : bodies) {
         QNetworkRequest r(m_agent.url());
         r.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        r.setRawHeader("X-Kanoro-Key", m_agent.key());
         replies << manager.post(r, body);
     }
     QTRY_VERIFY_WITH_TIMEOUT(

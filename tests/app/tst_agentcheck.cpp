@@ -1,6 +1,6 @@
 // The start-up check of the data service: our agent, another program on its
-// port (answering otherwise, or not at all), no program, and one that did not
-// start.
+// port (answering otherwise, or not at all), an agent that refuses our key, no
+// program, and one that did not start.
 
 #include "AgentProcess.h"
 #include "TempSettings.h"
@@ -25,6 +25,11 @@ private slots:
         QTest::addColumn<bool>("programFound");
         QTest::addColumn<int>("expected");
         QTest::newRow("our agent") << "agent" << true << int(AgentStartupCheck::Running);
+        // Another user's agent, or one serving another data folder of ours.
+        QTest::newRow("an agent with another key") << "other agent" << true << int(AgentStartupCheck::KeyRefused);
+        QTest::newRow("an agent, and no key of ours") << "keyless" << true << int(AgentStartupCheck::KeyRefused);
+        // Our agent wrote its new key only after the first probe read the old one.
+        QTest::newRow("our agent, its key new") << "late key" << true << int(AgentStartupCheck::Running);
         QTest::newRow("a web page") << "html" << true << int(AgentStartupCheck::PortTaken);
         QTest::newRow("an HTTP error") << "404" << true << int(AgentStartupCheck::PortTaken);
         QTest::newRow("a JSON service") << "json" << true << int(AgentStartupCheck::PortTaken);
@@ -39,12 +44,25 @@ private slots:
         QFETCH(QString, peer);
         QFETCH(bool, programFound);
         QFETCH(int, expected);
-        AgentProcess agent;
+        AgentProcess agent, other;
         TinyHttpServer server;
         QString url = server.url();
-        if (peer == "agent") {
+        std::function<QByteArray()> keySource;
+        if (peer == "agent" || peer == "other agent" || peer == "keyless" || peer == "late key") {
             QVERIFY(agent.start());
             url = agent.url().toString();
+            if (peer == "other agent")
+                QVERIFY(other.start());
+            int asked = 0;
+            keySource = [&agent, &other, peer, asked]() mutable {
+                if (peer == "other agent")
+                    return other.key();
+                if (peer == "keyless")
+                    return QByteArray();
+                if (peer == "late key" && asked++ == 0)
+                    return QByteArray(64, 'a');
+                return agent.key();
+            };
         } else if (peer == "html") {
             server.answer = "<html><body>Welcome</body></html>";
         } else if (peer == "404") {
@@ -57,6 +75,8 @@ private slots:
             url = QStringLiteral("http://127.0.0.1:%1/").arg(AgentProcess::freePort());
         }
         AgentStartupCheck check(url, programFound);
+        if (keySource)
+            check.setKeySource(keySource);
         QSignalSpy finished(&check, &AgentStartupCheck::finished);
         QElapsedTimer clock;
         clock.start();
@@ -115,6 +135,7 @@ private slots:
         AgentProcess agent;
         QVERIFY(agent.start(db));
         AgentStartupCheck check(agent.url().toString(), true);
+        check.setKeySource([&agent] { return agent.key(); });
         QSignalSpy finished(&check, &AgentStartupCheck::finished);
         check.start(1500);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);

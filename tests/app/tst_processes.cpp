@@ -6,10 +6,10 @@
 #include "app/Single_Application.h"
 #include "platform/SingleInstanceKey.h"
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
-#include <QTcpServer>
 #include <QThread>
 #include <QtTest>
 #include <csignal>
@@ -101,19 +101,24 @@ public:
         }
     }
     QUrl agentUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(agentPort)); }
+    // What the agent the program started wrote beside its database.
+    QByteArray agentKey() const { return AgentProcess::keyIn(sharedFolder()); }
+    AgentProcess::RawReply post(const QByteArray &body, int timeoutMs = 30000) const
+    {
+        return AgentProcess::postTo(agentUrl(), body, timeoutMs, agentKey());
+    }
     // The program started the agent detached and does not end it on a
     // signal: ask it to exit and wait until its port is free.
     void stopAgent() const
     {
-        AgentProcess::postTo(agentUrl(), R"({"ver":"1.0","cmd":"exitKanoro"})", 3000);
+        post(R"({"ver":"1.0","cmd":"exitKanoro"})", 3000);
         waitForAgentGone();
     }
     void waitForAgentGone() const
     {
         QElapsedTimer clock;
         clock.start();
-        while (
-            clock.elapsed() < 5000 && AgentProcess::postTo(agentUrl(), R"({"ver":"1.0","cmd":"getAgentinfo"})", 500).ok)
+        while (clock.elapsed() < 5000 && post(R"({"ver":"1.0","cmd":"getAgentinfo"})", 500).status != 0)
             QThread::msleep(50);
     }
 
@@ -144,23 +149,9 @@ public:
         return process;
     }
 
-    int agentPort = quietPort();
+    int agentPort = AgentProcess::quietPort();
     // The program's umask; -1 for this process's own.
     int umask = -1;
-
-    // A loopback port free now and below the range the system hands out on
-    // its own, so it stays free while the program starts (only a program that
-    // asks for it by number could take it).
-    static int quietPort()
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const int port = 20000 + int(QRandomGenerator::global()->bounded(12000));
-            QTcpServer probe;
-            if (probe.listen(QHostAddress::LocalHost, quint16(port)))
-                return port;
-        }
-        return AgentProcess::freePort();
-    }
 
 private:
     QTemporaryDir m_dir;
@@ -352,6 +343,64 @@ private slots:
         QVERIFY(!other.requests.isEmpty());
     }
 
+    // Another user's Kanoro, or an agent on another data folder, holds the
+    // port of ours: the user is told so, and nothing of that database is
+    // read or written, whether our folder holds no key yet or the key of our
+    // own earlier agent.
+    void anotherAgentOnThePortIsNotUsed_data()
+    {
+        QTest::addColumn<bool>("earlierStart");
+        QTest::newRow("first start") << false;
+        QTest::newRow("after an earlier start") << true;
+    }
+    void anotherAgentOnThePortIsNotUsed()
+    {
+        QFETCH(bool, earlierStart);
+        ProgramCopy copy;
+        copy.withAgent();
+        copy.settings({ { "database_location", "local" }, { "language_type", "en_US" } });
+        if (earlierStart) {
+            QProcess *run = copy.start(this);
+            const QByteArray output = waitForOutput(run, "data service", 40000);
+            QVERIFY2(output.contains("data service AgentStartupCheck::Running"), output.constData());
+            stop(run);
+            copy.stopAgent();
+            QVERIFY(!copy.agentKey().isEmpty());
+        }
+        // Declared after the copy: it goes first, before the copy asks the
+        // agent it started to exit.
+        AgentProcess other;
+        other.setPort(copy.agentPort);
+        QVERIFY(other.start());
+        const QByteArray owner
+            = R"({"ver":"1.0","cmd":"addOwnerinfo","data":[{"owner_idx":"","owner_name":"Kennel of B"}]})";
+        QVERIFY(other.post(owner).ok);
+        const QByteArray otherKey = other.key();
+
+        QProcess *run = copy.start(this);
+        const QByteArray output = waitForOutput(run, "data service", 40000);
+        // Time for the owner list the main window asks for at start.
+        QTest::qWait(1000);
+        stop(run);
+        QVERIFY2(output.contains("data service AgentStartupCheck::KeyRefused"), output.constData());
+        QVERIFY2(
+            output.contains(
+                QString("port %1 is used by another user's Kanoro or another program").arg(copy.agentPort).toUtf8()),
+            output.constData());
+        QVERIFY(!output.contains("Kennel of B"));
+        QVERIFY(!output.contains(otherKey));
+        // Every request of the program was refused; none was carried out.
+        QVERIFY(other.isRunning());
+        QCOMPARE(other.key(), otherKey);
+        const QJsonObject owners = other.command(QStringLiteral("getOwnerslist"), {});
+        QCOMPARE(owners.value("owner").toObject().value("count").toString(), QStringLiteral("1"));
+        QFile log(other.folder() + "/kanoro_agent.log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray lines = log.readAll();
+        QVERIFY2(lines.contains("refused: no key or another key"), lines.constData());
+        QVERIFY(!lines.contains("exitKanoro"));
+    }
+
     // A database file the agent cannot open is told at start, naming the
     // file, rather than shown as a clinic without owners; the file is left
     // as it was.
@@ -429,7 +478,7 @@ private slots:
         for (const QString &path : files)
             QVERIFY2(modeOf(path) == 0600, qPrintable(QString("%1: %2").arg(path).arg(modeOf(path), 0, 8)));
         const QByteArray add = R"({"ver":"1.0","cmd":"addOwnerinfo","data":[{"owner_idx":"","owner_name":"Kept"}]})";
-        QVERIFY(AgentProcess::postTo(copy.agentUrl(), add).ok);
+        QVERIFY(copy.post(add).ok);
         stop(run);
         // The agent ends abruptly, its side files in place; then everything
         // is opened up, as an older Kanoro or a looser umask left it.
@@ -451,8 +500,7 @@ private slots:
         QCOMPARE(modeOf(folder), 0700);
         for (const QString &path : files + QStringList { rotated })
             QVERIFY2(modeOf(path) == 0600, qPrintable(QString("%1: %2").arg(path).arg(modeOf(path), 0, 8)));
-        const AgentProcess::RawReply owners
-            = AgentProcess::postTo(copy.agentUrl(), R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})");
+        const AgentProcess::RawReply owners = copy.post(R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})");
         QVERIFY2(owners.body.contains("\"owner_name\":\"Kept\""), owners.body.constData());
         stop(run);
     }

@@ -165,6 +165,58 @@ private slots:
             QVERIFY2(modeOf(folder + "/" + name) == 0600, qPrintable(name));
     }
 
+    // The user's data folder made a link to a group's folder: it is used as
+    // it is, and no mode is changed through the link; a database copied in
+    // is a new file, the user's alone. A link that leads nowhere is no folder,
+    // and nothing is made at its end.
+    void linkedDataFolderKeepsItsModes_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("result");
+        QTest::newRow("with its database") << "database" << int(Startup::CopyResult::Exists);
+        QTest::newRow("without a database yet") << "empty" << int(Startup::CopyResult::Copied);
+        QTest::newRow("leading nowhere") << "nowhere" << int(Startup::CopyResult::NoFolder);
+    }
+    void linkedDataFolderKeepsItsModes()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, result);
+        QTemporaryDir program;
+        writeFile(program.filePath("kanoro.sqlite"), "base");
+        QTemporaryDir outside;
+        const QString group = outside.filePath("group");
+        const QStringList files { "kanoro.sqlite", "kanoro.sqlite-wal", "kanoro_agent.log" };
+        if (target != "nowhere") {
+            QVERIFY(QDir().mkpath(group));
+            if (target == "database") {
+                for (const QString &name : files) {
+                    writeFile(group + "/" + name, "group data");
+                    QVERIFY(::chmod(QFile::encodeName(group + "/" + name).constData(), 0664) == 0);
+                }
+            }
+            QVERIFY(::chmod(QFile::encodeName(group).constData(), 02775) == 0);
+        }
+        const QString folder = m_temp.dataHome() + "/linked_" + target + "/Kanoro";
+        QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+        QVERIFY(QFile::link(group, folder));
+
+        QCOMPARE(int(Startup::prepareDatabase(folder, program.path())), result);
+        if (target == "nowhere") {
+            QVERIFY(!QFileInfo::exists(group));
+            return;
+        }
+        QCOMPARE(modeOf(group), 02775);
+        if (target == "database") {
+            for (const QString &name : files) {
+                QVERIFY2(modeOf(group + "/" + name) == 0664, qPrintable(name));
+                QCOMPARE(readFile(group + "/" + name), QByteArray("group data"));
+            }
+        } else {
+            QCOMPARE(readFile(group + "/kanoro.sqlite"), QByteArray("base"));
+            QCOMPARE(modeOf(group + "/kanoro.sqlite"), 0600);
+        }
+    }
+
     void noBaseDatabaseLeavesAnEmptyFolder()
     {
         QTemporaryDir program;

@@ -1,17 +1,20 @@
 #include "AgentProcess.h"
 
 #include "TestPaths.h"
+#include "app/AgentKey.h"
 #include "app/SLObject.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -24,6 +27,13 @@
 namespace {
 // Exit status of an agent that found its port taken.
 const int kPortTaken = 3;
+
+// The key file of each agent started here, by port.
+QHash<int, QString> &keyFiles()
+{
+    static QHash<int, QString> files;
+    return files;
+}
 
 // A process whose writes beyond a file size fail as on a full disk, instead
 // of the signal that would end it, and with a umask of its own.
@@ -59,6 +69,35 @@ AgentProcess::~AgentProcess()
 {
     if (isRunning())
         stop();
+    forgetKey();
+}
+
+void AgentProcess::forgetKey()
+{
+    if (m_port && keyFiles().value(m_port) == AgentKey::fileBeside(m_dbPath))
+        keyFiles().remove(m_port);
+}
+
+QByteArray AgentProcess::key() const
+{
+    return keyFor(url());
+}
+
+QByteArray AgentProcess::keyHeader() const
+{
+    const QByteArray k = key();
+    return k.isEmpty() ? QByteArray() : QByteArray(AgentKey::kHeader) + ": " + k + "\r\n";
+}
+
+QByteArray AgentProcess::keyFor(const QUrl &url)
+{
+    const QString file = keyFiles().value(url.port());
+    return file.isEmpty() ? QByteArray() : AgentKey::read(file);
+}
+
+QByteArray AgentProcess::keyIn(const QString &folder)
+{
+    return AgentKey::read(AgentKey::fileIn(folder));
 }
 
 int AgentProcess::freePort()
@@ -67,6 +106,17 @@ int AgentProcess::freePort()
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
     return probe.serverPort();
+}
+
+int AgentProcess::quietPort()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int port = 20000 + int(QRandomGenerator::global()->bounded(12000));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
+    return freePort();
 }
 
 int AgentProcess::appAnswerMs()
@@ -86,10 +136,12 @@ bool AgentProcess::start(const QString &dbPath, const QStringList &extraArgs)
         if (!m_dir->isValid())
             return false;
     }
+    forgetKey();
     m_dbPath = dbPath.isEmpty() ? QDir(m_dir->path()).filePath(QStringLiteral("kanoro.sqlite")) : dbPath;
     // The port may be taken between asking and binding: try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = freePort();
+        forgetKey();
+        m_port = m_fixedPort ? m_fixedPort : freePort();
         m_process = std::make_unique<LimitedProcess>(m_fileSizeLimit, m_umask);
         m_process->setWorkingDirectory(m_dir->path());
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -103,12 +155,18 @@ bool AgentProcess::start(const QString &dbPath, const QStringList &extraArgs)
         while (clock.elapsed() < 10000) {
             if (m_process->state() == QProcess::NotRunning)
                 break;
-            const RawReply r = post(QByteArrayLiteral("{\"ver\":\"1.0\",\"cmd\":\"getAgentinfo\"}"), 500);
-            if (r.ok)
+            // Its own key, read afresh: the agent writes it once it holds the
+            // port, and another agent there must not count as this one.
+            const QByteArray key = AgentKey::read(AgentKey::fileBeside(m_dbPath));
+            const RawReply r = postTo(url(), QByteArrayLiteral("{\"ver\":\"1.0\",\"cmd\":\"getAgentinfo\"}"), 500,
+                key.isNull() ? QByteArray("") : key);
+            if (r.ok) {
+                keyFiles().insert(m_port, AgentKey::fileBeside(m_dbPath));
                 return true;
+            }
             QThread::msleep(20);
         }
-        if (m_process->state() == QProcess::NotRunning && m_process->exitCode() == kPortTaken)
+        if (m_process->state() == QProcess::NotRunning && m_process->exitCode() == kPortTaken && !m_fixedPort)
             continue;
         kill();
         return false;
@@ -150,7 +208,8 @@ AgentProcess::RawReply AgentProcess::post(const QByteArray &body, int timeoutMs)
     return postTo(url(), body, timeoutMs);
 }
 
-AgentProcess::RawReply AgentProcess::postTo(const QUrl &url, const QByteArray &body, int timeoutMs)
+AgentProcess::RawReply AgentProcess::postTo(
+    const QUrl &url, const QByteArray &body, int timeoutMs, const QByteArray &key)
 {
     RawReply result;
     QNetworkAccessManager manager;
@@ -159,6 +218,9 @@ AgentProcess::RawReply AgentProcess::postTo(const QUrl &url, const QByteArray &b
     request.setRawHeader("User-Agent", "Kanoro v1.0");
     request.setRawHeader("X-Custom-User-Agent", "Kanoro v1.0");
     request.setRawHeader("Content-Type", "application/json");
+    const QByteArray sentKey = key.isNull() ? keyFor(url) : key;
+    if (!sentKey.isEmpty())
+        request.setRawHeader(AgentKey::kHeader, sentKey);
     QNetworkReply *reply = manager.post(request, body);
     QEventLoop loop;
     QTimer timer;
@@ -182,8 +244,8 @@ AgentProcess::RawReply AgentProcess::postTo(const QUrl &url, const QByteArray &b
 QByteArray AgentProcess::requestBytes(const QByteArray &body, const QByteArray &headers) const
 {
     return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
-        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + headers
-        + "Connection: close\r\n\r\n" + body;
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n"
+        + keyHeader() + headers + "Connection: close\r\n\r\n" + body;
 }
 
 QByteArray AgentProcess::exchange(const QByteArray &bytes, int timeoutMs, const QHostAddress &address)

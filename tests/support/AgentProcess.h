@@ -27,6 +27,9 @@ public:
     void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
     // Starts agents with this umask; -1 for this process's own.
     void setUmask(int mask) { m_umask = mask; }
+    // Starts agents on this port (where the application looks for its local
+    // agent, say); 0 for a free one.
+    void setPort(int port) { m_fixedPort = port; }
     // Asks the agent to exit ("exitKanoro") and waits; kills it if it lingers.
     void stop();
     // SIGKILL, as a crash would.
@@ -35,6 +38,15 @@ public:
 
     QUrl url() const;
     int port() const { return m_port; }
+    // The key the agent wrote beside its database (read afresh: a restart
+    // writes a new one), and the header line that carries it, CRLF included.
+    QByteArray key() const;
+    QByteArray keyHeader() const;
+    // The key of the agent an AgentProcess of this test process started on
+    // the port of url; empty for any other address.
+    static QByteArray keyFor(const QUrl &url);
+    // The key an agent wrote into this folder; empty when there is none.
+    static QByteArray keyIn(const QString &folder);
     QString dbPath() const { return m_dbPath; }
     // The temporary folder, for further files of a test.
     QString folder() const;
@@ -53,13 +65,16 @@ public:
         int status = 0; // HTTP status
         QByteArray body;
     };
-    // POSTs raw bytes with the headers the application's client sends.
+    // POSTs raw bytes with the headers the application's client sends, the
+    // agent's key among them.
     RawReply post(const QByteArray &body, int timeoutMs = 30000);
-    // The same to another address, such as an agent the application started.
-    static RawReply postTo(const QUrl &url, const QByteArray &body, int timeoutMs = 30000);
+    // The same to another address, such as an agent the application started
+    // (key: that agent's, see keyIn; null: keyFor(url); empty: none).
+    static RawReply postTo(
+        const QUrl &url, const QByteArray &body, int timeoutMs = 30000, const QByteArray &key = QByteArray());
 
-    // The bytes of a request as our client sends it, with further header
-    // lines (each ending in CRLF) before "Connection: close".
+    // The bytes of a request as our client sends it (with the key), with
+    // further header lines (each ending in CRLF) before "Connection: close".
     QByteArray requestBytes(const QByteArray &body, const QByteArray &headers = QByteArray()) const;
     // Sends bytes exactly as given over a socket of its own and returns all
     // that comes back until the agent closes or the time is up.
@@ -70,6 +85,10 @@ public:
 
     // A loopback port nobody listens on at the moment of asking.
     static int freePort();
+    // A loopback port free now and below the range the system hands out on
+    // its own, so it stays free while a program starts (only a program that
+    // asks for it by number could take it).
+    static int quietPort();
     // How long a test waits for the application to have the agent's answer.
     // A busy machine can hold the agent back for many seconds; the
     // application gives up by itself after its transfer time-out, so the
@@ -77,10 +96,13 @@ public:
     static int appAnswerMs();
 
 private:
+    void forgetKey();
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_process;
     QString m_dbPath;
     int m_port = 0;
     qint64 m_fileSizeLimit = 0;
     int m_umask = -1;
+    int m_fixedPort = 0;
 };

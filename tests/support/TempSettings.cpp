@@ -1,9 +1,12 @@
 #include "TempSettings.h"
 
+#include "AgentProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QUrl>
 
 TempSettings::TempSettings(const QHash<QString, QVariant> &keys)
 {
@@ -35,8 +38,12 @@ void TempSettings::setEnv(const QByteArray &name, const QString &value)
 
 QHash<QString, QVariant> TempSettings::externalAgent(const QString &url)
 {
-    return { { QStringLiteral("database_location"), QStringLiteral("external") },
+    QHash<QString, QVariant> keys { { QStringLiteral("database_location"), QStringLiteral("external") },
         { QStringLiteral("database_url_selected"), 0 }, { QStringLiteral("database_url_0"), url } };
+    const QByteArray key = AgentProcess::keyFor(QUrl(url));
+    if (!key.isEmpty())
+        keys.insert(QStringLiteral("database_url_key_0"), QString::fromLatin1(key));
+    return keys;
 }
 
 QString TempSettings::configDir() const

@@ -19,7 +19,9 @@ public:
     TempSettings(const TempSettings &) = delete;
     TempSettings &operator=(const TempSettings &) = delete;
 
-    // Keys that point the application at an agent it must not start itself.
+    // Keys that point the application at an agent it must not start itself,
+    // with the key of an AgentProcess of this test process on that port (as
+    // it is now: an agent started again needs the keys written again).
     static QHash<QString, QVariant> externalAgent(const QString &url);
 
     QString configDir() const;
