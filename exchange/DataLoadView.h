@@ -14,6 +14,7 @@ namespace Ui {
 class DataLoadView;
 }
 class ImportReadThread;
+class QFontMetrics;
 class ImportSpool;
 class UIAlertView;
 class UITableView;
@@ -53,6 +54,10 @@ public:
     static QString refusedText(const ImportUpload::Counts &counts);
     // Why the reader refused a file, for the balloon.
     static QString refusalReason(const ImportReaders::Summary &summary);
+    // The question before a file's readings go to another pet than the
+    // file's, its names and species fitted to lines of lineWidth pixels.
+    static QString otherPetQuestion(
+        const QJsonObject &filePet, const QJsonObject &current, const QFontMetrics &metrics, int lineWidth);
     bool isReading() const { return m_reader != nullptr; }
     const ImportUpload::Counts &uploadCounts() const { return m_counts; }
     bool isUploaded() const { return uploaded; }
