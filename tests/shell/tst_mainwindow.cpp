@@ -30,6 +30,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 
 class tst_MainWindow : public QObject {
@@ -202,6 +203,12 @@ private slots:
             VetData::instance()->reloadPetsList();
         };
         QComboBox *pets = m_window->topBar()->petComboBox();
+        // The tests after this one find Momo, and Bella chosen.
+        const auto restore = qScopeGuard([&] {
+            rename(QStringLiteral("Momo"));
+            QTRY_COMPARE(pets->itemText(1), QString("Momo"));
+            pets->setCurrentIndex(0);
+        });
         rename(name);
         QTRY_COMPARE(pets->itemText(1), name);
         pets->setCurrentIndex(1);
