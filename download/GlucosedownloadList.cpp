@@ -237,14 +237,13 @@ void GlucosedownloadList::showEvent(QShowEvent *event)
 
 void GlucosedownloadList::fitTimeColumn()
 {
-    if (!headerView)
+    // Once: the font and the format stay while the list lives.
+    if (!headerView || m_timeWidth > 0)
         return;
     QLabel *heading = headerView->columnLabel(2);
     // The time is written as QTime writes it: in the system's locale.
     const int width = DownloadRules::timeColumnWidth(heading->fontMetrics(), Settings::instance()->getTimeFormat(),
         QLocale::system(), heading->minimumWidth(), heading->margin());
-    if (width == m_timeWidth)
-        return;
     m_timeWidth = width;
     heading->setFixedWidth(width);
     for (UITableViewCellAbstract *cell : tableView->visibleCells()) {

@@ -14,8 +14,8 @@ namespace Ui {
 class DataLoadView;
 }
 class ImportReadThread;
-class QFontMetrics;
 class ImportSpool;
+class QFontMetrics;
 class UIAlertView;
 class UITableView;
 class UiHIconTextButton;

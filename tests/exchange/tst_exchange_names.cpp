@@ -18,11 +18,9 @@
 #include <QDir>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTextCodec>
 #include <QTextLayout>
 #include <QTranslator>
 #include <QtTest>
-#include <dirent.h>
 #include <memory>
 
 namespace {
@@ -46,27 +44,12 @@ QString latin(int n)
     return s;
 }
 
-// The names of a folder's entries as the file system holds them.
-QList<QByteArray> rawNames(const QString &folder)
+// A file name as the file system holds it: the bytes Qt writes for it, and
+// whether they were whole UTF-8 (Qt reads a broken sequence as U+FFFD).
+QByteArray fileNameBytes(const QString &name, bool *whole)
 {
-    QList<QByteArray> names;
-    DIR *dir = opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return names;
-    while (dirent *entry = readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << name;
-    }
-    closedir(dir);
-    return names;
-}
-
-bool validUtf8(const QByteArray &bytes)
-{
-    QTextCodec::ConverterState state;
-    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0 && state.remainingChars == 0;
+    *whole = !name.contains(QChar::ReplacementCharacter);
+    return QFile::encodeName(name);
 }
 
 // The lines a word-wrapping label of that width and font makes of the text,
@@ -242,12 +225,13 @@ void TestExchangeNames::exportWritesLongNames()
     const auto cleanup = qScopeGuard([&] { delete dialog.data(); });
     QVERIFY2(!dialog, "the export did not end as written");
 
-    const QList<QByteArray> files = rawNames(folder);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
-    const QByteArray file = files.first();
-    QVERIFY2(file.size() <= 255, file.constData());
-    QVERIFY(validUtf8(file));
-    const QString fileName = QString::fromUtf8(file);
+    const QString fileName = files.first();
+    bool whole = false;
+    const QByteArray bytes = fileNameBytes(fileName, &whole);
+    QVERIFY2(bytes.size() <= 255, bytes.constData());
+    QVERIFY(whole);
     QVERIFY2(fileName.endsWith(QStringLiteral("_Glucose Report") + suffix), qPrintable(fileName));
     QVERIFY2(fileName.startsWith(name.left(30)), qPrintable(fileName));
     QFile written(QDir(folder).filePath(fileName));
