@@ -1,6 +1,7 @@
 // The export files and the import readers as plain code: golden files, the
 // same files after LibreOffice saved them again, the quoting, guard and date
 // rules, clock changes, and tables of malformed and foreign input.
+#include "LongNames.h"
 #include "TestPaths.h"
 #include "TranslationTables.h"
 #include "TrickleBuffer.h"
@@ -460,12 +461,10 @@ void TestExchangeFormats::fileNames_data()
                              << "/tmp/e/_20240501_083005_Glucose Report.csv";
     // Long names are shortened by UTF-8 bytes, by whole characters, as the
     // report files' names are: 180 bytes of name leave room for the rest.
-    QString korean, latin, emoji;
-    for (int i = 0; i < 200; ++i) {
-        korean += QChar(0xAC00 + (i * 589) % 11172);
-        latin += QChar('a' + i % 26);
+    const QString korean = LongNames::korean(200), latin = LongNames::latin(200);
+    QString emoji;
+    for (int i = 0; i < 200; ++i)
         emoji += QString::fromUcs4(U"\U0001F436");
-    }
     const QString stamp = QStringLiteral("_20240501_083005_Glucose Report.csv");
     QTest::newRow("30 Korean") << "/tmp/e" << korean.left(30) << "/tmp/e/" + korean.left(30) + stamp;
     QTest::newRow("74 Korean") << "/tmp/e" << korean.left(74) << "/tmp/e/" + korean.left(60) + stamp;

@@ -6,6 +6,7 @@
 #include "AgentProxy.h"
 #include "BalloonLog.h"
 #include "FileSizeLimit.h"
+#include "LongNames.h"
 #include "PageWatch.h"
 #include "ProgramOutput.h"
 #include "ShownText.h"
@@ -246,11 +247,7 @@ void TestReportsOutput::initTestCase()
     QCOMPARE(AgentProcess::code(seed::upload(m_agent, readings)), QString());
 
     // Names as long as the agent keeps them, with no blank to wrap at.
-    QString korean, latin;
-    for (int i = 0; i < 100; ++i) {
-        korean += QChar(0xAC00 + (i * 589) % 11172);
-        latin += QChar('a' + i % 26);
-    }
+    const QString korean = LongNames::korean(100), latin = LongNames::latin(100);
     QJsonArray named;
     for (const QString &name : { korean.left(30), korean.left(74), korean, latin }) {
         const QString pet = seed::addPet(m_agent, owner, name);

@@ -1,4 +1,5 @@
 // The report calculations and the report page, without an agent.
+#include "LongNames.h"
 #include "TestPaths.h"
 #include "TranslationTables.h"
 #include "app/Settings.h"
@@ -409,9 +410,7 @@ void TestReportsRules::pageScaleFitsSheet()
 void TestReportsRules::petName_data()
 {
     QTest::addColumn<QString>("name");
-    QString korean;
-    for (int i = 0; i < 120; ++i)
-        korean += QChar(0xAC00 + (i * 589) % 11172);
+    const QString korean = LongNames::korean(120);
     QTest::newRow("short") << QStringLiteral("Rex");
     QTest::newRow("65 Latin") << QString(65, 'a');
     QTest::newRow("66 Latin") << QString(66, 'a');

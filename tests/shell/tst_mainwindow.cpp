@@ -3,6 +3,7 @@
 // settings entry, navigation and the exit handshake with the local agent.
 
 #include "AgentProcess.h"
+#include "LongNames.h"
 #include "StubHttpServer.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
@@ -194,9 +195,7 @@ private slots:
     // whole in the list and its tip.
     void petBoxShowsStartOfLongName()
     {
-        QString name; // 74 Hangul syllables, no blank
-        for (int i = 0; i < 74; ++i)
-            name += QChar(0xAC00 + (i * 589) % 11172);
+        const QString name = LongNames::korean(74);
         const auto rename = [this](const QString &to) {
             const QJsonObject reply = m_agent.command("setPetinfo", { { "pet_idx", m_momo }, { "pet_name", to } });
             QVERIFY2(AgentProcess::code(reply).isEmpty(), qPrintable(AgentProcess::code(reply)));

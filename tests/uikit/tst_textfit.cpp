@@ -2,6 +2,7 @@
 // marked with "…", for Latin and Korean names of any length.
 
 #include "KitTestSupport.h"
+#include "LongNames.h"
 #include "uikit/ElidingComboBox.h"
 #include "uikit/ElidingLabel.h"
 #include "uikit/TextFit.h"
@@ -9,26 +10,12 @@
 #include <QHBoxLayout>
 #include <QtTest>
 
+using LongNames::korean;
+using LongNames::latin;
+
 namespace {
 
 const QChar kEllipsis(0x2026);
-
-// n Hangul syllables, no two neighbours alike, and no blank to wrap at.
-QString korean(int n)
-{
-    QString s;
-    for (int i = 0; i < n; ++i)
-        s += QChar(0xAC00 + (i * 589) % 11172);
-    return s;
-}
-
-QString latin(int n)
-{
-    QString s;
-    for (int i = 0; i < n; ++i)
-        s += QChar('a' + i % 26);
-    return s;
-}
 
 // What a widget draws of itself, on white.
 QImage drawn(QWidget *widget)
