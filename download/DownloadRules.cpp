@@ -23,6 +23,18 @@ bool isCatCode(int code)
     return code > 20;
 }
 
+int timeColumnWidth(
+    const QFontMetrics &metrics, const QString &format, const QLocale &locale, int formWidth, int margin)
+{
+    int widest = 0;
+    for (int hour = 0; hour < 24; ++hour) {
+        for (int minute = 0; minute < 60; ++minute)
+            widest = qMax(widest, metrics.horizontalAdvance(locale.toString(QTime(hour, minute), format)));
+    }
+    // One pixel each side, as a label draws its text within its margins.
+    return qMax(formWidth, widest + 2 * margin + 2);
+}
+
 SortedReadings sortReadings(const QJsonArray &downloadList)
 {
     SortedReadings sorted;

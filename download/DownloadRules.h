@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QLocale>
 #include <QMap>
 #include <QString>
 #include <functional>
@@ -51,6 +53,13 @@ struct UploadOutcome {
     bool accountsFor(int sent) const { return perReading && received == sent; }
 };
 UploadOutcome readUploadReply(const QJsonObject *reply);
+
+// The width of a list's time column: the form's width, or more where the
+// widest time of day the format writes in the locale needs more (under fa_IR
+// "AP h:mm" writes a word of nine letters before the hour), with the label's
+// margins on both sides. A column narrower than its text cuts off the hour.
+int timeColumnWidth(
+    const QFontMetrics &metrics, const QString &format, const QLocale &locale, int formWidth, int margin);
 
 // "time_diff" after a clock setting: how far the meter's answer lies from the
 // time sent, in milliseconds.

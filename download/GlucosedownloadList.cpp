@@ -1,5 +1,6 @@
 #include "GlucosedownloadList.h"
 
+#include "DownloadRules.h"
 #include "app/Settings.h"
 #include "ui_GlucosedownloadList.h"
 #include "uikit/KitInput.h"
@@ -219,11 +220,36 @@ QWidget *GlucosedownloadList::cellForRowAtIndex(int row)
     }
     cell->setText(1, dateText);
     cell->setText(2, timeText);
+    if (m_timeWidth > 0)
+        cell->columnLabel(2)->setFixedWidth(m_timeWidth);
     cell->setText(3, glucose);
     cell->setChecked(reading.value(QStringLiteral("checked")).toString() == QLatin1String("2"));
     connect(
         cell, &UITableViewCellCommon5Column::checkBoxStateChanged, this, &GlucosedownloadList::checkBoxStateChanged);
     return cell;
+}
+
+void GlucosedownloadList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitTimeColumn();
+}
+
+void GlucosedownloadList::fitTimeColumn()
+{
+    // Once: the font and the format stay while the list lives.
+    if (!headerView || m_timeWidth > 0)
+        return;
+    QLabel *heading = headerView->columnLabel(2);
+    // The time is written as QTime writes it: in the system's locale.
+    const int width = DownloadRules::timeColumnWidth(heading->fontMetrics(), Settings::instance()->getTimeFormat(),
+        QLocale::system(), heading->minimumWidth(), heading->margin());
+    m_timeWidth = width;
+    heading->setFixedWidth(width);
+    for (UITableViewCellAbstract *cell : tableView->visibleCells()) {
+        if (auto *row = qobject_cast<UITableViewCellCommon5Column *>(cell))
+            row->columnLabel(2)->setFixedWidth(width);
+    }
 }
 
 bool GlucosedownloadList::canEditRowAtIndex(int)

@@ -61,7 +61,15 @@ public slots:
     void checkBoxStateChanged(int rowIndex, int columnIndex);
     void headercheckBoxStateChanged(int value);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Widens the time column of the heading and the rows where the locale's
+    // times need more than the form gives; known once the list's labels
+    // have their font, when the list is shown.
+    void fitTimeColumn();
+
     UITableView *tableView;
     Ui::GlucosedownloadList *ui;
     UITableViewHeaderCommon5Column *headerView = nullptr;
@@ -71,4 +79,5 @@ private:
     QStringList m_refusals;
     QLabel *m_refusalNotice = nullptr;
     int checkedCount = 0;
+    int m_timeWidth = 0; // 0 until the list is shown
 };

@@ -13,6 +13,7 @@
 #include "shell/ExitConfirmDialog.h"
 #include "ui_DataLoadView.h"
 #include "uikit/KitInput.h"
+#include "uikit/TextFit.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UITableView.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHash>
 #include <QTranslator>
 #include <memory>
@@ -66,6 +68,11 @@ QString shownSex(const QString &text)
     }
     return text;
 }
+
+// The found pet's columns, heading and row alike: name, species, date of
+// birth and sex. The sex has room for its longest text, "암컷(중성화)"; a name
+// or a file's text longer than its column shows its start and "…".
+const QList<int> kPetColumnShares { 4, 2, 3, 3 };
 
 } // namespace
 
@@ -401,13 +408,8 @@ void DataLoadView::on_click_uploadGlucoseData()
     VetData *vet = VetData::instance();
     const QJsonObject current
         = vet->petsList().value(QStringLiteral("pet") + QString::number(vet->currentPetIndex())).toObject();
-    const QJsonObject &filePet = m_filePet;
-    const QString question = tr("DATA_IMPORT_OTHER_PET_CONFIRM")
-                                 .arg(filePet.value(QLatin1String("user_name")).toString(),
-                                     petSpeciesText(filePet.value(QLatin1String("species")).toString()),
-                                     current.value(QLatin1String("pet_name")).toString(),
-                                     petSpeciesText(current.value(QLatin1String("pet_species")).toString()));
-    auto *dialog = new ExitConfirmDialog(0, tr("DATA_IMPORT_TITLE"), question, nullptr);
+    auto *dialog = new ExitConfirmDialog(0, tr("DATA_IMPORT_TITLE"), QString(), nullptr);
+    dialog->setText(otherPetQuestion(m_filePet, current, QFontMetrics(dialog->textFont()), dialog->textWidth()));
     connect(dialog, &ExitConfirmDialog::onClickedOk, this, [this]() {
         if (!uploaded && !m_uploading)
             uploadImportedData();
@@ -415,6 +417,21 @@ void DataLoadView::on_click_uploadGlucoseData()
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->centerOn(this);
     dialog->show();
+}
+
+QString DataLoadView::otherPetQuestion(
+    const QJsonObject &filePet, const QJsonObject &current, const QFontMetrics &metrics, int lineWidth)
+{
+    // A name takes at most half a line and a species a quarter, so that each
+    // name with its species fits on one line, whatever the text around them.
+    const auto name = [&](const QString &text) { return TextFit::elided(text, metrics, lineWidth / 2); };
+    const auto species
+        = [&](const QString &text) { return TextFit::elided(petSpeciesText(text), metrics, lineWidth / 4); };
+    return tr("DATA_IMPORT_OTHER_PET_CONFIRM")
+        .arg(name(filePet.value(QLatin1String("user_name")).toString()),
+            species(filePet.value(QLatin1String("species")).toString()),
+            name(current.value(QLatin1String("pet_name")).toString()),
+            species(current.value(QLatin1String("pet_species")).toString()));
 }
 
 void DataLoadView::uploadImportedData()
@@ -507,6 +524,7 @@ QWidget *DataLoadView::cellForRowAtIndex(int row)
         return nullptr;
     const QJsonObject pet = foundPets.at(0).toObject();
     auto *cell = new UITableViewCellCommon4Column();
+    cell->setColumnShares(kPetColumnShares);
     cell->setText(0, pet.value(QLatin1String("user_name")).toString());
     cell->setText(1, petSpeciesText(pet.value(QLatin1String("species")).toString()));
     cell->setText(2, pet.value(QLatin1String("birthday")).toString());
@@ -537,6 +555,7 @@ int DataLoadView::heightForHeader()
 QWidget *DataLoadView::viewForHeader()
 {
     auto *header = new UITableViewHeaderCommon4Column();
+    header->setColumnShares(kPetColumnShares);
     header->setText(0, tr("DATA_IMPORT_NAME"));
     header->setText(1, tr("DATA_IMPORT_SPECIES"));
     header->setText(2, tr("DATA_IMPORT_BIRTH"));

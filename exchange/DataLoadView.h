@@ -15,6 +15,7 @@ class DataLoadView;
 }
 class ImportReadThread;
 class ImportSpool;
+class QFontMetrics;
 class UIAlertView;
 class UITableView;
 class UiHIconTextButton;
@@ -53,6 +54,10 @@ public:
     static QString refusedText(const ImportUpload::Counts &counts);
     // Why the reader refused a file, for the balloon.
     static QString refusalReason(const ImportReaders::Summary &summary);
+    // The question before a file's readings go to another pet than the
+    // file's, its names and species fitted to lines of lineWidth pixels.
+    static QString otherPetQuestion(
+        const QJsonObject &filePet, const QJsonObject &current, const QFontMetrics &metrics, int lineWidth);
     bool isReading() const { return m_reader != nullptr; }
     const ImportUpload::Counts &uploadCounts() const { return m_counts; }
     bool isUploaded() const { return uploaded; }

@@ -3,6 +3,7 @@
 #include "TextBytes.h"
 #include "app/ReadingTime.h"
 #include "platform/WholeFile.h"
+#include "reports/ReportRules.h"
 
 #include <QDir>
 #include <QJsonValue>
@@ -412,7 +413,10 @@ QString exportFilePath(
     const QTime t = at.time();
     const QString stamp = QString::asprintf(
         "_%d%02d%02d_%02d%02d%02d_", d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
-    return QDir(folder).filePath(safeFileNamePart(petName) + stamp + safeFileNamePart(title) + suffix);
+    // The name is shortened by UTF-8 bytes as the report files' names are, so
+    // that a long name still leaves a file name the file system takes.
+    return QDir(folder).filePath(
+        safeFileNamePart(ReportRules::safeFileNamePart(petName)) + stamp + safeFileNamePart(title) + suffix);
 }
 
 } // namespace ExportFormat

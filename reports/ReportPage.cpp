@@ -43,6 +43,18 @@ void ReportPage::finishForm(const FormWidgets &widgets, const char *context)
              w.insuranceLabel, w.userLabel, w.pageLabel, w.printedLabel })
         l->setTextFormat(Qt::PlainText);
 
+    // The footer's name and print time share the width beside the page
+    // number equally, so the number stays in the middle and a long name is
+    // cut with "…" at the middle instead of pushing the others aside.
+    if (auto *footer = qobject_cast<QBoxLayout *>(w.userLabel->parentWidget()->layout())) {
+        for (QLabel *l : { w.userLabel, w.printedLabel }) {
+            QSizePolicy half = l->sizePolicy();
+            half.setHorizontalPolicy(QSizePolicy::Ignored);
+            l->setSizePolicy(half);
+            footer->setStretchFactor(l, 1);
+        }
+    }
+
     contentLayout = new QVBoxLayout;
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
@@ -209,9 +221,10 @@ void ReportPage::setDurationText(const QString &text)
 
 void ReportPage::setPetName(const QString &name)
 {
-    const QString shown = name.size() > 65 ? name.left(65) + QStringLiteral("...") : name;
-    w.nameLabel->setText(shown);
-    w.userLabel->setText(shown);
+    // Both labels fit the name to the width the page leaves them, with "…"
+    // where it is cut: a count of characters says nothing of the width.
+    w.nameLabel->setText(name);
+    w.userLabel->setText(name);
 }
 
 void ReportPage::setPetBirth(const QString &isoDate)

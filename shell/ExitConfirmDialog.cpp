@@ -31,7 +31,7 @@ ExitConfirmDialog::ExitConfirmDialog(int type, const QString &title, const QStri
     }
     // Messages may quote a name or a file's text.
     ui->textLabel->setTextFormat(Qt::PlainText);
-    ui->textLabel->setText(text);
+    setText(text);
     setStyleSheet(QStringLiteral("QLabel {color: #2f3b4b;font: 20px;font-family: ") + Settings::instance()->fontFamily()
         + QStringLiteral(";}"));
 }
@@ -44,6 +44,32 @@ ExitConfirmDialog::~ExitConfirmDialog()
 QString ExitConfirmDialog::text() const
 {
     return ui->textLabel->text();
+}
+
+void ExitConfirmDialog::setText(const QString &text)
+{
+    ui->textLabel->setText(text);
+}
+
+QFont ExitConfirmDialog::textFont() const
+{
+    // The dialog's style sheet sets the message's font.
+    ensurePolished();
+    return ui->textLabel->font();
+}
+
+int ExitConfirmDialog::textWidth()
+{
+    // The dialog's size is fixed, so its layouts can place the message before
+    // it is shown; a hidden widget's own layout waits for the show, so each is
+    // applied here, outer ones first.
+    ensurePolished();
+    layout()->setGeometry(rect());
+    for (QWidget *child : findChildren<QWidget *>()) {
+        if (child->layout())
+            child->layout()->setGeometry(child->rect());
+    }
+    return ui->textLabel->contentsRect().width() - 2 * ui->textLabel->margin();
 }
 
 bool ExitConfirmDialog::on_okButton_clicked()

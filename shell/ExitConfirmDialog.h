@@ -2,6 +2,7 @@
 
 #include "uikit/UIDialog.h"
 
+#include <QFont>
 #include <QGenericArgument>
 
 class UiHIconTextButton;
@@ -22,6 +23,11 @@ public:
     UiHIconTextButton *okButton() const { return m_okButton; }
     UiHIconTextButton *cancelButton() const { return m_cancelButton; }
     QString text() const;
+    void setText(const QString &text);
+    // The font and width of one line of the message, for a caller that fits
+    // a name or a file's text into it.
+    QFont textFont() const;
+    int textWidth();
 
 signals:
     void onClickedOk(QGenericArgument arg);

@@ -2,6 +2,7 @@
 
 #include "app/NotificationCenter.h"
 #include "app/VetData.h"
+#include "uikit/ElidingComboBox.h"
 #include "uikit/KitInput.h"
 #include "uikit/UIButton.h"
 
@@ -25,7 +26,8 @@ QWidget *iconWidget(const char *image)
 
 QComboBox *chooser()
 {
-    auto *combo = new QComboBox;
+    // A long name shows its start and "…" in the box, its whole in the list.
+    auto *combo = new ElidingComboBox;
     combo->setCurrentIndex(0);
     combo->setMinimumWidth(200);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

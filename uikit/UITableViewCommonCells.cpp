@@ -1,5 +1,6 @@
 #include "UITableViewCommonCells.h"
 
+#include "ElidingLabel.h"
 #include "UiCheckBox.h"
 #include "ui_UITableViewCellCommon3Column.h"
 #include "ui_UITableViewCellCommon4Column.h"
@@ -48,6 +49,26 @@ QString UITableViewCommonColumns::text(int column) const
 {
     QLabel *label = m_labels.value(column, nullptr);
     return label ? label->text() : QString();
+}
+
+void UITableViewCommonColumns::setColumnShares(const QList<int> &shares)
+{
+    if (!m_columns)
+        return;
+    for (int i = 0; i < shares.size() && i < m_labels.size(); ++i) {
+        QLabel *label = m_labels.at(i);
+        QSizePolicy policy = label->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        label->setSizePolicy(policy);
+        m_columns->setStretchFactor(label, shares.at(i));
+    }
+}
+
+QString UITableViewCommonColumns::shownText(int column) const
+{
+    if (auto *eliding = qobject_cast<ElidingLabel *>(m_labels.value(column, nullptr)))
+        return eliding->shownText();
+    return text(column);
 }
 
 void UITableViewCommonColumns::paintEvent(QPaintEvent *)
@@ -99,8 +120,9 @@ UITableViewHeaderCommon3Column::~UITableViewHeaderCommon3Column()
     delete ui;
 }
 
+// Its columns fit their texts to their widths, so names stay whole until drawn.
 UITableViewCellCommon4Column::UITableViewCellCommon4Column(QWidget *parent)
-    : UITableViewCommonColumns(parent, false, true)
+    : UITableViewCommonColumns(parent, false, false)
     , ui(new Ui::UITableViewCellCommon4Column)
 {
     ui->setupUi(this);

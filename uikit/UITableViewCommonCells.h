@@ -34,7 +34,13 @@ class UITableViewCommonColumns : public UITableViewCellAbstract {
 public:
     void setText(int column, const QString &text);
     QString text(int column) const;
+    // What the column draws: its text, or where the column fits its text to
+    // its width, the start of the text and "…".
+    QString shownText(int column) const;
     QLabel *columnLabel(int column) const { return m_labels.value(column, nullptr); }
+    // Gives column i the share shares[i] of the row's width, whatever its
+    // text: a heading and its rows given the same shares line up.
+    void setColumnShares(const QList<int> &shares);
 
 protected:
     UITableViewCommonColumns(QWidget *parent, bool header, bool shortenFirstColumn);

@@ -7,6 +7,7 @@
 #include "AgentProxy.h"
 #include "BalloonLog.h"
 #include "DatabaseWriter.h"
+#include "LongNames.h"
 #include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
@@ -37,6 +38,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTextLayout>
 #include <QTranslator>
 #include <QtTest>
 #include <ctime>
@@ -65,6 +67,29 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
+// A language's tables and font, for as long as it lives.
+class Language {
+public:
+    explicit Language(const QString &code)
+        : m_before(Settings::instance()->value(QStringLiteral("language_type")).toString())
+    {
+        m_loaded = m_table.load(QStringLiteral(":/linguist_%1.qm").arg(code));
+        QCoreApplication::installTranslator(&m_table);
+        Settings::instance()->setValue(QStringLiteral("language_type"), code);
+    }
+    ~Language()
+    {
+        QCoreApplication::removeTranslator(&m_table);
+        Settings::instance()->setValue(QStringLiteral("language_type"), m_before);
+    }
+    bool loaded() const { return m_loaded; }
+
+private:
+    QTranslator m_table;
+    QString m_before;
+    bool m_loaded = false;
+};
+
 class TestExchangeFlows : public QObject {
     Q_OBJECT
 
@@ -82,6 +107,12 @@ private slots:
     void otherPetQuestionCanBeDeclined();
     void importShowsPetInInterfaceLanguage_data();
     void importShowsPetInInterfaceLanguage();
+    void exportWritesLongNames_data();
+    void exportWritesLongNames();
+    void importQuestionShowsNameStarts_data();
+    void importQuestionShowsNameStarts();
+    void importTableShowsWholeSex_data();
+    void importTableShowsWholeSex();
     void noReplyEndsTheExport_data();
     void noReplyEndsTheExport();
     void unwritableFileIsAFailedExport();
@@ -136,6 +167,8 @@ private:
     bool readFile(DataLoadView &dialog, const QString &path);
     DataLoadView *importInto(const QString &petIdx, const QString &path, bool expectQuestion);
     QString addPet(const QString &name);
+    // A pet of that name with one reading, added at its first use.
+    QString longNamedPet(const QString &name);
     void compareReadings(const QString &fromPet, const QString &toPet, bool lineBreaksLost);
 
     AgentProcess m_agent;
@@ -146,6 +179,7 @@ private:
     QTemporaryDir m_folder;
     QTranslator m_translator;
     QString m_coco, m_empty, m_mimi;
+    QHash<QString, QString> m_longNamedPets; // pet_idx by name
     int m_seeded = 0;
     int m_exports = 0;
 };
@@ -571,6 +605,197 @@ void TestExchangeFlows::importShowsPetInInterfaceLanguage()
     QTest::mouseClick(asked->cancelButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTest::qWait(100);
     QCOMPARE(sent("uploadData").size(), 0);
+}
+
+QString TestExchangeFlows::longNamedPet(const QString &name)
+{
+    if (!m_longNamedPets.contains(name)) {
+        const QString pet = addPet(name);
+        const QJsonObject reply = seed::upload(
+            m_agent, { seed::reading(pet, QStringLiteral("120"), QStringLiteral("2024-05-01T08:00:00+09:00")) });
+        if (!pet.isEmpty() && AgentProcess::code(reply).isEmpty())
+            m_longNamedPets.insert(name, pet);
+    }
+    return m_longNamedPets.value(name);
+}
+
+void TestExchangeFlows::exportWritesLongNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("suffix");
+    // The longest names the agent keeps have 100 characters.
+    const QList<QPair<const char *, QString>> names { { "30 Korean", LongNames::korean(30) },
+        { "74 Korean", LongNames::korean(74) }, { "100 Korean", LongNames::korean(100) },
+        { "100 Latin", LongNames::latin(100) } };
+    for (const auto &name : names) {
+        QTest::addRow("%s, CSV", name.first) << name.second << 2 << ".csv";
+        QTest::addRow("%s, XLS", name.first) << name.second << 1 << ".xls";
+    }
+}
+
+// The file is written, under a name of at most 255 bytes of whole UTF-8
+// characters that starts with the pet's name.
+void TestExchangeFlows::exportWritesLongNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QFETCH(QString, suffix);
+    const QString pet = longNamedPet(name);
+    QVERIFY(!pet.isEmpty());
+    selectPet(pet);
+    const QString path = exportFile(type);
+    QVERIFY2(!path.isEmpty(), "the export did not end as written");
+    const QString fileName = QFileInfo(path).fileName();
+    // Qt reads a broken UTF-8 sequence in a name as U+FFFD.
+    QVERIFY(!fileName.contains(QChar::ReplacementCharacter));
+    QVERIFY2(QFile::encodeName(fileName).size() <= 255, qPrintable(fileName));
+    QVERIFY2(fileName.endsWith(QStringLiteral("_Glucose Report") + suffix), qPrintable(fileName));
+    QVERIFY2(fileName.startsWith(name.left(30)), qPrintable(fileName));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains(name.toUtf8()));
+}
+
+void TestExchangeFlows::importQuestionShowsNameStarts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("species");
+    const QList<QPair<const char *, QString>> names { { "short", QStringLiteral("Rex") },
+        { "30 Korean", LongNames::korean(30) }, { "74 Korean", LongNames::korean(74) },
+        { "120 Korean", LongNames::korean(120) }, { "200 Latin", LongNames::latin(200) } };
+    for (const char *language : { "en_US", "ko_KR" }) {
+        for (const auto &name : names)
+            QTest::addRow("%s, %s", name.first, language) << language << name.second << "Dog";
+        QTest::addRow("long species, %s", language) << language << LongNames::korean(74) << LongNames::korean(40);
+    }
+}
+
+// The question before readings go to another pet quotes the file's pet and
+// the current one: each shows its start, whole or followed by "…", and no
+// line of the question is wider than the dialog, nor the question taller.
+void TestExchangeFlows::importQuestionShowsNameStarts()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, name);
+    QFETCH(QString, species);
+    const QChar ellipsis(0x2026);
+    const Language inLanguage(language);
+    QVERIFY(inLanguage.loaded());
+    const QString current = LongNames::korean(100);
+    selectPet(longNamedPet(current));
+    const QString path = writeFile(QStringLiteral("question.csv"),
+        "name,species,birthday,sex,\n" + name.toUtf8() + "," + species.toUtf8()
+            + ",2019-03-04,Male\n" OLDER_HEADINGS "2024-06-07 08:00:00 ,99,99,N,,,\n");
+    DataLoadView dialog;
+    dialog.show();
+    QVERIFY(readFile(dialog, path));
+    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ExitConfirmDialog *asked = nullptr;
+    QTRY_VERIFY((asked = shownQuestion()));
+    const auto close = qScopeGuard([&] { asked->on_cancelButton_clicked(); });
+    const QString question = asked->text();
+    for (const QString &quoted : { name, current }) {
+        if (question.contains(quoted))
+            continue;
+        QVERIFY2(question.contains(quoted.left(5)), qPrintable(question));
+        QVERIFY2(question.contains(ellipsis), qPrintable(question));
+    }
+    // A species no export writes stands as the file has it, as far as it fits.
+    if (species != QLatin1String("Dog"))
+        QVERIFY2(question.contains(species.left(2)) && question.count(ellipsis) == 3, qPrintable(question));
+
+    // Laid out as the dialog's label wraps it, word by word.
+    auto *label = asked->findChild<QLabel *>(QStringLiteral("textLabel"));
+    QVERIFY(label && label->wordWrap());
+    const int width = label->contentsRect().width();
+    QTextLayout layout(question, label->font());
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++lines) {
+        line.setLineWidth(width);
+        QVERIFY2(line.naturalTextWidth() <= width,
+            qPrintable(
+                QStringLiteral("a line of %1 px in %2 px: %3").arg(line.naturalTextWidth()).arg(width).arg(question)));
+    }
+    layout.endLayout();
+    QVERIFY2(label->heightForWidth(width) <= label->height(),
+        qPrintable(QStringLiteral("%1 lines in %2 px").arg(lines).arg(label->height())));
+
+    if (QByteArray(QTest::currentDataTag()) == "120 Korean, ko_KR")
+        asked->grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_question_long_name_ko.png"));
+    if (QByteArray(QTest::currentDataTag()) == "200 Latin, en_US")
+        asked->grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_question_long_name_en.png"));
+}
+
+void TestExchangeFlows::importTableShowsWholeSex_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("sex");
+    QTest::addColumn<QString>("name");
+    for (const char *language : { "en_US", "ko_KR" }) {
+        for (const char *sex : { "M", "F", "MN", "FS" }) {
+            QTest::addRow("%s, %s, short", sex, language) << language << QByteArray(sex) << QStringLiteral("Rex");
+            QTest::addRow("%s, %s, 74 Korean", sex, language) << language << QByteArray(sex) << LongNames::korean(74);
+        }
+        QTest::addRow("200 Latin, %s", language) << language << QByteArray("FS") << LongNames::latin(200);
+    }
+}
+
+// The found pet's row: every column lies under its heading, the sex shows
+// whole, neutered mark and all, and the name shows its start.
+void TestExchangeFlows::importTableShowsWholeSex()
+{
+    QFETCH(QString, language);
+    QFETCH(QByteArray, sex);
+    QFETCH(QString, name);
+    const QChar ellipsis(0x2026);
+    const Language inLanguage(language);
+    QVERIFY(inLanguage.loaded());
+    const QString path = writeFile(QStringLiteral("table.csv"),
+        "name,species,birthday,sex,\n" + name.toUtf8() + ",Cat,2019-03-04," + sex
+            + "\n" OLDER_HEADINGS "2024-06-07 08:00:00 ,99,99,N,,,\n");
+    DataLoadView dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(readFile(dialog, path));
+    UITableView *list = dialog.findChild<UITableView *>();
+    QVERIFY(list);
+    QTRY_VERIFY(list->cellAtRow(0));
+    auto *row = qobject_cast<UITableViewCommonColumns *>(list->cellAtRow(0));
+    auto *header = qobject_cast<UITableViewCommonColumns *>(list->headerView());
+    QVERIFY(row && header);
+    QTRY_VERIFY(row->isVisible() && row->width() > 0);
+    for (int c = 0; c < 4; ++c) {
+        const QLabel *cell = row->columnLabel(c);
+        const QLabel *heading = header->columnLabel(c);
+        QCOMPARE(cell->mapTo(&dialog, QPoint()).x(), heading->mapTo(&dialog, QPoint()).x());
+        QCOMPARE(cell->width(), heading->width());
+    }
+    const QLabel *sexLabel = row->columnLabel(3);
+    const QString sexText = sexLabel->text();
+    QVERIFY2(!sexText.isEmpty() && !row->shownText(3).contains(ellipsis), qPrintable(row->shownText(3)));
+    if (sex == "MN" || sex == "FS")
+        QVERIFY2(sexText.contains(language == QLatin1String("ko_KR") ? QString::fromUtf8("(중성화)") : "(N.)"),
+            qPrintable(sexText));
+    QVERIFY2(
+        sexLabel->fontMetrics().horizontalAdvance(sexText) <= sexLabel->contentsRect().width() - 2 * sexLabel->margin(),
+        qPrintable(QStringLiteral("%1 in %2 px").arg(sexText).arg(sexLabel->width())));
+
+    const QLabel *nameLabel = row->columnLabel(0);
+    QCOMPARE(nameLabel->text(), name);
+    const QString shown = row->shownText(0);
+    QVERIFY2(nameLabel->fontMetrics().horizontalAdvance(shown)
+            <= nameLabel->contentsRect().width() - 2 * nameLabel->margin(),
+        qPrintable(shown));
+    QVERIFY(shown == name || (shown.endsWith(ellipsis) && name.startsWith(shown.chopped(1)) && shown.size() > 3));
+
+    if (QByteArray(QTest::currentDataTag()) == "FS, ko_KR, 74 Korean")
+        dialog.grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_long_name_ko.png"));
 }
 
 void TestExchangeFlows::noReplyEndsTheExport_data()

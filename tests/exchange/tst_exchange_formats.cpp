@@ -1,6 +1,7 @@
 // The export files and the import readers as plain code: golden files, the
 // same files after LibreOffice saved them again, the quoting, guard and date
 // rules, clock changes, and tables of malformed and foreign input.
+#include "LongNames.h"
 #include "TestPaths.h"
 #include "TranslationTables.h"
 #include "TrickleBuffer.h"
@@ -450,7 +451,7 @@ void TestExchangeFormats::fileNames_data()
                                            << "/tmp/exports/Coco_20240501_083005_Glucose Report.csv";
     QTest::newRow("separators in name") << "/tmp/exports"
                                         << "../../etc/x"
-                                        << "/tmp/exports/.._.._etc_x_20240501_083005_Glucose Report.csv";
+                                        << "/tmp/exports/___.._etc_x_20240501_083005_Glucose Report.csv";
     QTest::newRow("refused characters") << "/tmp/e"
                                         << "a:b*c?\"d<e>f|g\\h"
                                         << "/tmp/e/a_b_c__d_e_f_g_h_20240501_083005_Glucose Report.csv";
@@ -460,6 +461,20 @@ void TestExchangeFormats::fileNames_data()
     QTest::newRow("no name") << "/tmp/e"
                              << ""
                              << "/tmp/e/_20240501_083005_Glucose Report.csv";
+    // Long names are shortened by UTF-8 bytes, by whole characters, as the
+    // report files' names are: 180 bytes of name leave room for the rest.
+    const QString korean = LongNames::korean(200), latin = LongNames::latin(200);
+    QString emoji;
+    for (int i = 0; i < 200; ++i)
+        emoji += QString::fromUcs4(U"\U0001F436");
+    const QString stamp = QStringLiteral("_20240501_083005_Glucose Report.csv");
+    QTest::newRow("30 Korean") << "/tmp/e" << korean.left(30) << "/tmp/e/" + korean.left(30) + stamp;
+    QTest::newRow("74 Korean") << "/tmp/e" << korean.left(74) << "/tmp/e/" + korean.left(60) + stamp;
+    QTest::newRow("120 Korean") << "/tmp/e" << korean.left(120) << "/tmp/e/" + korean.left(60) + stamp;
+    QTest::newRow("200 Latin") << "/tmp/e" << latin << "/tmp/e/" + latin.left(180) + stamp;
+    QTest::newRow("four-byte characters") << "/tmp/e" << emoji << "/tmp/e/" + emoji.left(90) + stamp;
+    QTest::newRow("a cut before a blank")
+        << "/tmp/e" << korean.left(59) + " " + korean << "/tmp/e/" + korean.left(59) + stamp;
 }
 
 void TestExchangeFormats::fileNames()
@@ -468,8 +483,11 @@ void TestExchangeFormats::fileNames()
     QFETCH(QString, pet);
     QFETCH(QString, path);
     const QDateTime at(QDate(2024, 5, 1), QTime(8, 30, 5));
-    QCOMPARE(
-        ExportFormat::exportFilePath(folder, pet, at, QStringLiteral("Glucose Report"), QStringLiteral(".csv")), path);
+    const QString built
+        = ExportFormat::exportFilePath(folder, pet, at, QStringLiteral("Glucose Report"), QStringLiteral(".csv"));
+    QCOMPARE(built, path);
+    // A name the file system takes: at most 255 bytes.
+    QVERIFY(QFileInfo(built).fileName().toUtf8().size() <= 255);
 }
 
 void TestExchangeFormats::unwritableFolderWritesNothing()

@@ -6,6 +6,7 @@
 #include "AgentProxy.h"
 #include "BalloonLog.h"
 #include "FileSizeLimit.h"
+#include "LongNames.h"
 #include "PageWatch.h"
 #include "ProgramOutput.h"
 #include "ShownText.h"
@@ -122,6 +123,8 @@ private slots:
     void pdfRuns_data();
     void pdfRuns();
     void markupNameShowsAsText();
+    void longNameFitsHeader_data();
+    void longNameFitsHeader();
     void diaryPagination_data();
     void diaryPagination();
     void diaryMemosAsOnScreen_data();
@@ -191,6 +194,7 @@ private:
     QTemporaryDir m_out;
     QTemporaryDir m_desk;
     QString m_rex, m_dotted, m_fit, m_over, m_markup, m_memos, m_marked;
+    QHash<QString, QString> m_longNames; // pet_idx by name
     QString m_markupName;
     QString m_redPicture;
     int m_rowsPerPage = 0;
@@ -229,11 +233,10 @@ void TestReportsOutput::initTestCase()
     // A name that would be bold and load a picture if a label took it as rich text.
     QImage red(60, 60, QImage::Format_RGB32);
     red.fill(Qt::red);
-    // A short path, so that the name stays under the page's 65 characters.
-    m_redPicture = QStringLiteral("/tmp/kanoro_red_%1.png").arg(QCoreApplication::applicationPid());
+    // A short path, so that the whole name fits the width the header has.
+    m_redPicture = QStringLiteral("/tmp/kr_%1.png").arg(QCoreApplication::applicationPid());
     QVERIFY(red.save(m_redPicture));
     m_markupName = QStringLiteral("<b>Rex</b><img src=\"file://%1\">").arg(m_redPicture);
-    QVERIFY(m_markupName.size() <= 65);
     m_markup = seed::addPet(m_agent, owner, m_markupName);
     static const int values[] = { 55, 95, 130, 180, 210, 260, 75, 140 };
     static const char *const times[] = { "08:15", "12:30", "20:45" };
@@ -250,6 +253,16 @@ void TestReportsOutput::initTestCase()
         }
     }
     QCOMPARE(AgentProcess::code(seed::upload(m_agent, readings)), QString());
+
+    // Names as long as the agent keeps them, with no blank to wrap at.
+    const QString korean = LongNames::korean(100), latin = LongNames::latin(100);
+    QJsonArray named;
+    for (const QString &name : { korean.left(30), korean.left(74), korean, latin }) {
+        const QString pet = seed::addPet(m_agent, owner, name);
+        m_longNames.insert(name, pet);
+        named << seed::reading(pet, QStringLiteral("120"), QStringLiteral("2024-05-02T08:00:00+02:00"));
+    }
+    QCOMPARE(AgentProcess::code(seed::upload(m_agent, named)), QString());
 
     // Memos over 40 bytes, which the diary shortens to its memo column.
     m_memos = seed::addPet(m_agent, owner, QStringLiteral("Memo"));
@@ -508,6 +521,77 @@ void TestReportsOutput::markupNameShowsAsText()
         }
     }
     QCOMPARE(reds, 0);
+}
+
+void TestReportsOutput::longNameFitsHeader_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("korean");
+    QTest::newRow("30 Korean") << 30 << true;
+    QTest::newRow("74 Korean") << 74 << true;
+    QTest::newRow("100 Korean") << 100 << true;
+    QTest::newRow("100 Latin") << 100 << false;
+}
+
+// The header and the footer show a long name's start and "…" within the
+// page, where the name is wider than the room they have; the page number
+// and the print time stay beside it.
+void TestReportsOutput::longNameFitsHeader()
+{
+    QFETCH(int, length);
+    QFETCH(bool, korean);
+    QString name;
+    for (auto it = m_longNames.constBegin(); it != m_longNames.constEnd(); ++it) {
+        if (it.key().size() == length && (it.key().at(0) == QLatin1Char('a')) != korean)
+            name = it.key();
+    }
+    QVERIFY(!name.isEmpty());
+    const QString folder = m_out.filePath(QStringLiteral("long_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QVERIFY(QDir().mkpath(folder));
+    const Run run = runMaker(folder, 0x2, 1, m_longNames.value(name));
+    QVERIFY(!run.error);
+    QCOMPARE(run.pdfs.size(), 1);
+    const QString text = programOutput(QStringLiteral("pdftotext"), { run.pdfs.first(), "-" });
+    const QChar ellipsis(0x2026);
+    if (length == 30) {
+        QCOMPARE(text.count(name), 2);
+    } else {
+        QVERIFY2(!text.contains(name), qPrintable(text.left(600)));
+        QVERIFY(text.count(ellipsis) >= 2);
+        // Each shown part is the name's start, right before the mark.
+        const QRegularExpression cut(QRegularExpression::escape(name.left(10)) + QStringLiteral("(\\S*)\u2026"));
+        auto matches = cut.globalMatch(text);
+        int parts = 0;
+        while (matches.hasNext()) {
+            const QString shown = name.left(10) + matches.next().captured(1);
+            QVERIFY2(name.startsWith(shown), qPrintable(shown));
+            ++parts;
+        }
+        QCOMPARE(parts, 2);
+    }
+    QVERIFY(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\d, \\d\\d:\\d\\d:\\d\\d")).match(text).hasMatch());
+
+    // Every word of the page lies inside the sheet.
+    const QString boxes = programOutput(QStringLiteral("pdftotext"), { "-bbox", run.pdfs.first(), "-" });
+    const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\""));
+    const double width = page.match(boxes).captured(1).toDouble();
+    QVERIFY(width > 0);
+    auto words = QRegularExpression(QStringLiteral("<word xMin=\"([\\d.-]+)\" yMin=\"[\\d.-]+\" xMax=\"([\\d.-]+)\""))
+                     .globalMatch(boxes);
+    int seen = 0;
+    while (words.hasNext()) {
+        const QRegularExpressionMatch word = words.next();
+        QVERIFY2(
+            word.captured(1).toDouble() >= 0 && word.captured(2).toDouble() <= width, qPrintable(word.captured(0)));
+        ++seen;
+    }
+    QVERIFY(seen > 5);
+    if (length == 74 && korean) {
+        QProcess::execute(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), run.pdfs.first(),
+                TestPaths::artifactDir() + QStringLiteral("/reports_long_name") });
+    }
 }
 
 void TestReportsOutput::diaryPagination_data()

@@ -1,4 +1,5 @@
 // The report calculations and the report page, without an agent.
+#include "LongNames.h"
 #include "TestPaths.h"
 #include "TranslationTables.h"
 #include "app/Settings.h"
@@ -7,16 +8,17 @@
 #include "reports/PDFPageRenderViewSmall.h"
 #include "reports/PrintDialogView.h"
 #include "reports/ReportRules.h"
-#include "reports/ViewReportMain.h"
 #include "reports/ReportView.h"
-#include "uikit/UiHIconTextButton.h"
+#include "reports/ViewReportMain.h"
 #include "ui_ViewReportMain.h"
+#include "uikit/ElidingLabel.h"
+#include "uikit/UiHIconTextButton.h"
 
 #include <QDir>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QLabel>
 #include <QLayout>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTranslator>
 #include <QtTest>
 #include <functional>
@@ -64,6 +66,8 @@ const char *policyText(QSizePolicy::Policy policy)
         return "Preferred";
     case QSizePolicy::Expanding:
         return "Expanding";
+    case QSizePolicy::Ignored:
+        return "Ignored";
     default:
         return "other";
     }
@@ -109,7 +113,7 @@ void describeItem(QLayoutItem *item, int depth, const QString &place, QStringLis
     }
     const QWidget *w = item->widget();
     const QByteArray type = w->metaObject()->className();
-    if (type != "QWidget" && type != "QLabel" && type != "QFrame") {
+    if (type != "QWidget" && type != "QLabel" && type != "QFrame" && type != "ElidingLabel") {
         // A widget the view put into a slot of its form.
         out << indent + QString::fromLatin1(type) + place;
         return;
@@ -450,19 +454,51 @@ void TestReportsRules::pageCentredOnSheet()
 void TestReportsRules::petName_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("65") << QString(65, 'a') << QString(65, 'a');
-    QTest::newRow("66") << QString(66, 'a') << QString(65, 'a') + "...";
+    const QString korean = LongNames::korean(120);
+    QTest::newRow("short") << QStringLiteral("Rex");
+    QTest::newRow("65 Latin") << QString(65, 'a');
+    QTest::newRow("66 Latin") << QString(66, 'a');
+    QTest::newRow("200 Latin") << QString(200, 'a');
+    QTest::newRow("30 Korean") << korean.left(30);
+    QTest::newRow("74 Korean") << korean.left(74);
+    QTest::newRow("120 Korean") << korean;
 }
 
+// The header and footer keep the whole name and draw as much of it as their
+// room on the page holds: whole, or its start followed by "…".
 void TestReportsRules::petName()
 {
     QFETCH(QString, name);
-    QFETCH(QString, shown);
     PDFPageRenderViewSmall page;
+    page.setCategory(QStringLiteral("Average Analysis"));
+    page.setDuration(QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"));
     page.setPetName(name);
-    QCOMPARE(page.label("nameLabel")->text(), shown);
-    QCOMPARE(page.label("userLabel")->text(), shown);
+    page.setPageNumber(QStringLiteral("1"));
+    page.setPrintTime(QStringLiteral("2024-02-01, 09:30:00"));
+    page.show();
+    page.hide();
+    const QRect inside = page.rect().marginsRemoved(QMargins(12, 20, 12, 12));
+    for (const char *which : { "nameLabel", "userLabel" }) {
+        auto *label = qobject_cast<ElidingLabel *>(page.label(which));
+        QVERIFY2(label, which);
+        QCOMPARE(label->text(), name);
+        QVERIFY2(inside.contains(QRect(label->mapTo(&page, QPoint()), label->size())), which);
+        const QString shown = label->shownText();
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+        if (shown != name) {
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            QVERIFY2(shown.size() > 10 && name.startsWith(shown.chopped(1)), qPrintable(shown));
+        }
+    }
+    // The name fits where the page leaves room for it.
+    if (name.size() <= 30)
+        QCOMPARE(qobject_cast<ElidingLabel *>(page.label("nameLabel"))->shownText(), name);
+    // The footer's other labels keep their room beside a long name.
+    for (const char *which : { "pageLabel", "printedLabel" }) {
+        QLabel *label = page.label(which);
+        QVERIFY2(label->width() >= label->sizeHint().width(), which);
+        QVERIFY2(inside.contains(QRect(label->mapTo(&page, QPoint()), label->size())), which);
+    }
 }
 
 void TestReportsRules::sexAndSpecies_data()
@@ -532,7 +568,7 @@ const char kPageTree[] = R"(%1
       durationLabel QLabel min=0x40 indent=10 style="font: 16px; font-weight: demi-bold;"
    gridLayout QGridLayout spacing=0/0 margins=0,0,0,0
     nameTitle QLabel @0,0 min=200x22 max=100x22 style="font: 12px; font-weight: demi-bold;"
-    nameLabel QLabel @0,1 min=0x22 max=16777215x22 style="font: 12px; font-weight: demi-bold;"
+    nameLabel ElidingLabel @0,1 min=0x22 max=16777215x22 style="font: 12px; font-weight: demi-bold;"
     birthTitle QLabel @1,0 min=200x22 max=100x22 style="font: 12px; font-weight: demi-bold;"
     birthLabel QLabel @1,1 min=0x22 max=16777215x22 style="font: 12px; font-weight: demi-bold;"
     genderTitle QLabel @2,0 min=200x22 max=100x22 style="font: 12px; font-weight: demi-bold;"
@@ -547,9 +583,9 @@ const char kPageTree[] = R"(%1
   line_3 QFrame hline style="color: rgb(142, 83, 119);"
   widget QWidget
    horizontalLayout QHBoxLayout spacing=0 margins=0,0,0,0
-    userLabel QLabel min=0x25 max=16777215x25 style="font: 13px; font-weight: demi-bold;"
+    userLabel ElidingLabel min=0x25 max=16777215x25 policy=Ignored/Preferred style="font: 13px; font-weight: demi-bold;"
     pageLabel QLabel min=0x25 max=16777215x25 align=center style="font: 13px; font-weight: demi-bold;"
-    printedLabel QLabel min=0x25 max=16777215x25 align=right|vcenter style="font: 13px; font-weight: demi-bold;")";
+    printedLabel QLabel min=0x25 max=16777215x25 policy=Ignored/Preferred align=right|vcenter style="font: 13px; font-weight: demi-bold;")";
 } // namespace
 
 void TestReportsRules::pageTree_data()
@@ -999,7 +1035,7 @@ void TestReportsRules::pagesShowSameTexts_data()
                                    << "durationLabel"
                                    << "All Data";
     QTest::newRow("long name") << PageCall([](ReportPage &p) { p.setPetName(QString(66, QLatin1Char('a'))); })
-                               << "userLabel" << QString(65, QLatin1Char('a')) + "...";
+                               << "userLabel" << QString(66, QLatin1Char('a'));
     QTest::newRow("birth") << PageCall([](ReportPage &p) { p.setPetBirth(QStringLiteral("2015-03-04 10:00:00")); })
                            << "birthLabel" << Settings::instance()->isoDateToDisplayText("2015-03-04 10:00:00");
     QTest::newRow("sex MN") << PageCall([](ReportPage &p) { p.setPetSex(QStringLiteral("MN")); }) << "genderLabel"

@@ -3,6 +3,7 @@
 // settings entry, navigation and the exit handshake with the local agent.
 
 #include "AgentProcess.h"
+#include "LongNames.h"
 #include "StubHttpServer.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
@@ -17,6 +18,7 @@
 #include "shell/MainView.h"
 #include "shell/SettingView.h"
 #include "shell/TopBarView.h"
+#include "uikit/ElidingComboBox.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
@@ -29,6 +31,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 
 class tst_MainWindow : public QObject {
@@ -186,6 +189,43 @@ private slots:
         QVERIFY(list->textElideMode() != Qt::ElideNone);
         QVERIFY(list->window()->grab().save(QDir(TestPaths::artifactDir()).filePath("shell_owner_list.png")));
         owners->hidePopup();
+    }
+
+    // A name wider than the pet box shows its start and "…" in the box, and
+    // whole in the list and its tip.
+    void petBoxShowsStartOfLongName()
+    {
+        const QString name = LongNames::korean(74);
+        const auto rename = [this](const QString &to) {
+            const QJsonObject reply = m_agent.command("setPetinfo", { { "pet_idx", m_momo }, { "pet_name", to } });
+            QVERIFY2(AgentProcess::code(reply).isEmpty(), qPrintable(AgentProcess::code(reply)));
+            VetData::instance()->reloadPetsList();
+        };
+        QComboBox *pets = m_window->topBar()->petComboBox();
+        // The tests after this one find Momo, and Bella chosen.
+        const auto restore = qScopeGuard([&] {
+            rename(QStringLiteral("Momo"));
+            QTRY_COMPARE(pets->itemText(1), QString("Momo"));
+            pets->setCurrentIndex(0);
+        });
+        rename(name);
+        QTRY_COMPARE(pets->itemText(1), name);
+        pets->setCurrentIndex(1);
+        QCOMPARE(pets->itemData(1, Qt::ToolTipRole).toString(), name);
+        auto *box = qobject_cast<ElidingComboBox *>(pets);
+        QVERIFY(box);
+        const QString shown = box->shownText();
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(shown.size() > 5);
+        QVERIFY(name.startsWith(shown.chopped(1)));
+        QVERIFY(box->fontMetrics().horizontalAdvance(shown) < box->width());
+        QVERIFY(m_window->topBar()->grab().save(QDir(TestPaths::artifactDir()).filePath("shell_topbar_long_name.png")));
+
+        rename(QStringLiteral("Momo"));
+        QTRY_COMPARE(pets->itemText(1), QString("Momo"));
+        QCOMPARE(box->shownText(), QString("Momo"));
+        pets->setCurrentIndex(0);
+        QCOMPARE(VetData::instance()->currentPetIdx(), m_bella);
     }
 
     void homeShowsTheCurrentPetsSummary()

@@ -385,7 +385,7 @@ private slots:
         const QString fourteen = thirteen + QLatin1Char('N');
         QTest::newRow("3 cell, 13 chars") << "cell3" << 0 << thirteen << thirteen;
         QTest::newRow("3 cell, 14 chars") << "cell3" << 0 << fourteen << thirteen + "...";
-        QTest::newRow("4 cell, 14 chars") << "cell4" << 0 << fourteen << thirteen + "...";
+        QTest::newRow("4 cell, 14 chars whole") << "cell4" << 0 << fourteen << fourteen;
         QTest::newRow("3 cell, column 1 whole") << "cell3" << 1 << fourteen << fourteen;
         QTest::newRow("3 header whole") << "header3" << 0 << fourteen << fourteen;
         QTest::newRow("5 cell whole") << "cell5" << 0 << fourteen << fourteen;
