@@ -25,6 +25,9 @@ public:
     // The table's decision, without showing anything.
     static Verdict verdictFor(const QJsonObject *reply, const QString &command);
 
+    // Said when the agent has not answered in time; the request goes on.
+    void showNotAnsweredYet();
+
     // Set while the report renderer runs so its views raise no balloons.
     bool suppressed = false;
 

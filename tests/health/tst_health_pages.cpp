@@ -628,8 +628,10 @@ void TestHealthPages::failedSaveKeepsEdits_data()
                            << "Failed to save a healthinfo.";
     QTest::newRow("uhi71") << "uhi71"
                            << "Failed to save a healthinfo.";
+    // Held past the bound: the save may still be stored, so it is not called failed.
     QTest::newRow("no reply") << ""
-                              << "No response from server.";
+                              << "The data service has not answered yet. Your change may still be stored: please "
+                                 "check before you enter it again.";
 }
 
 void TestHealthPages::failedSaveKeepsEdits()
