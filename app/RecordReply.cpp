@@ -1,0 +1,26 @@
+#include "RecordReply.h"
+
+#include <QJsonValue>
+
+namespace RecordReply {
+
+bool holds(const QJsonObject *reply, const QString &key, const QString &idxKey, const QString &idx)
+{
+    if (!reply)
+        return false;
+    const QJsonValue returned = reply->value(QLatin1String("return"));
+    if (!returned.isObject())
+        return false;
+    const QJsonValue code = returned.toObject().value(QLatin1String("code"));
+    if (!code.isUndefined() && !(code.isString() && code.toString().isEmpty()))
+        return false;
+    const QJsonValue record = reply->value(key);
+    if (!record.isObject())
+        return false;
+    if (idxKey.isEmpty())
+        return true;
+    const QJsonValue named = record.toObject().value(idxKey);
+    return named.isString() && named.toString() == idx;
+}
+
+} // namespace RecordReply

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// Whether the agent's answer to a page's load carries the record the page
+// asked for. A page saves its whole record back, so a page that did not get
+// it must not be edited: what it shows is no stored record.
+namespace RecordReply {
+// An answer without a reply code whose member `key` is an object; when
+// idxKey is given, that object's idxKey text must be `idx`.
+bool holds(
+    const QJsonObject *reply, const QString &key, const QString &idxKey = QString(), const QString &idx = QString());
+} // namespace RecordReply
