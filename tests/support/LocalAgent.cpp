@@ -1,0 +1,137 @@
+#include "LocalAgent.h"
+
+#include "AgentProcess.h"
+#include "TestPaths.h"
+#include "platform/AgentLauncher.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QThread>
+#include <signal.h>
+
+namespace {
+// A port free now and below the range the system hands out by itself, so it
+// stays free while the agent starts.
+int quietPort()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int port = 20000 + int(QRandomGenerator::global()->bounded(12000));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
+    return AgentProcess::freePort();
+}
+} // namespace
+
+LocalAgent::LocalAgent() = default;
+
+LocalAgent::~LocalAgent()
+{
+    resume();
+    stop();
+}
+
+QString LocalAgent::program() const
+{
+    return m_dir.filePath(QStringLiteral("kanoro_agent"));
+}
+
+bool LocalAgent::begin(const QString &databaseFile)
+{
+    m_port = quietPort();
+    qputenv("KANORO_AGENT_PORT", QByteArray::number(m_port));
+    QFile script(program());
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    script.write("#!/bin/sh\necho $$ >> \"$(dirname \"$0\")/pids.txt\"\nexec \""
+        + QFile::encodeName(TestPaths::binary(QStringLiteral("kanoro_agent"))) + "\" \"$@\"\n");
+    script.close();
+    setStartable(true);
+    return AgentLauncher::startOnce(m_dir.path(), databaseFile) && waitUntilAnswering();
+}
+
+bool LocalAgent::waitUntilAnswering(int ms) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (AgentProcess::postTo(url(), R"({"ver":"1.0","cmd":"getAgentinfo"})", 1000).ok)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+QUrl LocalAgent::url() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+}
+
+QJsonObject LocalAgent::command(const QString &cmd, const QJsonObject &params) const
+{
+    const QJsonObject request { { QStringLiteral("ver"), QStringLiteral("1.0") }, { QStringLiteral("cmd"), cmd },
+        { QStringLiteral("data"), QJsonArray { params } } };
+    const AgentProcess::RawReply reply
+        = AgentProcess::postTo(url(), QJsonDocument(request).toJson(QJsonDocument::Compact), 10000);
+    return reply.ok ? QJsonDocument::fromJson(reply.body).object() : QJsonObject();
+}
+
+qint64 LocalAgent::pid() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("pids.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    return lines.last().trimmed().toLongLong();
+}
+
+int LocalAgent::starts() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("pids.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().trimmed().split('\n').size();
+}
+
+void LocalAgent::kill()
+{
+    const qint64 id = pid();
+    if (id <= 0)
+        return;
+    ::kill(pid_t(id), SIGCONT);
+    ::kill(pid_t(id), SIGKILL);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000 && AgentProcess::postTo(url(), R"({"ver":"1.0","cmd":"getAgentinfo"})", 300).ok)
+        QThread::msleep(20);
+}
+
+void LocalAgent::pause()
+{
+    if (pid() > 0)
+        ::kill(pid_t(pid()), SIGSTOP);
+}
+
+void LocalAgent::resume()
+{
+    if (pid() > 0)
+        ::kill(pid_t(pid()), SIGCONT);
+}
+
+void LocalAgent::setStartable(bool startable)
+{
+    QFile::setPermissions(program(),
+        startable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner : QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void LocalAgent::stop()
+{
+    if (m_port == 0)
+        return;
+    AgentProcess::postTo(url(), R"({"ver":"1.0","cmd":"exitKanoro"})", 3000);
+}
