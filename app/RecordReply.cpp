@@ -4,7 +4,7 @@
 
 namespace RecordReply {
 
-bool holds(const QJsonObject *reply, const QString &key, const QString &idxKey, const QString &idx)
+bool withoutCode(const QJsonObject *reply)
 {
     if (!reply)
         return false;
@@ -12,7 +12,12 @@ bool holds(const QJsonObject *reply, const QString &key, const QString &idxKey, 
     if (!returned.isObject())
         return false;
     const QJsonValue code = returned.toObject().value(QLatin1String("code"));
-    if (!code.isUndefined() && !(code.isString() && code.toString().isEmpty()))
+    return code.isUndefined() || code.isNull() || (code.isString() && code.toString().isEmpty());
+}
+
+bool holds(const QJsonObject *reply, const QString &key, const QString &idxKey, const QString &idx)
+{
+    if (!withoutCode(reply))
         return false;
     const QJsonValue record = reply->value(key);
     if (!record.isObject())

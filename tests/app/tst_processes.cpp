@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
-#include <QTcpServer>
 #include <QThread>
 #include <QtTest>
 #include <csignal>
@@ -144,23 +143,9 @@ public:
         return process;
     }
 
-    int agentPort = quietPort();
+    int agentPort = AgentProcess::quietPort();
     // The program's umask; -1 for this process's own.
     int umask = -1;
-
-    // A loopback port free now and below the range the system hands out on
-    // its own, so it stays free while the program starts (only a program that
-    // asks for it by number could take it).
-    static int quietPort()
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const int port = 20000 + int(QRandomGenerator::global()->bounded(12000));
-            QTcpServer probe;
-            if (probe.listen(QHostAddress::LocalHost, quint16(port)))
-                return port;
-        }
-        return AgentProcess::freePort();
-    }
 
 private:
     QTemporaryDir m_dir;

@@ -70,6 +70,10 @@ public:
 
     // A loopback port nobody listens on at the moment of asking.
     static int freePort();
+    // A loopback port free now and below the range the system hands out on
+    // its own, so it stays free while a program starts (only a program that
+    // asks for it by number could take it).
+    static int quietPort();
     // How long a test waits for the application to have the agent's answer.
     // A busy machine can hold the agent back for many seconds; the
     // application lets the user go on after its transfer time-out and still

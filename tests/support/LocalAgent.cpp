@@ -8,25 +8,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
-#include <QTcpServer>
 #include <QThread>
 #include <signal.h>
-
-namespace {
-// A port free now and below the range the system hands out by itself, so it
-// stays free while the agent starts.
-int quietPort()
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const int port = 20000 + int(QRandomGenerator::global()->bounded(12000));
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
-            return port;
-    }
-    return AgentProcess::freePort();
-}
-} // namespace
 
 LocalAgent::LocalAgent() = default;
 
@@ -43,7 +26,7 @@ QString LocalAgent::program() const
 
 bool LocalAgent::begin(const QString &databaseFile)
 {
-    m_port = quietPort();
+    m_port = AgentProcess::quietPort();
     qputenv("KANORO_AGENT_PORT", QByteArray::number(m_port));
     QFile script(program());
     if (!script.open(QIODevice::WriteOnly))
