@@ -11,6 +11,7 @@ namespace {
 constexpr int kDefaultPort = 9001;
 bool attempted = false;
 bool started = false;
+bool ending = false;
 QString programFolder;
 QString databasePath;
 // The agent started last; 0 when none runs from us.
@@ -72,7 +73,7 @@ bool wasStarted()
 
 bool startAgain()
 {
-    if (!attempted)
+    if (!attempted || ending)
         return false;
     // The agent started last still runs: it is opening its port, and a
     // second one would only contend for it.
@@ -81,6 +82,11 @@ bool startAgain()
     const bool ok = launch();
     started = started || ok;
     return ok;
+}
+
+void noMoreStarts()
+{
+    ending = true;
 }
 
 int localPort()

@@ -16,6 +16,9 @@ bool wasStarted();
 // together start one agent. False when there is nothing to start or it cannot
 // be started.
 bool startAgain();
+// The program is ending and has asked its agent to exit: nothing is started
+// again after this.
+void noMoreStarts();
 // The local agent's port: 9001, or KANORO_AGENT_PORT when it names another
 // (tests run side by side, each with an agent or stand-in of its own).
 int localPort();

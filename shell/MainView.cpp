@@ -389,6 +389,8 @@ void MainView::shutdown()
 
 void MainView::exitKanoroAgent()
 {
+    // A request still out must not start the agent again behind the exit.
+    AgentLauncher::noMoreStarts();
     QJsonObject command;
     command.insert(QStringLiteral("ver"), QStringLiteral("1.0"));
     command.insert(QStringLiteral("cmd"), QStringLiteral("exitKanoro"));
