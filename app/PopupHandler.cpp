@@ -1,5 +1,6 @@
 #include "PopupHandler.h"
 
+#include "SLObject.h"
 #include "uikit/UIBalloonAlertView.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,29 @@ struct ReplyCodeRow {
 };
 
 const char *const kNoResponse = QT_TRANSLATE_NOOP("PopupHandler", "POPUP_EMPTY_REQUEST_FROM_SERVER");
+const char *const kServiceStopped = QT_TRANSLATE_NOOP("PopupHandler", "AGENT_STOPPED_RESTART_KANORO");
+const char *const kMayBeStored = QT_TRANSLATE_NOOP("PopupHandler", "AGENT_NOT_ANSWERED_MAY_BE_STORED");
+
+// The message and balloon type for a transfer that brought no answer, by why
+// it brought none: a request that may have arrived is never called lost.
+PopupHandler::Verdict noAnswerVerdict()
+{
+    PopupHandler::Verdict verdict;
+    verdict.showMessage = true;
+    verdict.result = false;
+    switch (SLObject::failureBeingDelivered()) {
+    case SLObject::Failure::ServiceStopped:
+        verdict.key = kServiceStopped;
+        verdict.type = 1;
+        break;
+    case SLObject::Failure::MayHaveArrived:
+        verdict.key = kMayBeStored;
+        break;
+    default:
+        verdict.key = kNoResponse;
+    }
+    return verdict;
+}
 
 // A write the database did not take: its codes and messages.
 const char kDatabaseBusy[] = "db002";
@@ -80,13 +104,9 @@ PopupHandler *PopupHandler::instance()
 
 PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const QString &command)
 {
+    if (!reply)
+        return noAnswerVerdict();
     Verdict verdict;
-    if (!reply) {
-        verdict.showMessage = true;
-        verdict.key = kNoResponse;
-        verdict.result = false;
-        return verdict;
-    }
     const QJsonValue returned = reply->value(QStringLiteral("return"));
     if (returned.isUndefined() || returned.isNull()) {
         verdict.showMessage = true;
@@ -137,4 +157,13 @@ bool PopupHandler::checkReply(QJsonObject *reply, QString command)
         UIBalloonAlertView::showMessage(text, verdict.type, 2000, false, 14);
     }
     return verdict.result;
+}
+
+void PopupHandler::showNotAnsweredYet()
+{
+    if (suppressed)
+        return;
+    const QString text = QCoreApplication::translate("PopupHandler", kMayBeStored);
+    qDebug() << "reply message" << kMayBeStored << text;
+    UIBalloonAlertView::showMessage(text, 0, 2000, false, 14);
 }

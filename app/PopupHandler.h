@@ -31,6 +31,9 @@ public:
     // Which of them a reply code names.
     static StoreStop storeStopOf(const QString &code);
 
+    // Said when the agent has not answered in time; the request goes on.
+    void showNotAnsweredYet();
+
     // Set while the report renderer runs so its views raise no balloons.
     bool suppressed = false;
 

@@ -2,7 +2,9 @@
 
 #include "AgentKey.h"
 #include "AgentStartupCheck.h"
+#include "PopupHandler.h"
 #include "Settings.h"
+#include "platform/AgentLauncher.h"
 #include "uikit/UIAlertView.h"
 
 #include <QDebug>
@@ -15,6 +17,11 @@
 
 namespace {
 int timeoutMs = 30000;
+// A local agent started again takes a moment to open its port; the refused
+// request is sent again at this pace until it has, or until the deadline.
+constexpr int kRetryMs = 250;
+constexpr int kRestartDeadlineMs = 15000;
+SLObject::Failure deliveredFailure = SLObject::Failure::None;
 
 // The agent answers only requests with its key. Read for each request: an
 // agent started again has written a new one.
@@ -29,6 +36,8 @@ void addAgentKey(QNetworkRequest &request)
 SLObject::SLObject(QObject *parent)
     : QObject(parent)
 {
+    m_bound.setSingleShot(true);
+    connect(&m_bound, &QTimer::timeout, this, &SLObject::boundPassed);
 }
 
 SLObject::~SLObject() = default;
@@ -41,6 +50,11 @@ int SLObject::transferTimeout()
 void SLObject::setTransferTimeout(int msecs)
 {
     timeoutMs = msecs;
+}
+
+SLObject::Failure SLObject::failureBeingDelivered()
+{
+    return deliveredFailure;
 }
 
 QString SLObject::senderAddresses()
@@ -87,48 +101,143 @@ bool SLObject::post(const QByteArray &body)
     connect(
         &m_manager, &QNetworkAccessManager::finished, this, &SLObject::on_finished_AgentRequest, Qt::UniqueConnection);
 
+    m_body = body;
     // Read as it stands: an address without a scheme fails rather than being
     // guessed into some other one.
-    QNetworkRequest request(QUrl(Settings::instance()->getAgentUrl(), QUrl::TolerantMode));
+    m_url = QUrl(Settings::instance()->getAgentUrl(), QUrl::TolerantMode);
+    send();
+    return m_reply->error() == QNetworkReply::NoError;
+}
+
+void SLObject::send()
+{
+    QNetworkRequest request(m_url);
     request.setRawHeader("User-Agent", "Kanoro v1.0");
     request.setRawHeader("X-Custom-User-Agent", "Kanoro v1.0");
     request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader("Content-Length", QByteArray::number(body.size()));
+    request.setRawHeader("Content-Length", QByteArray::number(m_body.size()));
     addAgentKey(request);
-    // Without it a hung agent would keep the overlay up for good.
-    request.setTransferTimeout(timeoutMs);
 
-    QNetworkReply *reply = m_manager.post(request, body);
-    return reply->error() == QNetworkReply::NoError;
+    m_reply = m_manager.post(request, m_body);
+    // The network layer reports body bytes as it takes them for the socket,
+    // so this errs on the side of "may have arrived".
+    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+        if (sent > 0)
+            m_bodySent = true;
+    });
+    if (!m_boundPassed)
+        m_bound.start(timeoutMs);
 }
 
-void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
+void SLObject::boundPassed()
 {
     if (m_answered)
         return;
-    m_answered = true;
-    if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "agent request failed:" << reply->error() << reply->errorString();
-        emit executeCmd(nullptr);
-    } else {
-        QByteArray body = reply->readAll();
-        const int nul = body.indexOf('\0');
-        if (nul >= 0)
-            body.truncate(nul);
-        QJsonObject answer = QJsonDocument::fromJson(body).object();
-        if (AgentStartupCheck::lastState() == AgentStartupCheck::PortTaken
-            && !answer.value(QLatin1String("return")).isObject()) {
-            // Another program holds the agent's port: what it says is no data.
-            qDebug() << "answer from a program that is not the agent dropped";
-            emit executeCmd(nullptr);
-        } else {
-            emit executeCmd(&answer);
+    m_boundPassed = true;
+    qDebug() << "agent has not answered within" << timeoutMs << "ms";
+    if (m_endsAtBound) {
+        // Given up here: what arrives later is not read.
+        QNetworkReply *reply = m_reply;
+        m_reply = nullptr;
+        reply->abort();
+        deliverFailure(Failure::NoAnswer);
+        return;
+    }
+    // The user may go on; the request waits for its answer, which still
+    // reaches the page that sent it.
+    closeOverlay();
+    PopupHandler::instance()->showNotAnsweredYet();
+    emit notAnsweredInTime();
+}
+
+bool SLObject::mayStartAgentAgain() const
+{
+    // Only the agent this program starts on its own address; an external
+    // one belongs to someone else.
+    return Settings::instance()->shouldStartAgent() && m_url == QUrl(AgentLauncher::localUrl(), QUrl::TolerantMode);
+}
+
+void SLObject::retryWhenAgentStarted()
+{
+    // Nothing is out while the agent starts: the bound counts from the next send.
+    m_bound.stop();
+    if (!m_restartClock.isValid()) {
+        m_restartClock.start();
+        qWarning() << "nobody listens at" << m_url.toString() << "- starting the agent again";
+        if (!AgentLauncher::startAgain()) {
+            deliverFailure(Failure::ServiceStopped);
+            return;
         }
     }
+    if (m_restartClock.elapsed() + kRetryMs > kRestartDeadlineMs) {
+        qWarning() << "the agent did not start again";
+        deliverFailure(Failure::ServiceStopped);
+        return;
+    }
+    QTimer::singleShot(kRetryMs, this, &SLObject::send);
+}
+
+void SLObject::deliverFailure(Failure failure)
+{
+    m_answered = true;
+    m_bound.stop();
+    const Failure outer = deliveredFailure;
+    deliveredFailure = failure;
+    emit executeCmd(nullptr);
+    deliveredFailure = outer;
+    closeOverlay();
+    deleteLater();
+}
+
+void SLObject::closeOverlay()
+{
     // Our own overlay, never the newest: that may belong to an operation
     // started since, a reload this reply set off among them. An overlay that
     // went with its window leaves nothing to close.
     if (m_overlay && UIAlertView::liveOverlays().contains(m_overlay))
         m_overlay->onClose();
+    m_overlay = nullptr;
+}
+
+void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
+{
+    if (m_answered || reply != m_reply)
+        return;
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug() << "agent request failed:" << reply->error() << reply->errorString();
+        // Refused before any of it was sent: nobody listens, so the request
+        // can be sent again without being stored twice.
+        const bool nobodyListens = reply->error() == QNetworkReply::ConnectionRefusedError && !m_bodySent;
+        if (nobodyListens && mayStartAgentAgain()) {
+            reply->deleteLater();
+            retryWhenAgentStarted();
+            return;
+        }
+        // An HTTP error status is the agent's own answer.
+        const bool agentAnswered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        if (m_bodySent && !agentAnswered)
+            deliverFailure(Failure::MayHaveArrived);
+        else if (m_restartClock.isValid() && !agentAnswered)
+            deliverFailure(Failure::ServiceStopped);
+        else
+            deliverFailure(Failure::NoAnswer);
+        return;
+    }
+    m_answered = true;
+    m_bound.stop();
+    QByteArray body = reply->readAll();
+    const int nul = body.indexOf('\0');
+    if (nul >= 0)
+        body.truncate(nul);
+    QJsonObject answer = QJsonDocument::fromJson(body).object();
+    if (AgentStartupCheck::lastState() == AgentStartupCheck::PortTaken
+        && !answer.value(QLatin1String("return")).isObject()) {
+        // Another program holds the agent's port: what it says is no data.
+        qDebug() << "answer from a program that is not the agent dropped";
+        emit executeCmd(nullptr);
+    } else {
+        emit executeCmd(&answer);
+    }
+    closeOverlay();
     deleteLater();
 }

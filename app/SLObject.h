@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <QUrl>
 
 class QNetworkReply;
 class UIAlertView;
@@ -15,6 +18,17 @@ class SLObject : public QObject {
     Q_OBJECT
 
 public:
+    // Why a null answer came, for the slots it is delivered to.
+    enum class Failure {
+        None,
+        // Nothing of the request reached the agent, or the agent refused it.
+        NoAnswer,
+        // The request may have reached the agent before the line broke.
+        MayHaveArrived,
+        // Our own agent is gone and could not be started again.
+        ServiceStopped
+    };
+
     explicit SLObject(QObject *parent = nullptr);
     ~SLObject() override;
 
@@ -23,22 +37,51 @@ public:
     // without "snd"), so that a large request is not parsed only to be written again.
     bool sendJsonText(const QByteArray &command);
 
-    // A hung agent ends as a failed transfer after this time (30 s).
+    // How long the user waits behind the overlay for an answer (30 s). The
+    // request is not given up then: a change may still be stored, and its
+    // answer still reaches the page when it comes.
     static int transferTimeout();
     static void setTransferTimeout(int msecs);
+    // For a caller that cannot wait past the bound (a read that holds the
+    // user): the request then ends there with a null answer.
+    void setEndsAtBound(bool ends) { m_endsAtBound = ends; }
     // The non-loopback IPv4 addresses of the machine joined by "|".
     static QString senderAddresses();
+    // While a null answer is being delivered: why it came; None otherwise.
+    static Failure failureBeingDelivered();
 
 signals:
     void executeCmd(QJsonObject *jobj);
+    // The bound passed without an answer; the overlay is closed and the
+    // request goes on waiting.
+    void notAnsweredInTime();
 
 public slots:
     void on_finished_AgentRequest(QNetworkReply *reply);
 
 private:
     bool post(const QByteArray &body);
+    void send();
+    void boundPassed();
+    // Whether a refused request may start our local agent again and be sent
+    // once more.
+    bool mayStartAgentAgain() const;
+    void retryWhenAgentStarted();
+    void deliverFailure(Failure failure);
+    void closeOverlay();
 
     QNetworkAccessManager m_manager;
     bool m_answered = false;
     QPointer<UIAlertView> m_overlay;
+    QByteArray m_body;
+    QUrl m_url;
+    QNetworkReply *m_reply = nullptr;
+    // Set once any of the body went to the socket: from then on the agent
+    // may have the request, whatever error follows.
+    bool m_bodySent = false;
+    bool m_endsAtBound = false;
+    QTimer m_bound;
+    bool m_boundPassed = false;
+    // Runs while the local agent is being started again for this request.
+    QElapsedTimer m_restartClock;
 };

@@ -63,6 +63,9 @@ void DataMakerModel::get_glucosedata(int petIdx)
     qDebug().noquote() << QJsonDocument(request).toJson(QJsonDocument::Compact);
     auto *client = new SLObject();
     connect(client, SIGNAL(executeCmd(QJsonObject *)), this, SLOT(get_glucosedata_finished(QJsonObject *)));
+    // A read the user waits on behind the overlay: past the bound it ends, so
+    // the output does not start by itself much later.
+    client->setEndsAtBound(true);
     client->sendJsonCmd(request);
 }
 

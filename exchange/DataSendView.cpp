@@ -364,6 +364,9 @@ void DataSendView::checkDataforReport()
     qDebug().noquote() << QJsonDocument(request).toJson(QJsonDocument::Compact);
     auto *client = new SLObject();
     connect(client, SIGNAL(executeCmd(QJsonObject *)), this, SLOT(checkDataforReport_finished(QJsonObject *)));
+    // A read the user waits on behind the overlay: past the bound it ends, so
+    // the output does not start by itself much later.
+    client->setEndsAtBound(true);
     client->sendJsonCmd(request);
 }
 

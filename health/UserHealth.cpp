@@ -4,6 +4,7 @@
 #include "app/LocaleNumbers.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
+#include "app/RecordReply.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -15,6 +16,7 @@
 #include "uikit/UiGlucoseEdit.h"
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio2Group.h"
+#include "uikit/UiRecordNotice.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -76,6 +78,7 @@ UserHealth::UserHealth(QWidget *parent)
     , ui(new UserHealthForm)
 {
     ui->setupUi(this);
+    m_notice = new UiRecordNotice(this);
 
     m_heightUnitGroup = new UiRadio2Group(QStringLiteral("cm"), QStringLiteral("ft"), true, nullptr);
     m_heightUnitGroup->setObjectName(QStringLiteral("heightUnitGroup"));
@@ -171,6 +174,7 @@ void UserHealth::getHealthinfo()
     const QString pet = VetData::instance()->currentPetIdx();
     // Nothing may be saved until this pet's record has arrived.
     m_loadedPet.clear();
+    m_notice->hide();
     if (pet.isEmpty() || pet != m_shownPet) {
         // The record on show belongs to no pet, or to another one.
         m_shownPet.clear();
@@ -198,9 +202,16 @@ void UserHealth::on_finished_getHealthinfo(QJsonObject *result)
         qDebug() << "health record of pet" << pet << "came after a pet change; dropped";
         return;
     }
-    if (!result) {
-        qDebug() << "getHealthinfo: no answer from the agent";
+    if (!RecordReply::holds(result, QStringLiteral("healthinfo"))) {
+        // What the page shows is no stored record: it is closed, so that no
+        // save can store it over the real one.
+        qWarning() << "health record of pet" << pet << "did not load; the page is not editable";
+        PopupHandler::instance()->checkReply(result, QString());
+        m_shownPet.clear();
+        m_record = HealthRecord();
         setUi();
+        setEnabled(false);
+        m_notice->showNotice();
         return;
     }
     setEnabled(true);

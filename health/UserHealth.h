@@ -14,6 +14,7 @@ class UICalendarButton;
 class UiHIconTextButton;
 class UiRadio2Group;
 class UserHealthForm;
+class UiRecordNotice;
 
 // The current pet's health record: body data with its units, the date of
 // diagnosis, the insulin regime and the four glucose targets. Loaded with
@@ -43,6 +44,7 @@ public:
     UiHIconTextButton *cancelButton() const { return m_cancelButton; }
     UiHIconTextButton *insulinAddButton() const { return m_insulinAddButton; }
     UiHIconTextButton *insulinTextAddButton() const { return m_insulinTextAddButton; }
+    UiRecordNotice *recordNotice() const { return m_notice; }
 
 private slots:
     void currentPetChanged(int petIndex);
@@ -114,4 +116,5 @@ private:
     QList<UIButton *> m_deleteButtons;
     QList<QLabel *> m_insulinLabels;
     QStringList m_insulinNames;
+    UiRecordNotice *m_notice = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "app/VetData.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRecordNotice.h"
 #include "uikit/UiSpinbox.h"
 
 #include <QDebug>
@@ -38,6 +39,7 @@ UserTestSchedule::UserTestSchedule(QWidget *parent)
     , ui(new UserTestScheduleForm)
 {
     ui->setupUi(this);
+    m_notice = new UiRecordNotice(this);
     for (int i = 0; i < TestSchedule::kSlots; ++i) {
         int hour = 0;
         int minute = 0;
@@ -104,6 +106,7 @@ void UserTestSchedule::getTestschedule()
 {
     const QString pet = VetData::instance()->currentPetIdx();
     m_loadedPet.clear();
+    m_notice->hide();
     setEnableSpinbox(false);
     setEnableButtons(false);
     if (pet.isEmpty()) {
@@ -134,8 +137,14 @@ void UserTestSchedule::finished_getTestschedule(QJsonObject *result)
         qDebug() << "test schedule of pet" << pet << "came after a pet change; dropped";
         return;
     }
-    if (!result)
+    // A refusal still carries a whole default schedule for the pet; an answer
+    // without one leaves nothing that may be edited or saved.
+    if (!result || !result->value(QLatin1String("testschedule")).isObject()) {
+        qWarning() << "test schedule of pet" << pet << "did not load; the page is not editable";
+        PopupHandler::instance()->checkReply(result, QString());
+        m_notice->showNotice();
         return;
+    }
     setEnabled(true);
     setEnableSpinbox(true);
     m_schedule.readFrom(result->value(QLatin1String("testschedule")).toObject());

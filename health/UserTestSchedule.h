@@ -10,6 +10,7 @@ class QLabel;
 class UiHIconTextButton;
 class UiSpinbox;
 class UserTestScheduleForm;
+class UiRecordNotice;
 
 // The current pet's five daily test times on a 12-hour dial, stepped by the
 // spin box arrows, reset to the agent's defaults, saved or reloaded. Each
@@ -30,6 +31,7 @@ public:
     UiHIconTextButton *initButton() const { return m_initButton; }
     UiHIconTextButton *saveButton() const { return m_saveButton; }
     UiHIconTextButton *cancelButton() const { return m_cancelButton; }
+    UiRecordNotice *recordNotice() const { return m_notice; }
 
     void getTestschedule();
     void setTestschedule();
@@ -69,4 +71,5 @@ private:
     // The pet whose schedule is shown and may be edited; empty while loading.
     QString m_loadedPet;
     QString m_shownPet;
+    UiRecordNotice *m_notice = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/LocaleNumbers.h"
 #include "app/ReadingTime.h"
+#include "app/RecordReply.h"
 #include "app/Settings.h"
 
 #include <QJsonArray>
@@ -132,13 +133,7 @@ bool sameShownTime(const QDateTime &loaded, const QDate &date, int hour, int min
 
 bool isStored(const QJsonObject *reply)
 {
-    if (!reply)
-        return false;
-    const QJsonValue result = reply->value(QStringLiteral("return"));
-    if (!result.isObject())
-        return false;
-    const QJsonValue code = result.toObject().value(QStringLiteral("code"));
-    return code.isUndefined() || code.isNull() || (code.isString() && code.toString().isEmpty());
+    return RecordReply::withoutCode(reply);
 }
 
 bool insulinNamesIn(const QJsonObject *reply, QString *names)

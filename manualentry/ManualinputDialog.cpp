@@ -102,6 +102,9 @@ ManualinputDialog::ManualinputDialog(const QJsonObject &reading, QWidget *parent
     connect(m_rows, &InsulinRowList::amountEdited, this, &ManualinputDialog::on_insulinLine_textEdited);
 
     clearUi();
+    // The reading is shown at once: the names only add to the insulin offer,
+    // and Save waits for a change the user makes.
+    setUi();
     getinsulinsInDB();
 }
 
@@ -160,7 +163,8 @@ void ManualinputDialog::on_finished_getinsulinsInDB(QJsonObject *result)
     // Names for a pet that is no longer current are not this pet's.
     if (m_insulinRequestPet == VetData::instance()->currentPetIdx())
         insulinNamesIn(result, &glucoseData.insulinsInDB);
-    setUi();
+    // What the user changed meanwhile stays.
+    showInsulinNames();
 }
 
 void ManualinputDialog::setUi()
@@ -188,6 +192,13 @@ void ManualinputDialog::setUi()
     ui->memoTextEdit->setPlainText(memo);
     ui->glucoseValueLineEdit->setText(LocaleNumbers::toShown(glucoseData.value(QStringLiteral("glucose_data"))));
 
+    showInsulinNames();
+    setInsulinListToUi();
+    setModified(false);
+}
+
+void ManualinputDialog::showInsulinNames()
+{
     ui->insulinComboBox->setEditable(false);
     ui->insulinComboBox->clear();
     if (!glucoseData.insulinsInDB.isEmpty()) {
@@ -200,9 +211,6 @@ void ManualinputDialog::setUi()
         addInsulinButton->setEnabled(false);
         ui->insulinComboBox->setEnabled(false);
     }
-
-    setInsulinListToUi();
-    setModified(false);
 }
 
 void ManualinputDialog::setInsulinListToUi()
@@ -318,6 +326,7 @@ void ManualinputDialog::setGlucoseinfo()
         = agentCommand(update ? "setGlucose" : "addGlucose", glucoseData.toJson(withGlucose, withDateTime));
     qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
     auto *request = new SLObject;
+    announceWhenStored(request, withDateTime);
     connect(request, &SLObject::executeCmd, this, &ManualinputDialog::on_finished_setGlucoseinfo);
     m_requestPending = true;
     request->sendJsonCmd(command);
@@ -333,7 +342,8 @@ void ManualinputDialog::on_finished_setGlucoseinfo(QJsonObject *result)
         return;
     }
     // Not stored: the form stays as the user left it, so the save can be tried again.
-    if (!result)
+    // A request that may have reached the agent is not called unsaved.
+    if (!result && SLObject::failureBeingDelivered() != SLObject::Failure::MayHaveArrived)
         showWarning(tr("MANUALINPUT_SERVER_REQUEST_EMPTY_POPUP"));
     else if (!PopupHandler::verdictFor(result, QString()).showMessage)
         showWarning(tr("MANUALINPUT_SAVE_FAIL_POPUP"));
@@ -355,6 +365,7 @@ void ManualinputDialog::on_deleteButton_clicked()
 void ManualinputDialog::remove_manualGlucose()
 {
     auto *request = new SLObject;
+    announceWhenStored(request, false);
     connect(request, &SLObject::executeCmd, this, &ManualinputDialog::on_finished_remove_manualGlucose);
     m_requestPending = true;
     request->sendJsonCmd(
@@ -375,11 +386,20 @@ void ManualinputDialog::on_finished_remove_manualGlucose(QJsonObject *reslut)
         showWarning(tr("MANUALINPUT_DELETE_FAIL_POPUP"));
 }
 
+void ManualinputDialog::announceWhenStored(SLObject *request, bool timeMoved)
+{
+    // Tied to the request, not to the dialog: an answer that comes after the
+    // user closed the dialog still brings the pages behind it up to date.
+    connect(request, &SLObject::executeCmd, request, [request, timeMoved](QJsonObject *result) {
+        if (isStored(result))
+            NotificationCenter::postNotification(
+                request, QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"), Qt::DirectConnection, Q_ARG(bool, timeMoved));
+    });
+}
+
 void ManualinputDialog::finish(bool timeMoved)
 {
     timeChanged = timeMoved;
-    NotificationCenter::postNotification(
-        this, QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"), Qt::DirectConnection, Q_ARG(bool, timeMoved));
     close();
 }
 

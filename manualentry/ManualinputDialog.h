@@ -72,6 +72,9 @@ private:
     void clearUi();
     void setUi();
     void setInsulinListToUi();
+    void showInsulinNames();
+    // Posts "NOTI_MANUAL_INPUT_COMPLETE" when the agent stored the request.
+    static void announceWhenStored(SLObject *request, bool timeMoved);
     // Writes the form into the record; returns whether date or time changed.
     bool getUi();
     void setModified(bool value);

@@ -3,13 +3,22 @@
 #include <QString>
 
 // Starts the local data agent "kanoro_agent" from the application folder, by
-// absolute path, detached, at most once per process. The agent is stopped by
-// its own "exitKanoro" command, not by us.
+// absolute path, detached, at most once per process unless it is lost. The
+// agent is stopped by its own "exitKanoro" command, not by us.
 namespace AgentLauncher {
 // True when the agent was started now or earlier in this process.
 // The agent is told the database file so both sides use the same one.
 bool startOnce(const QString &applicationFolder, const QString &databaseFile);
 bool wasStarted();
+// Starts the agent again as startOnce did, after it was found gone while the
+// program runs. While the agent started last still runs (it may be opening
+// its port) nothing more is started, so requests that find the agent gone
+// together start one agent. False when there is nothing to start or it cannot
+// be started.
+bool startAgain();
+// The program is ending and has asked its agent to exit: nothing is started
+// again after this.
+void noMoreStarts();
 // The local agent's port: 9001, or KANORO_AGENT_PORT when it names another
 // (tests run side by side, each with an agent or stand-in of its own).
 int localPort();

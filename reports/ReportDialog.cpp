@@ -206,6 +206,9 @@ void ReportDialog::checkDataforReport()
     params.insert(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
     auto *client = new SLObject(nullptr);
     connect(client, SIGNAL(executeCmd(QJsonObject *)), this, SLOT(checkDataforReport_finished(QJsonObject *)));
+    // A read the user waits on behind the overlay: past the bound it ends, so
+    // the output does not start by itself much later.
+    client->setEndsAtBound(true);
     client->sendJsonCmd(QJsonObject { { QStringLiteral("ver"), QStringLiteral("1.0") },
         { QStringLiteral("cmd"), QStringLiteral("getLogbook1") }, { QStringLiteral("data"), QJsonArray { params } } });
 }

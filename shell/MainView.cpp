@@ -391,6 +391,8 @@ void MainView::shutdown()
 
 void MainView::exitKanoroAgent()
 {
+    // A request still out must not start the agent again behind the exit.
+    AgentLauncher::noMoreStarts();
     // A service that refused our key at start is another user's agent or
     // another program: it is not ours to stop.
     if (AgentStartupCheck::lastState() == AgentStartupCheck::KeyRefused) {

@@ -139,6 +139,14 @@ in the selected period.</translation>
         <source>POPUPHANDLER_DISK_FULL_POPUP</source>
         <translation>The disk is full, so nothing was changed. Free some disk space and save again.</translation>
     </message>
+    <message>
+        <source>AGENT_STOPPED_RESTART_KANORO</source>
+        <translation>The data service has stopped and could not be started again. Nothing more can be shown or stored: please close Kanoro and start it again.</translation>
+    </message>
+    <message>
+        <source>AGENT_NOT_ANSWERED_MAY_BE_STORED</source>
+        <translation>The data service has not answered yet. Your change may still be stored: please check before you enter it again.</translation>
+    </message>
 </context>
 <context>
     <name>AgentStartupCheck</name>

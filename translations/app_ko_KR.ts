@@ -139,6 +139,14 @@
         <source>POPUPHANDLER_DISK_FULL_POPUP</source>
         <translation>디스크가 가득 차서 아무것도 변경되지 않았습니다. 디스크 공간을 확보한 후 다시 저장하세요.</translation>
     </message>
+    <message>
+        <source>AGENT_STOPPED_RESTART_KANORO</source>
+        <translation>데이터 서비스가 중지되었고 다시 시작할 수 없습니다. 더 이상 데이터를 보거나 저장할 수 없으니 Kanoro를 닫고 다시 시작하십시오.</translation>
+    </message>
+    <message>
+        <source>AGENT_NOT_ANSWERED_MAY_BE_STORED</source>
+        <translation>데이터 서비스가 아직 응답하지 않았습니다. 변경 내용이 저장되었을 수 있으니 다시 입력하기 전에 확인하십시오.</translation>
+    </message>
 </context>
 <context>
     <name>AgentStartupCheck</name>

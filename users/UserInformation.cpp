@@ -3,6 +3,7 @@
 #include "app/DayBounds.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
+#include "app/RecordReply.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -14,6 +15,7 @@
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio2Group.h"
 #include "uikit/UiRadio2by2Group.h"
+#include "uikit/UiRecordNotice.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -56,6 +58,7 @@ UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
     , m_invokeReason(reason)
 {
     ui->setupUi(this);
+    m_notice = new UiRecordNotice(this);
 
     const QString dateFormat = Settings::instance()->getDateFormat();
     ui->birthdayEdit_owner->setDisplayFormat(dateFormat);
@@ -190,11 +193,43 @@ void UserInformation::sendCommand(const QString &cmd, const QJsonObject &paramet
     auto *client = new SLObject(nullptr);
     const QByteArray member = QByteArray::number(QSLOT_CODE) + replySlot;
     connect(client, SIGNAL(executeCmd(QJsonObject *)), this, member.constData());
+    // A save the agent has not answered in time no longer holds the user;
+    // its answer still finishes the save when it comes.
+    connect(client, &SLObject::notAnsweredInTime, this, &UserInformation::closeSaveOverlay);
     client->sendJsonCmd(command);
+}
+
+void UserInformation::setOwnerLoaded(bool loaded, bool failed)
+{
+    m_ownerLoaded = loaded;
+    m_ownerFailed = failed;
+    ui->widgetOwner->setEnabled(loaded);
+    // Without its owner no pet can be stored: the pet half closes with it.
+    if (loaded || failed)
+        ui->widgetPet->setEnabled(loaded);
+    updateNotice();
+}
+
+void UserInformation::setPetLoaded(bool loaded, bool failed)
+{
+    m_petLoaded = loaded;
+    m_petFailed = failed;
+    setPetFieldsEnabled(loaded);
+    updateNotice();
+}
+
+void UserInformation::updateNotice()
+{
+    if (m_ownerFailed || m_petFailed)
+        m_notice->showNotice();
+    else
+        m_notice->hide();
 }
 
 void UserInformation::getOwnerinfo(const char *replySlot)
 {
+    setOwnerLoaded(false, false);
+    setPetLoaded(false, false);
     sendCommand(QStringLiteral("getOwnerinfo"), QJsonObject { { "owner_idx", VetData::instance()->currentOwnerIdx() } },
         replySlot);
 }
@@ -212,6 +247,7 @@ void UserInformation::getPetinfo(const char *replySlot)
     VetData *vet = VetData::instance();
     if (vet->currentPetIndex() == -1)
         return;
+    setPetLoaded(false, false);
     sendCommand(QStringLiteral("getPetinfo"), QJsonObject { { "pet_idx", vet->currentPetIdx() } }, replySlot);
 }
 
@@ -234,6 +270,20 @@ void UserInformation::addPethealthinfo()
 void UserInformation::on_finished_getOwnerinfo(QJsonObject *result)
 {
     qDebug() << "on_finished_getOwnerinfo";
+    if (!RecordReply::holds(
+            result, QStringLiteral("owner"), QStringLiteral("owner_idx"), VetData::instance()->currentOwnerIdx())) {
+        // What the page shows is no stored owner: saving it would store it
+        // over the real one, or as a new one.
+        qWarning() << "owner record did not load; the page is not editable";
+        PopupHandler::instance()->checkReply(result, QString());
+        m_owner = OwnerRecord();
+        m_pet = PetRecord();
+        setOwnerModified(false);
+        setPetModified(false);
+        setOwnerLoaded(false, true);
+        return;
+    }
+    setOwnerLoaded(true, false);
     setOwnerdata(result);
     setOwnerUi();
     setOwnerModified(false);
@@ -243,6 +293,7 @@ void UserInformation::on_finished_getOwnerinfo(QJsonObject *result)
         m_pet.pet_idx.clear();
         m_btnAddPetInfo->setEnabled(false);
         resetPetUi();
+        setPetLoaded(true, false);
     }
 }
 
@@ -340,6 +391,8 @@ void UserInformation::setNewOwnerUi()
     ui->doctorEmailEdit->clear();
     ui->hospitalEdit->clear();
     setOwnerModified(false);
+    setOwnerLoaded(true, false);
+    setPetLoaded(false, false);
     resetPetUi();
     setPetUiEnabled(false);
 }
@@ -560,6 +613,16 @@ void UserInformation::currentPetChanged(int)
 
 void UserInformation::on_finished_getPetinfo(QJsonObject *result)
 {
+    if (!RecordReply::holds(
+            result, QStringLiteral("pet"), QStringLiteral("pet_idx"), VetData::instance()->currentPetIdx())) {
+        qWarning() << "pet record did not load; the pet is not editable";
+        PopupHandler::instance()->checkReply(result, QString());
+        m_pet = PetRecord();
+        setPetModified(false);
+        setPetLoaded(false, true);
+        return;
+    }
+    setPetLoaded(true, false);
     setPetdata(result);
     setPetUi();
     setPetModified(false);
@@ -638,6 +701,12 @@ void UserInformation::setPetUiEnabled(bool enabled)
 {
     m_btnAddPetInfo->setEnabled(enabled);
     ui->comboBox_petlist->setEnabled(enabled);
+    // A pet that did not load stays closed until one is added.
+    setPetFieldsEnabled(enabled && !m_petFailed);
+}
+
+void UserInformation::setPetFieldsEnabled(bool enabled)
+{
     ui->lineEdit_pet_name->setEnabled(enabled);
     ui->birthdayEdit_pet->setEnabled(enabled);
     m_calendarButton_pet->setEnabled(enabled);
@@ -731,6 +800,7 @@ void UserInformation::on_btnAddPetInfo_clicked()
     qDebug() << "add pet";
     m_pet.pet_idx.clear();
     resetPetUi();
+    setPetLoaded(true, false);
     m_btnAddPetInfo->setEnabled(false);
     m_addingPet = true;
     setPetModified(true);

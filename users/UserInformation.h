@@ -9,6 +9,7 @@
 
 class UIAlertView;
 class UiCalendarOnlyButton;
+class UiRecordNotice;
 class UiHIconTextButton;
 class UiRadio2Group;
 class UiRadio2by2Group;
@@ -30,6 +31,11 @@ public:
 
     UserInfoInvokeReason invokeReason() const { return m_invokeReason; }
     bool ownerModified() const { return m_ownerModified; }
+    // Whether the current owner's and pet's stored records are on show; only
+    // then may they be edited.
+    bool ownerLoaded() const { return m_ownerLoaded; }
+    bool petLoaded() const { return m_petLoaded; }
+    UiRecordNotice *recordNotice() const { return m_notice; }
     bool isPetModified() const;
     const OwnerRecord &ownerRecord() const { return m_owner; }
     const PetRecord &petRecord() const { return m_pet; }
@@ -114,6 +120,12 @@ private:
     void closeSaveOverlay();
     void keepFailedSave(bool ownerFailed);
     void sendCommand(const QString &cmd, const QJsonObject &parameters, const char *replySlot);
+    // A record that is loading or did not load cannot be edited; one that
+    // did not load says so.
+    void setOwnerLoaded(bool loaded, bool failed);
+    void setPetLoaded(bool loaded, bool failed);
+    void setPetFieldsEnabled(bool enabled);
+    void updateNotice();
 
     OwnerRecord m_owner;
     PetRecord m_pet;
@@ -137,4 +149,9 @@ private:
     // The page's own overlay over a save, closed by this page only.
     QPointer<UIAlertView> m_saveOverlay;
     bool m_observing = false;
+    bool m_ownerLoaded = false;
+    bool m_petLoaded = false;
+    bool m_ownerFailed = false;
+    bool m_petFailed = false;
+    UiRecordNotice *m_notice = nullptr;
 };

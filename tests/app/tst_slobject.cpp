@@ -1,9 +1,11 @@
 // The agent client against a small HTTP server on a free loopback port.
 
+#include "BalloonLog.h"
 #include "TempSettings.h"
 #include "TinyHttpServer.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
+#include "platform/AgentLauncher.h"
 #include "uikit/UIAlertView.h"
 
 #include <QJsonArray>
@@ -21,12 +23,14 @@ public:
     int calls = 0;
     bool wasNull = false;
     QJsonObject reply;
+    SLObject::Failure failure = SLObject::Failure::None;
 
 public slots:
     void finished(QJsonObject *answer)
     {
         ++calls;
         wasNull = answer == nullptr;
+        failure = SLObject::failureBeingDelivered();
         if (answer)
             reply = *answer;
     }
@@ -189,19 +193,135 @@ private slots:
         QVERIFY(server.requests.isEmpty());
     }
 
-    void hungAgentTimesOut()
+    // Past the bound the user is told and let go, but the request is not
+    // given up: the answer still reaches its receiver when it comes.
+    void silentAgentIsToldAtTheBoundAndStillAnswered()
     {
         QCOMPARE(SLObject::transferTimeout(), 30000);
         SLObject::setTransferTimeout(300);
         TinyHttpServer server;
         server.holding = true;
         pointAt(server.url());
+        BalloonLog log;
         ReplySink sink;
+        auto *client = new SLObject(nullptr);
+        QPointer<SLObject> guard(client);
+        QSignalSpy told(client, &SLObject::notAnsweredInTime);
+        connect(client, &SLObject::executeCmd, &sink, &ReplySink::finished);
         QElapsedTimer clock;
         clock.start();
-        send(sink, command("getOwnerslist"));
-        QVERIFY(sink.wasNull);
+        client->sendJsonCmd(command("setOwnerinfo"));
+        QTRY_COMPARE(told.size(), 1);
         QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(UIAlertView::liveOverlays().isEmpty());
+        QCOMPARE(log.messages(), QStringList { "AGENT_NOT_ANSWERED_MAY_BE_STORED" });
+        QTest::qWait(300);
+        QCOMPARE(sink.calls, 0);
+        QVERIFY(guard);
+        QCOMPARE(server.requests.size(), 1);
+
+        server.respond(server.requests.first(), 200, R"({"return":{"code":""},"owner":{"owner_idx":"3"}})");
+        QTRY_COMPARE(sink.calls, 1);
+        QVERIFY(!sink.wasNull);
+        QCOMPARE(sink.reply.value("owner").toObject().value("owner_idx").toString(), QString("3"));
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(log.messages().size(), 1);
+    }
+
+    // A caller that cannot wait ends at the bound, as a request nobody answered.
+    void readThatEndsAtTheBound()
+    {
+        SLObject::setTransferTimeout(300);
+        TinyHttpServer server;
+        server.holding = true;
+        pointAt(server.url());
+        BalloonLog log;
+        ReplySink sink;
+        auto *client = new SLObject(nullptr);
+        QPointer<SLObject> guard(client);
+        client->setEndsAtBound(true);
+        connect(client, &SLObject::executeCmd, &sink, &ReplySink::finished);
+        client->sendJsonCmd(command("getLogbook1"));
+        QTRY_COMPARE(sink.calls, 1);
+        QVERIFY(sink.wasNull);
+        QCOMPARE(sink.failure, SLObject::Failure::NoAnswer);
+        QTRY_VERIFY(guard.isNull());
+        QVERIFY(UIAlertView::liveOverlays().isEmpty());
+        QVERIFY(log.messages().isEmpty());
+    }
+
+    // Why a null answer came: only a request nobody took is called lost.
+    void failureKinds_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("refused") << "refused" << int(SLObject::Failure::NoAnswer);
+        QTest::newRow("HTTP 500") << "500" << int(SLObject::Failure::NoAnswer);
+        QTest::newRow("taken, then the line broke") << "dropped" << int(SLObject::Failure::MayHaveArrived);
+        QTest::newRow("taken, then nobody listens") << "dropped, gone" << int(SLObject::Failure::MayHaveArrived);
+    }
+    void failureKinds()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, failure);
+        TinyHttpServer server;
+        if (how == QLatin1String("refused"))
+            server.stopListening();
+        if (how == QLatin1String("500"))
+            server.status = 500;
+        if (how.startsWith(QLatin1String("dropped"))) {
+            const bool gone = how.endsWith(QLatin1String("gone"));
+            server.dropIf = [&server, gone](const QJsonObject &) {
+                if (gone)
+                    server.stopListening();
+                return true;
+            };
+        }
+        pointAt(server.url());
+        ReplySink sink;
+        send(sink, command("addGlucose"));
+        QVERIFY(sink.wasNull);
+        QCOMPARE(int(sink.failure), failure);
+        QCOMPARE(SLObject::failureBeingDelivered(), SLObject::Failure::None);
+    }
+
+    // The program's own agent, found gone: a request nobody took is held
+    // while the agent is started again; one that may have reached the agent
+    // before it went is never sent again. Here nothing can be started.
+    void localAgentGone_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("nobody listens") << false << int(SLObject::Failure::ServiceStopped);
+        QTest::newRow("taken, then nobody listens") << true << int(SLObject::Failure::MayHaveArrived);
+    }
+    void localAgentGone()
+    {
+        QFETCH(bool, taken);
+        QFETCH(int, failure);
+        TinyHttpServer server;
+        const QByteArray savedPort = qgetenv("KANORO_AGENT_PORT");
+        qputenv("KANORO_AGENT_PORT", QByteArray::number(QUrl(server.url()).port()));
+        Settings::instance()->setValue("database_location", "local");
+        QCOMPARE(Settings::instance()->getAgentUrl(), AgentLauncher::localUrl());
+        if (taken)
+            server.dropIf = [&server](const QJsonObject &) {
+                server.stopListening();
+                return true;
+            };
+        else
+            server.stopListening();
+        ReplySink sink;
+        send(sink, command("addOwnerinfo"));
+        Settings::instance()->setValue("database_location", "external");
+        if (savedPort.isEmpty())
+            qunsetenv("KANORO_AGENT_PORT");
+        else
+            qputenv("KANORO_AGENT_PORT", savedPort);
+        QVERIFY(sink.wasNull);
+        QCOMPARE(int(sink.failure), failure);
+        QCOMPARE(server.requests.size(), taken ? 1 : 0);
     }
 
     void answersInReverseOrderReachTheirOwnReceivers()

@@ -8,6 +8,7 @@
 #include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
+#include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "download/DatamanagerView.h"
@@ -138,6 +139,7 @@ private slots:
     void refusedReadingStaysCheckedWithReason();
     void petChoosersFollowTheUserOnly();
     void stoppedAgentKeepsLists();
+    void lateAnswerStoresTheReadings();
     void catsOnlyOwnerKeepsDogReadings();
     void emptyMeterClosesOnSave();
     void generatedReadingsNeedDeveloperKey_data();
@@ -243,6 +245,8 @@ void tst_DownloadFlows::cleanupTestCase()
 
 void tst_DownloadFlows::cleanup()
 {
+    SLObject::setTransferTimeout(30000);
+    m_proxy.holdIf = nullptr;
     for (DownloadView *dialog : m_window->findChildren<DownloadView *>(QString(), Qt::FindDirectChildrenOnly))
         delete dialog;
     clearBalloons();
@@ -1143,6 +1147,43 @@ void tst_DownloadFlows::stoppedAgentKeepsLists()
     QVERIFY(save(dialog));
     QVERIFY(dialog.isNull() || dialog->resultView()->remainingCount() == 1);
     QCOMPARE(stored(m_bella).size(), bella + 1);
+}
+
+// The agent takes the readings but answers after the bound: the user is told
+// they may still be stored, never that they were not; the answer, when it
+// comes, takes the stored readings off the lists.
+void tst_DownloadFlows::lateAnswerStoresTheReadings()
+{
+    Meter meter(3);
+    meter.engine().add(Protocol3Meter("P3LATE", readingsWith({ Dog1, Dog1, Cat3 })));
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    const QList<GlucosedownloadList *> lists = dialog->resultView()->lists();
+    QTRY_VERIFY(lists[0]->table()->cellAtRow(1));
+    checkRow(lists[0], 1);
+    lists[0]->petChooser()->setCurrentIndex(1);
+    QCOMPARE(lists[0]->petChooser()->currentText(), QString("Bella"));
+    const int bella = stored(m_bella).size();
+
+    SLObject::setTransferTimeout(400);
+    m_proxy.requests.clear();
+    m_proxy.holdIf = [](const QJsonObject &command) { return command.value("cmd") == QLatin1String("uploadData"); };
+    clearBalloons();
+    click(dialog->saveButton());
+    const QString mayBeStored = QStringLiteral(
+        "The data service has not answered yet. Your change may still be stored: please check before you enter it "
+        "again.");
+    QTRY_VERIFY(m_balloons.messages().contains(mayBeStored));
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    QCOMPARE(dialog->resultView()->remainingCount(), 3);
+
+    m_proxy.holdIf = nullptr;
+    QCOMPARE(m_proxy.requests.size(), 1);
+    m_proxy.forward(m_proxy.requests.first());
+    QTRY_VERIFY(dialog.isNull() || dialog->resultView()->remainingCount() == 2);
+    QCOMPARE(stored(m_bella).size(), bella + 1);
+    QVERIFY(!m_balloons.messages().contains(QStringLiteral("The readings were not saved. Please try again.")));
+    QVERIFY(!m_balloons.messages().contains(QStringLiteral("No response from server.")));
 }
 
 void tst_DownloadFlows::catsOnlyOwnerKeepsDogReadings()

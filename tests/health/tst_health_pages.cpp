@@ -22,6 +22,7 @@
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio2Group.h"
 #include "uikit/UiRadioButton.h"
+#include "uikit/UiRecordNotice.h"
 #include "uikit/UiSpinbox.h"
 #include "users/UserMain.h"
 
@@ -63,6 +64,8 @@ private slots:
     void failedSaveKeepsEdits_data();
     void failedSaveKeepsEdits();
     void healthPetSwitchDuringLoad();
+    void recordThatDidNotLoadIsClosed_data();
+    void recordThatDidNotLoadIsClosed();
 
     void scheduleSteppedAndSaved();
     void scheduleKeepsRingOrder();
@@ -162,6 +165,7 @@ void TestHealthPages::init()
 void TestHealthPages::cleanup()
 {
     SLObject::setTransferTimeout(m_appTimeoutMs);
+    m_proxy.dropIf = nullptr;
     m_page.reset();
     m_proxy.holding = false;
     settle();
@@ -687,8 +691,10 @@ void TestHealthPages::failedSaveKeepsEdits_data()
                            << "Failed to save a healthinfo.";
     QTest::newRow("uhi71") << "uhi71"
                            << "Failed to save a healthinfo.";
+    // Held past the bound: the save may still be stored, so it is not called failed.
     QTest::newRow("no reply") << ""
-                              << "No response from server.";
+                              << "The data service has not answered yet. Your change may still be stored: please "
+                                 "check before you enter it again.";
 }
 
 void TestHealthPages::failedSaveKeepsEdits()
@@ -717,6 +723,72 @@ void TestHealthPages::failedSaveKeepsEdits()
     QVERIFY(page->saveButton()->isEnabled());
     QVERIFY(sent("getHealthinfo").isEmpty());
     QCOMPARE(storedHealth(m_pets[0]).value("weight").toString(), QString());
+}
+
+void TestHealthPages::recordThatDidNotLoadIsClosed_data()
+{
+    QTest::addColumn<bool>("schedule");
+    QTest::addColumn<QByteArray>("answer"); // empty: the line breaks after the request
+    QTest::addColumn<QString>("message");
+    const QByteArray dbError = R"({"return":{"code":"db001"}})";
+    const QString mayBeStored = QStringLiteral(
+        "The data service has not answered yet. Your change may still be stored: please check before you enter it "
+        "again.");
+    QTest::newRow("health, database error") << false << dbError << "db001 - Error opening database file";
+    QTest::newRow("health, line broke") << false << QByteArray() << mayBeStored;
+    QTest::newRow("schedule, database error") << true << dbError << "db001 - Error opening database file";
+    QTest::newRow("schedule, line broke") << true << QByteArray() << mayBeStored;
+}
+
+// A record that did not come is not shown as one: the page is closed, says
+// why, and offers no save that could store it over the real record.
+void TestHealthPages::recordThatDidNotLoadIsClosed()
+{
+    QFETCH(bool, schedule);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, message);
+    const QString load = schedule ? QStringLiteral("getTestschedule") : QStringLiteral("getHealthinfo");
+    if (answer.isEmpty())
+        m_proxy.dropIf = [load](const QJsonObject &command) { return command.value("cmd").toString() == load; };
+    else
+        m_proxy.replyOverride = [load, answer](const QJsonObject &command) {
+            return command.value("cmd").toString() == load ? answer : QByteArray();
+        };
+    BalloonLog log;
+    UiRecordNotice *notice = nullptr;
+    if (schedule) {
+        auto *page = new UserTestSchedule(nullptr);
+        show(page);
+        QTRY_VERIFY(log.messages().contains(message));
+        settle();
+        QVERIFY(page->loadedPet().isEmpty());
+        QVERIFY(!page->hourBoxes().at(0)->upButton()->isEnabled());
+        QVERIFY(!page->saveButton()->isEnabled());
+        QVERIFY(!page->initButton()->isEnabled());
+        notice = page->recordNotice();
+    } else {
+        auto *page = new UserHealth(nullptr);
+        show(page);
+        QTRY_VERIFY(log.messages().contains(message));
+        settle();
+        QVERIFY(page->loadedPet().isEmpty());
+        QVERIFY(!page->isEnabled());
+        QVERIFY(!page->saveButton()->isEnabled());
+        notice = page->recordNotice();
+    }
+    QVERIFY(notice->isVisible());
+    QVERIFY(sent(schedule ? "setTestschedule" : "setHealthinfo").isEmpty());
+    m_proxy.dropIf = nullptr;
+    m_proxy.replyOverride = nullptr;
+
+    // The next pet's record loads and opens the page again.
+    choosePet(1);
+    if (schedule)
+        QTRY_COMPARE(static_cast<UserTestSchedule *>(m_page.get())->loadedPet(), m_pets[1]);
+    else
+        QTRY_COMPARE(static_cast<UserHealth *>(m_page.get())->loadedPet(), m_pets[1]);
+    QVERIFY(!notice->isVisible());
+    QVERIFY(m_page->isEnabled());
 }
 
 void TestHealthPages::healthPetSwitchDuringLoad()

@@ -134,6 +134,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(content(), expected, 10000);
         QTest::qWait(200);
         QCOMPARE(content(), expected);
+
+        // Found gone while the program runs, it is started again the same
+        // way; once the program ends, never.
+        QVERIFY(AgentLauncher::startAgain());
+        QTRY_COMPARE_WITH_TIMEOUT(content(), expected + expected, 10000);
+        AgentLauncher::noMoreStarts();
+        QTest::qWait(200);
+        QVERIFY(!AgentLauncher::startAgain());
+        QTest::qWait(200);
+        QCOMPARE(content(), expected + expected);
     }
 
     void wholeFileTakesNameOnlyWhole_data()

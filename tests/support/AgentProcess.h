@@ -91,8 +91,8 @@ public:
     static int quietPort();
     // How long a test waits for the application to have the agent's answer.
     // A busy machine can hold the agent back for many seconds; the
-    // application gives up by itself after its transfer time-out, so the
-    // wait outlasts that and ends with either outcome.
+    // application lets the user go on after its transfer time-out and still
+    // takes the answer, so the wait outlasts that.
     static int appAnswerMs();
 
 private:

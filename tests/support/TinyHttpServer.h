@@ -47,6 +47,8 @@ public:
     QList<Request> requests;
 
     void respond(const Request &request, int code, const QByteArray &body);
+    // Takes no more connections, as a port nobody listens on.
+    void stopListening() { m_server.close(); }
 
 private:
     void readFrom(QTcpSocket *socket);

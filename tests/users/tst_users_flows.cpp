@@ -16,6 +16,7 @@
 #include "uikit/UICalendarFromToView.h"
 #include "uikit/UITableView.h"
 #include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRecordNotice.h"
 #include "users/Ownermanagement.h"
 #include "users/Petmanagement.h"
 #include "users/UserInformation.h"
@@ -66,6 +67,8 @@ private slots:
     void newPetTargetsInEitherUnit_data();
     void newPetTargetsInEitherUnit();
     void colourOnlyEditSendsOneSetPetinfo();
+    void recordThatDidNotLoadIsClosed_data();
+    void recordThatDidNotLoadIsClosed();
     void futureDatesAreRefused_data();
     void futureDatesAreRefused();
     void dateWithoutMidnightStaysThatDay_data();
@@ -468,6 +471,64 @@ void TestUsersFlows::colourOnlyEditSendsOneSetPetinfo()
     QCOMPARE(after, before);
     QCOMPARE(VetData::instance()->currentPetIdx(), pet);
     QVERIFY(!page->saveButton()->isEnabled());
+}
+
+void TestUsersFlows::recordThatDidNotLoadIsClosed_data()
+{
+    QTest::addColumn<QString>("load");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("owner, database error") << "getOwnerinfo" << QByteArray(R"({"return":{"code":"db001"}})");
+    QTest::newRow("owner, another owner")
+        << "getOwnerinfo" << QByteArray(R"({"return":{"code":""},"owner":{"owner_idx":"999"}})");
+    QTest::newRow("pet, database error") << "getPetinfo" << QByteArray(R"({"return":{"code":"db001"}})");
+    QTest::newRow("pet, no pet in the answer") << "getPetinfo" << QByteArray(R"({"return":{"code":""}})");
+}
+
+// An owner or pet that did not come is not shown as an empty one that could
+// be saved over the real one (or stored as a new one): that half is closed
+// and the page says so.
+void TestUsersFlows::recordThatDidNotLoadIsClosed()
+{
+    QFETCH(QString, load);
+    QFETCH(QByteArray, answer);
+    const bool owner = load == QLatin1String("getOwnerinfo");
+    const QString ownerIdx = VetData::instance()->currentOwnerIdx();
+    const QString petIdx = VetData::instance()->currentPetIdx();
+    QVERIFY(!ownerIdx.isEmpty() && !petIdx.isEmpty());
+    const QJsonObject storedOwner = agent(QStringLiteral("getOwnerinfo"), { { "owner_idx", ownerIdx } });
+    const QJsonObject storedPet = agent(QStringLiteral("getPetinfo"), { { "pet_idx", petIdx } });
+    m_proxy.replyOverride = [load, answer](const QJsonObject &command) {
+        return command.value("cmd").toString() == load ? answer : QByteArray();
+    };
+    m_proxy.commands.clear();
+    clearBalloons();
+    UserInformation page(UserInformation::ShowCurrent);
+    page.show();
+    QTRY_VERIFY(page.recordNotice()->isVisible());
+    settle();
+    m_proxy.replyOverride = nullptr;
+    if (answer.contains("db001"))
+        QCOMPARE(lastBalloonText(), QStringLiteral("db001 - Error opening database file"));
+    QVERIFY(!page.petLoaded());
+    QVERIFY(!child<QLineEdit>(&page, "lineEdit_pet_name")->isEnabled());
+    QCOMPARE(page.ownerLoaded(), !owner);
+    QCOMPARE(
+        child<QLineEdit>(&page, "userNameEdit")->isEnabled() || child<QLineEdit>(&page, "userEmailEdit")->isEnabled(),
+        !owner);
+    QVERIFY(!page.saveButton()->isEnabled());
+    if (!owner) {
+        // The owner, which did load, may still be changed; a pet may be added.
+        QVERIFY(page.addPetButton()->isEnabled());
+        click(page.addPetButton());
+        QVERIFY(child<QLineEdit>(&page, "lineEdit_pet_name")->isEnabled());
+        QVERIFY(!page.recordNotice()->isVisible());
+    }
+    for (const QJsonObject &c : m_proxy.commands) {
+        const QString cmd = c.value("cmd").toString();
+        QVERIFY2(cmd.startsWith(QLatin1String("get")), qPrintable(cmd));
+    }
+    QCOMPARE(agent(QStringLiteral("getOwnerinfo"), { { "owner_idx", ownerIdx } }), storedOwner);
+    QCOMPARE(agent(QStringLiteral("getPetinfo"), { { "pet_idx", petIdx } }), storedPet);
 }
 
 void TestUsersFlows::futureDatesAreRefused_data()

@@ -1,0 +1,31 @@
+#include "RecordReply.h"
+
+#include <QJsonValue>
+
+namespace RecordReply {
+
+bool withoutCode(const QJsonObject *reply)
+{
+    if (!reply)
+        return false;
+    const QJsonValue returned = reply->value(QLatin1String("return"));
+    if (!returned.isObject())
+        return false;
+    const QJsonValue code = returned.toObject().value(QLatin1String("code"));
+    return code.isUndefined() || code.isNull() || (code.isString() && code.toString().isEmpty());
+}
+
+bool holds(const QJsonObject *reply, const QString &key, const QString &idxKey, const QString &idx)
+{
+    if (!withoutCode(reply))
+        return false;
+    const QJsonValue record = reply->value(key);
+    if (!record.isObject())
+        return false;
+    if (idxKey.isEmpty())
+        return true;
+    const QJsonValue named = record.toObject().value(idxKey);
+    return named.isString() && named.toString() == idx;
+}
+
+} // namespace RecordReply

@@ -1,0 +1,364 @@
+// A data service lost or held while the program runs, with the program's own
+// local agent (started and started again the way the program does): a page
+// and its save after the agent was killed, an agent that cannot be started
+// again, and answers that come after the bound.
+
+#include "../agent/AgentSeed.h"
+#include "AgentProcess.h"
+#include "BalloonLog.h"
+#include "LocalAgent.h"
+#include "TempSettings.h"
+#include "TestPaths.h"
+#include "app/NotificationCenter.h"
+#include "app/SLObject.h"
+#include "app/Settings.h"
+#include "app/VetData.h"
+#include "health/UserHealth.h"
+#include "health/UserHealthForm.h"
+#include "manualentry/ManualinputDialog.h"
+#include "manualentry/Manuallnput.h"
+#include "platform/AgentLauncher.h"
+#include "platform/SharedDataFolder.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIBalloonAlertView.h"
+#include "uikit/UiDoubleEdit.h"
+#include "uikit/UiGlucoseEdit.h"
+#include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRecordNotice.h"
+#include "uikit/UiSpinbox.h"
+#include "users/UserInformation.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+const QString kStopped = QStringLiteral("The data service has stopped and could not be started again. Nothing more "
+                                        "can be shown or stored: please close Kanoro and start it again.");
+const QString kMayBeStored = QStringLiteral(
+    "The data service has not answered yet. Your change may still be stored: please check before you enter it again.");
+const QString kNoResponse = QStringLiteral("No response from server.");
+const QStringList kNotSaved = { QStringLiteral("The glucose data was not saved. Please try again."),
+    QStringLiteral("The glucose data was not saved."),
+    QStringLiteral("The readings were not saved. Please try again.") };
+} // namespace
+
+// Records the posts of "NOTI_MANUAL_INPUT_COMPLETE".
+class CompletionRecorder : public QObject {
+    Q_OBJECT
+public:
+    CompletionRecorder()
+    {
+        NotificationCenter::addObserver(this, QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"), "hit(bool)");
+    }
+    ~CompletionRecorder() override
+    {
+        NotificationCenter::removeObserver(this, QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"));
+    }
+    int posts = 0;
+public slots:
+    void hit(bool) { ++posts; }
+};
+
+class TestAgentLost : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+    void agentThatCannotStartLeavesNoEditablePage();
+    void killedAgentIsStartedAgainAndTheSaveStored();
+    void lateAnswerIsShownNotCalledUnsaved_data();
+    void lateAnswerIsShownNotCalledUnsaved();
+
+private:
+    QJsonObject agent(const QString &cmd, const QJsonObject &params) { return m_agent.command(cmd, params); }
+    QJsonObject storedOwner() { return agent("getOwnerinfo", { { "owner_idx", m_owner } }).value("owner").toObject(); }
+    QList<QJsonObject> storedReadings()
+    {
+        return seed::readings(agent("getLogbook1", seed::allData(m_pet, QStringLiteral("asc"))));
+    }
+    static void click(QWidget *button)
+    {
+        QVERIFY(button);
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    }
+    template <typename T> static T *child(QWidget *w, const char *name)
+    {
+        return w->findChild<T *>(QLatin1String(name));
+    }
+    static void settle(int ms = 300)
+    {
+        QTest::qWait(ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    LocalAgent m_agent;
+    std::unique_ptr<TempSettings> m_settings;
+    QTranslator m_translator;
+    QString m_owner;
+    QString m_pet;
+};
+
+void TestAgentLost::initTestCase()
+{
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    // The program's own settings: the agent is the local one it starts.
+    m_settings = std::make_unique<TempSettings>(QHash<QString, QVariant> { { "language_type", "en_US" } });
+    const QString folder = SharedDataFolder::path();
+    QVERIFY(SharedDataFolder::ensure(folder));
+    QVERIFY(m_agent.begin(QDir(folder).filePath(QStringLiteral("kanoro.sqlite"))));
+    QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
+    QCoreApplication::installTranslator(&m_translator);
+
+    m_owner = agent("addOwnerinfo",
+        { { "owner_idx", "" }, { "owner_name", "Ann" }, { "owner_gender", "F" }, { "owner_birthday", "1980-02-03" },
+            { "owner_dr_name", "Dr. Kim" } })
+                  .value("owner")
+                  .toObject()
+                  .value("owner_idx")
+                  .toString();
+    m_pet = agent("addPetinfo",
+        { { "pet_idx", "" }, { "owner_idx", m_owner }, { "pet_name", "Rex" }, { "pet_species", "Dog" },
+            { "pet_sex", "M" }, { "pet_birthday", "2019-05-04" } })
+                .value("pet")
+                .toObject()
+                .value("pet_idx")
+                .toString();
+    QVERIFY(!m_pet.isEmpty());
+    agent("addPetHealthinfo", { { "pet_idx", m_pet }, { "glucose_unit", "mg/dL" } });
+    agent("setHealthinfo", { { "pet_idx", m_pet }, { "insulins", "Lantus" }, { "is_insulin", "Y" } });
+
+    QVERIFY(Settings::instance()->shouldStartAgent());
+    QCOMPARE(Settings::instance()->getAgentUrl(), AgentLauncher::localUrl());
+    QCOMPARE(m_agent.starts(), 1);
+    VetData::instance();
+    QTRY_COMPARE(VetData::instance()->currentPetIdx(), m_pet);
+}
+
+void TestAgentLost::cleanup()
+{
+    m_agent.resume();
+    m_agent.setStartable(true);
+    SLObject::setTransferTimeout(30000);
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<UIDialog *>(w))
+            w->close();
+    }
+    settle();
+    qDeleteAll(UIBalloonAlertView::balloons());
+}
+
+void TestAgentLost::cleanupTestCase()
+{
+    m_agent.stop();
+}
+
+// With the agent gone and its program no longer startable, the page says
+// the service stopped and shows nothing that could be saved.
+void TestAgentLost::agentThatCannotStartLeavesNoEditablePage()
+{
+    m_agent.setStartable(false);
+    m_agent.kill();
+    BalloonLog log;
+
+    std::unique_ptr<UserInformation> profile(new UserInformation(UserInformation::ShowCurrent));
+    profile->show();
+    QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains(kStopped), 20000);
+    settle();
+    QVERIFY(!log.messages().contains(kNoResponse));
+    QVERIFY(!profile->ownerLoaded());
+    QVERIFY(!child<QLineEdit>(profile.get(), "userNameEdit")->isEnabled());
+    QVERIFY(!child<QLineEdit>(profile.get(), "userEmailEdit")->isEnabled());
+    QVERIFY(!child<QLineEdit>(profile.get(), "lineEdit_pet_name")->isEnabled());
+    QVERIFY(!profile->saveButton()->isEnabled());
+    QVERIFY(!profile->addPetButton()->isEnabled());
+    QVERIFY(profile->recordNotice()->isVisible());
+    profile->resize(940, 569);
+    settle();
+    profile->grab().save(TestPaths::artifactDir() + QStringLiteral("/agent_lost_profile.png"));
+    QCOMPARE(profile->recordNotice()->text(),
+        QStringLiteral("This record could not be loaded, so it cannot be changed here. Open the page again once the "
+                       "data service answers."));
+
+    log.clear();
+    std::unique_ptr<UserHealth> health(new UserHealth(nullptr));
+    health->show();
+    QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains(kStopped), 20000);
+    QVERIFY(!health->isEnabled());
+    QVERIFY(health->loadedPet().isEmpty());
+    QVERIFY(health->recordNotice()->isVisible());
+    QVERIFY(UIAlertView::liveOverlays().isEmpty());
+
+    // The agent can be started again: the next request starts it.
+    m_agent.setStartable(true);
+    profile.reset(new UserInformation(UserInformation::ShowCurrent));
+    profile->show();
+    QTRY_VERIFY_WITH_TIMEOUT(profile->ownerLoaded(), 20000);
+    QVERIFY(!profile->recordNotice()->isVisible());
+}
+
+// Killed under an open page: the save finds nobody listening, the agent is
+// started again and the same save stored, with the record as shown.
+void TestAgentLost::killedAgentIsStartedAgainAndTheSaveStored()
+{
+    const QJsonObject before = storedOwner();
+    QCOMPARE(before.value("owner_name").toString(), QStringLiteral("Ann"));
+    const int starts = m_agent.starts();
+    m_agent.kill();
+    BalloonLog log;
+
+    // Opened while nobody listens: loaded from the agent started again.
+    UserInformation page(UserInformation::ShowCurrent);
+    page.show();
+    QTRY_VERIFY_WITH_TIMEOUT(page.ownerLoaded() && page.petLoaded(), 20000);
+    QCOMPARE(m_agent.starts(), starts + 1);
+    QCOMPARE(child<QLineEdit>(&page, "userNameEdit")->text(), QStringLiteral("Ann"));
+    QCOMPARE(child<QLineEdit>(&page, "lineEdit_pet_name")->text(), QStringLiteral("Rex"));
+
+    // Killed again before the save: the save itself starts it.
+    settle();
+    QTest::keyClicks(child<QLineEdit>(&page, "userEmailEdit"), QStringLiteral("ann@example.org"));
+    m_agent.kill();
+    click(page.saveButton());
+    QTRY_COMPARE_WITH_TIMEOUT(storedOwner().value("owner_email").toString(), QStringLiteral("ann@example.org"), 20000);
+    QCOMPARE(m_agent.starts(), starts + 2);
+    const QJsonObject after = storedOwner();
+    for (const char *key : { "owner_name", "owner_gender", "owner_birthday", "owner_dr_name" })
+        QCOMPARE(after.value(key).toString(), before.value(key).toString());
+    QTRY_VERIFY(!page.ownerModified());
+    settle();
+    QVERIFY2(!log.messages().contains(kNoResponse) && !log.messages().contains(kStopped),
+        qPrintable(log.messages().join('\n')));
+    QVERIFY(UIAlertView::liveOverlays().isEmpty());
+}
+
+void TestAgentLost::lateAnswerIsShownNotCalledUnsaved_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("reading edit") << "edit";
+    QTest::newRow("reading edit closed before the answer") << "edit closed";
+    QTest::newRow("manual entry") << "add";
+    QTest::newRow("health record") << "health";
+    QTest::newRow("owner record") << "owner";
+}
+
+// The agent holds the save past the bound: the user is told the change may
+// still be stored and may go on; once the agent answers, the page shows what
+// it stored. Nothing calls the change unsaved.
+void TestAgentLost::lateAnswerIsShownNotCalledUnsaved()
+{
+    QFETCH(QString, page);
+    QVERIFY(m_agent.waitUntilAnswering());
+    static int row = 0;
+    const QString day = QStringLiteral("2024-05-%1").arg(10 + ++row);
+    agent("addGlucose", seed::reading(m_pet, QStringLiteral("120"), day + QStringLiteral("T08:00:00+02:00")));
+    QJsonObject reading;
+    for (const QJsonObject &r : storedReadings()) {
+        if (r.value("time").toString().startsWith(day))
+            reading = r;
+    }
+    QVERIFY(!reading.isEmpty());
+    const int readingsBefore = storedReadings().size();
+
+    std::unique_ptr<QWidget> widget;
+    QPointer<ManualinputDialog> dialog;
+    CompletionRecorder done;
+    if (page.startsWith(QLatin1String("edit"))) {
+        dialog = new ManualinputDialog(reading, nullptr);
+        dialog->show();
+        settle();
+        child<QTextEdit>(dialog, "memoTextEdit")->setPlainText(QStringLiteral("held"));
+    } else if (page == QLatin1String("add")) {
+        auto *add = new Manuallnput(nullptr);
+        widget.reset(add);
+        add->show();
+        settle();
+        child<QDateEdit>(add, "dateEdit")->setDate(QDate(2024, 6, 2));
+        add->hourSpinboxWidget()->edit()->setText(QStringLiteral("7"));
+        add->minuteSpinboxWidget()->edit()->setText(QStringLiteral("15"));
+        QTest::keyClicks(child<UiGlucoseEdit>(add, "glucoseValueLineEdit"), QStringLiteral("142"));
+    } else if (page == QLatin1String("health")) {
+        auto *health = new UserHealth(nullptr);
+        widget.reset(health);
+        health->show();
+        QTRY_COMPARE(health->loadedPet(), m_pet);
+        QTest::keyClicks(health->form()->userweightEdit, QStringLiteral("33"));
+    } else {
+        auto *profile = new UserInformation(UserInformation::ShowCurrent);
+        widget.reset(profile);
+        profile->show();
+        QTRY_VERIFY(profile->ownerLoaded() && profile->petLoaded());
+        QTest::keyClicks(child<QLineEdit>(profile, "hospitalEdit"), QStringLiteral("Seoul Clinic"));
+    }
+    settle();
+
+    BalloonLog log;
+    SLObject::setTransferTimeout(400);
+    m_agent.pause();
+    if (dialog)
+        click(dialog->saveButtonWidget());
+    else if (auto *add = qobject_cast<Manuallnput *>(widget.get()))
+        click(add->saveButtonWidget());
+    else if (auto *health = qobject_cast<UserHealth *>(widget.get()))
+        click(health->saveButton());
+    else
+        click(qobject_cast<UserInformation *>(widget.get())->saveButton());
+
+    QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains(kMayBeStored), 10000);
+    // The user is not held behind an overlay while the agent is silent.
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    if (page == QLatin1String("edit closed"))
+        dialog->close();
+    settle(600);
+    m_agent.resume();
+
+    if (page.startsWith(QLatin1String("edit"))) {
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 10000);
+        QTRY_COMPARE(done.posts, 1);
+        QString memo;
+        for (const QJsonObject &r : storedReadings()) {
+            if (r.value("idx") == reading.value("idx"))
+                memo = r.value("memo").toString();
+        }
+        QCOMPARE(memo, QStringLiteral("held"));
+    } else if (auto *add = qobject_cast<Manuallnput *>(widget.get())) {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log.messages().contains(QStringLiteral("New glucose data added successfully.")), 10000);
+        QCOMPARE(child<UiGlucoseEdit>(add, "glucoseValueLineEdit")->text(), QString());
+        QCOMPARE(storedReadings().size(), readingsBefore + 1);
+    } else if (auto *health = qobject_cast<UserHealth *>(widget.get())) {
+        // Saved, then loaded again from the agent.
+        QTRY_VERIFY_WITH_TIMEOUT(!health->isModified(), 10000);
+        QTRY_COMPARE(health->loadedPet(), m_pet);
+        QCOMPARE(health->form()->userweightEdit->text(), QStringLiteral("33"));
+        QCOMPARE(health->record().weight, QStringLiteral("33"));
+        QCOMPARE(agent("getHealthinfo", { { "pet_idx", m_pet }, { "glucose_unit", "mg/dL" } })
+                     .value("healthinfo")
+                     .toObject()
+                     .value("weight")
+                     .toString(),
+            QStringLiteral("33"));
+    } else {
+        auto *profile = qobject_cast<UserInformation *>(widget.get());
+        QTRY_COMPARE_WITH_TIMEOUT(profile->ownerRecord().owner_hospital_name, QStringLiteral("Seoul Clinic"), 10000);
+        QTRY_VERIFY(!profile->ownerModified());
+        QCOMPARE(storedOwner().value("owner_hospital_name").toString(), QStringLiteral("Seoul Clinic"));
+    }
+    settle();
+    for (const QString &text : kNotSaved)
+        QVERIFY2(!log.messages().contains(text), qPrintable(log.messages().join('\n')));
+    QVERIFY(!log.messages().contains(kNoResponse));
+    QVERIFY(UIAlertView::liveOverlays().isEmpty());
+}
+
+QTEST_MAIN(TestAgentLost)
+#include "tst_agent_lost.moc"
