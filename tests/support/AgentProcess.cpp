@@ -1,5 +1,6 @@
 #include "AgentProcess.h"
 
+#include "AgentKeyFiles.h"
 #include "TestPaths.h"
 #include "app/AgentKey.h"
 #include "app/SLObject.h"
@@ -27,13 +28,6 @@
 namespace {
 // Exit status of an agent that found its port taken.
 const int kPortTaken = 3;
-
-// The key file of each agent started here, by port.
-QHash<int, QString> &keyFiles()
-{
-    static QHash<int, QString> files;
-    return files;
-}
 
 // A process whose writes beyond a file size fail as on a full disk, instead
 // of the signal that would end it, and with a umask of its own.
@@ -74,8 +68,8 @@ AgentProcess::~AgentProcess()
 
 void AgentProcess::forgetKey()
 {
-    if (m_port && keyFiles().value(m_port) == AgentKey::fileBeside(m_dbPath))
-        keyFiles().remove(m_port);
+    if (m_port)
+        AgentKeyFiles::forget(m_port, AgentKey::fileBeside(m_dbPath));
 }
 
 QByteArray AgentProcess::key() const
@@ -91,7 +85,7 @@ QByteArray AgentProcess::keyHeader() const
 
 QByteArray AgentProcess::keyFor(const QUrl &url)
 {
-    const QString file = keyFiles().value(url.port());
+    const QString file = AgentKeyFiles::of(url.port());
     return file.isEmpty() ? QByteArray() : AgentKey::read(file);
 }
 
@@ -161,7 +155,7 @@ bool AgentProcess::start(const QString &dbPath, const QStringList &extraArgs)
             const RawReply r = postTo(url(), QByteArrayLiteral("{\"ver\":\"1.0\",\"cmd\":\"getAgentinfo\"}"), 500,
                 key.isNull() ? QByteArray("") : key);
             if (r.ok) {
-                keyFiles().insert(m_port, AgentKey::fileBeside(m_dbPath));
+                AgentKeyFiles::remember(m_port, AgentKey::fileBeside(m_dbPath));
                 return true;
             }
             QThread::msleep(20);

@@ -1,6 +1,7 @@
 #include "TempSettings.h"
 
-#include "AgentProcess.h"
+#include "AgentKeyFiles.h"
+#include "app/AgentKey.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,8 @@ QHash<QString, QVariant> TempSettings::externalAgent(const QString &url)
 {
     QHash<QString, QVariant> keys { { QStringLiteral("database_location"), QStringLiteral("external") },
         { QStringLiteral("database_url_selected"), 0 }, { QStringLiteral("database_url_0"), url } };
-    const QByteArray key = AgentProcess::keyFor(QUrl(url));
+    const QString keyFile = AgentKeyFiles::of(QUrl(url).port());
+    const QByteArray key = keyFile.isEmpty() ? QByteArray() : AgentKey::read(keyFile);
     if (!key.isEmpty())
         keys.insert(QStringLiteral("database_url_key_0"), QString::fromLatin1(key));
     return keys;
