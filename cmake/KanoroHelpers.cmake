@@ -24,9 +24,11 @@ function(kanoro_add_test name)
   # never share a Settings.ini or a database folder. The print system is one
   # that is not there (a socket nobody listens on), so no test sees, or waits
   # in a dialog for, the machine's printers; a test that prints brings its own.
+  # LC_ALL is cleared so that the LANG a test names holds even when the shell
+  # running the tests sets LC_ALL.
   set(_state ${CMAKE_BINARY_DIR}/tests/state/${name})
   file(MAKE_DIRECTORY ${_state}/config ${_state}/data)
-  set(_env "QT_QPA_PLATFORM=offscreen" "LANG=C.UTF-8" "KANORO_BIN_DIR=${KANORO_BIN_DIR}"
+  set(_env "QT_QPA_PLATFORM=offscreen" "LANG=C.UTF-8" "LC_ALL=" "KANORO_BIN_DIR=${KANORO_BIN_DIR}"
            "ASAN_OPTIONS=detect_leaks=0" "KANORO_CONFIG_DIR=${_state}/config" "XDG_DATA_HOME=${_state}/data"
            "KANORO_MACHINE_DATA_DIR=${_state}/no-machine-folder" "CUPS_SERVER=${_state}/no-print-server/cups.sock"
            ${T_ENV})
