@@ -23,13 +23,18 @@ constexpr int kRetryMs = 250;
 constexpr int kRestartDeadlineMs = 15000;
 SLObject::Failure deliveredFailure = SLObject::Failure::None;
 
+// An agent started again may refuse a request that read the key file just
+// before it wrote its new key; such a request is sent again this often at most.
+constexpr int kNewKeyResends = 3;
+
 // The agent answers only requests with its key. Read for each request: an
 // agent started again has written a new one.
-void addAgentKey(QNetworkRequest &request)
+QByteArray addAgentKey(QNetworkRequest &request)
 {
     const QByteArray key = Settings::instance()->getAgentKey();
     if (!key.isEmpty())
         request.setRawHeader(AgentKey::kHeader, key);
+    return key;
 }
 } // namespace
 
@@ -116,13 +121,15 @@ void SLObject::send()
     request.setRawHeader("X-Custom-User-Agent", "Kanoro v1.0");
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Content-Length", QByteArray::number(m_body.size()));
-    addAgentKey(request);
+    m_sentKey = addAgentKey(request);
 
+    m_bodySent = false;
     m_reply = m_manager.post(request, m_body);
     // The network layer reports body bytes as it takes them for the socket,
     // so this errs on the side of "may have arrived".
-    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-        if (sent > 0)
+    QNetworkReply *reply = m_reply;
+    connect(m_reply, &QNetworkReply::uploadProgress, this, [this, reply](qint64 sent, qint64) {
+        if (sent > 0 && reply == m_reply)
             m_bodySent = true;
     });
     if (!m_boundPassed)
@@ -211,6 +218,18 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
         if (nobodyListens && mayStartAgentAgain()) {
             reply->deleteLater();
             retryWhenAgentStarted();
+            return;
+        }
+        // Our agent, started again meanwhile, wants the key it wrote after
+        // this request read the old one. It refuses before reading a byte of
+        // the body, so the request goes again with the new key.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 403 && mayStartAgentAgain() && m_newKeyResends < kNewKeyResends
+            && Settings::instance()->getAgentKey() != m_sentKey) {
+            ++m_newKeyResends;
+            qWarning() << "the agent was started again with a new key - sending the request again";
+            reply->deleteLater();
+            send();
             return;
         }
         // An HTTP error status is the agent's own answer.

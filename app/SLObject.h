@@ -84,4 +84,8 @@ private:
     bool m_boundPassed = false;
     // Runs while the local agent is being started again for this request.
     QElapsedTimer m_restartClock;
+    // The key the request went with, and how often it was sent again because
+    // an agent started since wanted its new one.
+    QByteArray m_sentKey;
+    int m_newKeyResends = 0;
 };

@@ -9,6 +9,7 @@
 #include "LocalAgent.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
+#include "app/AgentKey.h"
 #include "app/NotificationCenter.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -30,6 +31,7 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
@@ -74,6 +76,7 @@ private slots:
     void cleanupTestCase();
     void agentThatCannotStartLeavesNoEditablePage();
     void killedAgentIsStartedAgainAndTheSaveStored();
+    void requestWithTheOldKeyIsSentAgain();
     void lateAnswerIsShownNotCalledUnsaved_data();
     void lateAnswerIsShownNotCalledUnsaved();
 
@@ -239,6 +242,42 @@ void TestAgentLost::killedAgentIsStartedAgainAndTheSaveStored()
     QVERIFY2(!log.messages().contains(kNoResponse) && !log.messages().contains(kStopped),
         qPrintable(log.messages().join('\n')));
     QVERIFY(UIAlertView::liveOverlays().isEmpty());
+}
+
+// A request that read the key file just before an agent started again wrote
+// its new key is refused unread; it goes again with the new key, and the page
+// loads without a word of failure.
+void TestAgentLost::requestWithTheOldKeyIsSentAgain()
+{
+    QVERIFY(m_agent.waitUntilAnswering());
+    const QString keyFile = AgentKey::fileIn(SharedDataFolder::path());
+    QFile file(keyFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray key = file.readAll();
+    file.close();
+    const int starts = m_agent.starts();
+    BalloonLog log;
+
+    // The agent holds the request sent with the old key until the new one is
+    // in the file, as an agent that has just taken the port would.
+    m_agent.pause();
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(key.size(), 'a'));
+    file.close();
+    UserInformation page(UserInformation::ShowCurrent);
+    page.show();
+    settle(600);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(key);
+    file.close();
+    m_agent.resume();
+
+    QTRY_VERIFY_WITH_TIMEOUT(page.ownerLoaded() && page.petLoaded(), 10000);
+    QCOMPARE(child<QLineEdit>(&page, "userNameEdit")->text(), QStringLiteral("Ann"));
+    QVERIFY(!page.recordNotice()->isVisible());
+    QCOMPARE(m_agent.starts(), starts);
+    settle();
+    QVERIFY2(log.messages().isEmpty(), qPrintable(log.messages().join('\n')));
 }
 
 void TestAgentLost::lateAnswerIsShownNotCalledUnsaved_data()
