@@ -7,8 +7,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QThread>
 #include <signal.h>
 
@@ -97,10 +99,18 @@ void LocalAgent::kill()
         return;
     ::kill(pid_t(id), SIGCONT);
     ::kill(pid_t(id), SIGKILL);
+    // A killed process closes its port only once it has ended: until a
+    // connection is refused, a request could still reach the dying agent.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 5000 && AgentProcess::postTo(url(), R"({"ver":"1.0","cmd":"getAgentinfo"})", 300).ok)
+    while (clock.elapsed() < 5000) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+        if (!probe.waitForConnected(300) && probe.error() == QAbstractSocket::ConnectionRefusedError)
+            return;
+        probe.abort();
         QThread::msleep(20);
+    }
 }
 
 void LocalAgent::pause()
