@@ -97,6 +97,11 @@ private:
     {
         return w->findChild<T *>(QLatin1String(name));
     }
+    static bool overwrite(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    }
     static void settle(int ms = 300)
     {
         QTest::qWait(ms);
@@ -251,25 +256,19 @@ void TestAgentLost::requestWithTheOldKeyIsSentAgain()
 {
     QVERIFY(m_agent.waitUntilAnswering());
     const QString keyFile = AgentKey::fileIn(SharedDataFolder::path());
-    QFile file(keyFile);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray key = file.readAll();
-    file.close();
+    const QByteArray key = AgentKey::read(keyFile);
+    QVERIFY(!key.isEmpty());
     const int starts = m_agent.starts();
     BalloonLog log;
 
     // The agent holds the request sent with the old key until the new one is
     // in the file, as an agent that has just taken the port would.
     m_agent.pause();
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QByteArray(key.size(), 'a'));
-    file.close();
+    QVERIFY(overwrite(keyFile, QByteArray(key.size(), 'a')));
     UserInformation page(UserInformation::ShowCurrent);
     page.show();
     settle(600);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(key);
-    file.close();
+    QVERIFY(overwrite(keyFile, key));
     m_agent.resume();
 
     QTRY_VERIFY_WITH_TIMEOUT(page.ownerLoaded() && page.petLoaded(), 10000);
