@@ -31,11 +31,6 @@ constexpr int kOffsetColumn = 18;
 // Row and column numbers of a workbook beyond any sheet's.
 constexpr int kMaxIndex = 1 << 24;
 
-int number(const QString &text)
-{
-    return text.trimmed().toInt();
-}
-
 // ---- dates and times ----
 
 struct WallClock {
@@ -43,44 +38,173 @@ struct WallClock {
     int seconds = 0; // of the day
 };
 
-bool wallClockFrom(const QString &dateOrder, const QString &text, WallClock *out)
+// What a reading's time field says.
+enum class TimeText {
+    Read, // one wall-clock time, read for sure
+    // A date and a time of day written in another form than the export's
+    // (a two-digit year, day and month in an unknown order, a date before
+    // 1900...): which moment it means cannot be told for sure.
+    Unsure,
+    NotTime,
+};
+
+// The years the agent and the ISO texts know; a spreadsheet's day 0 falls before them.
+constexpr int kFirstYear = 1900;
+constexpr int kLastYear = 9999;
+
+// Digits only, at most maxDigits of them; -1 otherwise.
+int digitsValue(const QString &text, int maxDigits)
+{
+    if (text.isEmpty() || text.size() > maxDigits)
+        return -1;
+    int v = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+// A four-digit year the agent can hold; -1 otherwise (a two-digit year among them).
+int yearValue(const QString &text)
+{
+    const int year = text.size() == 4 ? digitsValue(text, 4) : -1;
+    return year >= kFirstYear && year <= kLastYear ? year : -1;
+}
+
+// 0 before noon, 12 after, -1 for no marker of the half of the day.
+int halfOfDay(const QString &text)
+{
+    static const QString am[] = { QStringLiteral("AM"), QStringLiteral("A.M."), QStringLiteral("\uC624\uC804") };
+    static const QString pm[] = { QStringLiteral("PM"), QStringLiteral("P.M."), QStringLiteral("\uC624\uD6C4") };
+    for (const QString &m : am) {
+        if (text.compare(m, Qt::CaseInsensitive) == 0)
+            return 0;
+    }
+    for (const QString &m : pm) {
+        if (text.compare(m, Qt::CaseInsensitive) == 0)
+            return 12;
+    }
+    return -1;
+}
+
+// The date in the pet line's date order. In the export's own order, year
+// first, the year is told by its four digits: a date whose year comes last is
+// read when its day is past 12, which tells it from the month.
+QDate dateFrom(const QString &order, const QString &text)
+{
+    QStringList d;
+    if (text.contains(QLatin1Char('/')))
+        d = text.split(QLatin1Char('/'));
+    else if (text.contains(QLatin1Char('-')))
+        d = text.split(QLatin1Char('-'));
+    if (d.size() != 3)
+        return QDate();
+    int year = -1, month = -1, day = -1;
+    if (order == QLatin1String("YYYY/MM/DD")) {
+        if (d.at(0).size() == 4) {
+            year = yearValue(d.at(0));
+            month = digitsValue(d.at(1), 2);
+            day = digitsValue(d.at(2), 2);
+        } else if (d.at(2).size() == 4) {
+            year = yearValue(d.at(2));
+            const int a = digitsValue(d.at(0), 2), b = digitsValue(d.at(1), 2);
+            if (a > 12 && b >= 1 && b <= 12) {
+                day = a;
+                month = b;
+            } else if (b > 12 && a >= 1 && a <= 12) {
+                month = a;
+                day = b;
+            }
+        }
+    } else if (order == QLatin1String("MMM/DD/YYYY")) {
+        year = yearValue(d.at(2));
+        month = monthFromName(d.at(0));
+        day = digitsValue(d.at(1), 2);
+    } else if (order == QLatin1String("DD/MMM/YYYY")) {
+        year = yearValue(d.at(2));
+        month = monthFromName(d.at(1));
+        day = digitsValue(d.at(0), 2);
+    }
+    if (year < 0 || !QDate::isValid(year, month, day))
+        return QDate();
+    return QDate(year, month, day);
+}
+
+// "H", "H:MM" or "H:MM:SS", of 24 hours or of 12 with the half of the day; -1 otherwise.
+int secondsFrom(const QString &text, int half)
+{
+    const QStringList t = text.split(QLatin1Char(':'));
+    if (t.size() > 3)
+        return -1;
+    int hour = digitsValue(t.at(0), 2);
+    const int minute = t.size() > 1 ? digitsValue(t.at(1), 2) : 0;
+    const int second = t.size() > 2 ? digitsValue(t.at(2), 2) : 0;
+    if (half >= 0) {
+        if (hour < 1 || hour > 12)
+            return -1;
+        hour = hour % 12 + half;
+    }
+    if (!QTime::isValid(hour, minute, second))
+        return -1;
+    return hour * 3600 + minute * 60 + second;
+}
+
+// Whether the text holds a date and a time of day in some form: five groups
+// of digits or more (year, month, day, hour, minute) and a clock's ":" or "시".
+bool looksLikeDateTime(const QString &text)
+{
+    int groups = 0;
+    bool inDigits = false;
+    for (const QChar c : text) {
+        const bool d = c.isDigit();
+        if (d && !inDigits)
+            ++groups;
+        inDigits = d;
+    }
+    return groups >= 5 && (text.contains(QLatin1Char(':')) || text.contains(QChar(0xC2DC)));
+}
+
+// The date, a blank and the time of day, the half of the day (AM/PM, 오전/오후)
+// before or after the time; blanks may follow, as the export writes one.
+// Anything else after the time, and any date or time that could mean another
+// moment, is not read.
+TimeText wallClockFrom(const QString &dateOrder, const QString &text, WallClock *out)
 {
     if (text.isEmpty())
-        return false;
-    const QString &order = dateOrder.isEmpty() ? kDefaultOrder : dateOrder;
-    const QStringList parts = text.split(QLatin1Char(' '));
-    if (parts.size() < 2 || parts.at(1).isEmpty())
-        return false;
-    const QString &datePart = parts.at(0);
-    QStringList d;
-    if (datePart.contains(QLatin1Char('/')))
-        d = datePart.split(QLatin1Char('/'));
-    else if (datePart.contains(QLatin1Char('-')))
-        d = datePart.split(QLatin1Char('-'));
-    else
-        return false;
-    const QStringList t = parts.at(1).split(QLatin1Char(':'));
-    const int hour = number(t.value(0)), minute = number(t.value(1)), second = number(t.value(2));
-    int year = 0, month = 0, day = 0;
-    if (order == QLatin1String("YYYY/MM/DD")) {
-        year = number(d.value(0));
-        month = number(d.value(1));
-        day = number(d.value(2));
-    } else if (order == QLatin1String("MMM/DD/YYYY")) {
-        year = number(d.value(2));
-        month = monthFromName(d.value(0));
-        day = number(d.value(1));
-    } else if (order == QLatin1String("DD/MMM/YYYY")) {
-        year = number(d.value(2));
-        month = monthFromName(d.value(1));
-        day = number(d.value(0));
+        return TimeText::NotTime;
+    const TimeText failed = looksLikeDateTime(text) ? TimeText::Unsure : TimeText::NotTime;
+    QStringList parts = text.split(QLatin1Char(' '));
+    while (!parts.isEmpty() && parts.constLast().isEmpty())
+        parts.removeLast();
+    if (parts.size() < 2 || parts.size() > 3)
+        return failed;
+    QString time;
+    int half = -1;
+    if (parts.size() == 3) {
+        if ((half = halfOfDay(parts.at(1))) >= 0)
+            time = parts.at(2);
+        else if ((half = halfOfDay(parts.at(2))) >= 0)
+            time = parts.at(1);
+        else
+            return failed;
+    } else {
+        time = parts.at(1);
+        // "7:57PM": the half of the day written onto the time.
+        for (int n : { 2, 4 }) {
+            if (time.size() > n && half < 0 && (half = halfOfDay(time.right(n))) >= 0)
+                time.chop(n);
+        }
     }
-    // Four-digit years only: the agent and the ISO texts know no others.
-    if (year < 1 || year > 9999 || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
-        return false;
-    out->date = QDate(year, month, day);
-    out->seconds = hour * 3600 + minute * 60 + second;
-    return true;
+    const QString &order = dateOrder.isEmpty() ? kDefaultOrder : dateOrder;
+    const QDate date = dateFrom(order, parts.at(0));
+    const int seconds = secondsFrom(time, half);
+    if (!date.isValid() || seconds < 0)
+        return failed;
+    out->date = date;
+    out->seconds = seconds;
+    return TimeText::Read;
 }
 
 int digit(char c)
@@ -118,8 +242,8 @@ bool wallClockFast(const QByteArray &field, WallClock *out)
             return false;
         second = digits(p + 17, 2);
     }
-    if (year < 1 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || !QDate::isValid(year, month, day)
-        || !QTime::isValid(hour, minute, second))
+    if (year < kFirstYear || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0
+        || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
         return false;
     out->date = QDate(year, month, day);
     out->seconds = hour * 3600 + minute * 60 + second;
@@ -420,11 +544,12 @@ public:
     // has would be stored with what it lost taken as empty.
     void setRequiredFields(int fields) { m_required = fields; }
 
-    // The fields begin with a date and time: a reading's line, not the rest of one.
+    // The fields begin with a date and time: a reading's line, not the rest of
+    // one, also when which moment it means cannot be told.
     bool startsDated(const QVector<QByteArray> &fields) const
     {
         WallClock wall;
-        return !fields.isEmpty() && dateTimeOf(fields.at(0), &wall);
+        return !fields.isEmpty() && dateTimeOf(fields.at(0), &wall) != TimeText::NotTime;
     }
 
     // line: where the reading stands in the file, for the count of skipped lines.
@@ -436,8 +561,12 @@ public:
             return skip(line);
         const int n = fields.size();
         WallClock wall;
-        if (!dateTimeOf(fields.at(0), &wall))
+        const TimeText read = dateTimeOf(fields.at(0), &wall);
+        if (read != TimeText::Read) {
+            if (read == TimeText::Unsure)
+                ++m_summary.undated;
             return skip(line);
+        }
         qint64 moment = 0;
         QByteArray time;
         if (m_withOffsets && n > kOffsetColumn && !fields.at(kOffsetColumn).trimmed().isEmpty()) {
@@ -486,9 +615,9 @@ public:
 private:
     // The date and time of a reading's first field, as the export or the
     // heading's date order writes it.
-    bool dateTimeOf(const QByteArray &field, WallClock *wall) const
+    TimeText dateTimeOf(const QByteArray &field, WallClock *wall) const
     {
-        return wallClockFast(field, wall) || wallClockFrom(m_order, utf8Text(field), wall);
+        return wallClockFast(field, wall) ? TimeText::Read : wallClockFrom(m_order, utf8Text(field), wall);
     }
 
     Outcome skip(int line)
@@ -1380,7 +1509,7 @@ int monthFromName(const QString &name)
 QDateTime readMoment(const QString &dateOrder, const QString &text)
 {
     WallClock w;
-    if (!wallClockFrom(dateOrder, text, &w))
+    if (wallClockFrom(dateOrder, text, &w) != TimeText::Read)
         return QDateTime();
     return QDateTime(w.date, QTime::fromMSecsSinceStartOfDay(w.seconds * 1000), Qt::OffsetFromUTC,
         localOffsets(wallSeconds(w)).earlier);

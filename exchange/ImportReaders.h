@@ -46,6 +46,9 @@ struct Summary {
     QJsonObject pet; // "user_name", "species", "birthday", "sex"
     int count = 0; // readings handed on
     int skipped = 0; // lines whose date could not be read or whose fields did not fit the headings
+    // Of those, the lines whose time is written in another form than the
+    // export's, so that the moment it means cannot be told for sure.
+    int undated = 0;
     // The first few of those, as an editor numbers lines from 1 (a workbook's row numbers).
     QVector<int> skippedLines;
     bool dated = false; // first and last hold the earliest and latest moment
@@ -86,7 +89,9 @@ Result readXls(const QByteArray &bytes);
 Result readDiary(const QStringList &lines);
 
 // Milliseconds since the epoch of a date-time text read as local time; ok
-// false when the text has no date and time that can be read.
+// false when the text has no date and time that can be read for sure: a
+// two-digit year, a year before 1900, day and month both 12 or less with the
+// year last, anything but a half of the day (AM/PM, 오전/오후) beside the time.
 qint64 parseImportDate(const QString &dateOrder, const QString &text, bool *ok);
 // The same as a date-time with the local offset of that wall-clock time: a
 // time of a skipped hour keeps the offset from before the change, one of a

@@ -147,6 +147,10 @@ private slots:
     void parseImportDate();
     void importTimesInOtherZones_data();
     void importTimesInOtherZones();
+    void spreadsheetTimes_data();
+    void spreadsheetTimes();
+    void spreadsheetFiles_data();
+    void spreadsheetFiles();
     void clockChanges_data();
     void clockChanges();
     void wrongLinesSkipped_data();
@@ -252,8 +256,14 @@ void TestExchangeFormats::goldenReadBack_data()
     QTest::newRow("csv in mmol/L") << "golden_mmol.csv" << false;
     QTest::newRow("xls") << "golden_mgdl.xls" << false;
     QTest::newRow("csv saved again by LibreOffice, text quoted") << "golden_mgdl_libreoffice.csv" << false;
+    // The time column shown in another form when LibreOffice saved it again
+    // (in the workbook, as the text it showed).
+    QTest::newRow("csv, 12-hour clock") << "golden_mgdl_libreoffice_12_hour.csv" << false;
+    QTest::newRow("csv, Korean 12-hour clock") << "golden_mgdl_libreoffice_12_hour_ko.csv" << false;
+    QTest::newRow("csv, Brazilian dates with the year last") << "golden_mgdl_libreoffice_day_first_pt_BR.csv" << false;
     // LibreOffice's Excel 2003 XML export drops the line breaks inside a cell.
     QTest::newRow("xls saved again by LibreOffice as Excel 2003 XML") << "golden_mgdl_libreoffice.xml" << true;
+    QTest::newRow("Excel 2003 XML, Korean 12-hour clock") << "golden_mgdl_libreoffice_12_hour_ko.xml" << true;
 }
 
 // Every value the writer put down comes back, also after LibreOffice opened
@@ -577,8 +587,8 @@ void TestExchangeFormats::importTimesInOtherZones_data()
                                  << "2024-01-01T23:59:59-03:30";
     QTest::newRow("UTC") << QByteArray("UTC") << "2024-01-01 00:00:00"
                          << "2024-01-01T00:00:00Z";
-    QTest::newRow("early year") << QByteArray("UTC") << "0999-01-01 00:00:00"
-                                << "0999-01-01T00:00:00Z";
+    QTest::newRow("the first year read") << QByteArray("UTC") << "1900-01-01 00:00:00"
+                                         << "1900-01-01T00:00:00Z";
 }
 
 // A file without offsets: the reading's "time" is what Settings writes for its moment.
@@ -597,6 +607,140 @@ void TestExchangeFormats::importTimesInOtherZones()
     }
     QCOMPARE(time, expected);
     QCOMPARE(time, iso);
+}
+
+void TestExchangeFormats::spreadsheetTimes_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("text"); // the time field as a spreadsheet wrote it
+    QTest::addColumn<QString>("iso"); // the moment stored, empty when the line is named instead
+    QTest::addColumn<bool>("undated"); // a line named: its text is a date and time of another form
+    auto read = [](const char *name, const char *zone, const QString &text, const char *iso) {
+        QTest::newRow(name) << QByteArray(zone) << text << QString::fromLatin1(iso) << false;
+    };
+    auto named = [](const char *name, const QString &text, bool undated = true) {
+        QTest::newRow(name) << QByteArray("Asia/Seoul") << text << QString() << undated;
+    };
+    read("the export's form", "Asia/Seoul", "2026-12-04 19:57:00 ", "2026-12-04T19:57:00+09:00");
+    read("12-hour clock, evening", "Asia/Seoul", "2026-12-04 7:57 PM", "2026-12-04T19:57:00+09:00");
+    read("12-hour clock, morning", "Asia/Seoul", "2026-12-04 7:57 AM", "2026-12-04T07:57:00+09:00");
+    read("12-hour clock, noon", "Asia/Seoul", "2026-12-04 12:00:00 PM", "2026-12-04T12:00:00+09:00");
+    read("12-hour clock, after midnight", "Asia/Seoul", "2026-12-04 12:30:05 AM", "2026-12-04T00:30:05+09:00");
+    read("12-hour clock, small letters", "Asia/Seoul", "2026-12-04 7:57:30 pm", "2026-12-04T19:57:30+09:00");
+    read("12-hour clock, written onto the time", "Asia/Seoul", "2026/12/04 7:57PM", "2026-12-04T19:57:00+09:00");
+    read("오후 before the time", "Asia/Seoul", "2026-12-04 오후 7:57:00", "2026-12-04T19:57:00+09:00");
+    read("오전 after the time", "Asia/Seoul", "2026-12-04 7:57:00 오전", "2026-12-04T07:57:00+09:00");
+    read("year last, day past 12 first", "America/Sao_Paulo", "25/12/2026 19:57:00", "2026-12-25T19:57:00-03:00");
+    read("year last, day past 12 second", "America/Sao_Paulo", "12/25/2026 7:57 PM", "2026-12-25T19:57:00-03:00");
+    read("summer time", "Europe/Berlin", "2024-07-01 8:30 PM", "2024-07-01T20:30:00+02:00");
+    // Santiago's clocks skip from 00:00 to 01:00: the offset from before the change.
+    read("12-hour clock in a skipped hour", "America/Santiago", "2024-09-08 12:30 AM", "2024-09-08T00:30:00-04:00");
+    read("the first year read", "UTC", "1900-01-01 00:00:00", "1900-01-01T00:00:00Z");
+    named("two-digit year, day first", "06/12/26 20:05");
+    named("two-digit year, 12-hour clock", "12/06/26 2:04 PM");
+    named("two-digit year first", "26-12-04 19:57");
+    named("day and month both 12 or less", "12/06/2026 14:04");
+    named("day and month both 12 or less, 12-hour clock", "04/12/2026 7:57 PM");
+    named("a year before 1900", "0999-01-01 00:00:00");
+    named("a time without its date, as a spreadsheet's day 0", "1899-12-30 14:04:00");
+    named("13 PM", "2026-12-04 13:57 PM");
+    named("0 AM", "2026-12-04 0:57 AM");
+    named("two halves of the day", "2026-12-04 오후 7:57 PM");
+    named("a zone after the time", "2026-12-04 19:57 UTC");
+    named("a fraction of a second", "2026-12-04 19:57:00.500");
+    named("minutes past 59", "2026-12-04 19:60");
+    named("Korean short date", "24년 10월 27일 2시 30분");
+    named("German short date", "27.10.24 02:30");
+    named("a word", "yesterday", false);
+    named("a time without a date", "19:57:00", false);
+}
+
+// A time as a spreadsheet writes it again is stored at the moment it means,
+// or its line is named; the same through the comma-separated reader, with the
+// local zone or the offset column, and through the workbook reader, whatever
+// the locale.
+void TestExchangeFormats::spreadsheetTimes()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, text);
+    QFETCH(QString, iso);
+    QFETCH(bool, undated);
+    const QByteArray time = text.toUtf8();
+    const QDateTime at = QDateTime::fromString(iso, Qt::ISODate);
+    QByteArray offset = "UTC";
+    if (at.isValid() && at.offsetFromUtc() != 0) {
+        const int minutes = qAbs(at.offsetFromUtc()) / 60;
+        offset += QStringLiteral("%1%2:%3")
+                      .arg(at.offsetFromUtc() < 0 ? '-' : '+')
+                      .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                      .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+                      .toLatin1();
+    }
+    const struct {
+        const char *reader;
+        QByteArray bytes;
+        bool csv;
+    } files[] = {
+        { "older CSV", csvFile(olderLine("\"" + time + "\",120,120,N")), true },
+        { "today's CSV", todayCsv("\"" + time + "\",120,120,N,,,,,,,,,,,,,,D," + offset + ",\n"), true },
+        { "workbook", workbook(xlsHeadRows() + row({ time, "120", "120", "N" })), false },
+    };
+    const QLocale saved;
+    for (const char *locale : { "en_US", "pt_BR", "ko_KR" }) {
+        QLocale::setDefault(QLocale(QLatin1String(locale)));
+        for (const auto &file : files) {
+            const QByteArray where = QByteArray(file.reader) + ", " + locale;
+            Result r;
+            {
+                Zone in(zone);
+                r = file.csv ? ImportReaders::readCsv(file.bytes) : ImportReaders::readXls(file.bytes);
+            }
+            QVERIFY2(r.status == Status::Read, where);
+            if (iso.isEmpty()) {
+                QVERIFY2(r.readings.isEmpty(), where);
+                QVERIFY2(r.skipped == 1 && r.skippedLines == QVector<int> { 4 }, where);
+                QVERIFY2(r.undated == (undated ? 1 : 0), where);
+                continue;
+            }
+            QVERIFY2(r.skipped == 0 && r.undated == 0, where);
+            QVERIFY2(r.readings.size() == 1, where);
+            const QJsonObject reading = r.readings.at(0).toObject();
+            QVERIFY2(field(reading, "time") == iso, where + ": " + field(reading, "time").toUtf8());
+            QVERIFY2(field(reading, "dDate") == QString::number(at.toMSecsSinceEpoch()), where);
+        }
+    }
+    QLocale::setDefault(saved);
+}
+
+void TestExchangeFormats::spreadsheetFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QVector<int>>("named");
+    // The export of the golden readings, opened in LibreOffice (in that
+    // language) with the time column taken as dates, shown in the locale's
+    // short form, and saved again: the year has two digits and the seconds
+    // are gone. The workbook is the export's, its time cells holding as text
+    // what LibreOffice showed for them. In the CSV a memo's line break in the
+    // fourth reading makes its line 7 go on in line 8.
+    const QVector<int> lines { 4, 5, 6, 7, 9 }, rows { 4, 5, 6, 7, 8 };
+    QTest::newRow("csv, American short dates") << "golden_mgdl_libreoffice_short_dates.csv" << lines;
+    QTest::newRow("csv, Brazilian short dates") << "golden_mgdl_libreoffice_short_dates_pt_BR.csv" << lines;
+    QTest::newRow("csv, Korean short dates") << "golden_mgdl_libreoffice_short_dates_ko.csv" << lines;
+    QTest::newRow("workbook, Korean short dates") << "golden_mgdl_libreoffice_short_dates_ko.xml" << rows;
+}
+
+// A file a spreadsheet saved with no time in a form that can be read for
+// sure: every reading's line is named as such, nothing is handed on.
+void TestExchangeFormats::spreadsheetFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QVector<int>, named);
+    const Result r = readFile(file);
+    QCOMPARE(r.status, Status::Read);
+    QCOMPARE(r.readings.size(), 0);
+    QCOMPARE(r.skipped, 10);
+    QCOMPARE(r.undated, 10);
+    QCOMPARE(r.skippedLines, named);
 }
 
 void TestExchangeFormats::clockChanges_data()
@@ -622,6 +766,10 @@ void TestExchangeFormats::clockChanges_data()
         << csvFile("2024-10-27 02:30:00 ,95,95,N,,,,,,,,,,,,,,D,\n2024-10-27 02:30:00 ,95,95,N,,,,,,,,,,,,,,D,\n")
         << QStringList { "2024-10-27T02:30:00+01:00", "2024-10-27T02:30:00+02:00" }
         << QList<qint64> { winter, summer };
+    QTest::newRow("both autumn hours of an older file on a 12-hour clock")
+        << QByteArray("Europe/Berlin")
+        << csvFile("2024-10-27 2:30:00 AM,95,95,N,,,,,,,,,,,,,,D,\n2024-10-27 2:30:00 AM,95,95,N,,,,,,,,,,,,,,D,\n")
+        << QStringList { "2024-10-27T02:30:00+01:00", "2024-10-27T02:30:00+02:00" } << QList<qint64> { winter, summer };
     QTest::newRow("spring gap keeps the offset from before")
         << QByteArray("Europe/Berlin") << csvFile(olderLine("2024-03-31 02:30:00 ,95,95,N"))
         << QStringList { "2024-03-31T02:30:00+01:00" }

@@ -1,6 +1,6 @@
 // Any bytes as a comma-separated import file: no crash, no hang, every kept
-// reading dated; and any text written as a field reads back as that same one
-// field.
+// reading dated from 1900 on; and any text written as a field reads back as
+// that same one field.
 #include "exchange/ExportFormat.h"
 #include "exchange/ImportReaders.h"
 
@@ -18,7 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QJsonValue &v : r.readings) {
         if (v.toObject().value(QLatin1String("dDate")).toString().isEmpty())
             __builtin_trap();
+        // No time a spreadsheet wrote short is taken for a year before 1900.
+        if (v.toObject().value(QLatin1String("time")).toString().left(4).toInt() < 1900)
+            __builtin_trap();
     }
+    if (r.undated < 0 || r.undated > r.skipped)
+        __builtin_trap();
     if (r.status != ImportReaders::Status::Read && (!r.readings.isEmpty() || !r.pet.isEmpty()))
         __builtin_trap();
     // The first skipped lines are named, in file order.

@@ -20,6 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     if (r.status != ImportReaders::Status::Read && (!r.readings.isEmpty() || !r.pet.isEmpty()))
         __builtin_trap();
+    for (const QJsonValue &v : r.readings) {
+        if (v.toObject().value(QLatin1String("time")).toString().left(4).toInt() < 1900)
+            __builtin_trap();
+    }
+    if (r.undated < 0 || r.undated > r.skipped)
+        __builtin_trap();
 
     if (TextBytes::firstNonText(bytes.constData(), bytes.size()) < 0 && !bytes.contains("encoding")) {
         bool generalOk = false, oursOk = false;
