@@ -228,7 +228,8 @@ void DataLoadView::readFinished()
     }
     m_filePet = m_summary.pet;
     foundPets.append(m_filePet);
-    qDebug() << "read" << m_summary.count << "readings, skipped" << m_summary.skipped << "lines";
+    qDebug() << "read" << m_summary.count << "readings, skipped" << m_summary.skipped << "lines," << m_summary.undated
+             << "of them for a time of another form";
     const ImportReaders::Period p = ImportReaders::period(m_summary, QDateTime::currentMSecsSinceEpoch());
     Settings *settings = Settings::instance();
     ui->startdate->setText(settings->msecsToDisplayText(QString::number(p.first), false));
@@ -237,13 +238,18 @@ void DataLoadView::readFinished()
     refreshUploadButton();
     if (m_summary.count == 0) {
         m_spool.reset();
-        // A file whose every reading line was skipped holds readings: say where.
-        refuse(m_summary.skipped > 0 ? skippedText(m_summary.skipped, m_summary.skippedLines)
-                                     : tr("DATA_IMPORT_REASON_NO_READINGS"));
+        // A file whose every reading line was skipped holds readings: say why,
+        // or where. Times a spreadsheet rewrote in another form are said once
+        // for the file, with how to save them so that they can be read.
+        if (m_summary.undated > 0)
+            refuse(tr("DATA_IMPORT_REASON_TIME_FORM"));
+        else
+            refuse(m_summary.skipped > 0 ? skippedText(m_summary.skipped, m_summary.skippedLines)
+                                         : tr("DATA_IMPORT_REASON_NO_READINGS"));
         return;
     }
     if (m_summary.skipped > 0)
-        showBalloon(skippedText(m_summary.skipped, m_summary.skippedLines), 1);
+        showBalloon(skippedNotice(m_summary), 1);
     emit fileRead();
 }
 
@@ -337,6 +343,14 @@ QString DataLoadView::skippedText(int skipped, const QVector<int> &lines)
     return tr("DATA_IMPORT_SKIPPED_POPUP")
         .arg(skipped)
         .arg(tr("DATA_IMPORT_LINE_LIST").arg(numbers.join(QLatin1String(", ")), last));
+}
+
+QString DataLoadView::skippedNotice(const ImportReaders::Summary &summary)
+{
+    const QString text = skippedText(summary.skipped, summary.skippedLines);
+    if (text.isEmpty() || summary.undated == 0)
+        return text;
+    return text + QLatin1Char(' ') + tr("DATA_IMPORT_SKIPPED_TIME_FORM");
 }
 
 int DataLoadView::readingCount() const
@@ -499,8 +513,7 @@ void DataLoadView::showImportResult()
     m_resultView = new dataimportcompleteview();
     ImportSpool *spool = m_spool.get();
     m_resultView->setReadings(readingCount(), [spool](int i) { return spool->reading(i); });
-    m_resultView->setUploadCounts(
-        m_counts, skippedText(m_summary.skipped, m_summary.skippedLines), refusedText(m_counts));
+    m_resultView->setUploadCounts(m_counts, skippedNotice(m_summary), refusedText(m_counts));
     auto *layout = new QVBoxLayout();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -49,6 +49,9 @@ public:
     int skippedLines() const { return m_summary.skipped; }
     // "2 lines were skipped ... (lines 40 and 1677)": the count and the first few lines.
     static QString skippedText(int skipped, const QVector<int> &lines);
+    // The same, and when times were written in another form than the
+    // export's, how to save the file so that they are read.
+    static QString skippedNotice(const ImportReaders::Summary &summary);
     // "2 readings were refused: line 5 (...) and line 9 (...)": the refused
     // readings the agent named, each with its reason; empty when none is named.
     static QString refusedText(const ImportUpload::Counts &counts);

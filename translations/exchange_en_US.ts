@@ -274,6 +274,14 @@
         <source>DATA_IMPORT_REASON_ZIPPED_WORKBOOK</source>
         <translation>The file is a workbook saved as .xlsx or .ods, which Kanoro does not read. Save it as CSV, UTF-8, with commas between fields, or as XML Spreadsheet 2003 (in LibreOffice: Microsoft Excel 2003 XML).</translation>
     </message>
+    <message>
+        <source>DATA_IMPORT_REASON_TIME_FORM</source>
+        <translation>The times in the file are not in the export's form yyyy-mm-dd hh:mm:ss, so their moments cannot be read for sure. In the spreadsheet, format the time column as yyyy-mm-dd hh:mm:ss (Format Cells), then save the file again.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_TIME_FORM</source>
+        <translation>Times not in the export's form yyyy-mm-dd hh:mm:ss cannot always be read for sure: format the time column so in the spreadsheet (Format Cells) and save the file again.</translation>
+    </message>
 </context>
 <context>
     <name>dataimportcompleteview</name>

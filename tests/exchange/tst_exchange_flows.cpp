@@ -131,6 +131,8 @@ private slots:
     void changedFilesRefused();
     void shortLinesStored_data();
     void shortLinesStored();
+    void spreadsheetTimesStoredOrNamed_data();
+    void spreadsheetTimesStoredOrNamed();
     void refusedReadingsNamed_data();
     void refusedReadingsNamed();
     void firstExportOnFreshHome_data();
@@ -451,6 +453,11 @@ void TestExchangeFlows::libreOfficeFilesReadBack_data()
     QTest::newRow("CSV, every text cell quoted") << "golden_mgdl_libreoffice.csv" << false;
     // LibreOffice's Excel 2003 XML export drops the line breaks inside a cell.
     QTest::newRow("Excel 2003 XML") << "golden_mgdl_libreoffice.xml" << true;
+    // The time column shown on a 12-hour clock, or with the year last.
+    QTest::newRow("CSV, 12-hour clock") << "golden_mgdl_libreoffice_12_hour.csv" << false;
+    QTest::newRow("CSV, Korean 12-hour clock") << "golden_mgdl_libreoffice_12_hour_ko.csv" << false;
+    QTest::newRow("Excel 2003 XML, Korean 12-hour clock") << "golden_mgdl_libreoffice_12_hour_ko.xml" << true;
+    QTest::newRow("CSV, Brazilian dates") << "golden_mgdl_libreoffice_day_first_pt_BR.csv" << false;
 }
 
 // The export of the same readings after LibreOffice opened and saved it.
@@ -1128,6 +1135,17 @@ void TestExchangeFlows::changedFilesRefused_data()
           "commas between fields, or as XML Spreadsheet 2003 (in LibreOffice: Microsoft Excel 2003 XML).";
     QTest::newRow("saved as .xlsx") << "golden_mgdl_libreoffice.xlsx" << QByteArray() << zipped;
     QTest::newRow("saved as .ods") << "golden_mgdl_libreoffice.ods" << QByteArray() << zipped;
+    // The time column shown in the locale's short form: a two-digit year.
+    const QString times = failed
+        + "The times in the file are not in the export's form yyyy-mm-dd hh:mm:ss, so their moments cannot be read "
+          "for sure. In the spreadsheet, format the time column as yyyy-mm-dd hh:mm:ss (Format Cells), then save the "
+          "file again.";
+    QTest::newRow("CSV, American short dates") << "golden_mgdl_libreoffice_short_dates.csv" << QByteArray() << times;
+    QTest::newRow("CSV, Brazilian short dates")
+        << "golden_mgdl_libreoffice_short_dates_pt_BR.csv" << QByteArray() << times;
+    QTest::newRow("CSV, Korean short dates") << "golden_mgdl_libreoffice_short_dates_ko.csv" << QByteArray() << times;
+    QTest::newRow("workbook, Korean short dates")
+        << "golden_mgdl_libreoffice_short_dates_ko.xml" << QByteArray() << times;
     QFile xlsx(TestPaths::source(QStringLiteral("tests/exchange/data/golden_mgdl_libreoffice.xlsx")));
     QVERIFY(xlsx.open(QIODevice::ReadOnly));
     QTest::newRow("saved as .xlsx, named .csv") << QString() << xlsx.readAll() << zipped;
@@ -1255,6 +1273,77 @@ void TestExchangeFlows::shortLinesStored()
         got << fields.join(QLatin1Char('|'));
     }
     QCOMPARE(got, stored);
+}
+
+void TestExchangeFlows::spreadsheetTimesStoredOrNamed_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("skipped"); // the balloon, and a line of the result view
+    QTest::addColumn<QString>("refused"); // a file of no time that can be read
+    QTest::newRow("English") << ":/linguist_en_US.qm"
+                             << "2 lines were skipped: they could not be read (lines 5 and 6). Times not in the "
+                                "export's form yyyy-mm-dd hh:mm:ss cannot always be read for sure: format the time "
+                                "column so in the spreadsheet (Format Cells) and save the file again."
+                             << "Failed to import data. The times in the file are not in the export's form "
+                                "yyyy-mm-dd hh:mm:ss, so their moments cannot be read for sure. In the spreadsheet, "
+                                "format the time column as yyyy-mm-dd hh:mm:ss (Format Cells), then save the file "
+                                "again.";
+    QTest::newRow("Korean") << ":/linguist_ko_KR.qm"
+                            << QString::fromUtf8(
+                                   "읽을 수 없는 2줄을 건너뛰었습니다(5, 6번째 줄). 내보낸 파일의 형식(yyyy-mm-dd "
+                                   "hh:mm:ss)이 아닌 시간은 확실히 읽을 수 없을 때가 있습니다. 스프레드시트에서 시간 "
+                                   "열의 셀 서식을 그렇게 지정한 뒤 파일을 다시 저장하세요.")
+                            << QString::fromUtf8(
+                                   "데이터를 가져오지 못했습니다. 파일의 시간이 내보낸 파일의 형식(yyyy-mm-dd "
+                                   "hh:mm:ss)이 아니어서 측정 시각을 확실히 읽을 수 없습니다. 스프레드시트에서 시간 "
+                                   "열의 셀 서식을 yyyy-mm-dd hh:mm:ss로 지정한 뒤 파일을 다시 저장하세요.");
+}
+
+// Times a spreadsheet wrote on a 12-hour clock are stored at the hour they
+// mean; a line whose date could mean another day is named, and so is how to
+// save the file; a file of such lines only is refused with that advice.
+void TestExchangeFlows::spreadsheetTimesStoredOrNamed()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, skipped);
+    QFETCH(QString, refused);
+    QTranslator language;
+    QVERIFY(language.load(table));
+    QCoreApplication::installTranslator(&language);
+    const auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&language); });
+    const QString target = addPet(QStringLiteral("Clock ") + QString::fromUtf8(QTest::currentDataTag()));
+    selectPet(target);
+    const QByteArray head = "name,species,birthday,sex,\nRex,Dog,2019-03-04,Male\n" TODAY_HEADINGS;
+    const QByteArray tail = ",120,120,N,,,,,,,,,,,,,,D,UTC+09:00,\n";
+    BalloonLog balloons;
+    std::unique_ptr<DataLoadView> dialog(importInto(target,
+        writeFile(QStringLiteral("clock.csv"),
+            head + "2026-12-04 7:57 PM" + tail + "06/12/26 20:05" + tail + "12/06/2026 14:04" + tail
+                + QByteArray("2026-12-04 오전 7:57:00") + tail),
+        true));
+    QVERIFY(dialog->isUploaded());
+    QCOMPARE(balloons.messages().value(0), skipped);
+    QCOMPARE(dialog->uploadCounts().added, 2);
+    QVERIFY2(dialog->resultView()->resultText().contains(skipped), qPrintable(dialog->resultView()->resultText()));
+    if (QByteArray(QTest::currentDataTag()) == "Korean")
+        dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_time_skipped_ko.png"));
+    const QJsonObject stored = readingsOf(target);
+    QCOMPARE(stored.value("glucose").toObject().value("count").toString(), QStringLiteral("2"));
+    QCOMPARE(stored.value("glucose0").toObject().value("time").toString(), QStringLiteral("2026-12-04T07:57:00+09:00"));
+    QCOMPARE(stored.value("glucose1").toObject().value("time").toString(), QStringLiteral("2026-12-04T19:57:00+09:00"));
+
+    balloons.clear();
+    DataLoadView none;
+    none.show();
+    QVERIFY(readFile(none, writeFile(QStringLiteral("noclock.csv"), head + "06/12/26 20:05" + tail)));
+    QCOMPARE(balloons.last(), refused);
+    QCOMPARE(none.readingCount(), 0);
+    QVERIFY(!none.uploadButton()->isEnabled());
+    if (QByteArray(QTest::currentDataTag()) == "Korean" && !UIBalloonAlertView::balloons().isEmpty()) {
+        none.grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_time_form_ko.png"));
+        UIBalloonAlertView::balloons().last()->grab().save(
+            TestPaths::artifactDir() + QStringLiteral("/exchange_import_time_form_balloon_ko.png"));
+    }
 }
 
 void TestExchangeFlows::refusedReadingsNamed_data()
