@@ -1277,10 +1277,10 @@ void TestExchangeFlows::shortLinesStored()
 
 void TestExchangeFlows::spreadsheetTimesStoredOrNamed_data()
 {
-    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("skipped"); // the balloon, and a line of the result view
     QTest::addColumn<QString>("refused"); // a file of no time that can be read
-    QTest::newRow("English") << ":/linguist_en_US.qm"
+    QTest::newRow("English") << "en_US"
                              << "2 lines were skipped: they could not be read (lines 5 and 6). Times not in the "
                                 "export's form yyyy-mm-dd hh:mm:ss cannot always be read for sure: format the time "
                                 "column so in the spreadsheet (Format Cells) and save the file again."
@@ -1288,7 +1288,7 @@ void TestExchangeFlows::spreadsheetTimesStoredOrNamed_data()
                                 "yyyy-mm-dd hh:mm:ss, so their moments cannot be read for sure. In the spreadsheet, "
                                 "format the time column as yyyy-mm-dd hh:mm:ss (Format Cells), then save the file "
                                 "again.";
-    QTest::newRow("Korean") << ":/linguist_ko_KR.qm"
+    QTest::newRow("Korean") << "ko_KR"
                             << QString::fromUtf8(
                                    "읽을 수 없는 2줄을 건너뛰었습니다(5, 6번째 줄). 내보낸 파일의 형식(yyyy-mm-dd "
                                    "hh:mm:ss)이 아닌 시간은 확실히 읽을 수 없을 때가 있습니다. 스프레드시트에서 시간 "
@@ -1304,13 +1304,11 @@ void TestExchangeFlows::spreadsheetTimesStoredOrNamed_data()
 // save the file; a file of such lines only is refused with that advice.
 void TestExchangeFlows::spreadsheetTimesStoredOrNamed()
 {
-    QFETCH(QString, table);
+    QFETCH(QString, code);
     QFETCH(QString, skipped);
     QFETCH(QString, refused);
-    QTranslator language;
-    QVERIFY(language.load(table));
-    QCoreApplication::installTranslator(&language);
-    const auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&language); });
+    const Language language(code);
+    QVERIFY(language.loaded());
     const QString target = addPet(QStringLiteral("Clock ") + QString::fromUtf8(QTest::currentDataTag()));
     selectPet(target);
     const QByteArray head = "name,species,birthday,sex,\nRex,Dog,2019-03-04,Male\n" TODAY_HEADINGS;
