@@ -28,4 +28,15 @@ bool holds(const QJsonObject *reply, const QString &key, const QString &idxKey, 
     return named.isString() && named.toString() == idx;
 }
 
+bool loaded(const QJsonObject *reply)
+{
+    if (!reply)
+        return false;
+    const QJsonValue returned = reply->value(QLatin1String("return"));
+    if (!returned.isObject())
+        return false;
+    const QString code = returned.toObject().value(QLatin1String("code")).toString();
+    return !code.startsWith(QLatin1String("db")) && !code.startsWith(QLatin1String("re"));
+}
+
 } // namespace RecordReply
