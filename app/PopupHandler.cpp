@@ -19,6 +19,7 @@ struct ReplyCodeRow {
 const char *const kNoResponse = QT_TRANSLATE_NOOP("PopupHandler", "POPUP_EMPTY_REQUEST_FROM_SERVER");
 const char *const kServiceStopped = QT_TRANSLATE_NOOP("PopupHandler", "AGENT_STOPPED_RESTART_KANORO");
 const char *const kMayBeStored = QT_TRANSLATE_NOOP("PopupHandler", "AGENT_NOT_ANSWERED_MAY_BE_STORED");
+const char *const kNotLoadedYet = QT_TRANSLATE_NOOP("PopupHandler", "AGENT_NOT_ANSWERED_NOT_LOADED");
 
 // The message and balloon type for a transfer that brought no answer, by why
 // it brought none: a request that may have arrived is never called lost.
@@ -159,11 +160,17 @@ bool PopupHandler::checkReply(QJsonObject *reply, QString command)
     return verdict.result;
 }
 
-void PopupHandler::showNotAnsweredYet()
+bool PopupHandler::onlyReads(const QString &command)
+{
+    return command.startsWith(QLatin1String("get"));
+}
+
+void PopupHandler::showNotAnsweredYet(const QString &command)
 {
     if (suppressed)
         return;
-    const QString text = QCoreApplication::translate("PopupHandler", kMayBeStored);
-    qDebug() << "reply message" << kMayBeStored << text;
+    const char *key = onlyReads(command) ? kNotLoadedYet : kMayBeStored;
+    const QString text = QCoreApplication::translate("PopupHandler", key);
+    qDebug() << "reply message" << key << text;
     UIBalloonAlertView::showMessage(text, 0, 2000, false, 14);
 }

@@ -31,8 +31,13 @@ public:
     // Which of them a reply code names.
     static StoreStop storeStopOf(const QString &code);
 
-    // Said when the agent has not answered in time; the request goes on.
-    void showNotAnsweredYet();
+    // Said when the agent has not answered in time; the request goes on. A
+    // command that only reads is said not to have loaded yet; of any other
+    // the change may still be stored.
+    void showNotAnsweredYet(const QString &command = QString());
+    // Whether an agent command only reads: the agent's readers are the
+    // commands named "get…".
+    static bool onlyReads(const QString &command);
 
     // Set while the report renderer runs so its views raise no balloons.
     bool suppressed = false;

@@ -2,16 +2,29 @@
 
 #include <QJsonValue>
 
-namespace RecordReply {
+namespace {
 
-bool withoutCode(const QJsonObject *reply)
+// The answer's "return"."code"; false when there is no "return" object.
+bool codeOf(const QJsonObject *reply, QJsonValue *code)
 {
     if (!reply)
         return false;
     const QJsonValue returned = reply->value(QLatin1String("return"));
     if (!returned.isObject())
         return false;
-    const QJsonValue code = returned.toObject().value(QLatin1String("code"));
+    *code = returned.toObject().value(QLatin1String("code"));
+    return true;
+}
+
+} // namespace
+
+namespace RecordReply {
+
+bool withoutCode(const QJsonObject *reply)
+{
+    QJsonValue code;
+    if (!codeOf(reply, &code))
+        return false;
     return code.isUndefined() || code.isNull() || (code.isString() && code.toString().isEmpty());
 }
 
@@ -26,6 +39,15 @@ bool holds(const QJsonObject *reply, const QString &key, const QString &idxKey, 
         return true;
     const QJsonValue named = record.toObject().value(idxKey);
     return named.isString() && named.toString() == idx;
+}
+
+bool loaded(const QJsonObject *reply)
+{
+    QJsonValue value;
+    if (!codeOf(reply, &value))
+        return false;
+    const QString code = value.toString();
+    return !code.startsWith(QLatin1String("db")) && !code.startsWith(QLatin1String("re"));
 }
 
 } // namespace RecordReply

@@ -14,4 +14,9 @@ bool withoutCode(const QJsonObject *reply);
 // idxKey is given, that object's idxKey text must be `idx`.
 bool holds(
     const QJsonObject *reply, const QString &key, const QString &idxKey = QString(), const QString &idx = QString());
+// Whether a reading page's load was answered by the agent with its data: a
+// "return" object whose code is empty or says there are no readings. The
+// agent's own failures (database "db…", request "re…") load nothing, and an
+// answer without "return" is no agent's.
+bool loaded(const QJsonObject *reply);
 } // namespace RecordReply

@@ -79,6 +79,7 @@ bool SLObject::sendJsonCmd(QJsonObject command)
     const QString snd = senderAddresses();
     qDebug().noquote() << "\nhost address : " + snd;
     command.insert(QStringLiteral("snd"), snd);
+    m_command = command.value(QLatin1String("cmd")).toString();
     return post(QJsonDocument(command).toJson(QJsonDocument::Compact));
 }
 
@@ -153,7 +154,7 @@ void SLObject::boundPassed()
     // The user may go on; the request waits for its answer, which still
     // reaches the page that sent it.
     closeOverlay();
-    PopupHandler::instance()->showNotAnsweredYet();
+    PopupHandler::instance()->showNotAnsweredYet(m_command);
     emit notAnsweredInTime();
 }
 
@@ -234,7 +235,8 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
         }
         // An HTTP error status is the agent's own answer.
         const bool agentAnswered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        if (m_bodySent && !agentAnswered)
+        // A read that may have arrived changed nothing.
+        if (m_bodySent && !agentAnswered && !PopupHandler::onlyReads(m_command))
             deliverFailure(Failure::MayHaveArrived);
         else if (m_restartClock.isValid() && !agentAnswered)
             deliverFailure(Failure::ServiceStopped);

@@ -80,6 +80,8 @@ private:
     // may have the request, whatever error follows.
     bool m_bodySent = false;
     bool m_endsAtBound = false;
+    // The command's name, empty for one sent as text.
+    QString m_command;
     QTimer m_bound;
     bool m_boundPassed = false;
     // Runs while the local agent is being started again for this request.

@@ -27,7 +27,12 @@ void VetData::getOwnersList()
 {
     m_initialLoad = true;
     auto *client = new SLObject(nullptr);
+    const quint64 request = ++m_ownersRequest;
     connect(client, &SLObject::executeCmd, this, &VetData::finished_getOwnersList);
+    connect(client, &SLObject::notAnsweredInTime, this, [this, request] {
+        if (request == m_ownersRequest)
+            setListsMissing(true, true);
+    });
     const QJsonObject command { { "ver", "1.0" }, { "cmd", "getOwnerslist" }, { "data", QJsonArray() } };
     qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
     client->sendJsonCmd(command);
@@ -53,6 +58,10 @@ void VetData::getPetsList()
         }
         m_petsOwnerIdx = owner;
         finished_getPetsList(result);
+    });
+    connect(client, &SLObject::notAnsweredInTime, this, [this, request] {
+        if (request == m_petsRequest)
+            setListsMissing(true, true);
     });
     const QJsonObject parameters { { "owner_idx", owner }, { "glucose_unit", Settings::instance()->getGlucoseUnit() } };
     const QJsonObject command { { "ver", "1.0" }, { "cmd", "getPetslist" }, { "data", QJsonArray { parameters } } };
@@ -107,8 +116,11 @@ void VetData::finished_getOwnersList(QJsonObject *result)
     m_owners = QJsonObject();
     // An answer without a "return" block is no agent's (another program on
     // its port): taking it as no owners would look like an empty database.
-    if (!result || !result->value(QStringLiteral("return")).isObject())
+    if (!result || !result->value(QStringLiteral("return")).isObject()) {
+        setListsMissing(true);
         return;
+    }
+    setListsMissing(false);
     m_owners = readList(*result, QStringLiteral("owner"));
     const int count = m_owners.count();
     if (count <= 0) {
@@ -149,8 +161,11 @@ void VetData::finished_getOwnersList(QJsonObject *result)
 void VetData::finished_getPetsList(QJsonObject *result)
 {
     m_pets = QJsonObject();
-    if (!result)
+    if (!result || !result->value(QStringLiteral("return")).isObject()) {
+        setListsMissing(true);
         return;
+    }
+    setListsMissing(false);
     m_pets = readList(*result, QStringLiteral("pet"));
     // The current pet is found again by its idx; one that is not among this
     // owner's pets (gone, or preset from another owner's list) gives way to
@@ -169,6 +184,14 @@ void VetData::finished_getPetsList(QJsonObject *result)
         NotificationCenter::postNotification(
             this, QStringLiteral("NOTI_PETS_LIST_RELOADED"), Qt::AutoConnection, Q_ARG(int, row));
     }
+}
+
+void VetData::setListsMissing(bool missing, bool late)
+{
+    m_listsMissing = missing;
+    m_listsLate = missing && late;
+    if (missing)
+        NotificationCenter::postNotification(this, QStringLiteral("NOTI_LISTS_NOT_LOADED"), Qt::AutoConnection);
 }
 
 void VetData::setCurrentOwnerIndex(int row)

@@ -37,6 +37,12 @@ public:
     int currentPetIndex() const { return m_currentPetRow; }
     QString currentPetIdx() const { return m_currentPetIdx; }
     bool isInitialLoad() const { return m_initialLoad; }
+    // Whether the last load of the owners or the pets list brought no list:
+    // it failed, or it still waits past the bound (listsLate). Then no pet is
+    // current for want of the list, not of pets. Each time it comes to pass,
+    // "NOTI_LISTS_NOT_LOADED" is posted.
+    bool listsMissing() const { return m_listsMissing; }
+    bool listsLate() const { return m_listsLate; }
 
 public slots:
     void getPetsList();
@@ -55,6 +61,7 @@ private:
     // True when the pets held are the current owner's; rows into a list of
     // another owner are refused, so the current pet is always the owner's.
     bool petsAreCurrentOwners() const { return m_petsOwnerIdx == m_currentOwnerIdx; }
+    void setListsMissing(bool missing, bool late = false);
 
     bool m_initialLoad = true;
     QJsonObject m_owners;
@@ -68,4 +75,7 @@ private:
     // chosen before cannot bring back that owner's pets.
     QString m_petsOwnerIdx;
     quint64 m_petsRequest = 0;
+    bool m_listsMissing = false;
+    bool m_listsLate = false;
+    quint64 m_ownersRequest = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "DownloadRules.h"
 #include "GlucosedownloadList.h"
+#include "app/LoadNotice.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
 #include "app/VetData.h"
@@ -22,6 +23,15 @@ template <typename List> List &padded(List &list, int size)
     while (list.size() < size)
         list.append(typename List::value_type());
     return list;
+}
+
+bool hasReadings(const QList<QJsonArray> &family)
+{
+    for (const QJsonArray &slot : family) {
+        if (!slot.isEmpty())
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -93,6 +103,11 @@ void DownloadCompleteView::updateNotice()
         lines << tr("DATA_DOWNLOAD_UNASSIGNED_COUNT").arg(m_unassigned);
     if (m_unreadable > 0)
         lines << tr("DATA_DOWNLOAD_UNREADABLE_COUNT").arg(m_unreadable);
+    // An empty pet chooser for want of the pets list is no owner without such
+    // pets: said above the lists, whose rows stay in sight.
+    if (VetData::instance()->listsMissing()
+        && ((hasReadings(dogDataList) && dogPets.isEmpty()) || (hasReadings(catDataList) && catPets.isEmpty())))
+        lines << LoadNotice::text(LoadNotice::Subject::Pets, LoadNotice::Stand::Failed);
     ui->noticeLabel->setText(lines.join(QLatin1Char('\n')));
     ui->noticeLabel->setVisible(!lines.isEmpty());
 }

@@ -6,9 +6,11 @@
 #include "GraphRules.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
+#include "app/RecordReply.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "ui_AverageGlucoseAnalysis.h"
+#include "uikit/UiRecordNotice.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -28,10 +30,12 @@ AverageGlucoseAnalysis::AverageGlucoseAnalysis(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::AverageGlucoseAnalysis)
     , load(new GraphLoad(this))
+    , m_notice(new UiRecordNotice(this, LoadNotice::Subject::Readings))
 {
     ui->setupUi(this);
     ui->dayTitleLabel->setText(tr("AVERAGE_ANALYSIS_GRAPH_AVERAGE_VALUE_DAYS"));
     connect(load, &GraphLoad::arrived, this, &AverageGlucoseAnalysis::finished_getAverageanalysis);
+    connect(load, &GraphLoad::notAnsweredInTime, m_notice, &UiRecordNotice::showNotYet);
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), "currentPetChanged(int)");
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"), "currentPetChanged(int)");
 }
@@ -80,13 +84,15 @@ void AverageGlucoseAnalysis::finished_getAverageanalysis(QJsonObject *result)
 {
     qDebug() << "average analysis reply" << (result != nullptr);
     PopupHandler::instance()->checkReply(result, QString());
-    if (!result)
-        return;
-    weeklyAverage = result->value(QLatin1String("weekly_average")).toObject();
-    health = result->value(QLatin1String("health")).toObject();
+    const bool loaded = RecordReply::loaded(result);
+    // A failed load leaves no figures of an earlier pet or period under the notice.
+    weeklyAverage = loaded ? result->value(QLatin1String("weekly_average")).toObject() : QJsonObject();
+    health = loaded ? result->value(QLatin1String("health")).toObject() : QJsonObject();
     setCountList();
     setUI();
-    if (!fromDate) {
+    // Shown over the chart just made.
+    m_notice->showFor(result);
+    if (loaded && !fromDate) {
         const QPair<QDate, QDate> dates = GraphRules::replyPeriod(*result);
         NotificationCenter::postNotification(this, QStringLiteral("NOTI_CALENDER_CHANGED"), Qt::DirectConnection,
             Q_ARG(QDate, dates.first), Q_ARG(QDate, dates.second));

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class AverageGlucoseAnalysisDialog;
+class UiRecordNotice;
 class GraphLoad;
 class QGraphicsProxyWidget;
 namespace QtCharts {
@@ -36,6 +37,7 @@ public:
     QtCharts::QBarSet *bars() const { return barSet; }
     QStringList counts() const { return countList; }
     GraphLoad *loader() const { return load; }
+    UiRecordNotice *loadNotice() const { return m_notice; }
 
 private slots:
     void currentPetChanged(int petIndex);
@@ -57,4 +59,5 @@ private:
     QtCharts::QBarSet *barSet = nullptr;
     QtCharts::QChart *chart = nullptr;
     GraphLoad *load;
+    UiRecordNotice *m_notice;
 };

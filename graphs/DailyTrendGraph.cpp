@@ -7,9 +7,11 @@
 #include "GraphRules.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
+#include "app/RecordReply.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "ui_DailyTrendGraph.h"
+#include "uikit/UiRecordNotice.h"
 
 #include <QDebug>
 #include <QGraphicsProxyWidget>
@@ -49,10 +51,12 @@ DailyTrendGraph::DailyTrendGraph(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::DailyTrendGraph)
     , load(new GraphLoad(this))
+    , m_notice(new UiRecordNotice(this, LoadNotice::Subject::Readings))
 {
     ui->setupUi(this);
     ui->dateTitleLabel->setText(tr("DAILY_TREND_GRAPH_DATE"));
     connect(load, &GraphLoad::arrived, this, &DailyTrendGraph::finished_getDailyglucose);
+    connect(load, &GraphLoad::notAnsweredInTime, m_notice, &UiRecordNotice::showNotYet);
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), "currentPetChanged(int)");
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"), "currentPetChanged(int)");
 }
@@ -96,15 +100,17 @@ void DailyTrendGraph::finished_getDailyglucose(QJsonObject *result)
 {
     qDebug() << "daily trend reply" << (result != nullptr);
     PopupHandler::instance()->checkReply(result, QString());
-    // A failed transfer keeps the chart and the reply it was drawn from
-    // together, so the hover never reads data that is gone.
-    if (!result)
-        return;
-    reply = *result;
+    const bool loaded = RecordReply::loaded(result);
+    // The chart is drawn anew from the reply it keeps, so the hover never
+    // reads data that is gone; a failed load leaves no readings of an earlier
+    // pet or period under the notice.
+    reply = loaded ? *result : QJsonObject();
     setLegend();
     setUI();
     setDayList();
-    if (!fromDate) {
+    // Shown over the chart just made.
+    m_notice->showFor(result);
+    if (loaded && !fromDate) {
         const QPair<QDate, QDate> dates = GraphRules::replyPeriod(reply);
         NotificationCenter::postNotification(this, QStringLiteral("NOTI_CALENDER_CHANGED"), Qt::DirectConnection,
             Q_ARG(QDate, dates.first), Q_ARG(QDate, dates.second));

@@ -13,6 +13,7 @@ class ChartGlucoseValueDialog;
 class GraphLoad;
 class QGraphicsProxyWidget;
 class QListWidgetItem;
+class UiRecordNotice;
 namespace Ui {
 class DailyTrendGraph;
 }
@@ -42,6 +43,7 @@ public:
     QGraphicsProxyWidget *lowLabel() const { return loTargetLabel; }
     QGraphicsProxyWidget *highLabel() const { return hiTargetLabel; }
     GraphLoad *loader() const { return load; }
+    UiRecordNotice *loadNotice() const { return m_notice; }
 
     // The curves of the chart, by series position.
     enum Curve { Readings = 0, Averages = 1, SelectedDay = 3 };
@@ -71,6 +73,7 @@ private:
     QGraphicsProxyWidget *valuePopup = nullptr;
     QJsonObject reply;
     GraphLoad *load;
+    UiRecordNotice *m_notice;
     // The curve the pop-up's index belongs to, and the day laid over the chart.
     int popupCurve = -1;
     QString selectedDayText;

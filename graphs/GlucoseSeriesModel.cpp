@@ -4,6 +4,7 @@
 #include "GraphRules.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
+#include "app/RecordReply.h"
 #include "app/VetData.h"
 #include "logbook/ReadingRecords.h"
 
@@ -146,7 +147,8 @@ void GlucoseSeriesModel::takeReply(QJsonObject *result, bool periodHeld)
     times.clear();
     health = QJsonObject();
     resetRange();
-    if (result) {
+    m_loaded = RecordReply::loaded(result);
+    if (m_loaded) {
         qDebug() << *result;
         const int n
             = result->value(QLatin1String("glucose")).toObject().value(QLatin1String("count")).toString().toInt();

@@ -38,6 +38,8 @@ public:
     double getLowestGlucose();
     double getHighestGlucose();
     GraphLoad *loader() const { return load; }
+    // Whether the newest reply brought the readings (see RecordReply::loaded).
+    bool loaded() const { return m_loaded; }
 
     QString petIdx;
     QList<QJsonObject> records;
@@ -65,4 +67,5 @@ protected:
 
     GraphLoad *load;
     QVector<qint64> times;
+    bool m_loaded = false;
 };

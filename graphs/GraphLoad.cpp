@@ -11,6 +11,7 @@ GraphLoad::GraphLoad(QObject *parent)
     : QObject(parent)
     , m_loader(new LatestReplyLoader([this](QJsonObject *reply) { emit arrived(reply); }, this))
 {
+    connect(m_loader, &LatestReplyLoader::newestNotAnsweredInTime, this, &GraphLoad::notAnsweredInTime);
 }
 
 QJsonObject GraphLoad::request(const QString &cmd, const QJsonObject &data)

@@ -27,6 +27,8 @@ public:
 signals:
     // The reply to the newest request (null after a failed transfer).
     void arrived(QJsonObject *reply);
+    // The newest request has passed the bound and still waits.
+    void notAnsweredInTime();
 
 private:
     LatestReplyLoader *m_loader;

@@ -3,11 +3,13 @@
 #include "ChartGlucoseValueDialog.h"
 #include "ChartView.h"
 #include "GraphChart.h"
+#include "GraphLoad.h"
 #include "GraphRules.h"
 #include "TrendGraphModel.h"
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "ui_TrendGraph.h"
+#include "uikit/UiRecordNotice.h"
 
 #include <QDebug>
 #include <QGraphicsProxyWidget>
@@ -27,9 +29,11 @@ TrendGraph::TrendGraph(int fixedWidth, QWidget *parent)
     : QWidget(parent)
     , model(new TrendGraphModel(fixedWidth, this))
     , ui(new Ui::TrendGraph)
+    , m_notice(new UiRecordNotice(this, LoadNotice::Subject::Readings))
 {
     ui->setupUi(this);
     connect(model, &TrendGraphModel::dataLoaded, this, &TrendGraph::dataLoaded);
+    connect(model->loader(), &GraphLoad::notAnsweredInTime, m_notice, &UiRecordNotice::showNotYet);
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), "currentPetChanged(int)");
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"), "currentPetChanged(int)");
 }
@@ -60,6 +64,11 @@ void TrendGraph::currentPetChanged(int)
 void TrendGraph::dataLoaded()
 {
     setUI();
+    // Shown over the chart just made.
+    if (model->loaded())
+        m_notice->hide();
+    else
+        m_notice->showNotice();
 }
 
 void TrendGraph::setUI()

@@ -10,6 +10,7 @@ class ChartView;
 class ChartGlucoseValueDialog;
 class QGraphicsProxyWidget;
 class TrendGraphModel;
+class UiRecordNotice;
 namespace QtCharts {
 class QCategoryAxis;
 }
@@ -42,6 +43,7 @@ public:
     ChartGlucoseValueDialog *popup() const;
     QGraphicsProxyWidget *lowLabel() const { return loTargetLabel; }
     QGraphicsProxyWidget *highLabel() const { return hiTargetLabel; }
+    UiRecordNotice *loadNotice() const { return m_notice; }
 
 private slots:
     void currentPetChanged(int petIndex);
@@ -57,5 +59,6 @@ private:
     QGraphicsProxyWidget *loTargetLabel = nullptr;
     QGraphicsProxyWidget *hiTargetLabel = nullptr;
     QGraphicsProxyWidget *valuePopup = nullptr;
+    UiRecordNotice *m_notice;
     double labelX = 0;
 };

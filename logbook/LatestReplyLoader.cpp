@@ -25,6 +25,10 @@ void LatestReplyLoader::send(const QJsonObject &command, QObject *receiver, cons
     }
     auto *client = new SLObject(nullptr);
     connect(client, &SLObject::executeCmd, this, [this, serial](QJsonObject *reply) { finished(serial, reply); });
+    connect(client, &SLObject::notAnsweredInTime, this, [this, serial] {
+        if (serial == m_serial)
+            emit newestNotAnsweredInTime();
+    });
     ++m_inFlight;
     client->sendJsonCmd(command);
 }

@@ -30,6 +30,9 @@ public:
 signals:
     // Internal: carries the newest reply to the waiting receivers.
     void newestTakenIn(QJsonObject *reply);
+    // The newest command has passed the bound unanswered; its reply is still
+    // taken in when it comes.
+    void newestNotAnsweredInTime();
 
 private:
     void finished(quint64 serial, QJsonObject *reply);

@@ -9,6 +9,7 @@
 #include "app/VetData.h"
 #include "ui_LogBook1.h"
 #include "uikit/UITableView.h"
+#include "uikit/UiRecordNotice.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -32,6 +33,8 @@ LogBook1::LogBook1(QWidget *parent)
 
     m_model = new LogBook1Model(nullptr);
     connect(m_model, &LogBook1Model::dataLoaded, this, &LogBook1::dataLoaded);
+    m_notice = new UiRecordNotice(this, LoadNotice::Subject::Readings);
+    connect(m_model, &LogBook1Model::notAnsweredInTime, m_notice, &UiRecordNotice::showNotYet);
 
     for (const auto &entry : observed)
         NotificationCenter::addObserver(this, QLatin1String(entry[0]), entry[1]);
@@ -176,4 +179,8 @@ void LogBook1::dataLoaded()
     else
         m_tableView->reloadData();
     m_reloadVisibleOnly = false;
+    if (m_model->loaded())
+        m_notice->hide();
+    else
+        m_notice->showNotice();
 }

@@ -9,6 +9,7 @@
 
 class LogBook1Model;
 class UITableView;
+class UiRecordNotice;
 
 namespace Ui {
 class LogBook1;
@@ -42,6 +43,7 @@ public:
     LogBook1Model *model() const { return m_model; }
     UITableView *tableView() const { return m_tableView; }
     LogBook1TableViewHeader *header() const { return m_header; }
+    UiRecordNotice *loadNotice() const { return m_notice; }
 
 public slots:
     // Called as the page leaves its holder: no notification reaches it after.
@@ -64,4 +66,5 @@ private:
     bool m_observing = false;
     LogBook1Model *m_model = nullptr;
     UITableView *m_tableView = nullptr;
+    UiRecordNotice *m_notice = nullptr;
 };

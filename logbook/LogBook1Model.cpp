@@ -2,6 +2,7 @@
 
 #include "LatestReplyLoader.h"
 #include "app/PopupHandler.h"
+#include "app/RecordReply.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 
@@ -12,6 +13,7 @@ LogBook1Model::LogBook1Model(QObject *parent)
     , petIdx(VetData::instance()->currentPetIdx())
     , m_loader(new LatestReplyLoader([this](QJsonObject *reply) { finished_getTrendgraph(reply); }, this))
 {
+    connect(m_loader, &LatestReplyLoader::newestNotAnsweredInTime, this, &LogBook1Model::notAnsweredInTime);
 }
 
 LogBook1Model::~LogBook1Model() = default;
@@ -26,11 +28,12 @@ void LogBook1Model::finished_getTrendgraph(QJsonObject *result)
 {
     PopupHandler::instance()->checkReply(result, QString());
     const QStringList before = layoutSignature();
-    if (result)
+    m_loaded = RecordReply::loaded(result);
+    if (m_loaded)
         setLogbookDataFormDb(*result);
     else
         m_days.clear();
-    m_sameLayout = result && layoutSignature() == before;
+    m_sameLayout = m_loaded && layoutSignature() == before;
     emit dataLoaded();
 }
 

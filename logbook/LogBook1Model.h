@@ -41,6 +41,8 @@ public:
     // Whether the last reply gave the same days, sub-rows and readings as the
     // one before it: only then may the grid keep the rows it holds.
     bool sameLayoutAsBefore() const { return m_sameLayout; }
+    // Whether the newest reply brought the readings (see RecordReply::loaded).
+    bool loaded() const { return m_loaded; }
 
     KeptPeriod period;
     QString petIdx;
@@ -50,6 +52,8 @@ public:
 signals:
     void parseComplete();
     void dataLoaded();
+    // The newest request has passed the bound and still waits.
+    void notAnsweredInTime();
 
 public slots:
     void finished_getTrendgraph(QJsonObject *result);
@@ -61,4 +65,5 @@ private:
     QString m_dateFormat;
     LatestReplyLoader *m_loader;
     bool m_sameLayout = false;
+    bool m_loaded = false;
 };

@@ -8,6 +8,7 @@
 #include "ui_LogBook2.h"
 #include "ui_Logbook2TableViewCell.h"
 #include "uikit/UITableView.h"
+#include "uikit/UiRecordNotice.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -35,6 +36,8 @@ LogBook2::LogBook2(QWidget *parent)
     m_tableView = new UITableView(nullptr);
     m_tableView->setDelegate(this);
     ui->tableViewLayout->addWidget(m_tableView);
+    m_notice = new UiRecordNotice(this, LoadNotice::Subject::Readings);
+    connect(m_loader, &LatestReplyLoader::newestNotAnsweredInTime, m_notice, &UiRecordNotice::showNotYet);
     for (const char *name : petNotifications)
         NotificationCenter::addObserver(this, QLatin1String(name), "currentPetChanged(int)");
     m_observing = true;
@@ -93,16 +96,17 @@ void LogBook2::finished_getLogbook2(QJsonObject *result)
 {
     qDebug() << "statistics reply" << (result != nullptr);
     PopupHandler::instance()->checkReply(result, QString());
-    if (!result)
-        return;
-    for (int c = 0; c < columnKeys().size(); ++c) {
+    // A failed load leaves no figures of an earlier pet or period under the notice.
+    const bool loaded = m_notice->showFor(result);
+    m_statistics = QJsonObject();
+    for (int c = 0; loaded && c < columnKeys().size(); ++c) {
         const QJsonObject block = result->value(columnKeys().at(c)).toObject();
         QJsonObject texts;
         for (int r = 0; r < rowKeys().size(); ++r)
             texts.insert(QString::number(r), replyText(block, rowKeys().at(r)));
         m_statistics.insert(QString::number(c), texts);
     }
-    if (m_period.isAll())
+    if (loaded && m_period.isAll())
         announceDataPeriod(this, *result);
     if (m_reloadVisibleOnly)
         m_tableView->reloadDataForVisibleCells();

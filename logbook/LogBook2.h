@@ -12,6 +12,7 @@
 
 class LatestReplyLoader;
 class UITableView;
+class UiRecordNotice;
 
 namespace Ui {
 class LogBook2;
@@ -50,6 +51,7 @@ public:
     void didDeselectRowAtIndex(int row) override;
 
     UITableView *tableView() const { return m_tableView; }
+    UiRecordNotice *loadNotice() const { return m_notice; }
 
 public slots:
     void stopObserving();
@@ -66,6 +68,7 @@ private:
     bool m_reloadVisibleOnly = false;
     bool m_observing = false;
     LatestReplyLoader *m_loader;
+    UiRecordNotice *m_notice = nullptr;
 };
 
 // The column header of the statistics table.

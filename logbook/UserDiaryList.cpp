@@ -11,6 +11,7 @@
 #include "app/VetData.h"
 #include "ui_UserDiaryList.h"
 #include "uikit/UITableView.h"
+#include "uikit/UiRecordNotice.h"
 
 #include <QDebug>
 
@@ -32,6 +33,8 @@ UserDiaryList::UserDiaryList(QWidget *parent)
     ui->verticalLayout_2->addWidget(m_tableView);
     ui->label_unit->setText(Settings::instance()->getGlucoseUnit());
     setLegend();
+    m_notice = new UiRecordNotice(this, LoadNotice::Subject::Readings);
+    connect(m_loader, &LatestReplyLoader::newestNotAnsweredInTime, m_notice, &UiRecordNotice::showNotYet);
     for (const auto &entry : observed)
         NotificationCenter::addObserver(this, QLatin1String(entry[0]), entry[1]);
     m_observing = true;
@@ -86,8 +89,13 @@ void UserDiaryList::finished_getLogbook1(QJsonObject *result)
 {
     qDebug() << "diary reply" << (result != nullptr);
     PopupHandler::instance()->checkReply(result, QString());
-    if (!result)
+    if (!m_notice->showFor(result)) {
+        // No readings of an earlier pet or period stay under the notice.
+        m_reply = QJsonObject();
+        m_reloadVisibleOnly = false;
+        m_tableView->reloadData();
         return;
+    }
     m_reply = *result;
     const HealthSummary health = HealthSummary::fromReply(m_reply);
     m_hypoLimit = health.hypoglycemia;

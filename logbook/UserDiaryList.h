@@ -10,6 +10,7 @@
 
 class LatestReplyLoader;
 class UITableView;
+class UiRecordNotice;
 
 namespace Ui {
 class UserDiaryList;
@@ -41,6 +42,7 @@ public:
 
     UITableView *tableView() const { return m_tableView; }
     const QJsonObject &reply() const { return m_reply; }
+    UiRecordNotice *loadNotice() const { return m_notice; }
 
 public slots:
     void stopObserving();
@@ -64,4 +66,5 @@ private:
     double m_hyperLimit = 0;
     bool m_observing = false;
     LatestReplyLoader *m_loader;
+    UiRecordNotice *m_notice = nullptr;
 };

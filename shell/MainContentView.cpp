@@ -13,6 +13,7 @@
 #include "ui_MainContentView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRecordNotice.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -48,10 +49,15 @@ MainContentView::MainContentView(QWidget *parent)
     ui->versionUpdateAlarmWidget->hide();
     ui->versionUpdateBtnWidget->hide();
 
+    // Over the gauge: "---" there is no average of a pet without readings
+    // while the summary could not be loaded.
+    m_notice = new UiRecordNotice(ui->summarywidget, LoadNotice::Subject::Readings);
+
     getCurrentInfoFromLocal();
     getLatestVersion();
     getPetSummary();
 
+    NotificationCenter::addObserver(this, QStringLiteral("NOTI_LISTS_NOT_LOADED"), "listsNotLoaded()");
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_OWNERS_LIST_RELOADED"), "on_finished_petloaded()");
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"), "on_finished_petloaded()");
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), "currentPetChanged(int)");
@@ -59,6 +65,7 @@ MainContentView::MainContentView(QWidget *parent)
 
 MainContentView::~MainContentView()
 {
+    NotificationCenter::removeObserver(this, QStringLiteral("NOTI_LISTS_NOT_LOADED"));
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_OWNERS_LIST_RELOADED"));
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"));
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"));
@@ -86,11 +93,19 @@ void MainContentView::currentPetChanged(int)
 
 void MainContentView::getPetSummary()
 {
-    const QString petIdx = VetData::instance()->currentPetIdx();
+    VetData *data = VetData::instance();
+    const QString petIdx = data->currentPetIdx();
     if (petIdx.isEmpty()) {
         m_summary.average = QLatin1String(HomeSummary::noValue);
         m_summary.count = QLatin1String(HomeSummary::noValue);
         setSummaryUi();
+        // No pet for want of the owner and pet lists is no pet without readings.
+        if (!data->listsMissing())
+            m_notice->hide();
+        else if (data->listsLate())
+            m_notice->showNotYet();
+        else
+            m_notice->showNotice();
         return;
     }
     QJsonObject parameters;
@@ -107,7 +122,17 @@ void MainContentView::getPetSummary()
     // The reply is only good for the pet it was asked for.
     agent->setProperty("pet_idx", petIdx);
     connect(agent, &SLObject::executeCmd, this, &MainContentView::on_finished_getPetsummary);
+    connect(agent, &SLObject::notAnsweredInTime, this, [this, petIdx] {
+        if (petIdx == VetData::instance()->currentPetIdx())
+            m_notice->showNotYet();
+    });
     agent->sendJsonCmd(command);
+}
+
+void MainContentView::listsNotLoaded()
+{
+    if (VetData::instance()->currentPetIdx().isEmpty())
+        getPetSummary();
 }
 
 void MainContentView::on_finished_getPetsummary(QJsonObject *result)
@@ -120,6 +145,7 @@ void MainContentView::on_finished_getPetsummary(QJsonObject *result)
         }
     }
     PopupHandler::instance()->checkReply(result, QString());
+    m_notice->showFor(result);
     m_summary = HomeSummary::readReply(result);
     setSummaryUi();
 }

@@ -11,6 +11,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QWebView;
 class UiHIconTextButton;
+class UiRecordNotice;
 namespace Ui {
 class MainContentView;
 }
@@ -52,6 +53,7 @@ public:
     UiHIconTextButton *updateButton() const { return m_updateButton; }
     QString downloadUrl() const { return m_downloadUrl; }
     HomeSummary::PetSummary summary() const { return m_summary; }
+    UiRecordNotice *loadNotice() const { return m_notice; }
 
 signals:
     void blockDrChildCombo(bool);
@@ -62,6 +64,7 @@ public slots:
     void on_finished_petloaded();
     void currentPetChanged(int petIndex);
     void on_finished_getPetsummary(QJsonObject *result);
+    void listsNotLoaded();
     void finished_getOwnerslist(QJsonObject *result);
 
     void on_finished_getLatestVersion(QNetworkReply *reply);
@@ -94,6 +97,7 @@ private:
     QWebView *m_pageView = nullptr;
     UiHIconTextButton *m_updateButton = nullptr;
     HomeSummary::PetSummary m_summary;
+    UiRecordNotice *m_notice = nullptr;
     QString m_downloadUrl;
     QJsonObject m_ownersReply;
 };

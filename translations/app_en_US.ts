@@ -147,6 +147,10 @@ in the selected period.</translation>
         <source>AGENT_NOT_ANSWERED_MAY_BE_STORED</source>
         <translation>The data service has not answered yet. Your change may still be stored: please check before you enter it again.</translation>
     </message>
+    <message>
+        <source>AGENT_NOT_ANSWERED_NOT_LOADED</source>
+        <translation>The data service has not answered yet, so the data could not be loaded yet. It is shown as soon as the service answers.</translation>
+    </message>
 </context>
 <context>
     <name>AgentStartupCheck</name>
@@ -196,6 +200,25 @@ in the selected period.</translation>
     <message>
         <source>SETTINGS_RESET_AT_START</source>
         <translation>The settings were lost or could not be read, so the defaults are in use. Please check them on the Settings page. (File: %1)</translation>
+    </message>
+</context>
+<context>
+    <name>LoadNotice</name>
+    <message>
+        <source>RECORD_NOT_LOADED</source>
+        <translation>This record could not be loaded, so it cannot be changed here. Open the page again once the data service answers.</translation>
+    </message>
+    <message>
+        <source>READINGS_NOT_LOADED</source>
+        <translation>The readings could not be loaded, so none are shown here: this is not an empty record. Open the page again once the data service answers.</translation>
+    </message>
+    <message>
+        <source>DATA_NOT_LOADED_YET</source>
+        <translation>The data could not be loaded yet: the data service has not answered. It is shown here as soon as the service answers.</translation>
+    </message>
+    <message>
+        <source>PETS_NOT_LOADED</source>
+        <translation>The owner's pets could not be loaded, so no pet can be chosen for these readings and they cannot be stored now. Download them again once the data service answers.</translation>
     </message>
 </context>
 </TS>

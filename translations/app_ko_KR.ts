@@ -147,6 +147,10 @@
         <source>AGENT_NOT_ANSWERED_MAY_BE_STORED</source>
         <translation>데이터 서비스가 아직 응답하지 않았습니다. 변경 내용이 저장되었을 수 있으니 다시 입력하기 전에 확인하십시오.</translation>
     </message>
+    <message>
+        <source>AGENT_NOT_ANSWERED_NOT_LOADED</source>
+        <translation>데이터 서비스가 아직 응답하지 않아 데이터를 아직 불러오지 못했습니다. 서비스가 응답하는 즉시 표시됩니다.</translation>
+    </message>
 </context>
 <context>
     <name>AgentStartupCheck</name>
@@ -196,6 +200,25 @@
     <message>
         <source>SETTINGS_RESET_AT_START</source>
         <translation>설정을 잃었거나 읽을 수 없어 기본 설정을 사용합니다. 설정 화면에서 확인해 주세요. (파일: %1)</translation>
+    </message>
+</context>
+<context>
+    <name>LoadNotice</name>
+    <message>
+        <source>RECORD_NOT_LOADED</source>
+        <translation>이 기록을 불러오지 못해 여기에서 변경할 수 없습니다. 데이터 서비스가 응답하면 페이지를 다시 여십시오.</translation>
+    </message>
+    <message>
+        <source>READINGS_NOT_LOADED</source>
+        <translation>측정값을 불러오지 못해 여기에 표시하지 못했습니다. 빈 기록이 아닙니다. 데이터 서비스가 응답하면 페이지를 다시 여십시오.</translation>
+    </message>
+    <message>
+        <source>DATA_NOT_LOADED_YET</source>
+        <translation>데이터를 아직 불러오지 못했습니다. 데이터 서비스가 응답하지 않았습니다. 서비스가 응답하는 즉시 여기에 표시됩니다.</translation>
+    </message>
+    <message>
+        <source>PETS_NOT_LOADED</source>
+        <translation>보호자의 반려동물 목록을 불러오지 못해 이 측정값에 반려동물을 지정할 수 없으므로 지금은 저장할 수 없습니다. 데이터 서비스가 응답하면 다시 다운로드하십시오.</translation>
     </message>
 </context>
 </TS>

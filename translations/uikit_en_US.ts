@@ -8,11 +8,4 @@
         <translation>CONFIRM</translation>
     </message>
 </context>
-<context>
-    <name>UiRecordNotice</name>
-    <message>
-        <source>RECORD_NOT_LOADED</source>
-        <translation>This record could not be loaded, so it cannot be changed here. Open the page again once the data service answers.</translation>
-    </message>
-</context>
 </TS>

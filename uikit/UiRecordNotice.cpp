@@ -1,35 +1,43 @@
 #include "UiRecordNotice.h"
 
+#include "app/RecordReply.h"
+
 #include <QEvent>
 
-UiRecordNotice::UiRecordNotice(QWidget *page)
+UiRecordNotice::UiRecordNotice(QWidget *page, LoadNotice::Subject subject)
     : QLabel(page)
+    , m_subject(subject)
 {
     setObjectName(QStringLiteral("recordNotice"));
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
-    setText(noticeText());
     setStyleSheet(QStringLiteral("QLabel, QLabel:disabled { color: #501c3b; background-color: #ffffff;"
                                  " border: 1px solid #ce93b1; border-radius: 4px; padding: 6px; font-size: 13px; }"));
     hide();
     page->installEventFilter(this);
 }
 
-QString UiRecordNotice::noticeText()
+void UiRecordNotice::showNotice(LoadNotice::Stand stand)
 {
-    return tr("RECORD_NOT_LOADED");
-}
-
-void UiRecordNotice::showNotice()
-{
+    setText(LoadNotice::text(m_subject, stand));
     place();
     raise();
     show();
 }
 
+bool UiRecordNotice::showFor(const QJsonObject *reply)
+{
+    const bool loaded = RecordReply::loaded(reply);
+    if (loaded)
+        hide();
+    else
+        showNotice(LoadNotice::Stand::Failed);
+    return loaded;
+}
+
 bool UiRecordNotice::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden())
         place();
     return QLabel::eventFilter(watched, event);
 }

@@ -1,8 +1,10 @@
 // Reply codes to balloon messages and results.
 
 #include "app/PopupHandler.h"
+#include "app/RecordReply.h"
 #include "uikit/UIBalloonAlertView.h"
 
+#include <QJsonDocument>
 #include <QTranslator>
 #include <QtTest>
 
@@ -163,6 +165,30 @@ private slots:
         QVERIFY(!PopupHandler::instance()->checkReply(nullptr, ""));
         QCOMPARE(UIBalloonAlertView::balloons().size(), 1);
         QCOMPARE(UIBalloonAlertView::balloons().first()->text(), QString("No response from server."));
+    }
+
+    // Which answers to a reading page's load bring its data: "no readings"
+    // does; the agent's own failures and another program's answers do not.
+    void readingsLoaded_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("no answer") << QByteArray() << false;
+        QTest::newRow("readings") << QByteArray(R"({"return":{"code":""},"glucose":{"count":"2"}})") << true;
+        QTest::newRow("no readings in the period") << QByteArray(R"({"return":{"code":"glb60"}})") << true;
+        QTest::newRow("database cannot be opened") << QByteArray(R"({"return":{"code":"db001"}})") << false;
+        QTest::newRow("database busy") << QByteArray(R"({"return":{"code":"db002"}})") << false;
+        QTest::newRow("request refused") << QByteArray(R"({"return":{"code":"re003"}})") << false;
+        QTest::newRow("another program's JSON") << QByteArray(R"({"status":"ok"})") << false;
+        QTest::newRow("not JSON") << QByteArray("<html></html>") << false;
+        QTest::newRow("return is null") << QByteArray(R"({"return":null})") << false;
+    }
+    void readingsLoaded()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, loaded);
+        QJsonObject reply = QJsonDocument::fromJson(answer).object();
+        QCOMPARE(RecordReply::loaded(answer.isNull() ? nullptr : &reply), loaded);
     }
 
     void suppressedShowsNothing()

@@ -194,9 +194,22 @@ private slots:
     }
 
     // Past the bound the user is told and let go, but the request is not
-    // given up: the answer still reaches its receiver when it comes.
+    // given up: the answer still reaches its receiver when it comes. Of a
+    // change, the user hears it may still be stored; of a load, that it has
+    // not loaded yet.
+    void silentAgentIsToldAtTheBoundAndStillAnswered_data()
+    {
+        QTest::addColumn<QString>("cmd");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a change") << "setOwnerinfo"
+                                  << "AGENT_NOT_ANSWERED_MAY_BE_STORED";
+        QTest::newRow("a load") << "getLogbook1"
+                                << "AGENT_NOT_ANSWERED_NOT_LOADED";
+    }
     void silentAgentIsToldAtTheBoundAndStillAnswered()
     {
+        QFETCH(QString, cmd);
+        QFETCH(QString, message);
         QCOMPARE(SLObject::transferTimeout(), 30000);
         SLObject::setTransferTimeout(300);
         TinyHttpServer server;
@@ -210,11 +223,11 @@ private slots:
         connect(client, &SLObject::executeCmd, &sink, &ReplySink::finished);
         QElapsedTimer clock;
         clock.start();
-        client->sendJsonCmd(command("setOwnerinfo"));
+        client->sendJsonCmd(command(cmd));
         QTRY_COMPARE(told.size(), 1);
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY(UIAlertView::liveOverlays().isEmpty());
-        QCOMPARE(log.messages(), QStringList { "AGENT_NOT_ANSWERED_MAY_BE_STORED" });
+        QCOMPARE(log.messages(), QStringList { message });
         QTest::qWait(300);
         QCOMPARE(sink.calls, 0);
         QVERIFY(guard);
@@ -251,19 +264,28 @@ private slots:
         QVERIFY(log.messages().isEmpty());
     }
 
-    // Why a null answer came: only a request nobody took is called lost.
+    // Why a null answer came: only a request nobody took is called lost, and
+    // only a change that may have arrived may be stored.
     void failureKinds_data()
     {
         QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("cmd");
         QTest::addColumn<int>("failure");
-        QTest::newRow("refused") << "refused" << int(SLObject::Failure::NoAnswer);
-        QTest::newRow("HTTP 500") << "500" << int(SLObject::Failure::NoAnswer);
-        QTest::newRow("taken, then the line broke") << "dropped" << int(SLObject::Failure::MayHaveArrived);
-        QTest::newRow("taken, then nobody listens") << "dropped, gone" << int(SLObject::Failure::MayHaveArrived);
+        QTest::newRow("refused") << "refused"
+                                 << "addGlucose" << int(SLObject::Failure::NoAnswer);
+        QTest::newRow("HTTP 500") << "500"
+                                  << "addGlucose" << int(SLObject::Failure::NoAnswer);
+        QTest::newRow("taken, then the line broke") << "dropped"
+                                                    << "addGlucose" << int(SLObject::Failure::MayHaveArrived);
+        QTest::newRow("taken, then nobody listens") << "dropped, gone"
+                                                    << "addGlucose" << int(SLObject::Failure::MayHaveArrived);
+        QTest::newRow("a load taken, then the line broke") << "dropped"
+                                                           << "getLogbook1" << int(SLObject::Failure::NoAnswer);
     }
     void failureKinds()
     {
         QFETCH(QString, how);
+        QFETCH(QString, cmd);
         QFETCH(int, failure);
         TinyHttpServer server;
         if (how == QLatin1String("refused"))
@@ -280,7 +302,7 @@ private slots:
         }
         pointAt(server.url());
         ReplySink sink;
-        send(sink, command("addGlucose"));
+        send(sink, command(cmd));
         QVERIFY(sink.wasNull);
         QCOMPARE(int(sink.failure), failure);
         QCOMPARE(SLObject::failureBeingDelivered(), SLObject::Failure::None);

@@ -25,6 +25,7 @@
 #include "logbook/TwoweekSummary.h"
 #include "manualentry/ManualinputDialog.h"
 #include "uikit/UIBalloonAlertView.h"
+#include "uikit/UiRecordNotice.h"
 
 #include <QFontDatabase>
 #include <QGraphicsProxyWidget>
@@ -81,7 +82,7 @@ private slots:
     void trendHoverByPixel();
     void trendAllDataPostsPeriod();
     void dailyTrendAveragesAndDay();
-    void dailyTrendNullReplyKeepsChart();
+    void dailyTrendNullReplyLeavesNoReadings();
     void weeklyBars();
     void curvedGraphCriterion_data();
     void curvedGraphCriterion();
@@ -405,13 +406,17 @@ void TestGraphsViews::dailyTrendAveragesAndDay()
     snapshot(&graph, QStringLiteral("daily_trend_report"));
 }
 
-void TestGraphsViews::dailyTrendNullReplyKeepsChart()
+// A failed load leaves no readings of the earlier one under the page's
+// notice, and the chart and the data its hover reads stay together.
+void TestGraphsViews::dailyTrendNullReplyLeavesNoReadings()
 {
     DailyTrendGraph graph(nullptr);
     Receiver receiver;
     showAndLoad(graph, QSize(1000, 460), receiver);
     QVERIFY(!QTest::currentTestFailed());
-    ChartView *view = graph.chartView();
+    const int i = 7;
+    const QPointF where = pointPos(graph.chartView(), 0, i);
+    QVERIFY(!graph.loadNotice()->isVisible());
 
     m_proxy.holding = true;
     const int before = m_proxy.requests.size();
@@ -421,14 +426,13 @@ void TestGraphsViews::dailyTrendNullReplyKeepsChart()
     m_proxy.respond(m_proxy.requests.last(), 500, QByteArray());
     QTRY_COMPARE(receiver.seen.size(), 2);
 
-    // The chart on screen and the data its hover reads stay together.
-    QCOMPARE(graph.chartView(), view);
-    QCOMPARE(graph.data().value("glucose").toObject().value("count").toString().toInt(), m_countA);
-    const int i = 7;
-    moveTo(view, pointPos(view, 0, i));
-    QVERIFY(graph.popup()->isVisible());
-    QCOMPARE(graph.popup()->titleText(), graph.timeSlotCaption(i));
-    QVERIFY(!graph.popup()->bottomText().startsWith(QStringLiteral("1970")));
+    QVERIFY(graph.loadNotice()->isVisible());
+    QCOMPARE(graph.data().value("glucose").toObject().value("count").toString().toInt(), 0);
+    ChartView *view = graph.chartView();
+    QVERIFY(view);
+    QVERIFY(qobject_cast<QScatterSeries *>(view->chart()->series().value(0))->points().isEmpty());
+    moveTo(view, where);
+    QVERIFY(!graph.popup() || !graph.popup()->isVisible());
 }
 
 void TestGraphsViews::weeklyBars()
@@ -523,9 +527,8 @@ void TestGraphsViews::curvedGraphCriterion()
     const QStringList lines = [&] {
         QList<QDateTime> marks;
         for (int i = 0; i < graph.model->count(); ++i)
-            marks << (graph.model->getGlucoseMgdl(i) <= 150
-                    ? QDateTime::fromMSecsSinceEpoch(graph.model->getTime(i))
-                    : QDateTime::fromMSecsSinceEpoch(0));
+            marks << (graph.model->getGlucoseMgdl(i) <= 150 ? QDateTime::fromMSecsSinceEpoch(graph.model->getTime(i))
+                                                            : QDateTime::fromMSecsSinceEpoch(0));
         return GraphRules::durationLines(marks);
     }();
     QCOMPARE(graph.durationLabels().size(), lines.size() > 4 ? 0 : lines.size());

@@ -731,13 +731,12 @@ void TestHealthPages::recordThatDidNotLoadIsClosed_data()
     QTest::addColumn<QByteArray>("answer"); // empty: the line breaks after the request
     QTest::addColumn<QString>("message");
     const QByteArray dbError = R"({"return":{"code":"db001"}})";
-    const QString mayBeStored = QStringLiteral(
-        "The data service has not answered yet. Your change may still be stored: please check before you enter it "
-        "again.");
+    // A load changes nothing: its broken line is no change that may be stored.
+    const QString noResponse = QStringLiteral("No response from server.");
     QTest::newRow("health, database error") << false << dbError << "db001 - Error opening database file";
-    QTest::newRow("health, line broke") << false << QByteArray() << mayBeStored;
+    QTest::newRow("health, line broke") << false << QByteArray() << noResponse;
     QTest::newRow("schedule, database error") << true << dbError << "db001 - Error opening database file";
-    QTest::newRow("schedule, line broke") << true << QByteArray() << mayBeStored;
+    QTest::newRow("schedule, line broke") << true << QByteArray() << noResponse;
 }
 
 // A record that did not come is not shown as one: the page is closed, says

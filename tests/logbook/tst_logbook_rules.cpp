@@ -16,6 +16,7 @@
 #include "logbook/LogBook2.h"
 #include "logbook/ReadingRecords.h"
 #include "uikit/UIBalloonAlertView.h"
+#include "uikit/UiRecordNotice.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -473,8 +474,8 @@ void TestLogbookRules::statisticsTakeTextsWhole()
     QCOMPARE(calendar.posts.size(), 1);
     QCOMPARE(calendar.posts[0], qMakePair(QDate::currentDate(), QDate::currentDate()));
 
-    // A second reply replaces every text; a failed one keeps them and still
-    // reaches the receiver.
+    // A second reply replaces every text; a failed one leaves none of them
+    // under the page's notice and still reaches the receiver.
     m_server.answer = R"({"return":{"code":""},"bb":{"count":"2"}})";
     const QDate day(2026, 3, 1);
     statistics.setDateRange(&day, &day, &receiver, SLOT(reply(QJsonObject *)));
@@ -487,7 +488,8 @@ void TestLogbookRules::statisticsTakeTextsWhole()
     QTRY_COMPARE(receiver.replies.size(), 3);
     m_server.status = 200;
     QCOMPARE(receiver.replies[2].value("null").toBool(), true);
-    QCOMPARE(statistics.statisticText(1, 0), QStringLiteral("2"));
+    QCOMPARE(statistics.statisticText(1, 0), QString());
+    QVERIFY(!statistics.loadNotice()->isHidden());
     const QJsonObject query = m_server.requests.last().command().value("data").toArray().at(0).toObject();
     QCOMPARE(query.value("pet_idx").toString(), VetData::instance()->currentPetIdx());
     m_server.answer = R"({"return":{"code":""}})";

@@ -24,9 +24,9 @@ QJsonObject TinyHttpServer::Request::command() const
     return QJsonDocument::fromJson(body).object();
 }
 
-TinyHttpServer::TinyHttpServer()
+TinyHttpServer::TinyHttpServer(quint16 port)
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
+    m_server.listen(QHostAddress::LocalHost, port);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection())
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });

@@ -29,7 +29,9 @@ public:
         QJsonObject command() const;
     };
 
-    TinyHttpServer();
+    // On a free loopback port, or on the given one (another program on the
+    // port where the application looks for its agent).
+    explicit TinyHttpServer(quint16 port = 0);
     bool isListening() const { return m_server.isListening(); }
     QString url() const;
 
