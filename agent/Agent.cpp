@@ -826,8 +826,21 @@ std::string Agent::handle(const std::string &body)
     // Opened at the first command: on first run the application copies the
     // base file into place only after it has started us.
     const bool needsDb = cmd != QLatin1String("getAgentinfo") && cmd != QLatin1String("initTestschedule");
-    if (needsDb && (m_refuseDatabase || (!m_db.isOpen() && !m_db.open(m_dbPath))))
-        return codeOnly(kCannotOpen);
+    if (needsDb && !m_db.isOpen() && !m_db.open(m_dbPath)) {
+        // The program tells the user why, naming the file: only SQLite's
+        // own verdict on it is called damaged.
+        return std::string("{\"return\":{\"code\":\"") + kCannotOpen + "\",\"reason\":\""
+            + m_db.openFailure().toStdString() + "\"}}";
+    }
+    // A file removed or replaced under us (another user of a shared folder,
+    // a restore) would take every later change with it unseen: nothing more
+    // is written once the path names another file or none.
+    if (needsDb && writes && (m_lostFile || !m_db.isStillAtPath())) {
+        if (!m_lostFile)
+            qWarning() << "the database file was removed or replaced:" << m_dbPath << "- no change is stored";
+        m_lostFile = true;
+        return codeOnly(kReplaced);
+    }
 
     Context c { m_db, m_dbPath, Params(params), streamed ? dataBegin : nullptr, streamed ? dataEnd : nullptr, QString(),
         QJsonObject(), QJsonObject(), takeBuffer(kLargestBuffer) };
@@ -871,7 +884,10 @@ void Agent::shutdown()
 
 bool makeBaseDatabase(const QString &path)
 {
+    // Every new user's first start copies this file: anyone may read it, only
+    // its maker write it, so nobody can plant records in it.
     Database db;
+    db.setCreateMode(0644);
     if (!db.open(path))
         return false;
     db.close(); // the last connection checkpoints and removes the WAL files

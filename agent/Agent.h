@@ -30,9 +30,6 @@ public:
     void shutdown();
 
     QString dbPath() const { return m_dbPath; }
-    // From now on every command that needs the database answers "db001" and
-    // the file is never opened.
-    void refuseDatabase() { m_refuseDatabase = true; }
 
     // Room for a large request or reply text. A download or a long logbook is
     // tens of megabytes, and fresh memory of that size is faulted in page by
@@ -51,7 +48,8 @@ private:
     Database m_db;
     bool m_closed = false;
     bool m_exitRequested = false;
-    std::atomic<bool> m_refuseDatabase { false };
+    // The database file was found removed or replaced: no write is served.
+    bool m_lostFile = false;
     std::mutex m_poolMutex;
     std::vector<std::string> m_pool;
 };

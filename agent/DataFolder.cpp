@@ -3,10 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,22 +23,6 @@ bool takeOthersOff(const QByteArray &path)
     if (S_ISLNK(info.st_mode) || !(info.st_mode & kOthers))
         return true;
     return ::chmod(path.constData(), info.st_mode & 07777 & ~kOthers) == 0;
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    size_t left = size_t(bytes.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        left -= size_t(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -86,46 +67,6 @@ bool keepPrivate(const QString &folder)
     for (const QFileInfo &file : files)
         ok = takeOthersOff(QFile::encodeName(file.absoluteFilePath())) && ok;
     return ok;
-}
-
-QString keyFile(const QString &databaseFile)
-{
-    return QFileInfo(databaseFile).absolutePath() + QStringLiteral("/agent.key");
-}
-
-QByteArray newKey()
-{
-    quint32 words[8];
-    QRandomGenerator::system()->fillRange(words);
-    return QByteArray(reinterpret_cast<const char *>(words), int(sizeof words)).toHex();
-}
-
-mode_t keyMode(const QString &databaseFile, bool privateFiles)
-{
-    if (privateFiles)
-        return 0600;
-    struct stat info { };
-    if (::stat(QFile::encodeName(databaseFile).constData(), &info) != 0)
-        return 0644;
-    return 0600 | (info.st_mode & (S_IRGRP | S_IROTH));
-}
-
-bool writeKey(const QString &path, const QByteArray &key, mode_t mode)
-{
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary = target + ".XXXXXX";
-    // Made by us alone (mkstemp never follows a link), so the mode set on it
-    // changes nothing of anyone else's.
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, key + '\n') && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.constData(), target.constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    return true;
 }
 
 } // namespace agent

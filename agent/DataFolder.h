@@ -22,16 +22,4 @@ bool keepPrivate(const QString &folder);
 // Whether the path itself is a symbolic link.
 bool isSymLink(const QString &path);
 
-// The key every request must carry: "agent.key" beside the database.
-QString keyFile(const QString &databaseFile);
-// A fresh key from the system's random source: 32 bytes as 64 hex digits.
-QByteArray newKey();
-// Who may read the key may reach the records through the agent: the user
-// alone in the user's own data folder; elsewhere also whoever may read the
-// database file (everyone, for a file the agent has yet to create there).
-mode_t keyMode(const QString &databaseFile, bool privateFiles);
-// Writes the key whole, with exactly this mode: a new file beside it,
-// renamed over the old one. False when that fails.
-bool writeKey(const QString &path, const QByteArray &key, mode_t mode);
-
 } // namespace agent

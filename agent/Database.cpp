@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@ namespace agent {
 const char kCannotOpen[] = "db001";
 const char kBusy[] = "db002";
 const char kDiskFull[] = "db003";
+const char kReplaced[] = "db004";
 
 void fail(const char *code)
 {
@@ -21,7 +23,8 @@ void fail(const char *code)
 
 bool isDatabaseFailure(const QString &code)
 {
-    return code == QLatin1String(kCannotOpen) || code == QLatin1String(kBusy) || code == QLatin1String(kDiskFull);
+    return code == QLatin1String(kCannotOpen) || code == QLatin1String(kBusy) || code == QLatin1String(kDiskFull)
+        || code == QLatin1String(kReplaced);
 }
 
 namespace {
@@ -128,7 +131,8 @@ DROP INDEX IF EXISTS readings_by_time;
 )SQL";
 
 // Creates the file itself when it is missing, with exactly the given mode
-// whatever the umask; SQLite gives its WAL side files the same mode.
+// whatever the umask; SQLite gives its WAL side files the same mode. errno
+// tells why it could not.
 bool ensureFile(const QString &path, mode_t mode)
 {
     if (QFileInfo::exists(path))
@@ -143,6 +147,33 @@ bool ensureFile(const QString &path, mode_t mode)
     return true;
 }
 
+// The reason a failed SQLite call gives for not opening the file.
+QString reasonOf(int rc, int osError)
+{
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return QStringLiteral("damaged");
+    case SQLITE_FULL:
+        return QStringLiteral("disk full");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("busy");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("no access");
+    case SQLITE_CANTOPEN:
+        return osError == EACCES || osError == EPERM ? QStringLiteral("no access") : QStringLiteral("other");
+    case SQLITE_IOERR:
+        if (osError == ENOSPC || osError == EDQUOT || osError == EFBIG)
+            return QStringLiteral("disk full");
+        return osError == EACCES || osError == EPERM ? QStringLiteral("no access") : QStringLiteral("other");
+    default:
+        return QStringLiteral("other");
+    }
+}
+
 } // namespace
 
 Database::~Database()
@@ -153,8 +184,13 @@ Database::~Database()
 bool Database::open(const QString &path)
 {
     close();
-    if (!ensureFile(path, m_privateFile ? 0600 : 0666)) {
-        qWarning() << "cannot create" << path;
+    m_openFailure.clear();
+    errno = 0;
+    if (!ensureFile(path, m_createMode ? m_createMode : m_privateFile ? 0600 : 0666)) {
+        const int error = errno;
+        qWarning() << "cannot create" << path << std::strerror(error);
+        m_openFailure
+            = error == ENOSPC || error == EDQUOT ? QStringLiteral("disk full") : QStringLiteral("not created");
         return false;
     }
     // Every call into SQLite is already serialised by the agent; the
@@ -163,13 +199,32 @@ bool Database::open(const QString &path)
     static const int memStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     Q_UNUSED(memStatus)
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const QByteArray native = QFile::encodeName(path);
+    struct stat before { };
+    const bool known = ::stat(native.constData(), &before) == 0;
+    errno = 0;
+    const int rc = sqlite3_open_v2(
+        native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
+        const int error = sqlite3_system_errno(db);
         qWarning() << "cannot open" << path << (db ? sqlite3_errmsg(db) : "");
+        m_openFailure = reasonOf(rc, error);
         sqlite3_close(db);
         return false;
     }
+    // The file opened is the one that was at the path just before: it stayed
+    // there while SQLite opened it.
+    struct stat after { };
+    if (!known || ::stat(native.constData(), &after) != 0 || after.st_dev != before.st_dev
+        || after.st_ino != before.st_ino) {
+        qWarning() << "the file changed while it was opened:" << path;
+        m_openFailure = QStringLiteral("other");
+        sqlite3_close(db);
+        return false;
+    }
+    m_device = after.st_dev;
+    m_inode = after.st_ino;
+    m_inspectFailure.clear();
     m_db = db;
     m_path = path;
     m_damaged = false;
@@ -180,11 +235,13 @@ bool Database::open(const QString &path)
         const Kind kind = inspect();
         if (kind == Kind::Foreign) {
             qWarning() << "not a Kanoro database, left untouched:" << path;
+            m_openFailure = m_inspectFailure.isEmpty() ? QStringLiteral("damaged") : m_inspectFailure;
             close();
             return false;
         }
         if (kind == Kind::Ours && !quickCheck()) {
             qWarning() << "database is damaged, left untouched:" << path;
+            m_openFailure = m_inspectFailure.isEmpty() ? QStringLiteral("damaged") : m_inspectFailure;
             close();
             return false;
         }
@@ -196,11 +253,20 @@ bool Database::open(const QString &path)
         createSchema();
     } catch (const Failure &) {
         qWarning() << "cannot prepare" << path << lastError();
+        m_openFailure = reasonOf(sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
         close();
         return false;
     }
     qDebug() << "database open" << path;
     return true;
+}
+
+bool Database::isStillAtPath() const
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0)
+        return false;
+    return info.st_dev == m_device && info.st_ino == m_inode;
 }
 
 void Database::close()
@@ -223,15 +289,20 @@ Database::Kind Database::inspect()
         return Kind::Empty;
     if (application == kApplicationId)
         return Kind::Ours;
-    if (application != 0 || version != kSchemaVersion)
+    if (application != 0 || version != kSchemaVersion) {
+        m_inspectFailure = QStringLiteral("foreign");
         return Kind::Foreign;
+    }
     // Written before files were marked: ours when it holds our tables.
     for (const char *table : kOurTables) {
         int found = 0;
         const QByteArray sql
             = QByteArray("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='") + table + "'";
-        if (!readInt(sql.constData(), &found) || found != 1)
+        if (!readInt(sql.constData(), &found) || found != 1) {
+            if (m_inspectFailure.isEmpty())
+                m_inspectFailure = QStringLiteral("foreign");
             return Kind::Foreign;
+        }
     }
     return Kind::Ours;
 }
@@ -239,9 +310,14 @@ Database::Kind Database::inspect()
 bool Database::readInt(const char *sql, int *value)
 {
     sqlite3_stmt *st = nullptr;
-    bool ok = sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+    int rc = sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    const bool ok = rc == SQLITE_ROW;
     if (ok)
         *value = sqlite3_column_int(st, 0);
+    else
+        noteOpenFailure(rc);
     sqlite3_finalize(st);
     return ok;
 }
@@ -249,14 +325,25 @@ bool Database::readInt(const char *sql, int *value)
 bool Database::quickCheck()
 {
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &st, nullptr) != SQLITE_OK)
-        return false;
-    const bool ok = sqlite3_step(st) == SQLITE_ROW
-        && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
-    if (!ok)
+    int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    const bool ok = rc == SQLITE_ROW && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
+    if (!ok) {
         qWarning() << "quick check:" << lastError();
+        // Only SQLite's own verdict on the file calls it damaged; a lock or
+        // a read error says nothing about the records.
+        if (rc != SQLITE_ROW)
+            noteOpenFailure(rc);
+    }
     sqlite3_finalize(st);
     return ok;
+}
+
+void Database::noteOpenFailure(int rc)
+{
+    if (m_inspectFailure.isEmpty())
+        m_inspectFailure = reasonOf(rc, sqlite3_system_errno(m_db));
 }
 
 void Database::createSchema()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <sqlite3.h>
 #include <string>
+#include <sys/types.h>
 
 namespace agent {
 
@@ -19,6 +20,9 @@ struct Failure {
 extern const char kCannotOpen[]; // the file cannot be opened or read
 extern const char kBusy[]; // another program held the write lock past the wait
 extern const char kDiskFull[]; // the disk (or the user's share of it) is full
+// The file at the database's path is no longer the one the agent has open
+// (removed or replaced while it ran): nothing is written into the lost file.
+extern const char kReplaced[];
 bool isDatabaseFailure(const QString &code);
 
 class Statement;
@@ -39,6 +43,16 @@ public:
     bool open(const QString &path);
     void close();
     void setPrivate(bool privateFile) { m_privateFile = privateFile; }
+    // The mode of a file it creates, in place of the one setPrivate() chooses.
+    void setCreateMode(mode_t mode) { m_createMode = mode; }
+
+    // Why the last open() failed, as the "reason" of a db001 answer: "not
+    // created", "no access", "damaged" (not a database of ours, or failing
+    // SQLite's quick check), "disk full", "busy" or "other".
+    QString openFailure() const { return m_openFailure; }
+    // Whether the path still names the file that is open (same device and
+    // inode).
+    bool isStillAtPath() const;
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
 
@@ -70,13 +84,20 @@ private:
     Kind inspect();
     bool readInt(const char *sql, int *value);
     bool quickCheck();
+    // Keeps the first reason an inspection of the file failed.
+    void noteOpenFailure(int rc);
     void createSchema();
 
     sqlite3 *m_db = nullptr;
     QString m_path;
     bool m_damaged = false;
     bool m_privateFile = false;
+    mode_t m_createMode = 0;
     int m_busyWaitMs = 5000;
+    QString m_openFailure;
+    QString m_inspectFailure;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
 };
 
 // A prepared statement bound by position (1-based); never built from request text.

@@ -304,8 +304,8 @@ const char *refusalOf(const httplib::Request &req, const HostCheck &hosts, const
     *forbidden = true;
     if (req.get_header_value_count("Host") != 1 || !hosts.allows(req.get_header_value("Host")))
         return "Host is not this agent";
-    if (!key.empty()
-        && (req.get_header_value_count(kKeyHeader) != 1 || !sameKey(trimmed(req.get_header_value(kKeyHeader)), key)))
+    if (key.empty() || req.get_header_value_count(kKeyHeader) != 1
+        || !sameKey(trimmed(req.get_header_value(kKeyHeader)), key))
         return "no key or another key";
     // Browsers name the page that makes a request; our own client never does.
     if (req.has_header("Origin"))

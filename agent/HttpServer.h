@@ -38,8 +38,7 @@ const char kKeyHeader[] = "X-Kanoro-Key";
 
 // Why a request is refused before its body is read: null when it may go on.
 // *forbidden tells a request from someone who may not send commands at all.
-// key: what kKeyHeader must carry; empty only for an agent that could not
-// write its key and serves no records.
+// key: what kKeyHeader must carry (an empty key lets nothing through).
 const char *refusalOf(const httplib::Request &req, const HostCheck &hosts, const std::string &key, bool *forbidden);
 
 // Bytes of request bodies held in memory at once, over all connections.

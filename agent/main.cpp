@@ -3,6 +3,7 @@
 #include "Agent.h"
 #include "DataFolder.h"
 #include "HttpServer.h"
+#include "KeyFile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -21,8 +23,10 @@
 #include <httplib.h>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -51,8 +55,9 @@ FILE *g_logFile = nullptr;
 QString g_logPath;
 qint64 g_logStart = 0;
 long g_logSize = 0;
-// Mode of a log file we create: the user's alone in the user's own data folder.
-mode_t g_logMode = 0666;
+// Mode of a log file we create: the user's alone in the user's own data
+// folder, elsewhere open as the database is.
+mode_t g_logMode = 0644;
 // The log is kept to a few MB: at this size it moves to ".1" (replacing the
 // one before) and starts anew.
 const long kLogRotateBytes = 4 * 1024 * 1024;
@@ -63,8 +68,15 @@ const int kLogMessageChars = 300;
 void openLog()
 {
     QDir().mkpath(QFileInfo(g_logPath).absolutePath());
-    const int fd
-        = ::open(QFile::encodeName(g_logPath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, g_logMode);
+    const QByteArray path = QFile::encodeName(g_logPath);
+    // A log we create gets the mode chosen for it, whatever the umask: in a
+    // shared folder the next member's agent must be able to write it too. One
+    // that is there keeps the mode its owner gave it.
+    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, g_logMode);
+    if (fd >= 0)
+        ::fchmod(fd, g_logMode);
+    else if (errno == EEXIST)
+        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     // Appending starts at the end: what is there counts towards the rotation.
     const off_t size = fd >= 0 ? ::lseek(fd, 0, SEEK_END) : 0;
     g_logFile = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
@@ -127,13 +139,17 @@ void printHelp()
                 "  --log PATH        log file (default: kanoro_agent.log beside the database)\n"
                 "  --busy-wait MS    how long a write waits while another program writes the\n"
                 "                    database (default %d)\n"
+                "  --program-pid PID end within seconds once this process (the program that\n"
+                "                    started the agent) has ended\n"
                 "  --make-base PATH  create an empty database with the schema and exit\n"
                 "  --help            show this text\n\n"
                 "Once it holds its port, the agent writes a fresh key into agent.key beside\n"
-                "the database and refuses (HTTP 403) every request whose X-Kanoro-Key header\n"
-                "does not carry it. In the user's own data folder the key is the user's alone\n"
-                "(0600); elsewhere (the machine-wide folder, --db) whoever may read the\n"
-                "database file may also read the key.\n",
+                "the database, as the line \"<key> <port> <uid>\", and refuses (HTTP 403)\n"
+                "every request whose X-Kanoro-Key header does not carry it. In the user's own\n"
+                "data folder the key is the user's alone (0600); elsewhere (the machine-wide\n"
+                "folder, --db) whoever may read the database file may read the key, and whoever\n"
+                "may write it may write the key file. While it runs, the agent writes its line\n"
+                "again whenever it finds it changed or gone.\n",
         kDefaultPort, agent::Agent::kDefaultBusyWaitMs);
 }
 
@@ -145,6 +161,7 @@ struct Options {
     QString log;
     QString makeBase;
     int busyWaitMs = agent::Agent::kDefaultBusyWaitMs;
+    qint64 programPid = 0;
 };
 
 bool parseOptions(const QStringList &args, Options *o)
@@ -182,6 +199,10 @@ bool parseOptions(const QStringList &args, Options *o)
             bool ok = false;
             if (!value(&v) || (o->busyWaitMs = v.toInt(&ok), !ok) || o->busyWaitMs < 0)
                 return false;
+        } else if (a == QLatin1String("--program-pid")) {
+            bool ok = false;
+            if (!value(&v) || (o->programPid = v.toLongLong(&ok), !ok) || o->programPid <= 0)
+                return false;
         } else if (a == QLatin1String("--make-base")) {
             if (!value(&o->makeBase))
                 return false;
@@ -190,6 +211,43 @@ bool parseOptions(const QStringList &args, Options *o)
         }
     }
     return true;
+}
+
+// ---- the program that started us, and the loopback ----
+
+// How often the key file and the program that started us are looked at.
+const std::chrono::milliseconds kCheckEvery(1000);
+
+// The start time of a process (field 22 of /proc/PID/stat), to tell it from
+// a later process given the same id; -1 when none runs (an ended process
+// waiting to be reaped counts as ended).
+qint64 startOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return ::kill(pid_t(pid), 0) == 0 || errno == EPERM ? 0 : -1;
+    const QByteArray line = stat.readAll();
+    // "pid (name) state ...": the name may hold anything but its last ')'.
+    const int close = line.lastIndexOf(')');
+    const QList<QByteArray> fields = close < 0 ? QList<QByteArray>() : line.mid(close + 2).split(' ');
+    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X")
+        return -1;
+    return fields[19].toLongLong();
+}
+
+// Whether this machine has the IPv6 loopback: a socket can be bound there.
+bool ipv6LoopbackUsable()
+{
+    const int sock = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (sock < 0)
+        return false;
+    sockaddr_in6 address {};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    address.sin6_port = 0;
+    const bool usable = ::bind(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(sock);
+    return usable;
 }
 
 // ---- serving ----
@@ -357,7 +415,7 @@ int main(int argc, char **argv)
     agent::Agent agent(options.db, privateFiles, options.busyWaitMs);
     const agent::HostCheck hosts(options.listen, options.hosts, options.port);
     const QByteArray key = agent::newKey();
-    std::string keyText = key.toStdString();
+    const std::string keyText = key.toStdString();
     std::vector<std::unique_ptr<httplib::Server>> servers;
     const QStringList addresses = options.listen.isEmpty()
         ? QStringList { QStringLiteral("127.0.0.1"), QStringLiteral("::1") }
@@ -366,12 +424,15 @@ int main(int argc, char **argv)
         auto server = std::make_unique<agent::AgentServer>();
         setUp(*server, agent, hosts, keyText);
         if (!server->bind_to_port(addresses[i].toStdString(), options.port)) {
-            if (i == 0) {
-                // Another agent holds the port; leave the database alone.
+            // The IPv6 loopback counts as much as 127.0.0.1: "localhost" may
+            // name either, and a listener of another account there would take
+            // requests meant for us. Only a machine without it is passed over.
+            if (i == 0 || ipv6LoopbackUsable()) {
+                // Another agent or program holds the port; leave the database alone.
                 std::fprintf(stderr, "kanoro_agent: port %d on %s is taken\n", options.port, qPrintable(addresses[i]));
                 return 3;
             }
-            continue; // no IPv6 loopback on this machine
+            continue;
         }
         servers.push_back(std::move(server));
     }
@@ -380,34 +441,34 @@ int main(int argc, char **argv)
     const QString folder = QFileInfo(options.db).absolutePath();
     bool keptPrivate = true;
     const bool linkedFolder = privateFiles && agent::isSymLink(folder);
-    if (privateFiles) {
-        g_logMode = 0600;
+    g_logMode = agent::keyMode(options.db, privateFiles);
+    if (privateFiles)
         keptPrivate = linkedFolder || agent::keepPrivate(folder);
-    }
     QDir().mkpath(folder);
-    const QString keyPath = agent::keyFile(options.db);
-    const bool keyWritten = agent::writeKey(keyPath, key, agent::keyMode(options.db, privateFiles));
-    if (!keyWritten) {
-        // No file fits beside the database, so neither will the database and
-        // its side files: nobody is asked for a key, but no record is served,
-        // and the program can still learn which file it cannot have.
-        keyText.clear();
-        agent.refuseDatabase();
-    }
+    // An agent that cannot publish its key serves nothing: nobody knows the
+    // key it asks for, so every request is refused (403) until it can.
+    agent::KeyFile keyFile(agent::keyFile(options.db), options.port, key, agent::keyMode(options.db, privateFiles),
+        agent::keyGroup(options.db, privateFiles));
+    bool published = keyFile.publish();
     qInstallMessageHandler(logHandler);
     qDebug() << "listening on port" << options.port << "database" << options.db;
-    if (!keyWritten)
-        qWarning() << "cannot write" << keyPath << "- no command that needs the database is served";
+    if (!published)
+        qWarning() << "key not published, every request is refused:" << keyFile.why();
     if (linkedFolder)
         qWarning() << "the data folder is a link to" << QFileInfo(folder).symLinkTarget()
                    << "- the modes of its files are left as they are";
     if (!keptPrivate)
         qWarning() << "the data folder or a file in it stays open to others:" << folder;
+    const qint64 programStart = options.programPid > 0 ? startOf(options.programPid) : 0;
+    if (programStart < 0)
+        qWarning() << "the program that started the agent has already ended";
 
     std::vector<std::thread> threads;
     for (auto &server : servers)
         threads.emplace_back([&server] { server->listen_after_bind(); });
 
+    auto lastCheck = std::chrono::steady_clock::now();
+    QString lastWhy = keyFile.why();
     for (;;) {
         const timespec tick { 0, 20 * 1000 * 1000 };
         const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
@@ -417,6 +478,28 @@ int main(int argc, char **argv)
         }
         if (g_exitAnswered)
             break;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastCheck < kCheckEvery)
+            continue;
+        lastCheck = now;
+        // A program that crashed or was killed never sends its exit request:
+        // the port is not kept for a program nobody can see.
+        if (options.programPid > 0 && startOf(options.programPid) != programStart) {
+            qDebug() << "the program that started the agent has ended";
+            break;
+        }
+        // A restore of the folder or another member of a shared folder may
+        // have replaced or removed the key file: our user's next request
+        // must still go through.
+        if (!keyFile.holdsOurs()) {
+            const bool was = published;
+            published = keyFile.publish();
+            if (published)
+                qDebug() << (was ? "key file changed or gone - written again" : "key published");
+            else if (keyFile.why() != lastWhy)
+                qWarning() << "key not published, every request is refused:" << keyFile.why();
+            lastWhy = keyFile.why();
+        }
     }
 
     // Stop taking requests, let the ones under way finish (bounded), then close

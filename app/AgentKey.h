@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
-// The key the data agent writes beside its database once it holds its port.
-// It answers only requests that carry it, so only the program of a user who
-// may read that file reaches the records, and no other account's agent on
-// the port is taken for ours. The key is never logged or shown.
+// The key the data agent publishes beside its database once it holds its
+// port. It answers only requests that carry it, so only the program of a user
+// who may read that file reaches the records, and no other account's agent on
+// the port is taken for ours. The file holds a line "<key> <port> <uid>" for
+// each port an agent serves that database on; the uid names the account whose
+// agent listens there. The key is never logged or shown.
 namespace AgentKey {
 // The request header that carries it.
 extern const char kHeader[];
@@ -14,8 +16,28 @@ extern const char kHeader[];
 QString fileIn(const QString &folder);
 // The key file of the agent that serves this database file.
 QString fileBeside(const QString &databaseFile);
-// The key the file holds now; empty when it is missing or holds no key.
-QByteArray read(const QString &keyFile);
+
+// One agent's line of the file.
+struct Entry {
+    QByteArray key; // empty when the file holds none for the port
+    long long uid = -1; // the account whose agent wrote it; -1 for none
+};
+// What the file holds now for the agent on this port.
+Entry entry(const QString &keyFile, int port);
+// The key alone; empty when the file is missing or holds none for the port.
+QByteArray read(const QString &keyFile, int port);
+// Who listens on the local agent's port. The program sends its key, or any
+// request, only to a listener of its own account or of the account the key
+// file names for the port: another account listening first at 127.0.0.1,
+// at any address or at ::1 (which "localhost" may also name) gets nothing.
+enum class Listener {
+    Nobody, // nobody takes connections to 127.0.0.1 on the port
+    Ours, // our account's or the key file's: our agent, or one starting
+    Another, // another account listens there
+    Unknown // the system does not tell
+};
+Listener listenerOn(int port, const QString &keyFile);
+
 // The text as a key (hex digits, blanks around it dropped); empty when it
 // is none, so that nothing else goes into a request header.
 QByteArray checked(const QByteArray &text);

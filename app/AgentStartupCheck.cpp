@@ -1,11 +1,13 @@
 #include "AgentStartupCheck.h"
 
 #include "AgentKey.h"
+#include "Settings.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -20,6 +22,9 @@ constexpr int kProbeTimeoutMs = 4000;
 // The agent opens and checks its database at the first data command, which
 // takes a while on a large file.
 constexpr int kDatabaseTimeoutMs = 30000;
+// Our agent writes its key file again within a second or two of finding it
+// changed: a refused key is asked again for this long before it counts.
+constexpr int kKeySettleMs = 4000;
 } // namespace
 
 AgentStartupCheck::AgentStartupCheck(const QString &url, bool programFound, QObject *parent)
@@ -30,11 +35,19 @@ AgentStartupCheck::AgentStartupCheck(const QString &url, bool programFound, QObj
     connect(&m_manager, &QNetworkAccessManager::finished, this, &AgentStartupCheck::answered);
 }
 
+void AgentStartupCheck::setLocalAgent(int port, const QString &databaseFile)
+{
+    m_localPort = port;
+    m_localDatabase = databaseFile;
+    m_keyFile = AgentKey::fileBeside(databaseFile);
+}
+
 void AgentStartupCheck::start(int deadlineMs)
 {
     m_deadlineMs = deadlineMs;
     m_state = Checking;
     m_askedDatabase = false;
+    m_firstRefusalMs = -1;
     m_databaseFile.clear();
     m_clock.start();
     probe();
@@ -58,7 +71,41 @@ QNetworkRequest AgentStartupCheck::request(int timeoutMs)
 
 void AgentStartupCheck::probe()
 {
+    if (m_state != Checking)
+        return;
+    if (m_localPort > 0) {
+        // Our key goes to no listener but ours.
+        switch (AgentKey::listenerOn(m_localPort, m_keyFile)) {
+        case AgentKey::Listener::Another:
+            finish(OtherAccountOnPort);
+            return;
+        case AgentKey::Listener::Nobody:
+            refused();
+            return;
+        case AgentKey::Listener::Ours:
+        case AgentKey::Listener::Unknown:
+            break;
+        }
+    }
     m_manager.post(request(kProbeTimeoutMs), QByteArrayLiteral(R"({"ver":"1.0","cmd":"getAgentinfo"})"));
+}
+
+void AgentStartupCheck::refused()
+{
+    if (!m_programFound) {
+        finish(ProgramMissing);
+        return;
+    }
+    retryOrFinish(NotStarted);
+}
+
+void AgentStartupCheck::retryOrFinish(State atDeadline)
+{
+    if (m_clock.elapsed() + kRetryMs >= m_deadlineMs) {
+        finish(atDeadline);
+        return;
+    }
+    QTimer::singleShot(kRetryMs, this, &AgentStartupCheck::probe);
 }
 
 void AgentStartupCheck::askDatabase()
@@ -105,7 +152,19 @@ void AgentStartupCheck::answered(QNetworkReply *reply)
             QTimer::singleShot(0, this, &AgentStartupCheck::probe);
             return;
         }
-        finish(KeyRefused);
+        if (m_localPort <= 0) {
+            finish(m_external ? ExternalKeyRefused : KeyRefused);
+            return;
+        }
+        // Our agent writes its key again when it finds the file changed; one
+        // that cannot write it refuses every key, and the file says why.
+        if (m_firstRefusalMs < 0)
+            m_firstRefusalMs = m_clock.elapsed();
+        if (m_clock.elapsed() - m_firstRefusalMs < kKeySettleMs && m_clock.elapsed() + kRetryMs < m_deadlineMs) {
+            QTimer::singleShot(kRetryMs, this, &AgentStartupCheck::probe);
+            return;
+        }
+        finish(keyFileState(m_keyFile));
         return;
     }
     if (httpAnswer) {
@@ -113,72 +172,132 @@ void AgentStartupCheck::answered(QNetworkReply *reply)
         finish(PortTaken);
         return;
     }
-    const bool nobodyListens = error == QNetworkReply::ConnectionRefusedError;
-    if (nobodyListens && !m_programFound) {
-        finish(ProgramMissing);
+    if (error == QNetworkReply::ConnectionRefusedError) {
+        refused();
         return;
     }
-    if (m_clock.elapsed() + kRetryMs >= m_deadlineMs) {
-        // Connections that were taken but never answered: a program that is
-        // not our agent holds the port.
-        finish(nobodyListens ? NotStarted : PortTaken);
-        return;
-    }
-    QTimer::singleShot(kRetryMs, this, &AgentStartupCheck::probe);
+    // Connections that were taken but never answered: a program that is not
+    // our agent holds the port.
+    retryOrFinish(PortTaken);
 }
 
 void AgentStartupCheck::databaseAnswered(QNetworkReply *reply)
 {
-    const QString code = QJsonDocument::fromJson(reply->readAll())
-                             .object()
-                             .value(QLatin1String("return"))
-                             .toObject()
-                             .value(QLatin1String("code"))
-                             .toString();
+    const QJsonObject returned
+        = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("return")).toObject();
+    const QString code = returned.value(QLatin1String("code")).toString();
     // Only the agent's word that it cannot open the file counts: no answer in
     // time says nothing about the file, and the views report it themselves.
     if (reply->error() != QNetworkReply::NoError || !code.contains(QLatin1String("db001"))) {
         finish(Running);
         return;
     }
-    finish(databaseState(m_databaseFile));
+    finish(databaseState(m_databaseFile, returned.value(QLatin1String("reason")).toString()));
 }
 
-AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databaseFile)
+AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databaseFile, const QString &reason)
 {
+    // The agent's own word first: only SQLite's verdict on the file calls it
+    // damaged, never a guess from what the file system shows.
+    static const QHash<QString, State> byReason {
+        { QStringLiteral("damaged"), DatabaseDamaged },
+        { QStringLiteral("foreign"), DatabaseForeign },
+        { QStringLiteral("not created"), DatabaseNotCreated },
+        { QStringLiteral("no access"), DatabaseNoAccess },
+        { QStringLiteral("disk full"), DatabaseDiskFull },
+        { QStringLiteral("busy"), DatabaseBusy },
+        { QStringLiteral("other"), DatabaseNotOpened },
+    };
+    if (byReason.contains(reason))
+        return byReason.value(reason);
     const QFileInfo file(databaseFile);
     if (!file.exists())
         return DatabaseNotCreated;
     // SQLite also writes its side files beside the database.
     if (!file.isReadable() || !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable())
         return DatabaseNoAccess;
-    return DatabaseDamaged;
+    return DatabaseNotOpened;
+}
+
+AgentStartupCheck::State AgentStartupCheck::keyFileState(const QString &keyFile)
+{
+    const QFileInfo file(keyFile);
+    const QFileInfo folder(file.absolutePath());
+    // A folder that cannot be made holds no database either.
+    if (!folder.isDir())
+        return DatabaseNotCreated;
+    if (file.exists() && !file.isWritable())
+        return KeyNotWritten;
+    if (!file.exists() && !folder.isWritable())
+        return FolderNotWritable;
+    return KeyRefused;
+}
+
+QString AgentStartupCheck::externalKeySetting()
+{
+    return QStringLiteral("database_url_key_%1")
+        .arg(Settings::instance()->value(QStringLiteral("database_url_selected")).toInt());
 }
 
 void AgentStartupCheck::finish(State state)
 {
     m_state = state;
     lastVerdict = state;
-    qDebug() << "data service" << state << message(state, QUrl(m_url).port(), m_databaseFile);
+    // Our agent answered nothing: the file named is the one the program knows.
+    if (m_databaseFile.isEmpty() && (state == KeyNotWritten || state == FolderNotWritable))
+        m_databaseFile = m_keyFile;
+    else if (m_databaseFile.isEmpty() && isDatabaseProblem(state))
+        m_databaseFile = m_localDatabase;
+    qDebug() << "data service" << state << message(state, QUrl(m_url).port(), m_databaseFile, m_url);
     emit finished(state);
 }
 
-QString AgentStartupCheck::title(State state)
+bool AgentStartupCheck::isDatabaseProblem(State state)
 {
     switch (state) {
     case DatabaseNotCreated:
     case DatabaseNoAccess:
     case DatabaseDamaged:
-        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_OPENED_TITLE");
+    case DatabaseForeign:
+    case DatabaseDiskFull:
+    case DatabaseBusy:
+    case DatabaseNotOpened:
+    case KeyNotWritten:
+    case FolderNotWritable:
+        return true;
     default:
-        return QCoreApplication::translate("AgentStartupCheck", "AGENT_NOT_RUNNING_TITLE");
+        return false;
     }
 }
 
-QString AgentStartupCheck::message(State state, int port, const QString &databaseFile)
+QString AgentStartupCheck::title(State state)
+{
+    return isDatabaseProblem(state) ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_OPENED_TITLE")
+                                    : QCoreApplication::translate("AgentStartupCheck", "AGENT_NOT_RUNNING_TITLE");
+}
+
+QString AgentStartupCheck::message(State state, int port, const QString &databaseFile, const QString &url)
 {
     const QString file = QDir::toNativeSeparators(databaseFile);
     switch (state) {
+    case DatabaseForeign:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_FOREIGN").arg(file);
+    case DatabaseDiskFull:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_DISK_FULL").arg(file);
+    case DatabaseBusy:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_BUSY").arg(file);
+    case DatabaseNotOpened:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_OPENED").arg(file);
+    case KeyNotWritten:
+        return QCoreApplication::translate("AgentStartupCheck", "AGENT_KEY_NOT_WRITTEN").arg(file);
+    case FolderNotWritable:
+        return QCoreApplication::translate("AgentStartupCheck", "AGENT_FOLDER_NOT_WRITABLE")
+            .arg(QDir::toNativeSeparators(QFileInfo(databaseFile).absolutePath()));
+    case OtherAccountOnPort:
+        return QCoreApplication::translate("AgentStartupCheck", "AGENT_KEY_REFUSED").arg(port);
+    case ExternalKeyRefused:
+        return QCoreApplication::translate("AgentStartupCheck", "AGENT_EXTERNAL_KEY_REFUSED")
+            .arg(url, externalKeySetting());
     case DatabaseNotCreated:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_CREATED").arg(file);
     case DatabaseNoAccess:

@@ -29,7 +29,22 @@ public:
         NotStarted,
         DatabaseNotCreated,
         DatabaseNoAccess,
-        DatabaseDamaged
+        DatabaseDamaged,
+        // Another account listens on the local agent's port: nothing was sent.
+        OtherAccountOnPort,
+        // Our agent could not publish its key: the key file is another
+        // account's and may not be written, or the folder may not be written.
+        KeyNotWritten,
+        FolderNotWritable,
+        // The database file is another program's.
+        DatabaseForeign,
+        DatabaseDiskFull,
+        // Another program holds the database file locked.
+        DatabaseBusy,
+        // Any other reason the agent could not open the file.
+        DatabaseNotOpened,
+        // An external agent refused the key of the settings.
+        ExternalKeyRefused
     };
     Q_ENUM(State)
 
@@ -38,6 +53,15 @@ public:
     // Where the key the agent asks for comes from, read afresh for each
     // probe: our agent writes a new one when it starts. None: no key is sent.
     void setKeySource(std::function<QByteArray()> source) { m_keySource = std::move(source); }
+
+    // The agent checked is the local one, on this port and database file,
+    // which publishes its key beside the database: nothing is sent while
+    // another account listens on its port, a refused key is asked again while
+    // the agent may be writing it anew, and a key it could not publish is
+    // told apart from another user's agent.
+    void setLocalAgent(int port, const QString &databaseFile);
+    // The agent checked is an external one, whose key the settings hold.
+    void setExternal(bool external) { m_external = external; }
 
     // Sends the first probe; finished() follows once.
     void start(int deadlineMs = 15000);
@@ -50,15 +74,26 @@ public:
 
     // True when a reply to "getAgentinfo" is our agent's.
     static bool isAgentAnswer(const QByteArray &body);
-    // Why the agent could not open its database file, read from the file and
-    // its folder as they stand.
-    static State databaseState(const QString &databaseFile);
+    // Why the agent could not open its database file, from the reason it
+    // gave; read from the file and its folder as they stand when it gave none.
+    static State databaseState(const QString &databaseFile, const QString &reason = QString());
+    // Why our own agent refuses every key: the key file or its folder as they
+    // stand; KeyRefused when neither is in the way.
+    static State keyFileState(const QString &keyFile);
+    // The setting that holds an external agent's key.
+    static QString externalKeySetting();
 
     // The sentence that tells the user why the data service is not running or
     // cannot use its database, and what to do; empty while it runs or is
     // still being checked.
-    static QString message(State state, int port, const QString &databaseFile = QString());
+    // file: the database file, or the key file for KeyNotWritten and
+    // FolderNotWritable; url: the external agent's address.
+    static QString message(
+        State state, int port, const QString &databaseFile = QString(), const QString &url = QString());
     static QString title(State state);
+    // Whether the state is about the database file or the key beside it,
+    // rather than the service itself.
+    static bool isDatabaseProblem(State state);
 
 signals:
     void finished(AgentStartupCheck::State state);
@@ -70,12 +105,22 @@ private:
     void databaseAnswered(QNetworkReply *reply);
     void finish(State state);
     QNetworkRequest request(int timeoutMs);
+    // Nobody took the probe's connection.
+    void refused();
+    void retryOrFinish(State atDeadline);
 
     QString m_url;
     std::function<QByteArray()> m_keySource;
     // The key the last probe carried.
     QByteArray m_sentKey;
     bool m_programFound;
+    int m_localPort = 0;
+    bool m_external = false;
+    QString m_keyFile;
+    QString m_localDatabase;
+    // When our agent first refused the key; it writes a changed key file
+    // again within a second or two.
+    qint64 m_firstRefusalMs = -1;
     QString m_databaseFile;
     bool m_askedDatabase = false;
     int m_deadlineMs = 0;

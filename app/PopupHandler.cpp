@@ -1,10 +1,13 @@
 #include "PopupHandler.h"
 
 #include "SLObject.h"
+#include "Settings.h"
+#include "platform/AgentLauncher.h"
 #include "uikit/UIBalloonAlertView.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 
 namespace {
 
@@ -20,6 +23,7 @@ const char *const kNoResponse = QT_TRANSLATE_NOOP("PopupHandler", "POPUP_EMPTY_R
 const char *const kServiceStopped = QT_TRANSLATE_NOOP("PopupHandler", "AGENT_STOPPED_RESTART_KANORO");
 const char *const kMayBeStored = QT_TRANSLATE_NOOP("PopupHandler", "AGENT_NOT_ANSWERED_MAY_BE_STORED");
 const char *const kNotLoadedYet = QT_TRANSLATE_NOOP("PopupHandler", "AGENT_NOT_ANSWERED_NOT_LOADED");
+const char *const kPortTaken = QT_TRANSLATE_NOOP("PopupHandler", "AGENT_PORT_TAKEN_NOTHING_SENT");
 
 // The message and balloon type for a transfer that brought no answer, by why
 // it brought none: a request that may have arrived is never called lost.
@@ -36,6 +40,10 @@ PopupHandler::Verdict noAnswerVerdict()
     case SLObject::Failure::MayHaveArrived:
         verdict.key = kMayBeStored;
         break;
+    case SLObject::Failure::PortTaken:
+        verdict.key = kPortTaken;
+        verdict.type = 1;
+        break;
     default:
         verdict.key = kNoResponse;
     }
@@ -45,8 +53,10 @@ PopupHandler::Verdict noAnswerVerdict()
 // A write the database did not take: its codes and messages.
 const char kDatabaseBusy[] = "db002";
 const char kDiskFull[] = "db003";
+const char kDatabaseReplaced[] = "db004";
 const char *const kDatabaseBusyKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DATABASE_BUSY_POPUP");
 const char *const kDiskFullKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DISK_FULL_POPUP");
+const char *const kDatabaseReplacedKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DATABASE_REPLACED_POPUP");
 
 const QList<ReplyCodeRow> &replyCodes()
 {
@@ -54,6 +64,7 @@ const QList<ReplyCodeRow> &replyCodes()
         { { "db001" }, QT_TRANSLATE_NOOP("PopupHandler", "db001 - Error opening database file"), 1, 0 },
         { { kDatabaseBusy }, kDatabaseBusyKey, 1, 0 },
         { { kDiskFull }, kDiskFullKey, 1, 0 },
+        { { kDatabaseReplaced }, kDatabaseReplacedKey, 1, 0 },
         { { "re001" }, QT_TRANSLATE_NOOP("PopupHandler", "re001 - invalid cmd"), 1, 0 },
         { { "re002" }, QT_TRANSLATE_NOOP("PopupHandler", "re002 - invalid ver"), 1, 0 },
         { { "re003" }, QT_TRANSLATE_NOOP("PopupHandler", "re003 - invalid input"), 1, 0 },
@@ -147,13 +158,25 @@ PopupHandler::StoreStop PopupHandler::storeStopOf(const QString &code)
     return StoreStop::None;
 }
 
+QString PopupHandler::textOf(const Verdict &verdict)
+{
+    if (!verdict.key)
+        return QString();
+    const QString text = QCoreApplication::translate("PopupHandler", verdict.key);
+    if (verdict.key == kPortTaken)
+        return text.arg(AgentLauncher::localPort());
+    if (verdict.key == kDatabaseReplacedKey)
+        return text.arg(QDir::toNativeSeparators(Settings::instance()->databaseFilePath));
+    return text;
+}
+
 bool PopupHandler::checkReply(QJsonObject *reply, QString command)
 {
     if (suppressed)
         return false;
     const Verdict verdict = verdictFor(reply, command);
     if (verdict.showMessage) {
-        const QString text = QCoreApplication::translate("PopupHandler", verdict.key);
+        const QString text = textOf(verdict);
         qDebug() << "reply message" << verdict.key << text;
         UIBalloonAlertView::showMessage(text, verdict.type, 2000, false, 14);
     }

@@ -24,6 +24,8 @@ public:
     bool checkReply(QJsonObject *reply, QString command);
     // The table's decision, without showing anything.
     static Verdict verdictFor(const QJsonObject *reply, const QString &command);
+    // The message a verdict shows, translated and filled in.
+    static QString textOf(const Verdict &verdict);
 
     // A write the database did not take, nothing of it stored: another
     // program held the database past the agent's wait, or the disk is full.

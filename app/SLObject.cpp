@@ -26,6 +26,10 @@ SLObject::Failure deliveredFailure = SLObject::Failure::None;
 // An agent started again may refuse a request that read the key file just
 // before it wrote its new key; such a request is sent again this often at most.
 constexpr int kNewKeyResends = 3;
+// Our agent writes its key file again within a second or two when it finds it
+// changed or gone (a restore of the folder, another member of a shared one):
+// a refused request is sent again, with the key read anew, for this long.
+constexpr int kKeySettleMs = 4000;
 
 // The agent answers only requests with its key. Read for each request: an
 // agent started again has written a new one.
@@ -112,11 +116,28 @@ bool SLObject::post(const QByteArray &body)
     // guessed into some other one.
     m_url = QUrl(Settings::instance()->getAgentUrl(), QUrl::TolerantMode);
     send();
-    return m_reply->error() == QNetworkReply::NoError;
+    return m_reply && m_reply->error() == QNetworkReply::NoError;
 }
 
 void SLObject::send()
 {
+    m_reply = nullptr;
+    // The key, and the request, go only to a listener of our own account or
+    // of the one the key file names: never to another account's program that
+    // took the port (at 127.0.0.1, at any address, or at ::1).
+    if (isLocalAgent()) {
+        const AgentKey::Listener listener
+            = AgentKey::listenerOn(AgentLauncher::localPort(), Settings::instance()->localAgentKeyFile());
+        if (listener == AgentKey::Listener::Another || listener == AgentKey::Listener::Nobody) {
+            qDebug() << "request not sent:"
+                     << (listener == AgentKey::Listener::Another ? "another account listens on the agent's port"
+                                                                 : "nobody listens on the agent's port");
+            const bool portTaken = listener == AgentKey::Listener::Another;
+            // Delivered from the event loop, as an answer would be.
+            QTimer::singleShot(0, this, [this, portTaken] { notSent(portTaken); });
+            return;
+        }
+    }
     QNetworkRequest request(m_url);
     request.setRawHeader("User-Agent", "Kanoro v1.0");
     request.setRawHeader("X-Custom-User-Agent", "Kanoro v1.0");
@@ -147,7 +168,8 @@ void SLObject::boundPassed()
         // Given up here: what arrives later is not read.
         QNetworkReply *reply = m_reply;
         m_reply = nullptr;
-        reply->abort();
+        if (reply)
+            reply->abort();
         deliverFailure(Failure::NoAnswer);
         return;
     }
@@ -158,11 +180,28 @@ void SLObject::boundPassed()
     emit notAnsweredInTime();
 }
 
+bool SLObject::isLocalAgent() const
+{
+    return m_url == QUrl(AgentLauncher::localUrl(), QUrl::TolerantMode);
+}
+
+void SLObject::notSent(bool portTaken)
+{
+    if (m_answered)
+        return;
+    if (portTaken)
+        deliverFailure(Failure::PortTaken);
+    else if (mayStartAgentAgain())
+        retryWhenAgentStarted();
+    else
+        deliverFailure(m_restartClock.isValid() ? Failure::ServiceStopped : Failure::NoAnswer);
+}
+
 bool SLObject::mayStartAgentAgain() const
 {
     // Only the agent this program starts on its own address; an external
     // one belongs to someone else.
-    return Settings::instance()->shouldStartAgent() && m_url == QUrl(AgentLauncher::localUrl(), QUrl::TolerantMode);
+    return Settings::instance()->shouldStartAgent() && isLocalAgent();
 }
 
 void SLObject::retryWhenAgentStarted()
@@ -232,6 +271,17 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
             reply->deleteLater();
             send();
             return;
+        }
+        if (status == 403 && mayStartAgentAgain()) {
+            if (!m_keyRefusedClock.isValid())
+                m_keyRefusedClock.start();
+            if (m_keyRefusedClock.elapsed() + kRetryMs < kKeySettleMs) {
+                qWarning() << "the agent refused the key - sending the request again once its key file is written";
+                reply->deleteLater();
+                m_bound.stop();
+                QTimer::singleShot(kRetryMs, this, &SLObject::send);
+                return;
+            }
         }
         // An HTTP error status is the agent's own answer.
         const bool agentAnswered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();

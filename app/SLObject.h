@@ -26,7 +26,9 @@ public:
         // The request may have reached the agent before the line broke.
         MayHaveArrived,
         // Our own agent is gone and could not be started again.
-        ServiceStopped
+        ServiceStopped,
+        // Another account listens on the local agent's port: nothing was sent.
+        PortTaken
     };
 
     explicit SLObject(QObject *parent = nullptr);
@@ -66,6 +68,9 @@ private:
     // Whether a refused request may start our local agent again and be sent
     // once more.
     bool mayStartAgentAgain() const;
+    bool isLocalAgent() const;
+    // Nothing was sent: as a refused connection, or the port is another's.
+    void notSent(bool portTaken);
     void retryWhenAgentStarted();
     void deliverFailure(Failure failure);
     void closeOverlay();
@@ -90,4 +95,6 @@ private:
     // an agent started since wanted its new one.
     QByteArray m_sentKey;
     int m_newKeyResends = 0;
+    // Runs from the first refusal of the key by our own agent.
+    QElapsedTimer m_keyRefusedClock;
 };

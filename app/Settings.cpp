@@ -4,6 +4,7 @@
 #include "DayBounds.h"
 #include "GlucoseTargets.h"
 #include "platform/AgentLauncher.h"
+#include "platform/FileSecurity.h"
 #include "platform/SharedDataFolder.h"
 
 #include <QCoreApplication>
@@ -82,6 +83,7 @@ Settings::Settings(QObject *parent)
 
     agentUrlAtStart = getAgentUrl();
     languageAtStart = value(QStringLiteral("language_type")).toString();
+    keepKeysPrivate();
 
     if (shouldStartAgent())
         startAgent();
@@ -105,7 +107,9 @@ void Settings::writeMissingFirstRunKeys()
     // user's other values.
     const QList<QPair<QString, QVariant>> defaults = {
         { QStringLiteral("language_type"), QLocale::system().name() },
-        { QStringLiteral("database_url"), AgentLauncher::localUrl() },
+        // Only written, never read: the local agent is always reached at
+        // AgentLauncher::localUrl().
+        { QStringLiteral("database_url"), QStringLiteral("http://localhost:%1/").arg(AgentLauncher::localPort()) },
         { QStringLiteral("database_location"), QStringLiteral("local") },
         { QStringLiteral("glucose_unit"), QStringLiteral("mg/dL") },
         { QStringLiteral("date_format"), QStringLiteral("yyyy-MM-dd") },
@@ -217,8 +221,10 @@ bool Settings::store(const QList<QPair<QString, QVariant>> &changes)
     for (const auto &change : changes)
         file.setValue(change.first, change.second);
     file.sync();
-    if (file.status() == QSettings::NoError)
+    if (file.status() == QSettings::NoError) {
+        keepKeysPrivate();
         return true;
+    }
     qWarning() << "settings not written to" << fileName() << file.status();
     // Not kept, so not shown as kept either.
     for (const auto &change : changes) {
@@ -228,6 +234,20 @@ bool Settings::store(const QList<QPair<QString, QVariant>> &changes)
             file.remove(change.first);
     }
     return false;
+}
+
+void Settings::keepKeysPrivate() const
+{
+    // A file that holds an agent's key is the user's alone: whoever reads the
+    // key reaches the records through that agent.
+    const QStringList keys = allKeys();
+    for (const QString &key : keys) {
+        if (isAgentKeySetting(key) && !value(key).toString().isEmpty()) {
+            if (!FileSecurity::makePrivateFile(fileName()))
+                qWarning() << "cannot keep the agent's key in" << fileName() << "to this user";
+            return;
+        }
+    }
 }
 
 bool Settings::wereResetAtStart(bool earlierStart) const
@@ -264,7 +284,9 @@ QString Settings::getAgentUrl() const
     const int selected = value(QStringLiteral("database_url_selected")).toInt();
     const QString url = value(QStringLiteral("database_url_%1").arg(selected)).toString();
     qDebug() << "agent url" << url;
-    return url;
+    // The local agent by another of its names is reached where it surely
+    // listens.
+    return AgentLauncher::isLocalUrl(url) ? AgentLauncher::localUrl() : url;
 }
 
 QByteArray Settings::getAgentKey() const
@@ -285,7 +307,12 @@ QByteArray Settings::getAgentKey() const
 
 QByteArray Settings::localAgentKey() const
 {
-    return AgentKey::read(AgentKey::fileBeside(databaseFilePath));
+    return AgentKey::read(localAgentKeyFile(), AgentLauncher::localPort());
+}
+
+QString Settings::localAgentKeyFile() const
+{
+    return AgentKey::fileBeside(databaseFilePath);
 }
 
 bool Settings::isAgentKeySetting(const QString &key)

@@ -53,6 +53,8 @@ public:
     QByteArray getAgentKey() const;
     // The local agent's key, from beside the database file.
     QByteArray localAgentKey() const;
+    // The file the local agent publishes its key in.
+    QString localAgentKeyFile() const;
     // Whether a key holds an agent's key (such values are never logged).
     static bool isAgentKeySetting(const QString &key);
     bool shouldStartAgent() const;
@@ -144,6 +146,7 @@ public:
 
 private:
     void writeMissingFirstRunKeys();
+    void keepKeysPrivate() const;
     // Writes the changes together with every other key held; see store().
     bool store(const QList<QPair<QString, QVariant>> &changes);
     QString textOrStoredDefault(const QString &key, const QString &fallback);

@@ -3,11 +3,13 @@
 #include "Settings.h"
 #include "platform/FileSecurity.h"
 #include "platform/SharedDataFolder.h"
+#include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -105,6 +107,52 @@ CopyResult prepareDatabase(const QString &folder, const QString &applicationFold
     else
         FileSecurity::makePrivateFile(target);
     return CopyResult::Copied;
+}
+
+QString dataFolderNotice(const QString &databaseFile, bool existedAtStart, const QString &recordFile)
+{
+    if (databaseFile.isEmpty() || recordFile.isEmpty())
+        return QString();
+    QFile record(recordFile);
+    const QString earlier
+        = record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()).trimmed() : QString();
+    record.close();
+    const QString now = QDir::cleanPath(QFileInfo(databaseFile).absoluteFilePath());
+    if (earlier != now) {
+        WholeFile file(recordFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(now.toUtf8() + '\n') < 0 || !file.commitWhole())
+            qWarning() << "cannot remember the database of this start in" << recordFile;
+        else
+            FileSecurity::makePrivateFile(recordFile);
+    }
+    // A first start has nothing to compare with.
+    if (earlier.isEmpty())
+        return QString();
+    const QString folderNow = QDir::toNativeSeparators(QFileInfo(now).absolutePath());
+    if (earlier != now) {
+        qWarning() << "the database is" << now << "- the last start used" << earlier;
+        return QCoreApplication::translate("Startup", "DATA_FOLDER_CHANGED")
+            .arg(folderNow, QDir::toNativeSeparators(earlier));
+    }
+    if (!existedAtStart) {
+        qWarning() << "the database" << now << "was missing at this start; a new, empty one is used";
+        return QCoreApplication::translate("Startup", "DATABASE_MADE_AGAIN")
+            .arg(folderNow, QDir::toNativeSeparators(now));
+    }
+    return QString();
+}
+
+QString dataFolderNoticeTitle()
+{
+    return QCoreApplication::translate("Startup", "DATA_FOLDER_NOTICE_TITLE");
+}
+
+QString lastStartRecord()
+{
+    const QString folder = SharedDataFolder::userFolder();
+    if (folder.isEmpty() || !FileSecurity::keepPrivate(folder))
+        return QString();
+    return QDir(folder).filePath(QStringLiteral("last-start"));
 }
 
 void logHostAddresses()

@@ -20,6 +20,15 @@ Startup::CopyResult checkDataBaseFile();
 namespace Startup {
 // The work of checkDataBaseFile for a given folder and program folder.
 CopyResult prepareDatabase(const QString &folder, const QString &applicationFolder);
+// Remembers this start's database file in recordFile, and says, once, when
+// it is not the one the last start used (the machine-wide folder appeared or
+// went) or is a new, empty one where the last start had one: the folder used
+// now and where the earlier records are. Empty when there is nothing to say.
+QString dataFolderNotice(const QString &databaseFile, bool existedAtStart, const QString &recordFile);
+QString dataFolderNoticeTitle();
+// The file in the user's own data folder that remembers the last start's
+// database.
+QString lastStartRecord();
 // Writes one line per non-loopback IPv4 address.
 void logHostAddresses();
 // Registers the embedded NanumGothic unless the system has the family.

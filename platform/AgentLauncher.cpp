@@ -1,10 +1,12 @@
 #include "AgentLauncher.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 #include <signal.h>
 
 namespace {
@@ -46,6 +48,9 @@ bool launch()
         arguments << QStringLiteral("--db") << databasePath;
     if (AgentLauncher::localPort() != kDefaultPort)
         arguments << QStringLiteral("--port") << QString::number(AgentLauncher::localPort());
+    // A program that crashes or is killed sends no exit request: the agent
+    // then ends by itself rather than keep the port from the next user.
+    arguments << QStringLiteral("--program-pid") << QString::number(QCoreApplication::applicationPid());
     const bool ok = QProcess::startDetached(program, arguments, programFolder, &pid);
     qDebug() << "agent" << program << (ok ? "started, pid" : "failed to start") << pid;
     agentPid = ok ? pid : 0;
@@ -98,7 +103,17 @@ int localPort()
 
 QString localUrl()
 {
-    return QStringLiteral("http://localhost:%1/").arg(localPort());
+    return QStringLiteral("http://127.0.0.1:%1/").arg(localPort());
+}
+
+bool isLocalUrl(const QString &url)
+{
+    const QUrl parsed(url, QUrl::TolerantMode);
+    const QString host = parsed.host().toLower();
+    return parsed.isValid() && parsed.scheme() == QLatin1String("http") && parsed.port(80) == localPort()
+        && (parsed.path().isEmpty() || parsed.path() == QLatin1String("/")) && parsed.userInfo().isEmpty()
+        && !parsed.hasQuery() && !parsed.hasFragment()
+        && (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1"));
 }
 
 } // namespace AgentLauncher

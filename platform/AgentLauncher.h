@@ -22,6 +22,11 @@ void noMoreStarts();
 // The local agent's port: 9001, or KANORO_AGENT_PORT when it names another
 // (tests run side by side, each with an agent or stand-in of its own).
 int localPort();
-// "http://localhost:<port>/".
+// "http://127.0.0.1:<port>/": the address the agent always holds. The name
+// "localhost" may also lead to ::1, where another account could listen.
 QString localUrl();
+// Whether the address names the local agent ("localhost", 127.0.0.1 or
+// [::1] with the local port), as a settings file of an earlier version or a
+// hand-edited one may.
+bool isLocalUrl(const QString &url);
 } // namespace AgentLauncher

@@ -17,6 +17,11 @@ QString path()
     const QFileInfo machine(machineWideFolder());
     if (machine.isDir() && machine.isWritable())
         return QDir::cleanPath(machine.absoluteFilePath());
+    return userFolder();
+}
+
+QString userFolder()
+{
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     // An unknown base must not turn into "/Kanoro".
     if (base.isEmpty() || QDir::cleanPath(base) == QDir::rootPath())

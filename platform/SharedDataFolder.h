@@ -10,6 +10,9 @@ namespace SharedDataFolder {
 QString machineWideFolder();
 // The folder; empty when no usable folder can be named (never the root).
 QString path();
+// The user's own data folder, whether or not it is the one used; empty when
+// none can be named.
+QString userFolder();
 // Whether the folder lies in the machine-wide place shared by several users.
 bool isMachineWide(const QString &folder);
 // Creates the folder with its parents; false when that fails or it is empty.

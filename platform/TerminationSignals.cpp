@@ -10,6 +10,8 @@
 namespace {
 
 int pipeEnds[2] = { -1, -1 };
+std::function<void()> orderlyExit;
+bool exiting = false;
 
 // Only async-signal-safe work here: hand the signal to the event loop.
 void onSignal(int signal)
@@ -32,6 +34,11 @@ void quitOnTermination(QCoreApplication *app)
         char byte = 0;
         if (::read(pipeEnds[1], &byte, 1) == 1)
             qDebug() << "signal" << int(byte) << "- ending";
+        if (orderlyExit && !exiting) {
+            exiting = true;
+            orderlyExit();
+            return;
+        }
         QCoreApplication::quit();
     });
     struct sigaction action { };
@@ -40,6 +47,11 @@ void quitOnTermination(QCoreApplication *app)
     action.sa_flags = SA_RESTART;
     for (int signal : { SIGTERM, SIGINT, SIGHUP })
         ::sigaction(signal, &action, nullptr);
+}
+
+void setOrderlyExit(std::function<void()> exit)
+{
+    orderlyExit = std::move(exit);
 }
 
 } // namespace TerminationSignals

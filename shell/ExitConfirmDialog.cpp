@@ -6,6 +6,7 @@
 #include "uikit/UiHIconTextButton.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 
 ExitConfirmDialog::ExitConfirmDialog(int type, const QString &title, const QString &text, QWidget *parent)
     : UIDialog(parent)
@@ -31,9 +32,10 @@ ExitConfirmDialog::ExitConfirmDialog(int type, const QString &title, const QStri
     }
     // Messages may quote a name or a file's text.
     ui->textLabel->setTextFormat(Qt::PlainText);
-    setText(text);
     setStyleSheet(QStringLiteral("QLabel {color: #2f3b4b;font: 20px;font-family: ") + Settings::instance()->fontFamily()
         + QStringLiteral(";}"));
+    m_formHeight = height();
+    setText(text);
 }
 
 ExitConfirmDialog::~ExitConfirmDialog()
@@ -49,6 +51,21 @@ QString ExitConfirmDialog::text() const
 void ExitConfirmDialog::setText(const QString &text)
 {
     ui->textLabel->setText(text);
+    // A message longer than the form's room (a start-up message naming a
+    // file, say) makes the dialog taller rather than lose its end; never
+    // taller than the screen.
+    setFixedHeight(m_formHeight);
+    const int width = textWidth();
+    const QRect needed = ui->textLabel->fontMetrics().boundingRect(
+        QRect(0, 0, width, 100000), Qt::TextWordWrap | int(ui->textLabel->alignment()), text);
+    const int room = ui->textLabel->contentsRect().height();
+    // The last line's leading may stand out of the label unseen.
+    if (needed.height() <= room + ui->textLabel->fontMetrics().lineSpacing() / 4)
+        return;
+    const QScreen *screen = this->screen();
+    const int most = screen ? screen->availableGeometry().height() : m_formHeight * 2;
+    setFixedHeight(qMin(m_formHeight + needed.height() - room, qMax(m_formHeight, most)));
+    textWidth();
 }
 
 QFont ExitConfirmDialog::textFont() const

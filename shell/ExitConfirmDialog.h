@@ -49,4 +49,6 @@ private:
     QGenericArgument m_argument;
     UiHIconTextButton *m_okButton = nullptr;
     UiHIconTextButton *m_cancelButton = nullptr;
+    // The height the form gives; a long message adds to it.
+    int m_formHeight = 0;
 };

@@ -394,8 +394,13 @@ void MainView::exitKanoroAgent()
     // A request still out must not start the agent again behind the exit.
     AgentLauncher::noMoreStarts();
     // A service that refused our key at start is another user's agent or
-    // another program: it is not ours to stop.
-    if (AgentStartupCheck::lastState() == AgentStartupCheck::KeyRefused) {
+    // another program, and one of another account gets nothing from us: it is
+    // not ours to stop.
+    const AgentKey::Listener listener
+        = AgentKey::listenerOn(AgentLauncher::localPort(), Settings::instance()->localAgentKeyFile());
+    if (AgentStartupCheck::lastState() == AgentStartupCheck::KeyRefused
+        || AgentStartupCheck::lastState() == AgentStartupCheck::OtherAccountOnPort
+        || listener == AgentKey::Listener::Another || listener == AgentKey::Listener::Nobody) {
         qDebug() << "exit request not sent: the service on the agent's port is not ours";
         return;
     }

@@ -151,6 +151,14 @@ in the selected period.</translation>
         <source>AGENT_NOT_ANSWERED_NOT_LOADED</source>
         <translation>The data service has not answered yet, so the data could not be loaded yet. It is shown as soon as the service answers.</translation>
     </message>
+    <message>
+        <source>AGENT_PORT_TAKEN_NOTHING_SENT</source>
+        <translation>Nothing was shown or stored: port %1 of Kanoro's data service is used by another user's Kanoro or another program. Close Kanoro and start it again once that program has ended, or give your account a port of its own with KANORO_AGENT_PORT (see the README).</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_DATABASE_REPLACED_POPUP</source>
+        <translation>The Kanoro database %1 was removed or replaced while Kanoro was running, so nothing was changed. Close Kanoro and start it again.</translation>
+    </message>
 </context>
 <context>
     <name>AgentStartupCheck</name>
@@ -160,7 +168,7 @@ in the selected period.</translation>
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PORT_TAKEN</source>
-        <translation>The data service is not running: port %1 is used by another program. Kanoro cannot show or store any data until that program is closed and Kanoro is started again.</translation>
+        <translation>The data service is not running: port %1 is used by another program. Kanoro cannot show or store any data until that program is closed and Kanoro is started again. To use another port, set KANORO_AGENT_PORT (see the README).</translation>
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PROGRAM_MISSING</source>
@@ -188,7 +196,35 @@ in the selected period.</translation>
     </message>
     <message>
         <source>AGENT_KEY_REFUSED</source>
-        <translation>The data service is not running: port %1 is used by another user's Kanoro or another program. Kanoro cannot show or store any data until that program has ended and Kanoro is started again.</translation>
+        <translation>The data service is not running: port %1 is used by another user's Kanoro or another program. Kanoro cannot show or store any data until that program has ended and Kanoro is started again. To work while it runs, give your account a port of its own with KANORO_AGENT_PORT (see the README).</translation>
+    </message>
+    <message>
+        <source>DATABASE_FOREIGN</source>
+        <translation>The file %1 is not a Kanoro database (it belongs to another program) and was left as it is. Move it elsewhere, or put your Kanoro database there, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_DISK_FULL</source>
+        <translation>Kanoro cannot open its database %1: the disk is full. Free some space, then start Kanoro again. Nothing was changed.</translation>
+    </message>
+    <message>
+        <source>DATABASE_BUSY</source>
+        <translation>Another program holds the database %1 locked, so Kanoro cannot open it. Close that program, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_NOT_OPENED</source>
+        <translation>Kanoro cannot open its database %1 and left it as it is. Check the disk and the file (the log kanoro_agent.log beside it says why), then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>AGENT_KEY_NOT_WRITTEN</source>
+        <translation>Kanoro's data service cannot write its key file %1: another account made it and has not let yours write it. Ask whoever looks after that folder to let the group write the file (chmod g+w) or to remove it, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>AGENT_FOLDER_NOT_WRITABLE</source>
+        <translation>Kanoro's data service cannot write in the folder %1, which holds the database and its key file. Let your account write to that folder, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>AGENT_EXTERNAL_KEY_REFUSED</source>
+        <translation>The data service at %1 refused Kanoro's key, so nothing can be shown or stored. Copy the key from the agent.key file beside that service's database into Settings.ini under %2, then start Kanoro again.</translation>
     </message>
 </context>
 <context>
@@ -219,6 +255,21 @@ in the selected period.</translation>
     <message>
         <source>PETS_NOT_LOADED</source>
         <translation>The owner's pets could not be loaded, so no pet can be chosen for these readings and they cannot be stored now. Download them again once the data service answers.</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>DATA_FOLDER_NOTICE_TITLE</source>
+        <translation>Where your records are</translation>
+    </message>
+    <message>
+        <source>DATA_FOLDER_CHANGED</source>
+        <translation>Kanoro now keeps its records in the folder %1. The records of your earlier starts are in %2, which Kanoro does not show now.</translation>
+    </message>
+    <message>
+        <source>DATABASE_MADE_AGAIN</source>
+        <translation>There was no database in the folder %1 at this start, though Kanoro used %2 before, so Kanoro has made a new, empty one. If you had records, close Kanoro, put a backup of %2 back, then start Kanoro again.</translation>
     </message>
 </context>
 </TS>

@@ -151,6 +151,14 @@
         <source>AGENT_NOT_ANSWERED_NOT_LOADED</source>
         <translation>데이터 서비스가 아직 응답하지 않아 데이터를 아직 불러오지 못했습니다. 서비스가 응답하는 즉시 표시됩니다.</translation>
     </message>
+    <message>
+        <source>AGENT_PORT_TAKEN_NOTHING_SENT</source>
+        <translation>아무것도 표시하거나 저장하지 않았습니다: Kanoro 데이터 서비스의 포트 %1을(를) 다른 사용자의 Kanoro 또는 다른 프로그램이 사용하고 있습니다. 그 프로그램이 끝난 후 Kanoro를 닫고 다시 시작하거나, KANORO_AGENT_PORT로 내 계정만의 포트를 지정하세요(README 참조).</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_DATABASE_REPLACED_POPUP</source>
+        <translation>Kanoro가 실행되는 동안 Kanoro 데이터베이스 %1이(가) 삭제되거나 다른 파일로 바뀌어서 아무것도 변경되지 않았습니다. Kanoro를 닫고 다시 시작하세요.</translation>
+    </message>
 </context>
 <context>
     <name>AgentStartupCheck</name>
@@ -160,7 +168,7 @@
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PORT_TAKEN</source>
-        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 프로그램이 사용하고 있습니다. 그 프로그램을 닫고 Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다.</translation>
+        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 프로그램이 사용하고 있습니다. 그 프로그램을 닫고 Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다. 다른 포트를 쓰려면 KANORO_AGENT_PORT를 설정하세요(README 참조).</translation>
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PROGRAM_MISSING</source>
@@ -188,7 +196,35 @@
     </message>
     <message>
         <source>AGENT_KEY_REFUSED</source>
-        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 사용자의 Kanoro 또는 다른 프로그램이 사용하고 있습니다. 그 프로그램이 끝나고 Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다.</translation>
+        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 사용자의 Kanoro 또는 다른 프로그램이 사용하고 있습니다. 그 프로그램이 끝나고 Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다. 그동안 작업하려면 KANORO_AGENT_PORT로 내 계정만의 포트를 지정하세요(README 참조).</translation>
+    </message>
+    <message>
+        <source>DATABASE_FOREIGN</source>
+        <translation>파일 %1은(는) Kanoro 데이터베이스가 아니므로(다른 프로그램의 파일) 그대로 두었습니다. 이 파일을 다른 곳으로 옮기거나 그 자리에 Kanoro 데이터베이스를 넣은 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_DISK_FULL</source>
+        <translation>디스크가 가득 차서 Kanoro가 데이터베이스 %1을(를) 열 수 없습니다. 디스크 공간을 확보한 후 Kanoro를 다시 시작하세요. 아무것도 변경되지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>DATABASE_BUSY</source>
+        <translation>다른 프로그램이 데이터베이스 %1을(를) 잠그고 있어서 Kanoro가 열 수 없습니다. 그 프로그램을 닫은 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_NOT_OPENED</source>
+        <translation>Kanoro가 데이터베이스 %1을(를) 열 수 없어서 그대로 두었습니다. 디스크와 파일을 확인한 후(같은 폴더의 kanoro_agent.log에 이유가 있습니다) Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>AGENT_KEY_NOT_WRITTEN</source>
+        <translation>Kanoro 데이터 서비스가 키 파일 %1에 쓸 수 없습니다: 다른 계정이 만든 파일이며 내 계정에 쓰기를 허용하지 않았습니다. 그 폴더의 관리자에게 그룹이 이 파일에 쓸 수 있게 하거나(chmod g+w) 파일을 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>AGENT_FOLDER_NOT_WRITABLE</source>
+        <translation>Kanoro 데이터 서비스가 데이터베이스와 키 파일이 있는 폴더 %1에 쓸 수 없습니다. 내 계정이 그 폴더에 쓸 수 있게 한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>AGENT_EXTERNAL_KEY_REFUSED</source>
+        <translation>%1의 데이터 서비스가 Kanoro의 키를 거부하여 아무것도 표시하거나 저장할 수 없습니다. 그 서비스의 데이터베이스 옆에 있는 agent.key 파일의 키를 Settings.ini의 %2 항목에 복사한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
 </context>
 <context>
@@ -219,6 +255,21 @@
     <message>
         <source>PETS_NOT_LOADED</source>
         <translation>보호자의 반려동물 목록을 불러오지 못해 이 측정값에 반려동물을 지정할 수 없으므로 지금은 저장할 수 없습니다. 데이터 서비스가 응답하면 다시 다운로드하십시오.</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>DATA_FOLDER_NOTICE_TITLE</source>
+        <translation>기록이 있는 곳</translation>
+    </message>
+    <message>
+        <source>DATA_FOLDER_CHANGED</source>
+        <translation>이제 Kanoro는 기록을 폴더 %1에 보관합니다. 이전에 시작했을 때의 기록은 %2에 있으며, 지금은 표시되지 않습니다.</translation>
+    </message>
+    <message>
+        <source>DATABASE_MADE_AGAIN</source>
+        <translation>이전에는 %2을(를) 사용했지만 이번 시작 때 폴더 %1에 데이터베이스가 없어서 Kanoro가 비어 있는 새 데이터베이스를 만들었습니다. 기록이 있었다면 Kanoro를 닫고 %2의 백업을 다시 넣은 후 Kanoro를 다시 시작하세요.</translation>
     </message>
 </context>
 </TS>

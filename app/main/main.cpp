@@ -1,5 +1,6 @@
 #include "app/AgentStartupCheck.h"
 #include "app/Logging.h"
+#include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "app/Single_Application.h"
 #include "app/Startup.h"
@@ -11,6 +12,7 @@
 
 #include <QDebug>
 #include <QIcon>
+#include <QScopeGuard>
 
 int qMain(int argc, char **argv)
 {
@@ -35,6 +37,11 @@ int qMain(int argc, char **argv)
         MainView mainView(nullptr);
         mainView.setStyleSheet(styleSheet);
         mainView.show();
+        // A closed terminal or a log-out ends Kanoro as its close button
+        // does: the agent is told to exit rather than left holding the port.
+        TerminationSignals::setOrderlyExit(
+            [] { NotificationCenter::postNotification(nullptr, QStringLiteral("NOTI_SHUTDOWN_KANORO")); });
+        const auto noOrderlyExit = qScopeGuard([] { TerminationSignals::setOrderlyExit(nullptr); });
         qDebug() << "main window shown" << mainView.metaObject()->className() << mainView.isVisible();
         VetData::instance();
         // What went wrong at start, told over the window until confirmed.
@@ -46,6 +53,12 @@ int qMain(int argc, char **argv)
         };
         // Settings lost since an earlier start are said once, rather than
         // letting English, mg/dL and default targets pass for the user's.
+        // Records that are not where the last start found them are said once,
+        // rather than letting a new, empty database pass for the user's.
+        const QString folderNotice = Startup::dataFolderNotice(
+            Settings::instance()->databaseFilePath, earlierStart, Startup::lastStartRecord());
+        if (!folderNotice.isEmpty())
+            tell(Startup::dataFolderNoticeTitle(), folderNotice);
         if (Settings::instance()->wereResetAtStart(earlierStart)) {
             const QString text = Settings::instance()->resetMessage();
             qWarning().noquote() << "settings reset to defaults:" << text;
@@ -56,18 +69,29 @@ int qMain(int argc, char **argv)
         // such as another user's) or not be able to open its database
         // file: say so once, rather than letting empty views suggest the data
         // is gone.
-        AgentStartupCheck check(AgentLauncher::localUrl(), AgentLauncher::wasStarted());
+        Settings *settings = Settings::instance();
+        const bool local = settings->shouldStartAgent();
+        AgentStartupCheck check(
+            local ? AgentLauncher::localUrl() : settings->getAgentUrl(), AgentLauncher::wasStarted());
         check.setKeySource([] { return Settings::instance()->getAgentKey(); });
-        if (Settings::instance()->shouldStartAgent()) {
-            QObject::connect(
-                &check, &AgentStartupCheck::finished, &mainView, [&tell, &check](AgentStartupCheck::State state) {
-                    const QString text
-                        = AgentStartupCheck::message(state, AgentLauncher::localPort(), check.databaseFile());
-                    if (!text.isEmpty())
-                        tell(AgentStartupCheck::title(state), text);
-                });
+        if (local)
+            check.setLocalAgent(AgentLauncher::localPort(), settings->databaseFilePath);
+        else
+            check.setExternal(true);
+        QObject::connect(
+            &check, &AgentStartupCheck::finished, &mainView, [&tell, &check, local](AgentStartupCheck::State state) {
+                // An external agent is someone else's to start and stop: only
+                // a refused key and its database are told.
+                if (!local && state != AgentStartupCheck::ExternalKeyRefused
+                    && !AgentStartupCheck::isDatabaseProblem(state))
+                    return;
+                const QString text = AgentStartupCheck::message(
+                    state, AgentLauncher::localPort(), check.databaseFile(), Settings::instance()->getAgentUrl());
+                if (!text.isEmpty())
+                    tell(AgentStartupCheck::title(state), text);
+            });
+        if (local || !settings->getAgentUrl().isEmpty())
             check.start();
-        }
         result = QApplication::exec();
     }
     return result;

@@ -246,8 +246,12 @@ double appRequest(const QJsonObject &command, QString *code)
 // and not the client library's.
 struct Post {
     bool ok = false;
+    int status = 0;
     std::string body;
 };
+
+// The agent answers only requests that carry the key it published.
+std::string g_key;
 
 // The reply lands in p's buffer, kept from call to call: receiving tens of
 // megabytes into fresh memory would time this side's page faults.
@@ -258,6 +262,7 @@ void post(httplib::Client &client, std::string body, Post &p)
     req.method = "POST";
     req.path = "/";
     req.set_header("Content-Type", "application/json");
+    req.set_header("X-Kanoro-Key", g_key);
     req.body = std::move(body);
     req.response_handler = [&p](const httplib::Response &res) {
         const std::string length = res.get_header_value("Content-Length");
@@ -270,6 +275,7 @@ void post(httplib::Client &client, std::string body, Post &p)
         return true;
     };
     auto res = client.send(req);
+    p.status = res ? res->status : 0;
     p.ok = res && res->status == 200;
     if (!p.ok)
         p.body.clear();
@@ -340,6 +346,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "agent did not start\n");
         return 1;
     }
+    g_key = agent.key().toStdString();
+    if (g_key.empty()) {
+        std::fprintf(stderr, "the agent published no key\n");
+        return 1;
+    }
     TempSettings settings(TempSettings::externalAgent(agent.url().toString()));
     SLObject::setTransferTimeout(600000);
     const QString owner = agent.command("addOwnerinfo", { { "owner_name", "Bench" } })
@@ -367,6 +378,7 @@ int main(int argc, char **argv)
     client.set_read_timeout(600, 0);
     client.set_write_timeout(600, 0);
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     for (int run = 0; run < kRepeats; ++run) {
         const QString runPet = newPet();
         if (pet.isEmpty())
@@ -381,8 +393,9 @@ int main(int argc, char **argv)
         agentUpload.add(clock.nsecsElapsed() / 1e6);
         const QJsonObject counts
             = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("upload").toObject();
-        if (counts.value("added").toString().toInt() != n) {
-            std::fprintf(stderr, "upload stored %s of %d: %s\n", qPrintable(counts.value("added").toString()), n,
+        if (!r.ok || counts.value("added").toString().toInt() != n) {
+            std::fprintf(stderr, "upload failed (HTTP %d): stored %s of %d: %s\n", r.status,
+                counts.contains("added") ? qPrintable(counts.value("added").toString()) : "none", n,
                 r.body.substr(0, 200).c_str());
             return 1;
         }
@@ -415,6 +428,10 @@ int main(int argc, char **argv)
         q.body = body.toStdString();
         q.command = QJsonDocument::fromJson(body).object();
         post(client, q.body, r); // warm the page cache on both sides
+        if (!r.ok) {
+            std::fprintf(stderr, "%s failed (HTTP %d)\n", q.cmd, r.status);
+            return 1;
+        }
         baselineSelect(base, q.order[0] == 'd');
     }
     // Rounds over all queries, each agent run next to its baselines and the
@@ -427,7 +444,7 @@ int main(int argc, char **argv)
             post(client, q.body, r);
             q.agent.add(clock.nsecsElapsed() / 1e6);
             if (!r.ok) {
-                std::fprintf(stderr, "%s failed\n", q.cmd);
+                std::fprintf(stderr, "%s failed (HTTP %d)\n", q.cmd, r.status);
                 return 1;
             }
             q.base.add(baselineSelect(base, q.order[0] == 'd'));
@@ -435,8 +452,10 @@ int main(int argc, char **argv)
                 q.figures.add(baselineFigures(base));
             QString code;
             q.app.add(appRequest(q.command, &code));
-            if (!code.isEmpty())
-                std::fprintf(stderr, "%s answered %s\n", q.cmd, qPrintable(code));
+            if (!code.isEmpty()) {
+                std::fprintf(stderr, "%s through the application answered %s\n", q.cmd, qPrintable(code));
+                return 1;
+            }
         }
     }
     for (size_t i = 0; i < 3; ++i) {
@@ -463,17 +482,22 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "agent did not start again\n");
             return 1;
         }
+        g_key = agent.key().toStdString();
         httplib::Client fresh("127.0.0.1", agent.port());
         fresh.set_read_timeout(600, 0);
         fresh.set_keep_alive(true);
+        fresh.set_tcp_nodelay(true);
         clock.restart();
         post(fresh, queries[0].body, r);
         first.add(clock.nsecsElapsed() / 1e6);
         clock.restart();
+        const bool firstOk = r.ok;
         post(fresh, queries[0].body, r);
         second.add(clock.nsecsElapsed() / 1e6);
-        if (!r.ok)
-            std::fprintf(stderr, "getLogbook1 after start failed\n");
+        if (!firstOk || !r.ok) {
+            std::fprintf(stderr, "getLogbook1 after start failed (HTTP %d)\n", r.status);
+            return 1;
+        }
         agent.stop();
     }
     std::printf(

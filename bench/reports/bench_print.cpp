@@ -140,7 +140,8 @@ int child(const QStringList &args)
     // The agent's key is read from its folder, never handed over in the arguments.
     QHash<QString, QVariant> keys = TempSettings::externalAgent(option(args, QStringLiteral("--agent")));
     keys.insert(QStringLiteral("database_url_key_0"),
-        QString::fromLatin1(AgentProcess::keyIn(option(args, QStringLiteral("--agent-folder")))));
+        QString::fromLatin1(AgentProcess::keyIn(
+            option(args, QStringLiteral("--agent-folder")), QUrl(option(args, QStringLiteral("--agent"))).port())));
     TempSettings settings(keys);
     loadTranslator();
     Startup::ensureNanumFont();

@@ -11,9 +11,11 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestAgentProcess : public QObject {
     Q_OBJECT
@@ -26,6 +28,15 @@ private slots:
     void keyIsFreshAndKeptByTheAgentServing();
     void keyModeFollowsTheDatabase_data();
     void keyModeFollowsTheDatabase();
+    void portTakenAtEitherLoopback_data();
+    void portTakenAtEitherLoopback();
+    void keyFileKeptTrueWhileRunning_data();
+    void keyFileKeptTrueWhileRunning();
+    void sharedFolderServesWhicheverMember_data();
+    void sharedFolderServesWhicheverMember();
+    void endsWhenItsProgramHasEnded();
+    void lostDatabaseTakesNoChange_data();
+    void lostDatabaseTakesNoChange();
     void linkedDataFolderKeepsItsModes();
     void exitKanoroAnswersThenExits();
     void successSurvivesKill();
@@ -164,7 +175,8 @@ void TestAgentProcess::keyIsFreshAndKeptByTheAgentServing()
         key.constData());
     QFile file(keyFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), key + '\n');
+    QCOMPARE(
+        file.readAll(), key + ' ' + QByteArray::number(first.port()) + ' ' + QByteArray::number(::getuid()) + '\n');
     file.close();
 
     QProcess second;
@@ -186,16 +198,18 @@ void TestAgentProcess::keyIsFreshAndKeptByTheAgentServing()
 
 // Whoever may read the key may reach the records through the agent: the
 // user alone in the user's own folder; elsewhere (the machine-wide folder,
-// --db) those who may read the database file. Exactly so, whatever the umask.
+// --db) those who may read the database file, and those who may write it may
+// write the key. Exactly so, whatever the umask.
 void TestAgentProcess::keyModeFollowsTheDatabase_data()
 {
     QTest::addColumn<bool>("userFolder");
     QTest::addColumn<int>("databaseMode"); // -1: no database yet
     QTest::addColumn<int>("keyMode");
     QTest::newRow("user's own folder") << true << -1 << 0600;
-    QTest::newRow("elsewhere, no database yet") << false << -1 << 0644;
-    QTest::newRow("machine-wide database, open to all") << false << 0666 << 0644;
-    QTest::newRow("database for a group") << false << 0660 << 0640;
+    QTest::newRow("elsewhere, no database yet") << false << -1 << 0666;
+    QTest::newRow("machine-wide database, open to all") << false << 0666 << 0666;
+    QTest::newRow("database for a group") << false << 0660 << 0660;
+    QTest::newRow("database others may read") << false << 0644 << 0644;
     QTest::newRow("database for its owner") << false << 0600 << 0600;
 }
 
@@ -223,6 +237,237 @@ void TestAgentProcess::keyModeFollowsTheDatabase()
         QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"), {})), QString());
         agent.stop();
     }
+}
+
+namespace {
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+long long ownerOf(const QString &path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (long long)info.st_uid : -1;
+}
+
+int httpStatus(
+    const QUrl &url, const QByteArray &key, const QByteArray &body = R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})")
+{
+    return AgentProcess::postTo(url, body, 5000, key).status;
+}
+} // namespace
+
+// The port counts as taken when any program holds it at 127.0.0.1, at the
+// IPv6 loopback (which "localhost" may name) or at any address: the agent
+// then ends at once and writes nothing, its key included.
+void TestAgentProcess::portTakenAtEitherLoopback_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("127.0.0.1") << "127.0.0.1";
+    QTest::newRow("::1") << "::1";
+    QTest::newRow("any IPv4 address") << "0.0.0.0";
+}
+
+void TestAgentProcess::portTakenAtEitherLoopback()
+{
+    QFETCH(QString, address);
+    QTcpServer holder;
+    if (!holder.listen(QHostAddress(address), 0))
+        QSKIP("this address cannot be listened on here");
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("kanoro.sqlite"));
+    QProcess agent;
+    agent.start(TestPaths::binary(QStringLiteral("kanoro_agent")),
+        { QStringLiteral("--port"), QString::number(holder.serverPort()), QStringLiteral("--db"), db });
+    QVERIFY(agent.waitForFinished(20000));
+    QCOMPARE(agent.exitCode(), 3);
+    QVERIFY2(agent.readAllStandardError().contains("is taken"), "no word on the port");
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A restore of the folder or another member of a shared one changes or
+// removes the key file: the agent writes its line again within a second or
+// two, and its user's requests go through with the key it had.
+void TestAgentProcess::keyFileKeptTrueWhileRunning_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("removed") << "removed";
+    QTest::newRow("emptied") << "emptied";
+    QTest::newRow("an older copy put back") << "older";
+    QTest::newRow("another file renamed over it") << "renamed";
+}
+
+void TestAgentProcess::keyFileKeptTrueWhileRunning()
+{
+    QFETCH(QString, change);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    const QString keyFile = QFileInfo(agent.dbPath()).absolutePath() + QStringLiteral("/agent.key");
+    const QByteArray key = agent.key();
+    const QByteArray published = fileBytes(keyFile);
+    QVERIFY(!key.isEmpty() && published.contains(key));
+    const QByteArray older = QByteArray(published).replace(key, QByteArray(key.size(), 'b'));
+    if (change == "removed") {
+        QVERIFY(QFile::remove(keyFile));
+    } else if (change == "emptied") {
+        QVERIFY(writeBytes(keyFile, QByteArray()));
+    } else if (change == "older") {
+        QVERIFY(writeBytes(keyFile, older));
+    } else {
+        const QString other = keyFile + QStringLiteral(".restored");
+        QVERIFY(writeBytes(other, older));
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(keyFile).constData()) == 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(keyFile).contains(key), 10000);
+    QCOMPARE(agent.key(), key);
+    QCOMPARE(httpStatus(agent.url(), key), 200);
+    QCOMPARE(httpStatus(agent.url(), QByteArray(key.size(), 'b')), 403);
+    QVERIFY(fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("written again"));
+}
+
+// A machine-wide folder of a group, with or without the sticky bit: whichever
+// member's agent runs after another's ended publishes its key and serves.
+// Only where the key file is another member's, the group may not write it and
+// the sticky bit keeps it from being replaced, the agent serves nothing and
+// says why.
+void TestAgentProcess::sharedFolderServesWhicheverMember_data()
+{
+    QTest::addColumn<bool>("sticky");
+    QTest::addColumn<bool>("groupMayWriteKey");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("sticky bit, key the group may write") << true << true << true;
+    QTest::newRow("no sticky bit, key the group may write") << false << true << true;
+    QTest::newRow("no sticky bit, another member's key") << false << false << true;
+    QTest::newRow("sticky bit, another member's key") << true << false << false;
+}
+
+void TestAgentProcess::sharedFolderServesWhicheverMember()
+{
+    QFETCH(bool, sticky);
+    QFETCH(bool, groupMayWriteKey);
+    QFETCH(bool, served);
+    if (::geteuid() != 0)
+        QSKIP("runs agents as other accounts: needs the superuser");
+    const gid_t clinic = 61000;
+    const uid_t first = 61001, second = 61002;
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString folder = dir.filePath(QStringLiteral("kanoro"));
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    QVERIFY(::chown(nativeFolder.constData(), 0, clinic) == 0);
+    QVERIFY(::chmod(nativeFolder.constData(), sticky ? 01770 : 0770) == 0);
+    // The base database as Kanoro shares it there, for the group.
+    const QString db = folder + QStringLiteral("/kanoro.sqlite");
+    QVERIFY(QFile::copy(TestPaths::binary(QStringLiteral("kanoro.sqlite")), db));
+    QVERIFY(::chown(QFile::encodeName(db).constData(), 0, clinic) == 0);
+    QVERIFY(::chmod(QFile::encodeName(db).constData(), 0660) == 0);
+    const QString keyFile = folder + QStringLiteral("/agent.key");
+
+    AgentProcess one;
+    one.setAccount(first, clinic);
+    QVERIFY(one.start(db));
+    const QByteArray firstKey = one.key();
+    QCOMPARE(ownerOf(keyFile), (long long)first);
+    QCOMPARE(QFile::permissions(keyFile) & (QFile::WriteGroup | QFile::ReadOther), QFile::WriteGroup);
+    QVERIFY(!seed::addOwner(one, QStringLiteral("Kennel of the first")).isEmpty());
+    const int port = one.port();
+    one.stop();
+    if (!groupMayWriteKey) // as an agent of an earlier version left it
+        QVERIFY(::chmod(QFile::encodeName(keyFile).constData(), 0644) == 0);
+
+    AgentProcess two;
+    two.setAccount(second, clinic);
+    two.setPort(port);
+    two.setReadyWhenRefusing(!served);
+    QVERIFY(two.start(db));
+    const QByteArray log = fileBytes(folder + QStringLiteral("/kanoro_agent.log"));
+    if (!served) {
+        // Nobody knows the key it asks for: the old one, none and a guess are refused alike.
+        QCOMPARE(two.key(), firstKey);
+        QCOMPARE(httpStatus(two.url(), firstKey), 403);
+        QCOMPARE(httpStatus(two.url(), QByteArray("")), 403);
+        QCOMPARE(httpStatus(two.url(), QByteArray(""), R"({"ver":"1.0","cmd":"exitKanoro"})"), 403);
+        QVERIFY2(log.contains("key not published"), log.constData());
+        QVERIFY(two.isRunning());
+        two.kill();
+        return;
+    }
+    const QByteArray secondKey = two.key();
+    QVERIFY(!secondKey.isEmpty() && secondKey != firstKey);
+    QVERIFY(fileBytes(keyFile).contains(secondKey + ' ' + QByteArray::number(port) + ' ' + QByteArray::number(second)));
+    QCOMPARE(httpStatus(two.url(), firstKey), 403);
+    const QJsonObject owners = two.command(QStringLiteral("getOwnerslist"), {});
+    QCOMPARE(owners.value("owner0").toObject().value("owner_name").toString(), QStringLiteral("Kennel of the first"));
+    // Written in place where the folder keeps the first member's file.
+    QCOMPARE(ownerOf(keyFile), (long long)(sticky || groupMayWriteKey ? first : second));
+    two.stop();
+}
+
+// A program that crashed or was killed sends no exit request: the agent it
+// started ends by itself, cleanly, rather than keep the port for good.
+void TestAgentProcess::endsWhenItsProgramHasEnded()
+{
+    QProcess program;
+    program.start(QStringLiteral("sleep"), { QStringLiteral("600") });
+    QVERIFY(program.waitForStarted(5000));
+    AgentProcess agent;
+    QVERIFY(agent.start(QString(), { QStringLiteral("--program-pid"), QString::number(program.processId()) }));
+    QVERIFY(!seed::addOwner(agent).isEmpty());
+    QTest::qWait(1500);
+    QVERIFY2(agent.isRunning(), "ended while its program ran");
+    program.kill();
+    QVERIFY(program.waitForFinished(5000));
+    QVERIFY(agent.process()->waitForFinished(60000));
+    QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(agent.process()->exitCode(), 0);
+    const QByteArray log = fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log"));
+    QVERIFY2(
+        log.contains("the program that started the agent has ended") && log.contains("agent exits"), log.constData());
+}
+
+// A database removed or replaced while the agent runs (another member of a
+// shared folder, a restore): no later change goes into the lost file as if
+// stored; each answers its own code, and nothing is written to the new file.
+void TestAgentProcess::lostDatabaseTakesNoChange_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("removed") << false;
+    QTest::newRow("replaced by another file") << true;
+}
+
+void TestAgentProcess::lostDatabaseTakesNoChange()
+{
+    QFETCH(bool, replaced);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Before")).isEmpty());
+    const QString db = agent.dbPath();
+    if (replaced) {
+        const QString other = db + QStringLiteral(".restored");
+        QVERIFY(QFile::copy(TestPaths::binary(QStringLiteral("kanoro.sqlite")), other));
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(db).constData()) == 0);
+    } else {
+        QVERIFY(QFile::remove(db));
+    }
+    const QByteArray before = fileBytes(db);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QJsonObject added = agent.command(QStringLiteral("addOwnerinfo"),
+            { { QStringLiteral("owner_idx"), QString() }, { QStringLiteral("owner_name"), QStringLiteral("After") } });
+        QCOMPARE(AgentProcess::code(added), QStringLiteral("db004"));
+        QVERIFY(added.value("owner").toObject().value("owner_idx").toString().isEmpty());
+    }
+    QCOMPARE(QFileInfo::exists(db), replaced);
+    QCOMPARE(fileBytes(db), before);
+    QVERIFY(fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("removed or replaced"));
 }
 
 // The user's data folder made a link to a group's folder: the agent works in
@@ -333,7 +578,7 @@ void TestAgentProcess::defaultDatabaseInUserDataFolder()
     for (int attempt = 0; attempt < 100 && dbpath.isEmpty(); ++attempt) {
         QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        request.setRawHeader("X-Kanoro-Key", AgentProcess::keyIn(data.filePath(QStringLiteral("Kanoro"))));
+        request.setRawHeader("X-Kanoro-Key", AgentProcess::keyIn(data.filePath(QStringLiteral("Kanoro")), port));
         QNetworkReply *reply = manager.post(request, R"({"ver":"1.0","cmd":"getAgentinfo"})");
         QSignalSpy finished(reply, &QNetworkReply::finished);
         finished.wait(1000);
@@ -496,6 +741,23 @@ void TestAgentProcess::baseDatabaseHasSchemaAndNoData()
 {
     const QString base = TestPaths::binary(QStringLiteral("kanoro.sqlite"));
     QVERIFY(QFileInfo::exists(base));
+    // Every new user's first start copies it: nobody but its maker writes it,
+    // whatever the umask it was made with.
+    QCOMPARE(QFile::permissions(base) & 0x7777,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup
+            | QFile::ReadOther);
+    QTemporaryDir made;
+    const QString fresh = made.filePath(QStringLiteral("base.sqlite"));
+    QProcess maker;
+    maker.setProcessChannelMode(QProcess::ForwardedChannels);
+    const mode_t mask = ::umask(0);
+    maker.start(TestPaths::binary(QStringLiteral("kanoro_agent")), { QStringLiteral("--make-base"), fresh });
+    const bool finished = maker.waitForFinished(20000);
+    ::umask(mask);
+    QVERIFY(finished && maker.exitCode() == 0);
+    struct stat info { };
+    QVERIFY(::stat(QFile::encodeName(fresh).constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 07777), 0644);
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("kanoro.sqlite"));
     QVERIFY(QFile::copy(base, copy));

@@ -256,19 +256,23 @@ void TestAgentLost::requestWithTheOldKeyIsSentAgain()
 {
     QVERIFY(m_agent.waitUntilAnswering());
     const QString keyFile = AgentKey::fileIn(SharedDataFolder::path());
-    const QByteArray key = AgentKey::read(keyFile);
+    const QByteArray key = AgentKey::read(keyFile, AgentLauncher::localPort());
     QVERIFY(!key.isEmpty());
+    QFile published(keyFile);
+    QVERIFY(published.open(QIODevice::ReadOnly));
+    const QByteArray content = published.readAll();
+    published.close();
     const int starts = m_agent.starts();
     BalloonLog log;
 
     // The agent holds the request sent with the old key until the new one is
     // in the file, as an agent that has just taken the port would.
     m_agent.pause();
-    QVERIFY(overwrite(keyFile, QByteArray(key.size(), 'a')));
+    QVERIFY(overwrite(keyFile, QByteArray(content).replace(key, QByteArray(key.size(), 'a'))));
     UserInformation page(UserInformation::ShowCurrent);
     page.show();
     settle(600);
-    QVERIFY(overwrite(keyFile, key));
+    QVERIFY(overwrite(keyFile, content));
     m_agent.resume();
 
     QTRY_VERIFY_WITH_TIMEOUT(page.ownerLoaded() && page.petLoaded(), 10000);

@@ -3,6 +3,7 @@
 // program, and one that did not start.
 
 #include "AgentProcess.h"
+#include "ForeignListener.h"
 #include "TempSettings.h"
 #include "TinyHttpServer.h"
 #include "app/AgentStartupCheck.h"
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
+#include <sqlite3.h>
 #include <unistd.h>
 
 class tst_AgentCheck : public QObject {
@@ -99,6 +101,10 @@ private slots:
         QTest::newRow("sound") << "" << int(AgentStartupCheck::Running);
         QTest::newRow("random bytes") << "damaged" << int(AgentStartupCheck::DatabaseDamaged);
         QTest::newRow("another program's text") << "text" << int(AgentStartupCheck::DatabaseDamaged);
+        // A sound SQLite file of another program is not called damaged.
+        QTest::newRow("another program's database") << "foreign" << int(AgentStartupCheck::DatabaseForeign);
+        // No key can be published where the folder cannot be made: the agent
+        // refuses everything, and the file system tells why.
         QTest::newRow("folder cannot be made") << "blocked" << int(AgentStartupCheck::DatabaseNotCreated);
         QTest::newRow("no permission") << "no access" << int(AgentStartupCheck::DatabaseNoAccess);
     }
@@ -121,7 +127,17 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             db = dir.filePath("Kanoro/kanoro.sqlite");
         }
-        if (!before.isEmpty()) {
+        if (fault == "foreign") {
+            sqlite3 *other = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(db).constData(), &other), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('x');", nullptr, nullptr,
+                         nullptr),
+                SQLITE_OK);
+            sqlite3_close(other);
+            QFile file(db);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = file.readAll();
+        } else if (!before.isEmpty()) {
             QFile file(db);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(before);
@@ -133,9 +149,11 @@ private slots:
         QCoreApplication::installTranslator(&english);
         const auto uninstall = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
         AgentProcess agent;
+        agent.setReadyWhenRefusing(fault == "blocked");
         QVERIFY(agent.start(db));
         AgentStartupCheck check(agent.url().toString(), true);
         check.setKeySource([&agent] { return agent.key(); });
+        check.setLocalAgent(agent.port(), db);
         QSignalSpy finished(&check, &AgentStartupCheck::finished);
         check.start(1500);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
@@ -156,6 +174,45 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), before);
         }
+    }
+
+    // Another account's program on the local agent's port, at either loopback
+    // or any address, gets nothing from us, our key included: the check says
+    // the port is taken without a single connection.
+    void anotherAccountOnThePortGetsNothing_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("::1") << "::1";
+        QTest::newRow("127.0.0.1") << "127.0.0.1";
+        QTest::newRow("any IPv4 address") << "0.0.0.0";
+    }
+    void anotherAccountOnThePortGetsNothing()
+    {
+        QFETCH(QString, address);
+        if (::geteuid() != 0)
+            QSKIP("takes another account for the listener: needs the superuser");
+        const int port = AgentProcess::quietPort();
+        ForeignListener other;
+        if (!other.start(address, port, 65534, 65534))
+            QSKIP("this address cannot be listened on here");
+        QTemporaryDir dir;
+        const QString db = dir.filePath("kanoro.sqlite");
+        AgentStartupCheck check(QStringLiteral("http://127.0.0.1:%1/").arg(port), true);
+        check.setKeySource([] { return QByteArray(64, 'd'); });
+        check.setLocalAgent(port, db);
+        QSignalSpy finished(&check, &AgentStartupCheck::finished);
+        check.start(3000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QCOMPARE(int(check.state()), int(AgentStartupCheck::OtherAccountOnPort));
+        QTranslator english;
+        QVERIFY(english.load(":/linguist_en_US.qm"));
+        QCoreApplication::installTranslator(&english);
+        const QString text = AgentStartupCheck::message(check.state(), port);
+        QCoreApplication::removeTranslator(&english);
+        QVERIFY2(text.contains(QString::number(port)) && text.contains(QLatin1String("KANORO_AGENT_PORT")),
+            qPrintable(text));
+        QCOMPARE(other.connections(), 0);
+        QCOMPARE(other.received(), QByteArray());
     }
 
     // Once another program is known to hold the agent's port, what it answers

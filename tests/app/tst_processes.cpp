@@ -102,7 +102,7 @@ public:
     }
     QUrl agentUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(agentPort)); }
     // What the agent the program started wrote beside its database.
-    QByteArray agentKey() const { return AgentProcess::keyIn(sharedFolder()); }
+    QByteArray agentKey() const { return AgentProcess::keyIn(sharedFolder(), agentPort); }
     AgentProcess::RawReply post(const QByteArray &body, int timeoutMs = 30000) const
     {
         return AgentProcess::postTo(agentUrl(), body, timeoutMs, agentKey());
@@ -479,13 +479,14 @@ private slots:
             QVERIFY2(modeOf(path) == 0600, qPrintable(QString("%1: %2").arg(path).arg(modeOf(path), 0, 8)));
         const QByteArray add = R"({"ver":"1.0","cmd":"addOwnerinfo","data":[{"owner_idx":"","owner_name":"Kept"}]})";
         QVERIFY(copy.post(add).ok);
-        stop(run);
-        // The agent ends abruptly, its side files in place; then everything
-        // is opened up, as an older Kanoro or a looser umask left it.
+        // The agent ends abruptly, its side files in place (the program, told
+        // to end, would have it exit cleanly); then everything is opened up,
+        // as an older Kanoro or a looser umask left it.
         const QRegularExpressionMatch pid = QRegularExpression("started, pid (\\d+)").match(QString::fromUtf8(output));
         QVERIFY2(pid.hasMatch(), output.constData());
         QCOMPARE(::kill(pid_t(pid.captured(1).toLongLong()), SIGKILL), 0);
         copy.waitForAgentGone();
+        stop(run);
         {
             QFile file(rotated);
             QVERIFY(file.open(QIODevice::WriteOnly));

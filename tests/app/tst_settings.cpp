@@ -112,6 +112,38 @@ private slots:
         QVERIFY(!settings.isGlucoseInRange(100, "mg/dL"));
     }
 
+    // Whoever reads an external agent's key reaches the records through it: a
+    // settings file that holds one is the user's alone, also after a save.
+    void fileWithAnAgentKeyIsPrivate_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("privateFile");
+        QTest::newRow("a key") << QString(64, QLatin1Char('c')) << true;
+        QTest::newRow("an empty key") << QString() << false;
+        QTest::newRow("no key") << QStringLiteral("-") << false;
+    }
+    void fileWithAnAgentKeyIsPrivate()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, privateFile);
+        QHash<QString, QVariant> keys { { "language_type", "en_US" }, { "glucose_unit", "mg/dL" },
+            { "database_filepath", "x" }, { "database_location", "external" },
+            { "database_url_0", "http://10.0.0.1:9001/" } };
+        if (key != QLatin1String("-"))
+            keys.insert(QStringLiteral("database_url_key_0"), key);
+        TempSettings temp(keys);
+        const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(temp.settingsFile(), open));
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        {
+            Settings settings;
+            QCOMPARE(bool(QFile::permissions(temp.settingsFile()) & others), !privateFile);
+            settings.setRecentExportType(QStringLiteral("csv"));
+        }
+        QCOMPARE(bool(QFile::permissions(temp.settingsFile()) & others), !privateFile);
+        QCOMPARE(temp.storedOnDisk(QStringLiteral("recent export type")), QStringLiteral("csv"));
+    }
+
     void agentAddress_data()
     {
         QTest::addColumn<QVariantHash>("keys");
@@ -126,12 +158,14 @@ private slots:
                 keys.insert(it.key(), it.value());
             return keys;
         };
-        QTest::newRow("local") << with({ { "database_location", "local" } }) << "http://localhost:9001/" << true
+        // The local agent is reached where it surely listens, never by a name
+        // that may also lead to another account's listener on ::1.
+        QTest::newRow("local") << with({ { "database_location", "local" } }) << "http://127.0.0.1:9001/" << true
                                << true;
-        QTest::newRow("missing location") << with({}) << "http://localhost:9001/" << true << true;
+        QTest::newRow("missing location") << with({}) << "http://127.0.0.1:9001/" << true << true;
         QTest::newRow("capital External is local")
             << with({ { "database_location", "External" }, { "database_url_0", "http://10.0.0.1:9001/" } })
-            << "http://localhost:9001/" << true << true;
+            << "http://127.0.0.1:9001/" << true << true;
         QTest::newRow("external, entry 0")
             << with({ { "database_location", "external" }, { "database_url_0", "http://10.0.0.1:9001/" } })
             << "http://10.0.0.1:9001/" << false << false;
@@ -141,7 +175,13 @@ private slots:
             << "http://10.0.0.2:9001/" << false << false;
         QTest::newRow("external naming the local address") << with({ { "database_location", "external" },
             { "database_url_selected", 2 }, { "database_url_2", "http://localhost:9001/" } })
-                                                           << "http://localhost:9001/" << false << true;
+                                                           << "http://127.0.0.1:9001/" << false << true;
+        QTest::newRow("external naming the IPv6 loopback")
+            << with({ { "database_location", "external" }, { "database_url_0", "http://[::1]:9001" } })
+            << "http://127.0.0.1:9001/" << false << true;
+        QTest::newRow("external on another local port")
+            << with({ { "database_location", "external" }, { "database_url_0", "http://localhost:9002/" } })
+            << "http://localhost:9002/" << false << false;
         QTest::newRow("external without address")
             << with({ { "database_location", "external" } }) << "" << false << false;
         QTest::newRow("selection not a number") << with({ { "database_location", "external" },

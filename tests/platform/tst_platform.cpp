@@ -123,7 +123,10 @@ private slots:
         }
         QFile started(folder.filePath("started.txt"));
         // The stand-in agent writes the file while this test reads it.
-        const QByteArray expected = (agent + " --db /data/kanoro.sqlite\n").toUtf8();
+        // It is told who started it, so that it ends once this program has.
+        const QByteArray expected = (agent + " --db /data/kanoro.sqlite --program-pid "
+            + QString::number(QCoreApplication::applicationPid()) + "\n")
+                                        .toUtf8();
         auto content = [&started] {
             if (!started.open(QIODevice::ReadOnly))
                 return QByteArray();

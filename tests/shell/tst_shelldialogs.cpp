@@ -16,6 +16,7 @@
 #include "uikit/UiHIconTextButton.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -97,9 +98,13 @@ private slots:
         QTest::newRow("Korean, port") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::PortTaken);
         QTest::newRow("Korean, program") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::ProgramMissing);
         const int database[] = { AgentStartupCheck::DatabaseNotCreated, AgentStartupCheck::DatabaseNoAccess,
-            AgentStartupCheck::DatabaseDamaged };
-        const char *names[] = { "not created", "no access", "damaged" };
-        for (int i = 0; i < 3; ++i) {
+            AgentStartupCheck::DatabaseDamaged, AgentStartupCheck::DatabaseForeign, AgentStartupCheck::DatabaseDiskFull,
+            AgentStartupCheck::DatabaseBusy, AgentStartupCheck::DatabaseNotOpened, AgentStartupCheck::KeyNotWritten,
+            AgentStartupCheck::FolderNotWritable, AgentStartupCheck::OtherAccountOnPort,
+            AgentStartupCheck::ExternalKeyRefused };
+        const char *names[] = { "not created", "no access", "damaged", "foreign", "disk full", "busy", "not opened",
+            "key not written", "folder not writable", "other account", "external key" };
+        for (int i = 0; i < int(sizeof database / sizeof *database); ++i) {
             QTest::newRow(qPrintable(QString("English, database %1").arg(names[i])))
                 << ":/linguist_en_US.qm" << database[i];
             QTest::newRow(qPrintable(QString("Korean, database %1").arg(names[i])))
@@ -115,9 +120,14 @@ private slots:
         QCoreApplication::installTranslator(&translator);
         // A long but usual place for the user's database.
         const QString file = "/home/reception-desk-2/.local/share/Kanoro/kanoro.sqlite";
-        const QString text = AgentStartupCheck::message(AgentStartupCheck::State(state), 9001, file);
+        const AgentStartupCheck::State shown = AgentStartupCheck::State(state);
+        const QString text = AgentStartupCheck::message(shown, 9001, file, "http://clinic-server.example:9001/");
         QVERIFY(!text.startsWith("AGENT_") && !text.startsWith("DATABASE_"));
-        QVERIFY(state < AgentStartupCheck::DatabaseNotCreated || text.contains(file));
+        // Each names the file, folder or address that is in the way.
+        const QString named = shown == AgentStartupCheck::FolderNotWritable ? QFileInfo(file).absolutePath()
+            : shown == AgentStartupCheck::ExternalKeyRefused                ? "database_url_key_0"
+                                                                            : file;
+        QVERIFY2(!AgentStartupCheck::isDatabaseProblem(shown) || text.contains(named), qPrintable(text));
         auto *dialog = new ExitConfirmDialog(1, AgentStartupCheck::title(AgentStartupCheck::State(state)), text);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -129,7 +139,9 @@ private slots:
         QVERIFY2(dialog->grab().save(picture), qPrintable(picture));
         const QRect needed = label->fontMetrics().boundingRect(
             label->contentsRect(), Qt::TextWordWrap | int(label->alignment()), label->text());
-        QVERIFY2(needed.height() <= label->contentsRect().height(), qPrintable(text));
+        // The last line's leading may stand out of the label unseen.
+        QVERIFY2(needed.height() <= label->contentsRect().height() + label->fontMetrics().lineSpacing() / 4,
+            qPrintable(text));
         QVERIFY2(needed.width() <= label->contentsRect().width(), qPrintable(text));
         dialog->close();
         QCoreApplication::removeTranslator(&translator);

@@ -21,9 +21,11 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Exit status of an agent that found its port taken.
@@ -33,9 +35,11 @@ const int kPortTaken = 3;
 // of the signal that would end it, and with a umask of its own.
 class LimitedProcess : public QProcess {
 public:
-    LimitedProcess(qint64 limit, int mask)
+    LimitedProcess(qint64 limit, int mask, long long uid = -1, long long gid = -1)
         : m_limit(limit)
         , m_mask(mask)
+        , m_uid(uid)
+        , m_gid(gid)
     {
     }
 
@@ -44,6 +48,14 @@ protected:
     {
         if (m_mask >= 0)
             ::umask(mode_t(m_mask));
+        // Another account: its group alone, then the account itself.
+        if (m_gid >= 0) {
+            const gid_t group = gid_t(m_gid);
+            if (::setgroups(1, &group) != 0 || ::setgid(group) != 0)
+                ::_exit(126);
+        }
+        if (m_uid >= 0 && ::setuid(uid_t(m_uid)) != 0)
+            ::_exit(126);
         if (m_limit <= 0)
             return;
         ::signal(SIGXFSZ, SIG_IGN); // kept across exec
@@ -54,6 +66,8 @@ protected:
 private:
     qint64 m_limit;
     int m_mask;
+    long long m_uid;
+    long long m_gid;
 };
 } // namespace
 
@@ -86,12 +100,12 @@ QByteArray AgentProcess::keyHeader() const
 QByteArray AgentProcess::keyFor(const QUrl &url)
 {
     const QString file = AgentKeyFiles::of(url.port());
-    return file.isEmpty() ? QByteArray() : AgentKey::read(file);
+    return file.isEmpty() ? QByteArray() : AgentKey::read(file, url.port());
 }
 
-QByteArray AgentProcess::keyIn(const QString &folder)
+QByteArray AgentProcess::keyIn(const QString &folder, int port)
 {
-    return AgentKey::read(AgentKey::fileIn(folder));
+    return AgentKey::read(AgentKey::fileIn(folder), port);
 }
 
 int AgentProcess::freePort()
@@ -136,7 +150,7 @@ bool AgentProcess::start(const QString &dbPath, const QStringList &extraArgs)
     for (int attempt = 0; attempt < 5; ++attempt) {
         forgetKey();
         m_port = m_fixedPort ? m_fixedPort : freePort();
-        m_process = std::make_unique<LimitedProcess>(m_fileSizeLimit, m_umask);
+        m_process = std::make_unique<LimitedProcess>(m_fileSizeLimit, m_umask, m_uid, m_gid);
         m_process->setWorkingDirectory(m_dir->path());
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process->start(TestPaths::binary(QStringLiteral("kanoro_agent")),
@@ -151,10 +165,10 @@ bool AgentProcess::start(const QString &dbPath, const QStringList &extraArgs)
                 break;
             // Its own key, read afresh: the agent writes it once it holds the
             // port, and another agent there must not count as this one.
-            const QByteArray key = AgentKey::read(AgentKey::fileBeside(m_dbPath));
+            const QByteArray key = AgentKey::read(AgentKey::fileBeside(m_dbPath), m_port);
             const RawReply r = postTo(url(), QByteArrayLiteral("{\"ver\":\"1.0\",\"cmd\":\"getAgentinfo\"}"), 500,
                 key.isNull() ? QByteArray("") : key);
-            if (r.ok) {
+            if (r.ok || (m_readyWhenRefusing && r.status == 403)) {
                 AgentKeyFiles::remember(m_port, AgentKey::fileBeside(m_dbPath));
                 return true;
             }

@@ -30,6 +30,16 @@ public:
     // Starts agents on this port (where the application looks for its local
     // agent, say); 0 for a free one.
     void setPort(int port) { m_fixedPort = port; }
+    // Starts agents as another account, with that group alone (the test runs
+    // as the superuser); -1 for this process's own.
+    void setAccount(long long uid, long long gid)
+    {
+        m_uid = uid;
+        m_gid = gid;
+    }
+    // start() returns once the agent answers at all: an agent that could not
+    // publish its key refuses every request.
+    void setReadyWhenRefusing(bool ready) { m_readyWhenRefusing = ready; }
     // Asks the agent to exit ("exitKanoro") and waits; kills it if it lingers.
     void stop();
     // SIGKILL, as a crash would.
@@ -46,7 +56,7 @@ public:
     // the port of url; empty for any other address.
     static QByteArray keyFor(const QUrl &url);
     // The key an agent wrote into this folder; empty when there is none.
-    static QByteArray keyIn(const QString &folder);
+    static QByteArray keyIn(const QString &folder, int port);
     QString dbPath() const { return m_dbPath; }
     // The temporary folder, for further files of a test.
     QString folder() const;
@@ -105,4 +115,7 @@ private:
     qint64 m_fileSizeLimit = 0;
     int m_umask = -1;
     int m_fixedPort = 0;
+    long long m_uid = -1;
+    long long m_gid = -1;
+    bool m_readyWhenRefusing = false;
 };

@@ -58,7 +58,7 @@ bool LocalAgent::waitUntilAnswering(int ms) const
 
 QByteArray LocalAgent::key() const
 {
-    return AgentProcess::keyIn(QFileInfo(m_databaseFile).absolutePath());
+    return AgentProcess::keyIn(QFileInfo(m_databaseFile).absolutePath(), m_port);
 }
 
 QUrl LocalAgent::url() const

@@ -42,7 +42,7 @@ QHash<QString, QVariant> TempSettings::externalAgent(const QString &url)
     QHash<QString, QVariant> keys { { QStringLiteral("database_location"), QStringLiteral("external") },
         { QStringLiteral("database_url_selected"), 0 }, { QStringLiteral("database_url_0"), url } };
     const QString keyFile = AgentKeyFiles::of(QUrl(url).port());
-    const QByteArray key = keyFile.isEmpty() ? QByteArray() : AgentKey::read(keyFile);
+    const QByteArray key = keyFile.isEmpty() ? QByteArray() : AgentKey::read(keyFile, QUrl(url).port());
     if (!key.isEmpty())
         keys.insert(QStringLiteral("database_url_key_0"), QString::fromLatin1(key));
     return keys;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <sys/types.h>
+
+namespace agent {
+
+// The file "agent.key" beside the database, where each agent serving that
+// database publishes the key its requests must carry: one line
+// "<key> <port> <uid>" per port, so that agents of several users on ports of
+// their own share a machine-wide folder without replacing each other's key.
+// The uid names the account whose agent listens on the port; the program
+// sends the key only to a listener of that account or its own.
+//
+// The file is rewritten in place under a lock, never replaced: in a group
+// folder with the sticky bit, another member may write a file but not rename
+// over it, so any member's agent can publish its key after another's ended.
+// Readers take the shared lock and never see half a file.
+class KeyFile {
+public:
+    // mode: the file's mode when we make it or own it; group: its group
+    // (-1 to leave it as it comes).
+    KeyFile(const QString &path, int port, const QByteArray &key, mode_t mode, gid_t group);
+
+    // Writes our line, keeping the lines of other ports. False when the file
+    // can be neither written nor replaced; why() then says why.
+    bool publish();
+    // Whether the file at the path holds our line as we wrote it.
+    bool holdsOurs() const;
+    QString why() const { return m_why; }
+    QString path() const { return m_path; }
+
+private:
+    bool rewrite(int fd);
+    bool replace();
+
+    QString m_path;
+    int m_port;
+    QByteArray m_key;
+    mode_t m_mode;
+    gid_t m_group;
+    QString m_why;
+};
+
+// "agent.key" beside the database.
+QString keyFile(const QString &databaseFile);
+// A fresh key from the system's random source: 32 bytes as 64 hex digits.
+QByteArray newKey();
+// Who may read the key may reach the records through the agent, and who may
+// write it may publish a key of their own: the user alone in the user's own
+// data folder; elsewhere whoever may read or write the database file (for a
+// file the agent has yet to create there, the mode it will get).
+mode_t keyMode(const QString &databaseFile, bool privateFiles);
+// The database file's group, so that the users who share the file share the
+// key; -1 when the file is missing or the key is private.
+gid_t keyGroup(const QString &databaseFile, bool privateFiles);
+
+} // namespace agent
