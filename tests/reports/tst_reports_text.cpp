@@ -8,6 +8,7 @@
 #include "BalloonLog.h"
 #include "PrintServer.h"
 #include "ProgramOutput.h"
+#include "SystemPrintAnswer.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/SLObject.h"
@@ -24,15 +25,12 @@
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio4Group.h"
 
-#include <QDialogButtonBox>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
-#include <QPushButton>
 #include <QScopeGuard>
 #include <QTextDocument>
 #include <QtTest>
@@ -324,29 +322,10 @@ QString TestReportsText::printPdf()
     dialog->onClickedCheckBoxAll();
     dialog->show();
     QSignalSpy finished(dialog.data(), &QDialog::finished);
-    // The system print dialog runs a loop of its own: answered from a timer.
-    bool answered = false;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *system = qobject_cast<QPrintDialog *>(widget);
-            if (!system || !system->isVisible())
-                continue;
-            poll.stop();
-            auto *buttons = system->findChild<QDialogButtonBox *>();
-            QPushButton *printButton = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
-            if (printButton)
-                printButton->click();
-            else
-                system->accept();
-            answered = true;
-            return;
-        }
-    });
-    poll.start();
+    const SystemPrintAnswer answer;
     emit dialog->actionButton()->onClickedButton();
-    if (!QTest::qWaitFor([&] { return answered && (finished.size() > 0 || !lastBalloonText().isEmpty()); }, 120000)
+    if (!QTest::qWaitFor(
+            [&] { return answer.answered() && (finished.size() > 0 || !lastBalloonText().isEmpty()); }, 120000)
         || finished.isEmpty())
         return QString();
     if (!QTest::qWaitFor(
