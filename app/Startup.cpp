@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "FontGlyphMap.h"
 #include "Settings.h"
 #include "platform/FileSecurity.h"
 #include "platform/SharedDataFolder.h"
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QNetworkInterface>
 #include <QTranslator>
+#include <utility>
 
 namespace {
 
@@ -167,12 +169,23 @@ void logHostAddresses()
 
 void ensureNanumFont()
 {
-    const QStringList families = QFontDatabase().families();
-    for (const QString &family : families) {
-        if (family.contains(QLatin1String("NanumGothic"), Qt::CaseSensitive))
-            return;
+    static bool registered = false;
+    if (std::exchange(registered, true))
+        return;
+    // Registered also where the system has the family: an application font
+    // takes the place of the system's face of the same family and style, so
+    // screens, PDF files and printouts all draw with faces whose text layer
+    // reads as drawn.
+    for (const QString &path :
+        { QStringLiteral(":/fonts/NANUMGOTHIC.TTF"), QStringLiteral(":/fonts/NANUMGOTHICBOLD.TTF") }) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning() << "embedded font missing:" << path;
+            continue;
+        }
+        if (QFontDatabase::addApplicationFontFromData(FontGlyphMap::withOneGlyphPerCharacter(file.readAll())) < 0)
+            qWarning() << "embedded font not registered:" << path;
     }
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NANUMGOTHICBOLD.TTF"));
 }
 
 } // namespace Startup

@@ -31,6 +31,7 @@ QString dataFolderNoticeTitle();
 QString lastStartRecord();
 // Writes one line per non-loopback IPv4 address.
 void logHostAddresses();
-// Registers the embedded NanumGothic unless the system has the family.
+// Registers the embedded NanumGothic faces, regular and bold, each glyph
+// standing for one character (see FontGlyphMap), once per process.
 void ensureNanumFont();
 } // namespace Startup

@@ -1,5 +1,5 @@
-# Images are drawn by our own generator at build time, the NanumGothic font is
-# taken from Debian's fonts-nanum, and the translation tables are built by
+# Images are drawn by our own generator at build time, the NanumGothic fonts
+# are taken from Debian's fonts-nanum, and the translation tables are built by
 # lrelease from every translations/*_<lang>.ts. All three are compiled into one
 # object library so that their resources register themselves in every program
 # that links it.
@@ -22,19 +22,27 @@ add_custom_command(
   COMMAND ${_rcc} --name kanoro_images -o ${KANORO_RES_DIR}/qrc_images.cpp ${KANORO_RES_DIR}/images.qrc
   DEPENDS ${KANORO_RES_DIR}/images.qrc)
 
-# Font.
+# Fonts: NanumGothic in both weights the pages draw with. Compressed, as each
+# program carries them.
+set(KANORO_NANUM_REGULAR_FONT /usr/share/fonts/truetype/nanum/NanumGothic.ttf CACHE FILEPATH
+    "NanumGothic regular font embedded in the application")
 set(KANORO_NANUM_FONT /usr/share/fonts/truetype/nanum/NanumGothicBold.ttf CACHE FILEPATH
     "NanumGothic bold font embedded in the application")
-if(NOT EXISTS ${KANORO_NANUM_FONT})
-  message(FATAL_ERROR "NanumGothicBold.ttf not found (install fonts-nanum)")
-endif()
+foreach(_font ${KANORO_NANUM_REGULAR_FONT} ${KANORO_NANUM_FONT})
+  if(NOT EXISTS ${_font})
+    message(FATAL_ERROR "${_font} not found (install fonts-nanum)")
+  endif()
+endforeach()
 file(WRITE ${KANORO_RES_DIR}/fonts.qrc.in
-  "<RCC><qresource prefix=\"/fonts\"><file alias=\"NANUMGOTHICBOLD.TTF\">${KANORO_NANUM_FONT}</file></qresource></RCC>\n")
+  "<RCC><qresource prefix=\"/fonts\">"
+  "<file alias=\"NANUMGOTHIC.TTF\">${KANORO_NANUM_REGULAR_FONT}</file>"
+  "<file alias=\"NANUMGOTHICBOLD.TTF\">${KANORO_NANUM_FONT}</file>"
+  "</qresource></RCC>\n")
 configure_file(${KANORO_RES_DIR}/fonts.qrc.in ${KANORO_RES_DIR}/fonts.qrc COPYONLY)
 add_custom_command(
   OUTPUT ${KANORO_RES_DIR}/qrc_fonts.cpp
-  COMMAND ${_rcc} --name kanoro_fonts -o ${KANORO_RES_DIR}/qrc_fonts.cpp ${KANORO_RES_DIR}/fonts.qrc
-  DEPENDS ${KANORO_RES_DIR}/fonts.qrc ${KANORO_NANUM_FONT})
+  COMMAND ${_rcc} --name kanoro_fonts --threshold 30 -o ${KANORO_RES_DIR}/qrc_fonts.cpp ${KANORO_RES_DIR}/fonts.qrc
+  DEPENDS ${KANORO_RES_DIR}/fonts.qrc ${KANORO_NANUM_REGULAR_FONT} ${KANORO_NANUM_FONT})
 # The font's licence travels with the program.
 configure_file(${CMAKE_SOURCE_DIR}/fonts/NanumGothic-LICENSE.txt ${KANORO_BIN_DIR}/fonts/NanumGothic-LICENSE.txt COPYONLY)
 

@@ -9,6 +9,7 @@
 #include "app/AgentStartupCheck.h"
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
+#include "app/Startup.h"
 #include "app/VetData.h"
 #include "download/DatamanagerView.h"
 #include "download/DownloadView.h"
@@ -23,7 +24,6 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopServices>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QJsonDocument>
@@ -85,12 +85,7 @@ MainView::MainView(QWidget *parent)
     setWindowTitle(QStringLiteral("Kanoro"));
     setMinimumSize(1000, 670);
     setGeometry(100, 100, 1000, 670);
-    bool hasNanum = false;
-    const QStringList families = QFontDatabase().families();
-    for (const QString &family : families)
-        hasNanum = hasNanum || family.contains(QLatin1String("NanumGothic"), Qt::CaseSensitive);
-    if (!hasNanum)
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NANUMGOTHICBOLD.TTF"));
+    Startup::ensureNanumFont();
     setupView();
     m_settingsClickCount = 0;
     m_menuButtons.first()->setSelected(true);

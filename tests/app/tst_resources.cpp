@@ -19,9 +19,16 @@ private slots:
         QCOMPARE(icon.size(), QSize(256, 256));
     }
 
+    void embeddedFont_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("regular") << ":/fonts/NANUMGOTHIC.TTF";
+        QTest::newRow("bold") << ":/fonts/NANUMGOTHICBOLD.TTF";
+    }
     void embeddedFont()
     {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NANUMGOTHICBOLD.TTF"));
+        QFETCH(QString, path);
+        const int id = QFontDatabase::addApplicationFont(path);
         QVERIFY(id >= 0);
         QVERIFY(QFontDatabase::applicationFontFamilies(id).join(' ').contains(QLatin1String("NanumGothic")));
     }

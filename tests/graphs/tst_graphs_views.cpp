@@ -9,6 +9,7 @@
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
+#include "app/Startup.h"
 #include "app/VetData.h"
 #include "graphs/AverageGlucoseAnalysis.h"
 #include "graphs/AverageGlucoseAnalysisDialog.h"
@@ -27,7 +28,6 @@
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiRecordNotice.h"
 
-#include <QFontDatabase>
 #include <QGraphicsProxyWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -787,7 +787,7 @@ std::shared_ptr<QTranslator> TestGraphsViews::korean()
     }
     QCoreApplication::removeTranslator(&m_translator);
     QCoreApplication::installTranslator(table);
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NANUMGOTHICBOLD.TTF"));
+    Startup::ensureNanumFont();
     Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("ko_KR"));
     return std::shared_ptr<QTranslator>(table, [this](QTranslator *gone) {
         Settings::instance()->setValue(QStringLiteral("language_type"), QStringLiteral("en_US"));

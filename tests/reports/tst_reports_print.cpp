@@ -9,6 +9,7 @@
 #include "PageWatch.h"
 #include "PrintServer.h"
 #include "ProgramOutput.h"
+#include "SystemPrintAnswer.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/SLObject.h"
@@ -131,33 +132,12 @@ bool TestReportsPrint::restoreServer()
 bool TestReportsPrint::print(
     const QPointer<PrintDialogView> &dialog, const std::function<void(QPrintDialog *)> &beforeAnswer)
 {
-    bool answered = false;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *system = qobject_cast<QPrintDialog *>(widget);
-            if (!system || !system->isVisible())
-                continue;
-            poll.stop();
-            if (beforeAnswer)
-                beforeAnswer(system);
-            auto *buttons = system->findChild<QDialogButtonBox *>();
-            QPushButton *printButton = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
-            if (printButton)
-                printButton->click();
-            else
-                system->accept();
-            answered = true;
-            return;
-        }
-    });
-    poll.start();
+    const SystemPrintAnswer answer(beforeAnswer);
     emit dialog->actionButton()->onClickedButton();
     // The system dialog runs its own loop; the print is over once the
     // dialog closes or says why not.
     return QTest::qWaitFor(
-        [&] { return answered && (!dialog || !dialog->isVisible() || !lastBalloonText().isEmpty()); }, 120000);
+        [&] { return answer.answered() && (!dialog || !dialog->isVisible() || !lastBalloonText().isEmpty()); }, 120000);
 }
 
 void TestReportsPrint::printReachesQueue_data()
