@@ -22,6 +22,7 @@ int timeoutMs = 30000;
 constexpr int kRetryMs = 250;
 constexpr int kRestartDeadlineMs = 15000;
 SLObject::Failure deliveredFailure = SLObject::Failure::None;
+int unanswered = 0;
 
 // An agent started again may refuse a request that read the key file just
 // before it wrote its new key; such a request is sent again this often at most.
@@ -49,7 +50,10 @@ SLObject::SLObject(QObject *parent)
     connect(&m_bound, &QTimer::timeout, this, &SLObject::boundPassed);
 }
 
-SLObject::~SLObject() = default;
+SLObject::~SLObject()
+{
+    markAnswered();
+}
 
 int SLObject::transferTimeout()
 {
@@ -64,6 +68,21 @@ void SLObject::setTransferTimeout(int msecs)
 SLObject::Failure SLObject::failureBeingDelivered()
 {
     return deliveredFailure;
+}
+
+int SLObject::unansweredCount()
+{
+    return unanswered;
+}
+
+void SLObject::markAnswered()
+{
+    m_answered = true;
+    m_bound.stop();
+    if (m_counted) {
+        m_counted = false;
+        --unanswered;
+    }
 }
 
 QString SLObject::senderAddresses()
@@ -112,6 +131,10 @@ bool SLObject::post(const QByteArray &body)
         &m_manager, &QNetworkAccessManager::finished, this, &SLObject::on_finished_AgentRequest, Qt::UniqueConnection);
 
     m_body = body;
+    if (!m_counted) {
+        m_counted = true;
+        ++unanswered;
+    }
     // Read as it stands: an address without a scheme fails rather than being
     // guessed into some other one.
     m_url = QUrl(Settings::instance()->getAgentUrl(), QUrl::TolerantMode);
@@ -226,8 +249,7 @@ void SLObject::retryWhenAgentStarted()
 
 void SLObject::deliverFailure(Failure failure)
 {
-    m_answered = true;
-    m_bound.stop();
+    markAnswered();
     const Failure outer = deliveredFailure;
     deliveredFailure = failure;
     emit executeCmd(nullptr);
@@ -294,8 +316,7 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
             deliverFailure(Failure::NoAnswer);
         return;
     }
-    m_answered = true;
-    m_bound.stop();
+    markAnswered();
     QByteArray body = reply->readAll();
     const int nul = body.indexOf('\0');
     if (nul >= 0)

@@ -51,6 +51,9 @@ public:
     static QString senderAddresses();
     // While a null answer is being delivered: why it came; None otherwise.
     static Failure failureBeingDelivered();
+    // Requests sent and not yet answered (or given up), in the whole program:
+    // whoever must know that every answer is in waits until this is 0.
+    static int unansweredCount();
 
 signals:
     void executeCmd(QJsonObject *jobj);
@@ -73,10 +76,13 @@ private:
     void notSent(bool portTaken);
     void retryWhenAgentStarted();
     void deliverFailure(Failure failure);
+    void markAnswered();
     void closeOverlay();
 
     QNetworkAccessManager m_manager;
     bool m_answered = false;
+    // Counted in unansweredCount() from the first send until answered.
+    bool m_counted = false;
     QPointer<UIAlertView> m_overlay;
     QByteArray m_body;
     QUrl m_url;

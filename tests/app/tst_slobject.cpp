@@ -51,13 +51,16 @@ class tst_SLObject : public QObject {
     }
 
     // Sends one command and waits for its answer; the client is gone after.
+    // The request counts as unanswered until then, whatever ends it.
     void send(ReplySink &sink, const QJsonObject &cmd)
     {
         auto *client = new SLObject(nullptr);
         QPointer<SLObject> guard(client);
         connect(client, &SLObject::executeCmd, &sink, &ReplySink::finished);
         client->sendJsonCmd(cmd);
+        QCOMPARE(SLObject::unansweredCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(sink.calls, 1, 10000);
+        QCOMPARE(SLObject::unansweredCount(), 0);
         QTRY_VERIFY(guard.isNull());
         QVERIFY(UIAlertView::liveOverlays().isEmpty());
     }
@@ -232,11 +235,13 @@ private slots:
         QCOMPARE(sink.calls, 0);
         QVERIFY(guard);
         QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(SLObject::unansweredCount(), 1);
 
         server.respond(server.requests.first(), 200, R"({"return":{"code":""},"owner":{"owner_idx":"3"}})");
         QTRY_COMPARE(sink.calls, 1);
         QVERIFY(!sink.wasNull);
         QCOMPARE(sink.reply.value("owner").toObject().value("owner_idx").toString(), QString("3"));
+        QCOMPARE(SLObject::unansweredCount(), 0);
         QTRY_VERIFY(guard.isNull());
         QCOMPARE(told.size(), 1);
         QCOMPARE(log.messages().size(), 1);
@@ -259,6 +264,7 @@ private slots:
         QTRY_COMPARE(sink.calls, 1);
         QVERIFY(sink.wasNull);
         QCOMPARE(sink.failure, SLObject::Failure::NoAnswer);
+        QCOMPARE(SLObject::unansweredCount(), 0);
         QTRY_VERIFY(guard.isNull());
         QVERIFY(UIAlertView::liveOverlays().isEmpty());
         QVERIFY(log.messages().isEmpty());
@@ -383,8 +389,10 @@ private slots:
         client->sendJsonCmd(command("getOwnerslist"));
         QTRY_COMPARE(server.requests.size(), 1);
         delete sink;
+        QCOMPARE(SLObject::unansweredCount(), 1);
         server.respond(server.requests.first(), 200, "{}");
         QTRY_VERIFY(guard.isNull());
+        QCOMPARE(SLObject::unansweredCount(), 0);
         QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
     }
 };

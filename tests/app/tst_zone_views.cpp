@@ -79,7 +79,7 @@ private slots:
     void everyPeriodRequestHasBothEnds();
 
 private:
-    void settle() { m_proxy.settle(300); }
+    void settle() { m_proxy.settle(); }
     static QPointF pointPos(ChartView *view, int series, int index);
     // Shows a graph and loads the period into it.
     template <typename Graph> void showAndLoad(Graph &graph, const QSize &size);

@@ -89,7 +89,7 @@ private:
     void answerHeld(const QList<int> &order) { m_proxy.answerHeld(order, 50); }
     void click(QWidget *widget);
     void type(QLineEdit *edit, const QString &text);
-    void settle() { m_proxy.settle(200); }
+    void settle() { m_proxy.settle(); }
     void show(QWidget *page);
     void snapshot(QWidget *page, const QString &name);
     void choosePet(int row);

@@ -114,7 +114,7 @@ private slots:
     void pictures();
 
 private:
-    void settle() { m_proxy.settle(300); }
+    void settle() { m_proxy.settle(); }
     // "selected" or "normal" for each of the logbook page's two tabs, as drawn.
     static QString tabLooks(const UserLogBook &page);
     void selectPet(const QString &petIdx);

@@ -98,7 +98,7 @@ public:
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     }
 
-    void settle() { proxy.settle(250); }
+    void settle() { proxy.settle(); }
 
     // Answers the next confirmation question with OK or Cancel once it shows.
     static void answerNextQuestion(bool ok, bool *asked = nullptr)

@@ -813,7 +813,7 @@ void TestReportsOutput::viewThatNeverAnswersTimesOut()
     const QList<TinyHttpServer::Request> held = m_proxy.requests.mid(firstHeld);
     for (const TinyHttpServer::Request &request : held)
         m_proxy.forward(request);
-    m_proxy.settle(50);
+    m_proxy.settle();
     QCOMPARE(done.size(), 1);
     delete maker;
 }
@@ -1045,7 +1045,7 @@ void TestReportsOutput::mailHandsOverPdf()
     if (result < 0) {
         QTRY_COMPARE_WITH_TIMEOUT(lastBalloonText(), reportNotWritten, 60000);
         MailDialogView::setMailFolder(QString());
-        m_proxy.settle(50);
+        m_proxy.settle();
         QCOMPARE(done.size(), 0);
         QVERIFY(dialog && dialog->isVisible());
         QVERIFY(!dialog->pageMaker());
@@ -1188,7 +1188,7 @@ void TestReportsOutput::failedViewEndsRun()
     const auto reset = qScopeGuard([this] {
         m_proxy.dropIf = nullptr;
         MailDialogView::setMailFolder(QString());
-        m_proxy.settle(50);
+        m_proxy.settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     });
 
@@ -1230,7 +1230,7 @@ void TestReportsOutput::failedViewEndsRun()
         // The print ends with the maker's message before any printer is looked for.
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->pageMaker(), 60000);
         QVERIFY(balloonsSaying(PDFMakerModel::outcomeMessage(PDFMakerModel::NoReply)) >= 1);
-        m_proxy.settle(50);
+        m_proxy.settle();
         QCOMPARE(balloonsSaying(noPrinter), 0);
         QVERIFY(dialog->isVisible());
         delete dialog.data();
@@ -1381,7 +1381,7 @@ void TestReportsOutput::printButtonAnswersEveryPress()
         QVERIFY(dialog->isVisible());
     }
     delete dialog.data();
-    m_proxy.settle(50);
+    m_proxy.settle();
 }
 
 void TestReportsOutput::printFitsLandscapeSheet()
@@ -1474,7 +1474,7 @@ void TestReportsOutput::runClosesItsOwnOverlay()
     QVERIFY(!schedules.isEmpty());
     for (const TinyHttpServer::Request &request : schedules)
         m_proxy.forward(request);
-    m_proxy.settle(50);
+    m_proxy.settle();
     QVERIFY(other && UIAlertView::liveOverlays().contains(other.data()));
     other->onClose();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1639,7 +1639,7 @@ void TestReportsOutput::mailRefusesWithoutPrivateFolder()
     emit dialog->actionButton()->onClickedButton();
     QTRY_COMPARE_WITH_TIMEOUT(lastBalloonText(),
         QStringLiteral("The folder for the mail attachment cannot be made. Nothing was sent."), 20000);
-    m_proxy.settle(50);
+    m_proxy.settle();
     QCOMPARE(done.size(), 0);
     QVERIFY(!dialog->pageMaker());
     QVERIFY(dialog->isVisible());
@@ -1696,7 +1696,7 @@ void TestReportsOutput::fullDiskLeavesNoFile()
         full.lift();
         m_proxy.holdIf = nullptr;
         MailDialogView::setMailFolder(QString());
-        m_proxy.settle(50);
+        m_proxy.settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     });
     const QDir dir(folder);

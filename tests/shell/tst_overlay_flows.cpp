@@ -104,7 +104,7 @@ class tst_OverlayFlows : public QObject {
     // Lets every request in flight be answered and every reply slot run.
     void settle()
     {
-        m_proxy.settle(300);
+        m_proxy.settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

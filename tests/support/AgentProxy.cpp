@@ -1,6 +1,7 @@
 #include "AgentProxy.h"
 
 #include "AgentProcess.h"
+#include "AnswerWait.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -61,13 +62,10 @@ QList<QJsonObject> AgentProxy::sent(const QString &cmd) const
     return data;
 }
 
-void AgentProxy::settle(int rounds)
+void AgentProxy::settle()
 {
-    int quiet = 0;
-    for (int i = 0; i < rounds && quiet < 5; ++i) {
-        const int before = commands.size() + requests.size();
-        QTest::qWait(20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        quiet = commands.size() + requests.size() == before ? quiet + 1 : 0;
-    }
+    // Far beyond any answer's time on a loaded machine; reached only when a
+    // request goes unanswered.
+    waitForAnswers(
+        30000, [this] { return heldCount(); }, [this] { return commands.size() + requests.size(); });
 }

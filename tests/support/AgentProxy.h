@@ -33,8 +33,9 @@ public:
     QList<QJsonObject> sent(const QString &cmd) const;
 
     // Lets every reply in flight arrive and every deferred deletion run: waits
-    // until no request came for five rounds of 20 ms, at most `rounds` rounds.
-    void settle(int rounds);
+    // until every request the application sent is answered, but those held
+    // here, and then no request came for five rounds of 20 ms.
+    void settle();
 
     QList<QJsonObject> commands;
     // A non-null answer replaces the agent's.

@@ -28,8 +28,10 @@ TinyHttpServer::TinyHttpServer(quint16 port)
 {
     m_server.listen(QHostAddress::LocalHost, port);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_server.nextPendingConnection())
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] { m_held.remove(socket); });
+        }
     });
 }
 
@@ -40,6 +42,7 @@ QString TinyHttpServer::url() const
 
 void TinyHttpServer::respond(const Request &request, int code, const QByteArray &body)
 {
+    m_held.remove(request.socket);
     const QByteArray reason = code == 200 ? "OK" : "Error";
     request.socket->write("HTTP/1.1 " + QByteArray::number(code) + " " + reason
         + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
@@ -74,8 +77,10 @@ void TinyHttpServer::readFrom(QTcpSocket *socket)
         socket->abort();
         return;
     }
-    if (holding || (holdIf && holdIf(request.command())))
+    if (holding || (holdIf && holdIf(request.command()))) {
+        m_held.insert(socket);
         return;
+    }
     if (handler)
         respond(request, 200, handler(request.command()));
     else

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QTcpServer>
 #include <functional>
 
@@ -49,12 +50,16 @@ public:
     QList<Request> requests;
 
     void respond(const Request &request, int code, const QByteArray &body);
+    // Requests held and not yet answered whose client still waits.
+    int heldCount() const { return m_held.size(); }
     // Takes no more connections, as a port nobody listens on.
     void stopListening() { m_server.close(); }
 
 private:
     void readFrom(QTcpSocket *socket);
 
+    // Before the server: its sockets, closed as it goes, still update it.
+    QSet<QTcpSocket *> m_held;
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };

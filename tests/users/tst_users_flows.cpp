@@ -175,7 +175,7 @@ void TestUsersFlows::click(QWidget *button)
 
 void TestUsersFlows::settle()
 {
-    m_proxy.settle(200);
+    m_proxy.settle();
 }
 
 int TestUsersFlows::countRows(const QString &sql)
