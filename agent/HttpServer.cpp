@@ -342,8 +342,14 @@ const char *refusalOf(const httplib::Request &req, const HostCheck &hosts, const
 bool BodyBudget::take(size_t size, std::chrono::milliseconds wait)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_freed.wait_for(lock, wait, [&] { return m_free >= size; }))
-        return false;
+    // The wait counts from the last room given back: bodies queued behind
+    // others that are being handled, however slowly the machine runs them,
+    // are not refused; only a queue that stands still is.
+    while (m_free < size) {
+        const quint64 gives = m_gives;
+        if (!m_freed.wait_for(lock, wait, [&] { return m_free >= size || m_gives != gives; }))
+            return false;
+    }
     m_free -= size;
     return true;
 }
@@ -353,6 +359,7 @@ void BodyBudget::give(size_t size)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_free += size;
+        ++m_gives;
     }
     m_freed.notify_all();
 }

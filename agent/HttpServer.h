@@ -50,7 +50,8 @@ public:
         : m_free(total)
     {
     }
-    // Takes size bytes, waiting up to wait for them; false when they did not come.
+    // Takes size bytes once they are free; false when no room at all was
+    // given back for `wait` meanwhile.
     bool take(size_t size, std::chrono::milliseconds wait);
     void give(size_t size);
 
@@ -68,7 +69,7 @@ public:
         }
         Hold(const Hold &) = delete;
         Hold &operator=(const Hold &) = delete;
-        // Holds total bytes in all; false when the room did not come in time.
+        // Holds total bytes in all; false when the room did not come (take).
         bool growTo(size_t total, std::chrono::milliseconds wait)
         {
             if (total <= m_held)
@@ -88,6 +89,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_freed;
     size_t m_free;
+    // How often room was given back.
+    quint64 m_gives = 0;
 };
 
 // httplib's server with our own connection loop: every request must arrive

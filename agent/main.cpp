@@ -42,6 +42,7 @@ const time_t kKeepAliveSeconds = 3;
 // bodies are left out, so that ordinary commands never wait for large ones.
 agent::BodyBudget g_bodyBudget(kMaxBody + kMaxBody / 2);
 const size_t kUnbudgetedBody = 64 * 1024;
+// How long a body waits for room while no other body gives any back.
 const std::chrono::milliseconds kBodyWait(20000);
 const std::chrono::milliseconds kBodyGrowWait(5000);
 // With the charset named the library does not gzip replies: compressing tens of
