@@ -5,6 +5,7 @@
 
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
+#include "AnswerWait.h"
 #include "BalloonLog.h"
 #include "LocalAgent.h"
 #include "TempSettings.h"
@@ -102,11 +103,10 @@ private:
         QFile file(path);
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
     }
-    static void settle(int ms = 300)
-    {
-        QTest::qWait(ms);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    // Every answer in, whatever the machine's load; a request that nobody
+    // answers (the agent cannot be started) ends by itself within the
+    // program's restart deadline.
+    static void settle() { waitForAnswers(30000); }
 
     LocalAgent m_agent;
     std::unique_ptr<TempSettings> m_settings;
@@ -271,7 +271,8 @@ void TestAgentLost::requestWithTheOldKeyIsSentAgain()
     QVERIFY(overwrite(keyFile, QByteArray(content).replace(key, QByteArray(key.size(), 'a'))));
     UserInformation page(UserInformation::ShowCurrent);
     page.show();
-    settle(600);
+    // The page's loads are out, with the key they read.
+    QTRY_VERIFY(SLObject::unansweredCount() > 0);
     QVERIFY(overwrite(keyFile, content));
     m_agent.resume();
 
@@ -356,12 +357,21 @@ void TestAgentLost::lateAnswerIsShownNotCalledUnsaved()
         click(qobject_cast<UserInformation *>(widget.get())->saveButton());
 
     QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains(kMayBeStored), 10000);
+    // The short bound was for the held save; what the page asks after it
+    // gets the usual one, however slowly a loaded machine answers.
+    SLObject::setTransferTimeout(30000);
     // The user is not held behind an overlay while the agent is silent.
     QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
     if (page == QLatin1String("edit closed"))
         dialog->close();
-    settle(600);
+    // The user goes on for a while before the agent answers.
+    QTest::qWait(600);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_agent.resume();
+    // The page shows some of the save at once (the owner half's fields and
+    // mode); what follows is read once the held answer, and what it set
+    // off, came.
+    settle();
 
     if (page.startsWith(QLatin1String("edit"))) {
         QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 10000);

@@ -573,8 +573,7 @@ void TestHealthPages::insulinsAddedAndCleared()
     // Removing the middle one keeps the others in order.
     click(page->deleteButtons().at(1));
     QCOMPARE(page->insulinNames(), (QStringList { "Lantus", "Caninsulin", "ABCDEFGHIJKLMNOPQRSTUVWXY", "D" }));
-    QTest::qWait(50);
-    QVERIFY(page->insulinLabels().at(0)->isVisible());
+    QTRY_VERIFY(page->insulinLabels().at(0)->isVisible());
     snapshot(page, QStringLiteral("insulins"));
     click(page->saveButton());
     settle();
