@@ -31,17 +31,17 @@ class tst_SendMail : public QObject {
     // A client stand-in that writes its arguments, one a line, once it ran.
     void writeRecorder(const QString &name)
     {
-        const QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record().toUtf8()
-            + ".part\"\n"
-              "mv \""
-            + record().toUtf8() + ".part\" \"" + record().toUtf8() + "\"\n";
+        const QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record().toUtf8() + ".part\"\n"
+                                  "mv \"" + record().toUtf8() + ".part\" \"" + record().toUtf8() + "\"\n";
         write("bin/" + name, script, true);
     }
 
     void setHandler(const QString &desktopId, const QByteArray &exec)
     {
-        write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=" + desktopId.toUtf8() + "\n");
-        write("data/applications/" + desktopId, "[Desktop Entry]\nType=Application\nName=Mail\nExec=" + exec + "\n");
+        write("config/mimeapps.list",
+              "[Default Applications]\nx-scheme-handler/mailto=" + desktopId.toUtf8() + "\n");
+        write("data/applications/" + desktopId,
+              "[Desktop Entry]\nType=Application\nName=Mail\nExec=" + exec + "\n");
     }
 
     QStringList recorded()
@@ -98,8 +98,8 @@ private slots:
         qputenv("HOME", path("home").toUtf8());
         qputenv("PATH", path("bin").toUtf8() + ":/usr/bin:/bin");
         qputenv("DISPLAY", ":99");
-        for (const char *name : { "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                 "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "BROWSER" })
+        for (const char *name : { "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                                  "MATE_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "BROWSER" })
             qunsetenv(name);
         QDir().mkpath(path("home"));
         write("out/Rex, 'the' dog.pdf", "%PDF-1.4\n");
@@ -120,8 +120,7 @@ private slots:
         QTest::addColumn<QString>("exec");
         QTest::addColumn<QStringList>("parts");
         QTest::newRow("plain") << "thunderbird %u" << QStringList { "thunderbird", "%u" };
-        QTest::newRow("quoted program") << "\"/opt/my mail/mail\" -a %U"
-                                        << QStringList { "/opt/my mail/mail", "-a", "%U" };
+        QTest::newRow("quoted program") << "\"/opt/my mail/mail\" -a %U" << QStringList { "/opt/my mail/mail", "-a", "%U" };
         QTest::newRow("escaped quote") << "mail \"say \\\"hi\\\"\"" << QStringList { "mail", "say \"hi\"" };
         QTest::newRow("empty quoted") << "mail \"\" x" << QStringList { "mail", "", "x" };
         QTest::newRow("blanks") << "  mail   x " << QStringList { "mail", "x" };
@@ -137,7 +136,7 @@ private slots:
     void composeArgumentKeepsThePathInOneValue()
     {
         QCOMPARE(SendMail::thunderbirdComposeArgument("/tmp/a b/Rex, 'x'.pdf"),
-            QStringLiteral("attachment='file:///tmp/a%20b/Rex%2C%20%27x%27.pdf'"));
+                 QStringLiteral("attachment='file:///tmp/a%20b/Rex%2C%20%27x%27.pdf'"));
     }
 
     void noHandlerStartsNothing()
@@ -168,8 +167,7 @@ private slots:
         QCOMPARE(arguments.size(), 1);
         QVERIFY2(arguments.first().startsWith("mailto:"), qPrintable(arguments.first()));
         QVERIFY2(arguments.first().contains("attach="), qPrintable(arguments.first()));
-        QVERIFY2(QUrl::fromPercentEncoding(arguments.first().toUtf8()).contains(attachment()),
-            qPrintable(arguments.first()));
+        QVERIFY2(QUrl::fromPercentEncoding(arguments.first().toUtf8()).contains(attachment()), qPrintable(arguments.first()));
     }
 
     // xdg-mime passes over a handler in mimeapps.list whose program is gone.

@@ -1081,12 +1081,13 @@ void TestReportsOutput::mailHandsOverPdf()
 
 QImage TestReportsOutput::pdfPageImage(const QString &path, int page, int dpi)
 {
+    // As a plain pixmap: the same pixels as a PNG, without the compression
+    // that took most of the rasteriser's time.
     const QString prefix = path + QStringLiteral("_page%1_%2").arg(page).arg(dpi);
     QProcess::execute(QStringLiteral("pdftoppm"),
-        { QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-            QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), path,
-            prefix });
-    return QImage(prefix + QStringLiteral(".png"));
+        { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+            QString::number(page), QStringLiteral("-singlefile"), path, prefix });
+    return QImage(prefix + QStringLiteral(".ppm"));
 }
 
 // The bars of the weekly average chart, left to right, by their colour; a
