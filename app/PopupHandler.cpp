@@ -155,6 +155,8 @@ PopupHandler::StoreStop PopupHandler::storeStopOf(const QString &code)
         return StoreStop::DatabaseBusy;
     if (key == kDiskFullKey)
         return StoreStop::DiskFull;
+    if (key == kDatabaseReplacedKey)
+        return StoreStop::DatabaseLost;
     return StoreStop::None;
 }
 

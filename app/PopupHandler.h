@@ -28,8 +28,9 @@ public:
     static QString textOf(const Verdict &verdict);
 
     // A write the database did not take, nothing of it stored: another
-    // program held the database past the agent's wait, or the disk is full.
-    enum class StoreStop { None, DatabaseBusy, DiskFull };
+    // program held the database past the agent's wait, the disk is full, or
+    // the database file was removed or replaced under the agent.
+    enum class StoreStop { None, DatabaseBusy, DiskFull, DatabaseLost };
     // Which of them a reply code names.
     static StoreStop storeStopOf(const QString &code);
 

@@ -77,6 +77,8 @@ private slots:
     void agentThatCannotStartLeavesNoEditablePage();
     void killedAgentIsStartedAgainAndTheSaveStored();
     void requestWithTheOldKeyIsSentAgain();
+    void keyFileChangedUnderTheAgent_data();
+    void keyFileChangedUnderTheAgent();
     void lateAnswerIsShownNotCalledUnsaved_data();
     void lateAnswerIsShownNotCalledUnsaved();
 
@@ -278,6 +280,46 @@ void TestAgentLost::requestWithTheOldKeyIsSentAgain()
     QTRY_VERIFY_WITH_TIMEOUT(page.ownerLoaded() && page.petLoaded(), 10000);
     QCOMPARE(child<QLineEdit>(&page, "userNameEdit")->text(), QStringLiteral("Ann"));
     QVERIFY(!page.recordNotice()->isVisible());
+    QCOMPARE(m_agent.starts(), starts);
+    settle();
+    QVERIFY2(log.messages().isEmpty(), qPrintable(log.messages().join('\n')));
+}
+
+void TestAgentLost::keyFileChangedUnderTheAgent_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("removed") << true;
+    QTest::newRow("an older copy put back") << false;
+}
+
+// A restore of the folder or another member of a shared one removes or
+// replaces the key file while the agent runs: the user's next request goes
+// through (the agent writes its key again, the request waits for it), and
+// no agent is started again.
+void TestAgentLost::keyFileChangedUnderTheAgent()
+{
+    QFETCH(bool, removed);
+    QVERIFY(m_agent.waitUntilAnswering());
+    const QString keyFile = AgentKey::fileIn(SharedDataFolder::path());
+    const QByteArray key = AgentKey::read(keyFile, AgentLauncher::localPort());
+    QVERIFY(!key.isEmpty());
+    QFile published(keyFile);
+    QVERIFY(published.open(QIODevice::ReadOnly));
+    const QByteArray content = published.readAll();
+    published.close();
+    const int starts = m_agent.starts();
+    BalloonLog log;
+
+    if (removed)
+        QVERIFY(QFile::remove(keyFile));
+    else
+        QVERIFY(overwrite(keyFile, QByteArray(content).replace(key, QByteArray(key.size(), 'b'))));
+    UserInformation page(UserInformation::ShowCurrent);
+    page.show();
+    QTRY_VERIFY_WITH_TIMEOUT(page.ownerLoaded() && page.petLoaded(), 15000);
+    QCOMPARE(child<QLineEdit>(&page, "userNameEdit")->text(), QStringLiteral("Ann"));
+    QVERIFY(!page.recordNotice()->isVisible());
+    QCOMPARE(AgentKey::read(keyFile, AgentLauncher::localPort()), key);
     QCOMPARE(m_agent.starts(), starts);
     settle();
     QVERIFY2(log.messages().isEmpty(), qPrintable(log.messages().join('\n')));
