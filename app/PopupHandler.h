@@ -17,6 +17,7 @@ public:
         const char *key = nullptr;
         int type = 0;
         bool result = true;
+        int durationMs = 2000;
     };
 
     static PopupHandler *instance();

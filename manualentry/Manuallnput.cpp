@@ -16,6 +16,7 @@
 #include "uikit/UiGlucoseEdit.h"
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio3Group.h"
+#include "uikit/UiRecordNotice.h"
 #include "uikit/UiSpinbox.h"
 
 #include <QDebug>
@@ -39,6 +40,9 @@ Manuallnput::Manuallnput(QWidget *parent)
 {
     Q_UNUSED(kRuntimeKeys);
     ui->setupUi(this);
+    // Nothing typed here could be stored while the data service cannot be
+    // reached: the page says why instead of taking a reading.
+    new UiStoreLock(this, this);
 
     calendarButton = new UiCalendarOnlyButton;
     calendarButton->setFixedWidth(80);

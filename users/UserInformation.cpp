@@ -55,6 +55,9 @@ UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
 {
     ui->setupUi(this);
     m_notice = new UiRecordNotice(this);
+    // Nothing typed here could be stored while the data service cannot be
+    // reached: the page says why instead of taking what the user enters.
+    new UiStoreLock(this, this);
 
     const QString dateFormat = Settings::instance()->getDateFormat();
     ui->birthdayEdit_owner->setDisplayFormat(dateFormat);
