@@ -7,6 +7,7 @@
 #include "AgentProxy.h"
 #include "BalloonLog.h"
 #include "DatabaseWriter.h"
+#include "InterfaceLanguage.h"
 #include "LongNames.h"
 #include "ShownText.h"
 #include "TempSettings.h"
@@ -65,29 +66,6 @@ public:
 
 public slots:
     void open(const QUrl &url) { opened << url; }
-};
-
-// A language's tables and font, for as long as it lives.
-class Language {
-public:
-    explicit Language(const QString &code)
-        : m_before(Settings::instance()->value(QStringLiteral("language_type")).toString())
-    {
-        m_loaded = m_table.load(QStringLiteral(":/linguist_%1.qm").arg(code));
-        QCoreApplication::installTranslator(&m_table);
-        Settings::instance()->setValue(QStringLiteral("language_type"), code);
-    }
-    ~Language()
-    {
-        QCoreApplication::removeTranslator(&m_table);
-        Settings::instance()->setValue(QStringLiteral("language_type"), m_before);
-    }
-    bool loaded() const { return m_loaded; }
-
-private:
-    QTranslator m_table;
-    QString m_before;
-    bool m_loaded = false;
 };
 
 class TestExchangeFlows : public QObject {
