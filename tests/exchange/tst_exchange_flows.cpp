@@ -93,8 +93,6 @@ private slots:
     void importQuestionShowsNameStarts();
     void importTableShowsWholeSex_data();
     void importTableShowsWholeSex();
-    void importHeadingsAndPeriodShowWhole_data();
-    void importHeadingsAndPeriodShowWhole();
     void noReplyEndsTheExport_data();
     void noReplyEndsTheExport();
     void unwritableFileIsAFailedExport();
@@ -764,7 +762,9 @@ void TestExchangeFlows::importTableShowsWholeSex_data()
 }
 
 // The found pet's row: every column lies under its heading, the sex shows
-// whole, neutered mark and all, and the name shows its start.
+// whole, neutered mark and all, and the name shows its start. The headings,
+// the species and the date of birth show whole and clear of the grid lines
+// beside them, and the period's two boxes show their whole border.
 void TestExchangeFlows::importTableShowsWholeSex()
 {
     QFETCH(QString, language);
@@ -787,11 +787,23 @@ void TestExchangeFlows::importTableShowsWholeSex()
     auto *header = qobject_cast<UITableViewCommonColumns *>(list->headerView());
     QVERIFY(row && header);
     QTRY_VERIFY(row->isVisible() && row->width() > 0);
+    // Whole, with a blank of at least two pixels on either side.
+    const auto clearRoom = [](const QLabel *label) { return label->contentsRect().width() - 2 * label->margin() - 4; };
     for (int c = 0; c < 4; ++c) {
         const QLabel *cell = row->columnLabel(c);
         const QLabel *heading = header->columnLabel(c);
         QCOMPARE(cell->mapTo(&dialog, QPoint()).x(), heading->mapTo(&dialog, QPoint()).x());
         QCOMPARE(cell->width(), heading->width());
+        const int needed = heading->fontMetrics().horizontalAdvance(heading->text());
+        QVERIFY2(!heading->text().isEmpty() && header->shownText(c) == heading->text() && needed <= clearRoom(heading),
+            qPrintable(QStringLiteral("heading \"%1\" shown as \"%2\" needs %3 px, has %4")
+                           .arg(heading->text(), header->shownText(c))
+                           .arg(needed)
+                           .arg(clearRoom(heading))));
+        if (c == 1 || c == 2)
+            QVERIFY2(row->shownText(c) == cell->text()
+                    && cell->fontMetrics().horizontalAdvance(cell->text()) <= clearRoom(cell),
+                qPrintable(QStringLiteral("\"%1\" shown as \"%2\"").arg(cell->text(), row->shownText(c))));
     }
     const QLabel *sexLabel = row->columnLabel(3);
     const QString sexText = sexLabel->text();
@@ -811,71 +823,6 @@ void TestExchangeFlows::importTableShowsWholeSex()
         qPrintable(shown));
     QVERIFY(shown == name || (shown.endsWith(ellipsis) && name.startsWith(shown.chopped(1)) && shown.size() > 3));
 
-    if (QByteArray(QTest::currentDataTag()) == "FS, ko_KR, 74 Korean")
-        dialog.grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_long_name_ko.png"));
-}
-
-void TestExchangeFlows::importHeadingsAndPeriodShowWhole_data()
-{
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("sex");
-    for (const char *language : { "en_US", "ko_KR" }) {
-        QTest::addRow("short, %s", language) << language << QStringLiteral("Rex") << QByteArray("M");
-        QTest::addRow("74 Korean, %s", language) << language << LongNames::korean(74) << QByteArray("FS");
-        QTest::addRow("120 Korean, %s", language) << language << LongNames::korean(120) << QByteArray("MN");
-        QTest::addRow("200 Latin, %s", language) << language << LongNames::latin(200) << QByteArray("F");
-    }
-}
-
-// The found pet's headings show whole and clear of the grid lines beside
-// them, and so do the species, the date of birth and the sex under them,
-// whatever the name; the period's two boxes show their whole border.
-void TestExchangeFlows::importHeadingsAndPeriodShowWhole()
-{
-    QFETCH(QString, language);
-    QFETCH(QString, name);
-    QFETCH(QByteArray, sex);
-    const Language inLanguage(language);
-    QVERIFY(inLanguage.loaded());
-    const QString path = writeFile(QStringLiteral("headings.csv"),
-        "name,species,birthday,sex,\n" + name.toUtf8() + ",Dog,2019-03-04," + sex
-            + "\n" OLDER_HEADINGS "2024-06-07 08:00:00 ,99,99,N,,,\n");
-    DataLoadView dialog;
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(readFile(dialog, path));
-    UITableView *list = dialog.findChild<UITableView *>();
-    QVERIFY(list);
-    QTRY_VERIFY(list->cellAtRow(0));
-    auto *row = qobject_cast<UITableViewCommonColumns *>(list->cellAtRow(0));
-    auto *header = qobject_cast<UITableViewCommonColumns *>(list->headerView());
-    QVERIFY(row && header);
-    QTRY_VERIFY(row->isVisible() && row->width() > 0);
-    // Whole, with a blank of at least two pixels on either side.
-    const auto clearRoom = [](const QLabel *label) { return label->contentsRect().width() - 2 * label->margin() - 4; };
-    for (int c = 0; c < 4; ++c) {
-        const QLabel *heading = header->columnLabel(c);
-        const int needed = heading->fontMetrics().horizontalAdvance(heading->text());
-        QVERIFY2(!heading->text().isEmpty() && header->shownText(c) == heading->text() && needed <= clearRoom(heading),
-            qPrintable(QStringLiteral("heading \"%1\" shown as \"%2\" needs %3 px, has %4")
-                           .arg(heading->text(), header->shownText(c))
-                           .arg(needed)
-                           .arg(clearRoom(heading))));
-        const QLabel *cell = row->columnLabel(c);
-        QCOMPARE(cell->mapTo(&dialog, QPoint()).x(), heading->mapTo(&dialog, QPoint()).x());
-        QCOMPARE(cell->width(), heading->width());
-        if (c == 0)
-            continue;
-        QVERIFY2(
-            row->shownText(c) == cell->text() && cell->fontMetrics().horizontalAdvance(cell->text()) <= clearRoom(cell),
-            qPrintable(QStringLiteral("\"%1\" shown as \"%2\"").arg(cell->text(), row->shownText(c))));
-    }
-    const QString shownName = row->shownText(0);
-    QVERIFY2(shownName == name
-            || (shownName.endsWith(QChar(0x2026)) && name.startsWith(shownName.chopped(1)) && shownName.size() > 3),
-        qPrintable(shownName));
-
     for (const char *boxName : { "startdate", "enddate" }) {
         auto *box = dialog.findChild<QLineEdit *>(QLatin1String(boxName));
         QVERIFY(box && box->isVisible() && !box->text().isEmpty());
@@ -889,9 +836,12 @@ void TestExchangeFlows::importHeadingsAndPeriodShowWhole()
                            .arg(box->height())
                            .arg(box->maximumHeight())));
     }
+
     const QByteArray tag = QTest::currentDataTag();
-    if (tag == "200 Latin, en_US" || tag == "120 Korean, ko_KR")
-        dialog.grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_headings_%1.png").arg(language));
+    if (tag == "FS, ko_KR, 74 Korean")
+        dialog.grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_long_name_ko.png"));
+    if (tag == "200 Latin, en_US")
+        dialog.grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_long_name_en.png"));
 }
 
 void TestExchangeFlows::noReplyEndsTheExport_data()
