@@ -124,8 +124,8 @@ void DataLoadView::on_pushButton_3_clicked()
 
 void DataLoadView::on_click_filepath()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("DATA_IMPORT_FILE_PATH"), QStringLiteral("/home"), QStringLiteral("Excel (*.csv *.xls *.xml)"));
+    const QString path = QFileDialog::getOpenFileName(this, tr("DATA_IMPORT_FILE_PATH"), QStringLiteral("/home"),
+        QStringLiteral("Excel (*.csv *.xls *.xml)"));
     ui->lineEdit->setText(path);
     ui->lineEdit->setToolTip(KitInput::plainToolTip(path));
     importFile(path);

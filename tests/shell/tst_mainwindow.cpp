@@ -362,7 +362,7 @@ private slots:
         auto *value = home()->findChild<QLabel *>("glucoseValueLabel");
         value->ensurePolished();
         QVERIFY2(value->fontMetrics().horizontalAdvance(shown) <= MainContentView::ringInnerWidth,
-            qPrintable(value->styleSheet()));
+                 qPrintable(value->styleSheet()));
         QCOMPARE(ring(), QString("border-image: url(:/images/home/circleMotion_frame%1.png);").arg(frame));
     }
 
