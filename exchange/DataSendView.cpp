@@ -7,6 +7,7 @@
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "logbook/ReadingRecords.h"
 #include "reports/PDFMakerModel.h"
 #include "ui_DataSendView.h"
 #include "uikit/KitInput.h"
@@ -154,6 +155,8 @@ DataSendView::DataSendView(int type, const QDate *from, const QDate *to, int dur
     const int row = VetData::instance()->currentPetIndex();
     if (row >= 0)
         petIndexList.append(row);
+    if (periodAllButton->isSelected())
+        showAllDataSpan();
 }
 
 DataSendView::~DataSendView()
@@ -186,6 +189,35 @@ void DataSendView::choosePeriod(int code)
 {
     Settings::instance()->setRecentExportDuration(code);
     applyPeriod(code);
+    if (code == 20000)
+        showAllDataSpan();
+}
+
+void DataSendView::showAllDataSpan()
+{
+    const quint64 request = ++m_spanRequest;
+    const QString pet = VetData::instance()->currentPetIdx();
+    if (pet.isEmpty())
+        return;
+    auto *client = new SLObject();
+    connect(client, &SLObject::executeCmd, this, [this, request, pet](QJsonObject *reply) {
+        // A pet without readings, or no answer: the export itself will say so.
+        if (request != m_spanRequest || !reply || !periodAllButton->isSelected()
+            || pet != VetData::instance()->currentPetIdx()
+            || reply->value(QLatin1String("period")).toObject().value(QLatin1String("from_time")).toString().isEmpty())
+            return;
+        const DataPeriod span = DataPeriod::fromReply(*reply);
+        if (span.from.isValid() && span.to.isValid())
+            calendar->setRange(span.from, span.to);
+    });
+    client->setEndsAtBound(true);
+    // The statistics of all readings are a short answer that carries their span.
+    client->sendJsonCmd(QJsonObject { { QStringLiteral("ver"), QStringLiteral("1.0") },
+        { QStringLiteral("cmd"), QStringLiteral("getLogbook2") },
+        { QStringLiteral("data"),
+            QJsonArray {
+                QJsonObject { { QStringLiteral("pet_idx"), pet }, { QStringLiteral("days"), QStringLiteral("-1") },
+                    { QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit() } } } } });
 }
 
 void DataSendView::on_click_period_1()
@@ -249,12 +281,16 @@ void DataSendView::applyPeriod(int code)
 
 void DataSendView::highlightPeriodButton(int code)
 {
+    // A span still asked for belongs to "All Data" only.
+    if (code != 20000)
+        ++m_spanRequest;
     for (int i = 0; i < periodButtonList.size(); ++i)
         periodButtonList.at(i)->setSelected(kPeriodCodes[i] == code);
 }
 
 void DataSendView::calenderRangeChanged(QDate from, QDate to)
 {
+    ++m_spanRequest;
     for (UiHIconTextButton *button : qAsConst(periodButtonList))
         button->setSelected(false);
     Settings *settings = Settings::instance();

@@ -67,6 +67,9 @@ private:
     void checkDataforReport();
     void setExportEnabled(bool enabled);
     void choosePeriod(int code);
+    // While "All Data" is the choice, the period shows the span of the pet's
+    // readings: the export covers all of them, not the day the calendar held.
+    void showAllDataSpan();
     void startReportExport(int mode);
     void reportExportComplete(bool error);
     DataMakerModel *runningMaker() const;
@@ -96,6 +99,8 @@ private:
     UiHIconTextButton *folderButton = nullptr;
     UiRadio4Group *fileTypeGroup = nullptr;
     int durationIndex;
+    // The newest span asked for; a later choice of period drops its answer.
+    quint64 m_spanRequest = 0;
     // The folder was typed or chosen in this dialog (else it is the saved or default one).
     bool m_pathFromUser = false;
     QString m_lastFilePath;
