@@ -100,6 +100,8 @@ private slots:
     void failedExportClosesItsOwnOverlay();
     void emptyPeriodSaysNoData();
     void reportExportWritesPages();
+    void reportFromNoDataWritesNothing_data();
+    void reportFromNoDataWritesNothing();
     void allDataShowsThePeriodItExports_data();
     void allDataShowsThePeriodItExports();
     void lateSpanLeavesALaterChoice();
@@ -972,6 +974,42 @@ void TestExchangeFlows::reportExportWritesPages()
         delete dialog.data();
     }
     Settings::instance()->setRecentExportPath(m_folder.path());
+}
+
+void TestExchangeFlows::reportFromNoDataWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("another program's JSON") << QByteArray(R"({"status":"ok"})");
+    QTest::newRow("the agent cannot open its database") << QByteArray(R"({"return":{"code":"db001"}})");
+}
+
+// A report view whose load brought no data (an answer that is no agent's, or
+// the agent's own failure) ends the export: no file passes for a report of a
+// pet without readings.
+void TestExchangeFlows::reportFromNoDataWritesNothing()
+{
+    QFETCH(QByteArray, answer);
+    clearBalloons();
+    QTemporaryDir folder;
+    Settings::instance()->setRecentExportPath(folder.path());
+    const auto reset = qScopeGuard([this] {
+        m_tamper = nullptr;
+        Settings::instance()->setRecentExportPath(m_folder.path());
+    });
+    const QJsonObject replaced = QJsonDocument::fromJson(answer).object();
+    m_tamper = [replaced](const QJsonObject &command, QJsonObject &reply) {
+        if (command.value("cmd").toString() == QLatin1String("getTrendgraph"))
+            reply = replaced;
+    };
+    QPointer<DataSendView> dialog = new DataSendView(4, nullptr, nullptr, -1);
+    dialog->show();
+    dialog->on_click_period_all();
+    dialog->on_click_export();
+    QTRY_VERIFY_WITH_TIMEOUT(!lastBalloonText().isEmpty(), 60000);
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(QDir(folder.path()).entryList({ QStringLiteral("*.pdf") }, QDir::Files), QStringList());
+    delete dialog.data();
 }
 
 void TestExchangeFlows::allDataShowsThePeriodItExports_data()
