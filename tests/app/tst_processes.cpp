@@ -2,6 +2,7 @@
 
 #include "AgentProcess.h"
 #include "ForeignListener.h"
+#include "OtherAccount.h"
 #include "TestPaths.h"
 #include "TinyHttpServer.h"
 #include "app/Single_Application.h"
@@ -15,7 +16,6 @@
 #include <QThread>
 #include <QtTest>
 #include <csignal>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,13 +39,7 @@ protected:
     {
         if (m_mask >= 0)
             ::umask(mode_t(m_mask));
-        if (m_gid >= 0) {
-            const gid_t group = gid_t(m_gid);
-            if (::setgroups(1, &group) != 0 || ::setgid(group) != 0)
-                ::_exit(126);
-        }
-        if (m_uid >= 0 && ::setuid(uid_t(m_uid)) != 0)
-            ::_exit(126);
+        takeOtherAccount(m_uid, m_gid);
     }
 
 private:
