@@ -7,7 +7,7 @@
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
-#include "logbook/ReadingRecords.h"
+#include "logbook/ReadingSpanQuery.h"
 #include "reports/PDFMakerModel.h"
 #include "ui_DataSendView.h"
 #include "uikit/KitInput.h"
@@ -65,6 +65,8 @@ DataSendView::DataSendView(int type, const QDate *from, const QDate *to, int dur
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     Settings *settings = Settings::instance();
+    m_span = new ReadingSpanQuery(this);
+    connect(m_span, &ReadingSpanQuery::known, this, &DataSendView::showSpan);
 
     calendar = new UICalendarFromToView(30, this);
     ui->calendarLayout->addWidget(calendar);
@@ -195,29 +197,13 @@ void DataSendView::choosePeriod(int code)
 
 void DataSendView::showAllDataSpan()
 {
-    const quint64 request = ++m_spanRequest;
-    const QString pet = VetData::instance()->currentPetIdx();
-    if (pet.isEmpty())
-        return;
-    auto *client = new SLObject();
-    connect(client, &SLObject::executeCmd, this, [this, request, pet](QJsonObject *reply) {
-        // A pet without readings, or no answer: the export itself will say so.
-        if (request != m_spanRequest || !reply || !periodAllButton->isSelected()
-            || pet != VetData::instance()->currentPetIdx()
-            || reply->value(QLatin1String("period")).toObject().value(QLatin1String("from_time")).toString().isEmpty())
-            return;
-        const DataPeriod span = DataPeriod::fromReply(*reply);
-        if (span.from.isValid() && span.to.isValid())
-            calendar->setRange(span.from, span.to);
-    });
-    client->setEndsAtBound(true);
-    // The statistics of all readings are a short answer that carries their span.
-    client->sendJsonCmd(QJsonObject { { QStringLiteral("ver"), QStringLiteral("1.0") },
-        { QStringLiteral("cmd"), QStringLiteral("getLogbook2") },
-        { QStringLiteral("data"),
-            QJsonArray {
-                QJsonObject { { QStringLiteral("pet_idx"), pet }, { QStringLiteral("days"), QStringLiteral("-1") },
-                    { QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit() } } } } });
+    m_span->ask();
+}
+
+void DataSendView::showSpan(const QDate &from, const QDate &to)
+{
+    if (periodAllButton->isSelected())
+        calendar->setRange(from, to);
 }
 
 void DataSendView::on_click_period_1()
@@ -283,14 +269,14 @@ void DataSendView::highlightPeriodButton(int code)
 {
     // A span still asked for belongs to "All Data" only.
     if (code != 20000)
-        ++m_spanRequest;
+        m_span->drop();
     for (int i = 0; i < periodButtonList.size(); ++i)
         periodButtonList.at(i)->setSelected(kPeriodCodes[i] == code);
 }
 
 void DataSendView::calenderRangeChanged(QDate from, QDate to)
 {
-    ++m_spanRequest;
+    m_span->drop();
     for (UiHIconTextButton *button : qAsConst(periodButtonList))
         button->setSelected(false);
     Settings *settings = Settings::instance();
