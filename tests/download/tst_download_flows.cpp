@@ -623,8 +623,12 @@ void tst_DownloadFlows::clockIsShownAndSynchronised()
     QPointer<DownloadView> dialog = downloadToComplete();
     QVERIFY(dialog);
     const QString shownMeter = dialog->meterTimeText();
-    QCOMPARE(
-        shownMeter, Settings::instance()->msecsToDisplayText(QString::number(p3.clock().toMSecsSinceEpoch()), true));
+    // The meter's clock was read a moment ago: its minute may have turned since.
+    const auto shown = [](const QDateTime &time) {
+        return Settings::instance()->msecsToDisplayText(QString::number(time.toMSecsSinceEpoch()), true);
+    };
+    const QDateTime now = p3.clock();
+    QVERIFY2(shownMeter == shown(now) || shownMeter == shown(now.addSecs(-60)), qPrintable(shownMeter));
     QVERIFY(shownMeter != dialog->systemTimeText());
 
     // Cancel changes nothing.
