@@ -298,6 +298,8 @@ QString AgentStartupCheck::message(State state, int port, const QString &databas
     case ExternalKeyRefused:
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_EXTERNAL_KEY_REFUSED")
             .arg(url, externalKeySetting());
+    case ServiceStopped:
+        return QCoreApplication::translate("PopupHandler", "AGENT_STOPPED_RESTART_KANORO");
     case DatabaseNotCreated:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_CREATED").arg(file);
     case DatabaseNoAccess:

@@ -44,7 +44,10 @@ public:
         // Any other reason the agent could not open the file.
         DatabaseNotOpened,
         // An external agent refused the key of the settings.
-        ExternalKeyRefused
+        ExternalKeyRefused,
+        // Found during a session: our agent is gone and could not be started
+        // again.
+        ServiceStopped
     };
     Q_ENUM(State)
 

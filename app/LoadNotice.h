@@ -15,6 +15,8 @@ enum class Subject {
     Readings,
     // The owner's pets that downloaded readings are stored for.
     Pets,
+    // Nothing was to be loaded: the page would store what the user enters.
+    Store,
 };
 
 enum class Stand {
@@ -24,6 +26,8 @@ enum class Stand {
     NotYet,
 };
 
+// While a failure of the data service lasts, a failed load's notice says its
+// reason and what helps (AgentTrouble), rather than to open the page again.
 QString text(Subject subject, Stand stand);
 
 } // namespace LoadNotice

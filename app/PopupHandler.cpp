@@ -1,5 +1,6 @@
 #include "PopupHandler.h"
 
+#include "AgentTrouble.h"
 #include "SLObject.h"
 #include "Settings.h"
 #include "platform/AgentLauncher.h"
@@ -24,6 +25,8 @@ const char *const kServiceStopped = QT_TRANSLATE_NOOP("PopupHandler", "AGENT_STO
 const char *const kMayBeStored = QT_TRANSLATE_NOOP("PopupHandler", "AGENT_NOT_ANSWERED_MAY_BE_STORED");
 const char *const kNotLoadedYet = QT_TRANSLATE_NOOP("PopupHandler", "AGENT_NOT_ANSWERED_NOT_LOADED");
 const char *const kPortTaken = QT_TRANSLATE_NOOP("PopupHandler", "AGENT_PORT_TAKEN_NOTHING_SENT");
+// Stands for the lasting failure's own text (AgentTrouble::text).
+const char kLasting[] = "AGENT_TROUBLE";
 
 // The message and balloon type for a transfer that brought no answer, by why
 // it brought none: a request that may have arrived is never called lost.
@@ -32,7 +35,17 @@ PopupHandler::Verdict noAnswerVerdict()
     PopupHandler::Verdict verdict;
     verdict.showMessage = true;
     verdict.result = false;
-    switch (SLObject::failureBeingDelivered()) {
+    // While a failure lasts, every action that meets it says its reason and
+    // what helps, long enough to be read; a request that may have arrived is
+    // still said to be so.
+    const SLObject::Failure failure = SLObject::failureBeingDelivered();
+    if (AgentTrouble::instance()->lasts() && failure != SLObject::Failure::MayHaveArrived) {
+        verdict.key = kLasting;
+        verdict.type = 1;
+        verdict.durationMs = AgentTrouble::kBalloonMs;
+        return verdict;
+    }
+    switch (failure) {
     case SLObject::Failure::ServiceStopped:
         verdict.key = kServiceStopped;
         verdict.type = 1;
@@ -155,6 +168,8 @@ PopupHandler::StoreStop PopupHandler::storeStopOf(const QString &code)
         return StoreStop::DatabaseBusy;
     if (key == kDiskFullKey)
         return StoreStop::DiskFull;
+    if (key == kDatabaseReplacedKey)
+        return StoreStop::DatabaseLost;
     return StoreStop::None;
 }
 
@@ -162,6 +177,8 @@ QString PopupHandler::textOf(const Verdict &verdict)
 {
     if (!verdict.key)
         return QString();
+    if (verdict.key == kLasting)
+        return AgentTrouble::instance()->text();
     const QString text = QCoreApplication::translate("PopupHandler", verdict.key);
     if (verdict.key == kPortTaken)
         return text.arg(AgentLauncher::localPort());
@@ -178,7 +195,7 @@ bool PopupHandler::checkReply(QJsonObject *reply, QString command)
     if (verdict.showMessage) {
         const QString text = textOf(verdict);
         qDebug() << "reply message" << verdict.key << text;
-        UIBalloonAlertView::showMessage(text, verdict.type, 2000, false, 14);
+        UIBalloonAlertView::showMessage(text, verdict.type, verdict.durationMs, false, 14);
     }
     return verdict.result;
 }

@@ -17,6 +17,7 @@ public:
         const char *key = nullptr;
         int type = 0;
         bool result = true;
+        int durationMs = 2000;
     };
 
     static PopupHandler *instance();
@@ -28,8 +29,9 @@ public:
     static QString textOf(const Verdict &verdict);
 
     // A write the database did not take, nothing of it stored: another
-    // program held the database past the agent's wait, or the disk is full.
-    enum class StoreStop { None, DatabaseBusy, DiskFull };
+    // program held the database past the agent's wait, the disk is full, or
+    // the database file was removed or replaced under the agent.
+    enum class StoreStop { None, DatabaseBusy, DiskFull, DatabaseLost };
     // Which of them a reply code names.
     static StoreStop storeStopOf(const QString &code);
 

@@ -2,7 +2,9 @@
 
 #include "AgentKey.h"
 #include "AgentStartupCheck.h"
+#include "AgentTrouble.h"
 #include "PopupHandler.h"
+#include "RecordReply.h"
 #include "Settings.h"
 #include "platform/AgentLauncher.h"
 #include "uikit/UIAlertView.h"
@@ -212,9 +214,10 @@ void SLObject::notSent(bool portTaken)
 {
     if (m_answered)
         return;
-    if (portTaken)
+    if (portTaken) {
+        AgentTrouble::instance()->set(AgentStartupCheck::OtherAccountOnPort);
         deliverFailure(Failure::PortTaken);
-    else if (mayStartAgentAgain())
+    } else if (mayStartAgentAgain())
         retryWhenAgentStarted();
     else
         deliverFailure(m_restartClock.isValid() ? Failure::ServiceStopped : Failure::NoAnswer);
@@ -250,6 +253,9 @@ void SLObject::retryWhenAgentStarted()
 void SLObject::deliverFailure(Failure failure)
 {
     markAnswered();
+    // It lasts until Kanoro is started again: every action that meets it says so.
+    if (failure == Failure::ServiceStopped)
+        AgentTrouble::instance()->set(AgentStartupCheck::ServiceStopped);
     const Failure outer = deliveredFailure;
     deliveredFailure = failure;
     emit executeCmd(nullptr);
@@ -294,7 +300,8 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
             send();
             return;
         }
-        if (status == 403 && mayStartAgentAgain()) {
+        // Not while a failure already lasts: the refusal is no news then.
+        if (status == 403 && mayStartAgentAgain() && !AgentTrouble::instance()->lasts()) {
             if (!m_keyRefusedClock.isValid())
                 m_keyRefusedClock.start();
             if (m_keyRefusedClock.elapsed() + kRetryMs < kKeySettleMs) {
@@ -307,6 +314,15 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
         }
         // An HTTP error status is the agent's own answer.
         const bool agentAnswered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        // On the local agent's port it lasts: our agent refuses every key
+        // (it cannot publish its own), or another program holds the port.
+        if (agentAnswered && isLocalAgent()) {
+            AgentTrouble::instance()->set(status == 403
+                    ? AgentStartupCheck::keyFileState(Settings::instance()->localAgentKeyFile())
+                    : AgentStartupCheck::PortTaken);
+            deliverFailure(Failure::PortTaken);
+            return;
+        }
         // A read that may have arrived changed nothing.
         if (m_bodySent && !agentAnswered && !PopupHandler::onlyReads(m_command))
             deliverFailure(Failure::MayHaveArrived);
@@ -322,12 +338,22 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
     if (nul >= 0)
         body.truncate(nul);
     QJsonObject answer = QJsonDocument::fromJson(body).object();
-    if (AgentStartupCheck::lastState() == AgentStartupCheck::PortTaken
-        && !answer.value(QLatin1String("return")).isObject()) {
-        // Another program holds the agent's port: what it says is no data.
+    const bool fromAgent = answer.value(QLatin1String("return")).isObject();
+    if (!fromAgent && isLocalAgent()) {
+        // Our agent always answers with its reply code: another program holds
+        // its port, and what it says is no data.
+        qDebug() << "answer from a program that is not the agent dropped";
+        AgentTrouble::instance()->set(AgentStartupCheck::PortTaken);
+        deliverFailure(Failure::PortTaken);
+        return;
+    }
+    if (!fromAgent && AgentStartupCheck::lastState() == AgentStartupCheck::PortTaken) {
         qDebug() << "answer from a program that is not the agent dropped";
         emit executeCmd(nullptr);
     } else {
+        // The agent answers again with what was asked: nothing lasts.
+        if (RecordReply::loaded(&answer))
+            AgentTrouble::instance()->set(AgentStartupCheck::Running);
         emit executeCmd(&answer);
     }
     closeOverlay();

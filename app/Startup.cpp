@@ -124,9 +124,10 @@ QString dataFolderNotice(const QString &databaseFile, bool existedAtStart, const
         WholeFile file(recordFile);
         if (!file.open(QIODevice::WriteOnly) || file.write(now.toUtf8() + '\n') < 0 || !file.commitWhole())
             qWarning() << "cannot remember the database of this start in" << recordFile;
-        else
-            FileSecurity::makePrivateFile(recordFile);
     }
+    // Where the user's records are is the user's own business.
+    if (QFileInfo::exists(recordFile))
+        FileSecurity::makePrivateFile(recordFile);
     // A first start has nothing to compare with.
     if (earlier.isEmpty())
         return QString();

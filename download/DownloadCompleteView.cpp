@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonDocument>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimerEvent>
 #include <algorithm>
 
@@ -41,6 +43,7 @@ DownloadCompleteView::DownloadCompleteView(QWidget *parent)
 {
     ui->setupUi(this);
     ui->noticeLabel->hide();
+    ui->scrollAreaWidgetContents->installEventFilter(this);
     for (int j = 0; j < DownloadRules::SlotsPerSpecies; ++j) {
         dogDataList.append(QJsonArray());
         catDataList.append(QJsonArray());
@@ -51,6 +54,23 @@ DownloadCompleteView::~DownloadCompleteView()
 {
     qDeleteAll(listViews);
     delete ui;
+}
+
+bool DownloadCompleteView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->scrollAreaWidgetContents && event->type() == QEvent::LayoutRequest)
+        fitWidthToLists();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DownloadCompleteView::fitWidthToLists()
+{
+    // The page is as wide as the lists need beside the scroll bar that more
+    // than one list brings: a list wider than the room left for it ran
+    // under the dialog's edge, behind a sideways scroll bar.
+    QScrollArea *area = ui->scrollArea;
+    area->setMinimumWidth(ui->scrollAreaWidgetContents->minimumSizeHint().width()
+        + area->verticalScrollBar()->sizeHint().width() + 2 * area->frameWidth());
 }
 
 void DownloadCompleteView::SetDataList(QJsonArray list)

@@ -50,10 +50,12 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateView();
     void updateNotice();
+    void fitWidthToLists();
     QJsonArray &slotArray(int code);
     // Parallel to slotArray(code): the agent's reason for each refused reading.
     QStringList &refusals(int code);

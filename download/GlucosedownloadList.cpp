@@ -47,6 +47,11 @@ GlucosedownloadList::GlucosedownloadList(QWidget *parent)
     tableView->setMinimumHeight(90);
     ui->verticalLayout->addWidget(tableView);
     ui->comboBox_pet->setStyleSheet(petChooserStyle());
+    // A long name shows its start and "…" in the room the list has: asking
+    // for the whole name's width pushed the list past the dialog's edge,
+    // the glucose column and the chooser's arrow out of sight.
+    ui->comboBox_pet->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ui->comboBox_pet->setMinimumContentsLength(8);
     // Scrolling the page over a list must never give its readings to another pet.
     KitInput::ignoreWheelUnlessFocused(ui->comboBox_pet);
     m_refusalNotice = new QLabel(this);

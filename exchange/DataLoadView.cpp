@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
+#include <QLabel>
 #include <QTranslator>
 #include <memory>
 
@@ -70,8 +71,9 @@ QString shownSex(const QString &text)
 }
 
 // The found pet's columns, heading and row alike: name, species, date of
-// birth and sex. The sex has room for its longest text, "암컷(중성화)"; a name
-// or a file's text longer than its column shows its start and "…".
+// birth and sex. Each column beside the name has room for its heading and
+// its longest text (petColumnWidths); a name or a file's text longer than its
+// column shows its start and "…".
 const QList<int> kPetColumnShares { 4, 2, 3, 3 };
 
 } // namespace
@@ -538,6 +540,7 @@ QWidget *DataLoadView::cellForRowAtIndex(int row)
     const QJsonObject pet = foundPets.at(0).toObject();
     auto *cell = new UITableViewCellCommon4Column();
     cell->setColumnShares(kPetColumnShares);
+    cell->setColumnMinimumWidths(m_petColumnWidths);
     cell->setText(0, pet.value(QLatin1String("user_name")).toString());
     cell->setText(1, petSpeciesText(pet.value(QLatin1String("species")).toString()));
     cell->setText(2, pet.value(QLatin1String("birthday")).toString());
@@ -553,6 +556,47 @@ bool DataLoadView::canEditRowAtIndex(int)
 void DataLoadView::commitEditRowAtIndex(TableViewEditingStyle style, int row)
 {
     qDebug() << style << row;
+}
+
+QList<int> DataLoadView::petColumnWidths(const QFontMetrics &metrics, int labelMargin)
+{
+    const auto widest = [&metrics](const QStringList &texts) {
+        int width = 0;
+        for (const QString &text : texts)
+            width = qMax(width, metrics.horizontalAdvance(text));
+        return width;
+    };
+    QStringList sexes;
+    for (const char *code : { "M", "MN", "F", "FS" })
+        sexes << CSVMakerThread::tr(ExportFormat::sexKey(QLatin1String(code)));
+    // Clear of the grid lines on both sides.
+    const int room = 2 * labelMargin + metrics.horizontalAdvance(QLatin1Char('x'));
+    return { 0,
+        room
+            + widest({ tr("DATA_IMPORT_SPECIES"), petSpeciesText(QStringLiteral("Dog")),
+                petSpeciesText(QStringLiteral("Cat")) }),
+        room + widest({ tr("DATA_IMPORT_BIRTH"), QStringLiteral("0000-00-00") }),
+        room + widest(QStringList { tr("DATA_IMPORT_SEX") } + sexes) };
+}
+
+void DataLoadView::showEvent(QShowEvent *event)
+{
+    UIDialog::showEvent(event);
+    fitPetColumns();
+}
+
+void DataLoadView::fitPetColumns()
+{
+    // Once: the language and the font stay while the dialog lives.
+    if (!m_header || !m_petColumnWidths.isEmpty())
+        return;
+    const QLabel *heading = m_header->columnLabel(0);
+    m_petColumnWidths = petColumnWidths(heading->fontMetrics(), heading->margin());
+    m_header->setColumnMinimumWidths(m_petColumnWidths);
+    for (UITableViewCellAbstract *cell : m_table->visibleCells()) {
+        if (auto *row = qobject_cast<UITableViewCommonColumns *>(cell))
+            row->setColumnMinimumWidths(m_petColumnWidths);
+    }
 }
 
 int DataLoadView::heightForRowAtIndex(int)
@@ -573,6 +617,7 @@ QWidget *DataLoadView::viewForHeader()
     header->setText(1, tr("DATA_IMPORT_SPECIES"));
     header->setText(2, tr("DATA_IMPORT_BIRTH"));
     header->setText(3, tr("DATA_IMPORT_SEX"));
+    m_header = header;
     return header;
 }
 

@@ -18,6 +18,7 @@ class ImportSpool;
 class QFontMetrics;
 class UIAlertView;
 class UITableView;
+class UITableViewHeaderCommon4Column;
 class UiHIconTextButton;
 class dataimportcompleteview;
 
@@ -61,6 +62,11 @@ public:
     // file's, its names and species fitted to lines of lineWidth pixels.
     static QString otherPetQuestion(
         const QJsonObject &filePet, const QJsonObject &current, const QFontMetrics &metrics, int lineWidth);
+    // The least widths of the found pet's columns, heading and row alike, in
+    // a label font of these metrics: species, date of birth and sex each fit
+    // their heading and the longest text an export writes there; the name
+    // takes the rest.
+    static QList<int> petColumnWidths(const QFontMetrics &metrics, int labelMargin);
     bool isReading() const { return m_reader != nullptr; }
     const ImportUpload::Counts &uploadCounts() const { return m_counts; }
     bool isUploaded() const { return uploaded; }
@@ -77,6 +83,9 @@ public:
     QWidget *viewForHeader() override;
     void didSelectRowAtIndex(int row) override;
     void didDeselectRowAtIndex(int row) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 signals:
     // A file has been read (or refused); the pet, the period and the upload button show the outcome.
@@ -100,6 +109,8 @@ private:
     bool filePetMatchesCurrent() const;
     void sendNextBatch();
     static void showBalloon(const QString &text, int kind = 0);
+    // Known once the labels have the dialog's font, when it is shown.
+    void fitPetColumns();
 
     Ui::DataLoadView *ui;
     QJsonArray foundPets;
@@ -109,6 +120,8 @@ private:
     ImportReadThread *m_reader = nullptr;
     QPointer<UIAlertView> m_readOverlay;
     UITableView *m_table = nullptr;
+    UITableViewHeaderCommon4Column *m_header = nullptr;
+    QList<int> m_petColumnWidths; // empty until the dialog is shown
     UiHIconTextButton *m_uploadButton = nullptr;
     UiHIconTextButton *m_filePathButton = nullptr;
     dataimportcompleteview *m_resultView = nullptr;

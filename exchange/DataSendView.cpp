@@ -7,6 +7,7 @@
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "logbook/ReadingSpanQuery.h"
 #include "reports/PDFMakerModel.h"
 #include "ui_DataSendView.h"
 #include "uikit/KitInput.h"
@@ -64,6 +65,8 @@ DataSendView::DataSendView(int type, const QDate *from, const QDate *to, int dur
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     Settings *settings = Settings::instance();
+    m_span = new ReadingSpanQuery(this);
+    connect(m_span, &ReadingSpanQuery::known, this, &DataSendView::showSpan);
 
     calendar = new UICalendarFromToView(30, this);
     ui->calendarLayout->addWidget(calendar);
@@ -154,6 +157,8 @@ DataSendView::DataSendView(int type, const QDate *from, const QDate *to, int dur
     const int row = VetData::instance()->currentPetIndex();
     if (row >= 0)
         petIndexList.append(row);
+    if (periodAllButton->isSelected())
+        showAllDataSpan();
 }
 
 DataSendView::~DataSendView()
@@ -186,6 +191,19 @@ void DataSendView::choosePeriod(int code)
 {
     Settings::instance()->setRecentExportDuration(code);
     applyPeriod(code);
+    if (code == 20000)
+        showAllDataSpan();
+}
+
+void DataSendView::showAllDataSpan()
+{
+    m_span->ask();
+}
+
+void DataSendView::showSpan(const QDate &from, const QDate &to)
+{
+    if (periodAllButton->isSelected())
+        calendar->setRange(from, to);
 }
 
 void DataSendView::on_click_period_1()
@@ -249,12 +267,16 @@ void DataSendView::applyPeriod(int code)
 
 void DataSendView::highlightPeriodButton(int code)
 {
+    // A span still asked for belongs to "All Data" only.
+    if (code != 20000)
+        m_span->drop();
     for (int i = 0; i < periodButtonList.size(); ++i)
         periodButtonList.at(i)->setSelected(kPeriodCodes[i] == code);
 }
 
 void DataSendView::calenderRangeChanged(QDate from, QDate to)
 {
+    m_span->drop();
     for (UiHIconTextButton *button : qAsConst(periodButtonList))
         button->setSelected(false);
     Settings *settings = Settings::instance();

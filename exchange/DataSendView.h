@@ -13,6 +13,7 @@ class DataSendView;
 class CSVMakerModel;
 class DataMakerModel;
 class PDFMakerModel;
+class ReadingSpanQuery;
 class UIAlertView;
 class UICalendarFromToView;
 class UiHIconTextButton;
@@ -67,6 +68,10 @@ private:
     void checkDataforReport();
     void setExportEnabled(bool enabled);
     void choosePeriod(int code);
+    // While "All Data" is the choice, the period shows the span of the pet's
+    // readings: the export covers all of them, not the day the calendar held.
+    void showAllDataSpan();
+    void showSpan(const QDate &from, const QDate &to);
     void startReportExport(int mode);
     void reportExportComplete(bool error);
     DataMakerModel *runningMaker() const;
@@ -96,6 +101,8 @@ private:
     UiHIconTextButton *folderButton = nullptr;
     UiRadio4Group *fileTypeGroup = nullptr;
     int durationIndex;
+    // A later choice of period drops the span still asked for.
+    ReadingSpanQuery *m_span = nullptr;
     // The folder was typed or chosen in this dialog (else it is the saved or default one).
     bool m_pathFromUser = false;
     QString m_lastFilePath;

@@ -128,6 +128,8 @@ void ManualinputDialog::showWarning(const QString &text)
 
 void ManualinputDialog::setModified(bool value)
 {
+    if (value)
+        ++m_changes;
     modified = value;
     saveButton->setEnabled(value);
 }
@@ -244,8 +246,10 @@ void ManualinputDialog::on_DeleteList_clicked(UIButton *sender)
 
 void ManualinputDialog::on_saveButton_clicked()
 {
-    if (m_requestPending)
+    if (m_requestPending) {
+        PopupHandler::instance()->showNotAnsweredYet();
         return;
+    }
     if (firstMissingAmount(m_rows->amounts()) >= 0) {
         showWarning(tr("MANUALINPUT_INSULIN_VALUE_INSERT_POPUP"));
         return;
@@ -329,6 +333,7 @@ void ManualinputDialog::setGlucoseinfo()
     announceWhenStored(request, withDateTime);
     connect(request, &SLObject::executeCmd, this, &ManualinputDialog::on_finished_setGlucoseinfo);
     m_requestPending = true;
+    m_changesAtSave = m_changes;
     request->sendJsonCmd(command);
 }
 
@@ -337,6 +342,15 @@ void ManualinputDialog::on_finished_setGlucoseinfo(QJsonObject *result)
     m_requestPending = false;
     PopupHandler::instance()->checkReply(result, QString());
     if (isStored(result)) {
+        if (m_changes != m_changesAtSave) {
+            // Answered late, after the user changed the form again: what was
+            // sent is now the stored reading, and the newer changes stay for
+            // a Save of their own.
+            if (timeChanged)
+                loadedDateTime = shownDateTime(
+                    glucoseData.value(QStringLiteral("time")), glucoseData.value(QStringLiteral("dDate")));
+            return;
+        }
         setModified(false);
         finish(timeChanged);
         return;
@@ -351,8 +365,12 @@ void ManualinputDialog::on_finished_setGlucoseinfo(QJsonObject *result)
 
 void ManualinputDialog::on_deleteButton_clicked()
 {
-    if (m_requestPending || !isByHand())
+    if (!isByHand())
         return;
+    if (m_requestPending) {
+        PopupHandler::instance()->showNotAnsweredYet();
+        return;
+    }
     bool confirmed = false;
     auto *question = new ExitConfirmDialog(0, tr("MANUALINPUT_DELETE_TITLE"), tr("MANUALINPUT_DELETE_CONFIRM"));
     connect(question, &ExitConfirmDialog::onClickedOk, this, [&confirmed]() { confirmed = true; });

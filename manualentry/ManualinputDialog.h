@@ -102,6 +102,9 @@ private:
     QPointer<SLObject> m_insulinRequest;
     QString m_insulinRequestPet;
     bool m_requestPending = false;
+    // Counts the user's changes; the count when the save on its way was sent.
+    int m_changes = 0;
+    int m_changesAtSave = 0;
     // The memo may not grow past this: the usual limit, or a longer stored memo.
     int m_memoLimit = ManualEntryRules::kMemoMaxLength;
 };

@@ -16,6 +16,7 @@
 #include "uikit/UiGlucoseEdit.h"
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio3Group.h"
+#include "uikit/UiRecordNotice.h"
 #include "uikit/UiSpinbox.h"
 
 #include <QDebug>
@@ -39,6 +40,9 @@ Manuallnput::Manuallnput(QWidget *parent)
 {
     Q_UNUSED(kRuntimeKeys);
     ui->setupUi(this);
+    // Nothing typed here could be stored while the data service cannot be
+    // reached: the page says why instead of taking a reading.
+    new UiStoreLock(this, this);
 
     calendarButton = new UiCalendarOnlyButton;
     calendarButton->setFixedWidth(80);
@@ -233,8 +237,12 @@ void Manuallnput::on_DeleteList_clicked(UIButton *sender)
 
 void Manuallnput::on_saveButton_clicked()
 {
-    if (m_saveRequest)
+    // The reading before is still on its way; storing this one beside it
+    // waits until the user knows whether that one was stored.
+    if (m_saveRequest) {
+        PopupHandler::instance()->showNotAnsweredYet();
         return;
+    }
     const GlucoseCheck check = checkGlucose(ui->glucoseValueLineEdit->text());
     if (check != GlucoseCheck::Ok) {
         if (check == GlucoseCheck::OutOfRange)
@@ -266,26 +274,32 @@ void Manuallnput::on_cancelButton_clicked()
     setModified(false);
 }
 
+GlucoseDataModel Manuallnput::shownReading() const
+{
+    GlucoseDataModel reading;
+    reading.setValue(QStringLiteral("time"),
+        timeText(ui->dateEdit->date(), hoursTimeSpinBox->valueText().toInt(), minuteTimeSpinBox->valueText().toInt()));
+    reading.setValue(QStringLiteral("glucose_data"), LocaleNumbers::toStored(ui->glucoseValueLineEdit->text()));
+    reading.setValue(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
+    const QString exercise = checkedChoice(exerciseRadio);
+    if (!exercise.isEmpty())
+        reading.setValue(QStringLiteral("exercise"), exercise);
+    const QString mealAmount = checkedChoice(mealAmountRadio);
+    if (!mealAmount.isEmpty())
+        reading.setValue(QStringLiteral("mealAmount"), mealAmount);
+    reading.setValue(QStringLiteral("insulin_type"), m_rows->typeText());
+    reading.setValue(QStringLiteral("insulin_amount"), m_rows->amountText());
+    reading.setValue(QStringLiteral("manual"), QStringLiteral("Y"));
+    reading.setValue(QStringLiteral("memo"), ui->memoTextEdit->toPlainText());
+    return reading;
+}
+
 void Manuallnput::getUi()
 {
     // Each save starts from an empty reading, so nothing of an earlier try stays.
     const QString insulins = glucoseData.insulinsInDB;
-    glucoseData = GlucoseDataModel();
+    glucoseData = shownReading();
     glucoseData.insulinsInDB = insulins;
-    glucoseData.setValue(QStringLiteral("time"),
-        timeText(ui->dateEdit->date(), hoursTimeSpinBox->valueText().toInt(), minuteTimeSpinBox->valueText().toInt()));
-    glucoseData.setValue(QStringLiteral("glucose_data"), LocaleNumbers::toStored(ui->glucoseValueLineEdit->text()));
-    glucoseData.setValue(QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit());
-    const QString exercise = checkedChoice(exerciseRadio);
-    if (!exercise.isEmpty())
-        glucoseData.setValue(QStringLiteral("exercise"), exercise);
-    const QString mealAmount = checkedChoice(mealAmountRadio);
-    if (!mealAmount.isEmpty())
-        glucoseData.setValue(QStringLiteral("mealAmount"), mealAmount);
-    glucoseData.setValue(QStringLiteral("insulin_type"), m_rows->typeText());
-    glucoseData.setValue(QStringLiteral("insulin_amount"), m_rows->amountText());
-    glucoseData.setValue(QStringLiteral("manual"), QStringLiteral("Y"));
-    glucoseData.setValue(QStringLiteral("memo"), ui->memoTextEdit->toPlainText());
     qDebug() << QJsonDocument(glucoseData.toJson()).toJson(QJsonDocument::Compact);
 }
 
@@ -299,6 +313,7 @@ void Manuallnput::setGlucoseinfo()
     QJsonObject reading = glucoseData.toJson(true, true);
     reading.insert(QStringLiteral("pet_idx"), m_petIdx);
     m_savePet = m_petIdx;
+    m_sentReading = glucoseData;
     const QJsonObject command = agentCommand("addGlucose", reading);
     qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
     auto *request = new SLObject;
@@ -318,9 +333,14 @@ void Manuallnput::on_finished_setGlucoseinfo(QJsonObject *result)
         return;
     }
     UIBalloonAlertView::showMessage(tr("POPUPHANDLER_GLUCOSE_DATA_ADDED_POPUP"), 2, 2000, false, 14);
-    // The form already follows another pet: what is typed there is not this reading.
-    if (m_savePet != m_petIdx)
+    // The form already follows another pet, or the user changed it after
+    // Save (the answer came late): what it shows is not the reading stored.
+    if (m_savePet != m_petIdx
+        || static_cast<const QHash<QString, QString> &>(shownReading())
+            != static_cast<const QHash<QString, QString> &>(m_sentReading)) {
+        qDebug() << "the form changed while the reading was on its way; it stays as typed";
         return;
+    }
     clearUi();
     // Ask for the names again so the next reading can carry insulin too.
     getinsulinsInDB();

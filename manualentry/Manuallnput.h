@@ -76,6 +76,8 @@ private:
     void clearUi();
     // Today and the current hour and minute.
     void showCurrentTime();
+    // The reading as the form shows it now.
+    GlucoseDataModel shownReading() const;
     void getUi();
     void setModified(bool value);
     void showWarning(const QString &text);
@@ -100,4 +102,6 @@ private:
     // The pet the form is filled for: what was typed is stored for it only.
     QString m_petIdx;
     QString m_savePet;
+    // The reading the save on its way sent.
+    GlucoseDataModel m_sentReading;
 };

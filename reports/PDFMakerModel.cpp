@@ -4,6 +4,7 @@
 #include "PagePolish.h"
 #include "ReportRules.h"
 #include "app/PopupHandler.h"
+#include "app/RecordReply.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
 #include "graphs/AverageGlucoseAnalysis.h"
@@ -128,10 +129,7 @@ void PDFMakerModel::setPetList(const QList<int> &rows)
 
 QString PDFMakerModel::petValue(const char *key) const
 {
-    return petsJson.value(QStringLiteral("pet%1").arg(currentPetRow))
-        .toObject()
-        .value(QLatin1String(key))
-        .toString();
+    return petsJson.value(QStringLiteral("pet%1").arg(currentPetRow)).toObject().value(QLatin1String(key)).toString();
 }
 
 QString PDFMakerModel::reportFilePath(const QString &folder) const
@@ -151,17 +149,27 @@ QString PDFMakerModel::jpgFileName(int step, int pageNumber, int petRow) const
 {
     const char *key = nullptr;
     switch (step) {
-    case 1: key = "JPG_EXPORT_TREND_GRAPH"; break;
-    case 2: key = "JPG_EXPORT_AVERAGE_ANALYSIS_GRAPH"; break;
-    case 3: key = "JPG_EXPORT_DAILY_TREND_GRAPH"; break;
-    case 6: key = "JPG_EXPORT_LOG_BOOK"; break;
-    case 8: key = "JPG_EXPORT_DIARY_LIST"; break;
-    default: break;
+    case 1:
+        key = "JPG_EXPORT_TREND_GRAPH";
+        break;
+    case 2:
+        key = "JPG_EXPORT_AVERAGE_ANALYSIS_GRAPH";
+        break;
+    case 3:
+        key = "JPG_EXPORT_DAILY_TREND_GRAPH";
+        break;
+    case 6:
+        key = "JPG_EXPORT_LOG_BOOK";
+        break;
+    case 8:
+        key = "JPG_EXPORT_DIARY_LIST";
+        break;
+    default:
+        break;
     }
     const QString name
         = petsJson.value(QStringLiteral("pet%1").arg(petRow)).toObject().value(QLatin1String("pet_name")).toString();
-    return ReportRules::jpgFilePath(
-        folder, pageNumber, name, key ? tr(key) : QString(), QDateTime::currentDateTime());
+    return ReportRules::jpgFilePath(folder, pageNumber, name, key ? tr(key) : QString(), QDateTime::currentDateTime());
 }
 
 bool PDFMakerModel::start()
@@ -179,8 +187,7 @@ bool PDFMakerModel::start()
 
 void PDFMakerModel::startNextPet()
 {
-    if (petCounter >= petList.size()
-        || !petsJson.contains(QStringLiteral("pet%1").arg(petList.at(petCounter)))) {
+    if (petCounter >= petList.size() || !petsJson.contains(QStringLiteral("pet%1").arg(petList.at(petCounter)))) {
         finishRun(NoData);
         return;
     }
@@ -277,7 +284,8 @@ void PDFMakerModel::makeNextReport()
         void (PDFMakerModel::*make)(QObject *, const char *);
     };
     static const Row rows[] = { { 1, 2, AverageFlag, 0x1, &PDFMakerModel::makeAverageAnalysis },
-        { 2, 3, DailyFlag, 0x3, &PDFMakerModel::makeDailyTrend }, { 3, 6, LogBookFlag, 0x1F, &PDFMakerModel::makeLogBook },
+        { 2, 3, DailyFlag, 0x3, &PDFMakerModel::makeDailyTrend },
+        { 3, 6, LogBookFlag, 0x1F, &PDFMakerModel::makeLogBook },
         { 6, 8, DiaryFlag, 0x7F, &PDFMakerModel::makeDiaryList } };
     for (;;) {
         if (step == 9)
@@ -375,9 +383,10 @@ void PDFMakerModel::viewLoaded(QJsonObject *reply)
     m_watchdog->stop();
     if (m_finishSlot.isEmpty())
         return;
-    if (!reply) {
+    if (!RecordReply::loaded(reply)) {
         // A view without its data would be drawn from nothing (the daily
-        // trend has no chart at all): the run ends instead.
+        // trend has no chart at all), and an answer that is no agent's, or
+        // the agent's own failure, is no data: the run ends instead.
         qWarning() << "report view got no data; the run ends";
         m_loadFailed = true;
     }

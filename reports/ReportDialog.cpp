@@ -7,6 +7,7 @@
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "logbook/ReadingSpanQuery.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UICalendarFromToView.h"
 #include "uikit/UiCheckBox.h"
@@ -35,7 +36,9 @@ ReportDialog::ReportDialog(const char *context, const char *keyPrefix, const QDa
     , m_prefix(keyPrefix)
     , m_reportIndex(reportIndex)
     , m_durationIndex(durationIndex)
+    , m_span(new ReadingSpanQuery(this))
 {
+    connect(m_span, &ReadingSpanQuery::known, this, &ReportDialog::showSpan);
 }
 
 ReportDialog::~ReportDialog()
@@ -112,6 +115,8 @@ void ReportDialog::setupView(const FormSlots &formSlots, const QString &normalIc
     updateActionButton();
     setStyleSheet(Settings::instance()->styleSheet());
     connect(m_calendar, &UICalendarFromToView::rangeChanged, this, &ReportDialog::calenderRangeChanged);
+    if (allDataSelected())
+        m_span->ask();
 }
 
 void ReportDialog::onClickedCheckBoxAll()
@@ -147,17 +152,34 @@ void ReportDialog::onClickedDateDuration()
         return;
     for (UiHIconTextButton *button : qAsConst(m_periodButtons))
         button->setSelected(button == sender);
+    m_span->drop();
+    const QDate end = m_toBeforeSpan.isValid() ? m_toBeforeSpan : m_calendar->toDate();
+    m_toBeforeSpan = QDate();
     const bool blocked = m_calendar->blockSignals(true);
     if (position == kAllDataButton) {
         m_calendar->setRange(QDate::currentDate(), QDate::currentDate());
+        m_span->ask();
     } else {
-        m_calendar->setFromDate(m_calendar->toDate().addDays(-daysBackForDuration(position)));
+        m_calendar->setRange(end.addDays(-daysBackForDuration(position)), end);
     }
+    m_calendar->blockSignals(blocked);
+}
+
+void ReportDialog::showSpan(const QDate &from, const QDate &to)
+{
+    if (!allDataSelected())
+        return;
+    if (!m_toBeforeSpan.isValid())
+        m_toBeforeSpan = m_calendar->toDate();
+    const bool blocked = m_calendar->blockSignals(true);
+    m_calendar->setRange(from, to);
     m_calendar->blockSignals(blocked);
 }
 
 void ReportDialog::calenderRangeChanged(QDate, QDate)
 {
+    m_span->drop();
+    m_toBeforeSpan = QDate();
     for (UiHIconTextButton *button : qAsConst(m_periodButtons))
         button->setSelected(false);
 }

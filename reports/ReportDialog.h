@@ -8,6 +8,7 @@
 
 class PDFMakerModel;
 class QBoxLayout;
+class ReadingSpanQuery;
 class UICalendarFromToView;
 class UiCheckBox;
 class UiHIconTextButton;
@@ -79,6 +80,10 @@ protected:
     QDate *m_to = nullptr;
 
 private:
+    // While "All Data" is the choice, the calendar shows the span of the pet's
+    // readings: the report covers all of them, not the day the calendar held.
+    void showSpan(const QDate &from, const QDate &to);
+
     const char *m_context;
     QByteArray m_prefix;
     int m_reportIndex;
@@ -88,4 +93,9 @@ private:
     UiCheckBox *m_selectAll = nullptr;
     UICalendarFromToView *m_calendar = nullptr;
     UiHIconTextButton *m_actionButton = nullptr;
+    // A later choice of period drops the span still asked for.
+    ReadingSpanQuery *m_span = nullptr;
+    // The to-date the calendar held before it showed the span: a period
+    // button counts back from it, as it did before the span came.
+    QDate m_toBeforeSpan;
 };

@@ -256,6 +256,22 @@ in the selected period.</translation>
         <source>PETS_NOT_LOADED</source>
         <translation>The owner's pets could not be loaded, so no pet can be chosen for these readings and they cannot be stored now. Download them again once the data service answers.</translation>
     </message>
+    <message>
+        <source>RECORD_NOT_LOADED_BECAUSE</source>
+        <translation>This record could not be loaded, so it cannot be changed here.</translation>
+    </message>
+    <message>
+        <source>READINGS_NOT_LOADED_BECAUSE</source>
+        <translation>The readings could not be loaded, so none are shown here: this is not an empty record.</translation>
+    </message>
+    <message>
+        <source>PETS_NOT_LOADED_BECAUSE</source>
+        <translation>The owner's pets could not be loaded, so no pet can be chosen for these readings and they cannot be stored now.</translation>
+    </message>
+    <message>
+        <source>NOTHING_STORED_NOW_BECAUSE</source>
+        <translation>Nothing can be stored here now.</translation>
+    </message>
 </context>
 <context>
     <name>Startup</name>

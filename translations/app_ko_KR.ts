@@ -256,6 +256,22 @@
         <source>PETS_NOT_LOADED</source>
         <translation>보호자의 반려동물 목록을 불러오지 못해 이 측정값에 반려동물을 지정할 수 없으므로 지금은 저장할 수 없습니다. 데이터 서비스가 응답하면 다시 다운로드하십시오.</translation>
     </message>
+    <message>
+        <source>RECORD_NOT_LOADED_BECAUSE</source>
+        <translation>이 기록을 불러오지 못해 여기에서 변경할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>READINGS_NOT_LOADED_BECAUSE</source>
+        <translation>측정값을 불러오지 못해 여기에 표시하지 못했습니다. 빈 기록이 아닙니다.</translation>
+    </message>
+    <message>
+        <source>PETS_NOT_LOADED_BECAUSE</source>
+        <translation>보호자의 반려동물 목록을 불러오지 못해 이 측정값에 반려동물을 지정할 수 없으므로 지금은 저장할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>NOTHING_STORED_NOW_BECAUSE</source>
+        <translation>지금은 여기서 아무것도 저장할 수 없습니다.</translation>
+    </message>
 </context>
 <context>
     <name>Startup</name>

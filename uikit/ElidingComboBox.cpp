@@ -2,6 +2,7 @@
 
 #include "TextFit.h"
 
+#include <QAbstractItemView>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -27,6 +28,15 @@ QString ElidingComboBox::shownText() const
     QStyleOptionComboBox option;
     initStyleOption(&option);
     return TextFit::elided(option.currentText, fontMetrics(), textWidth(option));
+}
+
+void ElidingComboBox::showPopup()
+{
+    // The list draws its entries in the box's font but elides them by the
+    // measure of its own, the desktop's: in a smaller one a long name's end
+    // ran past the list's edge.
+    view()->setFont(font());
+    QComboBox::showPopup();
 }
 
 void ElidingComboBox::paintEvent(QPaintEvent *)

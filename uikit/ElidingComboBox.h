@@ -13,6 +13,7 @@ public:
 
     // What the box draws for the chosen entry at its present width.
     QString shownText() const;
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimerEvent>
 
 static QList<UIBalloonAlertView *> &balloonList()
@@ -113,7 +114,18 @@ void UIBalloonAlertView::setupView(const QString &text, int durationMs, int rese
     qDebug() << "balloon frame" << frameWord(m_type) << size();
 
     if (host)
-        setGeometry(host->width() - width() - 5, -height(), width(), height());
+        setGeometry(rightEdge(host) - width() - 5, -height(), width(), height());
+}
+
+int UIBalloonAlertView::rightEdge(const QWidget *host)
+{
+    // A window wider than its screen (a 1024-pixel one) has its right part
+    // out of sight: the balloon sits at the screen's edge instead.
+    const QScreen *screen = host->screen();
+    if (!screen || !host->isVisible())
+        return host->width();
+    const int screenRight = host->mapFromGlobal(screen->availableGeometry().topRight()).x() + 1;
+    return qBound(qMin(host->width(), 255), screenRight, host->width());
 }
 
 QString UIBalloonAlertView::wrappableText(const QString &text, const QFontMetrics &metrics, int width)
@@ -161,8 +173,8 @@ void UIBalloonAlertView::buildFrame()
     label->setText(wrappableText(m_text, label->fontMetrics(), label->width()));
     // The box grows by the characters of the message; wide glyphs (Korean)
     // fill fewer to a line, so it grows further when the wrapped lines need it.
-    const QRect wrapped = label->fontMetrics().boundingRect(
-        QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, label->text());
+    const QRect wrapped
+        = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, label->text());
     const int body = qMax(bodyHeight(m_text), wrapped.height());
 
     const QString word = frameWord(m_type);

@@ -55,6 +55,8 @@ protected:
 
 private:
     void buildFrame();
+    // Where the host's visible right edge lies, in its own coordinates.
+    static int rightEdge(const QWidget *host);
 
     int m_timerId = 0;
     QString m_text;

@@ -64,6 +64,12 @@ void UITableViewCommonColumns::setColumnShares(const QList<int> &shares)
     }
 }
 
+void UITableViewCommonColumns::setColumnMinimumWidths(const QList<int> &widths)
+{
+    for (int i = 0; i < widths.size() && i < m_labels.size(); ++i)
+        m_labels.at(i)->setMinimumWidth(widths.at(i));
+}
+
 QString UITableViewCommonColumns::shownText(int column) const
 {
     if (auto *eliding = qobject_cast<ElidingLabel *>(m_labels.value(column, nullptr)))

@@ -41,6 +41,9 @@ public:
     // Gives column i the share shares[i] of the row's width, whatever its
     // text: a heading and its rows given the same shares line up.
     void setColumnShares(const QList<int> &shares);
+    // Gives column i at least widths[i] pixels (0 leaves it to its share),
+    // so that it fits its heading and the texts it shows.
+    void setColumnMinimumWidths(const QList<int> &widths);
 
 protected:
     UITableViewCommonColumns(QWidget *parent, bool header, bool shortenFirstColumn);

@@ -28,6 +28,36 @@ protected:
 
 private:
     void place();
+    // A lasting failure of the data service began or ended: the notice says
+    // what helps now.
+    void troubleChanged();
 
     LoadNotice::Subject m_subject;
+    LoadNotice::Stand m_stand = LoadNotice::Stand::Failed;
+};
+
+// Locks a page that would store what the user enters while a failure of the
+// data service lasts (another user's program on its port, the service
+// stopped), with a notice that says why and what helps; unlocks it once the
+// failure is gone. Only what it locked itself is unlocked again.
+class UiStoreLock : public QObject {
+    Q_OBJECT
+
+public:
+    // form: what is locked (the page itself, or the part that stores). The
+    // page's own notices, made before, keep their place: while one shows
+    // (it says the same reason), the lock's stays hidden.
+    UiStoreLock(QWidget *page, QWidget *form);
+    bool isLocked() const { return m_locked; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void follow();
+
+    QWidget *m_form;
+    UiRecordNotice *m_notice;
+    QList<UiRecordNotice *> m_pageNotices;
+    bool m_locked = false;
 };

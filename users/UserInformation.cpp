@@ -1,5 +1,6 @@
 #include "UserInformation.h"
 
+#include "ProfileSave.h"
 #include "app/DayBounds.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
@@ -30,11 +31,6 @@ namespace {
 const char kOwnerReplySlot[] = "on_finished_getOwnerinfo(QJsonObject*)";
 const char kPetReplySlot[] = "on_finished_getPetinfo(QJsonObject*)";
 
-QString replyPetIdx(const QJsonObject *reply)
-{
-    return jsonText(reply->value(QLatin1String("pet")).toObject().value(QLatin1String("pet_idx")));
-}
-
 // Texts set by code mark nothing modified.
 void setTextsQuietly(std::initializer_list<QPair<QLineEdit *, QString>> texts)
 {
@@ -59,6 +55,9 @@ UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
 {
     ui->setupUi(this);
     m_notice = new UiRecordNotice(this);
+    // Nothing typed here could be stored while the data service cannot be
+    // reached: the page says why instead of taking what the user enters.
+    new UiStoreLock(this, this);
 
     const QString dateFormat = Settings::instance()->getDateFormat();
     ui->birthdayEdit_owner->setDisplayFormat(dateFormat);
@@ -175,6 +174,7 @@ void UserInformation::stopObserving()
     if (!m_observing)
         return;
     m_observing = false;
+    leaveSavedOwner();
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"));
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"));
 }
@@ -193,9 +193,6 @@ void UserInformation::sendCommand(const QString &cmd, const QJsonObject &paramet
     auto *client = new SLObject(nullptr);
     const QByteArray member = QByteArray::number(QSLOT_CODE) + replySlot;
     connect(client, SIGNAL(executeCmd(QJsonObject *)), this, member.constData());
-    // A save the agent has not answered in time no longer holds the user;
-    // its answer still finishes the save when it comes.
-    connect(client, &SLObject::notAnsweredInTime, this, &UserInformation::closeSaveOverlay);
     client->sendJsonCmd(command);
 }
 
@@ -226,43 +223,36 @@ void UserInformation::updateNotice()
         m_notice->hide();
 }
 
+void UserInformation::leaveSavedOwner()
+{
+    if (m_save)
+        m_save->pageLeftOwner();
+}
+
+void UserInformation::leaveSavedPet()
+{
+    if (m_save)
+        m_save->pageLeftPet();
+}
+
 void UserInformation::getOwnerinfo(const char *replySlot)
 {
+    leaveSavedOwner();
     setOwnerLoaded(false, false);
     setPetLoaded(false, false);
     sendCommand(QStringLiteral("getOwnerinfo"), QJsonObject { { "owner_idx", VetData::instance()->currentOwnerIdx() } },
         replySlot);
 }
 
-void UserInformation::saveOwnerinfo()
-{
-    setFocus(Qt::OtherFocusReason);
-    const QString cmd = m_owner.owner_idx.isEmpty() ? QStringLiteral("addOwnerinfo") : QStringLiteral("setOwnerinfo");
-    sendCommand(cmd, m_owner.saveParameters(), "on_finished_saveOwnernfo(QJsonObject*)");
-}
-
 void UserInformation::getPetinfo(const char *replySlot)
 {
+    leaveSavedPet();
     resetPetUi();
     VetData *vet = VetData::instance();
     if (vet->currentPetIndex() == -1)
         return;
     setPetLoaded(false, false);
     sendCommand(QStringLiteral("getPetinfo"), QJsonObject { { "pet_idx", vet->currentPetIdx() } }, replySlot);
-}
-
-void UserInformation::savePetinfo()
-{
-    m_petSaveCommand = m_pet.pet_idx.isEmpty() ? QStringLiteral("addPetinfo") : QStringLiteral("setPetinfo");
-    sendCommand(m_petSaveCommand, m_pet.saveParameters(), "on_finished_savePetinfo(QJsonObject*)");
-}
-
-void UserInformation::addPethealthinfo()
-{
-    Settings *settings = Settings::instance();
-    sendCommand(QStringLiteral("addPetHealthinfo"),
-        newPetHealthParameters(m_pet.pet_idx, settings->getGlucoseUnit(), settings->getSettings()),
-        "on_finished_addpethealthinfo(QJsonObject*)");
 }
 
 // ---- owner half ----
@@ -287,6 +277,9 @@ void UserInformation::on_finished_getOwnerinfo(QJsonObject *result)
     setOwnerdata(result);
     setOwnerUi();
     setOwnerModified(false);
+    // A new-owner form that has taken the current owner instead shows that one.
+    if (m_invokeReason == NewOwner)
+        m_invokeReason = ShowCurrent;
     if (m_invokeReason != NewPet && !VetData::instance()->currentPetIdx().isEmpty()) {
         getPetinfo(kPetReplySlot);
     } else {
@@ -373,6 +366,7 @@ void UserInformation::setOwnerViewMode()
 
 void UserInformation::setNewOwnerUi()
 {
+    leaveSavedOwner();
     {
         const QSignalBlocker blocker(ui->userNameComboBox);
         ui->userNameComboBox->clear();
@@ -416,6 +410,11 @@ void UserInformation::disableProfileGroups()
 
 void UserInformation::on_saveButton_clicked()
 {
+    // One save at a time: the agent may store two in either order.
+    if (m_save && !m_save->hasEnded()) {
+        PopupHandler::instance()->showNotAnsweredYet();
+        return;
+    }
     ui->userNameEdit->setText(ui->userNameEdit->text().trimmed());
     if (ui->userNameEdit->text().isEmpty()) {
         showBalloon(tr("USER_INFO_NAME_INSERT_POPUP"));
@@ -445,15 +444,31 @@ void UserInformation::on_saveButton_clicked()
     ui->userNameComboBox->clear();
     ui->userNameComboBox->addItem(ui->userNameEdit->text());
 
-    if (m_ownerModified) {
+    // Both halves are taken as they are now; what is changed after this
+    // press marks the page modified again and waits for another Save.
+    const bool withOwner = m_ownerModified;
+    // A new owner's pet half stays closed until the owner is stored.
+    const bool withPet = isPetModified() && !(withOwner && m_owner.owner_idx.isEmpty());
+    if (withOwner) {
         getOwnerUi();
         setOwnerViewMode();
-        saveOwnerinfo();
-    } else {
-        getPetUi();
-        savePetinfo();
-        m_btnAddPetInfo->setEnabled(true);
+        setFocus(Qt::OtherFocusReason);
     }
+    if (withPet) {
+        getPetUi();
+        setPetModified(false);
+    }
+    if (!withOwner)
+        m_btnAddPetInfo->setEnabled(true);
+
+    auto *save = new ProfileSave(withOwner, m_owner, withPet, m_pet);
+    m_save = save;
+    connect(save, &ProfileSave::ownerAnswered, this, &UserInformation::ownerSaveAnswered);
+    connect(save, &ProfileSave::petAnswered, this, &UserInformation::petSaveAnswered);
+    // A save the agent has not answered in time no longer holds the user;
+    // its answer still finishes the save when it comes.
+    connect(save, &ProfileSave::notAnsweredInTime, this, &UserInformation::closeSaveOverlay);
+    save->start();
 }
 
 void UserInformation::closeSaveOverlay()
@@ -465,63 +480,58 @@ void UserInformation::closeSaveOverlay()
     m_saveOverlay = nullptr;
 }
 
-void UserInformation::keepFailedSave(bool ownerFailed)
-{
-    m_savePetAfterOwner = false;
-    if (ownerFailed) {
-        // A new owner that was not stored must stay nameable.
-        if (m_invokeReason == NewOwner)
-            setOwnerNameEditable(true);
-        setOwnerModified(true);
-    } else {
-        setPetModified(true);
-    }
-}
-
-void UserInformation::on_finished_saveOwnernfo(QJsonObject *result)
+void UserInformation::ownerSaveAnswered(bool stored)
 {
     closeSaveOverlay();
-    if (result)
-        qDebug() << QJsonDocument(*result).toJson(QJsonDocument::Compact);
-    // A refused or unanswered save ends here, "uif70" included: nothing
-    // further is sent, and the typed values stay for another try.
-    if (!PopupHandler::instance()->checkReply(result, QString())) {
-        keepFailedSave(true);
+    // A page that has since loaded or cleared another record is left as the
+    // user has it.
+    const auto *save = qobject_cast<ProfileSave *>(sender());
+    if (!save || !save->ownerShown())
+        return;
+    if (!stored) {
+        // The typed values stay for another try; a pet that came with them
+        // was not sent.
+        if (save->addsOwner())
+            setOwnerNameEditable(true);
+        setOwnerModified(true);
+        if (save->savesPet())
+            setPetModified(true);
         return;
     }
-    setOwnerModified(false);
+    // What was changed since the press stays marked as modified.
+    m_owner.owner_idx = save->owner().owner_idx;
     setPetUiEnabled(true);
-
-    const QJsonValue idx = result->value(QLatin1String("owner")).toObject().value(QLatin1String("owner_idx"));
-    if (!idx.isNull() && !idx.isUndefined()) {
-        m_owner.owner_idx = jsonText(idx);
-        qDebug() << "owner_idx = " << m_owner.owner_idx;
-    } else {
-        qDebug() << "on_finished_saveUserInfo 1";
-    }
-
-    VetData *vet = VetData::instance();
-    if (m_invokeReason == NewOwner) {
-        // The reload brings the new owner into every list, the top bar's too,
-        // and makes it current.
-        vet->presetCurrentOwnerIdx(m_owner.owner_idx);
-        vet->reloadOwnersList();
-        m_btnAddPetInfo->setEnabled(false);
-    } else {
-        if (isPetModified()) {
-            m_savePetAfterOwner = true;
-            getPetUi();
-            savePetinfo();
-        } else {
-            vet->reloadOwnersList();
-        }
-        m_btnAddPetInfo->setEnabled(true);
-    }
+    // A new owner gets its first pet from the pet fields.
+    m_btnAddPetInfo->setEnabled(!save->addsOwner());
     m_invokeReason = ShowCurrent;
+    // Another owner was chosen while the answer was on its way; the reload
+    // this save brings may overtake the pets that would have told the page.
+    if (!save->choiceKept() && VetData::instance()->currentOwnerIdx() != m_owner.owner_idx)
+        getOwnerinfo(kOwnerReplySlot);
+}
+
+void UserInformation::petSaveAnswered(bool stored)
+{
+    closeSaveOverlay();
+    const auto *save = qobject_cast<ProfileSave *>(sender());
+    if (!save || !save->petShown())
+        return;
+    if (!stored) {
+        setPetModified(true);
+        return;
+    }
+    // A new pet is now a stored one: a further Save updates it.
+    m_pet.pet_idx = save->pet().pet_idx;
+    m_pet.owner_idx = save->pet().owner_idx;
 }
 
 void UserInformation::on_cancelButton_clicked()
 {
+    // The record shown again must be the one the save on its way leaves.
+    if (m_save && !m_save->hasEnded()) {
+        PopupHandler::instance()->showNotAnsweredYet();
+        return;
+    }
     ui->userNameEdit->setFocus(Qt::OtherFocusReason);
     if (m_invokeReason == NewOwner) {
         setNewOwnerUi();
@@ -603,10 +613,18 @@ void UserInformation::currentPetChanged(int)
 {
     if (!m_observing)
         return;
-    if (VetData::instance()->currentOwnerIdx() == m_owner.owner_idx)
-        getPetinfo(kPetReplySlot);
-    else
+    VetData *vet = VetData::instance();
+    if (vet->currentOwnerIdx() != m_owner.owner_idx) {
         getOwnerinfo(kOwnerReplySlot);
+        return;
+    }
+    // The same pet, reloaded after a save that was answered late, keeps
+    // what was typed into it since.
+    if (m_petModified && !m_pet.pet_idx.isEmpty() && vet->currentPetIdx() == m_pet.pet_idx) {
+        qDebug() << "pet" << m_pet.pet_idx << "kept as typed";
+        return;
+    }
+    getPetinfo(kPetReplySlot);
 }
 
 // ---- pet half ----
@@ -739,65 +757,10 @@ void UserInformation::getPetUi()
     m_pet.pet_size = ui->lineEdit_pet_size->text();
 }
 
-void UserInformation::on_finished_savePetinfo(QJsonObject *result)
-{
-    closeSaveOverlay();
-    const QString command = m_petSaveCommand;
-    m_petSaveCommand.clear();
-    if (!PopupHandler::instance()->checkReply(result, QString())) {
-        keepFailedSave(false);
-        return;
-    }
-    if (command == QLatin1String("addPetinfo")) {
-        const QString petIdx = replyPetIdx(result);
-        if (petIdx.isEmpty()) {
-            // Stored nothing we could name: nothing more may follow.
-            qWarning() << "addPetinfo answered without a pet_idx";
-            showBalloon(QCoreApplication::translate("PopupHandler", "POPUPHANDLER_NEW_USER_SAVE_FAIL_POPUP"));
-            keepFailedSave(false);
-            return;
-        }
-        setPetModified(false);
-        m_pet.owner_idx = m_owner.owner_idx;
-        m_pet.pet_idx = petIdx;
-        addPethealthinfo();
-    } else {
-        setPetModified(false);
-        VetData *vet = VetData::instance();
-        vet->presetCurrentPetIdx(m_pet.pet_idx);
-        if (m_savePetAfterOwner) {
-            m_savePetAfterOwner = false;
-            vet->reloadOwnersList();
-        } else {
-            vet->reloadPetsList();
-        }
-    }
-    qDebug() << "pet_idx = " << m_pet.pet_idx;
-}
-
-void UserInformation::on_finished_addpethealthinfo(QJsonObject *result)
-{
-    if (!result) {
-        PopupHandler::instance()->checkReply(result, QString());
-        m_savePetAfterOwner = false;
-        return;
-    }
-    // The pet is stored whatever the health record's answer; a refused record
-    // is shown, and the pet still becomes current.
-    PopupHandler::instance()->checkReply(result, QString());
-    VetData *vet = VetData::instance();
-    vet->presetCurrentPetIdx(m_pet.pet_idx);
-    if (m_savePetAfterOwner) {
-        m_savePetAfterOwner = false;
-        vet->reloadOwnersList();
-    } else {
-        vet->reloadPetsList();
-    }
-}
-
 void UserInformation::on_btnAddPetInfo_clicked()
 {
     qDebug() << "add pet";
+    leaveSavedPet();
     m_pet.pet_idx.clear();
     resetPetUi();
     setPetLoaded(true, false);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ProfileSave;
 class UIAlertView;
 class UiCalendarOnlyButton;
 class UiRecordNotice;
@@ -64,7 +65,7 @@ private slots:
     void on_saveButton_clicked();
     void on_cancelButton_clicked();
     void on_finished_getOwnerinfo(QJsonObject *result);
-    void on_finished_saveOwnernfo(QJsonObject *result);
+    void ownerSaveAnswered(bool stored);
     void on_calendar_owner_Textchanged();
     void on_userNameEdit_textEdited(const QString &text);
     void on_userEmailEdit_textEdited(const QString &text);
@@ -79,11 +80,10 @@ private slots:
     void changePetIndex(int petIndex);
     void currentPetChanged(int petIndex);
     void on_finished_getPetinfo(QJsonObject *result);
-    void on_finished_savePetinfo(QJsonObject *result);
+    void petSaveAnswered(bool stored);
     void on_btnAddPetInfo_clicked();
     void on_calendarButtonChanged_pet();
     void on_lineEdit_pet_name_textEdited(const QString &text);
-    void on_finished_addpethealthinfo(QJsonObject *result);
     void on_radioButton_species_dog_toggled();
     void on_radioButton_species_cat_toggled();
     void on_birthdayEdit_pet_dateChanged(QDate date);
@@ -99,7 +99,6 @@ private:
     void setOwnerdata(QJsonObject *result);
     void setOwnerUi();
     void getOwnerUi();
-    void saveOwnerinfo();
     void setOwnerModified(bool modified);
     void setPetModified(bool modified);
     void setOwnerViewMode();
@@ -114,11 +113,11 @@ private:
     void resetPetUi();
     void setPetUiEnabled(bool enabled);
     void getPetUi();
-    void savePetinfo();
-    void addPethealthinfo();
-    // A save that failed: the edits stay, marked as modified, and Save stays on.
     void closeSaveOverlay();
-    void keepFailedSave(bool ownerFailed);
+    // The page no longer shows the owner (and its pet), or the pet, of the
+    // save on its way.
+    void leaveSavedOwner();
+    void leaveSavedPet();
     void sendCommand(const QString &cmd, const QJsonObject &parameters, const char *replySlot);
     // A record that is loading or did not load cannot be edited; one that
     // did not load says so.
@@ -129,7 +128,6 @@ private:
 
     OwnerRecord m_owner;
     PetRecord m_pet;
-    bool m_savePetAfterOwner = false;
     bool m_addingPet = false;
     Ui::UserInformation *ui;
     UiHIconTextButton *m_saveButton = nullptr;
@@ -144,8 +142,8 @@ private:
     UiRadio2by2Group *m_genderRadioGroup_pet = nullptr;
     bool m_ownerModified = false;
     bool m_petModified = false;
-    // The pet command of the save in flight: "setPetinfo" or "addPetinfo".
-    QString m_petSaveCommand;
+    // The save on its way, until it has ended.
+    QPointer<ProfileSave> m_save;
     // The page's own overlay over a save, closed by this page only.
     QPointer<UIAlertView> m_saveOverlay;
     bool m_observing = false;

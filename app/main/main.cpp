@@ -1,4 +1,5 @@
 #include "app/AgentStartupCheck.h"
+#include "app/AgentTrouble.h"
 #include "app/Logging.h"
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
@@ -85,6 +86,8 @@ int qMain(int argc, char **argv)
                 if (!local && state != AgentStartupCheck::ExternalKeyRefused
                     && !AgentStartupCheck::isDatabaseProblem(state))
                     return;
+                // What stops the service lasts: every later action says it too.
+                AgentTrouble::instance()->set(state);
                 const QString text = AgentStartupCheck::message(
                     state, AgentLauncher::localPort(), check.databaseFile(), Settings::instance()->getAgentUrl());
                 if (!text.isEmpty())

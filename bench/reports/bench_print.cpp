@@ -27,6 +27,7 @@
 #include "app/VetData.h"
 #include "exchange/DataSendView.h"
 #include "reports/PrintDialogView.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UiCheckBox.h"
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio4Group.h"
@@ -100,6 +101,10 @@ double printRun()
     if (!QTest::qWaitForWindowExposed(dialog))
         std::fprintf(stderr, "the dialog is not shown\n");
     settle(100);
+    // All Data asks for the span of the readings as the dialog opens; its
+    // overlay holds the user's click until the answer is in.
+    for (int i = 0; i < 1200 && !UIAlertView::liveOverlays().isEmpty(); ++i)
+        settle(50);
     QElapsedTimer clock;
     double waited = 0;
     QTimer poll;

@@ -10,7 +10,9 @@
 #include "LocalAgent.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
+#include "TinyHttpServer.h"
 #include "app/AgentKey.h"
+#include "app/AgentTrouble.h"
 #include "app/NotificationCenter.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -78,6 +80,10 @@ private slots:
     void agentThatCannotStartLeavesNoEditablePage();
     void killedAgentIsStartedAgainAndTheSaveStored();
     void requestWithTheOldKeyIsSentAgain();
+    void keyFileChangedUnderTheAgent_data();
+    void keyFileChangedUnderTheAgent();
+    void lastingFailureIsSaidByEveryAction_data();
+    void lastingFailureIsSaidByEveryAction();
     void lateAnswerIsShownNotCalledUnsaved_data();
     void lateAnswerIsShownNotCalledUnsaved();
 
@@ -154,8 +160,13 @@ void TestAgentLost::initTestCase()
 
 void TestAgentLost::cleanup()
 {
+    // A stop a test made lasts in this process until the agent answers again.
+    AgentTrouble::instance()->set(AgentStartupCheck::Running);
     m_agent.resume();
     m_agent.setStartable(true);
+    // A test that failed half-way may have left the agent gone.
+    if (!m_agent.waitUntilAnswering(500))
+        AgentLauncher::startAgain();
     SLObject::setTransferTimeout(30000);
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (qobject_cast<UIDialog *>(w))
@@ -193,9 +204,9 @@ void TestAgentLost::agentThatCannotStartLeavesNoEditablePage()
     profile->resize(940, 569);
     settle();
     profile->grab().save(TestPaths::artifactDir() + QStringLiteral("/agent_lost_profile.png"));
+    // The notice says what helps while the service stays stopped.
     QCOMPARE(profile->recordNotice()->text(),
-        QStringLiteral("This record could not be loaded, so it cannot be changed here. Open the page again once the "
-                       "data service answers."));
+        QStringLiteral("This record could not be loaded, so it cannot be changed here. ") + kStopped);
 
     log.clear();
     std::unique_ptr<UserHealth> health(new UserHealth(nullptr));
@@ -280,6 +291,138 @@ void TestAgentLost::requestWithTheOldKeyIsSentAgain()
     QCOMPARE(child<QLineEdit>(&page, "userNameEdit")->text(), QStringLiteral("Ann"));
     QVERIFY(!page.recordNotice()->isVisible());
     QCOMPARE(m_agent.starts(), starts);
+    settle();
+    QVERIFY2(log.messages().isEmpty(), qPrintable(log.messages().join('\n')));
+}
+
+void TestAgentLost::keyFileChangedUnderTheAgent_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("removed") << true;
+    QTest::newRow("an older copy put back") << false;
+}
+
+// A restore of the folder or another member of a shared one removes or
+// replaces the key file while the agent runs: the user's next request goes
+// through (the agent writes its key again, the request waits for it), and
+// no agent is started again.
+void TestAgentLost::keyFileChangedUnderTheAgent()
+{
+    QFETCH(bool, removed);
+    QVERIFY(m_agent.waitUntilAnswering());
+    const QString keyFile = AgentKey::fileIn(SharedDataFolder::path());
+    const QByteArray key = AgentKey::read(keyFile, AgentLauncher::localPort());
+    QVERIFY(!key.isEmpty());
+    QFile published(keyFile);
+    QVERIFY(published.open(QIODevice::ReadOnly));
+    const QByteArray content = published.readAll();
+    published.close();
+    const int starts = m_agent.starts();
+    BalloonLog log;
+
+    if (removed)
+        QVERIFY(QFile::remove(keyFile));
+    else
+        QVERIFY(overwrite(keyFile, QByteArray(content).replace(key, QByteArray(key.size(), 'b'))));
+    UserInformation page(UserInformation::ShowCurrent);
+    page.show();
+    QTRY_VERIFY_WITH_TIMEOUT(page.ownerLoaded() && page.petLoaded(), 15000);
+    QCOMPARE(child<QLineEdit>(&page, "userNameEdit")->text(), QStringLiteral("Ann"));
+    QVERIFY(!page.recordNotice()->isVisible());
+    QCOMPARE(AgentKey::read(keyFile, AgentLauncher::localPort()), key);
+    QCOMPARE(m_agent.starts(), starts);
+    settle();
+    QVERIFY2(log.messages().isEmpty(), qPrintable(log.messages().join('\n')));
+}
+
+void TestAgentLost::lastingFailureIsSaidByEveryAction_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("service stopped for good") << "stopped";
+    QTest::newRow("another program on the port, answering 403") << "403";
+    QTest::newRow("another program on the port, answering 501") << "501";
+}
+
+// A failure that lasts is said by every action that meets it, with its reason
+// and what helps, long enough to be read; the pages that would store what the
+// user enters stay locked and say so, and open again once the service answers.
+void TestAgentLost::lastingFailureIsSaidByEveryAction()
+{
+    QFETCH(QString, fault);
+    QVERIFY(m_agent.waitUntilAnswering());
+    const int port = AgentLauncher::localPort();
+    // A refused key is another user's Kanoro or another program; any other
+    // error is another program.
+    const QString reason = fault == "stopped" ? kStopped
+        : fault == "403"
+        ? QStringLiteral("The data service is not running: port %1 is used by another user's Kanoro or another "
+                         "program. Kanoro cannot show or store any data until that program has ended and Kanoro is "
+                         "started again. To work while it runs, give your account a port of its own with "
+                         "KANORO_AGENT_PORT (see the README).")
+              .arg(port)
+        : QStringLiteral("The data service is not running: port %1 is used by another program. Kanoro cannot show or "
+                         "store any data until that program is closed and Kanoro is started again. To use another "
+                         "port, set KANORO_AGENT_PORT (see the README).")
+              .arg(port);
+    std::unique_ptr<TinyHttpServer> other;
+    m_agent.kill();
+    if (fault == "stopped") {
+        m_agent.setStartable(false);
+    } else {
+        other = std::make_unique<TinyHttpServer>(quint16(port));
+        QVERIFY(other->isListening());
+        other->status = fault.toInt();
+        other->answer = "{\"return\":{\"code\":\"re003\"}}";
+    }
+    BalloonLog log;
+    // Two actions, one after the other: each says the reason and what helps,
+    // never only "No response from server.", and long enough to be read.
+    for (int action = 0; action < 2; ++action) {
+        log.clear();
+        UserInformation profile(UserInformation::ShowCurrent);
+        profile.show();
+        QTRY_VERIFY2_WITH_TIMEOUT(log.messages().contains(reason), qPrintable(log.messages().join('\n')), 20000);
+        QVERIFY2(!log.messages().contains(kNoResponse), qPrintable(log.messages().join('\n')));
+        bool long_enough = false;
+        for (const UIBalloonAlertView *balloon : UIBalloonAlertView::balloons())
+            long_enough = long_enough || (balloon->text() == reason && balloon->durationMs() >= 10000);
+        QVERIFY(long_enough);
+        settle();
+        QVERIFY(!profile.isEnabled());
+        QVERIFY(profile.recordNotice()->isVisible());
+        QCOMPARE(profile.recordNotice()->text(),
+            QStringLiteral("This record could not be loaded, so it cannot be changed here. ") + reason);
+    }
+    QVERIFY(AgentTrouble::instance()->lasts());
+
+    // What the user would store cannot be entered: the pages are locked and say why.
+    UserInformation newOwner(UserInformation::NewOwner);
+    Manuallnput entry(nullptr);
+    for (QWidget *page : std::initializer_list<QWidget *> { &newOwner, &entry }) {
+        page->resize(940, 569);
+        page->show();
+        settle();
+        QVERIFY(!page->isEnabled());
+        QString said;
+        for (const UiRecordNotice *notice : page->findChildren<UiRecordNotice *>())
+            said += notice->isVisible() ? notice->text() : QString();
+        QCOMPARE(said, QStringLiteral("Nothing can be stored here now. ") + reason);
+    }
+    newOwner.grab().save(TestPaths::artifactDir() + QStringLiteral("/agent_lost_locked_") + fault + ".png");
+
+    // The service answers again: the pages open, their notices go.
+    other.reset();
+    m_agent.setStartable(true);
+    log.clear();
+    UserInformation again(UserInformation::ShowCurrent);
+    again.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!AgentTrouble::instance()->lasts(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(again.ownerLoaded() && again.petLoaded(), 20000);
+    QVERIFY(newOwner.isEnabled() && entry.isEnabled() && again.isEnabled());
+    for (QWidget *page : std::initializer_list<QWidget *> { &newOwner, &entry, &again }) {
+        for (const UiRecordNotice *notice : page->findChildren<UiRecordNotice *>())
+            QVERIFY(!notice->isVisible());
+    }
     settle();
     QVERIFY2(log.messages().isEmpty(), qPrintable(log.messages().join('\n')));
 }

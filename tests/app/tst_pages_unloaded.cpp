@@ -10,6 +10,7 @@
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "TinyHttpServer.h"
+#include "app/AgentTrouble.h"
 #include "app/LoadNotice.h"
 #include "app/NotificationCenter.h"
 #include "app/SLObject.h"
@@ -43,9 +44,13 @@
 #include <memory>
 
 namespace {
+// While a failure lasts the notice says its reason and what helps.
 const QString kReadingsNotLoaded = QStringLiteral("The readings could not be loaded, so none are shown here: this is "
-                                                  "not an empty record. Open the page again once the data service "
-                                                  "answers.");
+                                                  "not an empty record. ");
+const QString kPortTaken = QStringLiteral("The data service is not running: port %1 is used by another program. "
+                                          "Kanoro cannot show or store any data until that program is closed and "
+                                          "Kanoro is started again. To use another port, set KANORO_AGENT_PORT (see "
+                                          "the README).");
 const QString kNotLoadedYet = QStringLiteral("The data could not be loaded yet: the data service has not answered. It "
                                              "is shown here as soon as the service answers.");
 const QString kLoadNotAnswered = QStringLiteral("The data service has not answered yet, so the data could not be "
@@ -154,6 +159,8 @@ void TestPagesUnloaded::initTestCase()
 
 void TestPagesUnloaded::cleanup()
 {
+    // A failure a test made lasts in this process until the agent answers again.
+    AgentTrouble::instance()->set(AgentStartupCheck::Running);
     m_agent.resume();
     m_agent.setStartable(true);
     SLObject::setTransferTimeout(30000);
@@ -286,7 +293,7 @@ void TestPagesUnloaded::homeWithoutTheListsSaysSo()
     home.show();
     QTRY_VERIFY_WITH_TIMEOUT(VetData::instance()->listsMissing(), 10000);
     QTRY_VERIFY(home.loadNotice()->isVisible());
-    QCOMPARE(home.loadNotice()->text(), kReadingsNotLoaded);
+    QTRY_COMPARE(home.loadNotice()->text(), kReadingsNotLoaded + kPortTaken.arg(m_agent.url().port()));
     QCOMPARE(home.summary().count, QStringLiteral("---"));
     settle();
     home.grab().save(TestPaths::artifactDir() + QStringLiteral("/unloaded_home_without_lists.png"));
@@ -358,14 +365,21 @@ void TestPagesUnloaded::pagesSayWhatDidNotLoad()
         QVERIFY2(log.messages().isEmpty(), qPrintable(log.messages().join('\n')));
         return;
     }
+    // Each notice says the reason and what helps: another program on the
+    // port, or the service stopped.
+    QTRY_VERIFY_WITH_TIMEOUT(AgentTrouble::instance()->lasts(), 20000);
     const QString expected = LoadNotice::text(LoadNotice::Subject::Readings, LoadNotice::Stand::Failed);
     if (language == QLatin1String("en_US"))
-        QCOMPARE(expected, kReadingsNotLoaded);
+        QCOMPARE(expected,
+            kReadingsNotLoaded + (fault == QLatin1String("stopped") ? kStopped : kPortTaken.arg(m_agent.url().port())));
     else
-        QVERIFY2(expected.contains(QStringLiteral("측정값")), qPrintable(expected));
+        QVERIFY2(expected.contains(QStringLiteral("측정값"))
+                && expected.contains(fault == QLatin1String("stopped") ? QStringLiteral("Kanoro를 닫고 다시 시작")
+                                                                       : QStringLiteral("KANORO_AGENT_PORT")),
+            qPrintable(expected));
     for (const Page &page : pages) {
         QTRY_VERIFY2_WITH_TIMEOUT(page.notice()->isVisible(), qPrintable(noticeStates(pages)), 20000);
-        QCOMPARE(page.notice()->text(), expected);
+        QTRY_COMPARE(page.notice()->text(), expected);
         // Nothing of the earlier load passes for this one.
         QVERIFY2(page.shown() == 0, qPrintable(noticeStates(pages)));
         // Over the page, whole.

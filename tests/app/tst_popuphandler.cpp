@@ -2,6 +2,7 @@
 
 #include "app/PopupHandler.h"
 #include "app/RecordReply.h"
+#include "app/Settings.h"
 #include "uikit/UIBalloonAlertView.h"
 
 #include <QJsonDocument>
@@ -65,6 +66,12 @@ private slots:
         QTest::newRow("db002 on upload") << withCode("db002") << "uploadData" << busy << 1 << false;
         QTest::newRow("db003 disk full") << withCode("db003") << "" << full << 1 << false;
         QTest::newRow("db003 on upload") << withCode("db003") << "uploadData" << full << 1 << false;
+        // The file under the agent was removed or replaced: said with the file's name.
+        const QString replaced = "The Kanoro database " + Settings::instance()->databaseFilePath
+            + " was removed or replaced while Kanoro was running, so nothing was changed. Close Kanoro and start it "
+              "again.";
+        QTest::newRow("db004 database lost") << withCode("db004") << "" << replaced << 1 << false;
+        QTest::newRow("db004 on upload") << withCode("db004") << "uploadData" << replaced << 1 << false;
         QTest::newRow("db001 before db003") << withCode("db003 db001") << ""
                                             << "db001 - Error opening database file" << 1 << false;
         QTest::newRow("re003") << withCode("re003") << ""
@@ -137,6 +144,11 @@ private slots:
         QTest::newRow("disk full") << "db003" << int(Stop::DiskFull)
                                    << "디스크가 가득 차서 아무것도 변경되지 않았습니다. 디스크 공간을 확보한 후 다시 "
                                       "저장하세요.";
+        QTest::newRow("database lost") << "db004" << int(Stop::DatabaseLost)
+                                       << "Kanoro가 실행되는 동안 Kanoro 데이터베이스 "
+                + Settings::instance()->databaseFilePath
+                + "이(가) 삭제되거나 다른 파일로 바뀌어서 아무것도 변경되지 않았습니다. Kanoro를 닫고 다시 "
+                  "시작하세요.";
         QTest::newRow("cannot open") << "db001" << int(Stop::None) << "db001 - Error opening database file";
         QTest::newRow("cannot open comes first")
             << "db001 db002" << int(Stop::None) << "db001 - Error opening database file";

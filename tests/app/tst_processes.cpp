@@ -1,11 +1,14 @@
 // The real program as a process: single instance and start-up, offscreen.
 
 #include "AgentProcess.h"
+#include "ForeignListener.h"
+#include "OtherAccount.h"
 #include "TestPaths.h"
 #include "TinyHttpServer.h"
 #include "app/Single_Application.h"
 #include "platform/SingleInstanceKey.h"
 
+#include <QDirIterator>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -19,12 +22,15 @@
 namespace {
 const QByteArray kShown = "main window shown MainView true";
 
-// Starts its program with a umask of its own, which the agent it starts inherits.
+// Starts its program with a umask of its own, which the agent it starts
+// inherits, and as another account when one is given.
 class MaskedProcess : public QProcess {
 public:
-    MaskedProcess(int mask, QObject *parent)
+    MaskedProcess(int mask, long long uid, long long gid, QObject *parent)
         : QProcess(parent)
         , m_mask(mask)
+        , m_uid(uid)
+        , m_gid(gid)
     {
     }
 
@@ -33,11 +39,43 @@ protected:
     {
         if (m_mask >= 0)
             ::umask(mode_t(m_mask));
+        takeOtherAccount(m_uid, m_gid);
     }
 
 private:
     int m_mask;
+    long long m_uid;
+    long long m_gid;
 };
+
+// Whether this process may take another account and make a mount namespace
+// of its own (where a test puts a hosts file of its own).
+bool privateMountsWork()
+{
+    return ::geteuid() == 0
+        && QProcess::execute(QStringLiteral("unshare"), { QStringLiteral("--mount"), QStringLiteral("true") }) == 0;
+}
+
+bool processRuns(qint64 pid)
+{
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'Z';
+}
+
+void chownTree(const QString &path, uid_t uid, gid_t gid)
+{
+    ::chown(QFile::encodeName(path).constData(), uid, gid);
+    QDirIterator it(
+        path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ::lchown(QFile::encodeName(it.next()).constData(), uid, gid);
+}
 
 int modeOf(const QString &path)
 {
@@ -101,8 +139,19 @@ public:
         }
     }
     QUrl agentUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(agentPort)); }
+    // The folder that holds the database the program uses.
+    QString dataFolder() const { return machineFolder.isEmpty() ? sharedFolder() : machineFolder; }
     // What the agent the program started wrote beside its database.
-    QByteArray agentKey() const { return AgentProcess::keyIn(sharedFolder(), agentPort); }
+    QByteArray agentKey() const { return AgentProcess::keyIn(dataFolder(), agentPort); }
+    // Runs the program (and so its agent) as another account: the copy's
+    // folders become that account's.
+    void runAs(uid_t uid, gid_t gid)
+    {
+        m_uid = uid;
+        m_gid = gid;
+        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+        chownTree(m_dir.path(), uid, gid);
+    }
     AgentProcess::RawReply post(const QByteArray &body, int timeoutMs = 30000) const
     {
         return AgentProcess::postTo(agentUrl(), body, timeoutMs, agentKey());
@@ -132,19 +181,33 @@ public:
 
     QProcess *start(QObject *owner) const
     {
-        auto *process = new MaskedProcess(umask, owner);
+        auto *process = new MaskedProcess(umask, m_uid, m_gid, owner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TMPDIR", m_dir.filePath("tmp"));
         env.insert("XDG_DATA_HOME", m_dir.filePath("data"));
-        env.insert("KANORO_MACHINE_DATA_DIR", m_dir.filePath("no-machine-folder"));
+        env.insert(
+            "KANORO_MACHINE_DATA_DIR", machineFolder.isEmpty() ? m_dir.filePath("no-machine-folder") : machineFolder);
+        if (m_uid >= 0) {
+            env.insert("HOME", m_dir.path());
+            env.remove("XDG_RUNTIME_DIR");
+        }
         env.remove("KANORO_CONFIG_DIR");
         // The local agent's port is the copy's own: never one another test
         // (or a real agent) holds.
         env.insert("KANORO_AGENT_PORT", QString::number(agentPort));
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(program(), QStringList());
+        if (hostsFile.isEmpty()) {
+            process->start(program(), QStringList());
+        } else {
+            // In a mount namespace of its own, where this hosts file stands
+            // in for the machine's.
+            process->start(QStringLiteral("unshare"),
+                { QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                    QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("mount --bind \"$0\" /etc/hosts && exec \"$1\""), hostsFile, program() });
+        }
         m_started << process;
         return process;
     }
@@ -152,8 +215,14 @@ public:
     int agentPort = AgentProcess::quietPort();
     // The program's umask; -1 for this process's own.
     int umask = -1;
+    // The machine-wide folder the program finds; none when empty.
+    QString machineFolder;
+    // A hosts file the program sees in place of the machine's; none when empty.
+    QString hostsFile;
 
 private:
+    long long m_uid = -1;
+    long long m_gid = -1;
     QTemporaryDir m_dir;
     mutable QList<QPointer<QProcess>> m_started;
     bool m_withAgent = false;
@@ -399,6 +468,188 @@ private slots:
         const QByteArray lines = log.readAll();
         QVERIFY2(lines.contains("refused: no key or another key"), lines.constData());
         QVERIFY(!lines.contains("exitKanoro"));
+    }
+
+    // Another account listens first at the agent's port, on the IPv6
+    // loopback that "localhost" also names in a stock hosts file, or at
+    // 127.0.0.1: nothing of ours reaches it, neither the key nor a request
+    // nor the exit request, and the user is told the port is taken.
+    void otherAccountOnThePortGetsNothing_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("::1") << "::1";
+        QTest::newRow("127.0.0.1") << "127.0.0.1";
+    }
+    void otherAccountOnThePortGetsNothing()
+    {
+        QFETCH(QString, address);
+        if (!privateMountsWork())
+            QSKIP("needs the superuser, for another account and a hosts file of its own");
+        ProgramCopy copy;
+        copy.withAgent();
+        copy.settings({ { "database_location", "local" }, { "language_type", "en_US" } });
+        // A stock Debian hosts file: "localhost" names both loopbacks.
+        const QString hosts = copy.folder() + "/hosts";
+        {
+            QFile file(hosts);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("::1\tlocalhost ip6-localhost ip6-loopback\n127.0.0.1\tlocalhost\n");
+        }
+        copy.hostsFile = hosts;
+        ForeignListener other;
+        if (!other.start(address, copy.agentPort, 65534, 65534))
+            QSKIP("this address cannot be listened on here");
+        QProcess *run = copy.start(this);
+        const QByteArray output = waitForOutput(run, "data service", 40000);
+        // The owner list the main window asks for at start has had its time.
+        QTRY_VERIFY_WITH_TIMEOUT(QByteArray(output + run->readAll()).contains("request not sent"), 20000);
+        QVERIFY2(stop(run), output.constData());
+        QVERIFY2(output.contains("data service AgentStartupCheck::OtherAccountOnPort"), output.constData());
+        QVERIFY2(
+            output.contains(
+                QString("port %1 is used by another user's Kanoro or another program").arg(copy.agentPort).toUtf8())
+                && output.contains("KANORO_AGENT_PORT"),
+            output.constData());
+        QVERIFY(!output.contains("Foreign Kennel"));
+        QCOMPARE(other.connections(), 0);
+        QCOMPARE(other.received(), QByteArray());
+    }
+
+    // A machine-wide folder of a group with the sticky bit: the agent of one
+    // member has ended and left its key file. The next member's Kanoro works
+    // on the same records; only a key file the group may not write (as an
+    // earlier version left it) stops it, and then it says so, naming the file,
+    // rather than calling a sound database damaged.
+    void nextMemberOfASharedFolder_data()
+    {
+        QTest::addColumn<bool>("groupMayWriteKey");
+        QTest::newRow("key file the group may write") << true;
+        QTest::newRow("key file only its owner may write") << false;
+    }
+    void nextMemberOfASharedFolder()
+    {
+        QFETCH(bool, groupMayWriteKey);
+        if (::geteuid() != 0)
+            QSKIP("runs the program as other accounts: needs the superuser");
+        const gid_t clinic = 61000;
+        QTemporaryDir machine;
+        QVERIFY(::chmod(QFile::encodeName(machine.path()).constData(), 0755) == 0);
+        const QString folder = machine.filePath("kanoro");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), 0, clinic) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 01770) == 0);
+        const QString db = folder + "/kanoro.sqlite";
+        QVERIFY(QFile::copy(TestPaths::binary("kanoro.sqlite"), db));
+        QVERIFY(::chown(QFile::encodeName(db).constData(), 0, clinic) == 0);
+        QVERIFY(::chmod(QFile::encodeName(db).constData(), 0660) == 0);
+
+        ProgramCopy copy;
+        copy.withAgent();
+        copy.settings({ { "database_location", "local" }, { "language_type", "en_US" } });
+        copy.machineFolder = folder;
+        {
+            AgentProcess first;
+            first.setAccount(61001, clinic);
+            first.setPort(copy.agentPort);
+            QVERIFY(first.start(db));
+            QVERIFY(
+                first
+                    .post(
+                        R"({"ver":"1.0","cmd":"addOwnerinfo","data":[{"owner_idx":"","owner_name":"Kennel of the first"}]})")
+                    .ok);
+            first.stop();
+        }
+        const QString keyFile = folder + "/agent.key";
+        if (!groupMayWriteKey)
+            QVERIFY(::chmod(QFile::encodeName(keyFile).constData(), 0644) == 0);
+        copy.runAs(61002, clinic);
+        QProcess *run = copy.start(this);
+        const QByteArray output = waitForOutput(run, "data service", 40000);
+        if (groupMayWriteKey) {
+            QVERIFY2(output.contains("data service AgentStartupCheck::Running"), output.constData());
+            const AgentProcess::RawReply owners = copy.post(R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})");
+            QVERIFY2(owners.body.contains("Kennel of the first"), owners.body.constData());
+        } else {
+            QVERIFY2(output.contains("data service AgentStartupCheck::KeyNotWritten"), output.constData());
+            QVERIFY2(output.contains(("cannot write its key file " + keyFile).toUtf8()), output.constData());
+            QVERIFY(!output.contains("damaged"));
+        }
+        QVERIFY(stop(run));
+        copy.waitForAgentGone();
+    }
+
+    // Ended as a closed terminal or a log-out ends it, Kanoro tells its agent
+    // to exit as its close button does; killed, it cannot, and the agent ends
+    // by itself. Either way no agent is left holding the port.
+    void noAgentLeftBehind_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+    }
+    void noAgentLeftBehind()
+    {
+        QFETCH(int, signal);
+        ProgramCopy copy;
+        copy.withAgent();
+        copy.settings({ { "database_location", "local" }, { "language_type", "en_US" } });
+        QProcess *run = copy.start(this);
+        const QByteArray output = waitForOutput(run, "data service", 40000);
+        QVERIFY2(output.contains("data service AgentStartupCheck::Running"), output.constData());
+        const QRegularExpressionMatch pid = QRegularExpression("started, pid (\\d+)").match(QString::fromUtf8(output));
+        QVERIFY2(pid.hasMatch(), output.constData());
+        const qint64 agent = pid.captured(1).toLongLong();
+        QVERIFY(::kill(pid_t(run->processId()), signal) == 0);
+        QVERIFY(run->waitForFinished(15000));
+        if (signal != SIGKILL) {
+            QCOMPARE(run->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(run->exitCode(), 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!processRuns(agent), 60000);
+        const QByteArray log = readFile(copy.sharedFolder() + "/kanoro_agent.log");
+        QVERIFY2(log.contains(signal == SIGKILL ? "the program that started the agent has ended" : "exitKanoro"),
+            log.constData());
+        QVERIFY(log.contains("agent exits"));
+    }
+
+    // An external agent whose key the settings lack refuses every request:
+    // Kanoro says so at start, naming the setting, rather than show an empty
+    // window. A settings file that holds the key is the user's alone.
+    void externalAgentKeyIsAskedFor_data()
+    {
+        QTest::addColumn<bool>("withKey");
+        QTest::newRow("no key") << false;
+        QTest::newRow("its key") << true;
+    }
+    void externalAgentKeyIsAskedFor()
+    {
+        QFETCH(bool, withKey);
+        AgentProcess agent;
+        QVERIFY(agent.start());
+        ProgramCopy copy;
+        QVariantHash keys { { "database_location", "external" }, { "database_url_0", agent.url().toString() },
+            { "language_type", "en_US" } };
+        if (withKey)
+            keys.insert("database_url_key_0", QString::fromLatin1(agent.key()));
+        copy.settings(keys);
+        QVERIFY(QFile::setPermissions(copy.folder() + "/Settings.ini",
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QProcess *run = copy.start(this);
+        const QByteArray output = waitForOutput(run, withKey ? QByteArray(kShown) : QByteArray("data service"), 40000);
+        QVERIFY(stop(run));
+        if (withKey) {
+            QVERIFY2(!output.contains("data service"), output.constData());
+            QCOMPARE(modeOf(copy.folder() + "/Settings.ini"), 0600);
+        } else {
+            QVERIFY2(output.contains("data service AgentStartupCheck::ExternalKeyRefused"), output.constData());
+            QVERIFY2(
+                output.contains(("The data service at " + agent.url().toString() + " refused Kanoro's key").toUtf8())
+                    && output.contains("database_url_key_0"),
+                output.constData());
+        }
+        QVERIFY(agent.isRunning());
     }
 
     // A database file the agent cannot open is told at start, naming the

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTranslator>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -119,6 +120,57 @@ private slots:
     // The user's own folder holds medical records: it and every file in it
     // are the user's alone whatever the umask, from the first start on and
     // again at the next start when something opened them meanwhile.
+    // Records that are not where the last start found them are said once:
+    // the machine-wide folder appeared or went, or a new, empty database was
+    // made where the last start had one. Each names the folder used now and
+    // where the earlier records are.
+    void recordsElsewhereAreToldOnce_data()
+    {
+        QTest::addColumn<QString>("earlier"); // the last start's database; empty: none
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<bool>("existed");
+        QTest::addColumn<QString>("told"); // "", "moved" or "made again"
+        const QString own = "/home/ann/.local/share/Kanoro/kanoro.sqlite";
+        const QString machine = "/var/lib/kanoro/kanoro.sqlite";
+        QTest::newRow("first start") << "" << own << false << "";
+        QTest::newRow("same database") << own << own << true << "";
+        QTest::newRow("machine-wide folder appeared") << own << machine << true << "moved";
+        QTest::newRow("machine-wide folder went") << machine << own << false << "moved";
+        QTest::newRow("database gone since the last start") << own << own << false << "made again";
+    }
+    void recordsElsewhereAreToldOnce()
+    {
+        QFETCH(QString, earlier);
+        QFETCH(QString, now);
+        QFETCH(bool, existed);
+        QFETCH(QString, told);
+        QTranslator english;
+        QVERIFY(english.load(":/linguist_en_US.qm"));
+        QCoreApplication::installTranslator(&english);
+        const auto uninstall = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+        QTemporaryDir dir;
+        const QString record = dir.filePath("last-start");
+        if (!earlier.isEmpty()) {
+            QFile file(record);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier.toUtf8() + '\n');
+        }
+        const QString text = Startup::dataFolderNotice(now, existed, record);
+        const QString folderNow = QFileInfo(now).absolutePath();
+        if (told.isEmpty())
+            QVERIFY2(text.isEmpty(), qPrintable(text));
+        else if (told == "moved")
+            QVERIFY2(
+                text.startsWith("Kanoro now keeps its records in the folder " + folderNow) && text.contains(earlier),
+                qPrintable(text));
+        else
+            QVERIFY2(text.startsWith("There was no database in the folder " + folderNow) && text.contains(now),
+                qPrintable(text));
+        // Said once: the next start on the same database says nothing.
+        QCOMPARE(Startup::dataFolderNotice(now, true, record), QString());
+        QCOMPARE(QFile::permissions(record) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
+
     void baseDatabaseIsCopiedOnce_data()
     {
         QTest::addColumn<int>("mask");

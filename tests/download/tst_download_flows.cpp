@@ -5,6 +5,8 @@
 #include "AgentProcess.h"
 #include "AgentProxy.h"
 #include "BalloonLog.h"
+#include "InterfaceLanguage.h"
+#include "LongNames.h"
 #include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
@@ -27,6 +29,7 @@
 #include "metersim/Protocol3Meter.h"
 #include "shell/ExitConfirmDialog.h"
 #include "shell/MainView.h"
+#include "uikit/ElidingComboBox.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
@@ -37,10 +40,15 @@
 #include "uikit/UiHIconTextButton.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QWheelEvent>
@@ -138,6 +146,8 @@ private slots:
     void hiAndLoReadingsAreStoredAndShown();
     void refusedReadingStaysCheckedWithReason();
     void petChoosersFollowTheUserOnly();
+    void longPetNameKeepsValuesInSight_data();
+    void longPetNameKeepsValuesInSight();
     void stoppedAgentKeepsLists();
     void lateAnswerStoresTheReadings();
     void catsOnlyOwnerKeepsDogReadings();
@@ -613,8 +623,12 @@ void tst_DownloadFlows::clockIsShownAndSynchronised()
     QPointer<DownloadView> dialog = downloadToComplete();
     QVERIFY(dialog);
     const QString shownMeter = dialog->meterTimeText();
-    QCOMPARE(
-        shownMeter, Settings::instance()->msecsToDisplayText(QString::number(p3.clock().toMSecsSinceEpoch()), true));
+    // The meter's clock was read a moment ago: its minute may have turned since.
+    const auto shown = [](const QDateTime &time) {
+        return Settings::instance()->msecsToDisplayText(QString::number(time.toMSecsSinceEpoch()), true);
+    };
+    const QDateTime now = p3.clock();
+    QVERIFY2(shownMeter == shown(now) || shownMeter == shown(now.addSecs(-60)), qPrintable(shownMeter));
     QVERIFY(shownMeter != dialog->systemTimeText());
 
     // Cancel changes nothing.
@@ -1110,6 +1124,111 @@ void tst_DownloadFlows::petChoosersFollowTheUserOnly()
     QCOMPARE(rest[0]->petChooser()->currentText(), QString("Rex"));
     QCOMPARE(rest[1]->petChooser()->currentText(), QString("Momo"));
     selectPet(m_rex);
+}
+
+void tst_DownloadFlows::longPetNameKeepsValuesInSight_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("name");
+    const QList<QPair<const char *, QString>> names { { "short", QStringLiteral("Bella") },
+        { "30 Korean", LongNames::korean(30) }, { "74 Korean", LongNames::korean(74) },
+        { "100 Korean", LongNames::korean(100) }, { "100 Latin", LongNames::latin(100) } };
+    for (const char *language : { "en_US", "ko_KR" }) {
+        for (const char *unit : { "mg/dL", "mmol/L" }) {
+            for (const auto &name : names)
+                QTest::addRow("%s, %s, %s", name.first, unit, language) << language << unit << name.second;
+        }
+    }
+}
+
+// Each list of the complete page lies within the dialog, whatever the name
+// of its pet: its headings show whole, the glucose column and the chooser's
+// arrow are in sight, and the chooser shows the name whole or its start
+// followed by "…".
+void tst_DownloadFlows::longPetNameKeepsValuesInSight()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, unit);
+    QFETCH(QString, name);
+    const Language inLanguage(language);
+    QVERIFY(inLanguage.loaded());
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
+    const auto inMgdl
+        = qScopeGuard([] { Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL")); });
+    const auto rename = [this](const QString &to) {
+        const QJsonObject reply = m_agent.command("setPetinfo", { { "pet_idx", m_bella }, { "pet_name", to } });
+        QVERIFY2(AgentProcess::code(reply).isEmpty(), qPrintable(AgentProcess::code(reply)));
+        VetData::instance()->reloadPetsList();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QJsonDocument(VetData::instance()->petsList()).toJson().contains(to.toUtf8()), AgentProcess::appAnswerMs());
+    };
+    const auto restore = qScopeGuard([&] { rename(QStringLiteral("Bella")); });
+    rename(name);
+    selectPet(m_bella);
+    // As over the main window, in the application's fonts.
+    m_window->setStyleSheet(Settings::instance()->styleSheet());
+    const auto plain = qScopeGuard([this] { m_window->setStyleSheet(QString()); });
+    Meter meter(3);
+    meter.engine().add(Protocol3Meter(
+        "P3NAMES", readingsWith({ Dog1, Dog1, Dog1, Dog1, Dog1, Dog1, Dog2, Cat3, Cat3, Cat3, Cat3, Cat3, Cat3 })));
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    auto *scroll = dialog->resultView()->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QWidget *sight = scroll->viewport();
+    const QList<GlucosedownloadList *> lists = dialog->resultView()->lists();
+    QCOMPARE(lists.size(), 3);
+    // The rows and the time column's width come once the lists are shown;
+    // the layouts they change settle before the page is looked at.
+    for (GlucosedownloadList *list : lists)
+        QTRY_VERIFY(list->isVisible() && list->table()->cellAtRow(0));
+    for (int round = 0; round < 10; ++round) // each round one layout further out
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The lists' room lies inside the page's pink border.
+    QWidget *page = dialog->currentPage();
+    const QRect room(sight->mapTo(page, QPoint()), sight->size());
+    QVERIFY2(page->rect().adjusted(5, 5, -5, -5).contains(room),
+        qPrintable(
+            QStringLiteral("the lists' room reaches x %1 of a page %2 px wide").arg(room.right()).arg(page->width())));
+    QVERIFY2(scroll->widget()->width() <= sight->width() && scroll->horizontalScrollBar()->maximum() == 0,
+        qPrintable(QStringLiteral("lists of %1 px in %2 px").arg(scroll->widget()->width()).arg(sight->width())));
+    for (GlucosedownloadList *list : lists) {
+        scroll->ensureWidgetVisible(list, 0, 0);
+        const QRect shown = QRect(list->mapTo(sight, QPoint()), list->size());
+        QVERIFY2(shown.right() < sight->width(),
+            qPrintable(QStringLiteral("list to %1 in %2 px").arg(shown.right()).arg(sight->width())));
+        for (int c = 0; c < 4; ++c) {
+            const QLabel *heading = list->header()->columnLabel(c);
+            const int needed = heading->fontMetrics().horizontalAdvance(heading->text());
+            QVERIFY2(needed <= heading->contentsRect().width() - 2 * heading->margin(),
+                qPrintable(QStringLiteral("heading \"%1\" needs %2 px, has %3")
+                               .arg(heading->text())
+                               .arg(needed)
+                               .arg(heading->contentsRect().width() - 2 * heading->margin())));
+        }
+        QLabel *glucose = list->header()->columnLabel(3);
+        const QRect column = QRect(glucose->mapTo(sight, QPoint()), glucose->size());
+        QVERIFY2(column.right() < sight->width() && glucose->visibleRegion().boundingRect() == glucose->rect(),
+            qPrintable(QStringLiteral("glucose column to %1 in %2 px").arg(column.right()).arg(sight->width())));
+
+        auto *chooser = qobject_cast<ElidingComboBox *>(list->petChooser());
+        QVERIFY(chooser);
+        QStyleOptionComboBox option;
+        option.initFrom(chooser);
+        option.editable = chooser->isEditable();
+        const QRect arrow
+            = chooser->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, chooser);
+        QVERIFY2(chooser->mapTo(sight, arrow.topRight()).x() < sight->width(), "the chooser's arrow is out of sight");
+        const QString chosen = chooser->currentText();
+        const QString box = chooser->shownText();
+        QVERIFY2(box == chosen || (box.endsWith(QChar(0x2026)) && box.size() > 3 && chosen.startsWith(box.chopped(1))),
+            qPrintable(box));
+    }
+    QCOMPARE(lists[0]->petChooser()->currentText(), name);
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag == "100 Korean, mmol/L, ko_KR" || tag == "100 Latin, mmol/L, en_US")
+        snapshot(dialog, QStringLiteral("long_name_%1").arg(language));
 }
 
 void tst_DownloadFlows::stoppedAgentKeepsLists()

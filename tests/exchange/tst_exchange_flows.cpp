@@ -7,6 +7,7 @@
 #include "AgentProxy.h"
 #include "BalloonLog.h"
 #include "DatabaseWriter.h"
+#include "InterfaceLanguage.h"
 #include "LongNames.h"
 #include "ShownText.h"
 #include "TempSettings.h"
@@ -23,6 +24,7 @@
 #include "shell/ExitConfirmDialog.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
+#include "uikit/UICalendarFromToView.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCommonCells.h"
 #include "uikit/UiHIconTextButton.h"
@@ -41,6 +43,7 @@
 #include <QTextLayout>
 #include <QTranslator>
 #include <QtTest>
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -65,29 +68,6 @@ public:
 
 public slots:
     void open(const QUrl &url) { opened << url; }
-};
-
-// A language's tables and font, for as long as it lives.
-class Language {
-public:
-    explicit Language(const QString &code)
-        : m_before(Settings::instance()->value(QStringLiteral("language_type")).toString())
-    {
-        m_loaded = m_table.load(QStringLiteral(":/linguist_%1.qm").arg(code));
-        QCoreApplication::installTranslator(&m_table);
-        Settings::instance()->setValue(QStringLiteral("language_type"), code);
-    }
-    ~Language()
-    {
-        QCoreApplication::removeTranslator(&m_table);
-        Settings::instance()->setValue(QStringLiteral("language_type"), m_before);
-    }
-    bool loaded() const { return m_loaded; }
-
-private:
-    QTranslator m_table;
-    QString m_before;
-    bool m_loaded = false;
 };
 
 class TestExchangeFlows : public QObject {
@@ -120,6 +100,11 @@ private slots:
     void failedExportClosesItsOwnOverlay();
     void emptyPeriodSaysNoData();
     void reportExportWritesPages();
+    void reportFromNoDataWritesNothing_data();
+    void reportFromNoDataWritesNothing();
+    void allDataShowsThePeriodItExports_data();
+    void allDataShowsThePeriodItExports();
+    void lateSpanLeavesALaterChoice();
     void exportRequestCarriesPeriod_data();
     void exportRequestCarriesPeriod();
     void importShowsRefusedReadings();
@@ -162,6 +147,30 @@ private:
     void click(QWidget *button);
     void selectPet(const QString &petIdx);
     QList<QJsonObject> sent(const QString &cmd) const { return m_proxy.commandsNamed(cmd); }
+    // Holds every request but the export dialog's read of the pet's span,
+    // which shows the period "All Data" covers.
+    void holdAllButSpan()
+    {
+        m_proxy.holdIf = [](const QJsonObject &command) { return !isSpanRead(command); };
+    }
+    static bool isSpanRead(const QJsonObject &command)
+    {
+        return command.value("cmd").toString() == QLatin1String("getLogbook2");
+    }
+    int heldCount() const
+    {
+        return int(std::count_if(m_proxy.requests.cbegin(), m_proxy.requests.cend(),
+            [](const TinyHttpServer::Request &r) { return !isSpanRead(r.command()); }));
+    }
+    // The newest request held, taken from the proxy's list.
+    TinyHttpServer::Request takeLastHeld()
+    {
+        for (int i = m_proxy.requests.size() - 1; i >= 0; --i) {
+            if (!isSpanRead(m_proxy.requests.at(i).command()))
+                return m_proxy.requests.takeAt(i);
+        }
+        return TinyHttpServer::Request();
+    }
     QJsonObject readingsOf(const QString &petIdx);
     QString writeFile(const QString &name, const QByteArray &bytes);
     QString exportFile(int type);
@@ -259,6 +268,7 @@ void TestExchangeFlows::init()
 {
     m_tamper = nullptr;
     m_proxy.holding = false;
+    m_proxy.holdIf = nullptr;
     m_proxy.requests.clear();
     m_proxy.commands.clear();
     clearBalloons();
@@ -478,13 +488,13 @@ void TestExchangeFlows::fileBelongsToPetExportWasStartedFor()
 {
     QTemporaryDir folder;
     Settings::instance()->setRecentExportPath(folder.path());
-    m_proxy.holding = true;
+    holdAllButSpan();
     QPointer<DataSendView> dialog = new DataSendView(2, nullptr, nullptr, -1);
     dialog->show();
     dialog->on_click_period_all();
     dialog->on_click_export();
-    QTRY_VERIFY(!m_proxy.requests.isEmpty());
-    const TinyHttpServer::Request request = m_proxy.requests.takeLast();
+    QTRY_COMPARE(heldCount(), 1);
+    const TinyHttpServer::Request request = takeLastHeld();
     QCOMPARE(request.command().value("cmd").toString(), QStringLiteral("getGlucosedata"));
     selectPet(m_mimi);
     m_proxy.forward(request);
@@ -754,7 +764,9 @@ void TestExchangeFlows::importTableShowsWholeSex_data()
 }
 
 // The found pet's row: every column lies under its heading, the sex shows
-// whole, neutered mark and all, and the name shows its start.
+// whole, neutered mark and all, and the name shows its start. The headings,
+// the species and the date of birth show whole and clear of the grid lines
+// beside them, and the period's two boxes show their whole border.
 void TestExchangeFlows::importTableShowsWholeSex()
 {
     QFETCH(QString, language);
@@ -777,11 +789,23 @@ void TestExchangeFlows::importTableShowsWholeSex()
     auto *header = qobject_cast<UITableViewCommonColumns *>(list->headerView());
     QVERIFY(row && header);
     QTRY_VERIFY(row->isVisible() && row->width() > 0);
+    // Whole, with a blank of at least two pixels on either side.
+    const auto clearRoom = [](const QLabel *label) { return label->contentsRect().width() - 2 * label->margin() - 4; };
     for (int c = 0; c < 4; ++c) {
         const QLabel *cell = row->columnLabel(c);
         const QLabel *heading = header->columnLabel(c);
         QCOMPARE(cell->mapTo(&dialog, QPoint()).x(), heading->mapTo(&dialog, QPoint()).x());
         QCOMPARE(cell->width(), heading->width());
+        const int needed = heading->fontMetrics().horizontalAdvance(heading->text());
+        QVERIFY2(!heading->text().isEmpty() && header->shownText(c) == heading->text() && needed <= clearRoom(heading),
+            qPrintable(QStringLiteral("heading \"%1\" shown as \"%2\" needs %3 px, has %4")
+                           .arg(heading->text(), header->shownText(c))
+                           .arg(needed)
+                           .arg(clearRoom(heading))));
+        if (c == 1 || c == 2)
+            QVERIFY2(row->shownText(c) == cell->text()
+                    && cell->fontMetrics().horizontalAdvance(cell->text()) <= clearRoom(cell),
+                qPrintable(QStringLiteral("\"%1\" shown as \"%2\"").arg(cell->text(), row->shownText(c))));
     }
     const QLabel *sexLabel = row->columnLabel(3);
     const QString sexText = sexLabel->text();
@@ -801,8 +825,25 @@ void TestExchangeFlows::importTableShowsWholeSex()
         qPrintable(shown));
     QVERIFY(shown == name || (shown.endsWith(ellipsis) && name.startsWith(shown.chopped(1)) && shown.size() > 3));
 
-    if (QByteArray(QTest::currentDataTag()) == "FS, ko_KR, 74 Korean")
+    for (const char *boxName : { "startdate", "enddate" }) {
+        auto *box = dialog.findChild<QLineEdit *>(QLatin1String(boxName));
+        QVERIFY(box && box->isVisible() && !box->text().isEmpty());
+        // The form caps its height: what the style draws must fit under the
+        // cap, as under a window that lays the dialog out to it.
+        const int needed = box->sizeHint().height();
+        QVERIFY2(needed <= box->height() && needed <= box->maximumHeight(),
+            qPrintable(QStringLiteral("%1 drawn %2 px high in %3 px, at most %4")
+                           .arg(QLatin1String(boxName))
+                           .arg(needed)
+                           .arg(box->height())
+                           .arg(box->maximumHeight())));
+    }
+
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag == "FS, ko_KR, 74 Korean")
         dialog.grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_long_name_ko.png"));
+    if (tag == "200 Latin, en_US")
+        dialog.grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_long_name_en.png"));
 }
 
 void TestExchangeFlows::noReplyEndsTheExport_data()
@@ -816,19 +857,19 @@ void TestExchangeFlows::noReplyEndsTheExport_data()
 void TestExchangeFlows::noReplyEndsTheExport()
 {
     QFETCH(int, type);
-    m_proxy.holding = true;
+    holdAllButSpan();
     QPointer<DataSendView> dialog = new DataSendView(type, nullptr, nullptr, -1);
     dialog->show();
     dialog->on_click_period_all();
     dialog->on_click_export();
-    QTRY_VERIFY(!m_proxy.requests.isEmpty());
-    m_proxy.respond(m_proxy.requests.takeLast(), 500, QByteArray());
+    QTRY_COMPARE(heldCount(), 1);
+    m_proxy.respond(takeLastHeld(), 500, QByteArray());
     QTRY_COMPARE(lastBalloonText(), QStringLiteral("No response from server."));
     QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->exportButtonWidget()->isEnabled());
-    m_proxy.holding = false;
+    m_proxy.holdIf = nullptr;
     delete dialog.data();
 }
 
@@ -866,19 +907,19 @@ void TestExchangeFlows::failedExportClosesItsOwnOverlay()
     QTemporaryDir folder;
     Settings::instance()->setRecentExportPath(folder.path());
     const auto reset = qScopeGuard([this] { Settings::instance()->setRecentExportPath(m_folder.path()); });
-    m_proxy.holding = true;
+    holdAllButSpan();
     QPointer<DataSendView> dialog = new DataSendView(type, nullptr, nullptr, -1);
     dialog->show();
     dialog->on_click_period_all();
     dialog->on_click_export();
-    QTRY_COMPARE(m_proxy.requests.size(), 1);
-    const TinyHttpServer::Request readings = m_proxy.requests.takeLast();
+    QTRY_COMPARE(heldCount(), 1);
+    const TinyHttpServer::Request readings = takeLastHeld();
     // Another operation's request goes out while the export runs and is
     // still out when the export fails.
     auto *other = new SLObject();
     other->sendJsonCmd(QJsonObject { { "ver", "1.0" }, { "cmd", "getOwnerslist" }, { "data", QJsonArray() } });
-    QTRY_COMPARE(m_proxy.requests.size(), 1);
-    const TinyHttpServer::Request later = m_proxy.requests.takeLast();
+    QTRY_COMPARE(heldCount(), 1);
+    const TinyHttpServer::Request later = takeLastHeld();
     QPointer<UIAlertView> otherOverlay = UIAlertView::liveOverlays().last();
     QVERIFY(otherOverlay && otherOverlay->style() != UIAlertView::ProgressRing);
     QVERIFY(QDir(folder.path()).removeRecursively());
@@ -890,7 +931,7 @@ void TestExchangeFlows::failedExportClosesItsOwnOverlay()
     for (UIAlertView *overlay : UIAlertView::liveOverlays())
         QVERIFY(overlay->style() != UIAlertView::ProgressRing);
     QVERIFY(otherOverlay && UIAlertView::liveOverlays().contains(otherOverlay.data()));
-    m_proxy.holding = false;
+    m_proxy.holdIf = nullptr;
     m_proxy.forward(later);
     QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
     delete dialog.data();
@@ -933,6 +974,153 @@ void TestExchangeFlows::reportExportWritesPages()
         delete dialog.data();
     }
     Settings::instance()->setRecentExportPath(m_folder.path());
+}
+
+void TestExchangeFlows::reportFromNoDataWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("another program's JSON") << QByteArray(R"({"status":"ok"})");
+    QTest::newRow("the agent cannot open its database") << QByteArray(R"({"return":{"code":"db001"}})");
+}
+
+// A report view whose load brought no data (an answer that is no agent's, or
+// the agent's own failure) ends the export: no file passes for a report of a
+// pet without readings.
+void TestExchangeFlows::reportFromNoDataWritesNothing()
+{
+    QFETCH(QByteArray, answer);
+    clearBalloons();
+    QTemporaryDir folder;
+    Settings::instance()->setRecentExportPath(folder.path());
+    const auto reset = qScopeGuard([this] {
+        m_tamper = nullptr;
+        Settings::instance()->setRecentExportPath(m_folder.path());
+    });
+    const QJsonObject replaced = QJsonDocument::fromJson(answer).object();
+    m_tamper = [replaced](const QJsonObject &command, QJsonObject &reply) {
+        if (command.value("cmd").toString() == QLatin1String("getTrendgraph"))
+            reply = replaced;
+    };
+    QPointer<DataSendView> dialog = new DataSendView(4, nullptr, nullptr, -1);
+    dialog->show();
+    dialog->on_click_period_all();
+    dialog->on_click_export();
+    QTRY_VERIFY_WITH_TIMEOUT(!lastBalloonText().isEmpty(), 60000);
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(QDir(folder.path()).entryList({ QStringLiteral("*.pdf") }, QDir::Files), QStringList());
+    delete dialog.data();
+}
+
+void TestExchangeFlows::allDataShowsThePeriodItExports_data()
+{
+    QTest::addColumn<bool>("fromReport");
+    QTest::newRow("from the data page") << false;
+    // The report screen hands over its own dates, today's when it has shown nothing.
+    QTest::newRow("from the report screen") << true;
+}
+
+// After an export of all data, another owner and pet: the dialog opens on
+// "All Data" again, its period reads the span of that pet's readings, and
+// the file holds exactly the readings of that period.
+void TestExchangeFlows::allDataShowsThePeriodItExports()
+{
+    QFETCH(bool, fromReport);
+    VetData *vet = VetData::instance();
+    const auto ownerRow = [vet](const QString &name) {
+        for (int row = 0; row < vet->ownerCount(); ++row) {
+            if (vet->ownersList().value(QStringLiteral("owner%1").arg(row)).toObject().value("owner_name").toString()
+                == name)
+                return row;
+        }
+        return -1;
+    };
+    static QString toby;
+    if (toby.isEmpty()) {
+        const QString owner = seed::addOwner(m_agent, QStringLiteral("Bo"));
+        toby = seed::addPet(m_agent, owner, QStringLiteral("Toby"), QStringLiteral("Dog"));
+        for (const char *time :
+            { "2023-02-10T12:00:00+09:00", "2023-05-20T09:30:00+09:00", "2023-08-01T18:00:00+09:00" }) {
+            const QJsonObject reply = m_agent.command(QStringLiteral("addGlucose"),
+                { { "pet_idx", toby }, { "glucose_data", "120" }, { "glucose_unit", "mg/dL" }, { "time", time },
+                    { "manual", "Y" } });
+            QVERIFY2(AgentProcess::code(reply).isEmpty(), qPrintable(AgentProcess::code(reply)));
+        }
+        vet->getOwnersList();
+        QTRY_VERIFY(ownerRow(QStringLiteral("Bo")) >= 0);
+    }
+    const auto backToAnn = qScopeGuard([&] {
+        vet->setCurrentOwnerIndex(ownerRow(QStringLiteral("Ann")));
+        const auto listsCoco = [&] {
+            for (const QJsonValue &pet : vet->petsList()) {
+                if (pet.toObject().value("pet_idx").toString() == m_coco)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(listsCoco());
+        selectPet(m_coco);
+    });
+
+    QVERIFY(!exportFile(2).isEmpty());
+    QCOMPARE(Settings::instance()->getRecentExportDuration(), 20000);
+    vet->setCurrentOwnerIndex(ownerRow(QStringLiteral("Bo")));
+    QTRY_COMPARE(vet->petCount(), 1);
+    selectPet(toby);
+
+    QTemporaryDir folder;
+    Settings::instance()->setRecentExportPath(folder.path());
+    const auto resetPath = qScopeGuard([this] { Settings::instance()->setRecentExportPath(m_folder.path()); });
+    const QDate today = QDate::currentDate();
+    QPointer<DataSendView> dialog
+        = fromReport ? new DataSendView(2, &today, &today, 7) : new DataSendView(2, nullptr, nullptr, -1);
+    dialog->show();
+    QList<UiHIconTextButton *> periods = dialog->periodButtons();
+    QVERIFY(periods.last()->isSelected());
+    for (int i = 0; i + 1 < periods.size(); ++i)
+        QVERIFY(!periods.at(i)->isSelected());
+    QTRY_COMPARE(dialog->calendarWidget()->fromDate(), QDate(2023, 2, 10));
+    QCOMPARE(dialog->calendarWidget()->toDate(), QDate(2023, 8, 1));
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    if (fromReport)
+        dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_export_all_data.png"));
+
+    dialog->on_click_export();
+    QTRY_VERIFY(!dialog);
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile file(folder.filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList days;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.size() > 10 && line.at(4) == '-' && line.at(7) == '-')
+            days << QString::fromLatin1(line.left(10));
+    }
+    QCOMPARE(days, QStringList({ "2023-08-01", "2023-05-20", "2023-02-10" }));
+}
+
+// The span of "All Data" answered after the user chose another period
+// leaves that period as it is.
+void TestExchangeFlows::lateSpanLeavesALaterChoice()
+{
+    m_proxy.holdIf = [](const QJsonObject &command) { return isSpanRead(command); };
+    QPointer<DataSendView> dialog = new DataSendView(2, nullptr, nullptr, -1);
+    dialog->show();
+    dialog->on_click_period_all();
+    QTRY_VERIFY(!m_proxy.requests.isEmpty());
+    dialog->on_click_period_7();
+    const QDate from = dialog->calendarWidget()->fromDate(), to = dialog->calendarWidget()->toDate();
+    QCOMPARE(from.daysTo(to), 6);
+    m_proxy.holdIf = nullptr;
+    const QList<TinyHttpServer::Request> held = m_proxy.requests;
+    m_proxy.requests.clear();
+    for (const TinyHttpServer::Request &request : held)
+        m_proxy.forward(request);
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    QCOMPARE(dialog->calendarWidget()->fromDate(), from);
+    QCOMPARE(dialog->calendarWidget()->toDate(), to);
+    QVERIFY(dialog->periodButtons().at(2)->isSelected());
+    delete dialog.data();
 }
 
 void TestExchangeFlows::exportRequestCarriesPeriod_data()

@@ -4,8 +4,10 @@
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "AgentProxy.h"
+#include "AllDataSpan.h"
 #include "BalloonLog.h"
 #include "FileSizeLimit.h"
+#include "InterfaceLanguage.h"
 #include "LongNames.h"
 #include "PageWatch.h"
 #include "ProgramOutput.h"
@@ -140,6 +142,10 @@ private slots:
     void dialogStartsWithScreenChoices();
     void periodButtonsCountBackFromToDate();
     void nullCheckSaysNoResponse();
+    void allDataShowsThePeriodItMails_data();
+    void allDataShowsThePeriodItMails();
+    void spanGivesWayToALaterChoice_data();
+    void spanGivesWayToALaterChoice();
     void printToPdfPrinter_data();
     void printToPdfPrinter();
     void printerThatCannotStartKeepsDialog();
@@ -194,6 +200,8 @@ private:
     QTemporaryDir m_out;
     QTemporaryDir m_desk;
     QString m_rex, m_dotted, m_fit, m_over, m_markup, m_memos, m_marked;
+    // Readings on three days of 2023 only.
+    QString m_spread;
     QHash<QString, QString> m_longNames; // pet_idx by name
     QString m_markupName;
     QString m_redPicture;
@@ -295,6 +303,9 @@ void TestReportsOutput::initTestCase()
         }
     }
     QCOMPARE(AgentProcess::code(seed::upload(m_agent, marked)), QString());
+
+    m_spread = seed::addPet(m_agent, owner, QStringLiteral("Toby"));
+    QCOMPARE(AgentProcess::code(seed::upload(m_agent, AllDataSpan::readings(m_spread))), QString());
 
     VetData::instance()->getOwnersList();
     QTRY_VERIFY_WITH_TIMEOUT(VetData::instance()->petsList().size() >= 4, 20000);
@@ -950,6 +961,97 @@ void TestReportsOutput::nullCheckSaysNoResponse()
     dialog.checkDataforReport_finished(nullptr);
     QCOMPARE(lastBalloonText(), QStringLiteral("No response from server."));
     QVERIFY(!dialog.pageMaker());
+}
+
+void TestReportsOutput::allDataShowsThePeriodItMails_data()
+{
+    AllDataSpan::addRows();
+}
+
+// "All Data" highlighted: the period reads the span of the pet's readings,
+// and the PDF handed to the mail client holds every reading of that span.
+void TestReportsOutput::allDataShowsThePeriodItMails()
+{
+    QFETCH(bool, fromScreen);
+    QFETCH(QString, language);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    writeMailHandler(false);
+    qDeleteAll(UIBalloonAlertView::balloons());
+    const QString folder = m_out.filePath(QStringLiteral("mail_all_data"));
+    QVERIFY(QDir().mkpath(folder));
+    MailDialogView::setMailFolder(folder);
+    VetData::instance()->presetCurrentPetIdx(m_spread);
+    const auto back = qScopeGuard([this] {
+        MailDialogView::setMailFolder(QString());
+        VetData::instance()->presetCurrentPetIdx(m_rex);
+    });
+    QPointer<MailDialogView> dialog = AllDataSpan::open<MailDialogView>(fromScreen);
+    QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
+    QTRY_VERIFY2(AllDataSpan::shownWrong(dialog).isEmpty(), qPrintable(AllDataSpan::shownWrong(dialog)));
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/reports_mail_all_data_%1.png").arg(language));
+
+    emit dialog->actionButton()->onClickedButton();
+    QVERIFY(done.wait(60000));
+    QCOMPARE(done.at(0).at(0).toInt(), int(SendMail::NoMailClient));
+    const QString pagesWrong = AllDataSpan::pagesWrong(
+        programOutput(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), dialog->pdfPath(), "-" }));
+    QVERIFY2(pagesWrong.isEmpty(), qPrintable(pagesWrong));
+}
+
+void TestReportsOutput::spanGivesWayToALaterChoice_data()
+{
+    QTest::addColumn<bool>("mail");
+    QTest::addColumn<bool>("late");
+    QTest::newRow("print, span shown first") << false << false;
+    QTest::newRow("print, span after the choice") << false << true;
+    QTest::newRow("mail, span shown first") << true << false;
+    QTest::newRow("mail, span after the choice") << true << true;
+}
+
+// After "All Data", "7days" gives the seven days up to the to-date "All Data"
+// set (today), whether or not the span was shown meanwhile; a span answered
+// after that choice leaves it as it is.
+void TestReportsOutput::spanGivesWayToALaterChoice()
+{
+    QFETCH(bool, mail);
+    QFETCH(bool, late);
+    VetData::instance()->presetCurrentPetIdx(m_spread);
+    const auto isSpanRead
+        = [](const QJsonObject &command) { return command.value("cmd").toString() == QLatin1String("getLogbook2"); };
+    if (late)
+        m_proxy.holdIf = isSpanRead;
+    const int firstRequest = m_proxy.requests.size();
+    const auto reset = qScopeGuard([this] {
+        m_proxy.holdIf = nullptr;
+        VetData::instance()->presetCurrentPetIdx(m_rex);
+    });
+    QPointer<ReportDialog> dialog = mail ? static_cast<ReportDialog *>(new MailDialogView(&m_from, &m_to, 0, 8))
+                                         : new PrintDialogView(&m_from, &m_to, 0, 8);
+    const auto cleanup = qScopeGuard([&] { delete dialog.data(); });
+    dialog->show();
+    UICalendarFromToView *calendar = dialog->calendarWidget();
+    emit dialog->periodButtons().at(7)->onClickedButton();
+    if (late)
+        QTRY_COMPARE(m_proxy.requests.size(), firstRequest + 1);
+    else
+        QTRY_COMPARE(calendar->fromDate(), AllDataSpan::first);
+    emit dialog->periodButtons().at(2)->onClickedButton();
+    const QDate today = QDate::currentDate();
+    QCOMPARE(calendar->fromDate(), today.addDays(-6));
+    QCOMPARE(calendar->toDate(), today);
+    if (late) {
+        m_proxy.holdIf = nullptr;
+        for (const TinyHttpServer::Request &request : m_proxy.requests.mid(firstRequest))
+            m_proxy.forward(request);
+    }
+    // The read's own overlay closes once its answer is taken in.
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    QCOMPARE(calendar->fromDate(), today.addDays(-6));
+    QCOMPARE(calendar->toDate(), today);
+    for (int i = 0; i < dialog->periodButtons().size(); ++i)
+        QCOMPARE(dialog->periodButtons().at(i)->isSelected(), i == 2);
 }
 
 void TestReportsOutput::printToPdfPrinter_data()

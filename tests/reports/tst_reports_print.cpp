@@ -5,7 +5,9 @@
 // reach the queue.
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
+#include "AllDataSpan.h"
 #include "BalloonLog.h"
+#include "InterfaceLanguage.h"
 #include "PageWatch.h"
 #include "PrintServer.h"
 #include "ProgramOutput.h"
@@ -15,6 +17,7 @@
 #include "app/SLObject.h"
 #include "app/VetData.h"
 #include "reports/PrintDialogView.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiCheckBox.h"
 #include "uikit/UiHIconTextButton.h"
@@ -58,6 +61,8 @@ private slots:
     void killedRunLeavesNoFolder();
     void printedPageCentred_data();
     void printedPageCentred();
+    void allDataShowsThePeriodItPrints_data();
+    void allDataShowsThePeriodItPrints();
 
 private:
     // Presses the dialog's print button and answers the system print dialog
@@ -70,6 +75,8 @@ private:
     std::unique_ptr<TempSettings> m_settings;
     QTranslator m_translator;
     QString m_rex, m_choco;
+    // Readings on three days of 2023 only.
+    QString m_spread;
     const QDate m_from { 2024, 5, 1 };
     const QDate m_to { 2024, 5, 14 };
 };
@@ -105,9 +112,12 @@ void TestReportsPrint::initTestCase()
             ++k;
         }
     }
+    m_spread = seed::addPet(m_agent, owner, QStringLiteral("Toby"));
+    for (const QJsonValue &reading : AllDataSpan::readings(m_spread))
+        readings << reading;
     QCOMPARE(AgentProcess::code(seed::upload(m_agent, readings)), QString());
     VetData::instance()->getOwnersList();
-    QTRY_VERIFY_WITH_TIMEOUT(VetData::instance()->petsList().size() >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(VetData::instance()->petsList().size() >= 3, 20000);
 }
 
 void TestReportsPrint::cleanupTestCase()
@@ -411,6 +421,37 @@ void TestReportsPrint::printedPageCentred()
     // Fitted: the page fills the printable width or the printable height
     // (12 pt margins each side, and the page's own blank edges).
     QVERIFY2(qMin(left + right, above + below) <= 60, qPrintable(room));
+}
+
+void TestReportsPrint::allDataShowsThePeriodItPrints_data()
+{
+    AllDataSpan::addRows();
+}
+
+// "All Data" highlighted: the period reads the span of the pet's readings,
+// and the printout holds every reading of that span.
+void TestReportsPrint::allDataShowsThePeriodItPrints()
+{
+    QFETCH(bool, fromScreen);
+    QFETCH(QString, language);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    qDeleteAll(UIBalloonAlertView::balloons());
+    VetData::instance()->presetCurrentPetIdx(m_spread);
+    const auto back = qScopeGuard([this] { VetData::instance()->presetCurrentPetIdx(m_rex); });
+    QFile::remove(m_server.jobFile());
+    QPointer<PrintDialogView> dialog = AllDataSpan::open<PrintDialogView>(fromScreen);
+    const auto cleanup = qScopeGuard([&] { delete dialog.data(); });
+    QTRY_VERIFY2(AllDataSpan::shownWrong(dialog).isEmpty(), qPrintable(AllDataSpan::shownWrong(dialog)));
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/reports_print_all_data_%1.png").arg(language));
+
+    QVERIFY(print(dialog));
+    QCOMPARE(lastBalloonText(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_server.jobFile()).size() > 0 && m_server.pendingJobs() == 0, 60000);
+    const QString pagesWrong = AllDataSpan::pagesWrong(
+        programOutput(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), m_server.jobFile(), "-" }));
+    QVERIFY2(pagesWrong.isEmpty(), qPrintable(pagesWrong));
 }
 
 QTEST_MAIN(TestReportsPrint)

@@ -4,6 +4,7 @@
 
 #include "AgentProcess.h"
 #include "LongNames.h"
+#include "ShownText.h"
 #include "StubHttpServer.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
@@ -226,6 +227,76 @@ private slots:
         QCOMPARE(box->shownText(), QString("Momo"));
         pets->setCurrentIndex(0);
         QCOMPARE(VetData::instance()->currentPetIdx(), m_bella);
+    }
+
+    void topBarListsKeepNamesInside_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("owners");
+        QTest::addColumn<QString>("name");
+        const QList<QPair<const char *, QString>> names { { "short", QStringLiteral("Nabi") },
+            { "30 Korean", LongNames::korean(30) }, { "74 Korean", LongNames::korean(74) },
+            { "100 Korean", LongNames::korean(100) }, { "100 Latin", LongNames::latin(100) } };
+        for (const char *language : { "en_US", "ko_KR" }) {
+            for (const bool owners : { true, false }) {
+                for (const auto &name : names)
+                    QTest::addRow("%s, %s, %s", owners ? "owners" : "pets", name.first, language)
+                        << language << owners << name.second;
+            }
+        }
+    }
+
+    // The open list of either chooser shows a long name's start and end
+    // around "…", and nothing of it past the list's edge, on a desktop whose
+    // own font is smaller than the boxes' (Qt's default under X is 9 pt).
+    void topBarListsKeepNamesInside()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, owners);
+        QFETCH(QString, name);
+        Settings *settings = Settings::instance();
+        const QString languageBefore = settings->value("language_type").toString();
+        const QFont desktop = QApplication::font();
+        QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+        settings->setValue("language_type", language);
+        m_window->setStyleSheet(settings->styleSheet());
+        const QString record = owners ? m_family : m_momo;
+        const QString before
+            = owners ? QStringLiteral("Brown Family with a rather long name of forty") : QStringLiteral("Momo");
+        QComboBox *box = owners ? m_window->topBar()->ownerComboBox() : m_window->topBar()->petComboBox();
+        const auto rename = [&](const QString &to) {
+            const QJsonObject reply = owners
+                ? m_agent.command("setOwnerinfo", { { "owner_idx", record }, { "owner_name", to } })
+                : m_agent.command("setPetinfo", { { "pet_idx", record }, { "pet_name", to } });
+            QVERIFY2(AgentProcess::code(reply).isEmpty(), qPrintable(AgentProcess::code(reply)));
+            if (owners)
+                VetData::instance()->reloadOwnersList();
+            else
+                VetData::instance()->reloadPetsList();
+            QTRY_VERIFY(box->findText(to) >= 0);
+        };
+        // The tests after this one find the names, the language and the font as they were.
+        const auto restore = qScopeGuard([&] {
+            box->hidePopup();
+            rename(before);
+            settings->setValue("language_type", languageBefore);
+            m_window->setStyleSheet(settings->styleSheet());
+            QApplication::setFont(desktop);
+        });
+        rename(name);
+
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        list->setCurrentIndex(box->model()->index(box->findText(name), 0));
+        QVERIFY(list->window()->width() <= box->width());
+        const QImage picture = list->viewport()->grab().toImage();
+        QCOMPARE(ShownText::inkAtRightEdge(picture, 2), -1);
+        const QByteArray tag = QTest::currentDataTag();
+        if (tag == "pets, 100 Korean, ko_KR" || tag == "owners, 100 Latin, en_US")
+            QVERIFY(list->window()->grab().save(
+                QDir(TestPaths::artifactDir())
+                    .filePath(QStringLiteral("shell_list_%1_%2.png").arg(owners ? "owners" : "pets", language))));
     }
 
     void homeShowsTheCurrentPetsSummary()

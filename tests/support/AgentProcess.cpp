@@ -1,6 +1,7 @@
 #include "AgentProcess.h"
 
 #include "AgentKeyFiles.h"
+#include "OtherAccount.h"
 #include "TestPaths.h"
 #include "app/AgentKey.h"
 #include "app/SLObject.h"
@@ -21,7 +22,6 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -48,14 +48,7 @@ protected:
     {
         if (m_mask >= 0)
             ::umask(mode_t(m_mask));
-        // Another account: its group alone, then the account itself.
-        if (m_gid >= 0) {
-            const gid_t group = gid_t(m_gid);
-            if (::setgroups(1, &group) != 0 || ::setgid(group) != 0)
-                ::_exit(126);
-        }
-        if (m_uid >= 0 && ::setuid(uid_t(m_uid)) != 0)
-            ::_exit(126);
+        takeOtherAccount(m_uid, m_gid);
         if (m_limit <= 0)
             return;
         ::signal(SIGXFSZ, SIG_IGN); // kept across exec

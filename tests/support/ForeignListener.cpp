@@ -1,5 +1,7 @@
 #include "ForeignListener.h"
 
+#include "OtherAccount.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,7 +9,6 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
-#include <grp.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -88,9 +89,7 @@ bool ForeignListener::start(const QString &address, int port, uid_t uid, gid_t g
         // Only system calls from here on. The socket is made by the other
         // account, so the system names that account as its owner.
         ::close(ready[0]);
-        const gid_t group = gid;
-        if (::setgroups(1, &group) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-            ::_exit(126);
+        takeOtherAccount(uid, gid);
         const int sock = listenAt(address, port);
         const char result = sock >= 0 ? 'y' : 'n';
         (void)!::write(ready[1], &result, 1);

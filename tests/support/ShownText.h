@@ -120,4 +120,20 @@ inline QString cutLines(const QWidget *root, const QStringList &skip = {})
     return cut;
 }
 
+// The first row of pixels of a list's picture with something drawn in its
+// last `columns` columns other than that row's background (as at its left
+// edge), or -1: an entry fitted to the list leaves its margin there free,
+// one measured wider than the list runs into it and is cut.
+inline int inkAtRightEdge(const QImage &picture, int columns)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb background = picture.pixel(0, y);
+        for (int x = std::max(0, picture.width() - columns); x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != background)
+                return y;
+        }
+    }
+    return -1;
+}
+
 } // namespace ShownText

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTextLayout>
 #include <QTimer>
@@ -340,14 +341,37 @@ private slots:
         QFETCH(int, length);
         QFETCH(int, height);
         MainView main;
+        main.move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
         main.show();
         UIBalloonAlertView::showMessage(QString(length, QLatin1Char('a')), 0, 2000, false, 14);
         UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
         QCOMPARE(balloon->parentWidget(), &main);
         QCOMPARE(balloon->height(), height);
         QCOMPARE(balloon->width(), 250);
-        QCOMPARE(balloon->x(), 800 - 250 - 5);
+        // At the window's right edge, or the screen's where that comes first.
+        const int screenRight
+            = main.mapFromGlobal(QGuiApplication::primaryScreen()->availableGeometry().topRight()).x() + 1;
+        QCOMPARE(balloon->x(), qMin(800, screenRight) - 250 - 5);
         QTRY_COMPARE(balloon->y(), 0);
+    }
+
+    // A window wider than its screen (the main window on a 1024-pixel one):
+    // the balloon sits at the screen's edge, whole, not at the window's.
+    void balloonStaysOnTheScreen()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        MainView main;
+        main.setGeometry(screen.left() + 40, screen.top(), screen.width() + 300, 600);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        UIBalloonAlertView::showMessage(QStringLiteral("The data service has stopped."), 1, 2000, false, 14);
+        UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
+        const QRect shown(balloon->mapToGlobal(QPoint(0, 0)), balloon->size());
+        QVERIFY2(screen.contains(QRect(shown.left(), screen.top(), shown.width(), 1)),
+            qPrintable(
+                QStringLiteral("%1..%2 on a screen to %3").arg(shown.left()).arg(shown.right()).arg(screen.right())));
+        QCOMPARE(shown.right(), screen.right() - 5);
+        qDeleteAll(UIBalloonAlertView::balloons());
     }
 
     // A balloon shows its whole text: a glucose unit is never split across
@@ -380,14 +404,14 @@ private slots:
             << "Not every reading was stored. 1260 readings were refused: lines 40, 41, 42, 43 (value out of "
                "range or not a number), line 1677 (not a reading form) and 1255 more."
             << false;
-        QTest::newRow("Korean refused readings") << QString::fromUtf8(
-            "일부 데이터가 저장되지 않았습니다. 측정값 1260개가 거부되었습니다: 40, 41, 42, 43번째 줄(범위를 벗어났거나 "
-            "숫자가 아닌 값), 1677번째 줄(측정값 형식이 아님) 외 1255개.")
-                                                 << false;
+        QTest::newRow("Korean refused readings")
+            << QString::fromUtf8("일부 데이터가 저장되지 않았습니다. 측정값 1260개가 거부되었습니다: 40, 41, 42, "
+                                 "43번째 줄(범위를 벗어났거나 "
+                                 "숫자가 아닌 값), 1677번째 줄(측정값 형식이 아님) 외 1255개.")
+            << false;
         QTest::newRow("Korean semicolons") << QString::fromUtf8(
             "데이터를 가져오지 못했습니다. 파일의 필드가 \";\"로 구분되어 있습니다. 쉼표로 구분된 UTF-8 CSV로 다시 "
-            "저장하세요.")
-                                           << false;
+            "저장하세요.") << false;
     }
     void balloonShowsTextWhole()
     {

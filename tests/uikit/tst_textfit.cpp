@@ -3,11 +3,14 @@
 
 #include "KitTestSupport.h"
 #include "LongNames.h"
+#include "ShownText.h"
 #include "uikit/ElidingComboBox.h"
 #include "uikit/ElidingLabel.h"
 #include "uikit/TextFit.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QScopeGuard>
 #include <QtTest>
 
 using LongNames::korean;
@@ -44,6 +47,8 @@ private slots:
     void labelShrinksWithItsRow_data();
     void labelShrinksWithItsRow();
     void comboBoxDrawsStartAndMark();
+    void comboBoxListKeepsNamesInside_data();
+    void comboBoxListKeepsNamesInside();
 };
 
 void tst_TextFit::elided_data()
@@ -159,6 +164,51 @@ void tst_TextFit::comboBoxDrawsStartAndMark()
 
     box.setItemText(0, QStringLiteral("Rex"));
     QCOMPARE(box.shownText(), QStringLiteral("Rex"));
+}
+
+void tst_TextFit::comboBoxListKeepsNamesInside_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("name");
+    for (const char *family : { "Arial Unicode MS", "NanumGothic" }) {
+        QTest::addRow("short, %s", family) << family << QStringLiteral("Rex");
+        QTest::addRow("30 Korean, %s", family) << family << korean(30);
+        QTest::addRow("74 Korean, %s", family) << family << korean(74);
+        QTest::addRow("200 Latin, %s", family) << family << latin(200);
+    }
+}
+
+// The open list of a box whose font comes from a style sheet, as every box of
+// the application's does, on a desktop whose own font is smaller: a long name
+// is elided to the list's width, nothing of it runs past the list's edge.
+void tst_TextFit::comboBoxListKeepsNamesInside()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, name);
+    const QFont desktop = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+    const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; font: 16px; font-family: %1; }"
+                                        "QComboBox QAbstractItemView { outline: 0px; }")
+                             .arg(family));
+    auto *box = new ElidingComboBox(&window);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->addItem(QStringLiteral("Bella"));
+    box->addItem(name);
+    box->setGeometry(0, 0, 220, 30);
+    window.resize(240, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    QTRY_VERIFY(list->isVisible());
+    const auto close = qScopeGuard([box] { box->hidePopup(); });
+    for (int row : { 0, 1 }) {
+        list->setCurrentIndex(box->model()->index(row, 0));
+        const QImage picture = list->viewport()->grab().toImage();
+        QCOMPARE(ShownText::inkAtRightEdge(picture, 2), -1);
+    }
 }
 
 QTEST_MAIN(tst_TextFit)

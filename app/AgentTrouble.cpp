@@ -1,0 +1,40 @@
+#include "AgentTrouble.h"
+
+#include "Settings.h"
+#include "platform/AgentLauncher.h"
+
+#include <QDebug>
+
+AgentTrouble::AgentTrouble(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AgentTrouble *AgentTrouble::instance()
+{
+    static AgentTrouble *trouble = new AgentTrouble(nullptr);
+    return trouble;
+}
+
+void AgentTrouble::set(AgentStartupCheck::State state)
+{
+    if (state == AgentStartupCheck::Checking)
+        state = AgentStartupCheck::Running;
+    if (state == m_state)
+        return;
+    m_state = state;
+    qDebug() << "lasting trouble of the agent:" << state;
+    emit changed();
+}
+
+QString AgentTrouble::text() const
+{
+    if (!lasts())
+        return QString();
+    const Settings *settings = Settings::instance();
+    const QString file = AgentStartupCheck::isDatabaseProblem(m_state)
+            && (m_state == AgentStartupCheck::KeyNotWritten || m_state == AgentStartupCheck::FolderNotWritable)
+        ? settings->localAgentKeyFile()
+        : settings->databaseFilePath;
+    return AgentStartupCheck::message(m_state, AgentLauncher::localPort(), file, settings->getAgentUrl());
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "AgentStartupCheck.h"
+
+#include <QObject>
+#include <QString>
+
+// A failure of the data service that lasts until something is done about it:
+// another user's program holds the port, the agent stopped and could not be
+// started again, it cannot publish its key or use its database. While it
+// lasts, every action that meets it says its reason and what helps, pages that
+// would store something stay locked, and the notices pages keep say the same.
+// Found at start (the start-up check) or during a session (the agent client);
+// gone once our agent answers again.
+class AgentTrouble : public QObject {
+    Q_OBJECT
+
+public:
+    static AgentTrouble *instance();
+
+    // Running: none. Otherwise the state whose message says the reason.
+    AgentStartupCheck::State state() const { return m_state; }
+    bool lasts() const { return m_state != AgentStartupCheck::Running && m_state != AgentStartupCheck::Checking; }
+    void set(AgentStartupCheck::State state);
+
+    // The reason and what helps, translated; empty while none lasts.
+    QString text() const;
+    // How long a balloon that says it stays: long enough to be read.
+    static constexpr int kBalloonMs = 12000;
+
+signals:
+    void changed();
+
+private:
+    explicit AgentTrouble(QObject *parent = nullptr);
+    AgentStartupCheck::State m_state = AgentStartupCheck::Running;
+};

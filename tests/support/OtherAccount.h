@@ -1,0 +1,19 @@
+#pragma once
+
+#include <grp.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+// For a child process between fork and exec: takes another account, with
+// that group alone (the test runs as the superuser); -1 keeps this one's.
+// A child that cannot take it ends at once rather than run as the superuser.
+inline void takeOtherAccount(long long uid, long long gid)
+{
+    if (gid >= 0) {
+        const gid_t group = gid_t(gid);
+        if (::setgroups(1, &group) != 0 || ::setgid(group) != 0)
+            ::_exit(126);
+    }
+    if (uid >= 0 && ::setuid(uid_t(uid)) != 0)
+        ::_exit(126);
+}
