@@ -164,7 +164,7 @@ void TestLateAnswers::cleanup()
         if (qobject_cast<UIDialog *>(w))
             w->close();
     }
-    m_proxy.settle(100);
+    m_proxy.settle();
     qDeleteAll(UIBalloonAlertView::balloons());
 }
 
@@ -246,7 +246,7 @@ void TestLateAnswers::profileKeepsWhatWasTypedAfterSave()
     else
         QTRY_VERIFY_WITH_TIMEOUT(petsReloaded.count >= 1, AgentProcess::appAnswerMs());
     QTRY_VERIFY(page.ownerLoaded() && page.petLoaded());
-    m_proxy.settle(50);
+    m_proxy.settle();
 
     const QJsonObject owner = storedOwner(m_ann);
     const QJsonObject pet = storedPet(m_rex);
@@ -278,7 +278,7 @@ void TestLateAnswers::profileKeepsWhatWasTypedAfterSave()
     QTRY_COMPARE_WITH_TIMEOUT(storedOwner(m_ann).value("owner_email").toString(), typedEmail, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(storedPet(m_rex).value("pet_color").toString(), typedColour, 10000);
     QTRY_VERIFY(!page.ownerModified() && !page.isPetModified());
-    m_proxy.settle(50);
+    m_proxy.settle();
     QCOMPARE(seed::ownerCount(m_agent), owners);
     QCOMPARE(VetData::instance()->petCount(), 2);
     QCOMPARE(liveOverlays(), 0);
@@ -338,7 +338,7 @@ void TestLateAnswers::newOwnerLeavesTheOwnerChosenSince()
 
     QTRY_COMPARE_WITH_TIMEOUT(vet->ownerCount(), 3, AgentProcess::appAnswerMs());
     QTRY_VERIFY(page.ownerLoaded() && page.petLoaded());
-    m_proxy.settle(50);
+    m_proxy.settle();
     QTRY_COMPARE(child<QLineEdit>(&page, "userNameEdit")->text(), QStringLiteral("Bob"));
     QCOMPARE(vet->currentOwnerIdx(), m_bob);
     QCOMPARE(vet->currentPetIdx(), m_momo);
@@ -389,7 +389,7 @@ void TestLateAnswers::ownerSaveLeavesThePageOfAnotherOwner()
     m_proxy.answerHeld({ 0 }, 0);
     QTRY_COMPARE_WITH_TIMEOUT(storedPet(m_rex).value("pet_breed").toString(), savedBreed, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(ownersReloaded.count >= 1, 10000);
-    m_proxy.settle(100);
+    m_proxy.settle();
 
     QCOMPARE(storedOwner(m_ann).value("owner_hospital_name").toString(), savedHospital);
     QCOMPARE(storedPet(m_rex).value("owner_idx").toString(), m_ann);
@@ -462,7 +462,7 @@ void TestLateAnswers::manualEntryKeepsWhatWasTypedAfterSave()
         qPrintable(stored.value("time").toString()));
     QCOMPARE(stored.value("glucose_data").toString(), QStringLiteral("142"));
     QCOMPARE(stored.value("memo").toString(), QString());
-    m_proxy.settle(50);
+    m_proxy.settle();
 
     if (!changed) {
         QCOMPARE(glucose->text(), QString());
@@ -522,7 +522,7 @@ void TestLateAnswers::readingEditKeepsWhatWasTypedAfterSave()
     releaseAgent();
 
     QTRY_COMPARE_WITH_TIMEOUT(storedMemo(), QStringLiteral("first"), AgentProcess::appAnswerMs());
-    m_proxy.settle(50);
+    m_proxy.settle();
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(memo->toPlainText(), QStringLiteral("second"));

@@ -5,6 +5,7 @@
 // without readings.
 
 #include "../agent/AgentSeed.h"
+#include "AnswerWait.h"
 #include "BalloonLog.h"
 #include "LocalAgent.h"
 #include "TempSettings.h"
@@ -165,7 +166,8 @@ void TestPagesUnloaded::cleanup()
     m_agent.setStartable(true);
     SLObject::setTransferTimeout(30000);
     useLanguage(QStringLiteral("en_US"));
-    settle();
+    // A load the held agent answers late ends here, not in the next test.
+    waitForAnswers(30000);
     qDeleteAll(UIBalloonAlertView::balloons());
 }
 
@@ -360,7 +362,7 @@ void TestPagesUnloaded::pagesSayWhatDidNotLoad()
     if (loads) {
         QTRY_VERIFY2_WITH_TIMEOUT(
             allLoaded(pages) && m_agent.starts() > starts, qPrintable(noticeStates(pages)), 20000);
-        settle();
+        waitForAnswers(30000);
         QVERIFY2(allLoaded(pages), qPrintable(noticeStates(pages)));
         QVERIFY2(log.messages().isEmpty(), qPrintable(log.messages().join('\n')));
         return;

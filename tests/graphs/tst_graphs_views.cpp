@@ -169,8 +169,8 @@ void TestGraphsViews::cleanupTestCase()
 
 void TestGraphsViews::settle()
 {
-    QTest::qWait(50);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Every answer not held in, however late a loaded machine brings it.
+    m_proxy.settle();
 }
 
 void TestGraphsViews::moveTo(ChartView *view, const QPointF &p)

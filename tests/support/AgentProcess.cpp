@@ -151,15 +151,17 @@ bool AgentProcess::start(const QString &dbPath, const QStringList &extraArgs)
                 + extraArgs);
         if (!m_process->waitForStarted(5000))
             return false;
+        // Until it answers: a loaded machine may take many seconds to start
+        // it and make its database, and as long for its first answer.
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 10000) {
+        while (clock.elapsed() < 30000) {
             if (m_process->state() == QProcess::NotRunning)
                 break;
             // Its own key, read afresh: the agent writes it once it holds the
             // port, and another agent there must not count as this one.
             const QByteArray key = AgentKey::read(AgentKey::fileBeside(m_dbPath), m_port);
-            const RawReply r = postTo(url(), QByteArrayLiteral("{\"ver\":\"1.0\",\"cmd\":\"getAgentinfo\"}"), 500,
+            const RawReply r = postTo(url(), QByteArrayLiteral("{\"ver\":\"1.0\",\"cmd\":\"getAgentinfo\"}"), 5000,
                 key.isNull() ? QByteArray("") : key);
             if (r.ok || (m_readyWhenRefusing && r.status == 403)) {
                 AgentKeyFiles::remember(m_port, AgentKey::fileBeside(m_dbPath));

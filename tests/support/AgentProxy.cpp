@@ -62,10 +62,8 @@ QList<QJsonObject> AgentProxy::sent(const QString &cmd) const
     return data;
 }
 
-void AgentProxy::settle()
+void AgentProxy::settle(int rounds)
 {
-    // Far beyond any answer's time on a loaded machine; reached only when a
-    // request goes unanswered.
     waitForAnswers(
-        30000, [this] { return heldCount(); }, [this] { return commands.size() + requests.size(); });
+        rounds * 20, [this] { return heldCount(); }, [this] { return commands.size() + requests.size(); });
 }

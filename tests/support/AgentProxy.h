@@ -34,8 +34,10 @@ public:
 
     // Lets every reply in flight arrive and every deferred deletion run: waits
     // until every request the application sent is answered, but those held
-    // here, and then no request came for five rounds of 20 ms.
-    void settle();
+    // here, and then no request came for five rounds of 20 ms. Gives up after
+    // `rounds` rounds (30 s by default, far beyond any answer's time on a
+    // loaded machine), reached only when a request goes unanswered.
+    void settle(int rounds = 1500);
 
     QList<QJsonObject> commands;
     // A non-null answer replaces the agent's.

@@ -90,10 +90,8 @@ void TestCurrentPet::clickOwner(int row)
 
 void TestCurrentPet::settle()
 {
-    for (int i = 0; i < 10; ++i) {
-        QTest::qWait(20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    // Every answer not held in, however late a loaded machine brings it.
+    m_proxy.settle();
 }
 
 bool TestCurrentPet::currentPetIsTheOwners(QString *why) const
