@@ -3,7 +3,6 @@
 #include "AgentProcess.h"
 #include "AnswerWait.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
