@@ -224,7 +224,6 @@ bool Database::open(const QString &path)
     }
     m_device = after.st_dev;
     m_inode = after.st_ino;
-    m_inspectFailure.clear();
     m_db = db;
     m_path = path;
     m_damaged = false;
@@ -235,13 +234,13 @@ bool Database::open(const QString &path)
         const Kind kind = inspect();
         if (kind == Kind::Foreign) {
             qWarning() << "not a Kanoro database, left untouched:" << path;
-            m_openFailure = m_inspectFailure.isEmpty() ? QStringLiteral("damaged") : m_inspectFailure;
+            noteOpenFailure(QStringLiteral("damaged"));
             close();
             return false;
         }
         if (kind == Kind::Ours && !quickCheck()) {
             qWarning() << "database is damaged, left untouched:" << path;
-            m_openFailure = m_inspectFailure.isEmpty() ? QStringLiteral("damaged") : m_inspectFailure;
+            noteOpenFailure(QStringLiteral("damaged"));
             close();
             return false;
         }
@@ -290,7 +289,7 @@ Database::Kind Database::inspect()
     if (application == kApplicationId)
         return Kind::Ours;
     if (application != 0 || version != kSchemaVersion) {
-        m_inspectFailure = QStringLiteral("foreign");
+        noteOpenFailure(QStringLiteral("foreign"));
         return Kind::Foreign;
     }
     // Written before files were marked: ours when it holds our tables.
@@ -299,8 +298,7 @@ Database::Kind Database::inspect()
         const QByteArray sql
             = QByteArray("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='") + table + "'";
         if (!readInt(sql.constData(), &found) || found != 1) {
-            if (m_inspectFailure.isEmpty())
-                m_inspectFailure = QStringLiteral("foreign");
+            noteOpenFailure(QStringLiteral("foreign"));
             return Kind::Foreign;
         }
     }
@@ -317,7 +315,7 @@ bool Database::readInt(const char *sql, int *value)
     if (ok)
         *value = sqlite3_column_int(st, 0);
     else
-        noteOpenFailure(rc);
+        noteOpenFailure(reasonOf(rc, sqlite3_system_errno(m_db)));
     sqlite3_finalize(st);
     return ok;
 }
@@ -334,16 +332,16 @@ bool Database::quickCheck()
         // Only SQLite's own verdict on the file calls it damaged; a lock or
         // a read error says nothing about the records.
         if (rc != SQLITE_ROW)
-            noteOpenFailure(rc);
+            noteOpenFailure(reasonOf(rc, sqlite3_system_errno(m_db)));
     }
     sqlite3_finalize(st);
     return ok;
 }
 
-void Database::noteOpenFailure(int rc)
+void Database::noteOpenFailure(const QString &reason)
 {
-    if (m_inspectFailure.isEmpty())
-        m_inspectFailure = reasonOf(rc, sqlite3_system_errno(m_db));
+    if (m_openFailure.isEmpty())
+        m_openFailure = reason;
 }
 
 void Database::createSchema()

@@ -47,8 +47,9 @@ public:
     void setCreateMode(mode_t mode) { m_createMode = mode; }
 
     // Why the last open() failed, as the "reason" of a db001 answer: "not
-    // created", "no access", "damaged" (not a database of ours, or failing
-    // SQLite's quick check), "disk full", "busy" or "other".
+    // created", "no access", "damaged" (no database, or failing SQLite's
+    // quick check), "foreign" (another program's database), "disk full",
+    // "busy" or "other".
     QString openFailure() const { return m_openFailure; }
     // Whether the path still names the file that is open (same device and
     // inode).
@@ -84,8 +85,8 @@ private:
     Kind inspect();
     bool readInt(const char *sql, int *value);
     bool quickCheck();
-    // Keeps the first reason an inspection of the file failed.
-    void noteOpenFailure(int rc);
+    // Keeps the first reason found while open() inspects the file.
+    void noteOpenFailure(const QString &reason);
     void createSchema();
 
     sqlite3 *m_db = nullptr;
@@ -95,7 +96,6 @@ private:
     mode_t m_createMode = 0;
     int m_busyWaitMs = 5000;
     QString m_openFailure;
-    QString m_inspectFailure;
     dev_t m_device = 0;
     ino_t m_inode = 0;
 };

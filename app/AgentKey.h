@@ -12,6 +12,11 @@
 namespace AgentKey {
 // The request header that carries it.
 extern const char kHeader[];
+// Our agent writes its key file again within a second or two when it finds
+// it changed or gone (a restore of the folder, another member of a shared
+// one): a refused key is asked again, read anew, for this long before the
+// refusal counts.
+constexpr int kSettleMs = 4000;
 // "agent.key" in the folder; empty for no folder.
 QString fileIn(const QString &folder);
 // The key file of the agent that serves this database file.

@@ -22,9 +22,6 @@ constexpr int kProbeTimeoutMs = 4000;
 // The agent opens and checks its database at the first data command, which
 // takes a while on a large file.
 constexpr int kDatabaseTimeoutMs = 30000;
-// Our agent writes its key file again within a second or two of finding it
-// changed: a refused key is asked again for this long before it counts.
-constexpr int kKeySettleMs = 4000;
 } // namespace
 
 AgentStartupCheck::AgentStartupCheck(const QString &url, bool programFound, QObject *parent)
@@ -160,7 +157,7 @@ void AgentStartupCheck::answered(QNetworkReply *reply)
         // that cannot write it refuses every key, and the file says why.
         if (m_firstRefusalMs < 0)
             m_firstRefusalMs = m_clock.elapsed();
-        if (m_clock.elapsed() - m_firstRefusalMs < kKeySettleMs && m_clock.elapsed() + kRetryMs < m_deadlineMs) {
+        if (m_clock.elapsed() - m_firstRefusalMs < AgentKey::kSettleMs && m_clock.elapsed() + kRetryMs < m_deadlineMs) {
             QTimer::singleShot(kRetryMs, this, &AgentStartupCheck::probe);
             return;
         }
@@ -244,7 +241,7 @@ void AgentStartupCheck::finish(State state)
     m_state = state;
     lastVerdict = state;
     // Our agent answered nothing: the file named is the one the program knows.
-    if (m_databaseFile.isEmpty() && (state == KeyNotWritten || state == FolderNotWritable))
+    if (m_databaseFile.isEmpty() && namesKeyFile(state))
         m_databaseFile = m_keyFile;
     else if (m_databaseFile.isEmpty() && isDatabaseProblem(state))
         m_databaseFile = m_localDatabase;
@@ -268,6 +265,11 @@ bool AgentStartupCheck::isDatabaseProblem(State state)
     default:
         return false;
     }
+}
+
+bool AgentStartupCheck::namesKeyFile(State state)
+{
+    return state == KeyNotWritten || state == FolderNotWritable;
 }
 
 QString AgentStartupCheck::title(State state)

@@ -97,6 +97,8 @@ public:
     // Whether the state is about the database file or the key beside it,
     // rather than the service itself.
     static bool isDatabaseProblem(State state);
+    // Whether the state's message names the key file rather than the database.
+    static bool namesKeyFile(State state);
 
 signals:
     void finished(AgentStartupCheck::State state);

@@ -32,9 +32,7 @@ QString AgentTrouble::text() const
     if (!lasts())
         return QString();
     const Settings *settings = Settings::instance();
-    const QString file = AgentStartupCheck::isDatabaseProblem(m_state)
-            && (m_state == AgentStartupCheck::KeyNotWritten || m_state == AgentStartupCheck::FolderNotWritable)
-        ? settings->localAgentKeyFile()
-        : settings->databaseFilePath;
+    const QString file
+        = AgentStartupCheck::namesKeyFile(m_state) ? settings->localAgentKeyFile() : settings->databaseFilePath;
     return AgentStartupCheck::message(m_state, AgentLauncher::localPort(), file, settings->getAgentUrl());
 }

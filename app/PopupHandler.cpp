@@ -179,12 +179,18 @@ QString PopupHandler::textOf(const Verdict &verdict)
         return QString();
     if (verdict.key == kLasting)
         return AgentTrouble::instance()->text();
+    if (verdict.key == kDatabaseReplacedKey)
+        return databaseLostText();
     const QString text = QCoreApplication::translate("PopupHandler", verdict.key);
     if (verdict.key == kPortTaken)
         return text.arg(AgentLauncher::localPort());
-    if (verdict.key == kDatabaseReplacedKey)
-        return text.arg(QDir::toNativeSeparators(Settings::instance()->databaseFilePath));
     return text;
+}
+
+QString PopupHandler::databaseLostText()
+{
+    return QCoreApplication::translate("PopupHandler", kDatabaseReplacedKey)
+        .arg(QDir::toNativeSeparators(Settings::instance()->databaseFilePath));
 }
 
 bool PopupHandler::checkReply(QJsonObject *reply, QString command)

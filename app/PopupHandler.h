@@ -27,6 +27,8 @@ public:
     static Verdict verdictFor(const QJsonObject *reply, const QString &command);
     // The message a verdict shows, translated and filled in.
     static QString textOf(const Verdict &verdict);
+    // What a write that met StoreStop::DatabaseLost says, naming the file.
+    static QString databaseLostText();
 
     // A write the database did not take, nothing of it stored: another
     // program held the database past the agent's wait, the disk is full, or

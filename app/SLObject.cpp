@@ -29,10 +29,6 @@ int unanswered = 0;
 // An agent started again may refuse a request that read the key file just
 // before it wrote its new key; such a request is sent again this often at most.
 constexpr int kNewKeyResends = 3;
-// Our agent writes its key file again within a second or two when it finds it
-// changed or gone (a restore of the folder, another member of a shared one):
-// a refused request is sent again, with the key read anew, for this long.
-constexpr int kKeySettleMs = 4000;
 
 // The agent answers only requests with its key. Read for each request: an
 // agent started again has written a new one.
@@ -304,7 +300,7 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
         if (status == 403 && mayStartAgentAgain() && !AgentTrouble::instance()->lasts()) {
             if (!m_keyRefusedClock.isValid())
                 m_keyRefusedClock.start();
-            if (m_keyRefusedClock.elapsed() + kRetryMs < kKeySettleMs) {
+            if (m_keyRefusedClock.elapsed() + kRetryMs < AgentKey::kSettleMs) {
                 qWarning() << "the agent refused the key - sending the request again once its key file is written";
                 reply->deleteLater();
                 m_bound.stop();

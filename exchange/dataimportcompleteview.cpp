@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QJsonObject>
 
 dataimportcompleteview::dataimportcompleteview(QWidget *parent)
     : QWidget(parent)
@@ -67,11 +66,8 @@ QString dataimportcompleteview::stopText(const ImportUpload::Counts &counts)
         return tr("DATA_IMPORT_STOPPED_DATABASE_BUSY");
     case PopupHandler::StoreStop::DiskFull:
         return tr("DATA_IMPORT_STOPPED_DISK_FULL");
-    case PopupHandler::StoreStop::DatabaseLost: {
-        const QJsonObject reply { { QStringLiteral("return"),
-            QJsonObject { { QStringLiteral("code"), counts.stopCode } } } };
-        return PopupHandler::textOf(PopupHandler::verdictFor(&reply, QString()));
-    }
+    case PopupHandler::StoreStop::DatabaseLost:
+        return PopupHandler::databaseLostText();
     case PopupHandler::StoreStop::None:
         break;
     }

@@ -65,10 +65,7 @@ void TrendGraph::dataLoaded()
 {
     setUI();
     // Shown over the chart just made.
-    if (model->loaded())
-        m_notice->hide();
-    else
-        m_notice->showNotice();
+    m_notice->showUnless(model->loaded());
 }
 
 void TrendGraph::setUI()

@@ -179,8 +179,5 @@ void LogBook1::dataLoaded()
     else
         m_tableView->reloadData();
     m_reloadVisibleOnly = false;
-    if (m_model->loaded())
-        m_notice->hide();
-    else
-        m_notice->showNotice();
+    m_notice->showUnless(m_model->loaded());
 }

@@ -335,9 +335,9 @@ void Manuallnput::on_finished_setGlucoseinfo(QJsonObject *result)
     UIBalloonAlertView::showMessage(tr("POPUPHANDLER_GLUCOSE_DATA_ADDED_POPUP"), 2, 2000, false, 14);
     // The form already follows another pet, or the user changed it after
     // Save (the answer came late): what it shows is not the reading stored.
-    if (m_savePet != m_petIdx
-        || static_cast<const QHash<QString, QString> &>(shownReading())
-            != static_cast<const QHash<QString, QString> &>(m_sentReading)) {
+    // The reading's values are compared; the pet's insulin names are no part
+    // of it.
+    if (m_savePet != m_petIdx || shownReading() != m_sentReading) {
         qDebug() << "the form changed while the reading was on its way; it stays as typed";
         return;
     }

@@ -31,11 +31,16 @@ void UiRecordNotice::showNotice(LoadNotice::Stand stand)
 bool UiRecordNotice::showFor(const QJsonObject *reply)
 {
     const bool loaded = RecordReply::loaded(reply);
+    showUnless(loaded);
+    return loaded;
+}
+
+void UiRecordNotice::showUnless(bool loaded)
+{
     if (loaded)
         hide();
     else
         showNotice(LoadNotice::Stand::Failed);
-    return loaded;
 }
 
 void UiRecordNotice::troubleChanged()

@@ -20,6 +20,8 @@ public:
     // For the answer to a reading page's load: hidden when it brought the
     // page's data, shown otherwise. Returns whether it brought them.
     bool showFor(const QJsonObject *reply);
+    // The same for a load whose outcome the page's model tells.
+    void showUnless(bool loaded);
     // The page's newest load has passed the bound and still waits.
     void showNotYet() { showNotice(LoadNotice::Stand::NotYet); }
 

@@ -23,10 +23,8 @@ public:
     void start();
     bool hasEnded() const { return m_ended; }
 
-    bool savesOwner() const { return m_withOwner; }
     bool savesPet() const { return m_withPet; }
     bool addsOwner() const { return m_addsOwner; }
-    bool addsPet() const { return m_addsPet; }
     // As they were at the press; a new one with the idx the agent gave it.
     const OwnerRecord &owner() const { return m_owner; }
     const PetRecord &pet() const { return m_pet; }
