@@ -850,7 +850,9 @@ std::string Agent::handle(const std::string &body)
         else if (needsDb)
             m_db.beginRead();
         handler(c);
-        if (needsDb)
+        if (needsDb && writes)
+            m_db.commitWrite();
+        else if (needsDb)
             m_db.commit();
     } catch (const Failure &f) {
         m_db.rollback();
@@ -888,6 +890,7 @@ bool makeBaseDatabase(const QString &path)
     // its maker write it, so nobody can plant records in it.
     Database db;
     db.setCreateMode(0644);
+    db.setGivesId(false);
     if (!db.open(path))
         return false;
     db.close(); // the last connection checkpoints and removes the WAL files

@@ -1,8 +1,11 @@
 #include "Database.h"
 
+#include "LogCheck.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -130,6 +133,25 @@ CREATE INDEX IF NOT EXISTS readings_by_wall ON readings(pet_idx, wdate, wsec, dd
 DROP INDEX IF EXISTS readings_by_time;
 )SQL";
 
+// The file's stamp (see LogCheck.h): one row, kept by every write.
+const char *const kStampSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS file_stamp (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  file_id TEXT NOT NULL,
+  base INTEGER NOT NULL,
+  generation INTEGER NOT NULL,
+  origin TEXT NOT NULL DEFAULT ''
+);
+INSERT OR IGNORE INTO file_stamp (id, file_id, base, generation) VALUES (1, '', 0, 0);
+)SQL";
+
+QString newFileId()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+}
+
 // Creates the file itself when it is missing, with exactly the given mode
 // whatever the umask; SQLite gives its WAL side files the same mode. errno
 // tells why it could not.
@@ -193,6 +215,14 @@ bool Database::open(const QString &path)
             = error == ENOSPC || error == EDQUOT ? QStringLiteral("disk full") : QStringLiteral("not created");
         return false;
     }
+    // A log left beside the file that was written for another one is moved
+    // aside before SQLite would play it onto this file.
+    const LogSettlement settled = settleLog(path);
+    if (settled.failed) {
+        m_openFailure = QStringLiteral("no access");
+        return false;
+    }
+    m_setAsideLog = settled.setAsidePath;
     // Every call into SQLite is already serialised by the agent; the
     // library's own count of allocated memory would take a global lock for
     // each allocation. Only possible before the library is first set up.
@@ -227,6 +257,9 @@ bool Database::open(const QString &path)
     m_db = db;
     m_path = path;
     m_damaged = false;
+    // Until the file is known to be ours and sound, closing must not bring
+    // the log into it.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     try {
         sqlite3_busy_timeout(m_db, m_busyWaitMs);
         // Nothing is written before the file is known to be ours and sound:
@@ -249,13 +282,19 @@ bool Database::open(const QString &path)
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=FULL");
         exec("PRAGMA foreign_keys=ON");
+        // The log is brought into the file after every write (foldLog), not
+        // when it has grown.
+        sqlite3_wal_autocheckpoint(m_db, 0);
+        foldLog();
         createSchema();
+        foldLog();
     } catch (const Failure &) {
         qWarning() << "cannot prepare" << path << lastError();
         m_openFailure = reasonOf(sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
         close();
         return false;
     }
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     qDebug() << "database open" << path;
     return true;
 }
@@ -272,6 +311,11 @@ void Database::close()
 {
     if (!m_db)
         return;
+    // A damaged file is not written, and neither is a file that no longer
+    // lies at the path: SQLite would also delete the log at the path, which
+    // may by now be another file's.
+    if (m_damaged || !isStillAtPath())
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     qDebug() << "database closed" << m_path;
@@ -358,8 +402,21 @@ void Database::createSchema()
     wallIndex.step();
     const bool indexed = wallIndex.int64(0) != 0;
     wallIndex.reset();
-    if (current >= kSchemaVersion && marked && indexed)
+    Statement stampTable(*this, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='file_stamp'");
+    stampTable.step();
+    const bool stamped = stampTable.int64(0) != 0;
+    stampTable.reset();
+    bool hasId = false;
+    if (stamped) {
+        Statement id(*this, "SELECT count(*) FROM file_stamp WHERE id=1 AND file_id<>''");
+        id.step();
+        hasId = id.int64(0) != 0;
+    }
+    if (current >= kSchemaVersion && marked && indexed && stamped && (hasId || !m_givesId))
         return;
+    // The file as it is before this transaction: a log that gives the id
+    // applies to the file only as long as it stays so.
+    const QString origin = fileIdentity(m_path);
     begin();
     try {
         if (current < kSchemaVersion) {
@@ -367,12 +424,43 @@ void Database::createSchema()
             exec("PRAGMA user_version=1");
         }
         exec(kWallIndex);
+        exec(kStampSchema);
         exec("PRAGMA application_id=1263424079"); // kApplicationId
+        if (m_givesId && !hasId) {
+            Statement give(
+                *this, "UPDATE file_stamp SET file_id=?, base=-1, generation=generation+1, origin=? WHERE id=1");
+            give.bind(1, newFileId()).bind(2, origin).step();
+        } else if (hasId) {
+            raiseGeneration();
+        }
         commit();
     } catch (...) {
         rollback();
         throw;
     }
+}
+
+void Database::foldLog()
+{
+    int logFrames = 0;
+    int folded = 0;
+    // Readers of another program keep the frames they may still need; they
+    // are not waited for, and the next write folds the rest.
+    sqlite3_busy_timeout(m_db, 0);
+    const int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &folded);
+    sqlite3_busy_timeout(m_db, m_busyWaitMs);
+    if (rc != SQLITE_OK) {
+        noteFailure(rc);
+        qDebug() << "log not yet brought into the file:" << lastError() << folded << "of" << logFrames << "frames";
+    }
+}
+
+bool Database::logIsEmpty() const
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(m_path + QStringLiteral("-wal")).constData(), &info) != 0)
+        return errno == ENOENT;
+    return info.st_size == 0;
 }
 
 void Database::noteFailure(int rc)
@@ -419,6 +507,30 @@ void Database::exec(const char *sql)
 void Database::begin()
 {
     exec("BEGIN IMMEDIATE");
+    // Taken with the write lock held: no other writer adds to the log now.
+    m_logEmptyAtBegin = logIsEmpty();
+    // The first transaction of a log carries the first page, which holds the
+    // schema: a log read with any file then finds its own stamp, never the
+    // file's (setting the marker again writes that page).
+    if (m_logEmptyAtBegin)
+        exec("PRAGMA application_id=1263424079"); // kApplicationId
+}
+
+void Database::commitWrite()
+{
+    raiseGeneration();
+    commit();
+    foldLog();
+}
+
+void Database::raiseGeneration()
+{
+    // A log that was empty begins from the file as it is now; one that was
+    // not keeps the generation it began from.
+    Statement stamp(*this,
+        "UPDATE file_stamp SET base=CASE WHEN ?1 THEN generation ELSE base END, generation=generation+1"
+        " WHERE id=1");
+    stamp.bind(1, m_logEmptyAtBegin ? 1 : 0).step();
 }
 
 void Database::beginRead()

@@ -45,6 +45,9 @@ public:
     void setPrivate(bool privateFile) { m_privateFile = privateFile; }
     // The mode of a file it creates, in place of the one setPrivate() chooses.
     void setCreateMode(mode_t mode) { m_createMode = mode; }
+    // Off for the base file that every new user copies: each copy gets an
+    // id of its own at its first open.
+    void setGivesId(bool givesId) { m_givesId = givesId; }
 
     // Why the last open() failed, as the "reason" of a db001 answer: "not
     // created", "no access", "damaged" (no database, or failing SQLite's
@@ -56,14 +59,20 @@ public:
     bool isStillAtPath() const;
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
+    // Where open() moved a log written for another file; empty when none.
+    QString setAsideLog() const { return m_setAsideLog; }
 
     // How long a write waits for another connection's lock; set before open().
     void setBusyWait(int ms) { m_busyWaitMs = ms; }
 
     void exec(const char *sql);
     // A write transaction: taken at once, so a command never meets another
-    // writer half-way.
+    // writer half-way. Ends with commitWrite() or rollback().
     void begin();
+    // Raises the file's generation, commits, and brings the log into the
+    // file before the write is reported: a log a crash leaves behind then
+    // holds nothing acknowledged.
+    void commitWrite();
     // A read transaction: the snapshot of the first statement holds for every
     // later one, and another connection may write meanwhile (WAL).
     void beginRead();
@@ -88,11 +97,20 @@ private:
     // Keeps the first reason found while open() inspects the file.
     void noteOpenFailure(const QString &reason);
     void createSchema();
+    // Copies the log into the file and empties it, as far as other readers
+    // let it; never waits for them.
+    void foldLog();
+    bool logIsEmpty() const;
+    void raiseGeneration();
 
     sqlite3 *m_db = nullptr;
     QString m_path;
     bool m_damaged = false;
     bool m_privateFile = false;
+    bool m_givesId = true;
+    // The log was empty when the current write transaction began.
+    bool m_logEmptyAtBegin = false;
+    QString m_setAsideLog;
     mode_t m_createMode = 0;
     int m_busyWaitMs = 5000;
     QString m_openFailure;

@@ -150,12 +150,64 @@ QString dataFolderNoticeTitle()
     return QCoreApplication::translate("Startup", "DATA_FOLDER_NOTICE_TITLE");
 }
 
-QString lastStartRecord()
+namespace {
+
+QString recordInUserFolder(const QString &name)
 {
     const QString folder = SharedDataFolder::userFolder();
     if (folder.isEmpty() || !FileSecurity::keepPrivate(folder))
         return QString();
-    return QDir(folder).filePath(QStringLiteral("last-start"));
+    return QDir(folder).filePath(name);
+}
+
+} // namespace
+
+QString lastStartRecord()
+{
+    return recordInUserFolder(QStringLiteral("last-start"));
+}
+
+QString toldLogsRecord()
+{
+    return recordInUserFolder(QStringLiteral("logs-told"));
+}
+
+QString setAsideLogNotice(const QString &databaseFile, const QString &toldRecord)
+{
+    if (databaseFile.isEmpty() || toldRecord.isEmpty())
+        return QString();
+    const QFileInfo database(databaseFile);
+    const QDir folder = database.absoluteDir();
+    // The agent's name for a log it moved aside: "<file>-wal.not-for-this-file-<when>".
+    const QStringList names = folder.entryList({ database.fileName() + QStringLiteral("-wal.not-for-this-file-*") },
+        QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    if (names.isEmpty())
+        return QString();
+    QFile record(toldRecord);
+    const QStringList told = record.open(QIODevice::ReadOnly)
+        ? QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        : QStringList();
+    record.close();
+    QStringList fresh;
+    for (const QString &name : names) {
+        const QString path = QDir::cleanPath(folder.filePath(name));
+        if (!told.contains(path))
+            fresh << path;
+    }
+    if (fresh.isEmpty())
+        return QString();
+    WholeFile file(toldRecord);
+    if (!file.open(QIODevice::WriteOnly) || file.write((told + fresh).join(QLatin1Char('\n')).toUtf8() + '\n') < 0
+        || !file.commitWhole())
+        qWarning() << "cannot remember the logs told of in" << toldRecord;
+    if (QFileInfo::exists(toldRecord))
+        FileSecurity::makePrivateFile(toldRecord);
+    qWarning() << "logs written for another database file were set aside:" << fresh;
+    QStringList shown;
+    for (const QString &path : fresh)
+        shown << QDir::toNativeSeparators(path);
+    return QCoreApplication::translate("Startup", "LOG_SET_ASIDE")
+        .arg(shown.join(QLatin1Char('\n')), QDir::toNativeSeparators(database.absoluteFilePath()));
 }
 
 void logHostAddresses()

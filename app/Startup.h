@@ -29,6 +29,13 @@ QString dataFolderNoticeTitle();
 // The file in the user's own data folder that remembers the last start's
 // database.
 QString lastStartRecord();
+// Says, once for this user, each log the data agent moved aside beside the
+// database because it was written for another file: where it lies now, and
+// that the records shown are those of the file now in the folder. toldRecord
+// remembers what was said. Empty when there is nothing to say.
+QString setAsideLogNotice(const QString &databaseFile, const QString &toldRecord);
+// The file in the user's own data folder that remembers the logs told of.
+QString toldLogsRecord();
 // Writes one line per non-loopback IPv4 address.
 void logHostAddresses();
 // Registers the embedded NanumGothic faces, regular and bold, each glyph

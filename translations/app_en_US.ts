@@ -287,5 +287,11 @@ in the selected period.</translation>
         <source>DATABASE_MADE_AGAIN</source>
         <translation>There was no database in the folder %1 at this start, though Kanoro used %2 before, so Kanoro has made a new, empty one. If you had records, close Kanoro, put a backup of %2 back, then start Kanoro again.</translation>
     </message>
+    <message>
+        <source>LOG_SET_ASIDE</source>
+        <translation>Kanoro found a log beside its database that was written for another database file (the file had been removed, replaced or put back from a backup). Kanoro did not apply it and kept it as:
+%1
+It may hold records of that earlier file: keep it. The records shown now are those of %2.</translation>
+    </message>
 </context>
 </TS>

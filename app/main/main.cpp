@@ -81,6 +81,15 @@ int qMain(int argc, char **argv)
             check.setExternal(true);
         QObject::connect(
             &check, &AgentStartupCheck::finished, &mainView, [&tell, &check, local](AgentStartupCheck::State state) {
+                // A log the agent moved aside, as written for another file,
+                // is said once with where it lies.
+                if (local && state == AgentStartupCheck::Running) {
+                    const QString file = check.databaseFile().isEmpty() ? Settings::instance()->databaseFilePath
+                                                                        : check.databaseFile();
+                    const QString notice = Startup::setAsideLogNotice(file, Startup::toldLogsRecord());
+                    if (!notice.isEmpty())
+                        tell(Startup::dataFolderNoticeTitle(), notice);
+                }
                 // An external agent is someone else's to start and stop: only
                 // a refused key and its database are told.
                 if (!local && state != AgentStartupCheck::ExternalKeyRefused

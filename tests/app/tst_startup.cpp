@@ -171,6 +171,38 @@ private slots:
         QCOMPARE(QFile::permissions(record) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     }
 
+    // A log the agent moved aside, as written for another database file, is
+    // said once: where it lies and whose records are shown. A later one is
+    // said in its turn; the user's record of what was said is theirs alone.
+    void setAsideLogIsToldOnce()
+    {
+        QTranslator english;
+        QVERIFY(english.load(":/linguist_en_US.qm"));
+        QCoreApplication::installTranslator(&english);
+        const auto uninstall = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+        QTemporaryDir data;
+        QTemporaryDir user;
+        const QString db = data.filePath("kanoro.sqlite");
+        const QString record = user.filePath("logs-told");
+        writeFile(db, "records");
+        writeFile(db + "-wal", "");
+        QCOMPARE(Startup::setAsideLogNotice(db, record), QString());
+        const QString first = data.filePath("kanoro.sqlite-wal.not-for-this-file-20261216-101500");
+        writeFile(first, "log");
+        const QString text = Startup::setAsideLogNotice(db, record);
+        QVERIFY2(text.startsWith("Kanoro found a log beside its database that was written for another database file")
+                && text.contains(first) && text.contains("The records shown now are those of " + db),
+            qPrintable(text));
+        QCOMPARE(Startup::setAsideLogNotice(db, record), QString());
+        QCOMPARE(QFile::permissions(record) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        const QString second = data.filePath("kanoro.sqlite-wal.not-for-this-file-20261217-090000");
+        writeFile(second, "log");
+        const QString later = Startup::setAsideLogNotice(db, record);
+        QVERIFY2(later.contains(second) && !later.contains(first), qPrintable(later));
+        QCOMPARE(Startup::setAsideLogNotice(db, record), QString());
+        QVERIFY(QFile::exists(first) && QFile::exists(second));
+    }
+
     void baseDatabaseIsCopiedOnce_data()
     {
         QTest::addColumn<int>("mask");

@@ -1716,7 +1716,7 @@ void TestExchangeFlows::stoppedImportNamesWhy()
     const QStringList options { QStringLiteral("--busy-wait"), QStringLiteral("300") };
     AgentProcess agent;
     if (diskFull)
-        agent.setFileSizeLimit(400 * 1024);
+        agent.setFileSizeLimit(200 * 1024);
     QVERIFY(agent.start(QString(), options));
     // The application's current pet is the one of the same number in this database.
     const QString owner = seed::addOwner(agent, QStringLiteral("Ann"));

@@ -32,3 +32,17 @@ void DatabaseWriter::release()
     if (m_db && !sqlite3_get_autocommit(m_db))
         exec("ROLLBACK");
 }
+
+bool DatabaseWriter::holdSnapshot()
+{
+    return exec("BEGIN") && exec("SELECT count(*) FROM sqlite_master");
+}
+
+void DatabaseWriter::closeLeavingLog()
+{
+    release();
+    if (m_db)
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}

@@ -18,8 +18,14 @@ public:
     bool exec(const char *sql);
     // BEGIN IMMEDIATE: the write lock is this connection's until release().
     bool lock();
-    // Ends the transaction lock() began, storing nothing.
+    // Ends the transaction lock() or holdSnapshot() began, storing nothing.
     void release();
+    // A read transaction that keeps what it read until release(): the agent
+    // cannot bring its later writes from the log into the file meanwhile.
+    bool holdSnapshot();
+    // Closes as a program that was killed: without the closing checkpoint of
+    // the last connection, so the log beside the file stays as it is.
+    void closeLeavingLog();
     sqlite3 *handle() const { return m_db; }
 
 private:
