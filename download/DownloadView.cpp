@@ -156,15 +156,34 @@ void DownloadView::portReady()
 void DownloadView::connectionError()
 {
     qDebug() << "connectionError";
+    // A meter this account may not open is no cable to check: the message
+    // names the device and what would let the account open it.
+    const RefusedDevice refused = m_comm ? m_comm->refusedDevice() : RefusedDevice();
+    const QString refusal = refused.isEmpty() ? QString() : refusedDeviceText(refused);
     releaseLink();
     closeSyncOverlay();
-    UIBalloonAlertView::showMessage(tr("DATA_DOWNLOAD_CONNECT_METER_OR_TURN_ON_TEXT"), 0, 2000, true, 14);
+    // That message is too long for a balloon's two seconds: during a download
+    // it stays on the dialog's page until the user closes it.
+    const bool keepPage = !refusal.isEmpty() && m_mode != TimeSyncRunning;
+    if (keepPage)
+        setPage(buildErrorPage(refusal, false));
+    else
+        UIBalloonAlertView::showMessage(
+            refusal.isEmpty() ? tr("DATA_DOWNLOAD_CONNECT_METER_OR_TURN_ON_TEXT") : refusal, 0, 2000, true, 14);
     ++m_connectionErrors;
     // Made-up readings are for developers only, never a way out for a user.
     if (m_connectionErrors > 50 && generatedReadingsAllowed())
         onDummyClicked();
-    if (m_mode != TimeSyncRunning)
+    if (m_mode != TimeSyncRunning && !keepPage)
         deleteLater();
+}
+
+QString DownloadView::refusedDeviceText(const RefusedDevice &device)
+{
+    qDebug() << "meter may not be opened" << device.path << device.group;
+    if (device.group.isEmpty())
+        return tr("DATA_DOWNLOAD_METER_REFUSED_TEXT").arg(device.path);
+    return tr("DATA_DOWNLOAD_METER_REFUSED_JOIN_GROUP_TEXT").arg(device.path, device.group);
 }
 
 void DownloadView::maintainConnection(bool connected)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "meter/ProtocolCommand.h"
+#include "platform/DeviceAccess.h"
 
 #include <QDateTime>
 #include <QGenericArgument>
@@ -95,6 +96,8 @@ protected:
 private:
     QWidget *newPage(QSize minimum, const QString &title);
     QWidget *buildErrorPage(const QString &message, bool trailingSpace);
+    // Names the device this account may not open and what would let it.
+    static QString refusedDeviceText(const RefusedDevice &device);
     void connectProtocol();
     void disconnectProtocol();
     // Closes the link's port now and lets the link go later.

@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QSerialPortInfo>
+#include <cerrno>
 
 namespace {
 
@@ -67,6 +68,7 @@ SerialComm::~SerialComm()
 void SerialComm::open()
 {
     qDebug();
+    m_refused = RefusedDevice();
     if (checkStmPort())
         return;
     if (checkHidPort())
@@ -152,9 +154,12 @@ void SerialComm::retire(PortProbe *probe)
 bool SerialComm::checkStmPort()
 {
     qDebug();
+    errno = 0;
     hid_device *device = hidApi().open(kStmVendorId, kStmProductId, nullptr);
-    if (!device)
+    if (!device) {
+        noteRefusedHid(kStmVendorId, kStmProductId, errno);
         return false;
+    }
     qDebug() << "Manufacturer String: " << hidString(hidApi().get_manufacturer_string, device);
     qDebug() << "Product String: " << hidString(hidApi().get_product_string, device);
     qDebug() << "Serial Number String: " << hidString(hidApi().get_serial_number_string, device);
@@ -197,7 +202,11 @@ bool SerialComm::checkHidPort()
         return false;
 
     HID_UART_DEVICE device = nullptr;
-    if (HidUart_Open(&device, index, kBridgeVendorId, productId) != HidUartSuccess)
+    const HidUartStatus opened = HidUart_Open(&device, index, kBridgeVendorId, productId);
+    if (opened == HidUartDeviceAccessError
+        && HidUart_GetString(index, kBridgeVendorId, productId, serial, HidUartPathString) == HidUartSuccess)
+        noteRefused(QString::fromLocal8Bit(serial));
+    if (opened != HidUartSuccess)
         return false;
     uint8_t partNumber = 0;
     uint8_t version = 0;
@@ -283,7 +292,30 @@ QSerialPort *SerialComm::openSerialPort(const SerialPortCandidate &candidate)
         return port;
     qDebug() << candidate.location << port->errorString();
     delete port;
+    // The port's error does not tell a refused open from one another
+    // program holds: ask the file itself.
+    if (DeviceAccess::mayNotOpen(candidate.location))
+        noteRefused(candidate.location);
     return nullptr;
+}
+
+void SerialComm::noteRefused(const QString &path)
+{
+    qDebug() << path << "may not be opened by this account";
+    if (m_refused.isEmpty())
+        m_refused = DeviceAccess::refused(path);
+}
+
+void SerialComm::noteRefusedHid(unsigned short vendorId, unsigned short productId, int openError)
+{
+    if (!DeviceAccess::isPermissionError(openError))
+        return;
+    // hid_open opens the first device listed for the IDs.
+    hid_device_info *list = hidApi().enumerate(vendorId, productId);
+    const QString path = list && list->path ? QString::fromLocal8Bit(list->path) : QString();
+    hidApi().free_enumeration(list);
+    if (!path.isEmpty())
+        noteRefused(path);
 }
 
 void SerialComm::responseSuccess(SerialPortTester *sender)

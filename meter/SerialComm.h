@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DeviceAccess.h"
+
 #include <QList>
 #include <QObject>
 #include <QSerialPort>
@@ -21,6 +23,10 @@ struct SerialPortCandidate;
 // After connectionError() and after maintainConnection(false) the link
 // touches nothing of itself, so the receiver may delete it in its slot.
 // close() and destruction release every probe and port at once.
+//
+// A device that the search finds but this account may not open is skipped
+// like any port that does not open; refusedDevice() tells the first such one,
+// so that a connectionError() can be told for what it is.
 class SerialComm : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +36,9 @@ public:
     void open();
     int protocolType() const;
     void close();
+    // The first device of this search that this account may not open; empty
+    // when there was none.
+    RefusedDevice refusedDevice() const { return m_refused; }
 
     // Connection check; nothing in the application starts one.
     void checkConnection();
@@ -66,6 +75,10 @@ private:
     bool checkHidPort();
     bool checkSerialPort();
     QSerialPort *openSerialPort(const SerialPortCandidate &candidate);
+    void noteRefused(const QString &path);
+    // A HID open that failed: noted when hidapi lists the device and the
+    // open was refused for lack of permission.
+    void noteRefusedHid(unsigned short vendorId, unsigned short productId, int openError);
     // Closes every port at once and hands every probe to deleteLater.
     void releaseAll();
     void retire(PortProbe *probe);
@@ -89,4 +102,5 @@ private:
     // Selected probes that stopped answering: their ports stay in use, and
     // they are released with the link.
     QList<PortProbe *> retiredTesters;
+    RefusedDevice m_refused;
 };

@@ -5,6 +5,8 @@
 // The hidapi calls the meter transports use, gathered in one table so that a
 // test can put a fake device behind them. The default table is the real
 // hidraw backend, which hands every report with its report number in byte 0.
+// An open that fails leaves the reason of the device's open() in errno:
+// EACCES when this account may not open the hidraw device.
 struct HidApi {
     hid_device_info *(*enumerate)(unsigned short vendorId, unsigned short productId);
     void (*free_enumeration)(hid_device_info *devices);

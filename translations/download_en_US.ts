@@ -21,6 +21,21 @@ the device or turning on the device.</translation>
         <translation>Unknown error occurred. Please retry.</translation>
     </message>
     <message>
+        <source>DATA_DOWNLOAD_METER_REFUSED_JOIN_GROUP_TEXT</source>
+        <translation>The meter was found at %1,
+but your account may not open it.
+Add your account to the group &quot;%2&quot;,
+then log out and log in again.</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_METER_REFUSED_TEXT</source>
+        <translation>The meter was found at %1,
+but your account may not open it.
+Ask the administrator for a udev rule that lets
+your account open it (see the README),
+then plug the meter in again.</translation>
+    </message>
+    <message>
         <source>DATA_DOWNLOAD_COMPLETED</source>
         <translation>Download completed</translation>
     </message>

@@ -21,6 +21,20 @@
         <translation>알 수 없는 에러입니다. 재시도해 주세요.</translation>
     </message>
     <message>
+        <source>DATA_DOWNLOAD_METER_REFUSED_JOIN_GROUP_TEXT</source>
+        <translation>%1에서 혈당기를 찾았지만
+내 계정에는 열 권한이 없습니다.
+내 계정을 &quot;%2&quot; 그룹에 추가한 뒤
+로그아웃했다가 다시 로그인하세요.</translation>
+    </message>
+    <message>
+        <source>DATA_DOWNLOAD_METER_REFUSED_TEXT</source>
+        <translation>%1에서 혈당기를 찾았지만
+내 계정에는 열 권한이 없습니다.
+관리자에게 내 계정이 열 수 있게 하는 udev 규칙을
+요청한 뒤(README 참조) 혈당기를 다시 연결하세요.</translation>
+    </message>
+    <message>
         <source>DATA_DOWNLOAD_COMPLETED</source>
         <translation>데이터 다운로드 완료</translation>
     </message>

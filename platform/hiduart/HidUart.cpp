@@ -1,10 +1,12 @@
 #include "platform/hiduart/HidUart.h"
 
+#include "platform/DeviceAccess.h"
 #include "platform/HidApi.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
+#include <cerrno>
 #include <cstring>
 #include <cwchar>
 
@@ -112,13 +114,15 @@ HidUartStatus HidUart_Open(HID_UART_DEVICE *device, uint32_t deviceNum, uint16_t
     *device = nullptr;
     hid_device_info *list = hidApi().enumerate(vid, pid);
     hid_device_info *d = deviceAt(list, deviceNum);
+    errno = 0;
     hid_device *hid = (d && d->path) ? hidApi().open_path(d->path) : nullptr;
+    const int openError = errno;
     const bool found = d != nullptr;
     hidApi().free_enumeration(list);
     if (!found)
         return HidUartDeviceNotFound;
     if (!hid)
-        return HidUartDeviceIoFailed;
+        return DeviceAccess::isPermissionError(openError) ? HidUartDeviceAccessError : HidUartDeviceIoFailed;
 
     auto *opened = new HidUartDevice;
     opened->hid = hid;

@@ -25,6 +25,8 @@ enum : HidUartStatus {
     HidUartWriteError = 0x11,
     HidUartReadTimedOut = 0x12,
     HidUartDeviceIoFailed = 0x14,
+    // The device is there, but this account may not open it.
+    HidUartDeviceAccessError = 0x15,
 };
 
 // Options of HidUart_GetString.

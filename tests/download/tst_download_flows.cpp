@@ -53,8 +53,12 @@
 #include <QTranslator>
 #include <QWheelEvent>
 #include <QtTest>
+#include <cerrno>
 #include <ctime>
+#include <grp.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using ProtocolReplies::StoredReading;
 
@@ -135,6 +139,9 @@ private slots:
     void clockReadTimeoutKeepsReadings();
     void noMeterGivesBalloon_data();
     void noMeterGivesBalloon();
+    void refusedMeterIsNamed_data();
+    void refusedMeterIsNamed();
+    void refusedMeterAtClockSyncIsNamed();
     void meterSilentAfterProbeGivesUnknownError();
     void meterErrorReplyEndsExchange_data();
     void meterErrorReplyEndsExchange();
@@ -173,6 +180,9 @@ private:
         m_balloons.clear();
     }
     static void click(QWidget *widget);
+    // A HID meter whose device file (made with this mode, group dialout)
+    // this account may not open; the path of that file.
+    QString refusedStmMeter(QTemporaryDir &folder, int mode);
     static void checkRow(GlucosedownloadList *list, int row);
     static void answerQuestion(bool ok);
     // Whether the page shown says the text in one of its labels.
@@ -709,6 +719,120 @@ void tst_DownloadFlows::noMeterGivesBalloon()
     QPointer<DownloadView> dialog = openDialog();
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 10000);
     QCOMPARE(lastBalloon(), QString("Please retry to download after connecting\nthe device or turning on the device."));
+}
+
+QString tst_DownloadFlows::refusedStmMeter(QTemporaryDir &folder, int mode)
+{
+    const group *dialout = ::getgrnam("dialout");
+    const QString node = folder.filePath("hidraw3");
+    QFile file(node);
+    if (!dialout || !file.open(QIODevice::WriteOnly))
+        return QString();
+    file.close();
+    if (::chown(QFile::encodeName(node).constData(), 0, dialout->gr_gid) != 0
+        || ::chmod(QFile::encodeName(node).constData(), mode_t(mode)) != 0)
+        return QString();
+    FakeHidDevice &device = m_hid->stmDevice();
+    device.path = QFile::encodeName(node).toStdString();
+    device.openError = EACCES;
+    return node;
+}
+
+void tst_DownloadFlows::refusedMeterIsNamed_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("text"); // %1: the device
+
+    QTest::newRow("English, the group may open it")
+        << "en_US" << 0660
+        << "The meter was found at %1,\nbut your account may not open it.\nAdd your account to the group "
+           "\"dialout\",\nthen log out and log in again.";
+    QTest::newRow("English, root's alone")
+        << "en_US" << 0600
+        << "The meter was found at %1,\nbut your account may not open it.\nAsk the administrator for a udev rule "
+           "that lets\nyour account open it (see the README),\nthen plug the meter in again.";
+    QTest::newRow("Korean, the group may open it")
+        << "ko_KR" << 0660
+        << "%1에서 혈당기를 찾았지만\n내 계정에는 열 권한이 없습니다.\n내 계정을 \"dialout\" 그룹에 추가한 뒤\n"
+           "로그아웃했다가 다시 로그인하세요.";
+    QTest::newRow("Korean, root's alone")
+        << "ko_KR" << 0600
+        << "%1에서 혈당기를 찾았지만\n내 계정에는 열 권한이 없습니다.\n관리자에게 내 계정이 열 수 있게 하는 udev "
+           "규칙을\n요청한 뒤(README 참조) 혈당기를 다시 연결하세요.";
+}
+
+// A meter this account may not open is no meter to connect: the dialog stays
+// on a page that names the device and what helps, until the user closes it.
+void tst_DownloadFlows::refusedMeterIsNamed()
+{
+    QFETCH(QString, language);
+    QFETCH(int, mode);
+    QFETCH(QString, text);
+    const Language inLanguage(language);
+    QVERIFY(inLanguage.loaded());
+    // A fake of its own, so the refused device goes with this case.
+    m_hid.reset();
+    m_hid = std::make_unique<FakeHid>();
+    const auto freshFake = qScopeGuard([this] {
+        m_hid.reset();
+        m_hid = std::make_unique<FakeHid>();
+    });
+    QTemporaryDir folder;
+    const QString node = refusedStmMeter(folder, mode);
+    if (node.isEmpty())
+        QSKIP("no dialout group on this machine");
+    ScopedSerialPorts none({});
+
+    QPointer<DownloadView> dialog = openDialog();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("connection error"), 10000);
+    QTest::qWait(100);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->meterLink());
+    QVERIFY2(pageSays(dialog, text.replace("%1", node)), qPrintable(text));
+    QVERIFY(m_balloons.messages().isEmpty());
+    snapshot(dialog, QStringLiteral("refused_%1_%2").arg(language).arg(mode, 0, 8));
+    click(dialog->currentPage()->findChild<UiHIconTextButton *>());
+    QTRY_VERIFY(dialog.isNull());
+}
+
+// Setting the clock looks for the meter again; a refused one is named in the
+// balloon, and the readings stay.
+void tst_DownloadFlows::refusedMeterAtClockSyncIsNamed()
+{
+    // One reading that is never stored: it takes none of the days that
+    // readingsWith hands to the meters of later tests.
+    StoredReading reading;
+    reading.time = QDateTime(QDate(2019, 3, 4), QTime(8, 0), Qt::LocalTime);
+    reading.value = 120;
+    reading.flag = Dog1;
+    reading.breedIndex = 1;
+    auto meter = std::make_unique<Meter>(3);
+    meter->engine().add(Protocol3Meter("P3REFUSED", { reading }));
+    QPointer<DownloadView> dialog = downloadToComplete();
+    QVERIFY(dialog);
+    meter.reset();
+    ScopedSerialPorts none({});
+    m_hid.reset();
+    m_hid = std::make_unique<FakeHid>();
+    const auto freshFake = qScopeGuard([this] {
+        m_hid.reset();
+        m_hid = std::make_unique<FakeHid>();
+    });
+    QTemporaryDir folder;
+    const QString node = refusedStmMeter(folder, 0660);
+    if (node.isEmpty())
+        QSKIP("no dialout group on this machine");
+    clearBalloons();
+    answerQuestion(true);
+    click(dialog->syncButton());
+    QTRY_COMPARE_WITH_TIMEOUT(lastBalloon(),
+        QString("The meter was found at %1,\nbut your account may not open it.\nAdd your account to the group "
+                "\"dialout\",\nthen log out and log in again.")
+            .arg(node),
+        10000);
+    QCOMPARE(dialog->pageKey(), QString("complete"));
+    QCOMPARE(dialog->resultView()->remainingCount(), 1);
 }
 
 void tst_DownloadFlows::meterSilentAfterProbeGivesUnknownError()

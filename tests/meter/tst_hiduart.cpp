@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <cerrno>
 
 namespace {
 constexpr uint16_t kVid = 0x10C4;
@@ -133,6 +134,14 @@ void TestHidUart::openFailures()
     QVERIFY(!device);
     hid->devices().at(0)->failOpen = true;
     QVERIFY(HidUart_Open(&device, 0, kVid, kPid) != HidUartSuccess);
+    QVERIFY(!device);
+    // A device this account may not open is told from one that fails.
+    hid->devices().at(0)->failOpen = false;
+    hid->devices().at(0)->openError = EACCES;
+    QCOMPARE(HidUart_Open(&device, 0, kVid, kPid), HidUartDeviceAccessError);
+    QVERIFY(!device);
+    hid->devices().at(0)->openError = EIO;
+    QCOMPARE(HidUart_Open(&device, 0, kVid, kPid), HidUartDeviceIoFailed);
     QVERIFY(!device);
     QCOMPARE(HidUart_Open(nullptr, 0, kVid, kPid), HidUartInvalidParameter);
 }

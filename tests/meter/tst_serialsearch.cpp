@@ -1,6 +1,7 @@
 // The meter search over serial ports, against simulated meters on
 // pseudo-terminals. The machine's own serial ports are never touched.
 
+#include "OtherAccount.h"
 #include "ProbeTimeouts.h"
 #include "fakehid/FakeHid.h"
 #include "meter/SerialComm.h"
@@ -9,10 +10,22 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
+#include <grp.h>
+#include <sys/stat.h>
 
 namespace {
 const QByteArray kProbe("\x80", 1);
+
+// Gives the simulator's terminal to an owner and group with a mode, and lets
+// every account reach the link that names it.
+bool setTerminalAccess(const MeterSimulator &line, uid_t owner, gid_t group, mode_t mode)
+{
+    const QByteArray path = QFile::encodeName(line.portPath());
+    const QByteArray folder = QFile::encodeName(QFileInfo(line.portPath()).absolutePath());
+    return ::chmod(folder.constData(), 0755) == 0 && ::chown(path.constData(), owner, group) == 0
+        && ::chmod(path.constData(), mode) == 0;
 }
+} // namespace
 
 class TestSerialSearch : public QObject {
     Q_OBJECT
@@ -32,6 +45,8 @@ private slots:
     void closeAndDestructionReleaseEveryPort_data();
     void closeAndDestructionReleaseEveryPort();
     void connectionCheck();
+    void refusedPortIsNamed_data();
+    void refusedPortIsNamed();
 
 private:
     std::unique_ptr<FakeHid> hid;
@@ -151,6 +166,8 @@ void TestSerialSearch::nothingToOpenFailsInsideOpen()
     QTest::ignoreMessage(QtDebugMsg, "Failed to open port!");
     link.open();
     QCOMPARE(failed.count(), 1);
+    // A path that names nothing is no device the account was refused.
+    QVERIFY(link.refusedDevice().isEmpty());
 }
 
 void TestSerialSearch::unknownAnswerOnLastPortFails()
@@ -275,6 +292,70 @@ void TestSerialSearch::connectionCheck()
 
     link->close();
     QCOMPARE(meter.hostHandles(), 0);
+}
+
+void TestSerialSearch::refusedPortIsNamed_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("toAccount"); // the account owns the first terminal
+    QTest::addColumn<QString>("beside"); // a second terminal, the account's own
+    QTest::addColumn<QString>("expected"); // %1: the first terminal's path
+
+    const QString named = "connectionError refused=%1 group=dialout";
+    QTest::newRow("group may open it") << 0660 << false << "" << named;
+    QTest::newRow("beside a silent port") << 0660 << false << "silent" << named;
+    QTest::newRow("beside a meter that answers") << 0660 << false << "meter"
+                                                 << "portReady 3";
+    QTest::newRow("group may only read") << 0640 << false << ""
+                                         << "connectionError refused=%1 group=";
+    QTest::newRow("its owner's alone") << 0600 << false << ""
+                                       << "connectionError refused=%1 group=";
+    QTest::newRow("the account's own, silent") << 0600 << true << ""
+                                               << "connectionError refused= group=";
+}
+
+// The search as an account that may not open a port: the port is skipped as
+// before, and when nothing answers the link names it with the group to join.
+void TestSerialSearch::refusedPortIsNamed()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, toAccount);
+    QFETCH(QString, beside);
+    QFETCH(QString, expected);
+    if (::geteuid() != 0)
+        QSKIP("runs the search as another account: needs the superuser");
+    const group *dialout = ::getgrnam("dialout");
+    if (!dialout)
+        QSKIP("no dialout group on this machine");
+    const uid_t account = 61005;
+
+    MeterSimulator first;
+    QVERIFY(setTerminalAccess(first, toAccount ? account : 0, dialout->gr_gid, mode_t(mode)));
+    QStringList ports { first.portPath() };
+    MeterSimulator other;
+    if (!beside.isEmpty()) {
+        QVERIFY(setTerminalAccess(other, account, account, 0600));
+        ports << other.portPath();
+    }
+    if (beside == "meter")
+        other.engine().sendNow(other.engine().add(ProbeResponder(3)).answerAhead());
+
+    OtherAccountProcess search(account, account);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KANORO_SERIAL_PORTS", "only:" + ports.join(':'));
+    search.setProcessEnvironment(env);
+    search.setProcessChannelMode(QProcess::SeparateChannels);
+    search.start(QCoreApplication::applicationDirPath() + "/meter_search", QStringList());
+    // The other port's meter lives in this process and answers as it runs.
+    QTRY_VERIFY_WITH_TIMEOUT(search.state() == QProcess::NotRunning, 40000);
+    const QByteArray output = search.readAllStandardOutput().trimmed();
+    QCOMPARE(search.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(output), expected.replace("%1", first.portPath()));
+    // The order is as before: the other port was probed either way, the
+    // refused one never written to.
+    QCOMPARE(first.engine().received(), toAccount ? kProbe : QByteArray());
+    if (!beside.isEmpty())
+        QCOMPARE(other.engine().received(), kProbe);
 }
 
 QTEST_GUILESS_MAIN(TestSerialSearch)

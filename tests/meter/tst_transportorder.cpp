@@ -7,7 +7,12 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +40,8 @@ private slots:
     void stmLinkCarriesBytes();
     void stmSilenceAfterSuccess_data();
     void stmSilenceAfterSuccess();
+    void refusedHidDeviceIsNamed_data();
+    void refusedHidDeviceIsNamed();
 };
 
 void TestTransportOrder::order_data()
@@ -199,4 +206,79 @@ void TestTransportOrder::stmSilenceAfterSuccess()
 }
 
 QTEST_GUILESS_MAIN(TestTransportOrder)
+
+void TestTransportOrder::refusedHidDeviceIsNamed_data()
+{
+    QTest::addColumn<QString>("refused"); // "stm" or "bridge"
+    QTest::addColumn<int>("openError");
+    QTest::addColumn<int>("mode"); // of the device file, group dialout
+    QTest::addColumn<int>("answering"); // 0 none, 1 the bridge, 2 a serial port
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QString>("groupName");
+
+    QTest::newRow("STM32 refused, group may open it") << "stm" << EACCES << 0660 << 0 << true << "dialout";
+    QTest::newRow("STM32 refused by EPERM") << "stm" << EPERM << 0660 << 0 << true << "dialout";
+    QTest::newRow("STM32 refused, root's alone") << "stm" << EACCES << 0600 << 0 << true << "";
+    QTest::newRow("STM32 refused, bridge answers") << "stm" << EACCES << 0660 << 1 << true << "dialout";
+    QTest::newRow("STM32 refused, serial answers") << "stm" << EACCES << 0660 << 2 << true << "dialout";
+    QTest::newRow("STM32 busy") << "stm" << EBUSY << 0660 << 0 << false << "";
+    QTest::newRow("bridge refused, group may open it") << "bridge" << EACCES << 0660 << 0 << true << "dialout";
+    QTest::newRow("bridge refused, serial answers") << "bridge" << EACCES << 0660 << 2 << true << "dialout";
+    QTest::newRow("bridge gone") << "bridge" << ENODEV << 0660 << 0 << false << "";
+}
+
+// A HID meter whose hidraw device this account may not open: the search goes
+// on as before, and the link names the device for the connectionError() that
+// follows when nothing answers.
+void TestTransportOrder::refusedHidDeviceIsNamed()
+{
+    QFETCH(QString, refused);
+    QFETCH(int, openError);
+    QFETCH(int, mode);
+    QFETCH(int, answering);
+    QFETCH(bool, named);
+    QFETCH(QString, groupName);
+    const group *dialout = ::getgrnam("dialout");
+    if (!dialout)
+        QSKIP("no dialout group on this machine");
+    // The device file the fake lists, with the owner and mode a udev rule gives.
+    QTemporaryDir folder;
+    const QString node = folder.filePath("hidraw3");
+    QFile file(node);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(::chown(QFile::encodeName(node).constData(), 0, dialout->gr_gid) == 0);
+    QVERIFY(::chmod(QFile::encodeName(node).constData(), mode_t(mode)) == 0);
+
+    FakeHid hid;
+    FakeHidDevice &device = refused == "stm" ? hid.stmDevice() : hid.bridgeDevice();
+    device.path = QFile::encodeName(node).toStdString();
+    device.openError = openError;
+    MeterEngine bridgeMeter;
+    if (answering == 1) {
+        hid.bridgeDevice().attachMeter(&bridgeMeter, FakeHidDevice::Framing::Bridge);
+        bridgeMeter.add(ProbeResponder(2));
+    }
+    MeterSimulator line;
+    if (answering == 2)
+        line.engine().add(ProbeResponder(1));
+    ScopedSerialPorts only(answering == 2 ? QStringList { line.portPath() } : QStringList());
+
+    QPointer<SerialComm> link = new SerialComm;
+    QSignalSpy ready(link, &SerialComm::portReady);
+    QSignalSpy failed(link, &SerialComm::connectionError);
+    link->open();
+    QTRY_VERIFY_WITH_TIMEOUT(ready.count() + failed.count() > 0, 15000);
+    QCOMPARE(device.openCount, 0);
+    QCOMPARE(ready.count(), answering ? 1 : 0);
+    QCOMPARE(failed.count(), answering ? 0 : 1);
+    if (answering)
+        QCOMPARE(link->protocolType(), answering == 1 ? 2 : 1);
+    const RefusedDevice noted = link->refusedDevice();
+    QCOMPARE(noted.path, named ? node : QString());
+    QCOMPARE(noted.group, groupName);
+    link->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 #include "tst_transportorder.moc"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <grp.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -17,3 +18,20 @@ inline void takeOtherAccount(long long uid, long long gid)
     if (uid >= 0 && ::setuid(uid_t(uid)) != 0)
         ::_exit(126);
 }
+
+// A program started as another account, with that group alone.
+class OtherAccountProcess : public QProcess {
+public:
+    OtherAccountProcess(long long uid, long long gid)
+        : m_uid(uid)
+        , m_gid(gid)
+    {
+    }
+
+protected:
+    void setupChildProcess() override { takeOtherAccount(m_uid, m_gid); }
+
+private:
+    long long m_uid;
+    long long m_gid;
+};

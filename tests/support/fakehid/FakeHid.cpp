@@ -3,6 +3,7 @@
 #include "metersim/MeterEngine.h"
 #include "platform/HidApi.h"
 
+#include <cerrno>
 #include <cstring>
 #include <cwchar>
 
@@ -23,6 +24,10 @@ FakeHidDevice *deviceOf(hid_device *handle)
 
 hid_device *openDevice(FakeHidDevice *device)
 {
+    if (device && device->openError) {
+        errno = device->openError;
+        return nullptr;
+    }
     if (!device || device->failOpen)
         return nullptr;
     ++device->openCount;

@@ -41,6 +41,9 @@ public:
     QList<int> nonblockingCalls;
 
     bool failOpen = false;
+    // When set, opening fails with this in errno, as hidraw's open() leaves
+    // it (EACCES: the account may not open the device).
+    int openError = 0;
     int openCount = 0;
     int closeCount = 0;
     int readCount = 0;
