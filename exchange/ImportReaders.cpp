@@ -45,6 +45,9 @@ enum class TimeText {
     // (a two-digit year, day and month in an unknown order, a date before
     // 1900...): which moment it means cannot be told for sure.
     Unsure,
+    // A time of day alone, as a spreadsheet shows a cell formatted as a
+    // time: the day it belongs to is lost.
+    TimeOfDay,
     NotTime,
 };
 
@@ -166,42 +169,58 @@ bool looksLikeDateTime(const QString &text)
     return groups >= 5 && (text.contains(QLatin1Char(':')) || text.contains(QChar(0xC2DC)));
 }
 
-// The date, a blank and the time of day, the half of the day (AM/PM, 오전/오후)
-// before or after the time; blanks may follow, as the export writes one.
-// Anything else after the time, and any date or time that could mean another
-// moment, is not read.
-TimeText wallClockFrom(const QString &dateOrder, const QString &text, WallClock *out)
+// The seconds of the day of a time in blank-separated parts, the half of the
+// day (AM/PM, 오전/오후) before or after it or written onto it; -1 otherwise.
+int timeOfDayFrom(const QStringList &parts)
 {
-    if (text.isEmpty())
-        return TimeText::NotTime;
-    const TimeText failed = looksLikeDateTime(text) ? TimeText::Unsure : TimeText::NotTime;
-    QStringList parts = text.split(QLatin1Char(' '));
-    while (!parts.isEmpty() && parts.constLast().isEmpty())
-        parts.removeLast();
-    if (parts.size() < 2 || parts.size() > 3)
-        return failed;
     QString time;
     int half = -1;
-    if (parts.size() == 3) {
-        if ((half = halfOfDay(parts.at(1))) >= 0)
-            time = parts.at(2);
-        else if ((half = halfOfDay(parts.at(2))) >= 0)
+    if (parts.size() == 2) {
+        if ((half = halfOfDay(parts.at(0))) >= 0)
             time = parts.at(1);
+        else if ((half = halfOfDay(parts.at(1))) >= 0)
+            time = parts.at(0);
         else
-            return failed;
-    } else {
-        time = parts.at(1);
+            return -1;
+    } else if (parts.size() == 1) {
+        time = parts.at(0);
         // "7:57PM": the half of the day written onto the time.
         for (int n : { 2, 4 }) {
             if (time.size() > n && half < 0 && (half = halfOfDay(time.right(n))) >= 0)
                 time.chop(n);
         }
+    } else {
+        return -1;
     }
+    return secondsFrom(time, half);
+}
+
+// What a text that is not read says: a clock time alone ("18:20", "6:20 PM"),
+// a date and time of another form, or no time at all.
+TimeText notRead(const QString &text, const QStringList &parts)
+{
+    if (text.contains(QLatin1Char(':')) && timeOfDayFrom(parts) >= 0)
+        return TimeText::TimeOfDay;
+    return looksLikeDateTime(text) ? TimeText::Unsure : TimeText::NotTime;
+}
+
+// The date, a blank and the time of day; blanks may follow, as the export
+// writes one. Anything else after the time, and any date or time that could
+// mean another moment, is not read.
+TimeText wallClockFrom(const QString &dateOrder, const QString &text, WallClock *out)
+{
+    if (text.isEmpty())
+        return TimeText::NotTime;
+    QStringList parts = text.split(QLatin1Char(' '));
+    while (!parts.isEmpty() && parts.constLast().isEmpty())
+        parts.removeLast();
+    if (parts.size() < 2 || parts.size() > 3)
+        return notRead(text, parts);
     const QString &order = dateOrder.isEmpty() ? kDefaultOrder : dateOrder;
     const QDate date = dateFrom(order, parts.at(0));
-    const int seconds = secondsFrom(time, half);
+    const int seconds = timeOfDayFrom(parts.mid(1));
     if (!date.isValid() || seconds < 0)
-        return failed;
+        return notRead(text, parts);
     out->date = date;
     out->seconds = seconds;
     return TimeText::Read;
@@ -545,11 +564,15 @@ public:
     void setRequiredFields(int fields) { m_required = fields; }
 
     // The fields begin with a date and time: a reading's line, not the rest of
-    // one, also when which moment it means cannot be told.
+    // one, also when which moment it means cannot be told. A clock time alone
+    // may as well be the rest of a memo.
     bool startsDated(const QVector<QByteArray> &fields) const
     {
         WallClock wall;
-        return !fields.isEmpty() && dateTimeOf(fields.at(0), &wall) != TimeText::NotTime;
+        if (fields.isEmpty())
+            return false;
+        const TimeText read = dateTimeOf(fields.at(0), &wall);
+        return read == TimeText::Read || read == TimeText::Unsure;
     }
 
     // line: where the reading stands in the file, for the count of skipped lines.
@@ -563,7 +586,8 @@ public:
         WallClock wall;
         const TimeText read = dateTimeOf(fields.at(0), &wall);
         if (read != TimeText::Read) {
-            if (read == TimeText::Unsure)
+            // Both are times a spreadsheet rewrote: the file can be saved again so that they are read.
+            if (read == TimeText::Unsure || read == TimeText::TimeOfDay)
                 ++m_summary.undated;
             return skip(line);
         }

@@ -557,6 +557,8 @@ void TestExchangeFormats::parseImportDate_data()
                                    << "2024-5-1 8:30" << true << QDateTime(QDate(2024, 5, 1), QTime(8, 30));
     QTest::newRow("month-day-year as a spreadsheet writes it") << ""
                                                                << "5/1/2024 8:30" << false << QDateTime();
+    QTest::newRow("a time without a date") << ""
+                                           << "08:30:05" << false << QDateTime();
 }
 
 void TestExchangeFormats::parseImportDate()
@@ -652,7 +654,14 @@ void TestExchangeFormats::spreadsheetTimes_data()
     named("Korean short date", "24년 10월 27일 2시 30분");
     named("German short date", "27.10.24 02:30");
     named("a word", "yesterday", false);
-    named("a time without a date", "19:57:00", false);
+    named("a date without a time", "2026-12-04", false);
+    named("a number", "1200", false);
+    // A time column formatted as a time of day.
+    named("a time without a date", "19:57:00");
+    named("a time without a date, no seconds", "18:20");
+    named("a time without a date, 12-hour clock", "6:20 PM");
+    named("a time without a date, 12-hour clock written onto it", "6:20PM");
+    named("a time without a date, 오후 before it", "오후 6:20:00");
 }
 
 // A time as a spreadsheet writes it again is stored at the moment it means,
@@ -727,6 +736,8 @@ void TestExchangeFormats::spreadsheetFiles_data()
     QTest::newRow("csv, Brazilian short dates") << "golden_mgdl_libreoffice_short_dates_pt_BR.csv" << lines;
     QTest::newRow("csv, Korean short dates") << "golden_mgdl_libreoffice_short_dates_ko.csv" << lines;
     QTest::newRow("workbook, Korean short dates") << "golden_mgdl_libreoffice_short_dates_ko.xml" << rows;
+    // The time column formatted as a time of day (German "HH:MM"): the dates are gone.
+    QTest::newRow("csv, German times of day") << "golden_mgdl_libreoffice_time_of_day_de_DE.csv" << lines;
 }
 
 // A file a spreadsheet saved with no time in a form that can be read for
