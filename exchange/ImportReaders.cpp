@@ -94,18 +94,31 @@ int halfOfDay(const QString &text)
 
 // The date in the pet line's date order. In the export's own order, year
 // first, the year is told by its four digits: a date whose year comes last is
-// read when its day is past 12, which tells it from the month.
+// read when its day is past 12, which tells it from the month. Every locale
+// that writes dots with the year last writes the day first ("13.05.2026", as
+// German and Russian spreadsheets show dates): such a date is read whatever
+// its day.
 QDate dateFrom(const QString &order, const QString &text)
 {
+    const bool ownOrder = order == QLatin1String("YYYY/MM/DD");
     QStringList d;
-    if (text.contains(QLatin1Char('/')))
+    bool dotted = false;
+    if (text.contains(QLatin1Char('/'))) {
         d = text.split(QLatin1Char('/'));
-    else if (text.contains(QLatin1Char('-')))
+    } else if (text.contains(QLatin1Char('-'))) {
         d = text.split(QLatin1Char('-'));
+    } else if (ownOrder && text.contains(QLatin1Char('.'))) {
+        d = text.split(QLatin1Char('.'));
+        dotted = true;
+    }
     if (d.size() != 3)
         return QDate();
     int year = -1, month = -1, day = -1;
-    if (order == QLatin1String("YYYY/MM/DD")) {
+    if (dotted) {
+        year = yearValue(d.at(2));
+        month = digitsValue(d.at(1), 2);
+        day = digitsValue(d.at(0), 2);
+    } else if (ownOrder) {
         if (d.at(0).size() == 4) {
             year = yearValue(d.at(0));
             month = digitsValue(d.at(1), 2);

@@ -468,6 +468,7 @@ void TestExchangeFlows::libreOfficeFilesReadBack_data()
     QTest::newRow("CSV, Korean 12-hour clock") << "golden_mgdl_libreoffice_12_hour_ko.csv" << false;
     QTest::newRow("Excel 2003 XML, Korean 12-hour clock") << "golden_mgdl_libreoffice_12_hour_ko.xml" << true;
     QTest::newRow("CSV, Brazilian dates") << "golden_mgdl_libreoffice_day_first_pt_BR.csv" << false;
+    QTest::newRow("CSV, German dates with dots") << "golden_mgdl_libreoffice_dots_de_DE.csv" << false;
 }
 
 // The export of the same readings after LibreOffice opened and saved it.
