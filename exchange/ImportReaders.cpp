@@ -45,6 +45,9 @@ enum class TimeText {
     // (a two-digit year, day and month in an unknown order, a date before
     // 1900...): which moment it means cannot be told for sure.
     Unsure,
+    // A time of day alone, as a spreadsheet shows a cell formatted as a
+    // time: the day it belongs to is lost.
+    TimeOfDay,
     NotTime,
 };
 
@@ -91,18 +94,31 @@ int halfOfDay(const QString &text)
 
 // The date in the pet line's date order. In the export's own order, year
 // first, the year is told by its four digits: a date whose year comes last is
-// read when its day is past 12, which tells it from the month.
+// read when its day is past 12, which tells it from the month. Every locale
+// that writes dots with the year last writes the day first ("13.05.2026", as
+// German and Russian spreadsheets show dates): such a date is read whatever
+// its day.
 QDate dateFrom(const QString &order, const QString &text)
 {
+    const bool ownOrder = order == QLatin1String("YYYY/MM/DD");
     QStringList d;
-    if (text.contains(QLatin1Char('/')))
+    bool dotted = false;
+    if (text.contains(QLatin1Char('/'))) {
         d = text.split(QLatin1Char('/'));
-    else if (text.contains(QLatin1Char('-')))
+    } else if (text.contains(QLatin1Char('-'))) {
         d = text.split(QLatin1Char('-'));
+    } else if (ownOrder && text.contains(QLatin1Char('.'))) {
+        d = text.split(QLatin1Char('.'));
+        dotted = true;
+    }
     if (d.size() != 3)
         return QDate();
     int year = -1, month = -1, day = -1;
-    if (order == QLatin1String("YYYY/MM/DD")) {
+    if (dotted) {
+        year = yearValue(d.at(2));
+        month = digitsValue(d.at(1), 2);
+        day = digitsValue(d.at(0), 2);
+    } else if (ownOrder) {
         if (d.at(0).size() == 4) {
             year = yearValue(d.at(0));
             month = digitsValue(d.at(1), 2);
@@ -166,42 +182,58 @@ bool looksLikeDateTime(const QString &text)
     return groups >= 5 && (text.contains(QLatin1Char(':')) || text.contains(QChar(0xC2DC)));
 }
 
-// The date, a blank and the time of day, the half of the day (AM/PM, 오전/오후)
-// before or after the time; blanks may follow, as the export writes one.
-// Anything else after the time, and any date or time that could mean another
-// moment, is not read.
-TimeText wallClockFrom(const QString &dateOrder, const QString &text, WallClock *out)
+// The seconds of the day of a time in blank-separated parts, the half of the
+// day (AM/PM, 오전/오후) before or after it or written onto it; -1 otherwise.
+int timeOfDayFrom(const QStringList &parts)
 {
-    if (text.isEmpty())
-        return TimeText::NotTime;
-    const TimeText failed = looksLikeDateTime(text) ? TimeText::Unsure : TimeText::NotTime;
-    QStringList parts = text.split(QLatin1Char(' '));
-    while (!parts.isEmpty() && parts.constLast().isEmpty())
-        parts.removeLast();
-    if (parts.size() < 2 || parts.size() > 3)
-        return failed;
     QString time;
     int half = -1;
-    if (parts.size() == 3) {
-        if ((half = halfOfDay(parts.at(1))) >= 0)
-            time = parts.at(2);
-        else if ((half = halfOfDay(parts.at(2))) >= 0)
+    if (parts.size() == 2) {
+        if ((half = halfOfDay(parts.at(0))) >= 0)
             time = parts.at(1);
+        else if ((half = halfOfDay(parts.at(1))) >= 0)
+            time = parts.at(0);
         else
-            return failed;
-    } else {
-        time = parts.at(1);
+            return -1;
+    } else if (parts.size() == 1) {
+        time = parts.at(0);
         // "7:57PM": the half of the day written onto the time.
         for (int n : { 2, 4 }) {
             if (time.size() > n && half < 0 && (half = halfOfDay(time.right(n))) >= 0)
                 time.chop(n);
         }
+    } else {
+        return -1;
     }
+    return secondsFrom(time, half);
+}
+
+// What a text that is not read says: a clock time alone ("18:20", "6:20 PM"),
+// a date and time of another form, or no time at all.
+TimeText notRead(const QString &text, const QStringList &parts)
+{
+    if (text.contains(QLatin1Char(':')) && timeOfDayFrom(parts) >= 0)
+        return TimeText::TimeOfDay;
+    return looksLikeDateTime(text) ? TimeText::Unsure : TimeText::NotTime;
+}
+
+// The date, a blank and the time of day; blanks may follow, as the export
+// writes one. Anything else after the time, and any date or time that could
+// mean another moment, is not read.
+TimeText wallClockFrom(const QString &dateOrder, const QString &text, WallClock *out)
+{
+    if (text.isEmpty())
+        return TimeText::NotTime;
+    QStringList parts = text.split(QLatin1Char(' '));
+    while (!parts.isEmpty() && parts.constLast().isEmpty())
+        parts.removeLast();
+    if (parts.size() < 2 || parts.size() > 3)
+        return notRead(text, parts);
     const QString &order = dateOrder.isEmpty() ? kDefaultOrder : dateOrder;
     const QDate date = dateFrom(order, parts.at(0));
-    const int seconds = secondsFrom(time, half);
+    const int seconds = timeOfDayFrom(parts.mid(1));
     if (!date.isValid() || seconds < 0)
-        return failed;
+        return notRead(text, parts);
     out->date = date;
     out->seconds = seconds;
     return TimeText::Read;
@@ -545,11 +577,15 @@ public:
     void setRequiredFields(int fields) { m_required = fields; }
 
     // The fields begin with a date and time: a reading's line, not the rest of
-    // one, also when which moment it means cannot be told.
+    // one, also when which moment it means cannot be told. A clock time alone
+    // may as well be the rest of a memo.
     bool startsDated(const QVector<QByteArray> &fields) const
     {
         WallClock wall;
-        return !fields.isEmpty() && dateTimeOf(fields.at(0), &wall) != TimeText::NotTime;
+        if (fields.isEmpty())
+            return false;
+        const TimeText read = dateTimeOf(fields.at(0), &wall);
+        return read == TimeText::Read || read == TimeText::Unsure;
     }
 
     // line: where the reading stands in the file, for the count of skipped lines.
@@ -563,7 +599,8 @@ public:
         WallClock wall;
         const TimeText read = dateTimeOf(fields.at(0), &wall);
         if (read != TimeText::Read) {
-            if (read == TimeText::Unsure)
+            // Both are times a spreadsheet rewrote: the file can be saved again so that they are read.
+            if (read == TimeText::Unsure || read == TimeText::TimeOfDay)
                 ++m_summary.undated;
             return skip(line);
         }

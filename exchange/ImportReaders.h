@@ -91,7 +91,9 @@ Result readDiary(const QStringList &lines);
 // Milliseconds since the epoch of a date-time text read as local time; ok
 // false when the text has no date and time that can be read for sure: a
 // two-digit year, a year before 1900, day and month both 12 or less with the
-// year last, anything but a half of the day (AM/PM, 오전/오후) beside the time.
+// year last after "/" or "-" (a date with dots puts the day first), anything
+// but a half of the day (AM/PM, 오전/오후) beside the time, a time without its
+// date.
 qint64 parseImportDate(const QString &dateOrder, const QString &text, bool *ok);
 // The same as a date-time with the local offset of that wall-clock time: a
 // time of a skipped hour keeps the offset from before the change, one of a

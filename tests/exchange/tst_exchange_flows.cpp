@@ -468,6 +468,7 @@ void TestExchangeFlows::libreOfficeFilesReadBack_data()
     QTest::newRow("CSV, Korean 12-hour clock") << "golden_mgdl_libreoffice_12_hour_ko.csv" << false;
     QTest::newRow("Excel 2003 XML, Korean 12-hour clock") << "golden_mgdl_libreoffice_12_hour_ko.xml" << true;
     QTest::newRow("CSV, Brazilian dates") << "golden_mgdl_libreoffice_day_first_pt_BR.csv" << false;
+    QTest::newRow("CSV, German dates with dots") << "golden_mgdl_libreoffice_dots_de_DE.csv" << false;
 }
 
 // The export of the same readings after LibreOffice opened and saved it.
@@ -1323,7 +1324,7 @@ void TestExchangeFlows::changedFilesRefused_data()
           "commas between fields, or as XML Spreadsheet 2003 (in LibreOffice: Microsoft Excel 2003 XML).";
     QTest::newRow("saved as .xlsx") << "golden_mgdl_libreoffice.xlsx" << QByteArray() << zipped;
     QTest::newRow("saved as .ods") << "golden_mgdl_libreoffice.ods" << QByteArray() << zipped;
-    // The time column shown in the locale's short form: a two-digit year.
+    // The time column shown in the locale's short form (a two-digit year) or as a time of day.
     const QString times = failed
         + "The times in the file are not in the export's form yyyy-mm-dd hh:mm:ss, so their moments cannot be read "
           "for sure. In the spreadsheet, format the time column as yyyy-mm-dd hh:mm:ss (Format Cells), then save the "
@@ -1334,6 +1335,8 @@ void TestExchangeFlows::changedFilesRefused_data()
     QTest::newRow("CSV, Korean short dates") << "golden_mgdl_libreoffice_short_dates_ko.csv" << QByteArray() << times;
     QTest::newRow("workbook, Korean short dates")
         << "golden_mgdl_libreoffice_short_dates_ko.xml" << QByteArray() << times;
+    QTest::newRow("CSV, German times of day")
+        << "golden_mgdl_libreoffice_time_of_day_de_DE.csv" << QByteArray() << times;
     QFile xlsx(TestPaths::source(QStringLiteral("tests/exchange/data/golden_mgdl_libreoffice.xlsx")));
     QVERIFY(xlsx.open(QIODevice::ReadOnly));
     QTest::newRow("saved as .xlsx, named .csv") << QString() << xlsx.readAll() << zipped;
@@ -1468,6 +1471,7 @@ void TestExchangeFlows::spreadsheetTimesStoredOrNamed_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("skipped"); // the balloon, and a line of the result view
     QTest::addColumn<QString>("refused"); // a file of no time that can be read
+    QTest::addColumn<QString>("timeOfDay"); // the balloon for one line of a time without its date
     QTest::newRow("English") << "en_US"
                              << "2 lines were skipped: they could not be read (lines 5 and 6). Times not in the "
                                 "export's form yyyy-mm-dd hh:mm:ss cannot always be read for sure: format the time "
@@ -1475,7 +1479,10 @@ void TestExchangeFlows::spreadsheetTimesStoredOrNamed_data()
                              << "Failed to import data. The times in the file are not in the export's form "
                                 "yyyy-mm-dd hh:mm:ss, so their moments cannot be read for sure. In the spreadsheet, "
                                 "format the time column as yyyy-mm-dd hh:mm:ss (Format Cells), then save the file "
-                                "again.";
+                                "again."
+                             << "1 line was skipped: it could not be read (line 5). Times not in the export's form "
+                                "yyyy-mm-dd hh:mm:ss cannot always be read for sure: format the time column so in the "
+                                "spreadsheet (Format Cells) and save the file again.";
     QTest::newRow("Korean") << "ko_KR"
                             << QString::fromUtf8(
                                    "읽을 수 없는 2줄을 건너뛰었습니다(5, 6번째 줄). 내보낸 파일의 형식(yyyy-mm-dd "
@@ -1484,17 +1491,23 @@ void TestExchangeFlows::spreadsheetTimesStoredOrNamed_data()
                             << QString::fromUtf8(
                                    "데이터를 가져오지 못했습니다. 파일의 시간이 내보낸 파일의 형식(yyyy-mm-dd "
                                    "hh:mm:ss)이 아니어서 측정 시각을 확실히 읽을 수 없습니다. 스프레드시트에서 시간 "
-                                   "열의 셀 서식을 yyyy-mm-dd hh:mm:ss로 지정한 뒤 파일을 다시 저장하세요.");
+                                   "열의 셀 서식을 yyyy-mm-dd hh:mm:ss로 지정한 뒤 파일을 다시 저장하세요.")
+                            << QString::fromUtf8(
+                                   "읽을 수 없는 1줄을 건너뛰었습니다(5번째 줄). 내보낸 파일의 형식(yyyy-mm-dd "
+                                   "hh:mm:ss)이 아닌 시간은 확실히 읽을 수 없을 때가 있습니다. 스프레드시트에서 시간 "
+                                   "열의 셀 서식을 그렇게 지정한 뒤 파일을 다시 저장하세요.");
 }
 
 // Times a spreadsheet wrote on a 12-hour clock are stored at the hour they
-// mean; a line whose date could mean another day is named, and so is how to
-// save the file; a file of such lines only is refused with that advice.
+// mean; a line whose date could mean another day, or that shows a time of day
+// only, is named, and so is how to save the file; a file of such lines only is
+// refused with that advice.
 void TestExchangeFlows::spreadsheetTimesStoredOrNamed()
 {
     QFETCH(QString, code);
     QFETCH(QString, skipped);
     QFETCH(QString, refused);
+    QFETCH(QString, timeOfDay);
     const Language language(code);
     QVERIFY(language.loaded());
     const QString target = addPet(QStringLiteral("Clock ") + QString::fromUtf8(QTest::currentDataTag()));
@@ -1518,17 +1531,33 @@ void TestExchangeFlows::spreadsheetTimesStoredOrNamed()
     QCOMPARE(stored.value("glucose0").toObject().value("time").toString(), QStringLiteral("2026-12-04T07:57:00+09:00"));
     QCOMPARE(stored.value("glucose1").toObject().value("time").toString(), QStringLiteral("2026-12-04T19:57:00+09:00"));
 
+    // A time column formatted as a time of day: the line is named with the same advice.
     balloons.clear();
-    DataLoadView none;
-    none.show();
-    QVERIFY(readFile(none, writeFile(QStringLiteral("noclock.csv"), head + "06/12/26 20:05" + tail)));
-    QCOMPARE(balloons.last(), refused);
-    QCOMPARE(none.readingCount(), 0);
-    QVERIFY(!none.uploadButton()->isEnabled());
-    if (QByteArray(QTest::currentDataTag()) == "Korean" && !UIBalloonAlertView::balloons().isEmpty()) {
-        none.grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_time_form_ko.png"));
-        UIBalloonAlertView::balloons().last()->grab().save(
-            TestPaths::artifactDir() + QStringLiteral("/exchange_import_time_form_balloon_ko.png"));
+    const QString dayTarget = addPet(QStringLiteral("Time of day ") + QString::fromUtf8(QTest::currentDataTag()));
+    selectPet(dayTarget);
+    std::unique_ptr<DataLoadView> day(importInto(dayTarget,
+        writeFile(QStringLiteral("dayclock.csv"), head + "2026-12-13 07:05" + tail + "6:20 PM" + tail), true));
+    QVERIFY(day->isUploaded());
+    QCOMPARE(balloons.messages().value(0), timeOfDay);
+    QCOMPARE(day->uploadCounts().added, 1);
+    QCOMPARE(readingsOf(dayTarget).value("glucose0").toObject().value("time").toString(),
+        QStringLiteral("2026-12-13T07:05:00+09:00"));
+
+    // A file of such lines only is refused with the advice.
+    for (const QByteArray &time : { QByteArray("06/12/26 20:05"), QByteArray("18:20") }) {
+        balloons.clear();
+        DataLoadView none;
+        none.show();
+        QVERIFY(readFile(none, writeFile(QStringLiteral("noclock.csv"), head + time + tail)));
+        QVERIFY2(balloons.last() == refused, time.constData());
+        QCOMPARE(none.readingCount(), 0);
+        QVERIFY(!none.uploadButton()->isEnabled());
+        if (time.startsWith("06/") && QByteArray(QTest::currentDataTag()) == "Korean"
+            && !UIBalloonAlertView::balloons().isEmpty()) {
+            none.grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_time_form_ko.png"));
+            UIBalloonAlertView::balloons().last()->grab().save(
+                TestPaths::artifactDir() + QStringLiteral("/exchange_import_time_form_balloon_ko.png"));
+        }
     }
 }
 

@@ -261,6 +261,7 @@ void TestExchangeFormats::goldenReadBack_data()
     QTest::newRow("csv, 12-hour clock") << "golden_mgdl_libreoffice_12_hour.csv" << false;
     QTest::newRow("csv, Korean 12-hour clock") << "golden_mgdl_libreoffice_12_hour_ko.csv" << false;
     QTest::newRow("csv, Brazilian dates with the year last") << "golden_mgdl_libreoffice_day_first_pt_BR.csv" << false;
+    QTest::newRow("csv, German dates with dots") << "golden_mgdl_libreoffice_dots_de_DE.csv" << false;
     // LibreOffice's Excel 2003 XML export drops the line breaks inside a cell.
     QTest::newRow("xls saved again by LibreOffice as Excel 2003 XML") << "golden_mgdl_libreoffice.xml" << true;
     QTest::newRow("Excel 2003 XML, Korean 12-hour clock") << "golden_mgdl_libreoffice_12_hour_ko.xml" << true;
@@ -557,6 +558,12 @@ void TestExchangeFormats::parseImportDate_data()
                                    << "2024-5-1 8:30" << true << QDateTime(QDate(2024, 5, 1), QTime(8, 30));
     QTest::newRow("month-day-year as a spreadsheet writes it") << ""
                                                                << "5/1/2024 8:30" << false << QDateTime();
+    QTest::newRow("dots, day first") << ""
+                                     << "01.05.2024 08:30:05" << true << may1;
+    QTest::newRow("dots under a date order of month names") << "DD/MMM/YYYY"
+                                                            << "01.05.2024 08:30:05" << false << QDateTime();
+    QTest::newRow("a time without a date") << ""
+                                           << "08:30:05" << false << QDateTime();
 }
 
 void TestExchangeFormats::parseImportDate()
@@ -636,6 +643,14 @@ void TestExchangeFormats::spreadsheetTimes_data()
     // Santiago's clocks skip from 00:00 to 01:00: the offset from before the change.
     read("12-hour clock in a skipped hour", "America/Santiago", "2024-09-08 12:30 AM", "2024-09-08T00:30:00-04:00");
     read("the first year read", "UTC", "1900-01-01 00:00:00", "1900-01-01T00:00:00Z");
+    // Dots put the day first in every locale that writes them with the year last.
+    read("dots, day past 12", "Europe/Berlin", "13.05.2026 07:05", "2026-05-13T07:05:00+02:00");
+    read("dots, with seconds", "Europe/Berlin", "13.05.2026 07:05:09", "2026-05-13T07:05:09+02:00");
+    read("dots, single digits", "Europe/Berlin", "13.5.2026 7:05", "2026-05-13T07:05:00+02:00");
+    read("dots, day and month both 12 or less", "Europe/Moscow", "04.12.2026 19:57", "2026-12-04T19:57:00+03:00");
+    read("dots, 12-hour clock", "America/Sao_Paulo", "04.12.2026 7:57 PM", "2026-12-04T19:57:00-03:00");
+    read("dots, the repeated hour", "Europe/Berlin", "27.10.2024 02:30:00", "2024-10-27T02:30:00+02:00");
+    read("dots, a skipped hour", "America/Santiago", "08.09.2024 00:30", "2024-09-08T00:30:00-04:00");
     named("two-digit year, day first", "06/12/26 20:05");
     named("two-digit year, 12-hour clock", "12/06/26 2:04 PM");
     named("two-digit year first", "26-12-04 19:57");
@@ -651,8 +666,19 @@ void TestExchangeFormats::spreadsheetTimes_data()
     named("minutes past 59", "2026-12-04 19:60");
     named("Korean short date", "24년 10월 27일 2시 30분");
     named("German short date", "27.10.24 02:30");
+    named("dots, a year before 1900", "31.12.1899 18:20:00");
+    named("dots, a zone after the time", "13.05.2026 07:05 MESZ");
+    named("dots, the year first", "2026.05.13 07:05");
+    named("dots, 31 April", "31.04.2026 07:05");
     named("a word", "yesterday", false);
-    named("a time without a date", "19:57:00", false);
+    named("a date without a time", "2026-12-04", false);
+    named("a number", "1200", false);
+    // A time column formatted as a time of day.
+    named("a time without a date", "19:57:00");
+    named("a time without a date, no seconds", "18:20");
+    named("a time without a date, 12-hour clock", "6:20 PM");
+    named("a time without a date, 12-hour clock written onto it", "6:20PM");
+    named("a time without a date, 오후 before it", "오후 6:20:00");
 }
 
 // A time as a spreadsheet writes it again is stored at the moment it means,
@@ -727,6 +753,8 @@ void TestExchangeFormats::spreadsheetFiles_data()
     QTest::newRow("csv, Brazilian short dates") << "golden_mgdl_libreoffice_short_dates_pt_BR.csv" << lines;
     QTest::newRow("csv, Korean short dates") << "golden_mgdl_libreoffice_short_dates_ko.csv" << lines;
     QTest::newRow("workbook, Korean short dates") << "golden_mgdl_libreoffice_short_dates_ko.xml" << rows;
+    // The time column formatted as a time of day (German "HH:MM"): the dates are gone.
+    QTest::newRow("csv, German times of day") << "golden_mgdl_libreoffice_time_of_day_de_DE.csv" << lines;
 }
 
 // A file a spreadsheet saved with no time in a form that can be read for
