@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QProcess>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -17,3 +19,29 @@ inline void takeOtherAccount(long long uid, long long gid)
     if (uid >= 0 && ::setuid(uid_t(uid)) != 0)
         ::_exit(126);
 }
+
+// A program started as another account (-1 keeps this one's), with a umask of
+// its own (-1 for this process's), which its own children inherit.
+class OtherAccountProcess : public QProcess {
+public:
+    OtherAccountProcess(long long uid, long long gid, int mask = -1, QObject *parent = nullptr)
+        : QProcess(parent)
+        , m_uid(uid)
+        , m_gid(gid)
+        , m_mask(mask)
+    {
+    }
+
+protected:
+    void setupChildProcess() override
+    {
+        if (m_mask >= 0)
+            ::umask(mode_t(m_mask));
+        takeOtherAccount(m_uid, m_gid);
+    }
+
+private:
+    long long m_uid;
+    long long m_gid;
+    int m_mask;
+};
