@@ -6,10 +6,12 @@
 #include "platform/AgentLauncher.h"
 #include "platform/FileSecurity.h"
 #include "platform/SharedDataFolder.h"
+#include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -54,27 +56,87 @@ QString displayText(const QDateTime &dateTime, const QString &dateFormat, const 
     return dateTime.toString(format);
 }
 
+QString settingsFileIn(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("Settings.ini"));
+}
+
+QString absoluteClean(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Whether this user may keep Settings.ini in the folder. Qt writes the whole
+// file anew beside the old one and renames it over, so the folder must be
+// writable, and it refuses a file it cannot open for writing.
+bool maySaveSettingsIn(const QString &folder)
+{
+    const QFileInfo dir(folder);
+    if (!dir.isDir() || !dir.isWritable())
+        return false;
+    const QFileInfo file(settingsFileIn(folder));
+    return !file.exists() || file.isWritable();
+}
+
+// The user's own configuration folder for Kanoro; empty when none can be named.
+QString userConfigFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    // An unknown base must not turn into "/Kanoro".
+    if (base.isEmpty() || QDir::cleanPath(base) == QDir::rootPath())
+        return QString();
+    return QDir::cleanPath(base + QStringLiteral("/Kanoro"));
+}
+
+// The file in the user's own data folder that names the Settings.ini this
+// user's settings were last kept in: a later start that finds that file gone
+// tells a loss, where one that never had it tells nothing. A database found
+// at start is no such sign: in a shared folder it is another user's.
+QString settingsRecord()
+{
+    const QString folder = SharedDataFolder::userFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("settings-file"));
+}
+
+QString recordedSettingsFile()
+{
+    const QString record = settingsRecord();
+    QFile file(record);
+    if (record.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
 } // namespace
 
 Settings::Settings(QObject *parent)
-    : QSettings(QDir(configPath()).filePath(QStringLiteral("Settings.ini")), QSettings::IniFormat, parent)
+    : QSettings(settingsFileIn(configPath()), QSettings::IniFormat, parent)
 {
     setIniCodec("UTF-8");
 
     const QString folder = SharedDataFolder::path();
     databaseFilePath = folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("kanoro.sqlite"));
 
-    const bool firstRun = !contains(QStringLiteral("database_filepath")) || !contains(QStringLiteral("language_type"))
-        || !contains(QStringLiteral("glucose_unit"));
     // A file that is there but could not be read (or only in part) holds
     // settings this start does not see.
-    if (!QFileInfo::exists(fileName()))
+    const bool there = QFileInfo::exists(fileName());
+    const bool readable = status() == QSettings::NoError;
+    m_hadVersionMark = contains(QStringLiteral("settings_version"));
+    m_keptHereBefore = recordedSettingsFile() == absoluteClean(fileName());
+    // This user's own file, kept apart from the program folder's they may not write.
+    const bool ownFile = qEnvironmentVariable("KANORO_CONFIG_DIR").isEmpty()
+        && absoluteClean(fileName()) != absoluteClean(settingsFileIn(applicationPath()));
+    if (!there && ownFile)
+        startFromProgramFolderValues();
+
+    const bool firstRun = !contains(QStringLiteral("database_filepath")) || !contains(QStringLiteral("language_type"))
+        || !contains(QStringLiteral("glucose_unit"));
+    if (!there)
         m_fileAtStart = FileAtStart::Missing;
-    else if (status() != QSettings::NoError)
+    else if (!readable)
         m_fileAtStart = FileAtStart::Unreadable;
     else
         m_fileAtStart = firstRun ? FileAtStart::Incomplete : FileAtStart::Complete;
-    m_hadVersionMark = contains(QStringLiteral("settings_version"));
     if (firstRun)
         writeMissingFirstRunKeys();
     // Whether the agent is ours follows the location the file holds, also
@@ -94,6 +156,7 @@ Settings::Settings(QObject *parent)
         setValue(QStringLiteral("settings_version"), QStringLiteral("100"));
         sync();
     }
+    rememberFile();
 }
 
 Settings::~Settings()
@@ -144,6 +207,53 @@ void Settings::writeMissingFirstRunKeys()
     sync();
 }
 
+// The user's own file, made on first use, starts from the values of the
+// program folder's file (another user's to write) when this user may read
+// it, else from the defaults.
+void Settings::startFromProgramFolderValues()
+{
+    QDir().mkpath(QFileInfo(fileName()).absolutePath());
+    QSettings program(settingsFileIn(applicationPath()), QSettings::IniFormat);
+    program.setIniCodec("UTF-8");
+    if (program.status() != QSettings::NoError) {
+        qWarning() << "cannot read" << program.fileName() << "- the settings in" << fileName()
+                   << "start from the defaults";
+        return;
+    }
+    const QStringList keys = program.allKeys();
+    if (keys.isEmpty())
+        return;
+    for (const QString &key : keys) {
+        // Derived for this user's database when the first-run keys are filled in.
+        if (key != QLatin1String("database_filepath"))
+            setValue(key, program.value(key));
+    }
+    sync();
+    qDebug() << "the settings in" << fileName() << "start from" << program.fileName();
+}
+
+// Once the file holds this user's settings, an earlier start of this user is
+// known by the record naming it.
+void Settings::rememberFile() const
+{
+    if (!QFileInfo::exists(fileName()) || status() != QSettings::NoError
+        || !contains(QStringLiteral("database_filepath")) || !contains(QStringLiteral("language_type"))
+        || !contains(QStringLiteral("glucose_unit")))
+        return;
+    const QString file = absoluteClean(fileName());
+    if (recordedSettingsFile() == file)
+        return;
+    const QString record = settingsRecord();
+    if (record.isEmpty() || !FileSecurity::keepPrivate(QFileInfo(record).absolutePath()))
+        return;
+    WholeFile out(record);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file.toUtf8() + '\n') < 0 || !out.commitWhole()) {
+        qWarning() << "cannot remember the settings file of this user in" << record;
+        return;
+    }
+    FileSecurity::makePrivateFile(record);
+}
+
 Settings *Settings::instance()
 {
     static Settings *settings = new Settings(nullptr);
@@ -158,7 +268,14 @@ QString Settings::applicationPath()
 QString Settings::configPath()
 {
     const QString fromEnv = qEnvironmentVariable("KANORO_CONFIG_DIR");
-    return fromEnv.isEmpty() ? applicationPath() : fromEnv;
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    // Another user's program folder: every save would fail there.
+    const QString program = applicationPath();
+    if (maySaveSettingsIn(program))
+        return program;
+    const QString own = userConfigFolder();
+    return own.isEmpty() ? program : own;
 }
 
 QString Settings::getUnicodePath(QString path)
@@ -250,15 +367,15 @@ void Settings::keepKeysPrivate() const
     }
 }
 
-bool Settings::wereResetAtStart(bool earlierStart) const
+bool Settings::wereResetAtStart() const
 {
     switch (m_fileAtStart) {
     case FileAtStart::Unreadable:
         return true;
     case FileAtStart::Missing:
-        return earlierStart;
+        return m_keptHereBefore;
     case FileAtStart::Incomplete:
-        return earlierStart || m_hadVersionMark;
+        return m_keptHereBefore || m_hadVersionMark;
     case FileAtStart::Complete:
         break;
     }

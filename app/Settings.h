@@ -11,8 +11,11 @@
 class SettingsSnapshot;
 
 // The process-wide settings over Settings.ini, with the formats, languages and
-// look every view shares. Settings.ini lies beside the program, or in the
-// folder named by KANORO_CONFIG_DIR when that is set.
+// look every view shares. Settings.ini lies in the folder named by
+// KANORO_CONFIG_DIR when that is set; otherwise beside the program while this
+// user may write it there (or create it), else in the user's own
+// configuration folder ($XDG_CONFIG_HOME/Kanoro), which starts from the
+// program folder's values.
 class Settings : public QSettings {
     Q_OBJECT
 
@@ -36,10 +39,11 @@ public:
     FileAtStart fileAtStart() const { return m_fileAtStart; }
     // Whether the user's settings were lost and the defaults are in use:
     // the file could not be read, or it lacked the keys every start keeps
-    // although an earlier start is known (earlierStart: the data folder
-    // already held its database; or the file carries the version mark every
-    // start writes). A first start is not a loss.
-    bool wereResetAtStart(bool earlierStart) const;
+    // although this user's settings were kept in it before (an earlier
+    // start of this user recorded the file, or it carries the version mark
+    // every start writes). A first start is not a loss, nor is a database
+    // another user left in a shared folder.
+    bool wereResetAtStart() const;
     // What the user is told when they were.
     static QString resetTitle();
     QString resetMessage() const;
@@ -146,6 +150,8 @@ public:
 
 private:
     void writeMissingFirstRunKeys();
+    void startFromProgramFolderValues();
+    void rememberFile() const;
     void keepKeysPrivate() const;
     // Writes the changes together with every other key held; see store().
     bool store(const QList<QPair<QString, QVariant>> &changes);
@@ -154,6 +160,7 @@ private:
 
     FileAtStart m_fileAtStart = FileAtStart::Missing;
     bool m_hadVersionMark = false;
+    bool m_keptHereBefore = false;
 
     int m_reportTypeIndex = 0;
     int m_reportDurationIndex = 3;

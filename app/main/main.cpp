@@ -52,15 +52,15 @@ int qMain(int argc, char **argv)
             dialog->centerOn(&mainView);
             dialog->show();
         };
-        // Settings lost since an earlier start are said once, rather than
-        // letting English, mg/dL and default targets pass for the user's.
+        // Settings this user lost since their earlier start are said once,
+        // rather than letting English, mg/dL and default targets pass for theirs.
         // Records that are not where the last start found them are said once,
         // rather than letting a new, empty database pass for the user's.
         const QString folderNotice = Startup::dataFolderNotice(
             Settings::instance()->databaseFilePath, earlierStart, Startup::lastStartRecord());
         if (!folderNotice.isEmpty())
             tell(Startup::dataFolderNoticeTitle(), folderNotice);
-        if (Settings::instance()->wereResetAtStart(earlierStart)) {
+        if (Settings::instance()->wereResetAtStart()) {
             const QString text = Settings::instance()->resetMessage();
             qWarning().noquote() << "settings reset to defaults:" << text;
             tell(Settings::resetTitle(), text);

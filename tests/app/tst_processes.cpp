@@ -25,32 +25,6 @@
 namespace {
 const QByteArray kShown = "main window shown MainView true";
 
-// Starts its program with a umask of its own, which the agent it starts
-// inherits, and as another account when one is given.
-class MaskedProcess : public QProcess {
-public:
-    MaskedProcess(int mask, long long uid, long long gid, QObject *parent)
-        : QProcess(parent)
-        , m_mask(mask)
-        , m_uid(uid)
-        , m_gid(gid)
-    {
-    }
-
-protected:
-    void setupChildProcess() override
-    {
-        if (m_mask >= 0)
-            ::umask(mode_t(m_mask));
-        takeOtherAccount(m_uid, m_gid);
-    }
-
-private:
-    int m_mask;
-    long long m_uid;
-    long long m_gid;
-};
-
 // Whether this process may take another account and make a mount namespace
 // of its own (where a test puts a hosts file of its own).
 bool privateMountsWork()
@@ -108,6 +82,20 @@ qint64 agentPid(int port)
     }
     return 0;
 }
+
+// A machine-wide folder as an administrator makes it for a group: the sticky
+// bit, and the base database the group may write. Empty when it cannot be made.
+QString groupFolderWithDatabase(const QTemporaryDir &machine, gid_t group)
+{
+    const QString folder = machine.filePath("kanoro");
+    const QByteArray db = QFile::encodeName(folder + "/kanoro.sqlite");
+    const bool made = ::chmod(QFile::encodeName(machine.path()).constData(), 0755) == 0 && QDir().mkpath(folder)
+        && ::chown(QFile::encodeName(folder).constData(), 0, group) == 0
+        && ::chmod(QFile::encodeName(folder).constData(), 01770) == 0
+        && QFile::copy(TestPaths::binary("kanoro.sqlite"), QFile::decodeName(db))
+        && ::chown(db.constData(), 0, group) == 0 && ::chmod(db.constData(), 0660) == 0;
+    return made ? folder : QString();
+}
 } // namespace
 
 // A copy of the program in a folder of its own, so the Settings.ini and base
@@ -164,14 +152,19 @@ public:
     // What the agent the program started wrote beside its database.
     QByteArray agentKey() const { return AgentProcess::keyIn(dataFolder(), agentPort); }
     // Runs the program (and so its agent) as another account: the copy's
-    // folders become that account's.
-    void runAs(uid_t uid, gid_t gid)
+    // folders become that account's, but for the program folder when it is
+    // to stay the superuser's, as an installed program's does.
+    void runAs(uid_t uid, gid_t gid, bool programFolderStaysRoots = false)
     {
         m_uid = uid;
         m_gid = gid;
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
         chownTree(m_dir.path(), uid, gid);
+        if (programFolderStaysRoots)
+            chownTree(folder(), 0, 0);
     }
+    // The settings of that account when it may not write the program folder.
+    QString ownSettingsFile() const { return m_dir.filePath(".config/Kanoro/Settings.ini"); }
     AgentProcess::RawReply post(const QByteArray &body, int timeoutMs = 30000) const
     {
         return AgentProcess::postTo(agentUrl(), body, timeoutMs, agentKey());
@@ -201,7 +194,7 @@ public:
 
     QProcess *start(QObject *owner) const
     {
-        auto *process = new MaskedProcess(umask, m_uid, m_gid, owner);
+        auto *process = new OtherAccountProcess(m_uid, m_gid, umask, owner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TMPDIR", m_dir.filePath("tmp"));
@@ -211,6 +204,7 @@ public:
         if (m_uid >= 0) {
             env.insert("HOME", m_dir.path());
             env.remove("XDG_RUNTIME_DIR");
+            env.remove("XDG_CONFIG_HOME");
         }
         env.remove("KANORO_CONFIG_DIR");
         // The local agent's port is the copy's own: never one another test
@@ -406,6 +400,77 @@ private slots:
         QVERIFY2(output.contains(told), output.constData());
     }
 
+    // A second user whose program folder is the superuser's, as an installed
+    // program's is: its settings are its own, starting from the program
+    // folder's values, and no start says they were lost until its own file
+    // goes; that is told once, naming the file. The program folder's file is
+    // left as it was.
+    void secondUserIsToldOnlyOfTheirOwnLostSettings()
+    {
+        if (::geteuid() != 0)
+            QSKIP("runs the program as another account: needs the superuser");
+        ProgramCopy copy;
+        QVariantHash keys = noAgent;
+        keys.insert("language_type", "en_US");
+        keys.insert("date_format", "dd/MM/yyyy");
+        copy.settings(keys);
+        const QByteArray programFile = readFile(copy.folder() + "/Settings.ini");
+        copy.runAs(61005, 61005, true);
+        const QByteArray told = "settings reset to defaults: The settings were lost or could not be read, so the "
+                                "defaults are in use. Please check them on the Settings page. (File: "
+            + copy.ownSettingsFile().toUtf8() + ")";
+        // The first start, the next, one after the file went, and the next.
+        for (const bool gone : { false, false, true, false }) {
+            if (gone)
+                QVERIFY(QFile::remove(copy.ownSettingsFile()));
+            QProcess *run = copy.start(this);
+            QByteArray output = waitForOutput(run, kShown);
+            QVERIFY2(stop(run), output.constData());
+            output += run->readAll();
+            QVERIFY2(output.contains(kShown), output.constData());
+            QVERIFY2(output.contains("settings reset") == gone, output.constData());
+            if (gone)
+                QVERIFY2(output.contains(told), output.constData());
+            const QByteArray own = readFile(copy.ownSettingsFile());
+            QVERIFY2(
+                own.contains("date_format=dd/MM/yyyy") && own.contains("database_location=external"), own.constData());
+        }
+        QCOMPARE(readFile(copy.folder() + "/Settings.ini"), programFile);
+    }
+
+    // A new member's first start in a machine-wide folder that holds another
+    // member's database: nothing of this user's was lost, so nothing is said,
+    // whether the member may write the program folder or not.
+    void newMemberOfASharedFolderIsToldOfNoLoss_data()
+    {
+        QTest::addColumn<bool>("programFolderTheirs");
+        QTest::newRow("program folder the member's") << true;
+        QTest::newRow("program folder the superuser's") << false;
+    }
+    void newMemberOfASharedFolderIsToldOfNoLoss()
+    {
+        QFETCH(bool, programFolderTheirs);
+        if (::geteuid() != 0)
+            QSKIP("runs the program as another account: needs the superuser");
+        const gid_t clinic = 61000;
+        QTemporaryDir machine;
+        const QString folder = groupFolderWithDatabase(machine, clinic);
+        QVERIFY(!folder.isEmpty());
+        const QString db = folder + "/kanoro.sqlite";
+
+        ProgramCopy copy;
+        copy.machineFolder = folder;
+        copy.runAs(61007, clinic, !programFolderTheirs);
+        QProcess *run = copy.start(this);
+        QByteArray output = waitForOutput(run, kShown);
+        QVERIFY2(stop(run), output.constData());
+        output += run->readAll();
+        QVERIFY2(output.contains(kShown), output.constData());
+        QVERIFY2(output.contains("1. app database exists : " + db.toUtf8()), output.constData());
+        QVERIFY2(!output.contains("settings reset"), output.constData());
+        QVERIFY(QFile::exists(programFolderTheirs ? copy.folder() + "/Settings.ini" : copy.ownSettingsFile()));
+    }
+
     // Another program answers on the agent's port: the user is told so, and
     // the owner list it sent is not taken for an empty database.
     void portTakenByAnotherProgramIsTold()
@@ -553,15 +618,9 @@ private slots:
             QSKIP("runs the program as other accounts: needs the superuser");
         const gid_t clinic = 61000;
         QTemporaryDir machine;
-        QVERIFY(::chmod(QFile::encodeName(machine.path()).constData(), 0755) == 0);
-        const QString folder = machine.filePath("kanoro");
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(::chown(QFile::encodeName(folder).constData(), 0, clinic) == 0);
-        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 01770) == 0);
+        const QString folder = groupFolderWithDatabase(machine, clinic);
+        QVERIFY(!folder.isEmpty());
         const QString db = folder + "/kanoro.sqlite";
-        QVERIFY(QFile::copy(TestPaths::binary("kanoro.sqlite"), db));
-        QVERIFY(::chown(QFile::encodeName(db).constData(), 0, clinic) == 0);
-        QVERIFY(::chmod(QFile::encodeName(db).constData(), 0660) == 0);
 
         ProgramCopy copy;
         copy.withAgent();

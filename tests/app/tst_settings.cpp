@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(settings.getGlucoseUnit(), QString("mmol/L"));
         Settings next;
         QCOMPARE(next.fileAtStart(), Settings::FileAtStart::Complete);
-        QVERIFY(!next.wereResetAtStart(true));
+        QVERIFY(!next.wereResetAtStart());
         QCOMPARE(next.languageAtStart, QString("ko_KR"));
         QCOMPARE(next.getGlucoseUnit(), QString("mmol/L"));
     }
@@ -378,14 +378,17 @@ private slots:
         QCOMPARE(read(temp, "hyperglycemia"), QString("240"));
     }
 
-    // Whether a start says the settings were reset: only when the user's
-    // settings existed (the file was there, or an earlier start left its
-    // database or its version mark) and are gone or unreadable.
+    // Whether a start says the settings were reset: only when this user's
+    // settings were kept in the file (an earlier start of this user on it, or
+    // the version mark every start writes) and are gone or unreadable. An
+    // earlier start that kept them in another file, or a database found in
+    // the data folder (in a shared folder, another user's), is no such sign.
     void resetAtStart_data()
     {
         QTest::addColumn<QByteArray>("file"); // "none" for no file
         QTest::addColumn<bool>("unreadable");
-        QTest::addColumn<bool>("earlierStart");
+        QTest::addColumn<QString>("earlierStart"); // "", "here" or "elsewhere"
+        QTest::addColumn<bool>("database");
         QTest::addColumn<int>("state");
         QTest::addColumn<bool>("reset");
         const QByteArray complete = "[General]\nlanguage_type=ko_KR\nglucose_unit=mmol/L\ndatabase_filepath=x\n"
@@ -396,26 +399,48 @@ private slots:
         const int missing = int(Settings::FileAtStart::Missing);
         const int incomplete = int(Settings::FileAtStart::Incomplete);
         const int unreadable = int(Settings::FileAtStart::Unreadable);
-        QTest::newRow("first start") << QByteArray("none") << false << false << missing << false;
-        QTest::newRow("file gone since an earlier start") << QByteArray("none") << false << true << missing << true;
-        QTest::newRow("provisioned file, first start") << provisioned << false << false << incomplete << false;
-        QTest::newRow("empty file, first start") << QByteArray() << false << false << incomplete << false;
+        QTest::newRow("first start") << QByteArray("none") << false << "" << false << missing << false;
+        QTest::newRow("first start beside a database") << QByteArray("none") << false << "" << true << missing << false;
+        QTest::newRow("file gone since an earlier start")
+            << QByteArray("none") << false << "here" << false << missing << true;
+        QTest::newRow("earlier start kept another file")
+            << QByteArray("none") << false << "elsewhere" << true << missing << false;
+        QTest::newRow("provisioned file, first start") << provisioned << false << "" << true << incomplete << false;
+        QTest::newRow("empty file, first start") << QByteArray() << false << "" << false << incomplete << false;
         QTest::newRow("only export keys left after an earlier start")
-            << exportKeysOnly << false << true << incomplete << true;
-        QTest::newRow("keys lost, version mark kept") << lostKeysWithMark << false << false << incomplete << true;
-        QTest::newRow("complete") << complete << false << true << int(Settings::FileAtStart::Complete) << false;
-        QTest::newRow("damaged") << QByteArray("[General]\n\x01\xff=\n[[[\n=x\n") << false << false << unreadable
+            << exportKeysOnly << false << "here" << false << incomplete << true;
+        QTest::newRow("keys lost, version mark kept") << lostKeysWithMark << false << "" << false << incomplete << true;
+        QTest::newRow("complete") << complete << false << "here" << true << int(Settings::FileAtStart::Complete)
+                                  << false;
+        QTest::newRow("damaged") << QByteArray("[General]\n\x01\xff=\n[[[\n=x\n") << false << "" << false << unreadable
                                  << true;
-        QTest::newRow("not readable") << complete << true << false << unreadable << true;
+        QTest::newRow("not readable") << complete << true << "" << false << unreadable << true;
     }
     void resetAtStart()
     {
         QFETCH(QByteArray, file);
         QFETCH(bool, unreadable);
-        QFETCH(bool, earlierStart);
+        QFETCH(QString, earlierStart);
+        QFETCH(bool, database);
         QFETCH(int, state);
         QFETCH(bool, reset);
         TempSettings temp;
+        if (earlierStart == "here") {
+            Settings earlier;
+        } else if (earlierStart == "elsewhere") {
+            QTemporaryDir elsewhere;
+            qputenv("KANORO_CONFIG_DIR", elsewhere.path().toLocal8Bit());
+            {
+                Settings earlier;
+            }
+            qputenv("KANORO_CONFIG_DIR", temp.configDir().toLocal8Bit());
+        }
+        if (database) {
+            QVERIFY(QDir().mkpath(temp.sharedFolder()));
+            QFile db(temp.sharedFolder() + "/kanoro.sqlite");
+            QVERIFY(db.open(QIODevice::WriteOnly));
+        }
+        QFile::remove(temp.settingsFile());
         if (file != "none") {
             QFile out(temp.settingsFile());
             QVERIFY(out.open(QIODevice::WriteOnly));
@@ -426,7 +451,7 @@ private slots:
             locked = std::make_unique<RestrictedFiles>(QStringList { temp.settingsFile() }, QFileDevice::Permissions());
         Settings settings;
         QCOMPARE(int(settings.fileAtStart()), state);
-        QCOMPARE(settings.wereResetAtStart(earlierStart), reset);
+        QCOMPARE(settings.wereResetAtStart(), reset);
     }
 
     void nonAsciiValuesSurviveAsUtf8()

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -19,19 +20,28 @@ inline void takeOtherAccount(long long uid, long long gid)
         ::_exit(126);
 }
 
-// A program started as another account, with that group alone.
+// A program started as another account (-1 keeps this one's), with a umask of
+// its own (-1 for this process's), which its own children inherit.
 class OtherAccountProcess : public QProcess {
 public:
-    OtherAccountProcess(long long uid, long long gid)
-        : m_uid(uid)
+    OtherAccountProcess(long long uid, long long gid, int mask = -1, QObject *parent = nullptr)
+        : QProcess(parent)
+        , m_uid(uid)
         , m_gid(gid)
+        , m_mask(mask)
     {
     }
 
 protected:
-    void setupChildProcess() override { takeOtherAccount(m_uid, m_gid); }
+    void setupChildProcess() override
+    {
+        if (m_mask >= 0)
+            ::umask(mode_t(m_mask));
+        takeOtherAccount(m_uid, m_gid);
+    }
 
 private:
     long long m_uid;
     long long m_gid;
+    int m_mask;
 };
