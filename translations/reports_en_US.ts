@@ -284,6 +284,11 @@ Please set up the printer.</translation>
         <source>PRINT_START_FAIL_POPUP</source>
         <translation>The printer could not be started.</translation>
     </message>
+    <message>
+        <source>PRINT_QUEUE_REFUSES_JOBS_POPUP</source>
+        <translation>The printer &quot;%1&quot; does not take print jobs now.
+Choose another printer, or enable this printer's queue in the printer settings.</translation>
+    </message>
 </context>
 <context>
     <name>MailDialogView</name>

@@ -284,6 +284,11 @@
         <source>PRINT_START_FAIL_POPUP</source>
         <translation>프린터를 시작할 수 없습니다.</translation>
     </message>
+    <message>
+        <source>PRINT_QUEUE_REFUSES_JOBS_POPUP</source>
+        <translation>&quot;%1&quot; 프린터가 지금 인쇄 작업을 받지 않습니다.
+다른 프린터를 선택하거나, 프린터 설정에서 이 프린터의 대기열을 사용하도록 설정하세요.</translation>
+    </message>
 </context>
 <context>
     <name>MailDialogView</name>
