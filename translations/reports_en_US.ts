@@ -76,6 +76,10 @@
         <translation>An error occurred during making a PDF file.</translation>
     </message>
     <message>
+        <source>MAIL_DIALOG_ATTACHMENT_NOT_CARRIED</source>
+        <translation>The PDF file could not be attached: its path cannot be passed to the mail application. Attach the file to a new mail yourself.</translation>
+    </message>
+    <message>
         <source>MAIL_DIALOG_PDF_LOCATION</source>
         <translation>The PDF file is here: %1</translation>
     </message>

@@ -76,6 +76,10 @@
         <translation>PDF 파일을 만드는 중 오류가 발생했습니다.</translation>
     </message>
     <message>
+        <source>MAIL_DIALOG_ATTACHMENT_NOT_CARRIED</source>
+        <translation>PDF 파일을 첨부하지 못했습니다. 파일 경로를 메일 프로그램에 전달할 수 없습니다. 새 메일에 파일을 직접 첨부하세요.</translation>
+    </message>
+    <message>
         <source>MAIL_DIALOG_PDF_LOCATION</source>
         <translation>PDF 파일 위치: %1</translation>
     </message>
