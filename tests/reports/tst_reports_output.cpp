@@ -181,6 +181,9 @@ private:
     QStringList recorded() const;
     // The file the recording client was given to attach, empty when none.
     QString attachedFile() const;
+    // Mails the report of that index for the current pet, the result going to
+    // the screen as when the screen opens the dialog; -1 when none came.
+    int mailFromScreen(ViewReportMain &screen, int reportIndex);
     struct Run {
         bool error = true;
         PDFMakerModel::Outcome outcome = PDFMakerModel::Done;
@@ -929,6 +932,17 @@ QString TestReportsOutput::attachedFile() const
     return QFile::decodeName(QByteArray::fromPercentEncoding(encoded.toLatin1()));
 }
 
+int TestReportsOutput::mailFromScreen(ViewReportMain &screen, int reportIndex)
+{
+    QPointer<MailDialogView> dialog = new MailDialogView(&m_from, &m_to, reportIndex, 8);
+    connect(dialog.data(), SIGNAL(sendMailComplete(SendMail::SendMailResult)), &screen,
+        SLOT(sendMailComplete(SendMail::SendMailResult)));
+    QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
+    dialog->show();
+    emit dialog->actionButton()->onClickedButton();
+    return done.wait(60000) && done.size() == 1 ? done.at(0).at(0).toInt() : -1;
+}
+
 QStringList TestReportsOutput::recorded() const
 {
     QFile file(m_desk.filePath("record.txt"));
@@ -1674,14 +1688,7 @@ void TestReportsOutput::mailWithoutClientSaysWherePdfIs()
     VetData::instance()->presetCurrentPetIdx(pet);
     const auto back = qScopeGuard([this] { VetData::instance()->presetCurrentPetIdx(m_rex); });
     ViewReportMain screen;
-    QPointer<MailDialogView> dialog = new MailDialogView(&m_from, &m_to, 1, 8);
-    connect(dialog.data(), SIGNAL(sendMailComplete(SendMail::SendMailResult)), &screen,
-        SLOT(sendMailComplete(SendMail::SendMailResult)));
-    QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
-    dialog->show();
-    emit dialog->actionButton()->onClickedButton();
-    QVERIFY(done.wait(60000));
-    QCOMPARE(done.at(0).at(0).toInt(), result);
+    QCOMPARE(mailFromScreen(screen, 1), result);
     const QStringList pdfs = QDir(folder).entryList({ QStringLiteral("Rex*.pdf") }, QDir::Files);
     QCOMPARE(pdfs.size(), 1);
     QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("old.pdf"))));
@@ -1729,14 +1736,7 @@ void TestReportsOutput::mailAttachesPdfWhateverTheLocale()
     });
     qDeleteAll(UIBalloonAlertView::balloons());
     ViewReportMain screen;
-    QPointer<MailDialogView> dialog = new MailDialogView(&m_from, &m_to, 0, 8);
-    connect(dialog.data(), SIGNAL(sendMailComplete(SendMail::SendMailResult)), &screen,
-        SLOT(sendMailComplete(SendMail::SendMailResult)));
-    QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
-    dialog->show();
-    emit dialog->actionButton()->onClickedButton();
-    QVERIFY(done.wait(60000));
-    QCOMPARE(done.at(0).at(0).toInt(), int(SendMail::MailClientStarted));
+    QCOMPARE(mailFromScreen(screen, 0), int(SendMail::MailClientStarted));
     QCOMPARE(lastBalloonText(), QString());
     const QStringList pdfs = QDir(folder).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
     QCOMPARE(pdfs.size(), 1);
