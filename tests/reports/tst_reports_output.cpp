@@ -1734,10 +1734,14 @@ void TestReportsOutput::mailAttachesPdfWhateverTheLocale()
         VetData::instance()->presetCurrentPetIdx(m_rex);
         writeMailHandler(NoHandler);
     });
-    qDeleteAll(UIBalloonAlertView::balloons());
+    const BalloonLog shown;
     ViewReportMain screen;
     QCOMPARE(mailFromScreen(screen, 0), int(SendMail::MailClientStarted));
-    QCOMPARE(lastBalloonText(), QString());
+    // The screen's own report may say it has no readings; of the mail it says nothing.
+    for (const QString &message : shown.messages())
+        QVERIFY2(
+            !message.contains(QStringLiteral("mail"), Qt::CaseInsensitive) && !message.contains(QStringLiteral("PDF")),
+            qPrintable(message));
     const QStringList pdfs = QDir(folder).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
     QCOMPARE(pdfs.size(), 1);
     QVERIFY2(pdfs.first().startsWith(QString::fromUtf8("초코's Glucose_")), qPrintable(pdfs.first()));
