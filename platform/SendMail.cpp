@@ -7,7 +7,6 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
-#include <QUrl>
 #include <unistd.h>
 
 namespace {
@@ -106,6 +105,16 @@ QString withoutFieldCodes(const QString &argument)
     return out;
 }
 
+// xdg-email reads the path through the shell's echo, which takes a backslash
+// for an escape, and turns a line break into CR LF: such a path would attach
+// another file, or a folder, or nothing.
+bool xdgEmailCarries(const QString &attachment)
+{
+    const QFileInfo file(attachment);
+    const QString path = file.canonicalFilePath().isEmpty() ? file.absoluteFilePath() : file.canonicalFilePath();
+    return !path.contains(QLatin1Char('\\')) && !path.contains(QLatin1Char('\n')) && !path.contains(QLatin1Char('\r'));
+}
+
 } // namespace
 
 SendMail::SendMail(QObject *parent)
@@ -178,7 +187,7 @@ QStringList SendMail::handlerCommand(const QString &desktopFileId)
 
 QString SendMail::thunderbirdComposeArgument(const QString &attachment)
 {
-    const QByteArray encoded = QUrl::toPercentEncoding(QFileInfo(attachment).absoluteFilePath(), "/");
+    const QByteArray encoded = QFile::encodeName(QFileInfo(attachment).absoluteFilePath()).toPercentEncoding("/");
     const QString url = QStringLiteral("file://") + QString::fromLatin1(encoded);
     return QStringLiteral("attachment='%1'").arg(url);
 }
@@ -203,9 +212,18 @@ SendMail *SendMail::sendMail(const QString &, const QString &attachment)
                 arguments << argument;
         }
         arguments << QStringLiteral("-compose") << thunderbirdComposeArgument(attachment);
-    } else {
+    } else if (xdgEmailCarries(attachment)) {
         program = QStringLiteral("xdg-email");
-        arguments << QStringLiteral("--attach") << attachment;
+        // The path goes as the file system has it. Without --utf8 xdg-email
+        // converts it from the locale's character set, which cuts it at the
+        // first non-ASCII letter when LANG names a locale that is not
+        // installed, and the client gets the folder in place of the file.
+        arguments << QStringLiteral("--utf8") << QStringLiteral("--attach") << attachment;
+    } else {
+        qWarning() << "the path of the mail attachment cannot pass through xdg-email:" << attachment;
+        handOver->report(AttachmentNotCarried);
+        handOver->deleteLater();
+        return handOver;
     }
     handOver->startClient(program, arguments);
     return handOver;

@@ -10,7 +10,8 @@
 // The default client is the desktop's mailto handler
 // ("xdg-mime query default x-scheme-handler/mailto"). Thunderbird takes the
 // attachment on its own command line and is started by us; any other client is
-// reached through "xdg-email --attach". Clients are started with an argument
+// reached through "xdg-email --utf8 --attach", unless the path holds what
+// xdg-email cannot pass on. Clients are started with an argument
 // list, never through a shell, and their end is read from the event loop, so
 // the window is not held while the client runs.
 class SendMail : public QObject {
@@ -21,6 +22,9 @@ public:
         MailClientNotLaunched = 1,
         NoMailClient = 2,
         PdfMakingFailed = 3, // set by the mail dialog, never by sendMail
+        // The file's path cannot pass through the hand-over to the client,
+        // so no client was started.
+        AttachmentNotCarried = 4,
     };
     Q_ENUM(SendMailResult)
 
@@ -43,8 +47,9 @@ public:
     // its field codes (%u, %U, ...) left out. Empty when it cannot be read.
     static QStringList handlerCommand(const QString &desktopFileId);
     // Thunderbird's -compose value for one attachment: the file as a file URL
-    // in which everything but unreserved characters and "/" is percent-encoded,
-    // so that commas and quotes in the path cannot end the value early.
+    // made from the bytes of its path on disk, in which everything but
+    // unreserved characters and "/" is percent-encoded, so that commas and
+    // quotes in the path cannot end the value early.
     static QString thunderbirdComposeArgument(const QString &attachment);
     // Splits an Exec value at blanks outside double quotes; inside quotes a
     // backslash escapes the next character.

@@ -55,18 +55,27 @@ void PrintDialogView::startReport()
     m_maker->preparePrint(this, SLOT(prepareCompleteForPrint()));
 }
 
-bool PrintDialogView::printOn(QPrinter *printer)
+PrintDialogView::PrintEnd PrintDialogView::printOn(QPrinter *printer)
 {
     // A job for a queue that is gone, or that refuses jobs, goes nowhere
     // though Qt takes it for printed: the queue removed or stopped taking
     // jobs while the system dialog was open, or the print system stopped
-    // before the job was handed over in end().
-    const auto queueThere = [printer] {
-        return printer->outputFormat() != QPrinter::NativeFormat || PrintQueue::takesJobs(printer->printerName());
+    // before the job was handed over in end(). A stopped queue would hold a
+    // new job unseen; a job it already holds prints once it starts again.
+    const auto queueState = [printer] {
+        return printer->outputFormat() != QPrinter::NativeFormat ? PrintQueue::Ready
+                                                                 : PrintQueue::state(printer->printerName());
     };
-    if (!queueThere()) {
+    switch (queueState()) {
+    case PrintQueue::Missing:
         qWarning() << "printer" << printer->printerName() << "is gone";
-        return false;
+        return NotStarted;
+    case PrintQueue::Refusing:
+    case PrintQueue::Stopped:
+        qWarning() << "printer" << printer->printerName() << "does not take jobs";
+        return Refused;
+    case PrintQueue::Ready:
+        break;
     }
     const QPageLayout layout = printer->pageLayout();
     const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size();
@@ -81,7 +90,7 @@ bool PrintDialogView::printOn(QPrinter *printer)
     QPainter painter;
     if (!painter.begin(printer)) {
         qWarning() << "printer could not be started";
-        return false;
+        return NotStarted;
     }
     painter.translate(offset);
     painter.scale(scale, scale);
@@ -91,11 +100,23 @@ bool PrintDialogView::printOn(QPrinter *printer)
     qDebug() << "printed on" << paper << "mm at" << printer->resolution() << "dpi, page"
              << ReportRules::kPageWidth / inches << "px an inch, scale" << scale << "for" << ReportRules::kPageWidth
              << "px, at" << offset;
-    if (!ended || !queueThere()) {
+    const PrintQueue::State after = queueState();
+    if (!ended || after == PrintQueue::Missing || after == PrintQueue::Refusing) {
         qWarning() << "the print did not reach printer" << printer->printerName();
-        return false;
+        return ended && after == PrintQueue::Refusing ? Refused : NotStarted;
     }
-    return true;
+    return Printed;
+}
+
+void PrintDialogView::finishPrint(PrintEnd end, const QString &printerName)
+{
+    // Closing as if printed would hide that nothing came out.
+    if (end == NotStarted)
+        showBalloon(tr("PRINT_START_FAIL_POPUP"));
+    else if (end == Refused) // a name and what helps take longer to read
+        showBalloon(tr("PRINT_QUEUE_REFUSES_JOBS_POPUP").arg(printerName), 10000);
+    else
+        accept();
 }
 
 void PrintDialogView::prepareCompleteForPrint()
@@ -116,27 +137,17 @@ void PrintDialogView::prepareCompleteForPrint()
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, nullptr);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    const bool printed = accepted && printOn(&printer);
+    const PrintEnd end = accepted ? printOn(&printer) : NotStarted;
     dropMaker();
-    if (!accepted)
-        return;
-    if (!printed) {
-        // Closing as if printed would hide that nothing came out.
-        showBalloon(tr("PRINT_START_FAIL_POPUP"));
-        return;
-    }
-    accept();
+    if (accepted)
+        finishPrint(end, printer.printerName());
 }
 
 void PrintDialogView::printPreview(QPrinter *printer)
 {
     if (!m_maker)
         return;
-    const bool printed = printOn(printer);
+    const PrintEnd end = printOn(printer);
     dropMaker();
-    if (!printed) {
-        showBalloon(tr("PRINT_START_FAIL_POPUP"));
-        return;
-    }
-    accept();
+    finishPrint(end, printer->printerName());
 }

@@ -26,9 +26,17 @@ protected:
     void startReport() override;
 
 private:
+    // How a print ended.
+    enum PrintEnd {
+        Printed,
+        NotStarted, // the printer could not be started, or its queue is gone
+        Refused, // the queue refuses jobs or is stopped
+    };
     Ui::PrintDialogView *ui;
-    // Draws every page; false when the printer could not be started.
-    bool printOn(QPrinter *printer);
+    // Draws every page.
+    PrintEnd printOn(QPrinter *printer);
+    // Closes the dialog after a print, or says why nothing was printed.
+    void finishPrint(PrintEnd end, const QString &printerName);
     void dropMaker();
 
     // The maker's views are loaded; it waits for a printer.

@@ -212,9 +212,9 @@ void ReportDialog::setMakerDates(PDFMakerModel *maker) const
     }
 }
 
-void ReportDialog::showBalloon(const QString &message)
+void ReportDialog::showBalloon(const QString &message, int ms)
 {
-    UIBalloonAlertView::showMessage(message, 0, 2000, false, 14);
+    UIBalloonAlertView::showMessage(message, 0, ms, false, 14);
 }
 
 void ReportDialog::checkDataforReport()

@@ -70,7 +70,7 @@ protected:
     void checkDataforReport();
     void updateActionButton();
     QString text(const char *key) const;
-    void showBalloon(const QString &message);
+    void showBalloon(const QString &message, int ms = 2000);
     // Runs once the agent has readings for the period.
     virtual void startReport() = 0;
     void setMakerDates(PDFMakerModel *maker) const;

@@ -76,6 +76,10 @@
         <translation>An error occurred during making a PDF file.</translation>
     </message>
     <message>
+        <source>MAIL_DIALOG_ATTACHMENT_NOT_CARRIED</source>
+        <translation>The PDF file could not be attached: its path cannot be passed to the mail application. Attach the file to a new mail yourself.</translation>
+    </message>
+    <message>
         <source>MAIL_DIALOG_PDF_LOCATION</source>
         <translation>The PDF file is here: %1</translation>
     </message>
@@ -283,6 +287,11 @@ Please set up the printer.</translation>
     <message>
         <source>PRINT_START_FAIL_POPUP</source>
         <translation>The printer could not be started.</translation>
+    </message>
+    <message>
+        <source>PRINT_QUEUE_REFUSES_JOBS_POPUP</source>
+        <translation>The printer &quot;%1&quot; does not take print jobs now.
+Choose another printer, or enable this printer's queue in the printer settings.</translation>
     </message>
 </context>
 <context>

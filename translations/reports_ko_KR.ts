@@ -76,6 +76,10 @@
         <translation>PDF 파일을 만드는 중 오류가 발생했습니다.</translation>
     </message>
     <message>
+        <source>MAIL_DIALOG_ATTACHMENT_NOT_CARRIED</source>
+        <translation>PDF 파일을 첨부하지 못했습니다. 파일 경로를 메일 프로그램에 전달할 수 없습니다. 새 메일에 파일을 직접 첨부하세요.</translation>
+    </message>
+    <message>
         <source>MAIL_DIALOG_PDF_LOCATION</source>
         <translation>PDF 파일 위치: %1</translation>
     </message>
@@ -283,6 +287,11 @@
     <message>
         <source>PRINT_START_FAIL_POPUP</source>
         <translation>프린터를 시작할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>PRINT_QUEUE_REFUSES_JOBS_POPUP</source>
+        <translation>&quot;%1&quot; 프린터가 지금 인쇄 작업을 받지 않습니다.
+다른 프린터를 선택하거나, 프린터 설정에서 이 프린터의 대기열을 사용하도록 설정하세요.</translation>
     </message>
 </context>
 <context>

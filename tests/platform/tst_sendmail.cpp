@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QtTest>
+#include <locale.h>
 
 class tst_SendMail : public QObject {
     Q_OBJECT
@@ -56,6 +57,20 @@ class tst_SendMail : public QObject {
     }
 
     QString attachment() const { return path("out/Rex, 'the' dog.pdf"); }
+
+    // The file the client was given, as the bytes of its path: from the
+    // mailto URI xdg-email made, or from Thunderbird's -compose value.
+    QByteArray attachedPath()
+    {
+        const QStringList arguments = recorded();
+        const QString last = arguments.value(arguments.size() - 1);
+        QString encoded;
+        if (last.startsWith("attachment='file://") && last.endsWith('\''))
+            encoded = last.mid(19, last.size() - 20);
+        else if (last.startsWith("mailto:"))
+            encoded = last.section("attach=", 1).section('&', 0, 0);
+        return QByteArray::fromPercentEncoding(encoded.toLatin1());
+    }
     QString release() const { return path("release"); }
 
     // The result of one hand-over, as the mail dialog receives it. It comes
@@ -168,6 +183,73 @@ private slots:
         QVERIFY2(arguments.first().startsWith("mailto:"), qPrintable(arguments.first()));
         QVERIFY2(arguments.first().contains("attach="), qPrintable(arguments.first()));
         QVERIFY2(QUrl::fromPercentEncoding(arguments.first().toUtf8()).contains(attachment()), qPrintable(arguments.first()));
+    }
+
+    // The client is given the PDF itself, whatever locale LANG names, or no
+    // client is started and the hand-over says the file could not go.
+    void attachmentReachesTheClient_data()
+    {
+        QTest::addColumn<bool>("thunderbird"); // else another client, through xdg-email
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QString>("name"); // the PDF's, in a folder of its own
+        QTest::addColumn<bool>("carried");
+        const QString korean = QString::fromUtf8("초코's Glucose_20240515093012.pdf");
+        // C's character set is ASCII; the others are not installed here.
+        for (const char *lang : { "ko_KR.UTF-8", "de_AT.UTF-8", "C", "C.UTF-8" }) {
+            QTest::addRow("xdg-email, Korean name, LANG=%s", lang) << false << QByteArray(lang) << korean << true;
+            QTest::addRow("thunderbird, Korean name, LANG=%s", lang) << true << QByteArray(lang) << korean << true;
+        }
+        QTest::newRow("xdg-email, umlaut")
+            << false << QByteArray("de_AT.UTF-8") << QString::fromUtf8("Bär's Glucose.pdf") << true;
+        QTest::newRow("xdg-email, comma, quote, percent")
+            << false << QByteArray("C.UTF-8") << QStringLiteral("Rex, \"the\" 100%.pdf") << true;
+        // xdg-email's shell takes a backslash for an escape and makes a line
+        // break CR LF; Thunderbird is handed a URL and takes both.
+        QTest::newRow("xdg-email, backslash")
+            << false << QByteArray("C.UTF-8") << QStringLiteral("Rex\\cat.pdf") << false;
+        QTest::newRow("xdg-email, line break")
+            << false << QByteArray("C.UTF-8") << QStringLiteral("Rex\nBo.pdf") << false;
+        QTest::newRow("thunderbird, backslash")
+            << true << QByteArray("C.UTF-8") << QStringLiteral("Rex\\cat.pdf") << true;
+        QTest::newRow("thunderbird, line break")
+            << true << QByteArray("C.UTF-8") << QStringLiteral("Rex\nBo.pdf") << true;
+    }
+    void attachmentReachesTheClient()
+    {
+        QFETCH(bool, thunderbird);
+        QFETCH(QByteArray, lang);
+        QFETCH(QString, name);
+        QFETCH(bool, carried);
+        if (lang.contains('_')) {
+            // Else the row passes without the fault it is about.
+            locale_t installed = newlocale(LC_ALL_MASK, lang.constData(), locale_t(0));
+            if (installed) {
+                freelocale(installed);
+                QSKIP(qPrintable(QStringLiteral("the locale %1 is installed here").arg(QString::fromLatin1(lang))));
+            }
+        }
+        const QByteArray langBefore = qgetenv("LANG");
+        qputenv("LANG", lang);
+        const auto restore = qScopeGuard([langBefore] { qputenv("LANG", langBefore); });
+        QTemporaryDir folder(path("out/XXXXXX"));
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(name);
+        write(file.mid(m_dir.path().size() + 1), "%PDF-1.4\n");
+        QVERIFY(QFileInfo(file).isFile());
+        if (thunderbird)
+            setHandler("thunderbird.desktop", "thunderbird -osint %u");
+        else
+            setHandler("othermail.desktop", path("bin/othermail").toUtf8() + " %u");
+        if (!carried) {
+            QCOMPARE(handOver(file), SendMail::AttachmentNotCarried);
+            QTest::qWait(300);
+            QVERIFY(!QFile::exists(record()));
+            return;
+        }
+        QCOMPARE(handOver(file), SendMail::MailClientStarted);
+        const QFileInfo attached(QFile::decodeName(attachedPath()));
+        QVERIFY2(attached.isFile(), qPrintable(recorded().join(' ')));
+        QCOMPARE(attached.canonicalFilePath(), QFileInfo(file).canonicalFilePath());
     }
 
     // xdg-mime passes over a handler in mimeapps.list whose program is gone.

@@ -162,6 +162,8 @@ private slots:
     void runClosesItsOwnOverlay();
     void mailWithoutClientSaysWherePdfIs_data();
     void mailWithoutClientSaysWherePdfIs();
+    void mailAttachesPdfWhateverTheLocale_data();
+    void mailAttachesPdfWhateverTheLocale();
     void mailWaitsForTheClient_data();
     void mailWaitsForTheClient();
     void mailRefusesWithoutPrivateFolder();
@@ -170,12 +172,18 @@ private slots:
 
 private:
     // The mailto handler: none, a recording stand-in for Thunderbird, one
-    // that exits 1, one whose program is gone, or one that stays open until
-    // the file release.txt appears (at most 30 s).
-    enum MailHandler { NoHandler, RecordingHandler, FailingHandler, MissingHandler, StayingHandler };
+    // that exits 1, one whose program is gone, one that stays open until
+    // the file release.txt appears (at most 30 s), or a recording client
+    // that is not Thunderbird and so is reached through xdg-email.
+    enum MailHandler { NoHandler, RecordingHandler, FailingHandler, MissingHandler, StayingHandler, XdgEmailHandler };
     void writeMailHandler(MailHandler handler);
     void writeMailHandler(bool present) { writeMailHandler(present ? RecordingHandler : NoHandler); }
     QStringList recorded() const;
+    // The file the recording client was given to attach, empty when none.
+    QString attachedFile() const;
+    // Mails the report of that index for the current pet, the result going to
+    // the screen as when the screen opens the dialog; -1 when none came.
+    int mailFromScreen(ViewReportMain &screen, int reportIndex);
     struct Run {
         bool error = true;
         PDFMakerModel::Outcome outcome = PDFMakerModel::Done;
@@ -200,6 +208,8 @@ private:
     QTemporaryDir m_out;
     QTemporaryDir m_desk;
     QString m_rex, m_dotted, m_fit, m_over, m_markup, m_memos, m_marked;
+    // Named in Korean; with a backslash, which xdg-email cannot pass on.
+    QString m_choco, m_backslash;
     // Readings on three days of 2023 only.
     QString m_spread;
     QHash<QString, QString> m_longNames; // pet_idx by name
@@ -271,6 +281,13 @@ void TestReportsOutput::initTestCase()
         named << seed::reading(pet, QStringLiteral("120"), QStringLiteral("2024-05-02T08:00:00+02:00"));
     }
     QCOMPARE(AgentProcess::code(seed::upload(m_agent, named)), QString());
+
+    m_choco = seed::addPet(m_agent, owner, QString::fromUtf8("초코"));
+    m_backslash = seed::addPet(m_agent, owner, QStringLiteral("Rex\\Bo"));
+    QJsonArray mailed;
+    for (const QString &pet : { m_choco, m_backslash })
+        mailed << seed::reading(pet, QStringLiteral("120"), QStringLiteral("2024-05-02T08:00:00+02:00"));
+    QCOMPARE(AgentProcess::code(seed::upload(m_agent, mailed)), QString());
 
     // Memos over 40 bytes, which the diary shortens to its memo column.
     m_memos = seed::addPet(m_agent, owner, QStringLiteral("Memo"));
@@ -880,24 +897,50 @@ void TestReportsOutput::writeMailHandler(MailHandler handler)
                   "while [ ! -e \"$release\" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n";
     }
     script += "printf '%s\\n' \"$@\" > \"$record.part\"\nmv \"$record.part\" \"$record\"\n";
-    QFile bin(m_desk.filePath("bin/thunderbird"));
+    const QString program = handler == XdgEmailHandler ? QStringLiteral("othermail") : QStringLiteral("thunderbird");
+    QFile bin(m_desk.filePath("bin/") + program);
     QVERIFY(bin.open(QIODevice::WriteOnly | QIODevice::Truncate));
     bin.write(script);
     bin.close();
     bin.setPermissions(bin.permissions() | QFileDevice::ExeOwner);
     QFile list(m_desk.filePath("config/mimeapps.list"));
     QVERIFY(list.open(QIODevice::WriteOnly));
-    list.write("[Default Applications]\nx-scheme-handler/mailto=thunderbird.desktop\n");
+    list.write("[Default Applications]\nx-scheme-handler/mailto=" + program.toUtf8() + ".desktop\n");
     list.close();
-    QFile desktop(apps + QStringLiteral("/thunderbird.desktop"));
+    QFile desktop(apps + QLatin1Char('/') + program + QStringLiteral(".desktop"));
     QVERIFY(desktop.open(QIODevice::WriteOnly | QIODevice::Truncate));
     if (handler == MissingHandler) {
         // Still named by the type it lists, though its program is gone.
         desktop.write("[Desktop Entry]\nType=Application\nName=Mail\nExec="
             + m_desk.filePath("gone/thunderbird").toUtf8() + " -osint %u\nMimeType=x-scheme-handler/mailto;\n");
     } else {
-        desktop.write("[Desktop Entry]\nType=Application\nName=Mail\nExec=thunderbird -osint %u\n");
+        const QByteArray options = handler == XdgEmailHandler ? " %u" : " -osint %u";
+        desktop.write("[Desktop Entry]\nType=Application\nName=Mail\nExec=" + program.toUtf8() + options + "\n");
     }
+}
+
+QString TestReportsOutput::attachedFile() const
+{
+    // Thunderbird's -compose value, or the mailto URI that xdg-email made.
+    const QStringList arguments = recorded();
+    const QString last = arguments.value(arguments.size() - 1);
+    QString encoded;
+    if (last.startsWith(QStringLiteral("attachment='file://")) && last.endsWith(QLatin1Char('\'')))
+        encoded = last.mid(19, last.size() - 20);
+    else if (last.startsWith(QStringLiteral("mailto:")))
+        encoded = last.section(QStringLiteral("attach="), 1).section(QLatin1Char('&'), 0, 0);
+    return QFile::decodeName(QByteArray::fromPercentEncoding(encoded.toLatin1()));
+}
+
+int TestReportsOutput::mailFromScreen(ViewReportMain &screen, int reportIndex)
+{
+    QPointer<MailDialogView> dialog = new MailDialogView(&m_from, &m_to, reportIndex, 8);
+    connect(dialog.data(), SIGNAL(sendMailComplete(SendMail::SendMailResult)), &screen,
+        SLOT(sendMailComplete(SendMail::SendMailResult)));
+    QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
+    dialog->show();
+    emit dialog->actionButton()->onClickedButton();
+    return done.wait(60000) && done.size() == 1 ? done.at(0).at(0).toInt() : -1;
 }
 
 QStringList TestReportsOutput::recorded() const
@@ -1586,25 +1629,47 @@ void TestReportsOutput::runClosesItsOwnOverlay()
 void TestReportsOutput::mailWithoutClientSaysWherePdfIs_data()
 {
     QTest::addColumn<int>("handler");
+    QTest::addColumn<QString>("pet");
+    QTest::addColumn<QString>("language");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no client") << int(NoHandler) << int(SendMail::NoMailClient)
-                               << "There is no default mail application.";
+    QTest::addColumn<QString>("location");
+    const QString here = QStringLiteral("The PDF file is here: %1");
+    QTest::newRow("no client") << int(NoHandler) << m_rex << "en_US" << int(SendMail::NoMailClient)
+                               << "There is no default mail application." << here;
     // The handler is there but no mail window opens.
-    QTest::newRow("client fails") << int(FailingHandler) << int(SendMail::MailClientNotLaunched)
-                                  << "Mail application cannot be launched.";
-    QTest::newRow("client missing") << int(MissingHandler) << int(SendMail::MailClientNotLaunched)
-                                    << "Mail application cannot be launched.";
+    QTest::newRow("client fails") << int(FailingHandler) << m_rex << "en_US" << int(SendMail::MailClientNotLaunched)
+                                  << "Mail application cannot be launched." << here;
+    QTest::newRow("client missing") << int(MissingHandler) << m_rex << "en_US" << int(SendMail::MailClientNotLaunched)
+                                    << "Mail application cannot be launched." << here;
+    // The client would be handed another file, or none: it is not started.
+    QTest::newRow("path xdg-email cannot pass")
+        << int(XdgEmailHandler) << m_backslash << "en_US" << int(SendMail::AttachmentNotCarried)
+        << "The PDF file could not be attached: its path cannot be passed to the mail application. Attach the file "
+           "to a new mail yourself."
+        << here;
+    QTest::newRow("path xdg-email cannot pass, Korean")
+        << int(XdgEmailHandler) << m_backslash << "ko_KR" << int(SendMail::AttachmentNotCarried)
+        << QString::fromUtf8(
+               "PDF 파일을 첨부하지 못했습니다. 파일 경로를 메일 프로그램에 전달할 수 없습니다. 새 메일에 "
+               "파일을 직접 첨부하세요.")
+        << QString::fromUtf8("PDF 파일 위치: %1");
 }
 
 void TestReportsOutput::mailWithoutClientSaysWherePdfIs()
 {
     QFETCH(int, handler);
+    QFETCH(QString, pet);
+    QFETCH(QString, language);
     QFETCH(int, result);
     QFETCH(QString, message);
+    QFETCH(QString, location);
+    const Language table(language);
+    QVERIFY(table.loaded());
     writeMailHandler(MailHandler(handler));
     qDeleteAll(UIBalloonAlertView::balloons());
-    const QString folder = m_out.filePath(QStringLiteral("mail_noclient_%1").arg(handler));
+    const QString folder = m_out.filePath(
+        QStringLiteral("mail_noclient_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
     QVERIFY(QDir().mkpath(folder));
     MailDialogView::setMailFolder(folder);
     const auto reset = qScopeGuard([this] {
@@ -1620,23 +1685,16 @@ void TestReportsOutput::mailWithoutClientSaysWherePdfIs()
         file.flush();
         QVERIFY(file.setFileTime(now.addDays(-aged.second), QFileDevice::FileModificationTime));
     }
-    VetData::instance()->presetCurrentPetIdx(m_rex);
+    VetData::instance()->presetCurrentPetIdx(pet);
+    const auto back = qScopeGuard([this] { VetData::instance()->presetCurrentPetIdx(m_rex); });
     ViewReportMain screen;
-    QPointer<MailDialogView> dialog = new MailDialogView(&m_from, &m_to, 1, 8);
-    connect(dialog.data(), SIGNAL(sendMailComplete(SendMail::SendMailResult)), &screen,
-        SLOT(sendMailComplete(SendMail::SendMailResult)));
-    QSignalSpy done(dialog.data(), &MailDialogView::sendMailComplete);
-    dialog->show();
-    emit dialog->actionButton()->onClickedButton();
-    QVERIFY(done.wait(60000));
-    QCOMPARE(done.at(0).at(0).toInt(), result);
+    QCOMPARE(mailFromScreen(screen, 1), result);
     const QStringList pdfs = QDir(folder).entryList({ QStringLiteral("Rex*.pdf") }, QDir::Files);
     QCOMPARE(pdfs.size(), 1);
     QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("old.pdf"))));
     QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("recent.pdf"))));
     QCOMPARE(lastBalloonText(),
-        message + QStringLiteral("\nThe PDF file is here: ")
-            + QDir::toNativeSeparators(QDir(folder).filePath(pdfs.first())));
+        message + QLatin1Char('\n') + location.arg(QDir::toNativeSeparators(QDir(folder).filePath(pdfs.first()))));
     // The user reads the path off the balloon: it shows whole.
     QLabel *shown = ShownText::wrappedLabel(UIBalloonAlertView::balloons().last());
     QVERIFY(shown);
@@ -1644,6 +1702,54 @@ void TestReportsOutput::mailWithoutClientSaysWherePdfIs()
     QCOMPARE(UIBalloonAlertView::balloons().last()->durationMs(), 10000);
     QVERIFY(recorded().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestReportsOutput::mailAttachesPdfWhateverTheLocale_data()
+{
+    QTest::addColumn<int>("handler");
+    QTest::addColumn<QByteArray>("lang");
+    // C's character set is ASCII; ko_KR.UTF-8 is a locale not installed here.
+    QTest::newRow("xdg-email, LANG=ko_KR.UTF-8") << int(XdgEmailHandler) << QByteArray("ko_KR.UTF-8");
+    QTest::newRow("xdg-email, LANG=C") << int(XdgEmailHandler) << QByteArray("C");
+    QTest::newRow("thunderbird, LANG=ko_KR.UTF-8") << int(RecordingHandler) << QByteArray("ko_KR.UTF-8");
+}
+
+// A pet named in Korean: the mail client is given the PDF file itself,
+// whatever locale LANG names, not its folder.
+void TestReportsOutput::mailAttachesPdfWhateverTheLocale()
+{
+    QFETCH(int, handler);
+    QFETCH(QByteArray, lang);
+    writeMailHandler(MailHandler(handler));
+    const QByteArray langBefore = qgetenv("LANG");
+    qputenv("LANG", lang);
+    const QString folder
+        = m_out.filePath(QStringLiteral("mail_locale_%1_%2").arg(handler).arg(QString::fromLatin1(lang)));
+    QVERIFY(QDir().mkpath(folder));
+    MailDialogView::setMailFolder(folder);
+    VetData::instance()->presetCurrentPetIdx(m_choco);
+    const auto reset = qScopeGuard([this, langBefore] {
+        qputenv("LANG", langBefore);
+        MailDialogView::setMailFolder(QString());
+        VetData::instance()->presetCurrentPetIdx(m_rex);
+        writeMailHandler(NoHandler);
+    });
+    const BalloonLog shown;
+    ViewReportMain screen;
+    QCOMPARE(mailFromScreen(screen, 0), int(SendMail::MailClientStarted));
+    // The screen's own report may say it has no readings; of the mail it says nothing.
+    for (const QString &message : shown.messages())
+        QVERIFY2(
+            !message.contains(QStringLiteral("mail"), Qt::CaseInsensitive) && !message.contains(QStringLiteral("PDF")),
+            qPrintable(message));
+    const QStringList pdfs = QDir(folder).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
+    QCOMPARE(pdfs.size(), 1);
+    QVERIFY2(pdfs.first().startsWith(QString::fromUtf8("초코's Glucose_")), qPrintable(pdfs.first()));
+    QTRY_VERIFY_WITH_TIMEOUT(!recorded().isEmpty(), 20000);
+    const QFileInfo attached(attachedFile());
+    QVERIFY2(attached.isFile(), qPrintable(recorded().join(' ')));
+    QCOMPARE(attached.canonicalFilePath(), QFileInfo(QDir(folder).filePath(pdfs.first())).canonicalFilePath());
+    QVERIFY(pdfPageCount(attached.filePath()) >= 1);
 }
 
 // The hand-over waits for the client without holding the window: the dialog

@@ -41,6 +41,8 @@
 
 namespace {
 const QString notStarted = QStringLiteral("The printer could not be started.");
+const QString refused = QStringLiteral("The printer \"%1\" does not take print jobs now.\nChoose another printer, or "
+                                       "enable this printer's queue in the printer settings.");
 
 // How a print fails to reach the print system.
 enum LostPrint { QueueRemoved, QueueRefusing, ServerStopped, PainterEnded };
@@ -58,6 +60,8 @@ private slots:
     void printReachesQueue();
     void lostPrintKeepsDialog_data();
     void lostPrintKeepsDialog();
+    void refusingPrinterIsNamed_data();
+    void refusingPrinterIsNamed();
     void killedRunLeavesNoFolder();
     void printedPageCentred_data();
     void printedPageCentred();
@@ -290,7 +294,7 @@ void TestReportsPrint::lostPrintKeepsDialog()
     }));
     QVERIFY2(changed, qPrintable(m_server.error()));
     // Not reported as printed: the dialog says so and stays open to try again.
-    QCOMPARE(lastBalloonText(), notStarted);
+    QCOMPARE(lastBalloonText(), lost == QueueRefusing ? refused.arg(m_server.queue()) : notStarted);
     QVERIFY(dialog->isVisible());
     QCOMPARE(finished.size(), 0);
     QVERIFY(!dialog->pageMaker());
@@ -305,6 +309,67 @@ void TestReportsPrint::lostPrintKeepsDialog()
     QVERIFY2(restoreServer(), qPrintable(m_server.error()));
     qDeleteAll(UIBalloonAlertView::balloons());
     QVERIFY(print(dialog));
+    QCOMPARE(lastBalloonText(), QString());
+    QCOMPARE(finished.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_server.jobFile()).size() > 0 && m_server.pendingJobs() == 0, 60000);
+}
+
+void TestReportsPrint::refusingPrinterIsNamed_data()
+{
+    QTest::addColumn<bool>("stopped"); // the queue stopped, else refusing jobs
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("message");
+    const QString korean = QString::fromUtf8("\"%1\" 프린터가 지금 인쇄 작업을 받지 않습니다.\n다른 프린터를 "
+                                             "선택하거나, 프린터 설정에서 이 프린터의 대기열을 사용하도록 설정하세요.");
+    QTest::newRow("refusing, English") << false << "en_US" << refused;
+    QTest::newRow("stopped, English") << true << "en_US" << refused;
+    QTest::newRow("refusing, Korean") << false << "ko_KR" << korean;
+    QTest::newRow("stopped, Korean") << true << "ko_KR" << korean;
+}
+
+// The user picks a printer whose queue refuses jobs or is stopped: the
+// balloon names that printer and says what helps, long enough to be read,
+// and nothing waits in that queue. Another printer then prints.
+void TestReportsPrint::refusingPrinterIsNamed()
+{
+    QFETCH(bool, stopped);
+    QFETCH(QString, language);
+    QFETCH(QString, message);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    const QString name = QStringLiteral("Front_Desk");
+    QVERIFY2(m_server.addQueue(name), qPrintable(m_server.error()));
+    const auto removeQueue = qScopeGuard([&] { m_server.removeQueue(name); });
+    QVERIFY2(
+        stopped ? m_server.setEnabled(false, name) : m_server.setAccepting(false, name), qPrintable(m_server.error()));
+    qDeleteAll(UIBalloonAlertView::balloons());
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    QFile::remove(m_server.jobFile());
+    QPointer<PrintDialogView> dialog = new PrintDialogView(&m_from, &m_to, 1, 8);
+    const auto cleanup = qScopeGuard([&] { delete dialog.data(); });
+    dialog->show();
+    QSignalSpy finished(dialog.data(), &QDialog::finished);
+    const auto choose = [](const QString &printer) {
+        return [printer](QPrintDialog *system) {
+            auto *printers = system->findChild<QComboBox *>(QStringLiteral("printers"));
+            QVERIFY(printers);
+            printers->setCurrentIndex(printers->findText(printer));
+            QCOMPARE(printers->currentText(), printer);
+        };
+    };
+    QVERIFY(print(dialog, choose(name)));
+    QCOMPARE(lastBalloonText(), message.arg(name));
+    QCOMPARE(UIBalloonAlertView::balloons().last()->durationMs(), 10000);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(!dialog->pageMaker());
+    // Nothing held in the stopped queue to come out later.
+    QCOMPARE(m_server.pendingJobs(name), 0);
+    QVERIFY(!QFileInfo::exists(m_server.jobFile(name)));
+
+    // The same dialog prints on the printer that takes jobs.
+    qDeleteAll(UIBalloonAlertView::balloons());
+    QVERIFY(print(dialog, choose(m_server.queue())));
     QCOMPARE(lastBalloonText(), QString());
     QCOMPARE(finished.size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_server.jobFile()).size() > 0 && m_server.pendingJobs() == 0, 60000);

@@ -121,7 +121,7 @@ PrintServer::~PrintServer()
 QString PrintServer::unavailable()
 {
     QStringList missing;
-    for (const char *name : { kCupsd, "lpadmin", "lpstat", "cupsreject" }) {
+    for (const char *name : { kCupsd, "lpadmin", "lpstat", "cupsreject", "cupsdisable" }) {
         if (program(QLatin1String(name)).isEmpty())
             missing << QLatin1String(name);
     }
@@ -139,9 +139,12 @@ QString PrintServer::socketPath() const
     return m_dir ? QDir(m_dir->path()).filePath(QStringLiteral("cups.sock")) : QString();
 }
 
-QString PrintServer::jobFile() const
+QString PrintServer::jobFile(const QString &name) const
 {
-    return m_dir ? QDir(m_dir->path()).filePath(QStringLiteral("out/job.pdf")) : QString();
+    if (!m_dir)
+        return QString();
+    const QString file = name.isEmpty() || name == queue() ? QStringLiteral("job") : name;
+    return QDir(m_dir->path()).filePath(QStringLiteral("out/%1.pdf").arg(file));
 }
 
 QString PrintServer::log() const
@@ -277,28 +280,39 @@ bool PrintServer::isRunning() const
 
 bool PrintServer::addQueue()
 {
+    return addQueue(queue()) && client(QStringLiteral("lpadmin"), { QStringLiteral("-d"), queue() });
+}
+
+bool PrintServer::addQueue(const QString &name)
+{
     const QDir dir(m_dir->path());
     return client(QStringLiteral("lpadmin"),
-               { QStringLiteral("-p"), queue(), QStringLiteral("-E"), QStringLiteral("-v"),
-                   QStringLiteral("file://") + jobFile(), QStringLiteral("-P"),
-                   dir.filePath(QStringLiteral("printer.ppd")) })
-        && client(QStringLiteral("lpadmin"), { QStringLiteral("-d"), queue() });
+        { QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+            QStringLiteral("file://") + jobFile(name), QStringLiteral("-P"),
+            dir.filePath(QStringLiteral("printer.ppd")) });
 }
 
-bool PrintServer::removeQueue()
+bool PrintServer::removeQueue(const QString &name)
 {
-    return client(QStringLiteral("lpadmin"), { QStringLiteral("-x"), queue() });
+    return client(QStringLiteral("lpadmin"), { QStringLiteral("-x"), name.isEmpty() ? queue() : name });
 }
 
-bool PrintServer::setAccepting(bool accepting)
+bool PrintServer::setAccepting(bool accepting, const QString &name)
 {
-    return client(accepting ? QStringLiteral("cupsaccept") : QStringLiteral("cupsreject"), { queue() });
+    return client(
+        accepting ? QStringLiteral("cupsaccept") : QStringLiteral("cupsreject"), { name.isEmpty() ? queue() : name });
 }
 
-int PrintServer::pendingJobs()
+bool PrintServer::setEnabled(bool enabled, const QString &name)
+{
+    return client(
+        enabled ? QStringLiteral("cupsenable") : QStringLiteral("cupsdisable"), { name.isEmpty() ? queue() : name });
+}
+
+int PrintServer::pendingJobs(const QString &name)
 {
     QString answer;
-    if (!client(QStringLiteral("lpstat"), { QStringLiteral("-o"), queue() }, &answer))
+    if (!client(QStringLiteral("lpstat"), { QStringLiteral("-o"), name.isEmpty() ? queue() : name }, &answer))
         return -1;
     return answer.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
 }

@@ -37,13 +37,20 @@ public:
     QString socketPath() const;
     QString queue() const { return QStringLiteral("KanoroTest"); }
     bool addQueue();
-    bool removeQueue();
+    // A further queue by that name (letters, digits, "_"), with a file of its
+    // own; the server's default stays queue().
+    bool addQueue(const QString &name);
+    // In the functions below an empty name is queue().
+    bool removeQueue(const QString &name = QString());
     // Lets the queue take jobs, or refuse them as an administrator may.
-    bool setAccepting(bool accepting);
+    bool setAccepting(bool accepting, const QString &name = QString());
+    // Starts or stops the queue (cupsenable, cupsdisable); a stopped queue
+    // takes jobs and holds them.
+    bool setEnabled(bool enabled, const QString &name = QString());
     // Where the queue writes its last job (each job replaces the one before).
-    QString jobFile() const;
+    QString jobFile(const QString &name = QString()) const;
     // Jobs of the queue not yet done, -1 when the server cannot be asked.
-    int pendingJobs();
+    int pendingJobs(const QString &name = QString());
     // The name the newest job of the queue, done or not, was given by the
     // program that printed it; empty when there is none.
     QString lastJobName() const;
