@@ -616,7 +616,7 @@ void TestAgentLost::removedDatabaseLastsUntilKanoroStartsAgain()
     QVERIFY(!entry.isEnabled() && !newOwner.isEnabled());
     QVERIFY(home.loadNotice()->isVisible() && logbook->loadNotice()->isVisible());
 
-    // Kanoro started again on the file put back: neither save was stored.
+    // The agent started again on the file put back: neither save was stored.
     putBack.dismiss();
     QCoreApplication::removeTranslator(&korean);
     m_agent.kill();
