@@ -302,6 +302,8 @@ QString AgentStartupCheck::message(State state, int port, const QString &databas
             .arg(url, externalKeySetting());
     case ServiceStopped:
         return QCoreApplication::translate("PopupHandler", "AGENT_STOPPED_RESTART_KANORO");
+    case DatabaseReplaced:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_REPLACED").arg(file);
     case DatabaseNotCreated:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_CREATED").arg(file);
     case DatabaseNoAccess:

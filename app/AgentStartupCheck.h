@@ -47,7 +47,10 @@ public:
         ExternalKeyRefused,
         // Found during a session: our agent is gone and could not be started
         // again.
-        ServiceStopped
+        ServiceStopped,
+        // Found during a session: the database file was removed or replaced
+        // under the agent, which stores nothing more until it starts again.
+        DatabaseReplaced
     };
     Q_ENUM(State)
 

@@ -7,11 +7,13 @@
 
 // A failure of the data service that lasts until something is done about it:
 // another user's program holds the port, the agent stopped and could not be
-// started again, it cannot publish its key or use its database. While it
-// lasts, every action that meets it says its reason and what helps, pages that
-// would store something stay locked, and the notices pages keep say the same.
-// Found at start (the start-up check) or during a session (the agent client);
-// gone once our agent answers again.
+// started again, it cannot publish its key or use its database, or its
+// database file was removed or replaced under it. While it lasts, every action
+// that meets it says its reason and what helps, pages that would store
+// something stay locked, and the notices pages keep say the same. Found at
+// start (the start-up check) or during a session (the agent client); gone once
+// our agent answers again, a removed database file only once Kanoro starts
+// again.
 class AgentTrouble : public QObject {
     Q_OBJECT
 

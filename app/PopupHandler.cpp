@@ -152,6 +152,10 @@ PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const Q
                 verdict.key = row.key;
                 verdict.type = row.type;
                 verdict.result = false;
+                // The agent stores nothing more until Kanoro is started
+                // again: long enough to be read, as any lasting failure.
+                if (row.key == kDatabaseReplacedKey)
+                    verdict.durationMs = AgentTrouble::kBalloonMs;
                 return verdict;
             }
         }
@@ -179,8 +183,11 @@ QString PopupHandler::textOf(const Verdict &verdict)
         return QString();
     if (verdict.key == kLasting)
         return AgentTrouble::instance()->text();
-    if (verdict.key == kDatabaseReplacedKey)
-        return databaseLostText();
+    if (verdict.key == kDatabaseReplacedKey) {
+        // Once it lasts, every action says the lasting failure's words.
+        const AgentTrouble *trouble = AgentTrouble::instance();
+        return trouble->state() == AgentStartupCheck::DatabaseReplaced ? trouble->text() : databaseLostText();
+    }
     const QString text = QCoreApplication::translate("PopupHandler", verdict.key);
     if (verdict.key == kPortTaken)
         return text.arg(AgentLauncher::localPort());

@@ -26,6 +26,16 @@ constexpr int kRestartDeadlineMs = 15000;
 SLObject::Failure deliveredFailure = SLObject::Failure::None;
 int unanswered = 0;
 
+// What the agent answers, once its database file was removed or replaced
+// under it, to a command that would change it.
+const char kDatabaseReplacedCode[] = "db004";
+
+// Commands answered from the database file; the agent's own information is not.
+bool readsDatabase(const QString &command)
+{
+    return PopupHandler::onlyReads(command) && command != QLatin1String("getAgentinfo");
+}
+
 // An agent started again may refuse a request that read the key file just
 // before it wrote its new key; such a request is sent again this often at most.
 constexpr int kNewKeyResends = 3;
@@ -347,9 +357,21 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
         qDebug() << "answer from a program that is not the agent dropped";
         emit executeCmd(nullptr);
     } else {
-        // The agent answers again with what was asked: nothing lasts.
-        if (RecordReply::loaded(&answer))
-            AgentTrouble::instance()->set(AgentStartupCheck::Running);
+        AgentTrouble *trouble = AgentTrouble::instance();
+        const QString code = answer.value(QLatin1String("return")).toObject().value(QLatin1String("code")).toString();
+        if (PopupHandler::storeStopOf(code) == PopupHandler::StoreStop::DatabaseLost) {
+            // The agent stores nothing more until it is started again.
+            trouble->set(AgentStartupCheck::DatabaseReplaced);
+        } else if (trouble->state() == AgentStartupCheck::DatabaseReplaced) {
+            // What it still reads comes from the file that was removed: no
+            // page shows that as current data.
+            if (readsDatabase(m_command))
+                answer = QJsonObject { { QStringLiteral("return"),
+                    QJsonObject { { QStringLiteral("code"), QLatin1String(kDatabaseReplacedCode) } } } };
+        } else if (RecordReply::loaded(&answer)) {
+            // The agent answers again with what was asked: nothing lasts.
+            trouble->set(AgentStartupCheck::Running);
+        }
         emit executeCmd(&answer);
     }
     closeOverlay();

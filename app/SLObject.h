@@ -13,7 +13,8 @@ class UIAlertView;
 
 // The one-shot agent client: posts one JSON command to the agent, hands the
 // parsed answer to the connected slots (null when the transfer failed), closes
-// its own waiting overlay and deletes itself.
+// its own waiting overlay and deletes itself. Once the agent said its database
+// file was removed, what it reads from that file is answered as "db004".
 class SLObject : public QObject {
     Q_OBJECT
 

@@ -40,6 +40,8 @@ Manuallnput::Manuallnput(QWidget *parent)
 {
     Q_UNUSED(kRuntimeKeys);
     ui->setupUi(this);
+    // Made before the lock, which leaves the page's own notice its place.
+    m_notice = new UiRecordNotice(this);
     // Nothing typed here could be stored while the data service cannot be
     // reached: the page says why instead of taking a reading.
     new UiStoreLock(this, this);
@@ -166,6 +168,11 @@ void Manuallnput::getinsulinsInDB()
     auto *request = new SLObject;
     m_insulinRequest = request;
     connect(request, &SLObject::executeCmd, this, &Manuallnput::on_finished_getinsulinsInDB);
+    // Without the pet's insulin names the page would look ready with none to offer.
+    connect(request, &SLObject::notAnsweredInTime, this, [this, request] {
+        if (request == m_insulinRequest)
+            m_notice->showNotYet();
+    });
     request->sendJsonCmd(agentCommand("getHealthinfo", { { QStringLiteral("pet_idx"), m_insulinRequestPet } }));
 }
 
@@ -177,6 +184,7 @@ void Manuallnput::on_finished_getinsulinsInDB(QJsonObject *result)
         return;
     }
     m_insulinRequest = nullptr;
+    m_notice->hide();
     PopupHandler::instance()->checkReply(result, QString());
     if (!result)
         return;

@@ -14,6 +14,7 @@ class UIButton;
 class UiCalendarOnlyButton;
 class UiHIconTextButton;
 class UiRadio3Group;
+class UiRecordNotice;
 class UiSpinbox;
 namespace Ui {
 class Manuallnput;
@@ -98,6 +99,8 @@ private:
     // The insulin-names request whose answer counts, and the pet it asked for.
     QPointer<SLObject> m_insulinRequest;
     QString m_insulinRequestPet;
+    // Said while the insulin names are still on their way past the bound.
+    UiRecordNotice *m_notice = nullptr;
     QPointer<SLObject> m_saveRequest;
     // The pet the form is filled for: what was typed is stored for it only.
     QString m_petIdx;

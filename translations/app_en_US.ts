@@ -226,6 +226,10 @@ in the selected period.</translation>
         <source>AGENT_EXTERNAL_KEY_REFUSED</source>
         <translation>The data service at %1 refused Kanoro's key, so nothing can be shown or stored. Copy the key from the agent.key file beside that service's database into Settings.ini under %2, then start Kanoro again.</translation>
     </message>
+    <message>
+        <source>DATABASE_REPLACED</source>
+        <translation>The Kanoro database %1 was removed or replaced while Kanoro was running. Nothing more can be shown or stored: please close Kanoro and start it again.</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

@@ -226,6 +226,10 @@
         <source>AGENT_EXTERNAL_KEY_REFUSED</source>
         <translation>%1의 데이터 서비스가 Kanoro의 키를 거부하여 아무것도 표시하거나 저장할 수 없습니다. 그 서비스의 데이터베이스 옆에 있는 agent.key 파일의 키를 Settings.ini의 %2 항목에 복사한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
+    <message>
+        <source>DATABASE_REPLACED</source>
+        <translation>Kanoro가 실행되는 동안 Kanoro 데이터베이스 %1이(가) 삭제되거나 다른 파일로 바뀌었습니다. 더 이상 데이터를 보거나 저장할 수 없으니 Kanoro를 닫고 다시 시작하십시오.</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

@@ -11,6 +11,7 @@
 #include <QPropertyAnimation>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QTimerEvent>
 
 static QList<UIBalloonAlertView *> &balloonList()
@@ -128,6 +129,57 @@ int UIBalloonAlertView::rightEdge(const QWidget *host)
     return qBound(qMin(host->width(), 255), screenRight, host->width());
 }
 
+namespace {
+
+// A word wider than the line, with a chance to break after each character.
+QString breakableAnywhere(const QString &word)
+{
+    QString open;
+    for (int i = 0; i < word.size(); ++i) {
+        open += word.at(i);
+        if (i + 1 < word.size() && !word.at(i).isHighSurrogate())
+            open += QChar(0x200B);
+    }
+    return open;
+}
+
+// Text no line may break inside: a word joiner wherever it could.
+QString unbroken(const QString &text)
+{
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    QString joined;
+    int from = 0;
+    for (int at = breaks.toNextBoundary(); at > 0 && at < text.size(); at = breaks.toNextBoundary()) {
+        joined += text.mid(from, at - from) + QChar(0x2060);
+        from = at;
+    }
+    return joined + text.mid(from);
+}
+
+// A path cut after each '/' that ends a name: "/home/vet/a.pdf" gives
+// "/home/", "vet/" and "a.pdf".
+QStringList pathParts(const QString &path)
+{
+    QStringList parts;
+    QString part;
+    bool named = false;
+    for (int i = 0; i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        part += c;
+        named = named || c != QLatin1Char('/');
+        if (c == QLatin1Char('/') && named && i + 1 < path.size() && path.at(i + 1) != QLatin1Char('/')) {
+            parts << part;
+            part.clear();
+            named = false;
+        }
+    }
+    if (!part.isEmpty())
+        parts << part;
+    return parts;
+}
+
+} // namespace
+
 QString UIBalloonAlertView::wrappableText(const QString &text, const QFontMetrics &metrics, int width)
 {
     static const QRegularExpression word(QStringLiteral("\\S+"));
@@ -143,16 +195,18 @@ QString UIBalloonAlertView::wrappableText(const QString &text, const QFontMetric
             // A unit such as "mg/dL" is one word: the line may break before
             // it, not at its slash (a word joiner after a slash between letters).
             piece.replace(unitSlash, QStringLiteral("/\u2060"));
+        } else if (piece.contains(QLatin1Char('/'))) {
+            // A file's path wider than the line: its lines end after a '/',
+            // never inside a name.
+            QString path;
+            for (const QString &part : pathParts(piece))
+                path += (path.isEmpty() ? QString() : QString(QChar(0x200B)))
+                    + (metrics.horizontalAdvance(part) <= width ? unbroken(part) : breakableAnywhere(part));
+            piece = path;
         } else {
-            // Wider than the line (a file's path): it may break anywhere
-            // rather than run out of sight at both sides.
-            QString open;
-            for (int i = 0; i < piece.size(); ++i) {
-                open += piece.at(i);
-                if (i + 1 < piece.size() && !piece.at(i).isHighSurrogate())
-                    open += QChar(0x200B);
-            }
-            piece = open;
+            // Wider than the line: it may break anywhere rather than run out
+            // of sight at both sides.
+            piece = breakableAnywhere(piece);
         }
         shown += piece;
     }

@@ -40,8 +40,9 @@ private:
 
 // Locks a page that would store what the user enters while a failure of the
 // data service lasts (another user's program on its port, the service
-// stopped), with a notice that says why and what helps; unlocks it once the
-// failure is gone. Only what it locked itself is unlocked again.
+// stopped, its database file removed), with a notice that says why and what
+// helps; unlocks it once the failure is gone. Only what it locked itself is
+// unlocked again.
 class UiStoreLock : public QObject {
     Q_OBJECT
 

@@ -193,6 +193,13 @@ void UserInformation::sendCommand(const QString &cmd, const QJsonObject &paramet
     auto *client = new SLObject(nullptr);
     const QByteArray member = QByteArray::number(QSLOT_CODE) + replySlot;
     connect(client, SIGNAL(executeCmd(QJsonObject *)), this, member.constData());
+    // A half still waiting past the bound is greyed and blank: the page says
+    // its record is on its way rather than passing for an empty one.
+    const bool owner = cmd == QLatin1String("getOwnerinfo");
+    connect(client, &SLObject::notAnsweredInTime, this, [this, owner] {
+        if (owner ? !m_ownerLoaded && !m_ownerFailed : !m_petLoaded && !m_petFailed)
+            m_notice->showNotYet();
+    });
     client->sendJsonCmd(command);
 }
 

@@ -1,7 +1,8 @@
 // A data service lost or held while the program runs, with the program's own
 // local agent (started and started again the way the program does): a page
 // and its save after the agent was killed, an agent that cannot be started
-// again, and answers that come after the bound.
+// again, a database file removed under the agent, and answers that come after
+// the bound.
 
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
@@ -19,10 +20,15 @@
 #include "app/VetData.h"
 #include "health/UserHealth.h"
 #include "health/UserHealthForm.h"
+#include "logbook/LogBook1.h"
+#include "logbook/LogBook1Model.h"
+#include "logbook/UserLogBook.h"
 #include "manualentry/ManualinputDialog.h"
 #include "manualentry/Manuallnput.h"
 #include "platform/AgentLauncher.h"
 #include "platform/SharedDataFolder.h"
+#include "reports/ViewReportMain.h"
+#include "shell/MainContentView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiDoubleEdit.h"
@@ -38,9 +44,12 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QTranslator>
 #include <QtTest>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 const QString kStopped = QStringLiteral("The data service has stopped and could not be started again. Nothing more "
@@ -84,6 +93,8 @@ private slots:
     void keyFileChangedUnderTheAgent();
     void lastingFailureIsSaidByEveryAction_data();
     void lastingFailureIsSaidByEveryAction();
+    void removedDatabaseLastsUntilKanoroStartsAgain_data();
+    void removedDatabaseLastsUntilKanoroStartsAgain();
     void lateAnswerIsShownNotCalledUnsaved_data();
     void lateAnswerIsShownNotCalledUnsaved();
 
@@ -113,6 +124,22 @@ private:
     // answers (the agent cannot be started) ends by itself within the
     // program's restart deadline.
     static void settle() { waitForAnswers(30000); }
+    // What the notices over a page say, those shown only.
+    static QString shownNotices(const QWidget *page)
+    {
+        QString said;
+        for (const UiRecordNotice *notice : page->findChildren<UiRecordNotice *>())
+            said += notice->isVisible() ? notice->text() : QString();
+        return said;
+    }
+    static bool longBalloonSays(const QString &text)
+    {
+        for (const UIBalloonAlertView *balloon : UIBalloonAlertView::balloons()) {
+            if (balloon->text() == text && balloon->durationMs() >= 10000)
+                return true;
+        }
+        return false;
+    }
 
     LocalAgent m_agent;
     std::unique_ptr<TempSettings> m_settings;
@@ -425,6 +452,179 @@ void TestAgentLost::lastingFailureIsSaidByEveryAction()
     }
     settle();
     QVERIFY2(log.messages().isEmpty(), qPrintable(log.messages().join('\n')));
+}
+
+void TestAgentLost::removedDatabaseLastsUntilKanoroStartsAgain_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("removed") << false << "en_US";
+    QTest::newRow("replaced by another file") << true << "en_US";
+    QTest::newRow("replaced by another file, Korean") << true << "ko_KR";
+}
+
+// Another member of a shared folder removes the database file, or a restore
+// puts another file in its place, while Kanoro runs: the agent stores nothing
+// more until it is started again. From the first save that meets it, every
+// action says so with what helps, the pages that store stay locked, and the
+// pages of records and readings show the notice instead of the removed file's
+// records.
+void TestAgentLost::removedDatabaseLastsUntilKanoroStartsAgain()
+{
+    QFETCH(bool, replaced);
+    QFETCH(QString, language);
+    QVERIFY(m_agent.waitUntilAnswering());
+    const QString db = QDir(SharedDataFolder::path()).filePath(QStringLiteral("kanoro.sqlite"));
+    QCOMPARE(Settings::instance()->databaseFilePath, db);
+    // A reading within the home screen's last 14 days.
+    const QDateTime yesterday(QDate::currentDate().addDays(-1), QTime(8, 0));
+    agent("addGlucose",
+        seed::reading(
+            m_pet, QStringLiteral("130"), yesterday.toOffsetFromUtc(yesterday.offsetFromUtc()).toString(Qt::ISODate)));
+    const int readingsBefore = storedReadings().size();
+    auto storedWeight = [this] {
+        return agent("getHealthinfo", { { "pet_idx", m_pet }, { "glucose_unit", "mg/dL" } })
+            .value("healthinfo")
+            .toObject()
+            .value("weight")
+            .toString();
+    };
+    const QString weightBefore = storedWeight();
+    QVERIFY(weightBefore != QStringLiteral("33"));
+
+    QTranslator korean;
+    if (language == QLatin1String("ko_KR")) {
+        QVERIFY(korean.load(QStringLiteral(":/linguist_ko_KR.qm")));
+        QCoreApplication::installTranslator(&korean);
+    }
+    const QString reason = QCoreApplication::translate("AgentStartupCheck", "DATABASE_REPLACED").arg(db);
+    const QString locked = QCoreApplication::translate("LoadNotice", "NOTHING_STORED_NOW_BECAUSE") + ' ' + reason;
+    if (language == QLatin1String("en_US"))
+        QCOMPARE(reason,
+            QStringLiteral("The Kanoro database %1 was removed or replaced while Kanoro was running. Nothing more "
+                           "can be shown or stored: please close Kanoro and start it again.")
+                .arg(db));
+    else
+        QVERIFY2(reason.contains(db) && reason.contains(QStringLiteral("Kanoro를 닫고 다시 시작")), qPrintable(reason));
+
+    // Home and the logbook show the reading while the file is in place.
+    Settings::instance()->setReportTypeIndex(3);
+    auto logbookOf = [](const ViewReportMain &report) {
+        return qobject_cast<LogBook1 *>(qobject_cast<UserLogBook *>(report.currentReportView())->currentPage());
+    };
+    {
+        MainContentView home(nullptr);
+        ViewReportMain report(nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(home.summary().count.toInt() >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(logbookOf(report)->model()->dayCount() >= 1, 10000);
+        settle();
+    }
+
+    // Open before the file goes, with what they show loaded.
+    UserHealth health(nullptr);
+    health.show();
+    QTRY_COMPARE(health.loadedPet(), m_pet);
+    Manuallnput entry(nullptr);
+    entry.resize(940, 569);
+    entry.show();
+    settle();
+    QVERIFY(entry.isEnabled());
+    QVERIFY(shownNotices(&entry).isEmpty());
+
+    // A second name keeps the file for the tests after this one.
+    const QString kept = db + QStringLiteral(".kept");
+    QVERIFY(::link(QFile::encodeName(db).constData(), QFile::encodeName(kept).constData()) == 0);
+    auto putBack = qScopeGuard([this, &db, &kept, &korean] {
+        QCoreApplication::removeTranslator(&korean);
+        m_agent.kill();
+        ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(db).constData());
+    });
+    if (replaced) {
+        const QString other = db + QStringLiteral(".restored");
+        QVERIFY(QFile::copy(db, other));
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(db).constData()) == 0);
+    } else {
+        QVERIFY(QFile::remove(db));
+    }
+
+    // The first save: said with what helps, long enough to be read, and the
+    // page locks.
+    BalloonLog log;
+    child<QDateEdit>(&entry, "dateEdit")->setDate(QDate(2024, 6, 3));
+    entry.hourSpinboxWidget()->edit()->setText(QStringLiteral("7"));
+    entry.minuteSpinboxWidget()->edit()->setText(QStringLiteral("15"));
+    QTest::keyClicks(child<UiGlucoseEdit>(&entry, "glucoseValueLineEdit"), QStringLiteral("142"));
+    click(entry.saveButtonWidget());
+    QTRY_VERIFY2_WITH_TIMEOUT(log.messages().contains(reason), qPrintable(log.messages().join('\n')), 10000);
+    QVERIFY(longBalloonSays(reason));
+    QCOMPARE(AgentTrouble::instance()->state(), AgentStartupCheck::DatabaseReplaced);
+    settle();
+    QVERIFY(!entry.isEnabled());
+    QCOMPARE(shownNotices(&entry), locked);
+    entry.grab().save(TestPaths::artifactDir() + QStringLiteral("/agent_lost_database_entry_") + language + ".png");
+
+    // A second save, on a page that was open before: refused with the same words.
+    log.clear();
+    qDeleteAll(UIBalloonAlertView::balloons());
+    QTest::keyClicks(health.form()->userweightEdit, QStringLiteral("33"));
+    click(health.saveButton());
+    QTRY_VERIFY2_WITH_TIMEOUT(log.messages().contains(reason), qPrintable(log.messages().join('\n')), 10000);
+    QVERIFY(longBalloonSays(reason));
+    settle();
+
+    // Pages opened now: nothing of the removed file is shown as current.
+    log.clear();
+    UserInformation newOwner(UserInformation::NewOwner);
+    newOwner.resize(940, 569);
+    newOwner.show();
+    UserInformation profile(UserInformation::ShowCurrent);
+    profile.resize(940, 569);
+    profile.show();
+    MainContentView home(nullptr);
+    home.resize(1000, 640);
+    home.show();
+    ViewReportMain report(nullptr);
+    report.resize(1000, 640);
+    report.show();
+    settle();
+    QVERIFY(!newOwner.isEnabled());
+    QCOMPARE(shownNotices(&newOwner), locked);
+    QVERIFY(!profile.ownerLoaded());
+    QVERIFY(!profile.isEnabled());
+    QCOMPARE(profile.recordNotice()->text(),
+        QCoreApplication::translate("LoadNotice", "RECORD_NOT_LOADED_BECAUSE") + ' ' + reason);
+    QVERIFY(profile.recordNotice()->isVisible());
+    const QString readingsNotice
+        = QCoreApplication::translate("LoadNotice", "READINGS_NOT_LOADED_BECAUSE") + ' ' + reason;
+    QVERIFY(home.loadNotice()->isVisible());
+    QCOMPARE(home.loadNotice()->text(), readingsNotice);
+    QVERIFY2(home.summary().count.toInt() == 0, qPrintable(home.summary().count));
+    LogBook1 *logbook = logbookOf(report);
+    QVERIFY(logbook);
+    QVERIFY(logbook->loadNotice()->isVisible());
+    QCOMPARE(logbook->loadNotice()->text(), readingsNotice);
+    QCOMPARE(logbook->model()->dayCount(), 0);
+    // Each load said it too.
+    QVERIFY2(log.messages().count(reason) >= 3, qPrintable(log.messages().join('\n')));
+    QVERIFY(UIAlertView::liveOverlays().isEmpty());
+    home.grab().save(TestPaths::artifactDir() + QStringLiteral("/agent_lost_database_home_") + language + ".png");
+
+    // It lasts: the balloons have gone, the state, the locks and the notices stay.
+    qDeleteAll(UIBalloonAlertView::balloons());
+    QTest::qWait(300);
+    QCOMPARE(AgentTrouble::instance()->state(), AgentStartupCheck::DatabaseReplaced);
+    QVERIFY(!entry.isEnabled() && !newOwner.isEnabled());
+    QVERIFY(home.loadNotice()->isVisible() && logbook->loadNotice()->isVisible());
+
+    // The agent started again on the file put back: neither save was stored.
+    putBack.dismiss();
+    QCoreApplication::removeTranslator(&korean);
+    m_agent.kill();
+    QVERIFY(::rename(QFile::encodeName(kept).constData(), QFile::encodeName(db).constData()) == 0);
+    QVERIFY(AgentLauncher::startAgain());
+    QVERIFY(m_agent.waitUntilAnswering());
+    QCOMPARE(storedReadings().size(), readingsBefore);
+    QCOMPARE(storedWeight(), weightBefore);
 }
 
 void TestAgentLost::lateAnswerIsShownNotCalledUnsaved_data()

@@ -2,7 +2,8 @@
 // program's own data service is stopped for good, replaced on its port by
 // another program, killed, or silent past the bound: a page that did not get
 // its data says so until a later load brings it, and never passes for a pet
-// without readings.
+// without readings. The Owner/Pet and Manual Entry pages, held past the bound,
+// say so too.
 
 #include "../agent/AgentSeed.h"
 #include "AnswerWait.h"
@@ -28,17 +29,20 @@
 #include "logbook/LogBook2.h"
 #include "logbook/UserDiaryList.h"
 #include "logbook/UserLogBook.h"
+#include "manualentry/Manuallnput.h"
 #include "platform/SharedDataFolder.h"
 #include "reports/ViewReportMain.h"
 #include "shell/MainContentView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiRecordNotice.h"
+#include "users/UserInformation.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QTranslator>
 #include <QtTest>
 #include <functional>
@@ -88,6 +92,8 @@ private slots:
     void pagesSayWhatDidNotLoad();
     void lateLoadSaysNotLoadedYet_data();
     void lateLoadSaysNotLoadedYet();
+    void recordPagesHeldSayNotLoadedYet_data();
+    void recordPagesHeldSayNotLoadedYet();
     void downloadListSaysThePetsDidNotLoad();
 
 private:
@@ -447,6 +453,74 @@ void TestPagesUnloaded::lateLoadSaysNotLoadedYet()
 
     m_agent.resume();
     QTRY_VERIFY2_WITH_TIMEOUT(allLoaded(pages), qPrintable(noticeStates(pages)), 20000);
+}
+
+void TestPagesUnloaded::recordPagesHeldSayNotLoadedYet_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("owner and pet") << "profile"
+                                   << "en_US";
+    QTest::newRow("owner and pet, Korean") << "profile"
+                                           << "ko_KR";
+    QTest::newRow("manual entry") << "entry"
+                                  << "en_US";
+}
+
+// The service holds the load of the Owner/Pet page or of Manual Entry past
+// the bound: the page says its data could not be loaded yet, instead of a
+// blank greyed record or an entry form without the pet's insulin names that
+// looks ready, and shows what it loads once the answer comes.
+void TestPagesUnloaded::recordPagesHeldSayNotLoadedYet()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, language);
+    QVERIFY(m_agent.waitUntilAnswering());
+    QTRY_COMPARE(VetData::instance()->currentPetIdx(), m_pet);
+    agent("setHealthinfo", { { "pet_idx", m_pet }, { "insulins", "Lantus" }, { "is_insulin", "Y" } });
+    useLanguage(language);
+    const QString expected = LoadNotice::text(LoadNotice::Subject::Record, LoadNotice::Stand::NotYet);
+    if (language == QLatin1String("en_US"))
+        QCOMPARE(expected, kNotLoadedYet);
+
+    BalloonLog log;
+    SLObject::setTransferTimeout(400);
+    m_agent.pause();
+    std::unique_ptr<QWidget> widget;
+    if (page == QLatin1String("profile"))
+        widget = std::make_unique<UserInformation>(UserInformation::ShowCurrent);
+    else
+        widget = std::make_unique<Manuallnput>(nullptr);
+    widget->resize(940, 569);
+    widget->show();
+    auto said = [&widget] {
+        QString text;
+        for (const UiRecordNotice *notice : widget->findChildren<UiRecordNotice *>())
+            text += notice->isVisible() ? notice->text() : QString();
+        return text;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(said(), expected, 10000);
+    // The user is not held behind an overlay meanwhile.
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+    const QString balloon = QCoreApplication::translate("PopupHandler", "AGENT_NOT_ANSWERED_NOT_LOADED");
+    QVERIFY2(log.messages().contains(balloon), qPrintable(log.messages().join('\n')));
+    settle();
+    widget->grab().save(
+        TestPaths::artifactDir() + QStringLiteral("/unloaded_not_yet_") + page + '_' + language + ".png");
+
+    m_agent.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(said().isEmpty(), 20000);
+    if (auto *profile = qobject_cast<UserInformation *>(widget.get())) {
+        QTRY_VERIFY_WITH_TIMEOUT(profile->ownerLoaded() && profile->petLoaded(), 20000);
+        QCOMPARE(widget->findChild<QLineEdit *>(QStringLiteral("userNameEdit"))->text(), QStringLiteral("Ann"));
+        QCOMPARE(widget->findChild<QLineEdit *>(QStringLiteral("lineEdit_pet_name"))->text(), QStringLiteral("Rex"));
+    } else {
+        auto *insulins = widget->findChild<QComboBox *>(QStringLiteral("insulinComboBox"));
+        QTRY_VERIFY_WITH_TIMEOUT(insulins->isEnabled(), 20000);
+        QVERIFY(insulins->findText(QStringLiteral("Lantus")) >= 0);
+    }
+    waitForAnswers(30000);
+    QVERIFY(said().isEmpty());
 }
 
 // A download while the owner's pets could not be loaded: no pet can be

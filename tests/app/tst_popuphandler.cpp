@@ -1,5 +1,6 @@
 // Reply codes to balloon messages and results.
 
+#include "app/AgentTrouble.h"
 #include "app/PopupHandler.h"
 #include "app/RecordReply.h"
 #include "app/Settings.h"
@@ -129,7 +130,10 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first()->text(), message);
         QCOMPARE(shown.first()->type(), type);
-        QCOMPARE(shown.first()->durationMs(), 2000);
+        // A database removed under the agent lasts until Kanoro starts again:
+        // its balloon stays long enough to be read.
+        const bool lasts = message.contains(QLatin1String("removed or replaced"));
+        QCOMPARE(shown.first()->durationMs(), lasts ? AgentTrouble::kBalloonMs : 2000);
     }
 
     void storeStops_data()

@@ -59,6 +59,20 @@ private:
 
     static UIButton *closeButtonOf(UIBalloonAlertView *balloon) { return balloon->findChild<UIButton *>(); }
 
+    // A balloon's message in the lines its label lays it out in, each trimmed.
+    static QStringList linesOf(const QLabel *label)
+    {
+        QTextLayout layout(label->text(), label->font());
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->width());
+            lines << label->text().mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return lines;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -427,17 +441,76 @@ private slots:
         QVERIFY2(ShownText::showsWhole(label), qPrintable(label->text()));
         if (!units)
             return;
-        QTextLayout layout(label->text(), label->font());
-        layout.beginLayout();
-        QStringList lines;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(label->width());
-            lines << label->text().mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
+        const QStringList lines = linesOf(label);
         QVERIFY(lines.size() > 1);
         for (const QString &line : lines)
             QVERIFY2(!line.endsWith(QChar(0x2060)) && !line.endsWith('/'), qPrintable(lines.join(" | ")));
+    }
+
+    // A file's path wider than a line (a database removed under the agent, a
+    // PDF to mail) wraps after its '/' only, never inside a name; the words
+    // around it wrap at their spaces as before. Only a name itself wider than
+    // a line breaks inside.
+    void balloonBreaksPathsAtSlashes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wordsWhole");
+        QTest::newRow("database removed") << "The Kanoro database /home/margarethe.oberhauser/.local/share/"
+                                             "Kanoro/kanoro.sqlite was removed or replaced while Kanoro was "
+                                             "running. Nothing more can be shown or stored: please close Kanoro "
+                                             "and start it again."
+                                          << true;
+        QTest::newRow("database removed, Korean")
+            << QString::fromUtf8("Kanoro가 실행되는 동안 Kanoro 데이터베이스 /home/margarethe.oberhauser/.local/share/"
+                                 "Kanoro/kanoro.sqlite이(가) 삭제되거나 다른 파일로 바뀌었습니다. 더 이상 데이터를 "
+                                 "보거나 저장할 수 없으니 Kanoro를 닫고 다시 시작하십시오.")
+            << false;
+        QTest::newRow("names with hyphens and numbers")
+            << "The PDF file is here: /home/vet/long-term-records/2026/mail/Rex-Glucose.pdf" << true;
+        QTest::newRow("path in a Korean folder")
+            << QString::fromUtf8("PDF 파일 위치: /home/vet/동물병원진료기록보관/kanoro/Glucose_20261214.pdf") << false;
+        QTest::newRow("a name wider than a line")
+            << "The Kanoro database /home/vet/" + QString(40, QLatin1Char('b')) + "/kanoro.sqlite was removed." << true;
+    }
+    void balloonBreaksPathsAtSlashes()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wordsWhole);
+        MainView main;
+        main.show();
+        UIBalloonAlertView::showMessage(text, 1, 2000, false, 14);
+        UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
+        QLabel *label = ShownText::wrappedLabel(balloon);
+        QVERIFY(label);
+        QVERIFY2(ShownText::showsWhole(label), qPrintable(label->text()));
+        QStringList lines = linesOf(label);
+        for (QString &line : lines)
+            line.remove(QChar(0x200B)).remove(QChar(0x2060));
+        // What the balloon shows is the message as it stands, in lines.
+        QCOMPARE(lines.join(QString()).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')));
+        // Each name of the path, and each word around it, whole on one line.
+        QStringList whole;
+        QString path;
+        for (const QString &word : text.split(QLatin1Char(' '))) {
+            if (word.contains(QLatin1Char('/'))) {
+                path = word;
+                whole << word.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            } else if (wordsWhole) {
+                whole << word;
+            }
+        }
+        QVERIFY2(lines.size() > 2, qPrintable(lines.join(" | ")));
+        QVERIFY2(!lines.contains(path), qPrintable(lines.join(" | ")));
+        for (const QString &name : qAsConst(whole)) {
+            if (label->fontMetrics().horizontalAdvance(name) > label->width())
+                continue;
+            bool found = false;
+            for (const QString &line : qAsConst(lines))
+                found = found || line.contains(name);
+            QVERIFY2(found, qPrintable(name + QStringLiteral(" cut: ") + lines.join(" | ")));
+        }
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_");
+        savePicture(balloon, QStringLiteral("balloon_path_") + tag + QStringLiteral(".png"));
     }
 
     void balloonFrames_data()
