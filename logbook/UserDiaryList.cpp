@@ -9,13 +9,20 @@
 #include "app/PopupHandler.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "download/DownloadRules.h"
+#include "ui_DiarylistTableviewCell.h"
+#include "ui_DiarylistTableviewHeader.h"
 #include "ui_UserDiaryList.h"
 #include "uikit/UITableView.h"
 #include "uikit/UiRecordNotice.h"
 
 #include <QDebug>
+#include <QLocale>
 
 namespace {
+// The rows' labels keep this margin each side (their form's style sheet).
+const int kCellLabelMargin = 5;
+
 const char *const observed[][2] = { { "NOTI_CURRENT_PET_INDEX_CHANGED", "currentPetChanged(int)" },
     { "NOTI_PETS_LIST_RELOADED", "currentPetChanged(int)" },
     { "NOTI_MANUAL_INPUT_COMPLETE", "manualInputComplete(bool)" } };
@@ -125,6 +132,8 @@ QWidget *UserDiaryList::cellForRowAtIndex(int row)
     Settings *settings = Settings::instance();
     cell->setText(0, when.toString(settings->getDateFormat()), colour);
     cell->setText(1, when.toString(settings->getTimeFormat()), colour);
+    if (m_timeWidth > 0)
+        cell->form()->timeLabel->setFixedWidth(m_timeWidth);
     cell->setText(2, reading.value(QStringLiteral("glucose_data")), colour);
     cell->setText(3, DiarylistTableviewCell::memoLine(reading.value(QStringLiteral("memo"))), colour);
     cell->setKetone(reading.value(QStringLiteral("flag_ketone")) == QLatin1String("kt"));
@@ -168,6 +177,36 @@ QWidget *UserDiaryList::viewForHeader()
     header->setText(2, tr("DIARY_LIST_BLOOD_GLUCOSE"));
     header->setText(3, tr("DIARY_LIST_MEMO"));
     return header;
+}
+
+void UserDiaryList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitTimeColumn();
+}
+
+void UserDiaryList::fitTimeColumn()
+{
+    // Once: the font and the format stay while the list lives.
+    auto *header = m_tableView->findChild<DiarylistTableviewHeader *>();
+    if (!header || m_timeWidth != 0)
+        return;
+    QLabel *heading = header->form()->label1;
+    // The time is written as QDateTime writes it: in the system's locale, where
+    // a time of day may need more than the form's column (fa_IR writes a word
+    // of nine letters beside the hour); a narrower label cuts it at both ends.
+    const int width = DownloadRules::timeColumnWidth(heading->fontMetrics(), Settings::instance()->getTimeFormat(),
+        QLocale::system(), heading->maximumWidth(), kCellLabelMargin);
+    if (width <= heading->maximumWidth()) {
+        m_timeWidth = -1;
+        return;
+    }
+    m_timeWidth = width;
+    heading->setFixedWidth(width);
+    for (UITableViewCellAbstract *cell : m_tableView->visibleCells()) {
+        if (auto *row = qobject_cast<DiarylistTableviewCell *>(cell))
+            row->form()->timeLabel->setFixedWidth(width);
+    }
 }
 
 void UserDiaryList::didSelectRowAtIndex(int row)

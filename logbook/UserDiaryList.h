@@ -47,6 +47,9 @@ public:
 public slots:
     void stopObserving();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private slots:
     void onClickedManualInput(int cellIndex);
     void currentPetChanged(int petIndex);
@@ -56,6 +59,7 @@ private slots:
 private:
     QPixmap circlePixmap(const QColor &colour, int width, int height);
     void setLegend();
+    void fitTimeColumn();
 
     Ui::UserDiaryList *ui;
     UITableView *m_tableView = nullptr;
@@ -67,4 +71,6 @@ private:
     bool m_observing = false;
     LatestReplyLoader *m_loader;
     UiRecordNotice *m_notice = nullptr;
+    // The time column's width: 0 until the list is shown, -1 where the form's suffices.
+    int m_timeWidth = 0;
 };

@@ -5,6 +5,7 @@
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "ui_UserLogBook.h"
+#include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UITabButtonView.h"
 #include "users/UserContentView.h"
@@ -75,6 +76,8 @@ UserLogbookTabbarView::UserLogbookTabbarView(QWidget *parent)
     const int height = manualEntryButton->height() + 4;
     setMinimumHeight(height);
     setMaximumHeight(height);
+    // Balloons come to rest below the tabs and the button, not over them.
+    UIBalloonAlertView::keepClear(this);
 }
 
 UserLogbookTabbarView::~UserLogbookTabbarView()

@@ -69,6 +69,10 @@ ViewReportMain::ViewReportMain(QWidget *parent)
     exportButton->setObjectName(QStringLiteral("exportHeaderButton"));
     ui->exportBtnLayout->addWidget(exportButton);
     connect(exportButton, &UiHIconTextButton::onClickedButton, this, &ViewReportMain::on_exportButton_clicked);
+    // Balloons come to rest below the header's buttons and the choosers
+    // rather than over them.
+    UIBalloonAlertView::keepClear(ui->widget);
+    UIBalloonAlertView::keepClear(ui->widget_4);
 
     const QDate today = QDate::currentDate();
     setCalenderDate(today, today);

@@ -141,11 +141,11 @@
     </message>
     <message>
         <source>AGENT_STOPPED_RESTART_KANORO</source>
-        <translation>데이터 서비스가 중지되었고 다시 시작할 수 없습니다. 더 이상 데이터를 보거나 저장할 수 없으니 Kanoro를 닫고 다시 시작하십시오.</translation>
+        <translation>데이터 서비스가 중지되었고 다시 시작할 수 없습니다. 더 이상 데이터를 보거나 저장할 수 없으니 Kanoro를 닫고 다시 시작하세요.</translation>
     </message>
     <message>
         <source>AGENT_NOT_ANSWERED_MAY_BE_STORED</source>
-        <translation>데이터 서비스가 아직 응답하지 않았습니다. 변경 내용이 저장되었을 수 있으니 다시 입력하기 전에 확인하십시오.</translation>
+        <translation>데이터 서비스가 아직 응답하지 않았습니다. 변경 내용이 저장되었을 수 있으니 다시 입력하기 전에 확인하세요.</translation>
     </message>
     <message>
         <source>AGENT_NOT_ANSWERED_NOT_LOADED</source>
@@ -172,7 +172,7 @@
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PROGRAM_MISSING</source>
-        <translation>데이터 서비스가 실행되지 않습니다: Kanoro 폴더에 kanoro_agent 프로그램이 없습니다. 데이터를 보거나 저장할 수 없으니 Kanoro를 다시 설치하십시오.</translation>
+        <translation>데이터 서비스가 실행되지 않습니다: Kanoro 폴더에 kanoro_agent 프로그램이 없습니다. 데이터를 보거나 저장할 수 없으니 Kanoro를 다시 설치하세요.</translation>
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_NOT_STARTED</source>
@@ -184,15 +184,15 @@
     </message>
     <message>
         <source>DATABASE_NOT_CREATED</source>
-        <translation>데이터베이스 %1을(를) 만들 수 없습니다. 사용자 계정이 그 폴더에 쓸 수 있게 한 뒤 Kanoro를 다시 시작하십시오.</translation>
+        <translation>데이터베이스 %1을(를) 만들 수 없습니다. 사용자 계정이 그 폴더에 쓸 수 있게 한 뒤 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_NO_ACCESS</source>
-        <translation>사용자 계정에 데이터베이스 %1을(를) 읽고 쓸 권한이 없습니다. 파일과 폴더에 권한을 준 뒤 Kanoro를 다시 시작하십시오.</translation>
+        <translation>사용자 계정에 데이터베이스 %1을(를) 읽고 쓸 권한이 없습니다. 파일과 폴더에 권한을 준 뒤 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_DAMAGED</source>
-        <translation>데이터베이스 %1이(가) 손상되어 그대로 두었습니다. 최근 백업을 복원하고, 기록을 다시 입력하지 마십시오.</translation>
+        <translation>데이터베이스 %1이(가) 손상되어 그대로 두었습니다. 최근 백업을 복원하고, 기록을 다시 입력하지 마세요.</translation>
     </message>
     <message>
         <source>AGENT_KEY_REFUSED</source>
@@ -246,11 +246,11 @@
     <name>LoadNotice</name>
     <message>
         <source>RECORD_NOT_LOADED</source>
-        <translation>이 기록을 불러오지 못해 여기에서 변경할 수 없습니다. 데이터 서비스가 응답하면 페이지를 다시 여십시오.</translation>
+        <translation>이 기록을 불러오지 못해 여기에서 변경할 수 없습니다. 데이터 서비스가 응답하면 페이지를 다시 여세요.</translation>
     </message>
     <message>
         <source>READINGS_NOT_LOADED</source>
-        <translation>측정값을 불러오지 못해 여기에 표시하지 못했습니다. 빈 기록이 아닙니다. 데이터 서비스가 응답하면 페이지를 다시 여십시오.</translation>
+        <translation>측정값을 불러오지 못해 여기에 표시하지 못했습니다. 빈 기록이 아닙니다. 데이터 서비스가 응답하면 페이지를 다시 여세요.</translation>
     </message>
     <message>
         <source>DATA_NOT_LOADED_YET</source>
@@ -258,7 +258,7 @@
     </message>
     <message>
         <source>PETS_NOT_LOADED</source>
-        <translation>보호자의 반려동물 목록을 불러오지 못해 이 측정값에 반려동물을 지정할 수 없으므로 지금은 저장할 수 없습니다. 데이터 서비스가 응답하면 다시 다운로드하십시오.</translation>
+        <translation>주인의 애완동물 목록을 불러오지 못해 이 측정값에 애완동물을 지정할 수 없으므로 지금은 저장할 수 없습니다. 데이터 서비스가 응답하면 다시 다운로드하세요.</translation>
     </message>
     <message>
         <source>RECORD_NOT_LOADED_BECAUSE</source>
@@ -270,7 +270,7 @@
     </message>
     <message>
         <source>PETS_NOT_LOADED_BECAUSE</source>
-        <translation>보호자의 반려동물 목록을 불러오지 못해 이 측정값에 반려동물을 지정할 수 없으므로 지금은 저장할 수 없습니다.</translation>
+        <translation>주인의 애완동물 목록을 불러오지 못해 이 측정값에 애완동물을 지정할 수 없으므로 지금은 저장할 수 없습니다.</translation>
     </message>
     <message>
         <source>NOTHING_STORED_NOW_BECAUSE</source>

@@ -122,7 +122,7 @@
     </message>
     <message>
         <source>DATA_DOWNLOAD_REFUSED_PET</source>
-        <translation>반려동물 없음</translation>
+        <translation>애완동물 없음</translation>
     </message>
     <message>
         <source>DATA_DOWNLOAD_REFUSED_VALUE</source>
@@ -165,7 +165,7 @@
     </message>
     <message>
         <source>DATA_DOWNLOAD_UNASSIGNED_COUNT</source>
-        <translation>%1개의 혈당값은 개나 고양이 슬롯에 속하지 않아 반려동물에 지정할 수 없습니다.</translation>
+        <translation>%1개의 혈당값은 개나 고양이 슬롯에 속하지 않아 애완동물에 지정할 수 없습니다.</translation>
     </message>
     <message>
         <source>DATA_DOWNLOAD_UNREADABLE_COUNT</source>

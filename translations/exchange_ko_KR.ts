@@ -109,7 +109,7 @@
     </message>
     <message>
         <source>DATA_EXPORT_SELECT_USER_INVALID_POPUP</source>
-        <translation>반려동물을 한 마리 이상 선택해야 합니다.</translation>
+        <translation>애완동물을 한 마리 이상 선택해야 합니다.</translation>
     </message>
     <message>
         <source>DATA_EXPORT_SELECT_CHECK_DIRECTORY_POPUP</source>
@@ -180,7 +180,7 @@
     </message>
     <message>
         <source>DATA_IMPORT_NO_PET_POPUP</source>
-        <translation>먼저 반려동물을 선택하세요.</translation>
+        <translation>먼저 애완동물을 선택하세요.</translation>
     </message>
     <message>
         <source>DATA_IMPORT_OTHER_PET_CONFIRM</source>
@@ -252,7 +252,7 @@
     </message>
     <message>
         <source>DATA_IMPORT_REFUSED_PET</source>
-        <translation>없는 반려동물</translation>
+        <translation>없는 애완동물</translation>
     </message>
     <message>
         <source>DATA_IMPORT_REFUSED_UNIT</source>

@@ -61,7 +61,7 @@
     </message>
     <message>
         <source>USER_HEALTH_ENTER_MANDATORY_VALLUE_POPUP</source>
-        <translation>목표 혈당을 모두 입력하십시오.</translation>
+        <translation>목표 혈당을 모두 입력하세요.</translation>
     </message>
     <message>
         <source>USER_HEALTH_MMOL/L_OUT_OF_RANGE_POPUP</source>
@@ -73,7 +73,7 @@
     </message>
     <message>
         <source>SETTINGS_ENTER_SMALL_VALLUE_POPUP</source>
-        <translation>너무 큰 값이 입력되었습니다. 더 작은 값을 입력하십시오.</translation>
+        <translation>너무 큰 값이 입력되었습니다. 더 작은 값을 입력하세요.</translation>
     </message>
     <message>
         <source>USER_HEALTH_FULL_INSULIN_LIST_POPUP</source>

@@ -22,6 +22,12 @@ static QList<UIBalloonAlertView *> &balloonList()
 
 static QStringList *messageLog = nullptr;
 
+static QList<QPointer<QWidget>> &keptClearList()
+{
+    static QList<QPointer<QWidget>> list;
+    return list;
+}
+
 void UIBalloonAlertView::showMessage(const QString &text, int type, int durationMs, bool attachToMainView, int reserved)
 {
     auto *balloon = new UIBalloonAlertView(text, type, durationMs, attachToMainView, reserved);
@@ -92,6 +98,30 @@ void UIBalloonAlertView::setMessageLog(QStringList *log)
     messageLog = log;
 }
 
+void UIBalloonAlertView::keepClear(QWidget *widget)
+{
+    QList<QPointer<QWidget>> &kept = keptClearList();
+    kept.removeAll(nullptr);
+    kept.append(widget);
+}
+
+int UIBalloonAlertView::restingTop(const QWidget *host, int left, int right)
+{
+    // A few pixels apart, as from the host's right edge.
+    const int gap = 5;
+    int top = 0;
+    QList<QPointer<QWidget>> &kept = keptClearList();
+    kept.removeAll(nullptr);
+    for (const QPointer<QWidget> &widget : qAsConst(kept)) {
+        if (!widget->isVisible() || widget->window() != host)
+            continue;
+        const QRect area(widget->mapTo(host, QPoint()), widget->size());
+        if (area.right() >= left && area.left() <= right)
+            top = qMax(top, area.bottom() + 1 + gap);
+    }
+    return top;
+}
+
 void UIBalloonAlertView::setupView(const QString &text, int durationMs, int reservedValue, bool attachToMainView)
 {
     balloonList().append(this);
@@ -114,8 +144,11 @@ void UIBalloonAlertView::setupView(const QString &text, int durationMs, int rese
     buildFrame();
     qDebug() << "balloon frame" << frameWord(m_type) << size();
 
-    if (host)
-        setGeometry(rightEdge(host) - width() - 5, -height(), width(), height());
+    if (host) {
+        const int left = rightEdge(host) - width() - 5;
+        m_restingTop = restingTop(host, left, left + width() - 1);
+        setGeometry(left, m_restingTop - height(), width(), height());
+    }
 }
 
 int UIBalloonAlertView::rightEdge(const QWidget *host)
@@ -333,6 +366,19 @@ void UIBalloonAlertView::onClicked(UIButton *)
         m_timerId = 0;
     }
     deleteLater();
+}
+
+void UIBalloonAlertView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (m_restingTop <= 0)
+        return;
+    // Sliding in under widgets kept clear, the part still above its resting
+    // place is neither drawn nor hit: it covers none of them on its way.
+    if (y() < m_restingTop)
+        setMask(QRect(0, m_restingTop - y(), width(), height()));
+    else if (!mask().isEmpty())
+        clearMask();
 }
 
 void UIBalloonAlertView::timerEvent(QTimerEvent *event)

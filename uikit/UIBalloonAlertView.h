@@ -47,22 +47,31 @@ public:
     // after the balloon's time is up; nullptr stops it. For tests, which may
     // be held back longer than a balloon lives.
     static void setMessageLog(QStringList *log);
+    // A widget no balloon on its window may cover, such as a page's own
+    // buttons at the top right: a balloon whose column reaches it comes to
+    // rest below it. The widget leaves the list when it is destroyed.
+    static void keepClear(QWidget *widget);
 
 public slots:
     void onClicked(UIButton *sender);
 
 protected:
     void timerEvent(QTimerEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void buildFrame();
     // Where the host's visible right edge lies, in its own coordinates.
     static int rightEdge(const QWidget *host);
+    // Where a balloon spanning left to right on the host comes to rest: below
+    // the widgets kept clear there, else at the top.
+    static int restingTop(const QWidget *host, int left, int right);
 
     int m_timerId = 0;
     QString m_text;
     int reserved = 0;
     int m_durationMs = 0;
     BalloonType m_type = 0;
+    int m_restingTop = 0;
     QPointer<QPropertyAnimation> m_slide;
 };

@@ -1,5 +1,10 @@
-// The embedded resources every program of ours carries.
+// The embedded resources every program of ours carries, and the wording of
+// the Korean tables they are made from.
 
+#include "TestPaths.h"
+#include "TranslationTables.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -43,6 +48,32 @@ private slots:
     {
         QFETCH(QString, path);
         QVERIFY(QFile::exists(path));
+    }
+
+    void koreanWording_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir folder(TestPaths::source(QStringLiteral("translations")));
+        const QStringList tables = folder.entryList({ QStringLiteral("*_ko_KR.ts") }, QDir::Files);
+        QVERIFY(tables.size() > 5);
+        for (const QString &table : tables)
+            QTest::newRow(qPrintable(table)) << folder.filePath(table);
+    }
+    // Every message says "애완동물" for a pet and "주인" for its owner, as
+    // the screens do, and asks with "-세요" as the screens' requests do.
+    void koreanWording()
+    {
+        QFETCH(QString, path);
+        const TranslationTables::Table table = TranslationTables::readTable(path);
+        QVERIFY(!table.isEmpty());
+        const QStringList otherWords { QStringLiteral("반려동물"), QStringLiteral("보호자"), QStringLiteral("십시오") };
+        for (auto context = table.constBegin(); context != table.constEnd(); ++context) {
+            for (auto message = context->constBegin(); message != context->constEnd(); ++message) {
+                for (const QString &word : otherWords)
+                    QVERIFY2(
+                        !message->contains(word), qPrintable(context.key() + ' ' + message.key() + ": " + *message));
+            }
+        }
     }
 };
 

@@ -104,6 +104,26 @@ const QString noPrinter = QStringLiteral("There is no installed printer. \nPleas
 const QString noResponse = QStringLiteral("No response from server.");
 const QString reportNotWritten = QStringLiteral("The report file could not be written.");
 
+// The words of "pdftotext -bbox" output with their boxes, in reading order.
+QList<QPair<QString, QRectF>> wordBoxes(const QString &boxes)
+{
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.-]+)\" yMin=\"([\\d.-]+)\" xMax=\"([\\d.-]+)\" yMax=\"([\\d.-]+)\">([^<]*)</word>"));
+    QList<QPair<QString, QRectF>> words;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
+        QString text = m.captured(5);
+        text.replace(QLatin1String("&amp;"), QLatin1String("&"))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""));
+        words << qMakePair(text, QRectF(from, to));
+    }
+    return words;
+}
+
 // Whether the file ends as a whole PDF does.
 bool endsAsPdf(const QString &path)
 {
@@ -555,19 +575,34 @@ void TestReportsOutput::longNameFitsHeader_data()
 {
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("korean");
-    QTest::newRow("30 Korean") << 30 << true;
-    QTest::newRow("74 Korean") << 74 << true;
-    QTest::newRow("100 Korean") << 100 << true;
-    QTest::newRow("100 Latin") << 100 << false;
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("unit");
+    for (const auto &shown : { qMakePair(QStringLiteral("en_US"), QStringLiteral("mg/dL")),
+             qMakePair(QStringLiteral("ko_KR"), QStringLiteral("mmol/L")) }) {
+        const QByteArray in = shown.first.toLatin1();
+        QTest::addRow("30 Korean, %s", in.data()) << 30 << true << shown.first << shown.second;
+        QTest::addRow("74 Korean, %s", in.data()) << 74 << true << shown.first << shown.second;
+        QTest::addRow("100 Korean, %s", in.data()) << 100 << true << shown.first << shown.second;
+        QTest::addRow("100 Latin, %s", in.data()) << 100 << false << shown.first << shown.second;
+    }
 }
 
 // The header and the footer show a long name's start and "…" within the
 // page, where the name is wider than the room they have; the page number
-// and the print time stay beside it.
+// and the print time stay beside it, and the unit line of the header stands
+// clear of the name and date-of-birth lines, in either language.
 void TestReportsOutput::longNameFitsHeader()
 {
     QFETCH(int, length);
     QFETCH(bool, korean);
+    QFETCH(QString, language);
+    QFETCH(QString, unit);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    const QString unitBefore = Settings::instance()->getGlucoseUnit();
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
+    const auto unitBack
+        = qScopeGuard([&unitBefore] { Settings::instance()->setValue(QStringLiteral("glucose_unit"), unitBefore); });
     QString name;
     for (auto it = m_longNames.constBegin(); it != m_longNames.constEnd(); ++it) {
         if (it.key().size() == length && (it.key().at(0) == QLatin1Char('a')) != korean)
@@ -614,11 +649,52 @@ void TestReportsOutput::longNameFitsHeader()
         ++seen;
     }
     QVERIFY(seen > 5);
-    if (length == 74 && korean) {
+
+    // The unit line's words lie clear of the name's and the date of birth's,
+    // with at least half a line's height between them.
+    const QList<QPair<QString, QRectF>> placed = wordBoxes(boxes);
+    const auto phrase = [&placed](const QString &text) {
+        const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int i = 0; i + parts.size() <= placed.size(); ++i) {
+            QRectF box;
+            int k = 0;
+            while (k < parts.size() && placed.at(i + k).first == parts.at(k))
+                box |= placed.at(i + k++).second;
+            if (k == parts.size())
+                return box;
+        }
+        return QRectF();
+    };
+    const QString unitLine
+        = QCoreApplication::translate("PDFPageRenderViewSmall", "LOG_BOOK_GLUCOSE_UNIT") + " (" + unit + ')';
+    const QRectF unitBox = phrase(unitLine);
+    QVERIFY2(!unitBox.isNull(), qPrintable(unitLine));
+    const QStringList others { QCoreApplication::translate("PDFPageRenderViewSmall", "PDF_EXPORT_NAME"),
+        QCoreApplication::translate("PDFPageRenderViewSmall", "PDF_EXPORT_BIRTH"), name.left(10) };
+    for (const QString &other : others) {
+        QRectF box = phrase(other);
+        for (int i = 0; box.isNull() && i < placed.size(); ++i) {
+            // The name's start, within the one word of the name.
+            if (placed.at(i).first.startsWith(other))
+                box = placed.at(i).second;
+        }
+        QVERIFY2(!box.isNull(), qPrintable(other));
+        const double gap = unitBox.height() / 2;
+        QVERIFY2(!unitBox.adjusted(-gap, 0, gap, 0).intersects(box),
+            qPrintable(QStringLiteral("%1 at %2..%3, %4 from %5")
+                           .arg(unitLine)
+                           .arg(unitBox.left())
+                           .arg(unitBox.right())
+                           .arg(other.left(10))
+                           .arg(box.left())));
+    }
+    if (length == 74 || length == 100) {
         QProcess::execute(QStringLiteral("pdftoppm"),
-            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
-                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), run.pdfs.first(),
-                TestPaths::artifactDir() + QStringLiteral("/reports_long_name") });
+            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"),
+                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                run.pdfs.first(),
+                TestPaths::artifactDir()
+                    + QStringLiteral("/reports_long_name_%1_%2").arg(korean ? "korean" : "latin", language) });
     }
 }
 

@@ -1,4 +1,5 @@
 // The report calculations and the report page, without an agent.
+#include "InterfaceLanguage.h"
 #include "LongNames.h"
 #include "TestPaths.h"
 #include "TranslationTables.h"
@@ -222,6 +223,8 @@ private slots:
     void pageCentredOnSheet();
     void petName_data();
     void petName();
+    void unitClearOfName_data();
+    void unitClearOfName();
     void sexAndSpecies_data();
     void sexAndSpecies();
     void rowsStackAboveSpacer();
@@ -501,6 +504,76 @@ void TestReportsRules::petName()
     }
 }
 
+void TestReportsRules::unitClearOfName_data()
+{
+    QTest::addColumn<PageMaker>("make");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("name");
+    const PageMaker small = [] { return new PDFPageRenderViewSmall; };
+    const PageMaker large = [] { return new PDFPageRenderView; };
+    const QString korean = LongNames::korean(120), latin = LongNames::latin(200);
+    for (const char *language : { "en_US", "ko_KR" }) {
+        for (const char *unit : { "mg/dL", "mmol/L" }) {
+            const QList<QPair<const char *, QString>> names { { "short", QStringLiteral("Rex") },
+                { "30 Korean", korean.left(30) }, { "120 Korean", korean }, { "200 Latin", latin } };
+            for (const auto &name : names) {
+                QTest::addRow("small, %s, %s, %s", language, unit, name.first)
+                    << small << QString(language) << QString(unit) << name.second;
+                QTest::addRow("large, %s, %s, %s", language, unit, name.first)
+                    << large << QString(language) << QString(unit) << name.second;
+            }
+        }
+    }
+}
+
+// The unit line of the header shows whole beside the name and date of birth,
+// whatever the length of the name: the name gives way, cut with "…".
+void TestReportsRules::unitClearOfName()
+{
+    QFETCH(PageMaker, make);
+    QFETCH(QString, language);
+    QFETCH(QString, unit);
+    QFETCH(QString, name);
+    Language shown(language);
+    QVERIFY(shown.loaded());
+    const QString before = Settings::instance()->getGlucoseUnit();
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
+    QScopedPointer<ReportPage> page(make());
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), before);
+    page->setCategory(QCoreApplication::translate("ViewReportMain", "REPORT_AVERAGE_ANALYSIS_GRAPH"));
+    page->setDuration(QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"));
+    page->setPetName(name);
+    page->setPetBirth(QStringLiteral("2019-06-30"));
+    page->setPetSex(QStringLiteral("FS"));
+    page->setPetSpecies(QStringLiteral("Cat"));
+    page->show();
+    page->hide();
+    const auto rectOf = [&page](const char *label) {
+        QLabel *l = page->label(label);
+        return QRect(l->mapTo(page.data(), QPoint()), l->size());
+    };
+    QLabel *unitLabel = page->label("glucoseUnitLabel");
+    QVERIFY2(unitLabel->text().contains(unit), qPrintable(unitLabel->text()));
+    const int textWidth = unitLabel->fontMetrics().horizontalAdvance(unitLabel->text());
+    QVERIFY2(textWidth <= unitLabel->contentsRect().width(),
+        qPrintable(QStringLiteral("%1 px in %2 px").arg(textWidth).arg(unitLabel->contentsRect().width())));
+    // Clear of the captions and values beside it by half a line at least, so
+    // that a printer's slightly wider glyphs still leave a blank between.
+    const int gap = unitLabel->fontMetrics().height() / 2;
+    const QRect unitRoom = rectOf("glucoseUnitLabel").adjusted(-gap, 0, gap, 0);
+    for (const char *other : { "nameTitle", "nameLabel", "birthTitle", "birthLabel" })
+        QVERIFY2(!unitRoom.intersects(rectOf(other)), other);
+    // The name shows as much as its room holds, never less than its start.
+    const QString shownName = qobject_cast<ElidingLabel *>(page->label("nameLabel"))->shownText();
+    QVERIFY2(shownName == name || (shownName.endsWith(QChar(0x2026)) && shownName.size() > 10), qPrintable(shownName));
+    if (name.size() == 120)
+        page->grab().save(TestPaths::artifactDir()
+            + QStringLiteral("/reports_header_%1.png")
+                  .arg(QString::fromLatin1(QTest::currentDataTag()))
+                  .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_")));
+}
+
 void TestReportsRules::sexAndSpecies_data()
 {
     QTest::addColumn<QString>("sex");
@@ -557,7 +630,7 @@ const char kPageTree[] = R"(%1
   logoLabel QLabel min=0x%4 max=16777215x80%8 style="font: 45px; font-family: "Arial"; font-style: italic; font-weight: bold; color: #501c3b;"
   titleLabel QLabel indent=%9 style="font: 17px; font-family: "Arial"; color: #501c3b; font-weight: demi-bold;"
   line QFrame hline style="color: rgb(142, 83, 119);"
-  horizontalLayout_2 QHBoxLayout spacing=0 margins=0,0,0,0
+  horizontalLayout_2 QHBoxLayout spacing=12 margins=0,0,0,0
    verticalLayout QVBoxLayout spacing=0 margins=0,0,0,0
     widget_3 QWidget
      horizontalLayout_4 QHBoxLayout spacing=8 margins=0,0,0,0

@@ -23,6 +23,7 @@
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
+#include "uikit/UiHIconTextButton.h"
 #include "users/UserMain.h"
 
 #include <QAbstractItemView>
@@ -33,7 +34,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QtTest>
+#include <algorithm>
 
 class tst_MainWindow : public QObject {
     Q_OBJECT
@@ -462,6 +465,83 @@ private slots:
         settle();
         QVERIFY(settings.isNull());
         qDeleteAll(UIBalloonAlertView::balloons());
+    }
+
+    void reportButtonsTakeClicksUnderBalloons_data()
+    {
+        QTest::addColumn<int>("report");
+        const char *const reports[] = { "trend graph", "average analysis", "daily trend", "logbook", "diary" };
+        for (int i = 0; i < 5; ++i)
+            QTest::newRow(reports[i]) << i;
+    }
+    // Balloons on the report page cover none of its buttons: its mail, print
+    // and export buttons, its choosers and the report's own buttons. A click
+    // on a header button reaches the button while the balloons show.
+    void reportButtonsTakeClicksUnderBalloons()
+    {
+        QFETCH(int, report);
+        click(menu()[2]);
+        settle();
+        QCOMPARE(pageClass(), QString("ViewReportMain"));
+        QWidget *page = m_window->currentPage();
+        page->findChild<QComboBox *>("reportListComboBox")->setCurrentIndex(report);
+        // The window's right edge at the screen's, where balloons sit on a
+        // desktop wider than the window (the test's screen is narrower).
+        const QPoint before = m_window->pos();
+        const auto back = qScopeGuard([this, before] {
+            m_window->move(before);
+            qDeleteAll(UIBalloonAlertView::balloons());
+            click(menu()[0]);
+            settle();
+        });
+        m_window->move(m_window->screen()->availableGeometry().right() + 1 - m_window->width(), before.y());
+        // The report's load has taken its overlay away.
+        QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+        qDeleteAll(UIBalloonAlertView::balloons());
+        // One after the other, each at rest after its slide: a short one and
+        // one that tells where a file lies.
+        for (const QString &message : { QStringLiteral("No response from server."),
+                 QStringLiteral("No default mail client is installed.\nThe PDF file is here: "
+                                "/root/.cache/Kanoro/mail/Bella's Glucose_20260301_101500.pdf") }) {
+            UIBalloonAlertView::showMessage(message, 0, 10000, true, 14);
+            QTest::qWait(700);
+        }
+        const QList<UIBalloonAlertView *> shown = UIBalloonAlertView::balloons();
+        QCOMPARE(shown.size(), 2);
+        for (UIBalloonAlertView *balloon : shown) {
+            QVERIFY(balloon->isVisible());
+            QVERIFY2(m_window->rect().contains(balloon->geometry()), qPrintable(balloon->text()));
+        }
+        const QStringList buttonClasses { "QAbstractButton", "QComboBox", "UIButton", "UIIconButton",
+            "UiHIconTextButton" };
+        for (QWidget *widget : page->findChildren<QWidget *>()) {
+            const bool button = std::any_of(buttonClasses.begin(), buttonClasses.end(),
+                [widget](const QString &name) { return widget->inherits(qPrintable(name)); });
+            if (!button || !widget->isVisible())
+                continue;
+            const QRect area(widget->mapTo(m_window.get(), QPoint()), widget->size());
+            for (UIBalloonAlertView *balloon : shown) {
+                QVERIFY2(!balloon->geometry().intersects(area),
+                    qPrintable(QStringLiteral("%1 %2").arg(widget->metaObject()->className(), widget->objectName())));
+            }
+        }
+        if (report == 3)
+            m_window->grab().save(TestPaths::artifactDir() + QStringLiteral("/report_page_balloons.png"));
+
+        for (const char *name : { "mailHeaderButton", "printHeaderButton", "exportHeaderButton" }) {
+            auto *target = page->findChild<UiHIconTextButton *>(name);
+            QVERIFY(target);
+            const QPoint centre = target->mapTo(m_window.get(), target->rect().center());
+            QWidget *hit = m_window->childAt(centre);
+            QVERIFY2(hit == target || target->isAncestorOf(hit), hit ? hit->metaObject()->className() : "nothing");
+            // The click goes through the window as a user's does, but opens no dialog.
+            disconnect(target, &UiHIconTextButton::onClickedButton, page, nullptr);
+            QSignalSpy clicked(target, &UiHIconTextButton::onClickedButton);
+            QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
+            QTRY_COMPARE(clicked.size(), 1);
+        }
+        for (UIBalloonAlertView *balloon : shown)
+            QVERIFY(UIBalloonAlertView::balloons().contains(balloon) && balloon->isVisible());
     }
 
     void fiftiethSettingsClickOpensTheDatabaseFolder()

@@ -10,6 +10,7 @@
 #include "uikit/UIDialog.h"
 #include "uikit/UITitleBar.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -537,6 +538,64 @@ private slots:
         for (int piece = 1; piece <= 8; ++piece)
             QVERIFY(!QImage(QStringLiteral(":/images/balloon/%1_%2.png").arg(word).arg(piece, 2, 10, QLatin1Char('0')))
                          .isNull());
+    }
+
+    void balloonRestsBelowKeptClearWidgets_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("below");
+        // The balloon's column on this window lies from x 445 to 694.
+        const QRect topRight(500, 10, 150, 40), topLeft(10, 10, 150, 40);
+        QTest::newRow("top right") << topRight << "shown" << true;
+        QTest::newRow("lower, across the column's edge") << QRect(650, 70, 100, 30) << "shown" << true;
+        QTest::newRow("top left") << topLeft << "shown" << false;
+        QTest::newRow("hidden") << topRight << "hidden" << false;
+        QTest::newRow("destroyed") << topRight << "destroyed" << false;
+        QTest::newRow("on another window") << topRight << "elsewhere" << false;
+    }
+    // A widget kept clear (a page's own buttons) stays free: a balloon comes
+    // to rest below it, and on its way in neither covers it nor takes its
+    // clicks. Elsewhere, hidden or gone, it leaves balloons at the top.
+    void balloonRestsBelowKeptClearWidgets()
+    {
+        QFETCH(QRect, area);
+        QFETCH(QString, state);
+        QFETCH(bool, below);
+        MainView main;
+        QWidget other;
+        QPointer<QWidget> kept = new QWidget(state == QLatin1String("elsewhere") ? &other : &main);
+        kept->setGeometry(area);
+        UIBalloonAlertView::keepClear(kept);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        if (state == QLatin1String("hidden"))
+            kept->hide();
+        if (state == QLatin1String("destroyed"))
+            delete kept;
+        UIBalloonAlertView::showMessage(QStringLiteral("The data service has stopped."), 1, 5000, false, 14);
+        UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
+        const int rest = below ? area.bottom() + 1 + 5 : 0;
+        QCOMPARE(balloon->x(), 445);
+        // On its way in, and at rest, a click on the kept widget reaches it.
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            if (below)
+                QCOMPARE(main.childAt(area.center()), kept.data());
+            QTest::qWait(20);
+        } while (balloon->y() != rest && clock.elapsed() < 5000);
+        QCOMPARE(balloon->y(), rest);
+        if (below)
+            QCOMPARE(main.childAt(area.center()), kept.data());
+        // At rest it shows whole: the close button takes a click.
+        UIButton *close = closeButtonOf(balloon);
+        QCOMPARE(main.childAt(close->mapTo(&main, close->rect().center())), close);
+        QPointer<UIBalloonAlertView> guard(balloon);
+        press(close);
+        flushDeletes();
+        QVERIFY(guard.isNull());
+        delete kept;
     }
 
     void balloonsStackAndExpire()
