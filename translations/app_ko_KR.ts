@@ -228,7 +228,7 @@
     </message>
     <message>
         <source>DATABASE_REPLACED</source>
-        <translation>Kanoro가 실행되는 동안 Kanoro 데이터베이스 %1이(가) 삭제되거나 다른 파일로 바뀌었습니다. 더 이상 데이터를 보거나 저장할 수 없으니 Kanoro를 닫고 다시 시작하십시오.</translation>
+        <translation>Kanoro가 실행되는 동안 Kanoro 데이터베이스 %1이(가) 삭제되거나 다른 파일로 바뀌었습니다. 더 이상 데이터를 보거나 저장할 수 없으니 Kanoro를 닫고 다시 시작하세요.</translation>
     </message>
 </context>
 <context>
