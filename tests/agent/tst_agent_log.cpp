@@ -112,6 +112,16 @@ bool crashWithLoggedWrites(AgentProcess &agent, QString *loggedPet)
     return sizeOf(agent.dbPath() + QStringLiteral("-wal")) > 0;
 }
 
+// Another clinic's file with 900 readings, closed cleanly: it has no log of
+// its own.
+bool makeOtherDatabase(const QString &path)
+{
+    AgentProcess second;
+    const bool made = second.start(path) && seedRecords(second, QStringLiteral("Other"), 900, 300);
+    second.stop();
+    return made;
+}
+
 QStringList setAsideLogs(const QString &folder)
 {
     return QDir(folder).entryList({ QStringLiteral("kanoro.sqlite-wal.not-for-this-file-*") }, QDir::Files);
@@ -167,13 +177,8 @@ void TestAgentLog::logPlayedOnlyOntoItsOwnFile()
     QFETCH(QStringList, owners);
     QTemporaryDir elsewhere;
     const QString other = elsewhere.filePath(QStringLiteral("other.sqlite"));
-    if (change == "other database") {
-        // Another clinic's file, closed cleanly: it has no log of its own.
-        AgentProcess second;
-        QVERIFY(second.start(other));
-        QVERIFY(seedRecords(second, QStringLiteral("Other"), 900, 300));
-        second.stop();
-    }
+    if (change == "other database")
+        QVERIFY(makeOtherDatabase(other));
     AgentProcess agent;
     QVERIFY(agent.start());
     QString pet;
@@ -239,12 +244,7 @@ void TestAgentLog::fileLostWhileRunningTakesNoLog()
     QFETCH(bool, replaced);
     QTemporaryDir elsewhere;
     const QString other = elsewhere.filePath(QStringLiteral("other.sqlite"));
-    {
-        AgentProcess second;
-        QVERIFY(second.start(other));
-        QVERIFY(seedRecords(second, QStringLiteral("Other"), 900, 300));
-        second.stop();
-    }
+    QVERIFY(makeOtherDatabase(other));
     AgentProcess agent;
     QVERIFY(agent.start());
     QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000, 60));
