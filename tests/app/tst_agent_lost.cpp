@@ -48,6 +48,10 @@ const QString kStopped = QStringLiteral("The data service has stopped and could 
 const QString kMayBeStored = QStringLiteral(
     "The data service has not answered yet. Your change may still be stored: please check before you enter it again.");
 const QString kNoResponse = QStringLiteral("No response from server.");
+const QString kPortTaken = QStringLiteral(
+    "The data service is not running: port %1 is used by another program, or still held by a connection that used "
+    "it within the last minute. Kanoro cannot show or store any data until the port is free and Kanoro is started "
+    "again. To use a port of your own, set KANORO_AGENT_PORT to one below 32768 (see the README).");
 const QStringList kNotSaved = { QStringLiteral("The glucose data was not saved. Please try again."),
     QStringLiteral("The glucose data was not saved."),
     QStringLiteral("The readings were not saved. Please try again.") };
@@ -351,19 +355,16 @@ void TestAgentLost::lastingFailureIsSaidByEveryAction()
     QFETCH(QString, fault);
     QVERIFY(m_agent.waitUntilAnswering());
     const int port = AgentLauncher::localPort();
-    // A refused key is another user's Kanoro or another program; any other
-    // error is another program.
+    // A refused key, here by a service of our own account, is an agent of
+    // ours we cannot reach; any other error is another program.
     const QString reason = fault == "stopped" ? kStopped
         : fault == "403"
-        ? QStringLiteral("The data service is not running: port %1 is used by another user's Kanoro or another "
-                         "program. Kanoro cannot show or store any data until that program has ended and Kanoro is "
-                         "started again. To work while it runs, give your account a port of its own with "
-                         "KANORO_AGENT_PORT (see the README).")
+        ? QStringLiteral("The data service is not running: port %1 is held by another Kanoro data service of your "
+                         "own account (left by an older Kanoro, or serving another data folder), which refuses this "
+                         "Kanoro's key. End that data service (the program kanoro_agent of your account on port %1, "
+                         "for example in the system monitor), then start Kanoro again.")
               .arg(port)
-        : QStringLiteral("The data service is not running: port %1 is used by another program. Kanoro cannot show or "
-                         "store any data until that program is closed and Kanoro is started again. To use another "
-                         "port, set KANORO_AGENT_PORT (see the README).")
-              .arg(port);
+        : kPortTaken.arg(port);
     std::unique_ptr<TinyHttpServer> other;
     m_agent.kill();
     if (fault == "stopped") {

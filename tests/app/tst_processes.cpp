@@ -246,6 +246,21 @@ class tst_Processes : public QObject {
         return output;
     }
 
+    // The same while a stand-in of this process answers the program: read
+    // without blocking this event loop.
+    static QByteArray waitForOutputServing(QProcess *process, const QByteArray &text, int ms)
+    {
+        QByteArray output;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && !output.contains(text) && process->state() != QProcess::NotRunning) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            process->waitForReadyRead(20);
+            output += process->readAll();
+        }
+        return output;
+    }
+
     // Asks the program to end, as a session's end does; it shuts down in
     // order, its single-instance block with it. Whether it did is returned.
     static bool stop(QProcess *process)
@@ -397,23 +412,15 @@ private slots:
         copy.agentPort = QUrl(other.url()).port();
         copy.settings({ { "database_location", "local" } });
         QProcess *run = copy.start(this);
-        QByteArray output;
-        QElapsedTimer clock;
-        clock.start();
-        // The stand-in answers from this loop, so read without blocking it.
-        while (clock.elapsed() < 30000 && !output.contains("data service") && run->state() != QProcess::NotRunning) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            run->waitForReadyRead(20);
-            output += run->readAll();
-        }
+        const QByteArray output = waitForOutputServing(run, "data service", 30000);
         stop(run);
         QVERIFY2(output.contains("data service AgentStartupCheck::PortTaken"), output.constData());
         QVERIFY(output.contains(QString("port %1 is used by another program").arg(copy.agentPort).toUtf8()));
         QVERIFY(!other.requests.isEmpty());
     }
 
-    // Another user's Kanoro, or an agent on another data folder, holds the
-    // port of ours: the user is told so, and nothing of that database is
+    // An agent of the same account on another data folder holds the port of
+    // ours: the user is told so, and nothing of that database is
     // read or written, whether our folder holds no key yet or the key of our
     // own earlier agent.
     void anotherAgentOnThePortIsNotUsed_data()
@@ -451,10 +458,12 @@ private slots:
         // Time for the owner list the main window asks for at start.
         QTest::qWait(1000);
         stop(run);
-        QVERIFY2(output.contains("data service AgentStartupCheck::KeyRefused"), output.constData());
-        QVERIFY2(
-            output.contains(
-                QString("port %1 is used by another user's Kanoro or another program").arg(copy.agentPort).toUtf8()),
+        // The agent there is of the user's own account: told as such, never as another user's.
+        QVERIFY2(output.contains("data service AgentStartupCheck::OwnAgentRefusesKey"), output.constData());
+        QVERIFY2(output.contains(QString("port %1 is held by another Kanoro data service of your own account")
+                                     .arg(copy.agentPort)
+                                     .toUtf8())
+                && !output.contains("another user's"),
             output.constData());
         QVERIFY(!output.contains("Kennel of B"));
         QVERIFY(!output.contains(otherKey));
