@@ -2,6 +2,7 @@
 
 #include "AgentKey.h"
 #include "Settings.h"
+#include "platform/AgentLauncher.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -89,6 +90,12 @@ void AgentStartupCheck::refused()
 {
     if (!m_programFound) {
         finish(ProgramMissing);
+        return;
+    }
+    // Nobody answers, yet the agent we started found its port held: by a
+    // listener we cannot reach, or a connection that used it as its own end.
+    if (m_localPort > 0 && AgentLauncher::agentFoundPortTaken()) {
+        finish(PortTaken);
         return;
     }
     retryOrFinish(NotStarted);

@@ -232,6 +232,14 @@ void SLObject::retryWhenAgentStarted()
             return;
         }
     }
+    // The agent started again could not take its port (a connection still
+    // holds it, say): told as the port taken, not as a service that stopped.
+    if (AgentLauncher::agentFoundPortTaken()) {
+        qWarning() << "the agent started again found its port taken";
+        AgentTrouble::instance()->set(AgentStartupCheck::PortTaken);
+        deliverFailure(Failure::PortTaken);
+        return;
+    }
     if (m_restartClock.elapsed() + kRetryMs > kRestartDeadlineMs) {
         qWarning() << "the agent did not start again";
         deliverFailure(Failure::ServiceStopped);

@@ -10,6 +10,7 @@
 #include "LocalAgent.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
+#include "TimeWaitPort.h"
 #include "TinyHttpServer.h"
 #include "app/AgentKey.h"
 #include "app/AgentTrouble.h"
@@ -90,6 +91,7 @@ private slots:
     void lastingFailureIsSaidByEveryAction();
     void lateAnswerIsShownNotCalledUnsaved_data();
     void lateAnswerIsShownNotCalledUnsaved();
+    void portHeldByAnEarlierConnection();
 
 private:
     QJsonObject agent(const QString &cmd, const QJsonObject &params) { return m_agent.command(cmd, params); }
@@ -554,6 +556,36 @@ void TestAgentLost::lateAnswerIsShownNotCalledUnsaved()
         QVERIFY2(!log.messages().contains(text), qPrintable(log.messages().join('\n')));
     QVERIFY(!log.messages().contains(kNoResponse));
     QVERIFY(UIAlertView::liveOverlays().isEmpty());
+}
+
+// The agent started again cannot take its port while a connection that used
+// it as its own end lingers in TIME-WAIT: each action says the port is taken
+// and what helps, not that the service stopped. Once the minute is over, the
+// next action starts it and is served (so the port is left as it was found).
+void TestAgentLost::portHeldByAnEarlierConnection()
+{
+    const int port = AgentLauncher::localPort();
+    m_agent.kill();
+    QVERIFY(TimeWaitPort::leave(port));
+    BalloonLog log;
+    const QString reason = kPortTaken.arg(port);
+    {
+        UserInformation profile(UserInformation::ShowCurrent);
+        profile.show();
+        QTRY_VERIFY2_WITH_TIMEOUT(log.messages().contains(reason), qPrintable(log.messages().join('\n')), 20000);
+        settle();
+        QVERIFY2(!log.messages().contains(kStopped), qPrintable(log.messages().join('\n')));
+        QVERIFY(!profile.ownerLoaded());
+        QCOMPARE(profile.recordNotice()->text(),
+            QStringLiteral("This record could not be loaded, so it cannot be changed here. ") + reason);
+    }
+    QCOMPARE(AgentTrouble::instance()->state(), AgentStartupCheck::PortTaken);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!TimeWaitPort::held(port), 90000);
+    UserInformation again(UserInformation::ShowCurrent);
+    again.show();
+    QTRY_VERIFY_WITH_TIMEOUT(again.ownerLoaded(), 20000);
+    QVERIFY(!AgentTrouble::instance()->lasts());
 }
 
 QTEST_MAIN(TestAgentLost)

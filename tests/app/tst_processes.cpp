@@ -4,11 +4,13 @@
 #include "ForeignListener.h"
 #include "OtherAccount.h"
 #include "TestPaths.h"
+#include "TimeWaitPort.h"
 #include "TinyHttpServer.h"
 #include "app/Single_Application.h"
 #include "platform/SingleInstanceKey.h"
 
 #include <QDirIterator>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -477,6 +479,82 @@ private slots:
         const QByteArray lines = log.readAll();
         QVERIFY2(lines.contains("refused: no key or another key"), lines.constData());
         QVERIFY(!lines.contains("exitKanoro"));
+    }
+
+    // A connection that used the agent's port as its own end (as an outgoing
+    // connection of another program may, in the range the system gives them)
+    // holds it for a minute after it closed: the agent cannot take it and
+    // says so, and the user is told the port is taken and what helps, not
+    // that the service did not start.
+    void portHeldByAnEarlierConnectionIsToldAsTaken()
+    {
+        ProgramCopy copy;
+        copy.withAgent();
+        copy.settings({ { "database_location", "local" }, { "language_type", "en_US" } });
+        QVERIFY(TimeWaitPort::leave(copy.agentPort));
+        QProcess *run = copy.start(this);
+        const QByteArray output = waitForOutput(run, "data service", 40000);
+        QVERIFY(stop(run));
+        QVERIFY2(output.contains(QString("kanoro_agent: port %1 on 127.0.0.1 is taken").arg(copy.agentPort).toUtf8())
+                && output.contains("the agent found its port"),
+            output.constData());
+        QVERIFY2(output.contains("data service AgentStartupCheck::PortTaken"), output.constData());
+        QVERIFY2(output.contains(QString("port %1 is used by another program, or still held by a connection")
+                                     .arg(copy.agentPort)
+                                     .toUtf8())
+                && output.contains("KANORO_AGENT_PORT to one below 32768"),
+            output.constData());
+        QVERIFY(!output.contains("did not start"));
+    }
+
+    // After an upgrade, an agent of the earlier version of the same account
+    // still holds the port (earlier versions left one whenever Kanoro ended by
+    // a signal), and its key file holds its key alone. The new Kanoro is served
+    // by it rather than locked out, and asks it to exit at close.
+    void olderAgentOfTheSameAccountIsServedAndStopped()
+    {
+        ProgramCopy copy;
+        copy.withAgent();
+        copy.settings({ { "database_location", "local" }, { "language_type", "en_US" } });
+        const QByteArray key(64, 'e');
+        QVERIFY(QDir().mkpath(copy.sharedFolder()));
+        {
+            QFile file(copy.sharedFolder() + "/agent.key");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(key + '\n');
+        }
+        // Stands in for the older agent: answers as an agent, with its key only.
+        TinyHttpServer older(quint16(copy.agentPort));
+        QVERIFY(older.isListening());
+        older.requiredKey = key;
+        const QJsonObject answer { { "return", QJsonObject { { "code", "" } } },
+            { "agent", QJsonObject { { "dbpath", copy.sharedFolder() + "/kanoro.sqlite" } } },
+            { "owner", QJsonObject { { "count", "0" } } } };
+        older.handler = [answer](const QJsonObject &) { return QJsonDocument(answer).toJson(QJsonDocument::Compact); };
+        QProcess *run = copy.start(this);
+        const QByteArray output = waitForOutputServing(run, "data service", 40000);
+        QVERIFY2(output.contains("data service AgentStartupCheck::Running"), output.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(older.requests.cbegin(), older.requests.cend(),
+                                     [](const TinyHttpServer::Request &r) {
+                                         return r.command().value("cmd").toString() == "getOwnerslist";
+                                     }),
+            20000);
+        run->terminate();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000 && run->state() != QProcess::NotRunning) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            run->waitForFinished(20);
+        }
+        QCOMPARE(run->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(older.requests.cbegin(), older.requests.cend(),
+                                     [&key](const TinyHttpServer::Request &r) {
+                                         return r.command().value("cmd").toString() == "exitKanoro"
+                                             && r.header("X-Kanoro-Key") == key;
+                                     }),
+            5000);
+        for (const TinyHttpServer::Request &request : qAsConst(older.requests))
+            QCOMPARE(request.header("X-Kanoro-Key"), key);
     }
 
     // Another account listens first at the agent's port, on the IPv6
