@@ -41,11 +41,17 @@ bool leave(int port)
         ::close(server);
         return false;
     }
-    // Bound to the port by number, without SO_REUSEADDR, as a client does.
+    // Bound past what the agent's own earlier connections left on the port
+    // (they allow reuse), then connected without SO_REUSEADDR, as a client is.
     const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int reuse = 1;
+    ::setsockopt(client, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     const sockaddr_in own = loopback(port);
-    const bool connected = ::bind(client, reinterpret_cast<const sockaddr *>(&own), sizeof own) == 0
-        && ::connect(client, reinterpret_cast<const sockaddr *>(&elsewhere), sizeof elsewhere) == 0;
+    const bool bound = ::bind(client, reinterpret_cast<const sockaddr *>(&own), sizeof own) == 0;
+    reuse = 0;
+    ::setsockopt(client, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    const bool connected
+        = bound && ::connect(client, reinterpret_cast<const sockaddr *>(&elsewhere), sizeof elsewhere) == 0;
     const int accepted = connected ? ::accept(server, nullptr, nullptr) : -1;
     // Our end closes first and so waits out TIME-WAIT once the peer has closed too.
     ::close(client);
