@@ -99,19 +99,48 @@ QByteArray otherLines(const QByteArray &content, int port)
     return kept;
 }
 
-// Takes the lock, waiting a little at most: whoever holds it only writes a
-// few lines, and a lock held for good must not stop the agent.
-int lockFile(int fd, int operation)
+// How many lines name the port.
+int linesFor(const QByteArray &content, int port)
 {
-    if (operation == LOCK_UN)
-        return ::flock(fd, LOCK_UN);
-    for (int attempt = 0;; ++attempt) {
+    int count = 0;
+    for (const QByteArray &line : content.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        count += fields.size() == 3 && isNumber(fields[1]) && fields[1].toInt() == port;
+    }
+    return count;
+}
+
+// Takes the lock if it can be had within a moment: an agent holds it only
+// while it writes a few lines. A lock held longer is a reader's, and any
+// account that may read the file can hold one: it is not waited for.
+bool lockBriefly(int fd, int operation)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
         if (::flock(fd, operation | LOCK_NB) == 0)
-            return 0;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || attempt >= 100)
-            return -1;
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
         ::usleep(20 * 1000);
     }
+    return false;
+}
+
+// The content of the file when it is a regular one, opened without
+// following a link and without waiting (a named pipe put there would block);
+// false for anything else. Read under the shared lock when it is free.
+bool readRegular(const QByteArray &path, QByteArray *out)
+{
+    out->clear();
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info { };
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular)
+        ::flock(fd, LOCK_SH | LOCK_NB);
+    const bool read = regular && readAll(fd, out);
+    ::close(fd);
+    return read;
 }
 
 QString errorText(int error)
@@ -134,9 +163,11 @@ bool KeyFile::publish()
 {
     m_why.clear();
     const QByteArray native = QFile::encodeName(m_path);
+    const QString notPlain = QStringLiteral("%1 is not a plain file").arg(m_path);
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     for (int attempt = 0; attempt < 3; ++attempt) {
-        int fd = ::open(native.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        // Never through a link, and never waiting on a named pipe.
+        int fd = ::open(native.constData(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) {
             // Made by us alone; another agent that makes it at the same
             // moment wins and we write into its file.
@@ -144,14 +175,26 @@ bool KeyFile::publish()
             if (fd < 0 && errno == EEXIST)
                 continue;
         }
-        if (fd < 0 && (errno == EACCES || errno == EPERM))
-            return replace();
+        if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+            // The other ports' lines are carried over when we may read them.
+            QByteArray content;
+            readRegular(native, &content);
+            return replace(content, QStringLiteral("%1 belongs to another account").arg(m_path));
+        }
+        // A link or a socket put there: replaced, never written through.
+        if (fd < 0 && (errno == ELOOP || errno == ENXIO))
+            return replace(QByteArray(), notPlain);
         if (fd < 0) {
-            m_why = errno == ELOOP ? QStringLiteral("%1 is a symbolic link").arg(m_path)
-                                   : QStringLiteral("cannot write %1: %2").arg(m_path, errorText(errno));
+            m_why = QStringLiteral("cannot write %1: %2").arg(m_path, errorText(errno));
             return false;
         }
-        const bool ok = rewrite(fd);
+        struct stat info { };
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            // A named pipe, say: neither read nor written.
+            ::close(fd);
+            return replace(QByteArray(), notPlain);
+        }
+        const bool ok = rewrite(fd, info);
         ::close(fd);
         return ok;
     }
@@ -159,53 +202,41 @@ bool KeyFile::publish()
     return false;
 }
 
-bool KeyFile::rewrite(int fd)
+bool KeyFile::rewrite(int fd, const struct stat &info)
 {
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        m_why = QStringLiteral("%1 is not a plain file").arg(m_path);
-        return false;
-    }
-    if (lockFile(fd, LOCK_EX) != 0) {
-        m_why = QStringLiteral("cannot lock %1: %2").arg(m_path, errorText(errno));
-        return false;
-    }
+    const bool locked = lockBriefly(fd, LOCK_EX);
     QByteArray content;
-    bool ok = readAll(fd, &content);
-    if (!ok)
+    if (!readAll(fd, &content))
         content.clear(); // no key file of ours: written anew
+    // A reader holds the lock: the file is replaced instead, which it cannot
+    // stop. Where the folder keeps another member's file (the sticky bit),
+    // it is written in place all the same: emptied first and then written at
+    // once, so a reader sees nothing or whole lines of the new text.
+    if (!locked && replace(content, QStringLiteral("%1 is locked").arg(m_path)))
+        return true;
     const QByteArray wanted = otherLines(content, m_port) + lineOf(m_key, m_port);
-    ok = ::ftruncate(fd, 0) == 0 && writeAll(fd, wanted) && ::fsync(fd) == 0;
-    if (!ok)
-        m_why = QStringLiteral("cannot write %1: %2").arg(m_path, errorText(errno));
+    const bool ok = ::ftruncate(fd, 0) == 0 && writeAll(fd, wanted) && ::fsync(fd) == 0;
+    m_why = ok ? QString() : QStringLiteral("cannot write %1: %2").arg(m_path, errorText(errno));
     // A file of ours keeps the mode and group of the database it opens.
     if (ok && info.st_uid == ::getuid()) {
         if (m_group != gid_t(-1) && info.st_gid != m_group && ::fchown(fd, uid_t(-1), m_group) != 0)
             m_group = gid_t(-1);
         ::fchmod(fd, m_mode);
     }
-    lockFile(fd, LOCK_UN);
+    if (locked)
+        ::flock(fd, LOCK_UN);
     return ok;
 }
 
-bool KeyFile::replace()
+bool KeyFile::replace(const QByteArray &content, const QString &whyNotInPlace)
 {
-    // A file we may not write (another account's, made before the key file
-    // was shared with the group) is replaced where the folder allows it. The
-    // other ports' lines are carried over when we may read them.
+    // A new file renamed over the old one, where the folder allows it: a
+    // reader sees the one or the other whole.
     const QByteArray target = QFile::encodeName(m_path);
-    QByteArray content;
-    const int old = ::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (old >= 0) {
-        if (lockFile(old, LOCK_SH) != 0 || !readAll(old, &content))
-            content.clear();
-        ::close(old);
-    }
     QByteArray temporary = target + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
-        m_why = QStringLiteral("%1 belongs to another account and the folder may not be written: %2")
-                    .arg(m_path, errorText(errno));
+        m_why = QStringLiteral("%1 and the folder may not be written: %2").arg(whyNotInPlace, errorText(errno));
         return false;
     }
     if (m_group != gid_t(-1))
@@ -216,8 +247,7 @@ bool KeyFile::replace()
     if (!written || !closed || std::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
-        m_why = QStringLiteral("%1 belongs to another account, which has not let this one write it: %2")
-                    .arg(m_path, errorText(error));
+        m_why = QStringLiteral("%1, and it may not be replaced: %2").arg(whyNotInPlace, errorText(error));
         return false;
     }
     return true;
@@ -225,13 +255,11 @@ bool KeyFile::replace()
 
 bool KeyFile::holdsOurs() const
 {
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    // Ours alone for our port: a line another member added for it would
+    // be taken by readers.
     QByteArray content;
-    const bool read = lockFile(fd, LOCK_SH) == 0 && readAll(fd, &content);
-    ::close(fd);
-    return read && content.split('\n').contains(lineOf(m_key, m_port).trimmed());
+    return readRegular(QFile::encodeName(m_path), &content)
+        && content.split('\n').contains(lineOf(m_key, m_port).trimmed()) && linesFor(content, m_port) == 1;
 }
 
 QString keyFile(const QString &databaseFile)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace agent {
@@ -13,10 +14,15 @@ namespace agent {
 // The uid names the account whose agent listens on the port; the program
 // sends the key only to a listener of that account or its own.
 //
-// The file is rewritten in place under a lock, never replaced: in a group
-// folder with the sticky bit, another member may write a file but not rename
-// over it, so any member's agent can publish its key after another's ended.
-// Readers take the shared lock and never see half a file.
+// The file is rewritten in place under a lock: in a group folder with the
+// sticky bit, another member may write a file but not rename over it, so any
+// member's agent can publish its key after another's ended. Readers take the
+// shared lock when it is free and count only whole lines, so none sees half a
+// file. What the agent may not write, what is no regular file (a named pipe,
+// a link) and a file whose lock is held for long (any account that may read
+// it can hold one) are replaced by a new file where the folder allows it; a
+// locked file the folder keeps is emptied and then written at once. The
+// agent keeps one line for its port, its own.
 class KeyFile {
 public:
     // mode: the file's mode when we make it or own it; group: its group
@@ -26,14 +32,16 @@ public:
     // Writes our line, keeping the lines of other ports. False when the file
     // can be neither written nor replaced; why() then says why.
     bool publish();
-    // Whether the file at the path holds our line as we wrote it.
+    // Whether the file at the path is a regular one that holds our line as
+    // we wrote it, and no other line for our port.
     bool holdsOurs() const;
     QString why() const { return m_why; }
     QString path() const { return m_path; }
 
 private:
-    bool rewrite(int fd);
-    bool replace();
+    bool rewrite(int fd, const struct stat &info);
+    // content: the file's as read, whose other ports' lines are kept.
+    bool replace(const QByteArray &content, const QString &whyNotInPlace);
 
     QString m_path;
     int m_port;

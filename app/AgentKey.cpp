@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <algorithm>
 
 namespace {
 // The agent writes 64 digits; a shorter or longer text is no key of its.
@@ -32,23 +33,61 @@ QString fileBeside(const QString &databaseFile)
 
 Entry entry(const QString &keyFile, int port)
 {
-    Entry found;
     if (keyFile.isEmpty())
-        return found;
-    const QList<QByteArray> lines = AgentPort::readShared(keyFile, kLargestFile).split('\n');
-    for (const QByteArray &line : lines) {
+        return Entry();
+    QByteArray content = AgentPort::readKeyFile(keyFile, kLargestFile);
+    // Only whole lines: a file being written may end in part of one.
+    content.truncate(content.lastIndexOf('\n') + 1);
+    QList<Entry> forPort;
+    bool anyLine = false;
+    QByteArray olderKey;
+    int olderLines = 0;
+    for (const QByteArray &line : content.split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 1 && !checked(fields[0]).isEmpty()) {
+            olderKey = checked(fields[0]);
+            ++olderLines;
+            continue;
+        }
         bool portOk = false, uidOk = false;
-        if (fields.size() != 3 || fields[1].toInt(&portOk) != port || !portOk)
+        const int linePort = fields.size() == 3 ? fields[1].toInt(&portOk) : 0;
+        const long long uid = fields.size() == 3 ? fields[2].toLongLong(&uidOk) : -1;
+        const QByteArray key = fields.size() == 3 ? checked(fields[0]) : QByteArray();
+        if (!portOk || !uidOk || uid < 0 || key.isEmpty())
             continue;
-        const long long uid = fields[2].toLongLong(&uidOk);
-        const QByteArray key = checked(fields[0]);
-        if (!uidOk || uid < 0 || key.isEmpty())
+        anyLine = true;
+        if (linePort != port)
             continue;
+        Entry found;
         found.key = key;
         found.uid = uid;
+        if (std::none_of(forPort.cbegin(), forPort.cend(),
+                [&found](const Entry &e) { return e.key == found.key && e.uid == found.uid; }))
+            forPort << found;
     }
-    return found;
+    if (forPort.size() == 1)
+        return forPort.first();
+    if (forPort.size() > 1) {
+        // Another line for the port, written by whoever may write the file:
+        // only the line of the account that listens there counts.
+        bool known = false;
+        const QList<AgentPort::Listener> listeners = AgentPort::listeners(port, &known);
+        QList<Entry> listening;
+        for (const Entry &e : qAsConst(forPort)) {
+            if (std::any_of(listeners.cbegin(), listeners.cend(),
+                    [&e](const AgentPort::Listener &l) { return l.uid == e.uid; }))
+                listening << e;
+        }
+        return listening.size() == 1 ? listening.first() : Entry();
+    }
+    // The file an earlier version wrote: the key alone, of whichever agent
+    // of that version runs on the port; it names no account.
+    if (!anyLine && olderLines == 1) {
+        Entry older;
+        older.key = olderKey;
+        return older;
+    }
+    return Entry();
 }
 
 QByteArray read(const QString &keyFile, int port)
@@ -77,6 +116,17 @@ Listener listenerOn(int port, const QString &keyFile)
         reached = reached || listener.reachedAt127;
     }
     return reached ? Listener::Ours : Listener::Nobody;
+}
+
+bool ownAccountListens(int port)
+{
+    bool known = false;
+    const QList<AgentPort::Listener> listeners = AgentPort::listeners(port, &known);
+    const long long own = AgentPort::ownUid();
+    return std::any_of(
+               listeners.cbegin(), listeners.cend(), [](const AgentPort::Listener &l) { return l.reachedAt127; })
+        && std::all_of(
+            listeners.cbegin(), listeners.cend(), [own](const AgentPort::Listener &l) { return l.uid == own; });
 }
 
 QByteArray checked(const QByteArray &text)

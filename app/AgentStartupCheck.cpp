@@ -2,6 +2,7 @@
 
 #include "AgentKey.h"
 #include "Settings.h"
+#include "platform/AgentLauncher.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -77,8 +78,6 @@ void AgentStartupCheck::probe()
             finish(OtherAccountOnPort);
             return;
         case AgentKey::Listener::Nobody:
-            refused();
-            return;
         case AgentKey::Listener::Ours:
         case AgentKey::Listener::Unknown:
             break;
@@ -91,6 +90,12 @@ void AgentStartupCheck::refused()
 {
     if (!m_programFound) {
         finish(ProgramMissing);
+        return;
+    }
+    // Nobody answers, yet the agent we started found its port held: by a
+    // listener we cannot reach, or a connection that used it as its own end.
+    if (m_localPort > 0 && AgentLauncher::agentFoundPortTaken()) {
+        finish(PortTaken);
         return;
     }
     retryOrFinish(NotStarted);
@@ -161,7 +166,7 @@ void AgentStartupCheck::answered(QNetworkReply *reply)
             QTimer::singleShot(kRetryMs, this, &AgentStartupCheck::probe);
             return;
         }
-        finish(keyFileState(m_keyFile));
+        finish(refusalState(m_keyFile, m_localPort));
         return;
     }
     if (httpAnswer) {
@@ -223,11 +228,19 @@ AgentStartupCheck::State AgentStartupCheck::keyFileState(const QString &keyFile)
     // A folder that cannot be made holds no database either.
     if (!folder.isDir())
         return DatabaseNotCreated;
-    if (file.exists() && !file.isWritable())
+    // Something other than a plain file there (a named pipe, say) that our
+    // agent could not replace.
+    if (file.exists() && (!file.isWritable() || !file.isFile() || file.isSymLink()))
         return KeyNotWritten;
     if (!file.exists() && !folder.isWritable())
         return FolderNotWritable;
     return KeyRefused;
+}
+
+AgentStartupCheck::State AgentStartupCheck::refusalState(const QString &keyFile, int port)
+{
+    const State state = keyFileState(keyFile);
+    return state == KeyRefused && AgentKey::ownAccountListens(port) ? OwnAgentRefusesKey : state;
 }
 
 QString AgentStartupCheck::externalKeySetting()
@@ -314,6 +327,8 @@ QString AgentStartupCheck::message(State state, int port, const QString &databas
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_NOT_RUNNING_PORT_TAKEN").arg(port);
     case KeyRefused:
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_KEY_REFUSED").arg(port);
+    case OwnAgentRefusesKey:
+        return QCoreApplication::translate("AgentStartupCheck", "AGENT_OWN_ACCOUNT_KEY_REFUSED").arg(port);
     case ProgramMissing:
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_NOT_RUNNING_PROGRAM_MISSING");
     case NotStarted:

@@ -32,6 +32,9 @@ public:
         DatabaseDamaged,
         // Another account listens on the local agent's port: nothing was sent.
         OtherAccountOnPort,
+        // An agent of our own account on the port refuses our key: one of an
+        // earlier version, or one serving another data folder.
+        OwnAgentRefusesKey,
         // Our agent could not publish its key: the key file is another
         // account's and may not be written, or the folder may not be written.
         KeyNotWritten,
@@ -86,6 +89,9 @@ public:
     // Why our own agent refuses every key: the key file or its folder as they
     // stand; KeyRefused when neither is in the way.
     static State keyFileState(const QString &keyFile);
+    // Why the agent on the local port refuses our key: as keyFileState, but
+    // an agent of our own account where neither is in the way.
+    static State refusalState(const QString &keyFile, int port);
     // The setting that holds an external agent's key.
     static QString externalKeySetting();
 

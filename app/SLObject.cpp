@@ -159,13 +159,12 @@ void SLObject::send()
     if (isLocalAgent()) {
         const AgentKey::Listener listener
             = AgentKey::listenerOn(AgentLauncher::localPort(), Settings::instance()->localAgentKeyFile());
-        if (listener == AgentKey::Listener::Another || listener == AgentKey::Listener::Nobody) {
-            qDebug() << "request not sent:"
-                     << (listener == AgentKey::Listener::Another ? "another account listens on the agent's port"
-                                                                 : "nobody listens on the agent's port");
-            const bool portTaken = listener == AgentKey::Listener::Another;
+        // Where the system lists nobody, the connection is tried: a refusal
+        // then says what the tables may have left out.
+        if (listener == AgentKey::Listener::Another) {
+            qDebug() << "request not sent: another account listens on the agent's port";
             // Delivered from the event loop, as an answer would be.
-            QTimer::singleShot(0, this, [this, portTaken] { notSent(portTaken); });
+            QTimer::singleShot(0, this, &SLObject::notSent);
             return;
         }
     }
@@ -216,17 +215,12 @@ bool SLObject::isLocalAgent() const
     return m_url == QUrl(AgentLauncher::localUrl(), QUrl::TolerantMode);
 }
 
-void SLObject::notSent(bool portTaken)
+void SLObject::notSent()
 {
     if (m_answered)
         return;
-    if (portTaken) {
-        AgentTrouble::instance()->set(AgentStartupCheck::OtherAccountOnPort);
-        deliverFailure(Failure::PortTaken);
-    } else if (mayStartAgentAgain())
-        retryWhenAgentStarted();
-    else
-        deliverFailure(m_restartClock.isValid() ? Failure::ServiceStopped : Failure::NoAnswer);
+    AgentTrouble::instance()->set(AgentStartupCheck::OtherAccountOnPort);
+    deliverFailure(Failure::PortTaken);
 }
 
 bool SLObject::mayStartAgentAgain() const
@@ -247,6 +241,14 @@ void SLObject::retryWhenAgentStarted()
             deliverFailure(Failure::ServiceStopped);
             return;
         }
+    }
+    // The agent started again could not take its port (a connection still
+    // holds it, say): told as the port taken, not as a service that stopped.
+    if (AgentLauncher::agentFoundPortTaken()) {
+        qWarning() << "the agent started again found its port taken";
+        AgentTrouble::instance()->set(AgentStartupCheck::PortTaken);
+        deliverFailure(Failure::PortTaken);
+        return;
     }
     if (m_restartClock.elapsed() + kRetryMs > kRestartDeadlineMs) {
         qWarning() << "the agent did not start again";
@@ -323,9 +325,9 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
         // On the local agent's port it lasts: our agent refuses every key
         // (it cannot publish its own), or another program holds the port.
         if (agentAnswered && isLocalAgent()) {
-            AgentTrouble::instance()->set(status == 403
-                    ? AgentStartupCheck::keyFileState(Settings::instance()->localAgentKeyFile())
-                    : AgentStartupCheck::PortTaken);
+            AgentTrouble::instance()->set(status == 403 ? AgentStartupCheck::refusalState(
+                                              Settings::instance()->localAgentKeyFile(), AgentLauncher::localPort())
+                                                        : AgentStartupCheck::PortTaken);
             deliverFailure(Failure::PortTaken);
             return;
         }

@@ -73,8 +73,8 @@ private:
     // once more.
     bool mayStartAgentAgain() const;
     bool isLocalAgent() const;
-    // Nothing was sent: as a refused connection, or the port is another's.
-    void notSent(bool portTaken);
+    // Nothing was sent: another account listens on the local agent's port.
+    void notSent();
     void retryWhenAgentStarted();
     void deliverFailure(Failure failure);
     void markAnswered();

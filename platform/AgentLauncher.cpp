@@ -5,33 +5,85 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QUrl>
-#include <signal.h>
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 constexpr int kDefaultPort = 9001;
+// The agent's exit status when it finds its port held.
+constexpr int kPortTakenStatus = 3;
 bool attempted = false;
 bool started = false;
 bool ending = false;
 QString programFolder;
 QString databasePath;
-// The agent started last; 0 when none runs from us.
-qint64 agentPid = 0;
+// The agent started last, a child of ours; 0 when none runs from us.
+pid_t agentPid = 0;
+// How it ended, once it has.
+bool agentEnded = false;
+bool agentPortTaken = false;
 
-// Whether the process still runs: it exists and has not ended (an ended
-// process may linger as a zombie until it is reaped).
-bool stillRuns(qint64 pid)
+// Collects the end of the agent started last without waiting for it.
+void collectEnd()
 {
-    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    // "pid (name) state ...": the name may hold anything but its last ')'.
-    const int close = line.lastIndexOf(')');
-    return close < 0 || close + 2 >= line.size() || (line.at(close + 2) != 'Z' && line.at(close + 2) != 'X');
+    if (agentPid <= 0 || agentEnded)
+        return;
+    int status = 0;
+    pid_t done;
+    do
+        done = ::waitpid(agentPid, &status, WNOHANG);
+    while (done < 0 && errno == EINTR);
+    if (done == 0)
+        return;
+    agentEnded = true;
+    agentPortTaken = done == agentPid && WIFEXITED(status) && WEXITSTATUS(status) == kPortTakenStatus;
+    if (agentPortTaken)
+        qWarning() << "the agent found its port" << AgentLauncher::localPort() << "taken";
+}
+
+bool stillRuns()
+{
+    collectEnd();
+    return agentPid > 0 && !agentEnded;
+}
+
+// Starts the program as a child of ours in a session of its own, as a
+// detached start would, so that its end and its reason can be read: a
+// terminal's Ctrl+C reaches only the program, which asks the agent to exit.
+bool spawn(const QString &program, const QStringList &arguments, pid_t *pid)
+{
+    std::vector<QByteArray> texts { QFile::encodeName(program) };
+    for (const QString &argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const QByteArray folder = QFile::encodeName(programFolder);
+
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_init(&actions);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (const int signal : { SIGPIPE, SIGTERM, SIGINT, SIGHUP })
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+    const int error = ::posix_spawn(pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return error == 0;
 }
 
 bool launch()
@@ -42,7 +94,6 @@ bool launch()
         qWarning() << "no agent program at" << program;
         return false;
     }
-    qint64 pid = 0;
     QStringList arguments;
     if (!databasePath.isEmpty())
         arguments << QStringLiteral("--db") << databasePath;
@@ -51,9 +102,12 @@ bool launch()
     // A program that crashes or is killed sends no exit request: the agent
     // then ends by itself rather than keep the port from the next user.
     arguments << QStringLiteral("--program-pid") << QString::number(QCoreApplication::applicationPid());
-    const bool ok = QProcess::startDetached(program, arguments, programFolder, &pid);
+    pid_t pid = 0;
+    const bool ok = spawn(program, arguments, &pid);
     qDebug() << "agent" << program << (ok ? "started, pid" : "failed to start") << pid;
     agentPid = ok ? pid : 0;
+    agentEnded = false;
+    agentPortTaken = false;
     return ok;
 }
 } // namespace
@@ -82,11 +136,17 @@ bool startAgain()
         return false;
     // The agent started last still runs: it is opening its port, and a
     // second one would only contend for it.
-    if (stillRuns(agentPid))
+    if (stillRuns())
         return true;
     const bool ok = launch();
     started = started || ok;
     return ok;
+}
+
+bool agentFoundPortTaken()
+{
+    collectEnd();
+    return agentPortTaken;
 }
 
 void noMoreStarts()

@@ -3,8 +3,8 @@
 #include <QString>
 
 // Starts the local data agent "kanoro_agent" from the application folder, by
-// absolute path, detached, at most once per process unless it is lost. The
-// agent is stopped by its own "exitKanoro" command, not by us.
+// absolute path, in a session of its own, at most once per process unless it
+// is lost. The agent is stopped by its own "exitKanoro" command, not by us.
 namespace AgentLauncher {
 // True when the agent was started now or earlier in this process.
 // The agent is told the database file so both sides use the same one.
@@ -16,6 +16,10 @@ bool wasStarted();
 // together start one agent. False when there is nothing to start or it cannot
 // be started.
 bool startAgain();
+// Whether the agent started last has ended because its port was held (its
+// exit status 3): by another program, or by a connection that used the port
+// as its own end and stays in TIME-WAIT for a minute after it closed.
+bool agentFoundPortTaken();
 // The program is ending and has asked its agent to exit: nothing is started
 // again after this.
 void noMoreStarts();

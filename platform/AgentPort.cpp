@@ -7,12 +7,16 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 // The state of a listening socket in /proc/net/tcp.
 const QByteArray kListen = "0A";
+
+QString tcpTable = QStringLiteral("/proc/net/tcp");
+QString tcp6Table = QStringLiteral("/proc/net/tcp6");
 
 // An address as /proc/net/tcp{,6} prints it: the bytes of the address in
 // 32-bit words, each as the machine holds it in memory.
@@ -57,9 +61,9 @@ const QList<Address> &watched6()
     return addresses;
 }
 
-bool readTable(const char *path, const QList<Address> &watched, int port, QList<AgentPort::Listener> *out)
+bool readTable(const QString &path, const QList<Address> &watched, int port, QList<AgentPort::Listener> *out)
 {
-    QFile table(QString::fromLatin1(path));
+    QFile table(path);
     if (!table.open(QIODevice::ReadOnly))
         return false;
     const QByteArray portText = ':' + QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
@@ -93,9 +97,9 @@ QList<Listener> listeners(int port, bool *known)
 {
     QList<Listener> found;
     // A system without IPv6 has no tcp6 table; the IPv4 one tells enough.
-    *known = readTable("/proc/net/tcp", watched4(), port, &found);
+    *known = readTable(tcpTable, watched4(), port, &found);
     if (*known)
-        readTable("/proc/net/tcp6", watched6(), port, &found);
+        readTable(tcp6Table, watched6(), port, &found);
     else
         found.clear();
     return found;
@@ -106,24 +110,38 @@ long long ownUid()
     return static_cast<long long>(::getuid());
 }
 
-QByteArray readShared(const QString &path, qint64 maxBytes)
+void setSocketTables(const QString &tcp, const QString &tcp6)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    tcpTable = tcp.isEmpty() ? QStringLiteral("/proc/net/tcp") : tcp;
+    tcp6Table = tcp6.isEmpty() ? QStringLiteral("/proc/net/tcp6") : tcp6;
+}
+
+QByteArray readKeyFile(const QString &path, qint64 maxBytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return QByteArray();
-    bool locked = false;
-    for (int attempt = 0; attempt < 50 && !locked; ++attempt) {
-        locked = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
-        if (!locked && errno != EWOULDBLOCK && errno != EINTR)
-            break;
-        if (!locked)
-            ::usleep(10 * 1000);
-    }
+    struct stat info { };
     QByteArray content;
-    if (locked) {
-        QFile file;
-        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-            content = file.read(maxBytes);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        // The agent holds its lock only while it writes a few lines.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (::flock(fd, LOCK_SH | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR))
+                break;
+            ::usleep(10 * 1000);
+        }
+        char buffer[4096];
+        while (content.size() < maxBytes) {
+            const ssize_t n = ::pread(
+                fd, buffer, size_t(qMin<qint64>(sizeof buffer, maxBytes - content.size())), off_t(content.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                content.clear();
+            if (n <= 0)
+                break;
+            content.append(buffer, int(n));
+        }
     }
     ::close(fd);
     return content;

@@ -17,15 +17,23 @@ struct Listener {
 
 // Every socket listening on the port at a loopback or wildcard address, of
 // IPv4 and IPv6 (so also one on ::1 alone). *known is false when the system
-// does not tell (no /proc/net), and the list is then empty.
+// does not tell (no /proc/net), and the list is then empty. Where the tables
+// list nothing (a container or a compatibility layer may give them empty),
+// an empty list says nothing about who listens.
 QList<Listener> listeners(int port, bool *known);
+// Reads these files instead of /proc/net/tcp and /proc/net/tcp6 (tests);
+// empty names go back to the system's.
+void setSocketTables(const QString &tcp, const QString &tcp6);
 
 // This process's account.
 long long ownUid();
 
-// The file's bytes, at most maxBytes, read under a shared lock: the agent
-// rewrites its key file in place under an exclusive one, so a reader never
-// sees half of it. Empty when it cannot be read (or stays locked).
-QByteArray readShared(const QString &path, qint64 maxBytes);
+// The file's bytes, at most maxBytes. Only a regular file is read, never
+// through a link, and opening it never waits (a named pipe put there would
+// block). The agent rewrites its key file in place under an exclusive lock,
+// which is taken for a moment if it can be; a lock held for longer (any
+// account that may read the file can hold one) is not waited for. Empty when
+// the file cannot be read.
+QByteArray readKeyFile(const QString &path, qint64 maxBytes);
 
 } // namespace AgentPort

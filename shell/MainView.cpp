@@ -388,14 +388,17 @@ void MainView::exitKanoroAgent()
 {
     // A request still out must not start the agent again behind the exit.
     AgentLauncher::noMoreStarts();
-    // A service that refused our key at start is another user's agent or
-    // another program, and one of another account gets nothing from us: it is
-    // not ours to stop.
+    // A service that refused our key at start is another user's agent,
+    // another program or an agent of ours we cannot reach, and one of another
+    // account gets nothing from us: it is not ours to stop. Where the system
+    // lists nobody on the port, the request is still sent: it may leave our
+    // agent out.
     const AgentKey::Listener listener
         = AgentKey::listenerOn(AgentLauncher::localPort(), Settings::instance()->localAgentKeyFile());
     if (AgentStartupCheck::lastState() == AgentStartupCheck::KeyRefused
+        || AgentStartupCheck::lastState() == AgentStartupCheck::OwnAgentRefusesKey
         || AgentStartupCheck::lastState() == AgentStartupCheck::OtherAccountOnPort
-        || listener == AgentKey::Listener::Another || listener == AgentKey::Listener::Nobody) {
+        || listener == AgentKey::Listener::Another) {
         qDebug() << "exit request not sent: the service on the agent's port is not ours";
         return;
     }

@@ -168,7 +168,7 @@ in the selected period.</translation>
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PORT_TAKEN</source>
-        <translation>The data service is not running: port %1 is used by another program. Kanoro cannot show or store any data until that program is closed and Kanoro is started again. To use another port, set KANORO_AGENT_PORT (see the README).</translation>
+        <translation>The data service is not running: port %1 is used by another program, or still held by a connection that used it within the last minute. Kanoro cannot show or store any data until the port is free and Kanoro is started again. To use a port of your own, set KANORO_AGENT_PORT to one below 32768 (see the README).</translation>
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PROGRAM_MISSING</source>
@@ -197,6 +197,10 @@ in the selected period.</translation>
     <message>
         <source>AGENT_KEY_REFUSED</source>
         <translation>The data service is not running: port %1 is used by another user's Kanoro or another program. Kanoro cannot show or store any data until that program has ended and Kanoro is started again. To work while it runs, give your account a port of its own with KANORO_AGENT_PORT (see the README).</translation>
+    </message>
+    <message>
+        <source>AGENT_OWN_ACCOUNT_KEY_REFUSED</source>
+        <translation>The data service is not running: port %1 is held by another Kanoro data service of your own account (left by an older Kanoro, or serving another data folder), which refuses this Kanoro's key. End that data service (the program kanoro_agent of your account on port %1, for example in the system monitor), then start Kanoro again.</translation>
     </message>
     <message>
         <source>DATABASE_FOREIGN</source>

@@ -168,7 +168,7 @@
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PORT_TAKEN</source>
-        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 프로그램이 사용하고 있습니다. 그 프로그램을 닫고 Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다. 다른 포트를 쓰려면 KANORO_AGENT_PORT를 설정하세요(README 참조).</translation>
+        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 프로그램이 사용하고 있거나, 지난 1분 안에 그 포트를 쓴 연결이 아직 붙잡고 있습니다. 포트가 비고 Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다. 내 계정만의 포트를 쓰려면 KANORO_AGENT_PORT를 32768보다 작은 포트로 설정하세요(README 참조).</translation>
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PROGRAM_MISSING</source>
@@ -176,7 +176,7 @@
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_NOT_STARTED</source>
-        <translation>데이터 서비스가 실행되지 않습니다: 시작되지 않았습니다. Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다.</translation>
+        <translation>데이터 서비스를 시작하지 못했습니다. Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다.</translation>
     </message>
     <message>
         <source>DATABASE_NOT_OPENED_TITLE</source>
@@ -197,6 +197,10 @@
     <message>
         <source>AGENT_KEY_REFUSED</source>
         <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 사용자의 Kanoro 또는 다른 프로그램이 사용하고 있습니다. 그 프로그램이 끝나고 Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다. 그동안 작업하려면 KANORO_AGENT_PORT로 내 계정만의 포트를 지정하세요(README 참조).</translation>
+    </message>
+    <message>
+        <source>AGENT_OWN_ACCOUNT_KEY_REFUSED</source>
+        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 내 계정의 다른 Kanoro 데이터 서비스(이전 Kanoro가 남긴 것이거나 다른 데이터 폴더를 쓰는 것)가 사용하고 있으며, 이 Kanoro의 키를 거부합니다. 그 데이터 서비스(포트 %1에서 실행 중인 내 계정의 kanoro_agent 프로그램)를 시스템 모니터 등에서 끝낸 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_FOREIGN</source>

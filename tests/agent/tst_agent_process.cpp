@@ -14,7 +14,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class TestAgentProcess : public QObject {
@@ -32,6 +36,10 @@ private slots:
     void portTakenAtEitherLoopback();
     void keyFileKeptTrueWhileRunning_data();
     void keyFileKeptTrueWhileRunning();
+    void keyFileThatIsNoPlainFile_data();
+    void keyFileThatIsNoPlainFile();
+    void lockHeldByAReader_data();
+    void lockHeldByAReader();
     void sharedFolderServesWhicheverMember_data();
     void sharedFolderServesWhicheverMember();
     void endsWhenItsProgramHasEnded();
@@ -263,6 +271,60 @@ int httpStatus(
 {
     return AgentProcess::postTo(url, body, 5000, key).status;
 }
+
+QByteArray lineOf(const QByteArray &key, int port, long long uid)
+{
+    return key + ' ' + QByteArray::number(port) + ' ' + QByteArray::number(uid) + '\n';
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Another process holding a lock on a file it opened for reading, as any
+// account that may read the file can, until it is let go.
+class LockHolder {
+public:
+    LockHolder() = default;
+    LockHolder(const LockHolder &) = delete;
+    LockHolder &operator=(const LockHolder &) = delete;
+    ~LockHolder() { release(); }
+
+    bool hold(const QString &path, int operation)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return false;
+        m_child = ::fork();
+        if (m_child == 0) {
+            // Only system calls from here on.
+            const int fd = ::open(native.constData(), O_RDONLY);
+            const char result = fd >= 0 && ::flock(fd, operation) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &result, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char result = 'n';
+        const bool told = m_child > 0 && ::read(ready[0], &result, 1) == 1;
+        ::close(ready[0]);
+        return told && result == 'y';
+    }
+    void release()
+    {
+        if (m_child <= 0)
+            return;
+        ::kill(m_child, SIGKILL);
+        ::waitpid(m_child, nullptr, 0);
+        m_child = -1;
+    }
+
+private:
+    pid_t m_child = -1;
+};
 } // namespace
 
 // The port counts as taken when any program holds it at 127.0.0.1, at the
@@ -303,6 +365,8 @@ void TestAgentProcess::keyFileKeptTrueWhileRunning_data()
     QTest::newRow("emptied") << "emptied";
     QTest::newRow("an older copy put back") << "older";
     QTest::newRow("another file renamed over it") << "renamed";
+    // Readers would take the added line: the agent keeps its own alone.
+    QTest::newRow("another line for its port added") << "added";
 }
 
 void TestAgentProcess::keyFileKeptTrueWhileRunning()
@@ -321,16 +385,153 @@ void TestAgentProcess::keyFileKeptTrueWhileRunning()
         QVERIFY(writeBytes(keyFile, QByteArray()));
     } else if (change == "older") {
         QVERIFY(writeBytes(keyFile, older));
+    } else if (change == "added") {
+        QFile file(keyFile);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(lineOf(QByteArray(64, 'c'), agent.port(), 4242));
     } else {
         const QString other = keyFile + QStringLiteral(".restored");
         QVERIFY(writeBytes(other, older));
         QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(keyFile).constData()) == 0);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(keyFile).contains(key), 10000);
+    // Its line alone, as it published it.
+    QTRY_COMPARE_WITH_TIMEOUT(fileBytes(keyFile), published, 10000);
     QCOMPARE(agent.key(), key);
     QCOMPARE(httpStatus(agent.url(), key), 200);
     QCOMPARE(httpStatus(agent.url(), QByteArray(key.size(), 'b')), 403);
     QVERIFY(fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("written again"));
+}
+
+// Another account may put something else than a file at agent.key: a named
+// pipe, which blocks whoever opens it to read, or a link. The agent neither
+// reads nor writes through it and replaces it where the folder allows; where
+// it may not, it serves nothing but still ends on every request to end, and
+// serves once the pipe is gone.
+void TestAgentProcess::keyFileThatIsNoPlainFile_data()
+{
+    QTest::addColumn<QString>("thing");
+    QTest::addColumn<bool>("replaceable");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("named pipe put there while it runs") << "pipe" << true << "exitKanoro";
+    QTest::newRow("named pipe there before it starts") << "early pipe" << true << "SIGTERM";
+    QTest::newRow("link put there while it runs") << "link" << true << "exitKanoro";
+    QTest::newRow("named pipe it may not replace, SIGTERM") << "early pipe" << false << "SIGTERM";
+    QTest::newRow("named pipe it may not replace, its program ends") << "early pipe" << false << "program gone";
+    QTest::newRow("named pipe it may not replace, then removed") << "early pipe" << false << "exitKanoro";
+}
+
+void TestAgentProcess::keyFileThatIsNoPlainFile()
+{
+    QFETCH(QString, thing);
+    QFETCH(bool, replaceable);
+    QFETCH(QString, ending);
+    if (!replaceable && ::geteuid() != 0)
+        QSKIP("runs the agent as another account: needs the superuser");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    // Where it may not replace what another account put there: a folder
+    // with the sticky bit, as /tmp.
+    const QString folder = dir.filePath(QStringLiteral("kanoro"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), replaceable ? 0755 : 01777) == 0);
+    const QString keyFile = folder + QStringLiteral("/agent.key");
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(writeBytes(elsewhere, "left alone\n"));
+    const auto put = [&] {
+        QFile::remove(keyFile);
+        if (thing == "link")
+            return QFile::link(elsewhere, keyFile);
+        const QByteArray native = QFile::encodeName(keyFile);
+        return ::mkfifo(native.constData(), 0666) == 0 && ::chmod(native.constData(), 0666) == 0
+            && ::chown(native.constData(), 65534, 65534) == 0;
+    };
+    QProcess program;
+    QStringList arguments;
+    if (ending == "program gone") {
+        program.start(QStringLiteral("sleep"), { QStringLiteral("600") });
+        QVERIFY(program.waitForStarted(5000));
+        arguments << QStringLiteral("--program-pid") << QString::number(program.processId());
+    }
+    AgentProcess agent;
+    if (!replaceable) {
+        agent.setAccount(61001, 61000);
+        agent.setReadyWhenRefusing(true);
+    }
+    if (thing == "early pipe")
+        QVERIFY(put());
+    QVERIFY(agent.start(folder + QStringLiteral("/kanoro.sqlite"), arguments));
+    if (thing != "early pipe")
+        QVERIFY(put());
+    const long long uid = replaceable ? (long long)::getuid() : 61001;
+    if (!replaceable) {
+        // Met again and again while it runs: it still answers at once.
+        QTest::qWait(2500);
+        QVERIFY(agent.isRunning());
+        QCOMPARE(httpStatus(agent.url(), QByteArray(64, 'a')), 403);
+        const QByteArray log = fileBytes(folder + QStringLiteral("/kanoro_agent.log"));
+        QVERIFY2(log.contains("not a plain file"), log.constData());
+        if (ending == "exitKanoro")
+            QVERIFY(QFile::remove(keyFile));
+    }
+    if (replaceable || ending == "exitKanoro") {
+        QTRY_VERIFY_WITH_TIMEOUT(isRegularFile(keyFile) && !agent.key().isEmpty(), 10000);
+        QCOMPARE(fileBytes(keyFile), lineOf(agent.key(), agent.port(), uid));
+        QCOMPARE(httpStatus(agent.url(), agent.key()), 200);
+    }
+    QCOMPARE(fileBytes(elsewhere), QByteArray("left alone\n"));
+
+    QElapsedTimer clock;
+    clock.start();
+    if (ending == "exitKanoro") {
+        QCOMPARE(httpStatus(agent.url(), agent.key(), R"({"ver":"1.0","cmd":"exitKanoro"})"), 200);
+    } else if (ending == "SIGTERM") {
+        agent.process()->terminate();
+    } else {
+        program.kill();
+        QVERIFY(program.waitForFinished(5000));
+    }
+    QVERIFY(agent.process()->waitForFinished(60000));
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(agent.process()->exitCode(), 0);
+}
+
+// Any account that may read the key file may hold a lock on it. The agent
+// waits for none: starting meanwhile, or finding its line changed while the
+// lock is held, it publishes its key and serves.
+void TestAgentProcess::lockHeldByAReader_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<bool>("whileRunning");
+    QTest::newRow("shared lock, held before it starts") << int(LOCK_SH) << false;
+    QTest::newRow("exclusive lock, held before it starts") << int(LOCK_EX) << false;
+    QTest::newRow("exclusive lock, its line changed while held") << int(LOCK_EX) << true;
+}
+
+void TestAgentProcess::lockHeldByAReader()
+{
+    QFETCH(int, operation);
+    QFETCH(bool, whileRunning);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    const QString keyFile = QFileInfo(agent.dbPath()).absolutePath() + QStringLiteral("/agent.key");
+    const QByteArray first = agent.key();
+    LockHolder reader;
+    if (whileRunning) {
+        QVERIFY(reader.hold(keyFile, operation));
+        QVERIFY(writeBytes(keyFile, lineOf(QByteArray(64, 'b'), agent.port(), ::getuid())));
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(keyFile), lineOf(first, agent.port(), ::getuid()), 10000);
+    } else {
+        // Started again on the same port, as by the program.
+        agent.setPort(agent.port());
+        agent.kill();
+        QVERIFY(reader.hold(keyFile, operation));
+        QVERIFY(agent.start(agent.dbPath()));
+        QVERIFY(agent.key() != first);
+        QCOMPARE(fileBytes(keyFile), lineOf(agent.key(), agent.port(), ::getuid()));
+    }
+    QCOMPARE(httpStatus(agent.url(), agent.key()), 200);
+    QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"), {})), QString());
 }
 
 // A machine-wide folder of a group, with or without the sticky bit: whichever
@@ -342,17 +543,21 @@ void TestAgentProcess::sharedFolderServesWhicheverMember_data()
 {
     QTest::addColumn<bool>("sticky");
     QTest::addColumn<bool>("groupMayWriteKey");
+    QTest::addColumn<bool>("readerLocks");
     QTest::addColumn<bool>("served");
-    QTest::newRow("sticky bit, key the group may write") << true << true << true;
-    QTest::newRow("no sticky bit, key the group may write") << false << true << true;
-    QTest::newRow("no sticky bit, another member's key") << false << false << true;
-    QTest::newRow("sticky bit, another member's key") << true << false << false;
+    QTest::newRow("sticky bit, key the group may write") << true << true << false << true;
+    QTest::newRow("no sticky bit, key the group may write") << false << true << false << true;
+    QTest::newRow("no sticky bit, another member's key") << false << false << false << true;
+    QTest::newRow("sticky bit, another member's key") << true << false << false << false;
+    // The file stays where it is: written in place without the lock.
+    QTest::newRow("sticky bit, key the group may write, a reader holds its lock") << true << true << true << true;
 }
 
 void TestAgentProcess::sharedFolderServesWhicheverMember()
 {
     QFETCH(bool, sticky);
     QFETCH(bool, groupMayWriteKey);
+    QFETCH(bool, readerLocks);
     QFETCH(bool, served);
     if (::geteuid() != 0)
         QSKIP("runs agents as other accounts: needs the superuser");
@@ -383,6 +588,9 @@ void TestAgentProcess::sharedFolderServesWhicheverMember()
     one.stop();
     if (!groupMayWriteKey) // as an agent of an earlier version left it
         QVERIFY(::chmod(QFile::encodeName(keyFile).constData(), 0644) == 0);
+    LockHolder reader;
+    if (readerLocks)
+        QVERIFY(reader.hold(keyFile, LOCK_EX));
 
     AgentProcess two;
     two.setAccount(second, clinic);
@@ -403,7 +611,7 @@ void TestAgentProcess::sharedFolderServesWhicheverMember()
     }
     const QByteArray secondKey = two.key();
     QVERIFY(!secondKey.isEmpty() && secondKey != firstKey);
-    QVERIFY(fileBytes(keyFile).contains(secondKey + ' ' + QByteArray::number(port) + ' ' + QByteArray::number(second)));
+    QCOMPARE(fileBytes(keyFile), lineOf(secondKey, port, second));
     QCOMPARE(httpStatus(two.url(), firstKey), 403);
     const QJsonObject owners = two.command(QStringLiteral("getOwnerslist"), {});
     QCOMPARE(owners.value("owner0").toObject().value("owner_name").toString(), QStringLiteral("Kennel of the first"));

@@ -11,6 +11,7 @@
 #include "LocalAgent.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
+#include "TimeWaitPort.h"
 #include "TinyHttpServer.h"
 #include "app/AgentKey.h"
 #include "app/AgentTrouble.h"
@@ -57,6 +58,10 @@ const QString kStopped = QStringLiteral("The data service has stopped and could 
 const QString kMayBeStored = QStringLiteral(
     "The data service has not answered yet. Your change may still be stored: please check before you enter it again.");
 const QString kNoResponse = QStringLiteral("No response from server.");
+const QString kPortTaken = QStringLiteral(
+    "The data service is not running: port %1 is used by another program, or still held by a connection that used "
+    "it within the last minute. Kanoro cannot show or store any data until the port is free and Kanoro is started "
+    "again. To use a port of your own, set KANORO_AGENT_PORT to one below 32768 (see the README).");
 const QStringList kNotSaved = { QStringLiteral("The glucose data was not saved. Please try again."),
     QStringLiteral("The glucose data was not saved."),
     QStringLiteral("The readings were not saved. Please try again.") };
@@ -97,6 +102,7 @@ private slots:
     void removedDatabaseLastsUntilKanoroStartsAgain();
     void lateAnswerIsShownNotCalledUnsaved_data();
     void lateAnswerIsShownNotCalledUnsaved();
+    void portHeldByAnEarlierConnection();
 
 private:
     QJsonObject agent(const QString &cmd, const QJsonObject &params) { return m_agent.command(cmd, params); }
@@ -378,19 +384,16 @@ void TestAgentLost::lastingFailureIsSaidByEveryAction()
     QFETCH(QString, fault);
     QVERIFY(m_agent.waitUntilAnswering());
     const int port = AgentLauncher::localPort();
-    // A refused key is another user's Kanoro or another program; any other
-    // error is another program.
+    // A refused key, here by a service of our own account, is an agent of
+    // ours we cannot reach; any other error is another program.
     const QString reason = fault == "stopped" ? kStopped
         : fault == "403"
-        ? QStringLiteral("The data service is not running: port %1 is used by another user's Kanoro or another "
-                         "program. Kanoro cannot show or store any data until that program has ended and Kanoro is "
-                         "started again. To work while it runs, give your account a port of its own with "
-                         "KANORO_AGENT_PORT (see the README).")
+        ? QStringLiteral("The data service is not running: port %1 is held by another Kanoro data service of your "
+                         "own account (left by an older Kanoro, or serving another data folder), which refuses this "
+                         "Kanoro's key. End that data service (the program kanoro_agent of your account on port %1, "
+                         "for example in the system monitor), then start Kanoro again.")
               .arg(port)
-        : QStringLiteral("The data service is not running: port %1 is used by another program. Kanoro cannot show or "
-                         "store any data until that program is closed and Kanoro is started again. To use another "
-                         "port, set KANORO_AGENT_PORT (see the README).")
-              .arg(port);
+        : kPortTaken.arg(port);
     std::unique_ptr<TinyHttpServer> other;
     m_agent.kill();
     if (fault == "stopped") {
@@ -753,6 +756,36 @@ void TestAgentLost::lateAnswerIsShownNotCalledUnsaved()
         QVERIFY2(!log.messages().contains(text), qPrintable(log.messages().join('\n')));
     QVERIFY(!log.messages().contains(kNoResponse));
     QVERIFY(UIAlertView::liveOverlays().isEmpty());
+}
+
+// The agent started again cannot take its port while a connection that used
+// it as its own end lingers in TIME-WAIT: each action says the port is taken
+// and what helps, not that the service stopped. Once the minute is over, the
+// next action starts it and is served (so the port is left as it was found).
+void TestAgentLost::portHeldByAnEarlierConnection()
+{
+    const int port = AgentLauncher::localPort();
+    m_agent.kill();
+    QVERIFY(TimeWaitPort::leave(port));
+    BalloonLog log;
+    const QString reason = kPortTaken.arg(port);
+    {
+        UserInformation profile(UserInformation::ShowCurrent);
+        profile.show();
+        QTRY_VERIFY2_WITH_TIMEOUT(log.messages().contains(reason), qPrintable(log.messages().join('\n')), 20000);
+        settle();
+        QVERIFY2(!log.messages().contains(kStopped), qPrintable(log.messages().join('\n')));
+        QVERIFY(!profile.ownerLoaded());
+        QCOMPARE(profile.recordNotice()->text(),
+            QStringLiteral("This record could not be loaded, so it cannot be changed here. ") + reason);
+    }
+    QCOMPARE(AgentTrouble::instance()->state(), AgentStartupCheck::PortTaken);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!TimeWaitPort::held(port), 90000);
+    UserInformation again(UserInformation::ShowCurrent);
+    again.show();
+    QTRY_VERIFY_WITH_TIMEOUT(again.ownerLoaded(), 20000);
+    QVERIFY(!AgentTrouble::instance()->lasts());
 }
 
 QTEST_MAIN(TestAgentLost)

@@ -6,11 +6,13 @@
 #include "AgentProcess.h"
 #include "TempSettings.h"
 #include "TinyHttpServer.h"
+#include "app/AgentKey.h"
 #include "app/AgentStartupCheck.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "platform/AgentLauncher.h"
+#include "platform/AgentPort.h"
 #include "shell/MainView.h"
 #include "uikit/UIBalloonAlertView.h"
 
@@ -19,7 +21,14 @@
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
+#include <arpa/inet.h>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +67,34 @@ private:
 };
 QStringList LogCatcher::s_lines;
 
+// A line of /proc/net/tcp: a socket of the account listening at 127.0.0.1 on the port.
+QByteArray listeningLine(int port, long long uid)
+{
+    const in_addr loopback { htonl(INADDR_LOOPBACK) };
+    quint32 word = 0;
+    std::memcpy(&word, &loopback, 4);
+    return "   0: " + QByteArray::number(word, 16).rightJustified(8, '0').toUpper() + ':'
+        + QByteArray::number(port, 16).rightJustified(4, '0').toUpper()
+        + " 00000000:0000 0A 00000000:00000000 00:00000000 00000000 " + QByteArray::number(uid)
+        + "        0 4242 1 0000000000000000 100 0 0 10 0\n";
+}
+
+// What an agent that serves records answers, to any command.
+QByteArray agentAnswer(const QString &databaseFile)
+{
+    return QJsonDocument(
+        QJsonObject { { "return", QJsonObject { { "code", "" } } },
+            { "agent", QJsonObject { { "dbpath", databaseFile } } }, { "owner", QJsonObject { { "count", "1" } } },
+            { "owner0", QJsonObject { { "owner_idx", "1" }, { "owner_name", "Older Kennel" } } } })
+        .toJson(QJsonDocument::Compact);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class tst_AgentKey : public QObject {
@@ -89,13 +126,16 @@ class tst_AgentKey : public QObject {
         return outcome;
     }
 
-    static AgentStartupCheck::State startUpCheck()
+    // As the program checks its local agent at start.
+    AgentStartupCheck::State startUpCheck()
     {
         AgentStartupCheck check(AgentLauncher::localUrl(), true);
         check.setKeySource([] { return Settings::instance()->getAgentKey(); });
+        check.setLocalAgent(AgentLauncher::localPort(), ourDatabase());
         QSignalSpy finished(&check, &AgentStartupCheck::finished);
         check.start(3000);
-        if (!finished.wait(20000))
+        // A port another account listens on is told before any connection.
+        if (finished.isEmpty() && !finished.wait(20000))
             return AgentStartupCheck::Checking;
         return check.state();
     }
@@ -114,6 +154,18 @@ class tst_AgentKey : public QObject {
         connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(7); });
         watchdog.start(10000);
         QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    // The system's socket tables as the test writes them: a heading, then
+    // these lines (the IPv6 table empty).
+    QTemporaryDir m_tables;
+    void useSocketTables(const QByteArray &lines)
+    {
+        const QByteArray heading = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+                                   "timeout inode\n";
+        QVERIFY(writeFile(m_tables.filePath("tcp"), heading + lines));
+        QVERIFY(writeFile(m_tables.filePath("tcp6"), heading));
+        AgentPort::setSocketTables(m_tables.filePath("tcp"), m_tables.filePath("tcp6"));
     }
 
 private slots:
@@ -135,6 +187,8 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         qRegisterMetaType<AgentStartupCheck::State>();
     }
+
+    void cleanup() { AgentPort::setSocketTables(QString(), QString()); }
 
     void cleanupTestCase()
     {
@@ -181,10 +235,13 @@ private slots:
         other.setPort(m_port);
         QVERIFY(other.start());
         QCOMPARE(AgentProcess::code(other.command(addOwner(QStringLiteral("Kennel of B")))), QString());
-        QCOMPARE(startUpCheck(), AgentStartupCheck::KeyRefused);
-        const QString text = AgentStartupCheck::message(AgentStartupCheck::KeyRefused, m_port);
-        QVERIFY2(
-            text.contains(QStringLiteral("port %1 is used by another user's Kanoro or another program").arg(m_port)),
+        // An agent of our own account: told as such, never as another user's.
+        QCOMPARE(startUpCheck(), AgentStartupCheck::OwnAgentRefusesKey);
+        const QString text = AgentStartupCheck::message(AgentStartupCheck::OwnAgentRefusesKey, m_port);
+        QVERIFY2(text.contains(
+                     QStringLiteral("port %1 is held by another Kanoro data service of your own account").arg(m_port))
+                && text.contains(QStringLiteral("kanoro_agent of your account on port %1").arg(m_port))
+                && !text.contains(QLatin1String("another user")),
             qPrintable(text));
 
         QCOMPARE(ask(kOwners), 1);
@@ -205,7 +262,7 @@ private slots:
         const int port = QUrl(other.url()).port();
         qputenv("KANORO_AGENT_PORT", QByteArray::number(port));
         const auto restore = qScopeGuard([this] { qputenv("KANORO_AGENT_PORT", QByteArray::number(m_port)); });
-        QCOMPARE(startUpCheck(), AgentStartupCheck::KeyRefused);
+        QCOMPARE(startUpCheck(), AgentStartupCheck::OwnAgentRefusesKey);
         openAndCloseMainWindow();
         QTest::qWait(500);
         QVERIFY(!other.requests.isEmpty());
@@ -244,6 +301,162 @@ private slots:
         Settings::instance()->setValue("database_url_key_0", QString());
         QCOMPARE(ask(addOwner(QStringLiteral("Typed without a key"))), 1);
         QCOMPARE(ownerNames(other), QStringList { QStringLiteral("Kennel of B") });
+    }
+
+    // What readers take from the key file for a port. Whoever may write the
+    // file may add a line for a port: of several, only the line of the
+    // account that listens there counts, and none when that is unclear. The
+    // file of an earlier version holds the key alone.
+    void keyFileLines_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("listening"); // "ours", "other" or "" in the socket tables
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<qlonglong>("uid");
+        const QByteArray a(64, 'a'), b(64, 'b'), c(64, 'c');
+        const QByteArray own = QByteArray::number(::getuid());
+        const QByteArray port = QByteArray::number(m_port), otherPort = QByteArray::number(m_port + 1);
+        const QByteArray ours = a + ' ' + port + ' ' + own + '\n';
+        const QByteArray added = b + ' ' + port + " 4242\n";
+        const qlonglong me = ::getuid();
+        QTest::newRow("one line") << ours << "" << a << me;
+        QTest::newRow("one line and another port's") << b + ' ' + otherPort + " 4242\n" + ours << "" << a << me;
+        QTest::newRow("a line added, ours listening") << ours + added << "ours" << a << me;
+        QTest::newRow("a line added, its account listening") << ours + added << "other" << b << 4242LL;
+        QTest::newRow("a line added, nobody listed") << ours + added << "" << QByteArray() << -1LL;
+        QTest::newRow("two lines of the account listening") << ours + c + ' ' + port + ' ' + own + '\n'
+                                                            << "ours" << QByteArray() << -1LL;
+        QTest::newRow("the same line twice") << ours + ours << "" << a << me;
+        QTest::newRow("a line not yet ended") << ours.trimmed() << "" << QByteArray() << -1LL;
+        QTest::newRow("the earlier form") << a + '\n' << "" << a << -1LL;
+        QTest::newRow("the earlier form, an agent listening") << a + '\n' << "ours" << a << -1LL;
+        QTest::newRow("the earlier form beside a line") << c + '\n' + b + ' ' + otherPort + " 4242\n"
+                                                        << "" << QByteArray() << -1LL;
+        QTest::newRow("two keys in the earlier form") << a + '\n' + c + '\n' << "" << QByteArray() << -1LL;
+    }
+    void keyFileLines()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, listening);
+        QFETCH(QByteArray, key);
+        QFETCH(qlonglong, uid);
+        QTemporaryDir dir;
+        const QString file = AgentKey::fileIn(dir.path());
+        QVERIFY(writeFile(file, content));
+        useSocketTables(
+            listening.isEmpty() ? QByteArray() : listeningLine(m_port, listening == "ours" ? ::getuid() : 4242));
+        const AgentKey::Entry found = AgentKey::entry(file, m_port);
+        QCOMPARE(found.key, key);
+        QCOMPARE(found.uid, uid);
+        // A listener of another account is trusted only when the line taken names it.
+        if (listening == "other")
+            QCOMPARE(AgentKey::listenerOn(m_port, file) == AgentKey::Listener::Ours, uid == 4242);
+    }
+
+    // A named pipe put at the key file blocks whoever opens it to read: the
+    // program reads no key from it, and at once.
+    void namedPipeAtTheKeyFileIsNotWaitedOn()
+    {
+        QTemporaryDir dir;
+        const QString file = AgentKey::fileIn(dir.path());
+        const QByteArray native = QFile::encodeName(file);
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+        std::packaged_task<QByteArray()> reading([&file, this] { return AgentKey::read(file, m_port); });
+        std::future<QByteArray> key = reading.get_future();
+        std::thread reader(std::move(reading));
+        const bool done = key.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+        if (!done) {
+            // Let the blocked reader go before failing.
+            const int writer = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+            ::close(writer);
+        }
+        reader.join();
+        QVERIFY2(done, "the key file's reader waited on a named pipe");
+        QCOMPARE(key.get(), QByteArray());
+    }
+
+    // An agent of an earlier version, of our own account, still on our port
+    // after an upgrade: it wrote its key alone into the key file. The program
+    // is served by it and asks it to exit at close. Holding another key, it is
+    // told as an agent of our own account, and not asked to exit.
+    void olderAgentOfOurAccount_data()
+    {
+        QTest::addColumn<bool>("itsKey");
+        QTest::newRow("its key in the file") << true;
+        QTest::newRow("another key in the file") << false;
+    }
+    void olderAgentOfOurAccount()
+    {
+        QFETCH(bool, itsKey);
+        QVERIFY(!m_ours.isRunning());
+        const QByteArray older(64, 'e');
+        TinyHttpServer agent { quint16(m_port) };
+        QVERIFY(agent.isListening());
+        agent.requiredKey = older;
+        const QString databaseFile = ourDatabase();
+        agent.handler = [databaseFile](const QJsonObject &) { return agentAnswer(databaseFile); };
+        const QString keyFile = Settings::instance()->localAgentKeyFile();
+        const QByteArray keyBefore = [&keyFile] {
+            QFile file(keyFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        const auto restore = qScopeGuard([&keyFile, &keyBefore] { writeFile(keyFile, keyBefore); });
+        QVERIFY(writeFile(keyFile, (itsKey ? older : QByteArray(64, 'f')) + '\n'));
+
+        if (itsKey) {
+            QCOMPARE(startUpCheck(), AgentStartupCheck::Running);
+            QJsonObject answer;
+            QCOMPARE(ask(kOwners, &answer), 0);
+            QCOMPARE(answer.value("owner0").toObject().value("owner_name").toString(), QStringLiteral("Older Kennel"));
+        } else {
+            QCOMPARE(startUpCheck(), AgentStartupCheck::OwnAgentRefusesKey);
+            QCOMPARE(ask(kOwners), 1);
+        }
+        agent.requests.clear();
+        openAndCloseMainWindow();
+        QTest::qWait(500);
+        bool exitAsked = false;
+        for (const TinyHttpServer::Request &request : qAsConst(agent.requests)) {
+            if (request.command().value("cmd").toString() == QLatin1String("exitKanoro")) {
+                exitAsked = true;
+                QCOMPARE(request.header("X-Kanoro-Key"), older);
+            }
+        }
+        QCOMPARE(exitAsked, itsKey);
+    }
+
+    // Where the system's socket tables list nobody on the port (a container
+    // or a compatibility layer may give them empty), the program still tries
+    // the connection, reaches its own agent and asks it to exit at close.
+    void emptySocketTablesStillReachOurAgent()
+    {
+        useSocketTables(QByteArray());
+        if (!m_ours.isRunning())
+            QVERIFY(m_ours.start(ourDatabase()));
+        QCOMPARE(AgentKey::listenerOn(m_port, Settings::instance()->localAgentKeyFile()), AgentKey::Listener::Nobody);
+        QCOMPARE(startUpCheck(), AgentStartupCheck::Running);
+        QJsonObject answer;
+        QCOMPARE(ask(kOwners, &answer), 0);
+        QCOMPARE(AgentProcess::code(answer), QString());
+        openAndCloseMainWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_ours.isRunning(), 10000);
+        QCOMPARE(m_ours.process()->exitCode(), 0);
+    }
+
+    // Only where the tables show another account listening is nothing sent.
+    void tablesShowingAnotherAccountGetNothing()
+    {
+        TinyHttpServer other;
+        QVERIFY(other.isListening());
+        const int port = QUrl(other.url()).port();
+        qputenv("KANORO_AGENT_PORT", QByteArray::number(port));
+        const auto restore = qScopeGuard([this] { qputenv("KANORO_AGENT_PORT", QByteArray::number(m_port)); });
+        useSocketTables(listeningLine(port, 4242));
+        QCOMPARE(startUpCheck(), AgentStartupCheck::OtherAccountOnPort);
+        QCOMPARE(ask(kOwners), 1);
+        openAndCloseMainWindow();
+        QTest::qWait(500);
+        QCOMPARE(other.requests.size(), 0);
     }
 };
 

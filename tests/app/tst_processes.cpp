@@ -5,6 +5,7 @@
 #include "ForeignListener.h"
 #include "OtherAccount.h"
 #include "TestPaths.h"
+#include "TimeWaitPort.h"
 #include "TinyHttpServer.h"
 #include "app/Single_Application.h"
 #include "platform/SingleInstanceKey.h"
@@ -260,6 +261,21 @@ class tst_Processes : public QObject {
         return output;
     }
 
+    // The same while a stand-in of this process answers the program: read
+    // without blocking this event loop.
+    static QByteArray waitForOutputServing(QProcess *process, const QByteArray &text, int ms)
+    {
+        QByteArray output;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && !output.contains(text) && process->state() != QProcess::NotRunning) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            process->waitForReadyRead(20);
+            output += process->readAll();
+        }
+        return output;
+    }
+
     // Asks the program to end, as a session's end does; it shuts down in
     // order, its single-instance block with it. Whether it did is returned.
     static bool stop(QProcess *process)
@@ -482,23 +498,15 @@ private slots:
         copy.agentPort = QUrl(other.url()).port();
         copy.settings({ { "database_location", "local" } });
         QProcess *run = copy.start(this);
-        QByteArray output;
-        QElapsedTimer clock;
-        clock.start();
-        // The stand-in answers from this loop, so read without blocking it.
-        while (clock.elapsed() < 30000 && !output.contains("data service") && run->state() != QProcess::NotRunning) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            run->waitForReadyRead(20);
-            output += run->readAll();
-        }
+        const QByteArray output = waitForOutputServing(run, "data service", 30000);
         stop(run);
         QVERIFY2(output.contains("data service AgentStartupCheck::PortTaken"), output.constData());
         QVERIFY(output.contains(QString("port %1 is used by another program").arg(copy.agentPort).toUtf8()));
         QVERIFY(!other.requests.isEmpty());
     }
 
-    // Another user's Kanoro, or an agent on another data folder, holds the
-    // port of ours: the user is told so, and nothing of that database is
+    // An agent of the same account on another data folder holds the port of
+    // ours: the user is told so, and nothing of that database is
     // read or written, whether our folder holds no key yet or the key of our
     // own earlier agent.
     void anotherAgentOnThePortIsNotUsed_data()
@@ -536,10 +544,12 @@ private slots:
         // Time for the owner list the main window asks for at start.
         QTest::qWait(1000);
         stop(run);
-        QVERIFY2(output.contains("data service AgentStartupCheck::KeyRefused"), output.constData());
-        QVERIFY2(
-            output.contains(
-                QString("port %1 is used by another user's Kanoro or another program").arg(copy.agentPort).toUtf8()),
+        // The agent there is of the user's own account: told as such, never as another user's.
+        QVERIFY2(output.contains("data service AgentStartupCheck::OwnAgentRefusesKey"), output.constData());
+        QVERIFY2(output.contains(QString("port %1 is held by another Kanoro data service of your own account")
+                                     .arg(copy.agentPort)
+                                     .toUtf8())
+                && !output.contains("another user's"),
             output.constData());
         QVERIFY(!output.contains("Kennel of B"));
         QVERIFY(!output.contains(otherKey));
@@ -553,6 +563,82 @@ private slots:
         const QByteArray lines = log.readAll();
         QVERIFY2(lines.contains("refused: no key or another key"), lines.constData());
         QVERIFY(!lines.contains("exitKanoro"));
+    }
+
+    // A connection that used the agent's port as its own end (as an outgoing
+    // connection of another program may, in the range the system gives them)
+    // holds it for a minute after it closed: the agent cannot take it and
+    // says so, and the user is told the port is taken and what helps, not
+    // that the service did not start.
+    void portHeldByAnEarlierConnectionIsToldAsTaken()
+    {
+        ProgramCopy copy;
+        copy.withAgent();
+        copy.settings({ { "database_location", "local" }, { "language_type", "en_US" } });
+        QVERIFY(TimeWaitPort::leave(copy.agentPort));
+        QProcess *run = copy.start(this);
+        const QByteArray output = waitForOutput(run, "data service", 40000);
+        QVERIFY(stop(run));
+        QVERIFY2(output.contains(QString("kanoro_agent: port %1 on 127.0.0.1 is taken").arg(copy.agentPort).toUtf8())
+                && output.contains("the agent found its port"),
+            output.constData());
+        QVERIFY2(output.contains("data service AgentStartupCheck::PortTaken"), output.constData());
+        QVERIFY2(output.contains(QString("port %1 is used by another program, or still held by a connection")
+                                     .arg(copy.agentPort)
+                                     .toUtf8())
+                && output.contains("KANORO_AGENT_PORT to one below 32768"),
+            output.constData());
+        QVERIFY(!output.contains("did not start"));
+    }
+
+    // After an upgrade, an agent of the earlier version of the same account
+    // still holds the port (earlier versions left one whenever Kanoro ended by
+    // a signal), and its key file holds its key alone. The new Kanoro is served
+    // by it rather than locked out, and asks it to exit at close.
+    void olderAgentOfTheSameAccountIsServedAndStopped()
+    {
+        ProgramCopy copy;
+        copy.withAgent();
+        copy.settings({ { "database_location", "local" }, { "language_type", "en_US" } });
+        const QByteArray key(64, 'e');
+        QVERIFY(QDir().mkpath(copy.sharedFolder()));
+        {
+            QFile file(copy.sharedFolder() + "/agent.key");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(key + '\n');
+        }
+        // Stands in for the older agent: answers as an agent, with its key only.
+        TinyHttpServer older(quint16(copy.agentPort));
+        QVERIFY(older.isListening());
+        older.requiredKey = key;
+        const QJsonObject answer { { "return", QJsonObject { { "code", "" } } },
+            { "agent", QJsonObject { { "dbpath", copy.sharedFolder() + "/kanoro.sqlite" } } },
+            { "owner", QJsonObject { { "count", "0" } } } };
+        older.handler = [answer](const QJsonObject &) { return QJsonDocument(answer).toJson(QJsonDocument::Compact); };
+        QProcess *run = copy.start(this);
+        const QByteArray output = waitForOutputServing(run, "data service", 40000);
+        QVERIFY2(output.contains("data service AgentStartupCheck::Running"), output.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(older.requests.cbegin(), older.requests.cend(),
+                                     [](const TinyHttpServer::Request &r) {
+                                         return r.command().value("cmd").toString() == "getOwnerslist";
+                                     }),
+            20000);
+        run->terminate();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000 && run->state() != QProcess::NotRunning) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            run->waitForFinished(20);
+        }
+        QCOMPARE(run->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(older.requests.cbegin(), older.requests.cend(),
+                                     [&key](const TinyHttpServer::Request &r) {
+                                         return r.command().value("cmd").toString() == "exitKanoro"
+                                             && r.header("X-Kanoro-Key") == key;
+                                     }),
+            5000);
+        for (const TinyHttpServer::Request &request : qAsConst(older.requests))
+            QCOMPARE(request.header("X-Kanoro-Key"), key);
     }
 
     // Another account listens first at the agent's port, on the IPv6

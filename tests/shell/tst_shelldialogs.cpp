@@ -97,6 +97,10 @@ private slots:
         QTest::newRow("English, program") << ":/linguist_en_US.qm" << int(AgentStartupCheck::ProgramMissing);
         QTest::newRow("Korean, port") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::PortTaken);
         QTest::newRow("Korean, program") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::ProgramMissing);
+        QTest::newRow("English, not started") << ":/linguist_en_US.qm" << int(AgentStartupCheck::NotStarted);
+        QTest::newRow("Korean, not started") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::NotStarted);
+        QTest::newRow("English, own agent") << ":/linguist_en_US.qm" << int(AgentStartupCheck::OwnAgentRefusesKey);
+        QTest::newRow("Korean, own agent") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::OwnAgentRefusesKey);
         const int database[] = { AgentStartupCheck::DatabaseNotCreated, AgentStartupCheck::DatabaseNoAccess,
             AgentStartupCheck::DatabaseDamaged, AgentStartupCheck::DatabaseForeign, AgentStartupCheck::DatabaseDiskFull,
             AgentStartupCheck::DatabaseBusy, AgentStartupCheck::DatabaseNotOpened, AgentStartupCheck::KeyNotWritten,

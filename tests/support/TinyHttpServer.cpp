@@ -73,6 +73,10 @@ void TinyHttpServer::readFrom(QTcpSocket *socket)
     request.body = buffer.mid(end + 4, length);
     m_buffers.remove(socket);
     requests.append(request);
+    if (!requiredKey.isEmpty() && request.header("X-Kanoro-Key") != requiredKey) {
+        respond(request, 403, R"({"return":{"code":"re003"}})");
+        return;
+    }
     if (dropIf && dropIf(request.command())) {
         socket->abort();
         return;

@@ -41,6 +41,9 @@ public:
     // When set, answers every request with the returned body and status 200.
     std::function<QByteArray(const QJsonObject &command)> handler;
     bool holding = false;
+    // When set, a request whose X-Kanoro-Key is not this is refused (403)
+    // before anything else, as an agent refuses it.
+    QByteArray requiredKey;
     // When set, a request for which it returns true is kept unanswered, as
     // with holding; the test answers it later with respond().
     std::function<bool(const QJsonObject &command)> holdIf;
