@@ -1771,10 +1771,11 @@ void TestReportsOutput::mailWithoutClientSaysWherePdfIs()
     QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("recent.pdf"))));
     QCOMPARE(lastBalloonText(),
         message + QLatin1Char('\n') + location.arg(QDir::toNativeSeparators(QDir(folder).filePath(pdfs.first()))));
-    // The user reads the path off the balloon: it shows whole.
+    // The user reads the path off the balloon: it shows whole, once its
+    // frame has been laid out (a busy machine may check before that).
     QLabel *shown = ShownText::wrappedLabel(UIBalloonAlertView::balloons().last());
     QVERIFY(shown);
-    QVERIFY2(ShownText::showsWhole(shown), qPrintable(shown->text()));
+    QTRY_VERIFY2(ShownText::showsWhole(shown), qPrintable(shown->text()));
     QCOMPARE(UIBalloonAlertView::balloons().last()->durationMs(), 10000);
     QVERIFY(recorded().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
