@@ -36,6 +36,7 @@ namespace {
 const int kSchemaVersion = 1;
 // Marks our files in PRAGMA application_id ("KNRO").
 const int kApplicationId = 0x4B4E524F;
+const char kMarkFile[] = "PRAGMA application_id=1263424079"; // kApplicationId
 const char *const kOurTables[] = { "owners", "pets", "health", "testschedule", "readings" };
 
 const char *const kSchema = R"SQL(
@@ -217,12 +218,10 @@ bool Database::open(const QString &path)
     }
     // A log left beside the file that was written for another one is moved
     // aside before SQLite would play it onto this file.
-    const LogSettlement settled = settleLog(path);
-    if (settled.failed) {
+    if (!settleLog(path)) {
         m_openFailure = QStringLiteral("no access");
         return false;
     }
-    m_setAsideLog = settled.setAsidePath;
     // Every call into SQLite is already serialised by the agent; the
     // library's own count of allocated memory would take a global lock for
     // each allocation. Only possible before the library is first set up.
@@ -425,7 +424,7 @@ void Database::createSchema()
         }
         exec(kWallIndex);
         exec(kStampSchema);
-        exec("PRAGMA application_id=1263424079"); // kApplicationId
+        exec(kMarkFile);
         if (m_givesId && !hasId) {
             Statement give(
                 *this, "UPDATE file_stamp SET file_id=?, base=-1, generation=generation+1, origin=? WHERE id=1");
@@ -513,7 +512,7 @@ void Database::begin()
     // schema: a log read with any file then finds its own stamp, never the
     // file's (setting the marker again writes that page).
     if (m_logEmptyAtBegin)
-        exec("PRAGMA application_id=1263424079"); // kApplicationId
+        exec(kMarkFile);
 }
 
 void Database::commitWrite()

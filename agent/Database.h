@@ -59,15 +59,13 @@ public:
     bool isStillAtPath() const;
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
-    // Where open() moved a log written for another file; empty when none.
-    QString setAsideLog() const { return m_setAsideLog; }
 
     // How long a write waits for another connection's lock; set before open().
     void setBusyWait(int ms) { m_busyWaitMs = ms; }
 
     void exec(const char *sql);
     // A write transaction: taken at once, so a command never meets another
-    // writer half-way. Ends with commitWrite() or rollback().
+    // writer half-way. A command's ends with commitWrite() or rollback().
     void begin();
     // Raises the file's generation, commits, and brings the log into the
     // file before the write is reported: a log a crash leaves behind then
@@ -110,7 +108,6 @@ private:
     bool m_givesId = true;
     // The log was empty when the current write transaction began.
     bool m_logEmptyAtBegin = false;
-    QString m_setAsideLog;
     mode_t m_createMode = 0;
     int m_busyWaitMs = 5000;
     QString m_openFailure;

@@ -14,9 +14,10 @@
 
 namespace agent {
 
-const char kSetAsideMarker[] = "not-for-this-file";
-
 namespace {
+
+// The name a log moved aside gets: "<file>-wal.not-for-this-file-<when>".
+const char kSetAsideMarker[] = "not-for-this-file";
 
 // A WAL shorter than its header holds no frame: SQLite ignores it.
 const off_t kLogHeaderBytes = 32;
@@ -152,45 +153,45 @@ QString fileIdentity(const QString &path)
         .arg(qint64(info.st_mtim.tv_nsec), 9, 10, QLatin1Char('0'));
 }
 
-LogSettlement settleLog(const QString &dbPath)
+bool settleLog(const QString &dbPath)
 {
-    LogSettlement result;
     const QString log = dbPath + QStringLiteral("-wal");
     struct stat info { };
     if (::stat(QFile::encodeName(log).constData(), &info) != 0 || info.st_size < kLogHeaderBytes)
-        return result;
+        return true;
     // Another process working on the file owns its log.
     if (openElsewhere(dbPath)) {
         qDebug() << "the database is open in another process; its log is left as it is";
-        return result;
+        return true;
     }
     // Our files hold their first page before they ever have a log. SQLite
     // deletes a log it finds beside an empty file; it is kept here instead.
     struct stat database { };
     const bool empty = ::stat(QFile::encodeName(dbPath).constData(), &database) == 0 && database.st_size == 0;
-    const FileStamp file = empty ? FileStamp() : readStamp(dbPath, false);
-    if (!empty && !file.readable)
-        return result;
-    const FileStamp written = empty ? FileStamp() : readStamp(dbPath, true);
-    if (!empty && logBelongsTo(written, file, fileIdentity(dbPath)))
-        return result;
+    FileStamp file;
+    FileStamp written;
+    if (!empty) {
+        file = readStamp(dbPath, false);
+        if (!file.readable)
+            return true;
+        written = readStamp(dbPath, true);
+        if (logBelongsTo(written, file, fileIdentity(dbPath)))
+            return true;
+    }
     const QString name = log + QLatin1Char('.') + QLatin1String(kSetAsideMarker) + QLatin1Char('-')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString moved = moveAsideUnder(log, name);
     if (moved.isEmpty()) {
         qWarning() << "a log written for another file lies beside the database and cannot be moved aside:" << log
                    << std::strerror(errno);
-        result.failed = true;
-        return result;
+        return false;
     }
     // The index of that log goes with it; SQLite builds a new one.
     ::unlink(QFile::encodeName(dbPath + QStringLiteral("-shm")).constData());
     qWarning() << "a log written for another file lay beside the database; set aside as" << moved << "- file id"
                << file.fileId << "generation" << file.generation << "; log for" << written.fileId << "generations"
                << written.base << "to" << written.generation;
-    result.setAside = true;
-    result.setAsidePath = moved;
-    return result;
+    return true;
 }
 
 } // namespace agent

@@ -35,22 +35,13 @@ bool logBelongsTo(const FileStamp &log, const FileStamp &file, const QString &id
 // it cannot be read.
 QString fileIdentity(const QString &path);
 
-// What settleLog() did.
-struct LogSettlement {
-    bool setAside = false; // a log of another file was moved aside
-    QString setAsidePath; // where it lies now
-    bool failed = false; // a log of another file could not be moved aside
-};
-
 // Looks at the log beside the database before it is opened: a log written
 // for another file is moved aside under a name that says so (and kept), so
 // that SQLite never plays it onto this one. Left alone: no log or an empty
 // one, a log another process has open with the file, a file SQLite cannot
 // read at all (its open tells why, changing nothing), and a log of an agent
-// before stamps whose file has none either.
-LogSettlement settleLog(const QString &dbPath);
-
-// The name part that marks a log moved aside ("kanoro.sqlite-wal.<marker>...").
-extern const char kSetAsideMarker[];
+// before stamps whose file has none either. False when a log of another file
+// lies there and cannot be moved aside.
+bool settleLog(const QString &dbPath);
 
 } // namespace agent

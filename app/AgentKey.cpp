@@ -49,10 +49,12 @@ Entry entry(const QString &keyFile, int port)
             ++olderLines;
             continue;
         }
+        if (fields.size() != 3)
+            continue;
         bool portOk = false, uidOk = false;
-        const int linePort = fields.size() == 3 ? fields[1].toInt(&portOk) : 0;
-        const long long uid = fields.size() == 3 ? fields[2].toLongLong(&uidOk) : -1;
-        const QByteArray key = fields.size() == 3 ? checked(fields[0]) : QByteArray();
+        const int linePort = fields[1].toInt(&portOk);
+        const long long uid = fields[2].toLongLong(&uidOk);
+        const QByteArray key = checked(fields[0]);
         if (!portOk || !uidOk || uid < 0 || key.isEmpty())
             continue;
         anyLine = true;

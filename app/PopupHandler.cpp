@@ -66,7 +66,6 @@ PopupHandler::Verdict noAnswerVerdict()
 // A write the database did not take: its codes and messages.
 const char kDatabaseBusy[] = "db002";
 const char kDiskFull[] = "db003";
-const char kDatabaseReplaced[] = "db004";
 const char *const kDatabaseBusyKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DATABASE_BUSY_POPUP");
 const char *const kDiskFullKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DISK_FULL_POPUP");
 const char *const kDatabaseReplacedKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DATABASE_REPLACED_POPUP");
@@ -77,7 +76,7 @@ const QList<ReplyCodeRow> &replyCodes()
         { { "db001" }, QT_TRANSLATE_NOOP("PopupHandler", "db001 - Error opening database file"), 1, 0 },
         { { kDatabaseBusy }, kDatabaseBusyKey, 1, 0 },
         { { kDiskFull }, kDiskFullKey, 1, 0 },
-        { { kDatabaseReplaced }, kDatabaseReplacedKey, 1, 0 },
+        { { PopupHandler::kDatabaseReplacedCode }, kDatabaseReplacedKey, 1, 0 },
         { { "re001" }, QT_TRANSLATE_NOOP("PopupHandler", "re001 - invalid cmd"), 1, 0 },
         { { "re002" }, QT_TRANSLATE_NOOP("PopupHandler", "re002 - invalid ver"), 1, 0 },
         { { "re003" }, QT_TRANSLATE_NOOP("PopupHandler", "re003 - invalid input"), 1, 0 },
@@ -162,6 +161,8 @@ PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const Q
     }
     return verdict;
 }
+
+const char PopupHandler::kDatabaseReplacedCode[] = "db004";
 
 PopupHandler::StoreStop PopupHandler::storeStopOf(const QString &code)
 {

@@ -30,6 +30,9 @@ public:
     // What a write that met StoreStop::DatabaseLost says, naming the file.
     static QString databaseLostText();
 
+    // The agent's code for a database file removed or replaced under it.
+    static const char kDatabaseReplacedCode[];
+
     // A write the database did not take, nothing of it stored: another
     // program held the database past the agent's wait, the disk is full, or
     // the database file was removed or replaced under the agent.

@@ -26,10 +26,6 @@ constexpr int kRestartDeadlineMs = 15000;
 SLObject::Failure deliveredFailure = SLObject::Failure::None;
 int unanswered = 0;
 
-// What the agent answers, once its database file was removed or replaced
-// under it, to a command that would change it.
-const char kDatabaseReplacedCode[] = "db004";
-
 // Commands answered from the database file; the agent's own information is not.
 bool readsDatabase(const QString &command)
 {
@@ -369,7 +365,7 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
             // page shows that as current data.
             if (readsDatabase(m_command))
                 answer = QJsonObject { { QStringLiteral("return"),
-                    QJsonObject { { QStringLiteral("code"), QLatin1String(kDatabaseReplacedCode) } } } };
+                    QJsonObject { { QStringLiteral("code"), QLatin1String(PopupHandler::kDatabaseReplacedCode) } } } };
         } else if (RecordReply::loaded(&answer)) {
             // The agent answers again with what was asked: nothing lasts.
             trouble->set(AgentStartupCheck::Running);

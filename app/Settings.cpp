@@ -129,8 +129,7 @@ Settings::Settings(QObject *parent)
     if (!there && ownFile)
         startFromProgramFolderValues();
 
-    const bool firstRun = !contains(QStringLiteral("database_filepath")) || !contains(QStringLiteral("language_type"))
-        || !contains(QStringLiteral("glucose_unit"));
+    const bool firstRun = !holdsFirstRunKeys();
     if (!there)
         m_fileAtStart = FileAtStart::Missing;
     else if (!readable)
@@ -232,13 +231,18 @@ void Settings::startFromProgramFolderValues()
     qDebug() << "the settings in" << fileName() << "start from" << program.fileName();
 }
 
+// The keys every start keeps: without them the file holds no user's settings.
+bool Settings::holdsFirstRunKeys() const
+{
+    return contains(QStringLiteral("database_filepath")) && contains(QStringLiteral("language_type"))
+        && contains(QStringLiteral("glucose_unit"));
+}
+
 // Once the file holds this user's settings, an earlier start of this user is
 // known by the record naming it.
 void Settings::rememberFile() const
 {
-    if (!QFileInfo::exists(fileName()) || status() != QSettings::NoError
-        || !contains(QStringLiteral("database_filepath")) || !contains(QStringLiteral("language_type"))
-        || !contains(QStringLiteral("glucose_unit")))
+    if (!QFileInfo::exists(fileName()) || status() != QSettings::NoError || !holdsFirstRunKeys())
         return;
     const QString file = absoluteClean(fileName());
     if (recordedSettingsFile() == file)

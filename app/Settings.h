@@ -150,6 +150,7 @@ public:
 
 private:
     void writeMissingFirstRunKeys();
+    bool holdsFirstRunKeys() const;
     void startFromProgramFolderValues();
     void rememberFile() const;
     void keepKeysPrivate() const;
