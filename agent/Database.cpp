@@ -1,7 +1,5 @@
 #include "Database.h"
 
-#include "LogCheck.h"
-
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -218,8 +216,8 @@ bool Database::open(const QString &path)
     }
     // A log left beside the file that was written for another one is moved
     // aside before SQLite would play it onto this file.
-    if (!settleLog(path)) {
-        m_openFailure = QStringLiteral("no access");
+    if (settleLog(path) == LogVerdict::Stuck) {
+        m_openFailure = QStringLiteral("log not set aside");
         return false;
     }
     // Every call into SQLite is already serialised by the agent; the
@@ -287,6 +285,7 @@ bool Database::open(const QString &path)
         foldLog();
         createSchema();
         foldLog();
+        m_roundAfterWrite = logRound(m_db);
     } catch (const Failure &) {
         qWarning() << "cannot prepare" << path << lastError();
         m_openFailure = reasonOf(sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
@@ -454,14 +453,6 @@ void Database::foldLog()
     }
 }
 
-bool Database::logIsEmpty() const
-{
-    struct stat info { };
-    if (::stat(QFile::encodeName(m_path + QStringLiteral("-wal")).constData(), &info) != 0)
-        return errno == ENOENT;
-    return info.st_size == 0;
-}
-
 void Database::noteFailure(int rc)
 {
     // A damaged page found while working: nothing more is written to the file.
@@ -506,13 +497,12 @@ void Database::exec(const char *sql)
 void Database::begin()
 {
     exec("BEGIN IMMEDIATE");
-    // Taken with the write lock held: no other writer adds to the log now.
-    m_logEmptyAtBegin = logIsEmpty();
-    // The first transaction of a log carries the first page, which holds the
-    // schema: a log read with any file then finds its own stamp, never the
-    // file's (setting the marker again writes that page).
-    if (m_logEmptyAtBegin)
-        exec(kMarkFile);
+    // Both halves of what a write puts into the log are in LogCheck.h. Asked
+    // with the write lock held: no other writer adds to the log now.
+    m_logBeginsHere = logBeginsAfresh(m_db, m_path, m_roundAfterWrite);
+    // The first page, which holds the schema, in every write (setting the
+    // marker again writes it).
+    exec(kMarkFile);
 }
 
 void Database::commitWrite()
@@ -520,16 +510,16 @@ void Database::commitWrite()
     raiseGeneration();
     commit();
     foldLog();
+    m_roundAfterWrite = logRound(m_db);
 }
 
 void Database::raiseGeneration()
 {
-    // A log that was empty begins from the file as it is now; one that was
-    // not keeps the generation it began from.
+    // The stamp row in every write, with the generation the log began from.
     Statement stamp(*this,
         "UPDATE file_stamp SET base=CASE WHEN ?1 THEN generation ELSE base END, generation=generation+1"
         " WHERE id=1");
-    stamp.bind(1, m_logEmptyAtBegin ? 1 : 0).step();
+    stamp.bind(1, m_logBeginsHere ? 1 : 0).step();
 }
 
 void Database::beginRead()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogCheck.h"
+
 #include <QByteArray>
 #include <QString>
 #include <sqlite3.h>
@@ -52,7 +54,8 @@ public:
     // Why the last open() failed, as the "reason" of a db001 answer: "not
     // created", "no access", "damaged" (no database, or failing SQLite's
     // quick check), "foreign" (another program's database), "disk full",
-    // "busy" or "other".
+    // "busy", "log not set aside" (a log written for another file lies beside
+    // it and may not be moved) or "other".
     QString openFailure() const { return m_openFailure; }
     // Whether the path still names the file that is open (same device and
     // inode).
@@ -98,7 +101,6 @@ private:
     // Copies the log into the file and empties it, as far as other readers
     // let it; never waits for them.
     void foldLog();
-    bool logIsEmpty() const;
     void raiseGeneration();
 
     sqlite3 *m_db = nullptr;
@@ -106,8 +108,10 @@ private:
     bool m_damaged = false;
     bool m_privateFile = false;
     bool m_givesId = true;
-    // The log was empty when the current write transaction began.
-    bool m_logEmptyAtBegin = false;
+    // The part of the log SQLite counts begins with the current write.
+    bool m_logBeginsHere = false;
+    // Where the log stood after our last write (LogCheck.h).
+    LogRound m_roundAfterWrite;
     mode_t m_createMode = 0;
     int m_busyWaitMs = 5000;
     QString m_openFailure;

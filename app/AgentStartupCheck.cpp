@@ -208,6 +208,7 @@ AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databas
         { QStringLiteral("no access"), DatabaseNoAccess },
         { QStringLiteral("disk full"), DatabaseDiskFull },
         { QStringLiteral("busy"), DatabaseBusy },
+        { QStringLiteral("log not set aside"), DatabaseLogStuck },
         { QStringLiteral("other"), DatabaseNotOpened },
     };
     if (byReason.contains(reason))
@@ -271,6 +272,7 @@ bool AgentStartupCheck::isDatabaseProblem(State state)
     case DatabaseForeign:
     case DatabaseDiskFull:
     case DatabaseBusy:
+    case DatabaseLogStuck:
     case DatabaseNotOpened:
     case KeyNotWritten:
     case FolderNotWritable:
@@ -303,6 +305,9 @@ QString AgentStartupCheck::message(State state, int port, const QString &databas
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_BUSY").arg(file);
     case DatabaseNotOpened:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_OPENED").arg(file);
+    case DatabaseLogStuck:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_SET_ASIDE")
+            .arg(QDir::toNativeSeparators(databaseFile + QStringLiteral("-wal")), file);
     case KeyNotWritten:
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_KEY_NOT_WRITTEN").arg(file);
     case FolderNotWritable:

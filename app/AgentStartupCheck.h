@@ -44,6 +44,10 @@ public:
         DatabaseDiskFull,
         // Another program holds the database file locked.
         DatabaseBusy,
+        // A log written for another database file lies beside it, and the
+        // agent may not move it aside (another account's, in a folder with
+        // the sticky bit): the file is not opened.
+        DatabaseLogStuck,
         // Any other reason the agent could not open the file.
         DatabaseNotOpened,
         // An external agent refused the key of the settings.

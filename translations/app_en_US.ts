@@ -215,6 +215,10 @@ in the selected period.</translation>
         <translation>Another program holds the database %1 locked, so Kanoro cannot open it. Close that program, then start Kanoro again.</translation>
     </message>
     <message>
+        <source>DATABASE_LOG_NOT_SET_ASIDE</source>
+        <translation>Beside the database %2 lies a log written for another database file (one that was removed, replaced or put back from a backup), and your account may not move it aside: it is another account's, or the folder does not allow it. So that it is never applied to this database, Kanoro does not open the database. Ask the owner of the log or whoever looks after the folder to move %1 out of the folder (keep it: it may hold records of that other file), then start Kanoro again.</translation>
+    </message>
+    <message>
         <source>DATABASE_NOT_OPENED</source>
         <translation>Kanoro cannot open its database %1 and left it as it is. Check the disk and the file (the log kanoro_agent.log beside it says why), then start Kanoro again.</translation>
     </message>

@@ -215,6 +215,10 @@
         <translation>다른 프로그램이 데이터베이스 %1을(를) 잠그고 있어서 Kanoro가 열 수 없습니다. 그 프로그램을 닫은 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
+        <source>DATABASE_LOG_NOT_SET_ASIDE</source>
+        <translation>데이터베이스 %2 옆에 다른 데이터베이스 파일(삭제되었거나, 교체되었거나, 백업에서 복원된 파일)을 위해 기록된 로그가 있는데, 내 계정으로는 이 로그를 옮길 수 없습니다. 다른 계정의 로그이거나 폴더가 허용하지 않기 때문입니다. 이 로그가 이 데이터베이스에 적용되지 않도록 Kanoro는 데이터베이스를 열지 않습니다. 로그의 주인이나 폴더 관리자에게 %1을(를) 폴더 밖으로 옮겨 달라고 요청한 후(그 파일의 기록이 들어 있을 수 있으니 보관하세요) Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
         <source>DATABASE_NOT_OPENED</source>
         <translation>Kanoro가 데이터베이스 %1을(를) 열 수 없어서 그대로 두었습니다. 디스크와 파일을 확인한 후(같은 폴더의 kanoro_agent.log에 이유가 있습니다) Kanoro를 다시 시작하세요.</translation>
     </message>

@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +123,50 @@ bool makeOtherDatabase(const QString &path)
     return made;
 }
 
+// The file as an agent from before stamps left it.
+bool takeStampOff(const QString &path)
+{
+    DatabaseWriter file(path);
+    return file.exec("DROP TABLE file_stamp");
+}
+
+// A backup made with SQLite's own copy: compacted, its pages laid out anew.
+bool compactedCopy(const QString &from, const QString &to)
+{
+    DatabaseWriter file(from);
+    const QByteArray sql = "VACUUM INTO '" + QFile::encodeName(to) + "'";
+    return file.exec(sql.constData());
+}
+
+// As a user puts a backup back: its bytes copied over the file there.
+bool copyOver(const QString &from, const QString &to)
+{
+    const ino_t inode = inodeOf(to);
+    QFile file(to);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(fileBytes(from)) > 0 && file.flush()
+        && inodeOf(to) == inode;
+}
+
+// The salts of the log's header, which SQLite changes each time it begins the
+// log again from its start.
+QByteArray logSalts(const QString &db)
+{
+    return fileBytes(db + QStringLiteral("-wal")).mid(16, 8);
+}
+
+// The base and generation of the stamp, as a connection sees the file.
+QPair<int, int> stampOf(DatabaseWriter &connection)
+{
+    sqlite3_stmt *st = nullptr;
+    QPair<int, int> stamp(-2, -2);
+    if (sqlite3_prepare_v2(connection.handle(), "SELECT base, generation FROM file_stamp", -1, &st, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        stamp = qMakePair(sqlite3_column_int(st, 0), sqlite3_column_int(st, 1));
+    sqlite3_finalize(st);
+    return stamp;
+}
+
 QStringList setAsideLogs(const QString &folder)
 {
     return QDir(folder).entryList({ QStringLiteral("kanoro.sqlite-wal.not-for-this-file-*") }, QDir::Files);
@@ -136,8 +181,13 @@ private slots:
     void crashKeepsAcknowledgedWrites();
     void logPlayedOnlyOntoItsOwnFile_data();
     void logPlayedOnlyOntoItsOwnFile();
+    void restartedLogGoesOnlyWithItsFile_data();
+    void restartedLogGoesOnlyWithItsFile();
+    void anotherProgramsLogGoesOnlyWithItsFile_data();
+    void anotherProgramsLogGoesOnlyWithItsFile();
     void fileLostWhileRunningTakesNoLog_data();
     void fileLostWhileRunningTakesNoLog();
+    void logThatCannotBeMovedAsideIsToldSo();
     void damagedFileIsNotWritten();
     void logIsEmptyAfterEveryWrite();
 };
@@ -169,6 +219,9 @@ void TestAgentLog::logPlayedOnlyOntoItsOwnFile_data()
     QTest::newRow("file removed, made anew by the agent") << "removed" << QStringList();
     QTest::newRow("another database renamed over it") << "other database" << QStringList { "Other" };
     QTest::newRow("an older backup copied over it") << "backup" << QStringList { "Before" };
+    // Its bytes are those the log began from: only the copy tells it apart.
+    QTest::newRow("a backup identical to the file the log began from")
+        << "identical backup" << QStringList { "Before" };
 }
 
 void TestAgentLog::logPlayedOnlyOntoItsOwnFile()
@@ -187,7 +240,8 @@ void TestAgentLog::logPlayedOnlyOntoItsOwnFile()
     const QString backup = elsewhere.filePath(QStringLiteral("backup.sqlite"));
     QVERIFY(QFile::copy(db, backup));
     // Written after the backup and brought into the file: not in the backup.
-    QVERIFY(!seed::addOwner(agent, QStringLiteral("After backup")).isEmpty());
+    if (change != "identical backup")
+        QVERIFY(!seed::addOwner(agent, QStringLiteral("After backup")).isEmpty());
     QString logged;
     QVERIFY(crashWithLoggedWrites(agent, &logged));
     const QByteArray log = fileBytes(db + QStringLiteral("-wal"));
@@ -199,19 +253,13 @@ void TestAgentLog::logPlayedOnlyOntoItsOwnFile()
     } else if (change == "other database") {
         QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(db).constData()) == 0);
     } else {
-        // As a user restores a file: its bytes copied over the one there.
-        const ino_t inode = inodeOf(db);
-        QFile file(db);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(file.write(fileBytes(backup)) > 0);
-        file.close();
-        QCOMPARE(inodeOf(db), inode);
+        QVERIFY(copyOver(backup, db));
     }
     QVERIFY(agent.start(db));
     QCOMPARE(ownerNames(agent), owners);
     if (change == "other database")
         QCOMPARE(readingCount(agent, QStringLiteral("1")), 900);
-    if (change == "backup")
+    if (change.endsWith("backup"))
         QCOMPARE(readingCount(agent, pet), 3000);
     // The next pet gets no other pet's readings.
     const QString owner = seed::addOwner(agent, QStringLiteral("New"));
@@ -230,6 +278,135 @@ void TestAgentLog::logPlayedOnlyOntoItsOwnFile()
     QCOMPARE(ownerNames(agent), owners + QStringList { QStringLiteral("New") });
     agent.stop();
     QCOMPARE(setAsideLogs(agent.folder()), aside);
+}
+
+// SQLite begins a log again from its start, without shrinking it, once
+// everything in it is in the file while another program still reads: the log
+// then holds only the pages of the writes since. Put back instead of the file:
+// a backup from before the file had its stamp, as it was or compacted.
+void TestAgentLog::restartedLogGoesOnlyWithItsFile_data()
+{
+    QTest::addColumn<QString>("putBack");
+    QTest::addColumn<QStringList>("owners"); // shown after the next start
+    QTest::newRow("nothing: the file itself") << "" << QStringList { "Before", "W1", "W2" };
+    QTest::newRow("the same file from before its stamp") << "copy" << QStringList { "Before" };
+    QTest::newRow("a compacted copy from before its stamp") << "compacted" << QStringList { "Before" };
+    // Stamped, and at a generation the log passed through before SQLite
+    // began it again: what it lacks is no longer in the log.
+    QTest::newRow("the stamped file from before W1") << "stamped" << QStringList { "Before" };
+}
+
+void TestAgentLog::restartedLogGoesOnlyWithItsFile()
+{
+    QFETCH(QString, putBack);
+    QFETCH(QStringList, owners);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QString pet;
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000, 60, &pet));
+    agent.stop();
+    const QString db = agent.dbPath();
+    QVERIFY(takeStampOff(db));
+    QTemporaryDir elsewhere;
+    const QString backup = elsewhere.filePath(QStringLiteral("backup.sqlite"));
+    if (putBack == "copy")
+        QVERIFY(QFile::copy(db, backup));
+    else if (putBack == "compacted")
+        QVERIFY(compactedCopy(db, backup));
+
+    QVERIFY(agent.start(db));
+    if (putBack == "stamped")
+        QVERIFY(QFile::copy(db, backup));
+    DatabaseWriter reader(db);
+    QVERIFY(reader.holdSnapshot());
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("W1")).isEmpty());
+    // The reader moves on, and now reads W1 from the log.
+    reader.release();
+    QVERIFY(reader.holdSnapshot());
+    agent.kill();
+    // The next agent brings the whole log into the file but cannot empty it.
+    QVERIFY(agent.start(db));
+    QCOMPARE(ownerNames(agent), (QStringList { QStringLiteral("Before"), QStringLiteral("W1") }));
+    reader.release();
+    QVERIFY(reader.holdSnapshot());
+    const QByteArray salts = logSalts(db);
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("W2")).isEmpty());
+    QVERIFY2(logSalts(db) != salts, "SQLite did not begin the log again");
+    agent.kill();
+    // The log says it began from the file as W2 found it.
+    reader.release();
+    QCOMPARE(stampOf(reader), qMakePair(2, 3));
+    reader.closeLeavingLog();
+    const QByteArray log = fileBytes(db + QStringLiteral("-wal"));
+
+    if (!putBack.isEmpty())
+        QVERIFY(copyOver(backup, db));
+    QVERIFY(agent.start(db));
+    QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"), {})), QString());
+    QCOMPARE(ownerNames(agent), owners);
+    QCOMPARE(readingCount(agent, pet), 3000);
+    const QStringList aside = setAsideLogs(agent.folder());
+    QCOMPARE(aside.size(), putBack.isEmpty() ? 0 : 1);
+    if (!aside.isEmpty())
+        QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), log);
+    agent.stop();
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+}
+
+// A log that holds only another program's writes (a database viewer that
+// added readings and died): no page of it shows which file it was written
+// for. It is played onto that file, untouched since, and onto no other.
+void TestAgentLog::anotherProgramsLogGoesOnlyWithItsFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("readings"); // of the first pet after the next start
+    QTest::newRow("nothing: the file itself") << "" << 3082;
+    QTest::newRow("file removed, base copied in") << "base copy" << 0;
+    QTest::newRow("an identical backup copied over it") << "backup" << 3000;
+}
+
+void TestAgentLog::anotherProgramsLogGoesOnlyWithItsFile()
+{
+    QFETCH(QString, change);
+    QFETCH(int, readings);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QString pet;
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000, 60, &pet));
+    agent.stop();
+    const QString db = agent.dbPath();
+    QTemporaryDir elsewhere;
+    const QString backup = elsewhere.filePath(QStringLiteral("backup.sqlite"));
+    QVERIFY(QFile::copy(db, backup));
+    {
+        DatabaseWriter viewer(db);
+        QVERIFY(viewer.exec("BEGIN"));
+        for (int i = 0; i < 82; ++i) {
+            const QByteArray sql
+                = "INSERT INTO readings (pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone)"
+                  " VALUES ("
+                + pet.toLatin1() + ", 0, " + QByteArray::number(1800000000 + i * 60)
+                + ", '2027-01-15T08:00:00Z', '2027-01-15', 28800, 5, 120, 0)";
+            QVERIFY(viewer.exec(sql.constData()));
+        }
+        QVERIFY(viewer.exec("COMMIT"));
+        viewer.closeLeavingLog();
+    }
+    QVERIFY(sizeOf(db + QStringLiteral("-wal")) > 0);
+    if (change == "base copy") {
+        QVERIFY(QFile::remove(db));
+        QVERIFY(QFile::copy(TestPaths::binary(QStringLiteral("kanoro.sqlite")), db));
+    } else if (change == "backup") {
+        QVERIFY(copyOver(backup, db));
+    }
+    QVERIFY(agent.start(db));
+    QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"), {})), QString());
+    QCOMPARE(ownerNames(agent), change == "base copy" ? QStringList() : QStringList { QStringLiteral("Before") });
+    if (change != "base copy")
+        QCOMPARE(readingCount(agent, pet), readings);
+    QCOMPARE(setAsideLogs(agent.folder()).size(), change.isEmpty() ? 0 : 1);
+    agent.stop();
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
 }
 
 void TestAgentLog::fileLostWhileRunningTakesNoLog_data()
@@ -273,6 +450,54 @@ void TestAgentLog::fileLostWhileRunningTakesNoLog()
     QCOMPARE(setAsideLogs(agent.folder()).size(), 1);
     agent.stop();
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+}
+
+// A shared folder with the sticky bit: another member's log of another file
+// lies beside the database, and no other member may move it. The file is not
+// opened, and the reason says so.
+void TestAgentLog::logThatCannotBeMovedAsideIsToldSo()
+{
+    if (::geteuid() != 0)
+        QSKIP("runs the agent as another account: needs the superuser");
+    const gid_t clinic = 61000;
+    const uid_t member = 61001, other = 61002;
+    AgentProcess elsewhere;
+    QVERIFY(elsewhere.start());
+    QVERIFY(seedRecords(elsewhere, QStringLiteral("Elsewhere"), 300, 60));
+    QString logged;
+    QVERIFY(crashWithLoggedWrites(elsewhere, &logged));
+    const QByteArray foreignLog = fileBytes(elsewhere.dbPath() + QStringLiteral("-wal"));
+
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString folder = dir.filePath(QStringLiteral("kanoro"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::chown(QFile::encodeName(folder).constData(), 0, clinic) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 01770) == 0);
+    const QString db = folder + QStringLiteral("/kanoro.sqlite");
+    AgentProcess agent;
+    agent.setAccount(member, clinic);
+    QVERIFY(agent.start(db));
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 300, 60));
+    agent.stop();
+    const QString log = db + QStringLiteral("-wal");
+    {
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(foreignLog) == foreignLog.size());
+    }
+    QVERIFY(::chown(QFile::encodeName(log).constData(), other, clinic) == 0);
+    QVERIFY(::chmod(QFile::encodeName(log).constData(), 0660) == 0);
+    const QByteArray file = hashOf(db);
+
+    QVERIFY(agent.start(db));
+    const QJsonObject reply = agent.command(QStringLiteral("getOwnerslist"), {});
+    QCOMPARE(AgentProcess::code(reply), QStringLiteral("db001"));
+    QCOMPARE(reply.value("return").toObject().value("reason").toString(), QStringLiteral("log not set aside"));
+    agent.stop();
+    QCOMPARE(fileBytes(log), foreignLog);
+    QCOMPARE(hashOf(db), file);
+    QVERIFY(setAsideLogs(folder).isEmpty());
 }
 
 // A file that fails SQLite's check is left exactly as it is, and so is the

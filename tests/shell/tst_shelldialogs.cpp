@@ -105,9 +105,9 @@ private slots:
             AgentStartupCheck::DatabaseDamaged, AgentStartupCheck::DatabaseForeign, AgentStartupCheck::DatabaseDiskFull,
             AgentStartupCheck::DatabaseBusy, AgentStartupCheck::DatabaseNotOpened, AgentStartupCheck::KeyNotWritten,
             AgentStartupCheck::FolderNotWritable, AgentStartupCheck::OtherAccountOnPort,
-            AgentStartupCheck::ExternalKeyRefused };
+            AgentStartupCheck::ExternalKeyRefused, AgentStartupCheck::DatabaseLogStuck };
         const char *names[] = { "not created", "no access", "damaged", "foreign", "disk full", "busy", "not opened",
-            "key not written", "folder not writable", "other account", "external key" };
+            "key not written", "folder not writable", "other account", "external key", "log not set aside" };
         for (int i = 0; i < int(sizeof database / sizeof *database); ++i) {
             QTest::newRow(qPrintable(QString("English, database %1").arg(names[i])))
                 << ":/linguist_en_US.qm" << database[i];
