@@ -7,6 +7,7 @@
 
 #include <QSettings>
 #include <QtTest>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,7 +183,7 @@ private slots:
 
     // The first start of an account that may not write the program folder:
     // its settings go to its own configuration folder, starting from the
-    // program folder's values where it may read them, else from the
+    // program folder's display choices where it may read them, else from the
     // defaults; nothing is said to be lost, and the program folder's file is
     // left as it was. An agent's key there is not taken.
     // KANORO_CONFIG_DIR still names the folder when it is set.
