@@ -206,9 +206,11 @@ void Settings::writeMissingFirstRunKeys()
     sync();
 }
 
-// The user's own file, made on first use, starts from the values of the
-// program folder's file (another user's to write) when this user may read
-// it, else from the defaults.
+// The user's own file, made on first use, starts from the display choices of
+// the program folder's file (another user's to write) when this user may read
+// it, else from the defaults. Nothing else is taken: that file's folders,
+// agent and keys are its writer's, and its meter values belong to the
+// maintenance done under that account.
 void Settings::startFromProgramFolderValues()
 {
     QDir().mkpath(QFileInfo(fileName()).absolutePath());
@@ -220,15 +222,16 @@ void Settings::startFromProgramFolderValues()
         return;
     }
     const QStringList keys = program.allKeys();
-    if (keys.isEmpty())
-        return;
     for (const QString &key : keys) {
-        // Derived for this user's database when the first-run keys are filled in.
-        if (key != QLatin1String("database_filepath"))
+        if (isSharedDisplayChoice(key)) {
             setValue(key, program.value(key));
+            m_takenFrom = program.fileName();
+        }
     }
+    if (m_takenFrom.isEmpty())
+        return;
     sync();
-    qDebug() << "the settings in" << fileName() << "start from" << program.fileName();
+    qDebug() << "the settings in" << fileName() << "start from the display choices in" << m_takenFrom;
 }
 
 // The keys every start keeps: without them the file holds no user's settings.
@@ -393,7 +396,24 @@ QString Settings::resetTitle()
 
 QString Settings::resetMessage() const
 {
-    return tr("SETTINGS_RESET_AT_START").arg(QDir::toNativeSeparators(fileName()));
+    const QString file = QDir::toNativeSeparators(fileName());
+    if (m_takenFrom.isEmpty())
+        return tr("SETTINGS_RESET_AT_START").arg(file);
+    return tr("SETTINGS_RESET_FROM_PROGRAM_FOLDER").arg(QDir::toNativeSeparators(m_takenFrom), file);
+}
+
+bool Settings::isSharedDisplayChoice(const QString &key)
+{
+    static const QStringList shared = [] {
+        QStringList keys { QStringLiteral("language_type"), QStringLiteral("glucose_unit"),
+            QStringLiteral("date_format"), QStringLiteral("time_format"), QStringLiteral("vg_mgdl_high"),
+            QStringLiteral("vg_mgdl_low"), QStringLiteral("vg_mmol_high"), QStringLiteral("vg_mmol_low"),
+            QStringLiteral("glucose_curve_standard") };
+        for (const QString &target : GlucoseTargets::keys())
+            keys << target << GlucoseTargets::mgdlKey(target);
+        return keys;
+    }();
+    return shared.contains(key);
 }
 
 QString Settings::getAgentUrl() const

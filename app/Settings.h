@@ -15,7 +15,7 @@ class SettingsSnapshot;
 // KANORO_CONFIG_DIR when that is set; otherwise beside the program while this
 // user may write it there (or create it), else in the user's own
 // configuration folder ($XDG_CONFIG_HOME/Kanoro), which starts from the
-// program folder's values.
+// program folder's display choices.
 class Settings : public QSettings {
     Q_OBJECT
 
@@ -47,6 +47,11 @@ public:
     // What the user is told when they were.
     static QString resetTitle();
     QString resetMessage() const;
+    // Whether a key is a display choice all users of one program folder may
+    // share (language, unit, formats, glucose limits and targets): only these
+    // start a user's own file. Folders, paths, agent addresses, keys and
+    // meter values are each user's own.
+    static bool isSharedDisplayChoice(const QString &key);
 
     // Agent location.
     QString getAgentUrl() const;
@@ -162,6 +167,9 @@ private:
     FileAtStart m_fileAtStart = FileAtStart::Missing;
     bool m_hadVersionMark = false;
     bool m_keptHereBefore = false;
+    // The program folder's file this user's own file took its display
+    // choices from at this start; empty when it took none.
+    QString m_takenFrom;
 
     int m_reportTypeIndex = 0;
     int m_reportDurationIndex = 3;

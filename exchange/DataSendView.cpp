@@ -182,9 +182,17 @@ void DataSendView::setOpensFolder(bool open)
 
 void DataSendView::paintEvent(QPaintEvent *) { }
 
-void DataSendView::showBalloon(const QString &text)
+void DataSendView::showBalloon(const QString &text, int durationMs)
 {
-    UIBalloonAlertView::showMessage(text, 0, 2000, false, 14);
+    UIBalloonAlertView::showMessage(text, 0, durationMs, false, 14);
+}
+
+// The folder is named with the way out: it may be one this user may not
+// write, such as another user's kept in settings made before.
+void DataSendView::showWriteFailed()
+{
+    qWarning() << "export file could not be written:" << m_lastFilePath << "in" << exportPath;
+    showBalloon(tr("DATA_EXPORT_FILE_WRITE_FAIL_FOLDER_POPUP").arg(QDir::toNativeSeparators(exportPath)), 5000);
 }
 
 void DataSendView::choosePeriod(int code)
@@ -421,7 +429,10 @@ void DataSendView::reportExportComplete(bool error)
     if (exportProgress)
         exportProgress->onClose();
     if (error) {
-        showBalloon(PDFMakerModel::outcomeMessage(outcome));
+        if (outcome == PDFMakerModel::WriteFailed)
+            showWriteFailed();
+        else
+            showBalloon(PDFMakerModel::outcomeMessage(outcome));
         return;
     }
     if (opensFolder)
@@ -473,8 +484,7 @@ void DataSendView::exportComplete(bool error)
             PopupHandler::instance()->checkReply(nullptr, QString());
             break;
         case DataMakerModel::WriteFailed:
-            qWarning() << "export file could not be written:" << m_lastFilePath;
-            showBalloon(tr("DATA_EXPORT_FILE_WRITE_FAIL_POPUP"));
+            showWriteFailed();
             break;
         default:
             showBalloon(tr("POPUPHANDLER_GLUCOSE_DATA_ROAD_FAIL_POPUP"));

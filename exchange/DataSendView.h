@@ -75,7 +75,8 @@ private:
     void startReportExport(int mode);
     void reportExportComplete(bool error);
     DataMakerModel *runningMaker() const;
-    static void showBalloon(const QString &text);
+    static void showBalloon(const QString &text, int durationMs = 2000);
+    void showWriteFailed();
 
     Ui::DataSendView *ui;
     QList<int> petIndexList;

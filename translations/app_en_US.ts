@@ -249,6 +249,10 @@ in the selected period.</translation>
         <source>SETTINGS_RESET_AT_START</source>
         <translation>The settings were lost or could not be read, so the defaults are in use. Please check them on the Settings page. (File: %1)</translation>
     </message>
+    <message>
+        <source>SETTINGS_RESET_FROM_PROGRAM_FOLDER</source>
+        <translation>The settings were lost, so new ones were made: the language, glucose unit, date and time formats and glucose targets were taken from %1, and the export folder and the data service are at their defaults. Please check them on the Settings page. (File: %2)</translation>
+    </message>
 </context>
 <context>
     <name>LoadNotice</name>

@@ -249,6 +249,10 @@
         <source>SETTINGS_RESET_AT_START</source>
         <translation>설정을 잃었거나 읽을 수 없어 기본 설정을 사용합니다. 설정 화면에서 확인해 주세요. (파일: %1)</translation>
     </message>
+    <message>
+        <source>SETTINGS_RESET_FROM_PROGRAM_FOLDER</source>
+        <translation>설정을 잃어 새로 만들었습니다. 언어, 혈당 단위, 날짜와 시간 형식, 혈당 목표는 %1에서 가져왔고, 내보내기 폴더와 데이터 서비스는 기본값입니다. 설정 화면에서 확인해 주세요. (파일: %2)</translation>
+    </message>
 </context>
 <context>
     <name>LoadNotice</name>

@@ -123,6 +123,10 @@
         <source>DATA_EXPORT_FILE_WRITE_FAIL_POPUP</source>
         <translation>The file could not be written.</translation>
     </message>
+    <message>
+        <source>DATA_EXPORT_FILE_WRITE_FAIL_FOLDER_POPUP</source>
+        <translation>The file could not be written in %1. Choose another folder with Browse, then export again.</translation>
+    </message>
 </context>
 <context>
     <name>DataLoadView</name>

@@ -123,6 +123,10 @@
         <source>DATA_EXPORT_FILE_WRITE_FAIL_POPUP</source>
         <translation>파일을 쓸 수 없습니다.</translation>
     </message>
+    <message>
+        <source>DATA_EXPORT_FILE_WRITE_FAIL_FOLDER_POPUP</source>
+        <translation>%1 폴더에 파일을 쓸 수 없습니다. 찾아보기로 다른 폴더를 선택한 뒤 다시 내보내세요.</translation>
+    </message>
 </context>
 <context>
     <name>DataLoadView</name>

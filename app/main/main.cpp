@@ -62,7 +62,7 @@ int qMain(int argc, char **argv)
             tell(Startup::dataFolderNoticeTitle(), folderNotice);
         if (Settings::instance()->wereResetAtStart()) {
             const QString text = Settings::instance()->resetMessage();
-            qWarning().noquote() << "settings reset to defaults:" << text;
+            qWarning().noquote() << "settings reset at start:" << text;
             tell(Settings::resetTitle(), text);
         }
         // The agent we start may not be running (its program missing, its

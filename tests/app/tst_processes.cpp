@@ -399,7 +399,7 @@ private slots:
             QFile base(copy.folder() + "/kanoro.sqlite");
             QVERIFY(base.open(QIODevice::WriteOnly));
         }
-        const QByteArray told = "settings reset to defaults: The settings were lost or could not be read, so the "
+        const QByteArray told = "settings reset at start: The settings were lost or could not be read, so the "
                                 "defaults are in use. Please check them on the Settings page. (File: "
             + copy.folder().toUtf8() + "/Settings.ini)";
         QProcess *run = copy.start(this);
@@ -418,9 +418,10 @@ private slots:
 
     // A second user whose program folder is the superuser's, as an installed
     // program's is: its settings are its own, starting from the program
-    // folder's values, and no start says they were lost until its own file
-    // goes; that is told once, naming the file. The program folder's file is
-    // left as it was.
+    // folder's display choices (never its agent), and no start says they were
+    // lost until its own file goes; that is told once, naming the file and
+    // what the new one took from the program folder's. The program folder's
+    // file is left as it was.
     void secondUserIsToldOnlyOfTheirOwnLostSettings()
     {
         if (::geteuid() != 0)
@@ -432,8 +433,11 @@ private slots:
         copy.settings(keys);
         const QByteArray programFile = readFile(copy.folder() + "/Settings.ini");
         copy.runAs(61005, 61005, true);
-        const QByteArray told = "settings reset to defaults: The settings were lost or could not be read, so the "
-                                "defaults are in use. Please check them on the Settings page. (File: "
+        const QByteArray told = "settings reset at start: The settings were lost, so new ones were made: the "
+                                "language, glucose unit, date and time formats and glucose targets were taken from "
+            + copy.folder().toUtf8()
+            + "/Settings.ini, and the export folder and the data service are at their defaults. Please check them "
+              "on the Settings page. (File: "
             + copy.ownSettingsFile().toUtf8() + ")";
         // The first start, the next, one after the file went, and the next.
         for (const bool gone : { false, false, true, false }) {
@@ -448,8 +452,9 @@ private slots:
             if (gone)
                 QVERIFY2(output.contains(told), output.constData());
             const QByteArray own = readFile(copy.ownSettingsFile());
-            QVERIFY2(
-                own.contains("date_format=dd/MM/yyyy") && own.contains("database_location=external"), own.constData());
+            QVERIFY2(own.contains("date_format=dd/MM/yyyy") && own.contains("database_location=local")
+                    && !own.contains("database_url_0"),
+                own.constData());
         }
         QCOMPARE(readFile(copy.folder() + "/Settings.ini"), programFile);
     }

@@ -7,10 +7,39 @@
 
 #include <QSettings>
 #include <QtTest>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+const QString kFirstUserKey(64, QLatin1Char('c'));
+
+// A program folder's file as its first user left it: their display choices,
+// which every user of the program shares ...
+const QVariantHash kSharedChoices { { "language_type", "en_US" }, { "glucose_unit", "mmol/L" },
+    { "date_format", "dd/MM/yyyy" }, { "time_format", "hh:mm" }, { "begin_propose", "5.0" },
+    { "begin_propose_mgdl", "90" }, { "end_propose", "11.0" }, { "hypoglycemia", "3.5" }, { "hyperglycemia", "14.0" },
+    { "vg_mgdl_high", "500" }, { "vg_mmol_low", "1.1" }, { "glucose_curve_standard", "180" } };
+// ... and their export folder and type, external agent with its key, version
+// server, and the values of the meter maintenance done under their account.
+const QVariantHash kFirstUsersOwn { { "recent export path", "/home/first/Documents" }, { "recent export type", "PDF" },
+    { "recent export from date", QDate(2020, 1, 1) }, { "recent export duration", "3" },
+    { "database_location", "external" }, { "database_url", "http://10.0.0.7:9001/" }, { "database_url_selected", "1" },
+    { "database_url_1", "http://10.0.0.7:9001/" }, { "database_url_key_1", kFirstUserKey },
+    { "database_filepath", "/home/first/.local/share/Kanoro/kanoro.sqlite" }, { "settings_version", "250" },
+    { "version_server_host", "updates.first.example" }, { "developer_generated_readings", "true" },
+    { "q_aeskey", "first-aes" }, { "q_new_aeskey", "first-aes-2" }, { "q_apnkey", "first-apn" },
+    { "q_serialnumber", "SN-FIRST" }, { "q_blename", "first meter" }, { "mcutype", "3" }, { "baudrate", "2" },
+    { "currentTemperature", "21.5" }, { "u_auto_sn", "1" } };
+
+QVariantHash provisioned()
+{
+    QVariantHash keys = kSharedChoices;
+    for (auto it = kFirstUsersOwn.cbegin(); it != kFirstUsersOwn.cend(); ++it)
+        keys.insert(it.key(), it.value());
+    return keys;
+}
 
 const QVariantHash kProgramValues { { "database_location", "external" }, { "database_url_0", "http://127.0.0.1:9/" },
     { "language_type", "en_US" }, { "glucose_unit", "mg/dL" }, { "date_format", "dd/MM/yyyy" },
@@ -34,15 +63,16 @@ QString field(const QByteArray &output, const QString &name)
 }
 
 // A key as the file on disk holds it, read from a copy: every QSettings of a
-// process on one file shares what it holds in memory.
-QString storedIn(const QString &file, const QString &key)
+// process on one file shares what it holds in memory. A key not in the file
+// reads as missing.
+QString storedIn(const QString &file, const QString &key, const QString &missing = QString())
 {
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("copy.ini"));
     QFile::copy(file, copy);
     QSettings settings(copy, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
-    return settings.value(key).toString();
+    return settings.contains(key) ? settings.value(key).toString() : missing;
 }
 
 } // namespace
@@ -96,7 +126,10 @@ public:
         if (!configDir.isEmpty())
             env.insert(QStringLiteral("KANORO_CONFIG_DIR"), configDir);
         env.insert(QStringLiteral("KANORO_MACHINE_DATA_DIR"), m_dir.filePath(QStringLiteral("no-machine-folder")));
-        env.insert(QStringLiteral("KANORO_AGENT_PORT"), QString::number(AgentProcess::quietPort()));
+        env.insert(QStringLiteral("KANORO_AGENT_PORT"), QString::number(agentPort));
+        // Messages in English, also where the language is the system's.
+        env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(home());
         process.start(program(), args);
@@ -115,6 +148,8 @@ public:
 
     // Named by KANORO_CONFIG_DIR for the probe when not empty.
     QString configDir;
+    // The local agent's port in every start (no agent is there to answer).
+    const int agentPort = AgentProcess::quietPort();
 
 private:
     QTemporaryDir m_dir;
@@ -122,6 +157,21 @@ private:
 
 class tst_UserSettings : public QObject {
     Q_OBJECT
+
+    // One first start of a second user under a program folder's file that
+    // holds another user's folders, agent, key and meter values beside the
+    // shared display choices; made once for the rows that read it.
+    std::unique_ptr<SecondUser> m_provisioned;
+    QByteArray m_provisionedOutput;
+    const SecondUser &provisionedStart()
+    {
+        if (!m_provisioned) {
+            m_provisioned = std::make_unique<SecondUser>();
+            m_provisioned->writeProgramSettings(provisioned(), 0644);
+            m_provisionedOutput = m_provisioned->run({});
+        }
+        return *m_provisioned;
+    }
 
 private slots:
     void initTestCase()
@@ -133,9 +183,9 @@ private slots:
 
     // The first start of an account that may not write the program folder:
     // its settings go to its own configuration folder, starting from the
-    // program folder's values where it may read them, else from the
+    // program folder's display choices where it may read them, else from the
     // defaults; nothing is said to be lost, and the program folder's file is
-    // left as it was. A file with an agent's key is the user's alone.
+    // left as it was. An agent's key there is not taken.
     // KANORO_CONFIG_DIR still names the folder when it is set.
     void firstStartOfASecondUser_data()
     {
@@ -159,7 +209,7 @@ private slots:
         if (programMode >= 0) {
             QVariantHash keys = kProgramValues;
             if (withKey)
-                keys.insert("database_url_key_0", QString(64, QLatin1Char('c')));
+                keys.insert("database_url_key_0", kFirstUserKey);
             user.writeProgramSettings(keys, programMode);
         }
         const QByteArray programFile = readFile(user.programSettings());
@@ -178,13 +228,104 @@ private slots:
         QCOMPARE(storedIn(expectedFile, "date_format"), dateFormat);
         // The database path is this user's, not the one the program folder's file names.
         QCOMPARE(storedIn(expectedFile, "database_filepath"), user.home() + "/.local/share/Kanoro/kanoro.sqlite");
-        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
         if (withKey)
-            QCOMPARE(QFile::permissions(expectedFile) & others, QFile::Permissions());
+            QVERIFY(!readFile(expectedFile).contains(kFirstUserKey.toUtf8()));
         QCOMPARE(readFile(user.programSettings()), programFile);
         QCOMPARE(QFile::exists(user.programSettings()), programMode >= 0);
         if (configDir)
             QVERIFY(!QFile::exists(user.ownSettings()));
+    }
+
+    // A second user's own file takes the program folder's display choices
+    // and nothing else: no other user's folders, agent, key or meter values;
+    // what it lacks gets this user's defaults.
+    void ownFileTakesDisplayChoicesOnly_data()
+    {
+        QTest::addColumn<QString>("key");
+        // "(none)": not in the file; %1: the user's home; %2: the local agent's port
+        QTest::addColumn<QString>("stored");
+        QStringList shared = kSharedChoices.keys();
+        shared.sort();
+        for (const QString &key : qAsConst(shared))
+            QTest::newRow(qPrintable(key)) << key << kSharedChoices.value(key).toString();
+        // The first user's own values: in the file only as this user's
+        // defaults. The export dialog's folder and type are read at the end
+        // of the probe's start, so theirs are stored.
+        const QHash<QString, QString> defaults { { "recent export path", "%1/Documents" },
+            { "recent export type", "XLS" }, { "database_location", "local" },
+            { "database_url", "http://localhost:%2/" }, { "database_filepath", "%1/.local/share/Kanoro/kanoro.sqlite" },
+            { "settings_version", "100" } };
+        QStringList own = kFirstUsersOwn.keys();
+        own.sort();
+        for (const QString &key : qAsConst(own))
+            QTest::newRow(qPrintable(key)) << key << defaults.value(key, QStringLiteral("(none)"));
+    }
+    void ownFileTakesDisplayChoicesOnly()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        const SecondUser &user = provisionedStart();
+        QCOMPARE(field(m_provisionedOutput, "file"), user.ownSettings());
+        QCOMPARE(storedIn(user.ownSettings(), key, "(none)"),
+            QString(stored).replace("%1", user.home()).replace("%2", QString::number(user.agentPort)));
+    }
+
+    // What that user's start then works with: the local agent, and an export
+    // into their own documents folder as a workbook.
+    void secondUserExportsToOwnFolderThroughOwnAgent()
+    {
+        const SecondUser &user = provisionedStart();
+        const QByteArray &output = m_provisionedOutput;
+        QCOMPARE(field(output, "lost"), QString("no"));
+        QCOMPARE(field(output, "agent"), QString("http://127.0.0.1:%1/").arg(user.agentPort));
+        QCOMPARE(field(output, "export folder"), user.home() + "/Documents");
+        QCOMPARE(field(output, "export type"), QString("XLS"));
+        QVERIFY(!readFile(user.ownSettings()).contains(kFirstUserKey.toUtf8()));
+    }
+
+    // A user's own file that is gone since their earlier start is made anew
+    // from the program folder's display choices, and the start says what it
+    // holds: those choices, named with their file, or the defaults when that
+    // file gave none.
+    void lostFileSaysWhatTheNewOneHolds_data()
+    {
+        QTest::addColumn<int>("programMode"); // -1: no Settings.ini beside the program
+        QTest::addColumn<bool>("displayChoices");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("program folder's file readable") << 0644 << true << true;
+        QTest::newRow("program folder's file its owner's alone") << 0600 << true << false;
+        QTest::newRow("no file in the program folder") << -1 << true << false;
+        QTest::newRow("only an agent and folders in it") << 0644 << false << false;
+    }
+    void lostFileSaysWhatTheNewOneHolds()
+    {
+        QFETCH(int, programMode);
+        QFETCH(bool, displayChoices);
+        QFETCH(bool, taken);
+        SecondUser user;
+        if (programMode >= 0)
+            user.writeProgramSettings(displayChoices ? provisioned() : kFirstUsersOwn, programMode);
+        int exitCode = -1;
+        QByteArray output = user.run({}, &exitCode);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(field(output, "lost"), QString("no"));
+        QVERIFY(QFile::remove(user.ownSettings()));
+
+        output = user.run({}, &exitCode);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(field(output, "lost"), QString("yes"));
+        const QString message = taken
+            ? QString("The settings were lost, so new ones were made: the language, glucose unit, date and time "
+                      "formats and glucose targets were taken from %1, and the export folder and the data service "
+                      "are at their defaults. Please check them on the Settings page. (File: %2)")
+                  .arg(user.programSettings(), user.ownSettings())
+            : QString("The settings were lost or could not be read, so the defaults are in use. Please check them "
+                      "on the Settings page. (File: %1)")
+                  .arg(user.ownSettings());
+        QCOMPARE(field(output, "reset message"), message);
+        QCOMPARE(field(output, "date format"), QString(taken ? "dd/MM/yyyy" : "yyyy-MM-dd"));
+        QCOMPARE(field(output, "agent"), QString("http://127.0.0.1:%1/").arg(user.agentPort));
+        QCOMPARE(storedIn(user.ownSettings(), "database_url_key_1"), QString());
     }
 
     // The same account saves a date format and, at its next start, a new

@@ -8,7 +8,7 @@
 //                                      the restart question with OK and waits
 //                                      for the window to close
 //
-// Each finding is one line "name: value".
+// Each finding is one line "name: value" (a value on one line).
 
 #include "app/Settings.h"
 #include "app/Startup.h"
@@ -73,6 +73,11 @@ int main(int argc, char **argv)
     say("language", settings->languageAtStart);
     say("date format", settings->getDateFormat());
     say("translated", QCoreApplication::translate("Settings", "SETTINGS_RESET_TITLE"));
+    say("reset message", settings->resetMessage());
+    say("agent", settings->getAgentUrl());
+    // What the export dialog offers (read last: a missing one is stored).
+    say("export folder", settings->getRecentExportPath());
+    say("export type", settings->getRecentExportType());
     if (args.size() != 2)
         return 0;
 

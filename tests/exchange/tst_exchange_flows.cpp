@@ -57,6 +57,17 @@
     "time,org_glucose value(mg/dL),glucose value(mg/dL),manual,cs,memo,exercise,meal,insulin_type,insulin_amount,"     \
     "flag_hilo,flag_fasting,flag_nomark,flag_ketone,flag_ext,cloud,flag_meal,breed,utc_offset,\n"
 
+namespace {
+
+// What the export dialog says when its file could not be written in a folder.
+QString notWrittenIn(const QString &folder)
+{
+    return QStringLiteral("The file could not be written in %1. Choose another folder with Browse, then export again.")
+        .arg(folder);
+}
+
+} // namespace
+
 // Takes the folders handed to the file browser.
 class FolderCatcher : public QObject {
     Q_OBJECT
@@ -887,7 +898,7 @@ void TestExchangeFlows::unwritableFileIsAFailedExport()
     dialog->show();
     dialog->on_click_period_all();
     dialog->on_click_export();
-    QTRY_COMPARE(lastBalloonText(), QStringLiteral("The file could not be written."));
+    QTRY_COMPARE(lastBalloonText(), notWrittenIn(doomed));
     QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
     QVERIFY(dialog && dialog->isVisible());
     QVERIFY(!QDir(doomed).exists());
@@ -925,7 +936,7 @@ void TestExchangeFlows::failedExportClosesItsOwnOverlay()
     QVERIFY(otherOverlay && otherOverlay->style() != UIAlertView::ProgressRing);
     QVERIFY(QDir(folder.path()).removeRecursively());
     m_proxy.forward(readings);
-    QTRY_COMPARE(lastBalloonText(), QStringLiteral("The file could not be written."));
+    QTRY_COMPARE(lastBalloonText(), notWrittenIn(folder.path()));
     QVERIFY(dialog && dialog->isVisible());
     // The export's progress overlay is gone; the other request's stays up
     // until its own reply.

@@ -1941,12 +1941,15 @@ void TestReportsOutput::fullDiskLeavesNoFile_data()
     QTest::addColumn<int>("fullAtPage");
     // What a file can still grow to then, in bytes.
     QTest::addColumn<int>("room");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("PDF") << "pdf" << 1 << 16384 << reportNotWritten;
-    QTest::newRow("JPG, third page") << "jpg" << 3 << 16384 << reportNotWritten;
+    QTest::addColumn<QString>("message"); // %1: the folder
+    // The export dialog names its folder; the mail's PDF goes to a folder of its own.
+    const QString notWrittenIn
+        = QStringLiteral("The file could not be written in %1. Choose another folder with Browse, then export again.");
+    QTest::newRow("PDF") << "pdf" << 1 << 16384 << notWrittenIn;
+    QTest::newRow("JPG, third page") << "jpg" << 3 << 16384 << notWrittenIn;
     QTest::newRow("mail PDF") << "mail" << 1 << 16384 << reportNotWritten;
-    QTest::newRow("CSV") << "csv" << 0 << 1024 << QStringLiteral("The file could not be written.");
-    QTest::newRow("workbook") << "xls" << 0 << 1024 << QStringLiteral("The file could not be written.");
+    QTest::newRow("CSV") << "csv" << 0 << 1024 << notWrittenIn;
+    QTest::newRow("workbook") << "xls" << 0 << 1024 << notWrittenIn;
 }
 
 // The disk fills up during an export or a mail's PDF: the dialog says the
@@ -1962,6 +1965,7 @@ void TestReportsOutput::fullDiskLeavesNoFile()
     qDeleteAll(UIBalloonAlertView::balloons());
     writeMailHandler(true);
     const QString folder = m_out.filePath(QStringLiteral("full_") + output);
+    message.replace(QLatin1String("%1"), folder);
     QVERIFY(QDir().mkpath(folder));
     FileSizeLimit full;
     bool filled = false;
