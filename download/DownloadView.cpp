@@ -28,6 +28,9 @@ namespace {
 
 const char *const pageStyle = "background-color: #eeeeee; border: 5px solid; border-color: #ce93b1;";
 
+// The error page's message, inside the page's least width.
+constexpr int errorTextWidth = 460;
+
 QSpacerItem *spacer(int w, int h, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
 {
     return new QSpacerItem(w, h, horizontal, vertical);
@@ -540,7 +543,7 @@ QWidget *DownloadView::buildErrorPage(const QString &message, bool trailingSpace
     auto *layout = static_cast<QVBoxLayout *>(page->layout());
     layout->addWidget(m_titleBar);
 
-    auto *label = new QLabel(message);
+    auto *label = new QLabel;
     QFont font(QStringLiteral("NanumGothic"));
     font.setPixelSize(24);
     font.setWeight(75);
@@ -549,7 +552,15 @@ QWidget *DownloadView::buildErrorPage(const QString &message, bool trailingSpace
     label->setStyleSheet(
         QStringLiteral("background-color: transparent; border: 0px; color: #2f3b4b; font: 16px; font-family: ")
         + Settings::instance()->fontFamily() + QStringLiteral(";"));
-    layout->addWidget(label);
+    // The message may name a device by a path longer than the page is wide:
+    // its lines break after a '/' as a balloon's do, rather than the page
+    // growing past the window and cutting the path at both ends.
+    label->setWordWrap(true);
+    label->ensurePolished();
+    label->setText(UIBalloonAlertView::wrappableText(message, label->fontMetrics(), errorTextWidth));
+    // Sized here: the page's layout would measure the lines at its own width.
+    label->setFixedSize(errorTextWidth, label->heightForWidth(errorTextWidth));
+    layout->addWidget(label, 0, Qt::AlignHCenter);
 
     auto *row = new QWidget;
     row->setContentsMargins(0, 0, 0, 0);

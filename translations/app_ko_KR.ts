@@ -184,11 +184,11 @@
     </message>
     <message>
         <source>DATABASE_NOT_CREATED</source>
-        <translation>데이터베이스 %1을(를) 만들 수 없습니다. 사용자 계정이 그 폴더에 쓸 수 있게 한 뒤 Kanoro를 다시 시작하세요.</translation>
+        <translation>데이터베이스 %1을(를) 만들 수 없습니다. 내 계정이 그 폴더에 쓸 수 있게 한 뒤 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_NO_ACCESS</source>
-        <translation>사용자 계정에 데이터베이스 %1을(를) 읽고 쓸 권한이 없습니다. 파일과 폴더에 권한을 준 뒤 Kanoro를 다시 시작하세요.</translation>
+        <translation>내 계정에 데이터베이스 %1을(를) 읽고 쓸 권한이 없습니다. 파일과 폴더에 권한을 준 뒤 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_DAMAGED</source>
@@ -301,11 +301,11 @@
     </message>
     <message>
         <source>DATABASE_MADE_AGAIN</source>
-        <translation>이전에는 %2을(를) 사용했지만 이번 시작 때 폴더 %1에 데이터베이스가 없어서 Kanoro가 비어 있는 새 데이터베이스를 만들었습니다. 기록이 있었다면 Kanoro를 닫고 %2의 백업을 다시 넣은 후 Kanoro를 다시 시작하세요.</translation>
+        <translation>이전에는 %2을(를) 사용했지만 이번 시작 때 폴더 %1에 데이터베이스가 없어서 Kanoro가 비어 있는 새 데이터베이스를 만들었습니다. 기록이 있었다면 Kanoro를 닫고 %2의 백업을 복원한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>LOG_SET_ASIDE</source>
-        <translation>Kanoro가 데이터베이스 옆에서 다른 데이터베이스 파일을 위해 기록된 로그를 찾았습니다(파일이 삭제되었거나, 교체되었거나, 백업에서 다시 넣어졌습니다). Kanoro는 이 로그를 적용하지 않고 다음 위치에 보관했습니다:
+        <translation>Kanoro가 데이터베이스 옆에서 다른 데이터베이스 파일을 위해 기록된 로그를 찾았습니다(파일이 삭제되었거나, 교체되었거나, 백업에서 복원되었습니다). Kanoro는 이 로그를 적용하지 않고 다음 위치에 보관했습니다:
 %1
 이전 파일의 기록이 들어 있을 수 있으니 지우지 마세요. 지금 표시되는 기록은 %2의 기록입니다.</translation>
     </message>

@@ -91,7 +91,7 @@
     </message>
     <message>
         <source>DATA_MANAGER_IMPORT</source>
-        <translation>데이터 불러오기</translation>
+        <translation>데이터 가져오기</translation>
     </message>
 </context>
 <context>

@@ -142,11 +142,11 @@
     </message>
     <message>
         <source>SETTINGS_GLUCOSETARGETDEFAULTS_TOOLTIP</source>
-        <translation>&quot;혈당 목표 기본값&quot;은 새 사용자의 최초 &quot;혈당 목표값&quot;으로 사용됩니다.</translation>
+        <translation>&quot;혈당 목표 기본값&quot;은 새 사용자의 최초 &quot;목표 혈당&quot;으로 사용됩니다.</translation>
     </message>
     <message>
         <source>SETTINGS_GLUCOSEUNIT_CHANGED_ALERT</source>
-        <translation>혈당 단위를 변경하시면 당뇨수첩 등에서 표시되는 혈당값의 범위가 변경되어 혼란의 소지가 있으니 주의하시기 바랍니다.</translation>
+        <translation>혈당 단위를 변경하시면 로그북 등에서 표시되는 혈당값의 범위가 변경되어 혼란의 소지가 있으니 주의하시기 바랍니다.</translation>
     </message>
     <message>
         <source>SETTINGS_ENTER_MANDATORY_VALLUE_POPUP</source>

@@ -216,7 +216,6 @@ QStringList pathParts(const QString &path)
 QString UIBalloonAlertView::wrappableText(const QString &text, const QFontMetrics &metrics, int width)
 {
     static const QRegularExpression word(QStringLiteral("\\S+"));
-    static const QRegularExpression unitSlash(QStringLiteral("(?<=\\w)/(?=\\w)"));
     QString shown;
     int done = 0;
     for (QRegularExpressionMatchIterator it = word.globalMatch(text); it.hasNext();) {
@@ -225,9 +224,11 @@ QString UIBalloonAlertView::wrappableText(const QString &text, const QFontMetric
         done = match.capturedEnd();
         QString piece = match.captured();
         if (metrics.horizontalAdvance(piece) <= width) {
-            // A unit such as "mg/dL" is one word: the line may break before
-            // it, not at its slash (a word joiner after a slash between letters).
-            piece.replace(unitSlash, QStringLiteral("/\u2060"));
+            // A unit such as "mg/dL", or a path that fits on a line, is one
+            // word: the line may break before it, not at its slash nor at a
+            // hyphen of a name in it.
+            if (piece.contains(QLatin1Char('/')))
+                piece = unbroken(piece);
         } else if (piece.contains(QLatin1Char('/'))) {
             // A file's path wider than the line: its lines end after a '/',
             // never inside a name.

@@ -38,8 +38,9 @@ public:
     static QString frameWord(int type);
     static QString fillColor(int type);
     // The message as the balloon lays it out in lines of the given width:
-    // units kept whole, a path wider than a line broken after its '/' only,
-    // other words wider than a line (and a path's names) free to break anywhere.
+    // units, and paths that fit a line, kept whole; a path wider than a line
+    // broken after its '/' only; other words wider than a line (and a path's
+    // names) free to break anywhere.
     static QString wrappableText(const QString &text, const QFontMetrics &metrics, int width);
     // Every balloon that exists, oldest first.
     static QList<UIBalloonAlertView *> balloons();

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -58,21 +59,32 @@ private slots:
         QVERIFY(tables.size() > 5);
         for (const QString &table : tables)
             QTest::newRow(qPrintable(table)) << folder.filePath(table);
+        QTest::newRow("information page") << TestPaths::source(QStringLiteral("shell/info/info_ko_KR.html"));
     }
-    // Every message says "애완동물" for a pet and "주인" for its owner, as
-    // the screens do, and asks with "-세요" as the screens' requests do.
+    // Every message, and the home page's information, names a thing with the
+    // word the screens use for it ("애완동물" for a pet, "주인" for its owner,
+    // "혈당기" for the meter, "내 계정" for the user's account, "복원" for
+    // putting a backup back...) and asks with "-세요" as the screens' requests do.
     void koreanWording()
     {
         QFETCH(QString, path);
-        const TranslationTables::Table table = TranslationTables::readTable(path);
-        QVERIFY(!table.isEmpty());
-        const QStringList otherWords { QStringLiteral("반려동물"), QStringLiteral("보호자"), QStringLiteral("십시오") };
-        for (auto context = table.constBegin(); context != table.constEnd(); ++context) {
-            for (auto message = context->constBegin(); message != context->constEnd(); ++message) {
-                for (const QString &word : otherWords)
-                    QVERIFY2(
-                        !message->contains(word), qPrintable(context.key() + ' ' + message.key() + ": " + *message));
+        // Where each text stands, and the text.
+        QList<QPair<QString, QString>> texts;
+        if (path.endsWith(QLatin1String(".ts"))) {
+            const TranslationTables::Table table = TranslationTables::readTable(path);
+            for (auto context = table.constBegin(); context != table.constEnd(); ++context) {
+                for (auto message = context->constBegin(); message != context->constEnd(); ++message)
+                    texts.append({ context.key() + ' ' + message.key(), *message });
             }
+        } else {
+            QFile page(path);
+            QVERIFY(page.open(QIODevice::ReadOnly));
+            texts.append({ QFileInfo(path).fileName(), QString::fromUtf8(page.readAll()) });
+        }
+        QVERIFY(!texts.isEmpty());
+        for (const auto &text : qAsConst(texts)) {
+            const QStringList retired = TranslationTables::retiredKoreanWords(text.second);
+            QVERIFY2(retired.isEmpty(), qPrintable(text.first + ": " + retired.join(", ") + " in " + text.second));
         }
     }
 };

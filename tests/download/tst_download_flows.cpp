@@ -180,13 +180,17 @@ private:
         m_balloons.clear();
     }
     static void click(QWidget *widget);
-    // A HID meter whose device file (made with this mode, group dialout)
-    // this account may not open; the path of that file.
-    QString refusedStmMeter(QTemporaryDir &folder, int mode);
+    // A HID meter whose device file (made with this mode, group dialout, in
+    // the given folders under folder) this account may not open; the path of
+    // that file.
+    QString refusedStmMeter(QTemporaryDir &folder, int mode, const QString &subfolders = QString());
     static void checkRow(GlucosedownloadList *list, int row);
     static void answerQuestion(bool ok);
-    // Whether the page shown says the text in one of its labels.
+    // Whether the page shown says the text in one of its labels (the marks
+    // where a line may or may not break aside).
     static bool pageSays(DownloadView *dialog, const QString &text);
+    // The label of the page shown that says the text, or null.
+    static QLabel *labelSaying(DownloadView *dialog, const QString &text);
     // Checks every list of the complete page for the pet of its species and saves.
     bool saveAllFor(const QPointer<DownloadView> &dialog, const QString &dog, const QString &cat);
     void snapshot(QWidget *widget, const QString &name);
@@ -357,13 +361,18 @@ void tst_DownloadFlows::answerQuestion(bool ok)
 
 bool tst_DownloadFlows::pageSays(DownloadView *dialog, const QString &text)
 {
+    return labelSaying(dialog, text) != nullptr;
+}
+
+QLabel *tst_DownloadFlows::labelSaying(DownloadView *dialog, const QString &text)
+{
     if (!dialog || !dialog->currentPage())
-        return false;
+        return nullptr;
     for (QLabel *label : dialog->currentPage()->findChildren<QLabel *>()) {
-        if (label->text() == text)
-            return true;
+        if (QString(label->text()).remove(QChar(0x200B)).remove(QChar(0x2060)) == text)
+            return label;
     }
-    return false;
+    return nullptr;
 }
 
 bool tst_DownloadFlows::saveAllFor(const QPointer<DownloadView> &dialog, const QString &dog, const QString &cat)
@@ -721,12 +730,12 @@ void tst_DownloadFlows::noMeterGivesBalloon()
     QCOMPARE(lastBalloon(), QString("Please retry to download after connecting\nthe device or turning on the device."));
 }
 
-QString tst_DownloadFlows::refusedStmMeter(QTemporaryDir &folder, int mode)
+QString tst_DownloadFlows::refusedStmMeter(QTemporaryDir &folder, int mode, const QString &subfolders)
 {
     const group *dialout = ::getgrnam("dialout");
-    const QString node = folder.filePath("hidraw3");
+    const QString node = QDir(folder.filePath(subfolders)).filePath("hidraw3");
     QFile file(node);
-    if (!dialout || !file.open(QIODevice::WriteOnly))
+    if (!dialout || !QDir().mkpath(QFileInfo(node).path()) || !file.open(QIODevice::WriteOnly))
         return QString();
     file.close();
     if (::chown(QFile::encodeName(node).constData(), 0, dialout->gr_gid) != 0
@@ -742,32 +751,42 @@ void tst_DownloadFlows::refusedMeterIsNamed_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("folders"); // where the device file lies in a folder of the test's
     QTest::addColumn<QString>("text"); // %1: the device
 
-    QTest::newRow("English, the group may open it")
-        << "en_US" << 0660
-        << "The meter was found at %1,\nbut your account may not open it.\nAdd your account to the group "
-           "\"dialout\",\nthen log out and log in again.";
-    QTest::newRow("English, root's alone")
-        << "en_US" << 0600
-        << "The meter was found at %1,\nbut your account may not open it.\nAsk the administrator for a udev rule "
-           "that lets\nyour account open it (see the README),\nthen plug the meter in again.";
-    QTest::newRow("Korean, the group may open it")
-        << "ko_KR" << 0660
-        << "%1에서 혈당기를 찾았지만\n내 계정에는 열 권한이 없습니다.\n내 계정을 \"dialout\" 그룹에 추가한 뒤\n"
-           "로그아웃했다가 다시 로그인하세요.";
-    QTest::newRow("Korean, root's alone")
-        << "ko_KR" << 0600
-        << "%1에서 혈당기를 찾았지만\n내 계정에는 열 권한이 없습니다.\n관리자에게 내 계정이 열 수 있게 하는 udev "
-           "규칙을\n요청한 뒤(README 참조) 혈당기를 다시 연결하세요.";
+    const QString english0660
+        = "The meter was found at %1,\nbut your account may not open it.\nAdd your account to the group "
+          "\"dialout\",\nthen log out and log in again.";
+    const QString english0600
+        = "The meter was found at %1,\nbut your account may not open it.\nAsk the administrator for a udev rule "
+          "that lets\nyour account open it (see the README),\nthen plug the meter in again.";
+    const QString korean0660
+        = "%1에서 혈당기를 찾았지만\n내 계정에는 열 권한이 없습니다.\n내 계정을 \"dialout\" 그룹에 "
+          "추가한 뒤\n로그아웃했다가 다시 로그인하세요.";
+    const QString korean0600 = "%1에서 혈당기를 찾았지만\n내 계정에는 열 권한이 없습니다.\n관리자에게 내 계정이 열 수 "
+                               "있게 하는 udev 규칙을\n요청한 뒤(README 참조) 혈당기를 다시 연결하세요.";
+    // Wider than the page and the window: its names, with hyphens Qt would
+    // break at, must each stay whole on a line.
+    const QString deep = "dev/serial/by-path/pci-0000:00:14.0-usb-0:2.4.1:1.0-hidraw/"
+                         "usb-Kanoro_Veterinary_Glucose_Meter-0483-a18b-if00/"
+                         "serial-7A2C91F0E3D4-5B6F-4C3A-9E21-0D7B8F4A6C12/device-node-of-the-meter";
+
+    QTest::newRow("English, the group may open it") << "en_US" << 0660 << QString() << english0660;
+    QTest::newRow("English, root's alone") << "en_US" << 0600 << QString() << english0600;
+    QTest::newRow("Korean, the group may open it") << "ko_KR" << 0660 << QString() << korean0660;
+    QTest::newRow("Korean, root's alone") << "ko_KR" << 0600 << QString() << korean0600;
+    QTest::newRow("English, long path") << "en_US" << 0600 << deep << english0600;
+    QTest::newRow("Korean, long path") << "ko_KR" << 0660 << deep << korean0660;
 }
 
 // A meter this account may not open is no meter to connect: the dialog stays
 // on a page that names the device and what helps, until the user closes it.
+// The device's path shows whole, its lines broken after a '/' only.
 void tst_DownloadFlows::refusedMeterIsNamed()
 {
     QFETCH(QString, language);
     QFETCH(int, mode);
+    QFETCH(QString, folders);
     QFETCH(QString, text);
     const Language inLanguage(language);
     QVERIFY(inLanguage.loaded());
@@ -779,7 +798,7 @@ void tst_DownloadFlows::refusedMeterIsNamed()
         m_hid = std::make_unique<FakeHid>();
     });
     QTemporaryDir folder;
-    const QString node = refusedStmMeter(folder, mode);
+    const QString node = refusedStmMeter(folder, mode, folders);
     if (node.isEmpty())
         QSKIP("no dialout group on this machine");
     ScopedSerialPorts none({});
@@ -789,9 +808,38 @@ void tst_DownloadFlows::refusedMeterIsNamed()
     QTest::qWait(100);
     QVERIFY(dialog);
     QVERIFY(!dialog->meterLink());
-    QVERIFY2(pageSays(dialog, text.replace("%1", node)), qPrintable(text));
+    text.replace("%1", node);
+    QLabel *label = labelSaying(dialog, text);
+    QVERIFY2(label, qPrintable(text));
     QVERIFY(m_balloons.messages().isEmpty());
-    snapshot(dialog, QStringLiteral("refused_%1_%2").arg(language).arg(mode, 0, 8));
+    snapshot(
+        dialog, QStringLiteral("refused_%1_%2%3").arg(language).arg(mode, 0, 8).arg(folders.isEmpty() ? "" : "_long"));
+
+    QVERIFY(dialog->rect().contains(QRect(label->mapTo(dialog, QPoint()), label->size())));
+    QVERIFY2(ShownText::showsWhole(label), qPrintable(label->text()));
+    // The lines, one after the other, are the whole text; each fits the
+    // label, and one that ends inside the path ends with its '/'.
+    const QString shown = QString(label->text()).remove(QChar(0x200B)).remove(QChar(0x2060));
+    const int pathStart = shown.indexOf(node);
+    const int pathEnd = pathStart + node.size();
+    const QStringList lines = ShownText::lines(label);
+    const QString seen = lines.join(" | ");
+    int at = 0;
+    int pathBreaks = 0;
+    for (const QString &line : lines) {
+        QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(seen));
+        const QString said = QString(line).remove(QChar(0x200B)).remove(QChar(0x2060));
+        const int from = shown.indexOf(said, at);
+        QVERIFY2(from >= 0 && shown.mid(at, from - at).trimmed().isEmpty(), qPrintable(seen));
+        at = from + said.size();
+        if (at > pathStart && at < pathEnd) {
+            QVERIFY2(shown.at(at - 1) == QLatin1Char('/'), qPrintable(seen));
+            ++pathBreaks;
+        }
+    }
+    QVERIFY2(shown.mid(at).trimmed().isEmpty(), qPrintable(seen));
+    QCOMPARE(pathBreaks > 0, !folders.isEmpty());
+
     click(dialog->currentPage()->findChild<UiHIconTextButton *>());
     QTRY_VERIFY(dialog.isNull());
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QStringList>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -97,6 +98,29 @@ inline bool showsWhole(const QLabel *label)
     const QRect needed
         = label->fontMetrics().boundingRect(QRect(0, 0, box.width(), 100000), Qt::TextWordWrap, label->text());
     return needed.width() <= box.width() && needed.height() <= box.height();
+}
+
+// The lines a label draws, each trimmed: a word-wrapped label breaks its text
+// to its width as it paints it, one that does not wrap only at each '\n'.
+inline QStringList lines(const QLabel *label)
+{
+    QStringList shown;
+    if (!label->wordWrap()) {
+        for (const QString &line : label->text().split(QLatin1Char('\n')))
+            shown << line.trimmed();
+        return shown;
+    }
+    const int margin = label->margin();
+    const int width = label->contentsRect().adjusted(margin, margin, -margin, -margin).width();
+    const QString text = QString(label->text()).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, label->font());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        shown << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return shown;
 }
 
 // The shown labels under root, but those named in skip, with a line wider than

@@ -51,4 +51,28 @@ QSet<QString> usedKeys(const QString &folder, const QString &className)
     return keys;
 }
 
+QStringList retiredKoreanWords(const QString &text)
+{
+    // Retired word, the word the screens use.
+    static const QList<QPair<QString, QString>> words {
+        { QStringLiteral("반려동물"), QStringLiteral("애완동물") },
+        { QStringLiteral("보호자"), QStringLiteral("주인") },
+        { QStringLiteral("측정기"), QStringLiteral("혈당기") },
+        { QStringLiteral("사용자 계정"), QStringLiteral("내 계정") },
+        { QStringLiteral("백업을 다시 넣"), QStringLiteral("백업을 복원") },
+        { QStringLiteral("백업에서 다시 넣"), QStringLiteral("백업에서 복원") },
+        { QStringLiteral("당뇨수첩"), QStringLiteral("로그북") },
+        { QStringLiteral("데이터 불러오기"), QStringLiteral("데이터 가져오기") },
+        { QStringLiteral("혈당 목표값"), QStringLiteral("목표 혈당") },
+        // Requests end as the screens' do.
+        { QStringLiteral("십시오"), QStringLiteral("세요") },
+    };
+    QStringList found;
+    for (const auto &word : words) {
+        if (text.contains(word.first))
+            found << QStringLiteral("%1 (say: %2)").arg(word.first, word.second);
+    }
+    return found;
+}
+
 } // namespace TranslationTables

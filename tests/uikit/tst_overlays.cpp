@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -59,20 +58,6 @@ private:
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     static UIButton *closeButtonOf(UIBalloonAlertView *balloon) { return balloon->findChild<UIButton *>(); }
-
-    // A balloon's message in the lines its label lays it out in, each trimmed.
-    static QStringList linesOf(const QLabel *label)
-    {
-        QTextLayout layout(label->text(), label->font());
-        layout.beginLayout();
-        QStringList lines;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(label->width());
-            lines << label->text().mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        return lines;
-    }
 
 private slots:
     void initTestCase()
@@ -442,7 +427,7 @@ private slots:
         QVERIFY2(ShownText::showsWhole(label), qPrintable(label->text()));
         if (!units)
             return;
-        const QStringList lines = linesOf(label);
+        const QStringList lines = ShownText::lines(label);
         QVERIFY(lines.size() > 1);
         for (const QString &line : lines)
             QVERIFY2(!line.endsWith(QChar(0x2060)) && !line.endsWith('/'), qPrintable(lines.join(" | ")));
@@ -484,7 +469,7 @@ private slots:
         QLabel *label = ShownText::wrappedLabel(balloon);
         QVERIFY(label);
         QVERIFY2(ShownText::showsWhole(label), qPrintable(label->text()));
-        QStringList lines = linesOf(label);
+        QStringList lines = ShownText::lines(label);
         for (QString &line : lines)
             line.remove(QChar(0x200B)).remove(QChar(0x2060));
         // What the balloon shows is the message as it stands, in lines.
