@@ -500,6 +500,71 @@ void skippedAt(Summary &summary, int line)
         summary.skippedLines.append(line);
 }
 
+// ---- the order of a file's readings ----
+
+// Two times of the clock's repeated hours belong to one such hour: no zone
+// changes its clock twice a day.
+bool sameRepeatedHour(qint64 wall, qint64 otherWall)
+{
+    return qAbs(wall - otherWall) < 86400;
+}
+
+// How the readings of a file run so far: the export writes the newest first,
+// a sort may turn them round. Each reading counts against the one before it;
+// the times within a repeated hour say nothing of the order for sure.
+class FileOrder {
+public:
+    void step(qint64 wall, bool repeated)
+    {
+        if (m_started && !(repeated && m_lastRepeated && sameRepeatedHour(wall, m_lastWall)))
+            m_balance += (m_lastWall > wall) - (m_lastWall < wall);
+        m_started = true;
+        m_lastWall = wall;
+        m_lastRepeated = repeated;
+    }
+    // Newest first also when nothing tells, as the export writes.
+    bool newestFirst() const { return m_balance >= 0; }
+
+private:
+    qint64 m_balance = 0; // steps back in time less steps forward
+    qint64 m_lastWall = 0;
+    bool m_started = false;
+    bool m_lastRepeated = false;
+};
+
+// Which of its two instants a reading of a repeated hour takes.
+enum class Pass { Earlier, Later, Untold };
+
+// The passes of readings of one repeated hour as they follow each other in
+// the file, by their wall-clock times. Newest first, the readings of the
+// second pass come first, each older than the one before, then those of the
+// first pass; oldest first, the other way round. Where the times turn, or a
+// time comes again, the file goes over to the other pass. Readings that
+// fit one order only are read in it; those that fit both in the order the
+// file runs in. Readings that fit neither (a file sorted by hand), or that
+// never turn, tell no pass.
+QVector<Pass> passesOf(const QVector<qint64> &walls, bool newestFirst)
+{
+    int turnNewest = -1, turnOldest = -1, turnsNewest = 0, turnsOldest = 0;
+    for (int i = 1; i < walls.size(); ++i) {
+        if (walls.at(i) >= walls.at(i - 1) && turnsNewest++ == 0)
+            turnNewest = i;
+        if (walls.at(i) <= walls.at(i - 1) && turnsOldest++ == 0)
+            turnOldest = i;
+    }
+    QVector<Pass> passes(walls.size(), Pass::Untold);
+    const bool fitsNewest = turnsNewest <= 1, fitsOldest = turnsOldest <= 1;
+    if (!fitsNewest && !fitsOldest)
+        return passes;
+    const bool newest = fitsNewest && (newestFirst || !fitsOldest);
+    const int turn = newest ? turnNewest : turnOldest;
+    if (turn < 0)
+        return passes;
+    for (int i = 0; i < walls.size(); ++i)
+        passes[i] = (i < turn) == newest ? Pass::Later : Pass::Earlier;
+    return passes;
+}
+
 // ---- the reading lines and rows of an export ----
 
 // What a reading heading line says of the columns below it: the export's
@@ -550,7 +615,7 @@ Headings readHeadings(const QVector<QByteArray> &cells)
 // of its reading rows), column by column as the layout places them.
 class RowBuilder {
 public:
-    enum Outcome { Empty, Kept, Skipped, SinkFailed };
+    enum Outcome { Empty, Kept, Held, Skipped, SinkFailed };
 
     explicit RowBuilder(Sink &sink, Summary &summary)
         : m_sink(sink)
@@ -604,24 +669,44 @@ public:
                 ++m_summary.undated;
             return skip(line);
         }
-        qint64 moment = 0;
-        QByteArray time;
-        if (m_withOffsets && n > kOffsetColumn && !fields.at(kOffsetColumn).trimmed().isEmpty()) {
-            int offset = 0;
-            bool zulu = false;
+        const qint64 w = wallSeconds(wall);
+        const bool carried = m_withOffsets && n > kOffsetColumn && !fields.at(kOffsetColumn).trimmed().isEmpty();
+        int offset = 0;
+        bool zulu = false;
+        LocalOffsets local;
+        if (carried) {
             if (!offsetFrom(fields.at(kOffsetColumn), &offset, &zulu))
                 return skip(line);
-            moment = (wallSeconds(wall) - offset) * 1000;
-            time = isoText(wall, offset, zulu);
         } else {
-            const int offset = localOffset(wall);
-            moment = (wallSeconds(wall) - offset) * 1000;
-            time = isoText(wall, offset, offset == 0);
+            local = m_zone.offsets(w);
+            offset = local.earlier;
+            zulu = offset == 0;
         }
+        const bool repeated = local.earlier != local.later;
+        const bool joins = repeated && !m_held.isEmpty() && sameRepeatedHour(m_held.first().seconds, w);
+        m_run.step(w, repeated);
+        if (!joins && !releaseHeld())
+            return SinkFailed;
+        if (repeated) {
+            hold(fields, wall, local, line);
+            if (m_heldBytes > kMaxHeldBytes && !releaseHeld())
+                return SinkFailed;
+            return Held;
+        }
+        return handOn(fields, wall, offset, zulu, line) ? Kept : SinkFailed;
+    }
 
+    // Hands on the readings still held; false when the sink failed.
+    bool finish() { return releaseHeld(); }
+
+private:
+    bool handOn(const QVector<QByteArray> &fields, const WallClock &wall, int offset, bool zulu, int line)
+    {
+        const int n = fields.size();
+        const qint64 moment = (wallSeconds(wall) - offset) * 1000;
         m_json.clear();
         m_json.add("dDate", QByteArray::number(moment));
-        m_json.add("time", time);
+        m_json.add("time", isoText(wall, offset, zulu));
         if (n > 1) {
             m_json.add("glucose_data", fields.at(1));
             m_json.add("glucose_unit", n > 13 && fields.at(13) == "kt" ? "mmol/L" : "mg/dL");
@@ -644,12 +729,11 @@ public:
         for (int c = 10; c < 18 && c < n; ++c)
             m_json.add(flags[c - 10], fields.at(c));
         if (!m_sink.take(m_json.finish(), line))
-            return SinkFailed;
+            return false;
         counted(m_summary, moment);
-        return Kept;
+        return true;
     }
 
-private:
     // The date and time of a reading's first field, as the export or the
     // heading's date order writes it.
     TimeText dateTimeOf(const QByteArray &field, WallClock *wall) const
@@ -683,22 +767,73 @@ private:
         return items > 1 && items == amount.count('/') + 1;
     }
 
-    // A time of a repeated hour: the first reading of it in the file takes
-    // the earlier instant, a second one the later.
-    int localOffset(const WallClock &wall)
+    // A reading of a repeated hour waits, with the others of that hour that
+    // follow it in the file, until a reading outside the hour (or the end of
+    // the file) shows how the file runs around them.
+    void hold(const QVector<QByteArray> &fields, const WallClock &wall, const LocalOffsets &offsets, int line)
     {
-        const qint64 w = wallSeconds(wall);
-        const LocalOffsets offsets = m_zone.offsets(w);
-        if (offsets.earlier == offsets.later)
-            return offsets.earlier;
-        if (m_repeatedSeen.contains(w))
-            return offsets.later;
-        // A file holds a handful of such times; this bounds what a made-up one costs.
-        if (m_repeatedSeen.size() >= 100000)
-            m_repeatedSeen.clear();
-        m_repeatedSeen.insert(w);
-        return offsets.earlier;
+        HeldReading h { {}, wall, wallSeconds(wall), offsets, line };
+        h.fields.reserve(fields.size());
+        for (const QByteArray &f : fields) {
+            // A comma-separated record's fields point into the reader's buffer.
+            h.fields.append(QByteArray(f.constData(), f.size()));
+            m_heldBytes += f.size();
+        }
+        m_heldBytes += kHeldReadingBytes;
+        m_held.append(h);
     }
+
+    bool releaseHeld()
+    {
+        if (m_held.isEmpty())
+            return true;
+        const QVector<HeldReading> held = std::move(m_held);
+        m_held.clear();
+        m_heldBytes = 0;
+        QVector<qint64> walls;
+        walls.reserve(held.size());
+        for (const HeldReading &h : held)
+            walls.append(h.seconds);
+        const QVector<Pass> passes = passesOf(walls, m_run.newestFirst());
+        QHash<qint64, int> lastOf;
+        for (int i = 0; i < walls.size(); ++i)
+            lastOf.insert(walls.at(i), i);
+        for (int i = 0; i < held.size(); ++i) {
+            const HeldReading &h = held.at(i);
+            Pass pass = passes.at(i);
+            // Where the order tells nothing, readings of one time stand as the
+            // export writes them, the newer first; a time met once takes the
+            // earlier instant, or the later when the file gave that one already.
+            if (pass == Pass::Untold) {
+                if (lastOf.value(h.seconds) > i || m_earlierTaken.contains(h.seconds))
+                    pass = Pass::Later;
+                else
+                    pass = Pass::Earlier;
+            }
+            if (pass == Pass::Earlier) {
+                // A file holds a handful of such times; this bounds what a made-up one costs.
+                if (m_earlierTaken.size() >= 100000)
+                    m_earlierTaken.clear();
+                m_earlierTaken.insert(h.seconds);
+            }
+            const int offset = pass == Pass::Later ? h.offsets.later : h.offsets.earlier;
+            if (!handOn(h.fields, h.wall, offset, offset == 0, h.line))
+                return false;
+        }
+        return true;
+    }
+
+    struct HeldReading {
+        QVector<QByteArray> fields;
+        WallClock wall;
+        qint64 seconds = 0;
+        LocalOffsets offsets;
+        int line = 0;
+    };
+    // Far beyond the readings of one hour; a made-up file with more is read
+    // in parts, each ordered by itself.
+    static constexpr int kMaxHeldBytes = 16 << 20;
+    static constexpr int kHeldReadingBytes = 128;
 
     Sink &m_sink;
     Summary &m_summary;
@@ -708,8 +843,11 @@ private:
     int m_columns = kOlderColumns;
     int m_required = 0;
     bool m_withOffsets = false;
-    QSet<qint64> m_repeatedSeen;
     LocalZone m_zone;
+    FileOrder m_run;
+    QVector<HeldReading> m_held;
+    qint64 m_heldBytes = 0;
+    QSet<qint64> m_earlierTaken;
 };
 
 // ---- bytes ----
@@ -1286,6 +1424,8 @@ public:
         }
         if (!m_headingSeen)
             return failed(Status::NotExport);
+        if (!m_rows.finish())
+            return failed(Status::Unreadable);
         m_summary.status = Status::Read;
         return m_summary;
     }
@@ -1864,6 +2004,8 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
     }
     if (!petTaken)
         takePet(false);
+    if (!rows.finish())
+        return failed(Status::Unreadable);
     summary.status = Status::Read;
     return summary;
 }

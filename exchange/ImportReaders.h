@@ -18,7 +18,9 @@ class QIODevice;
 // diary layout. Plain code without widgets. The readers stream: they look at
 // the heading before anything else, hold one line or row at a time and hand
 // every reading on as it is read, so memory stays bounded whatever the file
-// holds.
+// holds. Only readings of an hour the clock repeats, written without their
+// UTC offset, wait for the next reading outside that hour: the order the
+// file runs in there tells which of the two instants each one means.
 namespace ImportReaders {
 
 enum class Status {

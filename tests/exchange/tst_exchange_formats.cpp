@@ -153,6 +153,8 @@ private slots:
     void spreadsheetFiles();
     void clockChanges_data();
     void clockChanges();
+    void repeatedHourInFileOrder_data();
+    void repeatedHourInFileOrder();
     void wrongLinesSkipped_data();
     void wrongLinesSkipped();
     void cutLinesSkipped_data();
@@ -789,15 +791,15 @@ void TestExchangeFormats::clockChanges_data()
         << QByteArray("Asia/Seoul") << autumnToday
         << QStringList { "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00" }
         << QList<qint64> { summer, winter };
+    // Nothing else in the file tells its order: the export's, newest first.
     QTest::newRow("both autumn hours in an older file stay two readings")
         << QByteArray("Europe/Berlin")
         << csvFile("2024-10-27 02:30:00 ,95,95,N,,,,,,,,,,,,,,D,\n2024-10-27 02:30:00 ,95,95,N,,,,,,,,,,,,,,D,\n")
-        << QStringList { "2024-10-27T02:30:00+01:00", "2024-10-27T02:30:00+02:00" }
-        << QList<qint64> { winter, summer };
+        << QStringList { "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00" } << QList<qint64> { summer, winter };
     QTest::newRow("both autumn hours of an older file on a 12-hour clock")
         << QByteArray("Europe/Berlin")
         << csvFile("2024-10-27 2:30:00 AM,95,95,N,,,,,,,,,,,,,,D,\n2024-10-27 2:30:00 AM,95,95,N,,,,,,,,,,,,,,D,\n")
-        << QStringList { "2024-10-27T02:30:00+01:00", "2024-10-27T02:30:00+02:00" } << QList<qint64> { winter, summer };
+        << QStringList { "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00" } << QList<qint64> { summer, winter };
     QTest::newRow("spring gap keeps the offset from before")
         << QByteArray("Europe/Berlin") << csvFile(olderLine("2024-03-31 02:30:00 ,95,95,N"))
         << QStringList { "2024-03-31T02:30:00+01:00" }
@@ -832,6 +834,103 @@ void TestExchangeFormats::clockChanges()
         QCOMPARE(field(r.readings.at(i).toObject(), "time"), times.at(i));
         QCOMPARE(field(r.readings.at(i).toObject(), "dDate"), QString::number(instants.at(i)));
     }
+}
+
+void TestExchangeFormats::repeatedHourInFileOrder_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<bool>("asWorkbook");
+    QTest::addColumn<QStringList>("file"); // the instant each reading means, as the file lists them
+    enum Orders { Both, NewestOnly };
+    const auto rows = [](const char *name, const QByteArray &zone, QStringList oldestFirst, Orders orders) {
+        QStringList newestFirst;
+        for (auto it = oldestFirst.crbegin(); it != oldestFirst.crend(); ++it)
+            newestFirst << *it;
+        for (const bool asWorkbook : { false, true }) {
+            const char *format = asWorkbook ? "workbook" : "csv";
+            QTest::addRow("%s, newest first, %s", name, format) << zone << asWorkbook << newestFirst;
+            if (orders == Both)
+                QTest::addRow("%s, oldest first, %s", name, format) << zone << asWorkbook << oldestFirst;
+        }
+    };
+    const QByteArray berlin = "Europe/Berlin", santiago = "America/Santiago";
+    rows("Berlin, a pair", berlin,
+        { "2024-10-27T01:50:00+02:00", "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00",
+            "2024-10-27T03:10:00+01:00" },
+        Both);
+    // The times turning back tell the passes, also of a time met once.
+    rows("Berlin, other times in each pass", berlin,
+        { "2024-10-27T01:50:00+02:00", "2024-10-27T02:10:00+02:00", "2024-10-27T02:50:00+02:00",
+            "2024-10-27T02:20:00+01:00", "2024-10-27T02:40:00+01:00", "2024-10-27T03:10:00+01:00" },
+        Both);
+    // Santiago's clocks go back from midnight to 23:00 of the day before.
+    rows("Santiago, pairs and a turn", santiago,
+        { "2026-04-04T22:50:00-03:00", "2026-04-04T23:10:00-03:00", "2026-04-04T23:40:00-03:00",
+            "2026-04-04T23:10:00-04:00", "2026-04-04T23:40:00-04:00", "2026-04-05T00:20:00-04:00" },
+        Both);
+    // The later autumn's pair ends the file (or begins it) with nothing after
+    // it: the readings before tell the order. A spring gap lies between.
+    rows("Berlin, two autumns and a spring", berlin,
+        { "2023-10-29T01:50:00+02:00", "2023-10-29T02:15:00+02:00", "2023-10-29T02:45:00+02:00",
+            "2023-10-29T02:15:00+01:00", "2023-10-29T03:10:00+01:00", "2024-03-31T02:30:00+01:00",
+            "2024-10-27T02:15:00+02:00", "2024-10-27T02:15:00+01:00" },
+        Both);
+    rows("Santiago, two autumns", santiago,
+        { "2025-04-05T23:30:00-03:00", "2025-04-05T23:30:00-04:00", "2025-04-06T08:00:00-04:00",
+            "2026-04-04T21:00:00-03:00", "2026-04-04T23:05:00-03:00", "2026-04-04T23:05:00-04:00" },
+        Both);
+    // A time of the hour met once, in a pass the order does not tell: the earlier instant.
+    rows("Berlin, a time met once", berlin,
+        { "2024-10-27T01:50:00+02:00", "2024-10-27T02:30:00+02:00", "2024-10-27T03:10:00+01:00" }, Both);
+    // Two readings of one time and nothing else: the export's order.
+    rows("Berlin, a pair alone", berlin, { "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00" }, NewestOnly);
+    rows("Santiago, a pair alone", santiago, { "2026-04-04T23:30:00-03:00", "2026-04-04T23:30:00-04:00" }, NewestOnly);
+    // An export sorted by time in a spreadsheet: the passes are mixed, and
+    // readings of one time keep the export's order, the newer first.
+    for (const bool asWorkbook : { false, true }) {
+        QTest::addRow("Berlin, sorted by time by hand, %s", asWorkbook ? "workbook" : "csv")
+            << berlin << asWorkbook
+            << QStringList { "2024-10-27T01:50:00+02:00", "2024-10-27T02:10:00+01:00", "2024-10-27T02:10:00+02:00",
+                   "2024-10-27T02:30:00+01:00", "2024-10-27T02:30:00+02:00", "2024-10-27T03:10:00+01:00" };
+    }
+}
+
+// A file without UTC offsets holds wall-clock times only: each reading of an
+// hour the clock repeated is read at its own instant from the order the
+// file's readings run in, newest first as the export writes them or oldest
+// first.
+void TestExchangeFormats::repeatedHourInFileOrder()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(bool, asWorkbook);
+    QFETCH(QStringList, file);
+    QByteArray lines, rows;
+    QStringList instants;
+    for (int i = 0; i < file.size(); ++i) {
+        const QByteArray wall = file.at(i).left(19).replace(QLatin1Char('T'), QLatin1Char(' ')).toUtf8();
+        const QByteArray value = QByteArray::number(100 + i);
+        lines += olderLine(wall + " ," + value + ',' + value + ",N");
+        rows += row({ wall, value, value, "N" });
+        instants << QString::number(QDateTime::fromString(file.at(i), Qt::ISODate).toMSecsSinceEpoch());
+    }
+    Result r;
+    {
+        Zone in(zone);
+        r = asWorkbook ? ImportReaders::readXls(workbook(xlsHeadRows() + rows))
+                       : ImportReaders::readCsv(csvFile(lines));
+    }
+    QCOMPARE(r.status, Status::Read);
+    QCOMPARE(r.skipped, 0);
+    QCOMPARE(r.readings.size(), file.size());
+    QStringList times, moments;
+    for (int i = 0; i < file.size(); ++i) {
+        const QJsonObject reading = r.readings.at(file.size() - 1 - i).toObject();
+        QCOMPARE(field(reading, "glucose_data"), QString::number(100 + i));
+        times << field(reading, "time");
+        moments << field(reading, "dDate");
+    }
+    QCOMPARE(times, file);
+    QCOMPARE(moments, instants);
 }
 
 void TestExchangeFormats::wrongLinesSkipped_data()

@@ -1,7 +1,9 @@
 // Importing a file through the dialog into the real agent, both running in
 // the zone this test runs under (Santiago, Berlin and Seoul): readings
 // recorded with their UTC offsets in another zone keep those instants, also
-// both readings of an hour the clock repeated where they were recorded.
+// both readings of an hour the clock repeated where they were recorded; a
+// file without offsets stores each reading of the local zone's repeated hour
+// at its own instant, in whichever order the file lists them.
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "TempSettings.h"
@@ -12,6 +14,7 @@
 
 #include <QTranslator>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -29,6 +32,56 @@ QByteArray berlinExport(const QList<QByteArray> &offsets)
     return bytes;
 }
 
+// The readings of the repeated autumn hour of the zone the test runs in, and
+// one on either side of it, oldest first: the instant each one means.
+QStringList localAutumnNight()
+{
+    const QByteArray zone = qgetenv("TZ");
+    if (zone == "Europe/Berlin")
+        return { "2026-10-25T01:50:00+02:00", "2026-10-25T02:10:00+02:00", "2026-10-25T02:40:00+02:00",
+            "2026-10-25T02:10:00+01:00", "2026-10-25T02:40:00+01:00", "2026-10-25T03:10:00+01:00" };
+    if (zone == "America/Santiago")
+        return { "2026-04-04T22:50:00-03:00", "2026-04-04T23:10:00-03:00", "2026-04-04T23:40:00-03:00",
+            "2026-04-04T23:10:00-04:00", "2026-04-04T23:40:00-04:00", "2026-04-05T00:20:00-04:00" };
+    return {};
+}
+
+// A file of the layout without the offset column, of readings at the wall
+// times of those instants, in that order, their values 101, 102...
+QByteArray olderFile(const QStringList &instants, bool workbook)
+{
+    const QByteArray headings = "time,org_glucose value(mg/dL),glucose value(mg/dL),manual,cs,memo,exercise,meal,"
+                                "insulin_type,insulin_amount,flag_hilo,flag_fasting,flag_nomark,flag_ketone,"
+                                "flag_ext,cloud,flag_meal,breed";
+    QList<QList<QByteArray>> rows;
+    for (int i = 0; i < instants.size(); ++i) {
+        const QByteArray value = QByteArray::number(101 + i);
+        rows << QList<QByteArray> { instants.at(i).left(19).replace(QLatin1Char('T'), QLatin1Char(' ')).toUtf8(), value,
+            value, "SN77" };
+    }
+    if (!workbook) {
+        QByteArray bytes = "\xEF\xBB\xBFname,species,birthday,sex,\nFold,Dog,2019-03-04,Male\n" + headings + ",\n";
+        for (const QList<QByteArray> &cells : qAsConst(rows))
+            bytes += cells.join(',') + QByteArray(19 - cells.size(), ',') + '\n';
+        return bytes;
+    }
+    // The workbook's pet row leaves its second cell empty.
+    rows.prepend(headings.split(','));
+    rows.prepend({ "Fold", "", "Dog", "2019-03-04", "Male" });
+    rows.prepend({ "name", "", "species", "birthday", "sex" });
+    QByteArray bytes
+        = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Workbook "
+          "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+          "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"sheet1\"><Table>";
+    for (const QList<QByteArray> &cells : qAsConst(rows)) {
+        bytes += "<Row>";
+        for (const QByteArray &cell : cells)
+            bytes += "<Cell><Data ss:Type=\"String\">" + cell + "</Data></Cell>";
+        bytes += "</Row>";
+    }
+    return bytes + "</Table></Worksheet></Workbook>";
+}
+
 } // namespace
 
 class TestExchangeZones : public QObject {
@@ -39,8 +92,13 @@ private slots:
     void cleanupTestCase();
     void repeatedHourRecordedElsewhere_data();
     void repeatedHourRecordedElsewhere();
+    void repeatedHourWithoutOffsets_data();
+    void repeatedHourWithoutOffsets();
 
 private:
+    QString selectNewPet();
+    QString importFile(const QString &name, const QByteArray &bytes);
+
     AgentProcess m_agent;
     std::unique_ptr<TempSettings> m_settings;
     QTranslator m_translator;
@@ -88,6 +146,41 @@ void TestExchangeZones::repeatedHourRecordedElsewhere_data()
         << QStringList { "1, 0", "0, 1" } << QStringList { pair.first() };
 }
 
+// A pet of the file's name, made current, so that its readings go up without a question.
+QString TestExchangeZones::selectNewPet()
+{
+    VetData *vet = VetData::instance();
+    const int pets = vet->petCount();
+    const QString pet = seed::addPet(m_agent, m_owner, QStringLiteral("Fold"));
+    vet->reloadPetsList();
+    if (!QTest::qWaitFor([&] { return vet->petCount() == pets + 1; }, AgentProcess::appAnswerMs()))
+        return QString();
+    for (int row = 0; row < vet->petCount(); ++row) {
+        if (vet->petsList().value(QStringLiteral("pet%1").arg(row)).toObject().value("pet_idx").toString() == pet)
+            vet->setCurrentPetIndex(row);
+    }
+    return vet->currentPetIdx() == pet ? pet : QString();
+}
+
+// Imports the file through the dialog: "added, present", empty when it did not go up.
+QString TestExchangeZones::importFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(m_folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    file.close();
+    DataLoadView dialog;
+    dialog.show();
+    dialog.importFile(file.fileName());
+    if (!QTest::qWaitFor([&] { return !dialog.isReading(); }, AgentProcess::appAnswerMs())
+        || !dialog.uploadButton()->isEnabled())
+        return QString();
+    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    if (!QTest::qWaitFor([&] { return dialog.isUploaded(); }, AgentProcess::appAnswerMs()))
+        return QString();
+    return QStringLiteral("%1, %2").arg(dialog.uploadCounts().added).arg(dialog.uploadCounts().present);
+}
+
 // Two meter readings of one clock time and value with their own offsets in
 // one file are two instants wherever the agent runs; sent again, with their
 // offsets or another zone's, they are the readings already stored.
@@ -96,34 +189,56 @@ void TestExchangeZones::repeatedHourRecordedElsewhere()
     QFETCH(QList<QByteArray>, files);
     QFETCH(QStringList, counts);
     QFETCH(QStringList, stored);
-    VetData *vet = VetData::instance();
-    const int pets = vet->petCount();
-    // The file's pet, so that its readings go up without a question.
-    const QString pet = seed::addPet(m_agent, m_owner, QStringLiteral("Fold"));
-    vet->reloadPetsList();
-    QTRY_COMPARE(vet->petCount(), pets + 1);
-    for (int row = 0; row < vet->petCount(); ++row) {
-        if (vet->petsList().value(QStringLiteral("pet%1").arg(row)).toObject().value("pet_idx").toString() == pet)
-            vet->setCurrentPetIndex(row);
-    }
-    QCOMPARE(vet->currentPetIdx(), pet);
+    const QString pet = selectNewPet();
+    QVERIFY(!pet.isEmpty());
     QStringList got;
-    for (int i = 0; i < files.size(); ++i) {
-        QFile file(m_folder.filePath(QStringLiteral("berlin%1.csv").arg(i)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(files.at(i));
-        file.close();
-        DataLoadView dialog;
-        dialog.show();
-        dialog.importFile(file.fileName());
-        QTRY_VERIFY(!dialog.isReading());
-        QVERIFY(dialog.uploadButton()->isEnabled());
-        QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.isUploaded(), AgentProcess::appAnswerMs());
-        got << QStringLiteral("%1, %2").arg(dialog.uploadCounts().added).arg(dialog.uploadCounts().present);
-    }
+    for (int i = 0; i < files.size(); ++i)
+        got << importFile(QStringLiteral("berlin%1.csv").arg(i), files.at(i));
     QCOMPARE(got, counts);
     QCOMPARE(seed::column(m_agent.command(QStringLiteral("getLogbook1"), seed::allData(pet, "asc")), "time"), stored);
+}
+
+void TestExchangeZones::repeatedHourWithoutOffsets_data()
+{
+    QTest::addColumn<bool>("workbook");
+    QTest::addColumn<bool>("newestFirst");
+    QTest::newRow("csv, newest first") << false << true;
+    QTest::newRow("csv, oldest first") << false << false;
+    QTest::newRow("workbook, newest first") << true << true;
+    QTest::newRow("workbook, oldest first") << true << false;
+}
+
+// Readings of the local zone's repeated hour in a file without offsets, two
+// of them at each of two times, are stored each at the instant it means,
+// whether the file lists them newest first, as the export does, or oldest
+// first.
+void TestExchangeZones::repeatedHourWithoutOffsets()
+{
+    QFETCH(bool, workbook);
+    QFETCH(bool, newestFirst);
+    const QStringList night = localAutumnNight();
+    if (night.isEmpty())
+        QSKIP("the clock of this zone repeats no hour");
+    QStringList file = night;
+    if (newestFirst)
+        std::reverse(file.begin(), file.end());
+    const QString pet = selectNewPet();
+    QVERIFY(!pet.isEmpty());
+    const QString name = workbook ? QStringLiteral("older.xls") : QStringLiteral("older.csv");
+    QCOMPARE(importFile(name, olderFile(file, workbook)), QStringLiteral("%1, 0").arg(night.size()));
+    // Each instant with the value it had in the file; the logbook lists
+    // readings by their clock times, so both sides are sorted.
+    QStringList expected;
+    for (const QString &instant : night)
+        expected << instant + QStringLiteral(" %1").arg(101 + file.indexOf(instant));
+    const QJsonObject reply = m_agent.command(QStringLiteral("getLogbook1"), seed::allData(pet, "asc"));
+    const QStringList times = seed::column(reply, "time"), values = seed::column(reply, "glucose_data");
+    QStringList stored;
+    for (int i = 0; i < times.size(); ++i)
+        stored << times.at(i) + QLatin1Char(' ') + values.value(i);
+    stored.sort();
+    expected.sort();
+    QCOMPARE(stored, expected);
 }
 
 QTEST_MAIN(TestExchangeZones)
