@@ -113,6 +113,12 @@ private slots:
         // In use, the desktop is given as long to name the client as the client to take the message.
         QCOMPARE(SendMail::queryWaitMs(), SendMail::startWaitMs());
         m_waitInUse = SendMail::startWaitMs();
+        // The rows wait for the query's answer and the client's end, whatever
+        // they take: on a loaded machine xdg-email, which asks xdg-mime again,
+        // takes many seconds, which must tell neither a timed-out query nor a
+        // failing client as started. Rows about the waits set their own.
+        SendMail::setQueryWaitMs(120000);
+        SendMail::setStartWaitMs(120000);
         qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
         qputenv("XDG_CONFIG_DIRS", path("sysconfig").toUtf8());
         qputenv("XDG_DATA_HOME", path("data").toUtf8());
