@@ -11,8 +11,9 @@
 
 namespace {
 
-const int kQueryWaitMs = 5000;
-int clientWaitMs = 30000;
+const int kWaitMs = 30000;
+int clientWaitMs = kWaitMs;
+int handlerQueryWaitMs = kWaitMs;
 
 // In a session of its own, as a detached start would put it: a hang-up of the
 // terminal the application was started from does not end the mail program.
@@ -23,6 +24,19 @@ public:
 protected:
     void setupChildProcess() override { ::setsid(); }
 };
+
+void startHandlerQuery(QProcess &query)
+{
+    query.start(QStringLiteral("xdg-mime"),
+        { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto") });
+}
+
+QString handlerFromQuery(QProcess &query)
+{
+    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+}
 
 bool isThunderbird(const QString &program)
 {
@@ -125,16 +139,13 @@ SendMail::SendMail(QObject *parent)
 QString SendMail::defaultMailHandler()
 {
     QProcess query;
-    query.start(QStringLiteral("xdg-mime"),
-                { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto") });
-    if (!query.waitForFinished(kQueryWaitMs)) {
+    startHandlerQuery(query);
+    if (!query.waitForFinished(handlerQueryWaitMs)) {
         query.kill();
         query.waitForFinished(1000);
         return QString();
     }
-    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
-        return QString();
-    return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+    return handlerFromQuery(query);
 }
 
 QStringList SendMail::splitExecLine(const QString &exec)
@@ -195,11 +206,51 @@ QString SendMail::thunderbirdComposeArgument(const QString &attachment)
 SendMail *SendMail::sendMail(const QString &, const QString &attachment)
 {
     auto *handOver = new SendMail;
-    const QString handler = defaultMailHandler();
+    handOver->m_attachment = attachment;
+    handOver->queryHandler();
+    return handOver;
+}
+
+void SendMail::queryHandler()
+{
+    m_query = new QProcess(this);
+    connect(m_query, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        // Without the desktop's tool no handler can be known.
+        if (error != QProcess::FailedToStart)
+            return;
+        qDebug() << "mail handler query error occurred" << m_query->errorString();
+        handOverTo(QString());
+    });
+    connect(m_query, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &SendMail::queryFinished);
+    QTimer::singleShot(handlerQueryWaitMs, this, &SendMail::queryStillRunning);
+    startHandlerQuery(*m_query);
+}
+
+void SendMail::queryFinished()
+{
+    handOverTo(handlerFromQuery(*m_query));
+}
+
+void SendMail::queryStillRunning()
+{
+    if (m_reported || m_client || m_query->state() == QProcess::NotRunning)
+        return;
+    qWarning() << "the desktop did not name the mail handler within" << handlerQueryWaitMs << "ms";
+    disconnect(m_query, nullptr, this, nullptr);
+    m_query->kill();
+    m_query->waitForFinished(1000);
+    report(MailHandlerQueryTimedOut);
+    deleteLater();
+}
+
+void SendMail::handOverTo(const QString &handler)
+{
+    if (m_reported || m_client)
+        return;
     if (handler.isEmpty()) {
-        handOver->report(NoMailClient);
-        handOver->deleteLater();
-        return handOver;
+        report(NoMailClient);
+        deleteLater();
+        return;
     }
 
     QString program;
@@ -211,22 +262,21 @@ SendMail *SendMail::sendMail(const QString &, const QString &attachment)
             if (argument != QLatin1String("-osint") && argument != QLatin1String("-compose"))
                 arguments << argument;
         }
-        arguments << QStringLiteral("-compose") << thunderbirdComposeArgument(attachment);
-    } else if (xdgEmailCarries(attachment)) {
+        arguments << QStringLiteral("-compose") << thunderbirdComposeArgument(m_attachment);
+    } else if (xdgEmailCarries(m_attachment)) {
         program = QStringLiteral("xdg-email");
         // The path goes as the file system has it. Without --utf8 xdg-email
         // converts it from the locale's character set, which cuts it at the
         // first non-ASCII letter when LANG names a locale that is not
         // installed, and the client gets the folder in place of the file.
-        arguments << QStringLiteral("--utf8") << QStringLiteral("--attach") << attachment;
+        arguments << QStringLiteral("--utf8") << QStringLiteral("--attach") << m_attachment;
     } else {
-        qWarning() << "the path of the mail attachment cannot pass through xdg-email:" << attachment;
-        handOver->report(AttachmentNotCarried);
-        handOver->deleteLater();
-        return handOver;
+        qWarning() << "the path of the mail attachment cannot pass through xdg-email:" << m_attachment;
+        report(AttachmentNotCarried);
+        deleteLater();
+        return;
     }
-    handOver->startClient(program, arguments);
-    return handOver;
+    startClient(program, arguments);
 }
 
 int SendMail::startWaitMs()
@@ -237,6 +287,16 @@ int SendMail::startWaitMs()
 void SendMail::setStartWaitMs(int ms)
 {
     clientWaitMs = ms;
+}
+
+int SendMail::queryWaitMs()
+{
+    return handlerQueryWaitMs;
+}
+
+void SendMail::setQueryWaitMs(int ms)
+{
+    handlerQueryWaitMs = ms;
 }
 
 void SendMail::startClient(const QString &program, const QStringList &arguments)

@@ -12,8 +12,8 @@
 // attachment on its own command line and is started by us; any other client is
 // reached through "xdg-email --utf8 --attach", unless the path holds what
 // xdg-email cannot pass on. Clients are started with an argument
-// list, never through a shell, and their end is read from the event loop, so
-// the window is not held while the client runs.
+// list, never through a shell. The query's answer and the client's end are
+// read from the event loop, so the window is not held while either runs.
 class SendMail : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +25,9 @@ public:
         // The file's path cannot pass through the hand-over to the client,
         // so no client was started.
         AttachmentNotCarried = 4,
+        // The desktop did not name its mail handler within the query's wait:
+        // a busy desktop, not a missing client. No client was started.
+        MailHandlerQueryTimedOut = 5,
     };
     Q_ENUM(SendMailResult)
 
@@ -39,9 +42,16 @@ public:
     // program that stays open with the new message is no failure.
     static int startWaitMs();
     static void setStartWaitMs(int ms); // for tests
+    // How long the desktop may take to name the mail handler: as long as the
+    // client may take (30 s), since a machine slow to start one is as slow to
+    // answer the query.
+    static int queryWaitMs();
+    static void setQueryWaitMs(int ms); // for tests
 
     // Helpers, public for tests.
-    // The desktop-file id of the mailto handler, empty when there is none.
+    // The desktop-file id of the mailto handler, empty when there is none or
+    // the desktop did not answer within the query's wait. Waits on the
+    // calling thread.
     static QString defaultMailHandler();
     // The Exec line of a desktop file split into program and arguments, with
     // its field codes (%u, %U, ...) left out. Empty when it cannot be read.
@@ -60,13 +70,19 @@ signals:
 
 private:
     explicit SendMail(QObject *parent = nullptr);
+    void queryHandler();
+    void queryFinished();
+    void queryStillRunning();
+    void handOverTo(const QString &handler);
     void startClient(const QString &program, const QStringList &arguments);
     void clientFinished(int exitCode, QProcess::ExitStatus status);
     void clientStillRunning();
     // Sends handedOver from the event loop, the first time only.
     void report(SendMailResult result);
 
+    QProcess *m_query = nullptr;
     QProcess *m_client = nullptr;
+    QString m_attachment;
     QString m_program;
     bool m_reported = false;
 };

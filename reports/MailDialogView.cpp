@@ -104,8 +104,8 @@ void MailDialogView::exportComplete(bool error)
         return;
     }
     m_pdfPath = file;
-    // The overlay stays while the client answers; the hand-over lives on by
-    // itself should the dialog be closed first.
+    // The overlay stays while the desktop and the client answer; the hand-over
+    // lives on by itself should the dialog be closed first.
     m_waitingForClient = true;
     connect(SendMail::sendMail(QString(), file), &SendMail::handedOver, this, &MailDialogView::finishMail);
 }

@@ -253,15 +253,14 @@ void ViewReportMain::sendMailComplete(SendMail::SendMailResult result)
     case SendMail::NoMailClient: key = "MAIL_DIALOG_NO_CLIENT"; break;
     case SendMail::PdfMakingFailed: key = "MAIL_DIALOG_PDF_MAKING_ERROR_OCCURRED"; break;
     case SendMail::AttachmentNotCarried: key = "MAIL_DIALOG_ATTACHMENT_NOT_CARRIED"; break;
+    case SendMail::MailHandlerQueryTimedOut: key = "MAIL_DIALOG_HANDLER_QUERY_TIMEOUT"; break;
     default: break;
     }
     if (!key)
         return;
     auto *dialog = qobject_cast<MailDialogView *>(sender());
     const QString pdf = dialog ? QDir::toNativeSeparators(dialog->pdfPath()) : QString();
-    if ((result == SendMail::NoMailClient || result == SendMail::MailClientNotLaunched
-            || result == SendMail::AttachmentNotCarried)
-        && !pdf.isEmpty()) {
+    if (result != SendMail::PdfMakingFailed && !pdf.isEmpty()) {
         // The user attaches it by hand, so the balloon stays long enough to
         // read where it is.
         UIBalloonAlertView::showMessage(

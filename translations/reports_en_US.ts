@@ -80,6 +80,10 @@
         <translation>The PDF file could not be attached: its path cannot be passed to the mail application. Attach the file to a new mail yourself.</translation>
     </message>
     <message>
+        <source>MAIL_DIALOG_HANDLER_QUERY_TIMEOUT</source>
+        <translation>The desktop did not say in time which mail application to use. Please try again.</translation>
+    </message>
+    <message>
         <source>MAIL_DIALOG_PDF_LOCATION</source>
         <translation>The PDF file is here: %1</translation>
     </message>

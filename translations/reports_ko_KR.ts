@@ -80,6 +80,10 @@
         <translation>PDF 파일을 첨부하지 못했습니다. 파일 경로를 메일 프로그램에 전달할 수 없습니다. 새 메일에 파일을 직접 첨부하세요.</translation>
     </message>
     <message>
+        <source>MAIL_DIALOG_HANDLER_QUERY_TIMEOUT</source>
+        <translation>데스크톱이 사용할 메일 프로그램을 제때 알려 주지 않았습니다. 다시 시도해 주세요.</translation>
+    </message>
+    <message>
         <source>MAIL_DIALOG_PDF_LOCATION</source>
         <translation>PDF 파일 위치: %1</translation>
     </message>

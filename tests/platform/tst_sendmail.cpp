@@ -2,6 +2,7 @@
 // handler table, PATH and display pinned to a temporary folder and recording
 // stand-ins for the mail clients. The hand-over answers from the event loop.
 
+#include "SlowMailQuery.h"
 #include "platform/SendMail.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@ class tst_SendMail : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    int m_waitInUse = 0;
 
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
     QString record() const { return path("record.txt"); }
@@ -74,15 +76,15 @@ class tst_SendMail : public QObject {
     QString release() const { return path("release"); }
 
     // The result of one hand-over, as the mail dialog receives it. It comes
-    // by the client's start wait at the latest; a slow machine may take long
-    // to get there.
+    // by the query's and the client's waits at the latest; a slow machine may
+    // take long to get there.
     static SendMail::SendMailResult handOver(const QString &file, QPointer<SendMail> *started = nullptr)
     {
         QPointer<SendMail> mail = SendMail::sendMail(QString(), file);
         if (started)
             *started = mail;
         QSignalSpy done(mail.data(), &SendMail::handedOver);
-        if (!done.wait(SendMail::startWaitMs() + 30000) || done.size() != 1)
+        if (!done.wait(SendMail::queryWaitMs() + SendMail::startWaitMs() + 30000) || done.size() != 1)
             return SendMail::SendMailResult(-1);
         return done.at(0).at(0).value<SendMail::SendMailResult>();
     }
@@ -101,11 +103,22 @@ class tst_SendMail : public QObject {
         write(name, script, true);
     }
 
+    QString queryPid() const { return path("query.pid"); }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         qRegisterMetaType<SendMail::SendMailResult>();
+        // In use, the desktop is given as long to name the client as the client to take the message.
+        QCOMPARE(SendMail::queryWaitMs(), SendMail::startWaitMs());
+        m_waitInUse = SendMail::startWaitMs();
+        // The rows wait for the query's answer and the client's end, whatever
+        // they take: on a loaded machine xdg-email, which asks xdg-mime again,
+        // takes many seconds, which must tell neither a timed-out query nor a
+        // failing client as started. Rows about the waits set their own.
+        SendMail::setQueryWaitMs(120000);
+        SendMail::setStartWaitMs(120000);
         qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
         qputenv("XDG_CONFIG_DIRS", path("sysconfig").toUtf8());
         qputenv("XDG_DATA_HOME", path("data").toUtf8());
@@ -124,6 +137,8 @@ private slots:
 
     void init()
     {
+        QFile::remove(path("bin/xdg-mime"));
+        QFile::remove(queryPid());
         QFile::remove(record());
         QFile::remove(record() + ".running");
         QFile::remove(release());
@@ -305,6 +320,56 @@ private slots:
         clock.start();
         QCOMPARE(handOver(attachment()), SendMail::MailClientNotLaunched);
         QVERIFY2(clock.elapsed() < SendMail::startWaitMs(), "the failure waited for the time-out");
+    }
+
+    // A desktop slow to name the handler is waited for as long as the client
+    // would be, without holding the event loop; one that does not answer in
+    // that time is told as such, not as a missing client, and its query is
+    // ended.
+    void aSlowDesktopIsNotAMissingClient_data()
+    {
+        QTest::addColumn<int>("answerAfterMs"); // -1: not within the test
+        QTest::addColumn<int>("queryWaitMs");
+        QTest::addColumn<int>("result");
+        QTest::newRow("answers after 6 s") << 6000 << m_waitInUse << int(SendMail::MailClientStarted);
+        QTest::newRow("does not answer in time") << -1 << 1000 << int(SendMail::MailHandlerQueryTimedOut);
+    }
+    void aSlowDesktopIsNotAMissingClient()
+    {
+        QFETCH(int, answerAfterMs);
+        QFETCH(int, queryWaitMs);
+        QFETCH(int, result);
+        setHandler("thunderbird.desktop", "thunderbird -osint %u");
+        QVERIFY(writeSlowMailQuery(path("bin/xdg-mime"), release(), answerAfterMs, queryPid()));
+        const int before = SendMail::queryWaitMs();
+        SendMail::setQueryWaitMs(queryWaitMs);
+        const auto reset = qScopeGuard([this, before] {
+            SendMail::setQueryWaitMs(before);
+            QFile(release()).open(QIODevice::WriteOnly);
+        });
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(50);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(int(handOver(attachment())), result);
+        if (result == SendMail::MailClientStarted) {
+            QVERIFY2(clock.elapsed() > 5000, "the query was not slowed");
+            QCOMPARE(recorded(), (QStringList { "-compose", SendMail::thunderbirdComposeArgument(attachment()) }));
+            // The window went on while the desktop was asked.
+            QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+            return;
+        }
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(record()));
+        // Ended, whether or not it got to say who it is.
+        QFile pid(queryPid());
+        const QByteArray id = pid.open(QIODevice::ReadOnly) ? pid.readAll().trimmed() : QByteArray();
+        if (!id.isEmpty()) {
+            const QString proc = "/proc/" + QString::fromLatin1(id);
+            QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(proc), qPrintable(proc), 10000);
+        }
     }
 
     // The hand-over does not hold the event loop, and a client still open after

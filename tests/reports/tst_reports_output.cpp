@@ -12,6 +12,7 @@
 #include "PageWatch.h"
 #include "ProgramOutput.h"
 #include "ShownText.h"
+#include "SlowMailQuery.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
@@ -193,9 +194,19 @@ private slots:
 private:
     // The mailto handler: none, a recording stand-in for Thunderbird, one
     // that exits 1, one whose program is gone, one that stays open until
-    // the file release.txt appears (at most 30 s), or a recording client
-    // that is not Thunderbird and so is reached through xdg-email.
-    enum MailHandler { NoHandler, RecordingHandler, FailingHandler, MissingHandler, StayingHandler, XdgEmailHandler };
+    // the file release.txt appears (at most 30 s), a recording client
+    // that is not Thunderbird and so is reached through xdg-email, or the
+    // recording Thunderbird behind a desktop that names it only once
+    // release.txt appears.
+    enum MailHandler {
+        NoHandler,
+        RecordingHandler,
+        FailingHandler,
+        MissingHandler,
+        StayingHandler,
+        XdgEmailHandler,
+        SilentDesktopHandler
+    };
     void writeMailHandler(MailHandler handler);
     void writeMailHandler(bool present) { writeMailHandler(present ? RecordingHandler : NoHandler); }
     QStringList recorded() const;
@@ -956,6 +967,7 @@ void TestReportsOutput::writeMailHandler(MailHandler handler)
     QFile::remove(m_desk.filePath("record.txt.running"));
     QFile::remove(m_desk.filePath("release.txt"));
     QFile::remove(m_desk.filePath("config/mimeapps.list"));
+    QFile::remove(m_desk.filePath("bin/xdg-mime"));
     if (handler == NoHandler)
         return;
     QDir().mkpath(m_desk.filePath("bin"));
@@ -979,6 +991,8 @@ void TestReportsOutput::writeMailHandler(MailHandler handler)
     bin.write(script);
     bin.close();
     bin.setPermissions(bin.permissions() | QFileDevice::ExeOwner);
+    if (handler == SilentDesktopHandler)
+        QVERIFY(writeSlowMailQuery(m_desk.filePath("bin/xdg-mime"), m_desk.filePath("release.txt"), -1));
     QFile list(m_desk.filePath("config/mimeapps.list"));
     QVERIFY(list.open(QIODevice::WriteOnly));
     list.write("[Default Applications]\nx-scheme-handler/mailto=" + program.toUtf8() + ".desktop\n");
@@ -1718,6 +1732,14 @@ void TestReportsOutput::mailWithoutClientSaysWherePdfIs_data()
                                   << "Mail application cannot be launched." << here;
     QTest::newRow("client missing") << int(MissingHandler) << m_rex << "en_US" << int(SendMail::MailClientNotLaunched)
                                     << "Mail application cannot be launched." << here;
+    // A desktop too busy to name the client is no missing client.
+    QTest::newRow("desktop silent")
+        << int(SilentDesktopHandler) << m_rex << "en_US" << int(SendMail::MailHandlerQueryTimedOut)
+        << "The desktop did not say in time which mail application to use. Please try again." << here;
+    QTest::newRow("desktop silent, Korean")
+        << int(SilentDesktopHandler) << m_rex << "ko_KR" << int(SendMail::MailHandlerQueryTimedOut)
+        << QString::fromUtf8("데스크톱이 사용할 메일 프로그램을 제때 알려 주지 않았습니다. 다시 시도해 주세요.")
+        << QString::fromUtf8("PDF 파일 위치: %1");
     // The client would be handed another file, or none: it is not started.
     QTest::newRow("path xdg-email cannot pass")
         << int(XdgEmailHandler) << m_backslash << "en_US" << int(SendMail::AttachmentNotCarried)
@@ -1748,7 +1770,12 @@ void TestReportsOutput::mailWithoutClientSaysWherePdfIs()
         QStringLiteral("mail_noclient_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
     QVERIFY(QDir().mkpath(folder));
     MailDialogView::setMailFolder(folder);
-    const auto reset = qScopeGuard([this] {
+    const int queryWait = SendMail::queryWaitMs();
+    // A silent desktop is given a second, not the half minute in use.
+    if (handler == SilentDesktopHandler)
+        SendMail::setQueryWaitMs(1000);
+    const auto reset = qScopeGuard([this, queryWait] {
+        SendMail::setQueryWaitMs(queryWait);
         MailDialogView::setMailFolder(QString());
         writeMailHandler(NoHandler);
     });
