@@ -76,6 +76,9 @@ private:
     void reportExportComplete(bool error);
     DataMakerModel *runningMaker() const;
     static void showBalloon(const QString &text);
+    // Says why there is no pet when the owner and pet lists are missing;
+    // false, saying nothing, otherwise.
+    static bool saidWhyNoPet();
 
     Ui::DataSendView *ui;
     QList<int> petIndexList;
