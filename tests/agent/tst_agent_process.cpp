@@ -256,6 +256,17 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Takes the agent's database away while it runs: removed, or another file
+// renamed over it, as a restore would.
+bool loseDatabase(const QString &db, bool replaced)
+{
+    if (!replaced)
+        return QFile::remove(db);
+    const QString other = db + QStringLiteral(".restored");
+    return QFile::copy(TestPaths::binary(QStringLiteral("kanoro.sqlite")), other)
+        && ::rename(QFile::encodeName(other).constData(), QFile::encodeName(db).constData()) == 0;
+}
+
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -661,13 +672,7 @@ void TestAgentProcess::lostDatabaseTakesNoChange()
     QVERIFY(agent.start());
     QVERIFY(!seed::addOwner(agent, QStringLiteral("Before")).isEmpty());
     const QString db = agent.dbPath();
-    if (replaced) {
-        const QString other = db + QStringLiteral(".restored");
-        QVERIFY(QFile::copy(TestPaths::binary(QStringLiteral("kanoro.sqlite")), other));
-        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(db).constData()) == 0);
-    } else {
-        QVERIFY(QFile::remove(db));
-    }
+    QVERIFY(loseDatabase(db, replaced));
     const QByteArray before = fileBytes(db);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const QJsonObject added = agent.command(QStringLiteral("addOwnerinfo"),
@@ -732,13 +737,7 @@ void TestAgentProcess::lostDatabaseAnswersNoRead()
     QVERIFY2(before.size() > 1, QJsonDocument(before).toJson().constData());
 
     const QString db = agent.dbPath();
-    if (replaced) {
-        const QString other = db + QStringLiteral(".restored");
-        QVERIFY(QFile::copy(TestPaths::binary(QStringLiteral("kanoro.sqlite")), other));
-        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(db).constData()) == 0);
-    } else {
-        QVERIFY(QFile::remove(db));
-    }
+    QVERIFY(loseDatabase(db, replaced));
     const QJsonObject lost { { "return", QJsonObject { { "code", "db004" } } } };
     QCOMPARE(agent.command(command, params), lost);
     // It lasts, and a write meets it too.

@@ -74,6 +74,17 @@ class tst_VetData : public QObject {
         return found;
     }
 
+    // Asks for the owners again; the answer brings no list and no notification.
+    void reloadBringsNoList()
+    {
+        const int before = m_agent.requests.size();
+        VetData::instance()->reloadOwnersList();
+        QTRY_COMPARE(m_agent.requests.size(), before + 1);
+        QTest::qWait(100);
+        QVERIFY(m_recorder.events.isEmpty());
+        QCOMPARE(VetData::instance()->ownerCount(), 0);
+    }
+
     void waitFor(const QStringList &expected)
     {
         QTRY_COMPARE(m_recorder.events, expected);
@@ -252,12 +263,7 @@ private slots:
     {
         VetData *data = VetData::instance();
         m_agent.handler = [](const QJsonObject &) { return QByteArray("<html>busy</html>"); };
-        const int before = m_agent.requests.size();
-        data->reloadOwnersList();
-        QTRY_COMPARE(m_agent.requests.size(), before + 1);
-        QTest::qWait(100);
-        QVERIFY(m_recorder.events.isEmpty());
-        QCOMPARE(data->ownerCount(), 0);
+        reloadBringsNoList();
         m_agent.handler = m_handler;
         data->reloadOwnersList();
         waitFor({ "owners", "owner 0 0", "owners", "ownersLast" });
@@ -277,11 +283,8 @@ private slots:
         VetData *data = VetData::instance();
         const QJsonObject owners = m_owners;
         m_owners = QJsonObject { { "return", QJsonObject { { "code", code } } } };
-        data->reloadOwnersList();
-        QTRY_VERIFY(data->listsMissing());
-        QTest::qWait(100);
-        QVERIFY(m_recorder.events.isEmpty());
-        QCOMPARE(data->ownerCount(), 0);
+        reloadBringsNoList();
+        QVERIFY(data->listsMissing());
         m_owners = owners;
         data->reloadOwnersList();
         waitFor({ "owners", "owner 0 0", "owners", "ownersLast" });
@@ -312,12 +315,7 @@ private slots:
         // No row of the lists gone can be chosen.
         data->setCurrentPetIndex(1);
         QCOMPARE(data->currentPetIdx(), QString("p1"));
-        const int before = m_agent.requests.size();
-        data->reloadOwnersList();
-        QTRY_COMPARE(m_agent.requests.size(), before + 1);
-        QTest::qWait(100);
-        QVERIFY(m_recorder.events.isEmpty());
-        QCOMPARE(data->ownerCount(), 0);
+        reloadBringsNoList();
         QVERIFY(data->listsMissing());
 
         AgentTrouble::instance()->set(AgentStartupCheck::Running);
