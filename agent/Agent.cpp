@@ -833,11 +833,13 @@ std::string Agent::handle(const std::string &body)
             + m_db.openFailure().toStdString() + "\"}}";
     }
     // A file removed or replaced under us (another user of a shared folder,
-    // a restore) would take every later change with it unseen: nothing more
-    // is written once the path names another file or none.
-    if (needsDb && writes && (m_lostFile || !m_db.isStillAtPath())) {
+    // a restore) would take every later change with it unseen, and what it
+    // still holds is no longer what the path holds: once the path names
+    // another file or none, nothing more is read or written.
+    if (needsDb && (m_lostFile || !m_db.isStillAtPath())) {
         if (!m_lostFile)
-            qWarning() << "the database file was removed or replaced:" << m_dbPath << "- no change is stored";
+            qWarning() << "the database file was removed or replaced:" << m_dbPath
+                       << "- nothing more is read or stored";
         m_lostFile = true;
         return codeOnly(kReplaced);
     }

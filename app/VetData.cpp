@@ -1,6 +1,8 @@
 #include "VetData.h"
 
+#include "AgentTrouble.h"
 #include "NotificationCenter.h"
+#include "RecordReply.h"
 #include "SLObject.h"
 #include "Settings.h"
 
@@ -11,6 +13,7 @@
 VetData::VetData(QObject *parent)
     : QObject(parent)
 {
+    connect(AgentTrouble::instance(), &AgentTrouble::changed, this, &VetData::dropListsOfLostFile);
 }
 
 VetData *VetData::instance()
@@ -115,8 +118,9 @@ void VetData::finished_getOwnersList(QJsonObject *result)
 {
     m_owners = QJsonObject();
     // An answer without a "return" block is no agent's (another program on
-    // its port): taking it as no owners would look like an empty database.
-    if (!result || !result->value(QStringLiteral("return")).isObject()) {
+    // its port), and one with the agent's own failure code holds no list:
+    // taking either as no owners would look like an empty database.
+    if (!RecordReply::loaded(result)) {
         setListsMissing(true);
         return;
     }
@@ -161,7 +165,7 @@ void VetData::finished_getOwnersList(QJsonObject *result)
 void VetData::finished_getPetsList(QJsonObject *result)
 {
     m_pets = QJsonObject();
-    if (!result || !result->value(QStringLiteral("return")).isObject()) {
+    if (!RecordReply::loaded(result)) {
         setListsMissing(true);
         return;
     }
@@ -192,6 +196,23 @@ void VetData::setListsMissing(bool missing, bool late)
     m_listsLate = missing && late;
     if (missing)
         NotificationCenter::postNotification(this, QStringLiteral("NOTI_LISTS_NOT_LOADED"), Qt::AutoConnection);
+}
+
+void VetData::dropListsOfLostFile()
+{
+    if (AgentTrouble::instance()->state() != AgentStartupCheck::DatabaseReplaced)
+        return;
+    // Every name came from the file that was removed or replaced: none stays
+    // to be chosen. The current owner's and pet's idx stay, so that a page
+    // asking for them meets the lost file and says so.
+    m_owners = QJsonObject();
+    m_pets = QJsonObject();
+    m_currentOwnerRow = -1;
+    m_currentPetRow = -1;
+    m_petsOwnerIdx.clear();
+    ++m_petsRequest;
+    setListsMissing(true);
+    NotificationCenter::postNotification(this, QStringLiteral("NOTI_OWNERS_LIST_RELOADED"), Qt::AutoConnection);
 }
 
 void VetData::setCurrentOwnerIndex(int row)

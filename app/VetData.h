@@ -40,7 +40,9 @@ public:
     // Whether the last load of the owners or the pets list brought no list:
     // it failed, or it still waits past the bound (listsLate). Then no pet is
     // current for want of the list, not of pets. Each time it comes to pass,
-    // "NOTI_LISTS_NOT_LOADED" is posted.
+    // "NOTI_LISTS_NOT_LOADED" is posted. So it is, with both lists emptied
+    // and no row current, once the agent's database file was removed or
+    // replaced.
     bool listsMissing() const { return m_listsMissing; }
     bool listsLate() const { return m_listsLate; }
 
@@ -62,6 +64,7 @@ private:
     // another owner are refused, so the current pet is always the owner's.
     bool petsAreCurrentOwners() const { return m_petsOwnerIdx == m_currentOwnerIdx; }
     void setListsMissing(bool missing, bool late = false);
+    void dropListsOfLostFile();
 
     bool m_initialLoad = true;
     QJsonObject m_owners;

@@ -3,6 +3,7 @@
 #include "DataMakerThread.h"
 #include "ExportFormat.h"
 #include "app/DayBounds.h"
+#include "app/RecordReply.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -83,6 +84,13 @@ void DataMakerModel::get_glucosedata_finished(QJsonObject *data)
     if (!data) {
         qWarning() << "no reply to getGlucosedata";
         finish(NoReply);
+        return;
+    }
+    // The agent's own failure (its database file removed, say) holds no
+    // readings, and is no period without any.
+    if (!RecordReply::loaded(data)) {
+        m_refusal = *data;
+        finish(Refused);
         return;
     }
     if (ExportFormat::readingCount(*data) == 0) {

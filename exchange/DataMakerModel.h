@@ -14,7 +14,8 @@ class DataMakerModel : public QObject {
     Q_OBJECT
 
 public:
-    enum Outcome { Pending, Written, NoData, NoReply, WriteFailed };
+    // Refused: the agent answered with its own failure code (refusal()).
+    enum Outcome { Pending, Written, NoData, NoReply, WriteFailed, Refused };
 
     ~DataMakerModel() override;
 
@@ -26,6 +27,7 @@ public:
 
     Outcome outcome() const { return m_outcome; }
     QString filePath() const { return m_filePath; }
+    QJsonObject refusal() const { return m_refusal; }
     int petRow() const { return m_petRow; }
 
 signals:
@@ -55,6 +57,7 @@ private:
     int m_petRow = -1;
     Outcome m_outcome = Pending;
     QString m_filePath;
+    QJsonObject m_refusal;
 };
 
 class CSVMakerModel : public DataMakerModel {

@@ -4,6 +4,7 @@
 #include "ExchangeButtons.h"
 #include "app/DayBounds.h"
 #include "app/PopupHandler.h"
+#include "app/RecordReply.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -340,7 +341,8 @@ void DataSendView::on_click_export()
     if (runningMaker() || pdfMaker)
         return; // one export at a time
     if (petIndexList.isEmpty()) {
-        showBalloon(tr("DATA_EXPORT_SELECT_USER_INVALID_POPUP"));
+        if (!saidWhyNoPet())
+            showBalloon(tr("DATA_EXPORT_SELECT_USER_INVALID_POPUP"));
         return;
     }
     exportPath = ui->pathLineEdit->text();
@@ -372,11 +374,23 @@ void DataSendView::on_click_export()
             delete maker;
             csvMaker = nullptr;
             xlsMaker = nullptr;
+            saidWhyNoPet();
         }
         return;
     }
     if (fileTypeGroup->isChecked(3) || fileTypeGroup->isChecked(4))
         checkDataforReport();
+}
+
+bool DataSendView::saidWhyNoPet()
+{
+    // No pet for want of the owner and pet lists is no pet left unchosen:
+    // their load failed, or the file they came from was removed. A failure
+    // that lasts says its reason here.
+    if (!VetData::instance()->listsMissing())
+        return false;
+    PopupHandler::instance()->checkReply(nullptr, QString());
+    return true;
 }
 
 void DataSendView::checkDataforReport()
@@ -403,8 +417,10 @@ void DataSendView::checkDataforReport()
 void DataSendView::checkDataforReport_finished(QJsonObject *data)
 {
     exportButton->setEnabled(true);
-    if (!data) {
-        PopupHandler::instance()->checkReply(nullptr, QString());
+    // The agent's own failure holds no count: it is said, not taken for a
+    // period without readings.
+    if (!RecordReply::loaded(data)) {
+        PopupHandler::instance()->checkReply(data, QStringLiteral("getLogbook1"));
         return;
     }
     const int count = data->value(QLatin1String("glucose")).toObject().value(QLatin1String("count")).toString().toInt();
@@ -466,6 +482,7 @@ void DataSendView::exportComplete(bool error)
     }
     DataMakerModel *maker = runningMaker();
     const DataMakerModel::Outcome outcome = maker ? maker->outcome() : DataMakerModel::Written;
+    QJsonObject refusal = maker ? maker->refusal() : QJsonObject();
     if (maker)
         m_lastFilePath = maker->filePath();
     if (csvMaker) {
@@ -482,6 +499,9 @@ void DataSendView::exportComplete(bool error)
         switch (outcome) {
         case DataMakerModel::NoReply:
             PopupHandler::instance()->checkReply(nullptr, QString());
+            break;
+        case DataMakerModel::Refused:
+            PopupHandler::instance()->checkReply(&refusal, QStringLiteral("getGlucosedata"));
             break;
         case DataMakerModel::WriteFailed:
             showWriteFailed();

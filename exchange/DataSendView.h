@@ -77,6 +77,9 @@ private:
     DataMakerModel *runningMaker() const;
     static void showBalloon(const QString &text, int durationMs = 2000);
     void showWriteFailed();
+    // Says why there is no pet when the owner and pet lists are missing;
+    // false, saying nothing, otherwise.
+    static bool saidWhyNoPet();
 
     Ui::DataSendView *ui;
     QList<int> petIndexList;

@@ -4,6 +4,7 @@
 #include "ReportRules.h"
 #include "app/DayBounds.h"
 #include "app/PopupHandler.h"
+#include "app/RecordReply.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -237,9 +238,11 @@ void ReportDialog::checkDataforReport()
 
 void ReportDialog::checkDataforReport_finished(QJsonObject *data)
 {
-    if (!data) {
-        // A failed check used to end silently, leaving the user waiting.
-        PopupHandler::instance()->checkReply(nullptr, QStringLiteral("getLogbook1"));
+    // A failed check used to end silently, leaving the user waiting; the
+    // agent's own failure (its database file removed, say) holds no count
+    // and is said as such, not as a pet without readings.
+    if (!RecordReply::loaded(data)) {
+        PopupHandler::instance()->checkReply(data, QStringLiteral("getLogbook1"));
         return;
     }
     const int count = data->value(QLatin1String("glucose")).toObject().value(QLatin1String("count")).toVariant().toString().toInt();

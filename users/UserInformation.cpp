@@ -125,7 +125,9 @@ UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
     ui->comboBox_petlist->hide();
 
     VetData *vet = VetData::instance();
-    if (vet->ownerCount() < 1)
+    // No owners for want of the list (its file removed, say) is no first
+    // owner to enter.
+    if (vet->ownerCount() < 1 && !vet->listsMissing())
         m_invokeReason = NewOwner;
     qDebug() << "invokeReason = " << int(m_invokeReason);
 
@@ -137,6 +139,8 @@ UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
     } else if (!vet->currentOwnerIdx().isEmpty()) {
         setOwnerViewMode();
         getOwnerinfo(kOwnerReplySlot);
+    } else if (vet->listsMissing()) {
+        setOwnerLoaded(false, true);
     } else {
         disableProfileGroups();
     }

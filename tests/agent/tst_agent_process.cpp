@@ -45,6 +45,8 @@ private slots:
     void endsWhenItsProgramHasEnded();
     void lostDatabaseTakesNoChange_data();
     void lostDatabaseTakesNoChange();
+    void lostDatabaseAnswersNoRead_data();
+    void lostDatabaseAnswersNoRead();
     void linkedDataFolderKeepsItsModes();
     void exitKanoroAnswersThenExits();
     void successSurvivesKill();
@@ -252,6 +254,17 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Takes the agent's database away while it runs: removed, or another file
+// renamed over it, as a restore would.
+bool loseDatabase(const QString &db, bool replaced)
+{
+    if (!replaced)
+        return QFile::remove(db);
+    const QString other = db + QStringLiteral(".restored");
+    return QFile::copy(TestPaths::binary(QStringLiteral("kanoro.sqlite")), other)
+        && ::rename(QFile::encodeName(other).constData(), QFile::encodeName(db).constData()) == 0;
 }
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
@@ -659,13 +672,7 @@ void TestAgentProcess::lostDatabaseTakesNoChange()
     QVERIFY(agent.start());
     QVERIFY(!seed::addOwner(agent, QStringLiteral("Before")).isEmpty());
     const QString db = agent.dbPath();
-    if (replaced) {
-        const QString other = db + QStringLiteral(".restored");
-        QVERIFY(QFile::copy(TestPaths::binary(QStringLiteral("kanoro.sqlite")), other));
-        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(db).constData()) == 0);
-    } else {
-        QVERIFY(QFile::remove(db));
-    }
+    QVERIFY(loseDatabase(db, replaced));
     const QByteArray before = fileBytes(db);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const QJsonObject added = agent.command(QStringLiteral("addOwnerinfo"),
@@ -675,6 +682,74 @@ void TestAgentProcess::lostDatabaseTakesNoChange()
     }
     QCOMPARE(QFileInfo::exists(db), replaced);
     QCOMPARE(fileBytes(db), before);
+    QVERIFY(fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("removed or replaced"));
+}
+
+void TestAgentProcess::lostDatabaseAnswersNoRead_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QJsonObject>("params");
+    QTest::addColumn<bool>("replaced");
+    // "owner" and "pet" stand for the seeded owner's and pet's idx.
+    const QJsonObject pet { { "pet_idx", "pet" } };
+    const QJsonObject readings { { "pet_idx", "pet" }, { "days", "-1" }, { "glucose_unit", "mg/dL" } };
+    const QList<QPair<const char *, QJsonObject>> reads { { "getOwnerslist", {} },
+        { "getPetslist", { { "owner_idx", "owner" }, { "glucose_unit", "mg/dL" } } },
+        { "getOwnerinfo", { { "owner_idx", "owner" } } }, { "getPetinfo", pet },
+        { "getHealthinfo", { { "pet_idx", "pet" }, { "glucose_unit", "mg/dL" } } }, { "getTestschedule", pet },
+        { "getLogbook1", readings }, { "getLogbook2", readings }, { "getTrendgraph", readings },
+        { "getDailyglucose", readings }, { "getAverageanalysis", readings }, { "getPetsummary", readings },
+        { "getGlucosedata", readings } };
+    for (const auto &read : reads) {
+        for (const bool replaced : { false, true }) {
+            QTest::addRow("%s, %s", read.first, replaced ? "replaced" : "removed")
+                << QString::fromLatin1(read.first) << read.second << replaced;
+        }
+    }
+}
+
+// What the agent still reads after its file was removed or replaced is no
+// longer what the path holds: every command that uses the database answers
+// the lost file's code from the first request on, reads as much as writes,
+// and nothing of the removed file goes out. Commands that do not use it
+// are answered as before.
+void TestAgentProcess::lostDatabaseAnswersNoRead()
+{
+    QFETCH(QString, command);
+    QFETCH(QJsonObject, params);
+    QFETCH(bool, replaced);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    const QString owner = seed::addOwner(agent, QStringLiteral("Before"));
+    const QString pet = seed::addPet(agent, owner, QStringLiteral("Rex"));
+    QVERIFY(!pet.isEmpty());
+    QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("addGlucose"),
+                 seed::reading(pet, QStringLiteral("130"), QStringLiteral("2024-05-02T08:00:00+02:00")))),
+        QString());
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        if (it.value() == QLatin1String("owner"))
+            it.value() = owner;
+        else if (it.value() == QLatin1String("pet"))
+            it.value() = pet;
+    }
+    // Read while the file is in place: the answer carries records.
+    const QJsonObject before = agent.command(command, params);
+    QVERIFY2(before.size() > 1, QJsonDocument(before).toJson().constData());
+
+    const QString db = agent.dbPath();
+    QVERIFY(loseDatabase(db, replaced));
+    const QJsonObject lost { { "return", QJsonObject { { "code", "db004" } } } };
+    QCOMPARE(agent.command(command, params), lost);
+    // It lasts, and a write meets it too.
+    QCOMPARE(agent.command(command, params), lost);
+    QCOMPARE(AgentProcess::code(
+                 agent.command(QStringLiteral("setOwnerinfo"), { { "owner_idx", owner }, { "owner_name", "After" } })),
+        QStringLiteral("db004"));
+    QCOMPARE(QFileInfo::exists(db), replaced);
+    const QJsonObject info = agent.command(QStringLiteral("getAgentinfo"));
+    QCOMPARE(AgentProcess::code(info), QString());
+    QCOMPARE(info.value("agent").toObject().value("dbpath").toString(), db);
+    QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("initTestschedule"))), QString());
     QVERIFY(fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("removed or replaced"));
 }
 

@@ -9,6 +9,8 @@
 #include "AnswerWait.h"
 #include "BalloonLog.h"
 #include "LocalAgent.h"
+#include "PrintServer.h"
+#include "SystemPrintAnswer.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "TimeWaitPort.h"
@@ -19,26 +21,33 @@
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "exchange/DataSendView.h"
 #include "health/UserHealth.h"
 #include "health/UserHealthForm.h"
 #include "logbook/LogBook1.h"
 #include "logbook/LogBook1Model.h"
+#include "logbook/UserDiaryList.h"
 #include "logbook/UserLogBook.h"
 #include "manualentry/ManualinputDialog.h"
 #include "manualentry/Manuallnput.h"
 #include "platform/AgentLauncher.h"
 #include "platform/SharedDataFolder.h"
+#include "reports/MailDialogView.h"
+#include "reports/PrintDialogView.h"
 #include "reports/ViewReportMain.h"
 #include "shell/MainContentView.h"
+#include "shell/TopBarView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiDoubleEdit.h"
 #include "uikit/UiGlucoseEdit.h"
 #include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRadio4Group.h"
 #include "uikit/UiRecordNotice.h"
 #include "uikit/UiSpinbox.h"
 #include "users/UserInformation.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -46,6 +55,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTranslator>
 #include <QtTest>
@@ -100,6 +110,8 @@ private slots:
     void lastingFailureIsSaidByEveryAction();
     void removedDatabaseLastsUntilKanoroStartsAgain_data();
     void removedDatabaseLastsUntilKanoroStartsAgain();
+    void removedDatabaseIsNotShownBeforeAnySave_data();
+    void removedDatabaseIsNotShownBeforeAnySave();
     void lateAnswerIsShownNotCalledUnsaved_data();
     void lateAnswerIsShownNotCalledUnsaved();
     void portHeldByAnEarlierConnection();
@@ -147,8 +159,41 @@ private:
         return false;
     }
 
+    static QString databaseFile() { return QDir(SharedDataFolder::path()).filePath(QStringLiteral("kanoro.sqlite")); }
+    // Takes the database file away while the agent runs, as another member
+    // of a shared folder or a restore would: removed, or `replacement`
+    // renamed over it (a copy of the file when empty). A second name keeps
+    // the file for the tests after this one.
+    static bool loseDatabase(bool replaced, const QString &replacement = QString())
+    {
+        const QString db = databaseFile();
+        if (::link(QFile::encodeName(db).constData(), QFile::encodeName(keptDatabase()).constData()) != 0)
+            return false;
+        if (!replaced)
+            return QFile::remove(db);
+        QString other = replacement;
+        if (other.isEmpty()) {
+            other = db + QStringLiteral(".restored");
+            if (!QFile::copy(db, other))
+                return false;
+        }
+        return ::rename(QFile::encodeName(other).constData(), QFile::encodeName(db).constData()) == 0;
+    }
+    static QString keptDatabase() { return databaseFile() + QStringLiteral(".kept"); }
+    // The kept file back in its place; the agent is started again on it.
+    bool putDatabaseBack()
+    {
+        m_agent.kill();
+        if (::rename(QFile::encodeName(keptDatabase()).constData(), QFile::encodeName(databaseFile()).constData()) != 0)
+            return false;
+        return AgentLauncher::startAgain() && m_agent.waitUntilAnswering();
+    }
+
     LocalAgent m_agent;
     std::unique_ptr<TempSettings> m_settings;
+    // A print system of the test's own, so that nothing can reach a printer
+    // of the machine; not running where it cannot be had.
+    PrintServer m_printServer;
     QTranslator m_translator;
     QString m_owner;
     QString m_pet;
@@ -156,6 +201,10 @@ private:
 
 void TestAgentLost::initTestCase()
 {
+    // Before anything asks for printers: the print library keeps the first
+    // print system it finds.
+    if (PrintServer::unavailable().isEmpty() && m_printServer.start())
+        m_printServer.useInThisProcess();
     qputenv("TZ", "Europe/Berlin");
     tzset();
     // The program's own settings: the agent is the local one it starts.
@@ -207,6 +256,11 @@ void TestAgentLost::cleanup()
     }
     settle();
     qDeleteAll(UIBalloonAlertView::balloons());
+    // A removed database emptied the owner and pet lists.
+    if (VetData::instance()->petCount() == 0 || VetData::instance()->currentPetIdx() != m_pet) {
+        VetData::instance()->getOwnersList();
+        QTRY_COMPARE_WITH_TIMEOUT(VetData::instance()->currentPetIdx(), m_pet, 20000);
+    }
 }
 
 void TestAgentLost::cleanupTestCase()
@@ -534,21 +588,11 @@ void TestAgentLost::removedDatabaseLastsUntilKanoroStartsAgain()
     QVERIFY(entry.isEnabled());
     QVERIFY(shownNotices(&entry).isEmpty());
 
-    // A second name keeps the file for the tests after this one.
-    const QString kept = db + QStringLiteral(".kept");
-    QVERIFY(::link(QFile::encodeName(db).constData(), QFile::encodeName(kept).constData()) == 0);
-    auto putBack = qScopeGuard([this, &db, &kept, &korean] {
+    auto putBack = qScopeGuard([this, &korean] {
         QCoreApplication::removeTranslator(&korean);
-        m_agent.kill();
-        ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(db).constData());
+        putDatabaseBack();
     });
-    if (replaced) {
-        const QString other = db + QStringLiteral(".restored");
-        QVERIFY(QFile::copy(db, other));
-        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(db).constData()) == 0);
-    } else {
-        QVERIFY(QFile::remove(db));
-    }
+    QVERIFY(loseDatabase(replaced));
 
     // The first save: said with what helps, long enough to be read, and the
     // page locks.
@@ -622,12 +666,186 @@ void TestAgentLost::removedDatabaseLastsUntilKanoroStartsAgain()
     // The agent started again on the file put back: neither save was stored.
     putBack.dismiss();
     QCoreApplication::removeTranslator(&korean);
-    m_agent.kill();
-    QVERIFY(::rename(QFile::encodeName(kept).constData(), QFile::encodeName(db).constData()) == 0);
-    QVERIFY(AgentLauncher::startAgain());
-    QVERIFY(m_agent.waitUntilAnswering());
+    QVERIFY(putDatabaseBack());
     QCOMPARE(storedReadings().size(), readingsBefore);
     QCOMPARE(storedWeight(), weightBefore);
+}
+
+void TestAgentLost::removedDatabaseIsNotShownBeforeAnySave_data()
+{
+    QTest::addColumn<bool>("replaced");
+    // Which meets the lost file first: home's summary or the export's read.
+    QTest::addColumn<bool>("homeFirst");
+    QTest::newRow("removed, the export meets it first") << false << false;
+    QTest::newRow("an older copy renamed over it, home meets it first") << true << true;
+}
+
+// The database file removed, or an older copy renamed over it, while Kanoro
+// runs, and nothing saved since: the first read already meets it. Home, the
+// diary and the logbook show the notice instead of the removed file's
+// readings, the top bar's choosers keep none of its names, and mail, export
+// and print say why and send, write and print nothing.
+void TestAgentLost::removedDatabaseIsNotShownBeforeAnySave()
+{
+    QFETCH(bool, replaced);
+    QFETCH(bool, homeFirst);
+    QVERIFY(m_agent.waitUntilAnswering());
+    const QString db = databaseFile();
+    // The copy is older than the reading below: only the removed file has it.
+    const QString older = db + QStringLiteral(".older");
+    QFile::remove(older);
+    QVERIFY(QFile::copy(db, older));
+    static int row = 0;
+    const QDateTime yesterday(QDate::currentDate().addDays(-1), QTime(9, ++row));
+    agent("addGlucose",
+        seed::reading(m_pet, QStringLiteral("131"),
+            yesterday.toOffsetFromUtc(yesterday.offsetFromUtc()).toString(Qt::ISODate),
+            { { "memo", "only in the removed file" } }));
+    const int readings = storedReadings().size();
+    QVERIFY(readings >= 1);
+
+    TopBarView topBar;
+    VetData::instance()->reloadOwnersList();
+    QTRY_COMPARE(topBar.petComboBox()->currentText(), QStringLiteral("Rex"));
+    QCOMPARE(topBar.ownerComboBox()->currentText(), QStringLiteral("Ann"));
+    // Export dialogs open before the file goes, with the pet chosen.
+    QTemporaryDir out;
+    const QDate from = yesterday.date().addDays(-7), to = QDate::currentDate();
+    DataSendView::setOpensFolder(false);
+    QPointer<DataSendView> csv = new DataSendView(2, &from, &to, 8, nullptr);
+    QPointer<DataSendView> pdf = new DataSendView(4, &from, &to, 8, nullptr);
+    const auto closeDialogs = qScopeGuard([&csv, &pdf] {
+        delete csv.data();
+        delete pdf.data();
+    });
+    settle();
+
+    auto putBack = qScopeGuard([this, &older] {
+        putDatabaseBack();
+        QFile::remove(older);
+    });
+    QVERIFY(loseDatabase(replaced, older));
+    const QString reason = QCoreApplication::translate("AgentStartupCheck", "DATABASE_REPLACED").arg(db);
+    const QString readingsNotice
+        = QCoreApplication::translate("LoadNotice", "READINGS_NOT_LOADED_BECAUSE") + ' ' + reason;
+    BalloonLog log;
+    const auto saidWhy = [&log, &reason] {
+        return QTest::qWaitFor([&] { return log.messages().contains(reason); }, 20000) && longBalloonSays(reason);
+    };
+    const auto exportNothing = [&](DataSendView *dialog) {
+        log.clear();
+        const QString folder = out.filePath(QString::number(quintptr(dialog)));
+        QVERIFY(QDir().mkpath(folder));
+        dialog->show();
+        dialog->findChild<QLineEdit *>(QStringLiteral("pathLineEdit"))->setText(folder);
+        QTest::mouseClick(dialog->exportButtonWidget(), Qt::LeftButton);
+        QVERIFY2(saidWhy(), qPrintable(log.messages().join('\n')));
+        settle();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        dialog->hide();
+    };
+    if (!homeFirst)
+        exportNothing(csv);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(AgentTrouble::instance()->state(),
+        homeFirst ? AgentStartupCheck::Running : AgentStartupCheck::DatabaseReplaced);
+
+    // Home: no average or count of the removed file's readings.
+    log.clear();
+    MainContentView home(nullptr);
+    home.resize(1000, 640);
+    home.show();
+    settle();
+    QCOMPARE(AgentTrouble::instance()->state(), AgentStartupCheck::DatabaseReplaced);
+    QVERIFY2(saidWhy(), qPrintable(log.messages().join('\n')));
+    QVERIFY(home.loadNotice()->isVisible());
+    QCOMPARE(home.loadNotice()->text(), readingsNotice);
+    QVERIFY2(home.summary().count.toInt() == 0, qPrintable(home.summary().count));
+    QCOMPARE(home.summary().average, QLatin1String(HomeSummary::noValue));
+    // No name of the removed file stays to be chosen.
+    QCOMPARE(topBar.ownerComboBox()->count(), 0);
+    QCOMPARE(topBar.petComboBox()->count(), 0);
+    QCOMPARE(VetData::instance()->ownerCount(), 0);
+    QCOMPARE(VetData::instance()->petCount(), 0);
+    QVERIFY(VetData::instance()->listsMissing());
+    home.grab().save(TestPaths::artifactDir() + QStringLiteral("/agent_lost_unsaved_home_")
+        + (replaced ? QStringLiteral("replaced") : QStringLiteral("removed")) + ".png");
+    if (homeFirst)
+        exportNothing(csv);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The diary and the logbook of the report screen.
+    for (const int type : { 4, 3 }) {
+        log.clear();
+        Settings::instance()->setReportTypeIndex(type);
+        ViewReportMain report(nullptr);
+        report.resize(1000, 640);
+        report.show();
+        settle();
+        QVERIFY2(saidWhy(), qPrintable(log.messages().join('\n')));
+        QWidget *view = report.currentReportView();
+        if (auto *diary = qobject_cast<UserDiaryList *>(view)) {
+            QVERIFY(diary->loadNotice()->isVisible());
+            QCOMPARE(diary->loadNotice()->text(), readingsNotice);
+            QCOMPARE(diary->numberOfRows(), 0);
+        } else {
+            auto *logbook = qobject_cast<LogBook1 *>(qobject_cast<UserLogBook *>(view)->currentPage());
+            QVERIFY(logbook);
+            QVERIFY(logbook->loadNotice()->isVisible());
+            QCOMPARE(logbook->loadNotice()->text(), readingsNotice);
+            QCOMPARE(logbook->model()->dayCount(), 0);
+        }
+    }
+
+    // Mail, the report export and print: each says why, nothing goes out.
+    {
+        log.clear();
+        const QString folder = out.filePath(QStringLiteral("mail"));
+        QVERIFY(QDir().mkpath(folder));
+        MailDialogView::setMailFolder(folder);
+        const auto noFolder = qScopeGuard([] { MailDialogView::setMailFolder(QString()); });
+        QPointer<MailDialogView> mail = new MailDialogView(&from, &to, 4, 8);
+        QSignalSpy sent(mail.data(), &MailDialogView::sendMailComplete);
+        mail->show();
+        emit mail->actionButton()->onClickedButton();
+        QVERIFY2(saidWhy(), qPrintable(log.messages().join('\n')));
+        settle();
+        QVERIFY(sent.isEmpty());
+        QVERIFY(!mail->pageMaker());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        delete mail.data();
+    }
+    exportNothing(pdf);
+    if (QTest::currentTestFailed())
+        return;
+    if (!m_printServer.isRunning())
+        QSKIP(qPrintable(QStringLiteral("no print system of the test's own: ") + PrintServer::unavailable()));
+    {
+        log.clear();
+        QFile::remove(m_printServer.jobFile());
+        const SystemPrintAnswer answer;
+        QPointer<PrintDialogView> print = new PrintDialogView(&from, &to, 4, 8);
+        print->show();
+        emit print->actionButton()->onClickedButton();
+        QVERIFY2(saidWhy(), qPrintable(log.messages().join('\n')));
+        settle();
+        QVERIFY(!answer.answered());
+        QVERIFY(!print->pageMaker());
+        QVERIFY(print->isVisible());
+        QCOMPARE(m_printServer.pendingJobs(), 0);
+        QVERIFY(!QFileInfo::exists(m_printServer.jobFile()));
+        delete print.data();
+    }
+    QVERIFY(UIAlertView::liveOverlays().isEmpty());
+
+    // The file put back, under an agent started again, still holds the reading.
+    putBack.dismiss();
+    QVERIFY(putDatabaseBack());
+    QFile::remove(older);
+    QCOMPARE(storedReadings().size(), readings);
 }
 
 void TestAgentLost::lateAnswerIsShownNotCalledUnsaved_data()

@@ -287,7 +287,8 @@ void TestPagesUnloaded::grabAll(const std::vector<Page> &pages, const QString &p
 
 // Started while the owner and pet lists cannot be loaded: home has no pet to
 // ask about, and says why instead of showing "---" as for a pet without
-// readings; once the lists come, it shows the pet's summary.
+// readings, and the owner page offers no first owner's form; once the lists
+// come, home shows the pet's summary.
 void TestPagesUnloaded::homeWithoutTheListsSaysSo()
 {
     m_agent.kill();
@@ -306,6 +307,19 @@ void TestPagesUnloaded::homeWithoutTheListsSaysSo()
     QCOMPARE(home.summary().count, QStringLiteral("---"));
     settle();
     home.grab().save(TestPaths::artifactDir() + QStringLiteral("/unloaded_home_without_lists.png"));
+    // Nor is the owner page a first owner's empty form: it says its record
+    // did not load.
+    {
+        UserInformation profile(UserInformation::ShowCurrent);
+        profile.show();
+        settle();
+        QVERIFY(!profile.ownerLoaded());
+        QVERIFY(!profile.findChild<QLineEdit *>(QStringLiteral("userNameEdit"))->isEnabled());
+        QVERIFY(profile.recordNotice()->isVisible());
+        QCOMPARE(profile.recordNotice()->text(),
+            QStringLiteral("This record could not be loaded, so it cannot be changed here. ")
+                + kPortTaken.arg(m_agent.url().port()));
+    }
 
     // The port is free again: the next request starts the agent.
     other.reset();

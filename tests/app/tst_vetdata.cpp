@@ -3,6 +3,7 @@
 
 #include "TempSettings.h"
 #include "TinyHttpServer.h"
+#include "app/AgentTrouble.h"
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -71,6 +72,17 @@ class tst_VetData : public QObject {
             if (request.command().value("cmd").toString() == name)
                 found << request.command();
         return found;
+    }
+
+    // Asks for the owners again; the answer brings no list and no notification.
+    void reloadBringsNoList()
+    {
+        const int before = m_agent.requests.size();
+        VetData::instance()->reloadOwnersList();
+        QTRY_COMPARE(m_agent.requests.size(), before + 1);
+        QTest::qWait(100);
+        QVERIFY(m_recorder.events.isEmpty());
+        QCOMPARE(VetData::instance()->ownerCount(), 0);
     }
 
     void waitFor(const QStringList &expected)
@@ -251,15 +263,66 @@ private slots:
     {
         VetData *data = VetData::instance();
         m_agent.handler = [](const QJsonObject &) { return QByteArray("<html>busy</html>"); };
-        const int before = m_agent.requests.size();
-        data->reloadOwnersList();
-        QTRY_COMPARE(m_agent.requests.size(), before + 1);
-        QTest::qWait(100);
-        QVERIFY(m_recorder.events.isEmpty());
-        QCOMPARE(data->ownerCount(), 0);
+        reloadBringsNoList();
         m_agent.handler = m_handler;
         data->reloadOwnersList();
         waitFor({ "owners", "owner 0 0", "owners", "ownersLast" });
+    }
+
+    void failureCodeIsNoList_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("database cannot be opened") << "db001";
+        QTest::newRow("request refused") << "re003";
+    }
+
+    // The agent's own failure holds no list either: no "no owner yet".
+    void failureCodeIsNoList()
+    {
+        QFETCH(QString, code);
+        VetData *data = VetData::instance();
+        const QJsonObject owners = m_owners;
+        m_owners = QJsonObject { { "return", QJsonObject { { "code", code } } } };
+        reloadBringsNoList();
+        QVERIFY(data->listsMissing());
+        m_owners = owners;
+        data->reloadOwnersList();
+        waitFor({ "owners", "owner 0 0", "owners", "ownersLast" });
+        QVERIFY(!data->listsMissing());
+    }
+
+    // The agent's database file was removed or replaced: every name came
+    // from it, so both lists go and no row is current (the idx stay, for the
+    // pages to ask for), and later loads that meet it bring no "no owner yet".
+    void lostDatabaseEmptiesTheLists()
+    {
+        VetData *data = VetData::instance();
+        setOwners({ "o1", "o2" });
+        data->reloadOwnersList();
+        waitFor({ "owners", "owner 0 0", "owners", "ownersLast" });
+        QCOMPARE(data->petCount(), 2);
+        m_agent.handler = [](const QJsonObject &) { return QByteArray(R"({"return":{"code":"db004"}})"); };
+        data->reloadPetsList();
+        waitFor({ "owners" });
+        QCOMPARE(AgentTrouble::instance()->state(), AgentStartupCheck::DatabaseReplaced);
+        QCOMPARE(data->ownerCount(), 0);
+        QCOMPARE(data->petCount(), 0);
+        QCOMPARE(data->currentOwnerIndex(), -1);
+        QCOMPARE(data->currentOwnerIdx(), QString("o1"));
+        QCOMPARE(data->currentPetIndex(), -1);
+        QCOMPARE(data->currentPetIdx(), QString("p1"));
+        QVERIFY(data->listsMissing());
+        // No row of the lists gone can be chosen.
+        data->setCurrentPetIndex(1);
+        QCOMPARE(data->currentPetIdx(), QString("p1"));
+        reloadBringsNoList();
+        QVERIFY(data->listsMissing());
+
+        AgentTrouble::instance()->set(AgentStartupCheck::Running);
+        m_agent.handler = m_handler;
+        data->reloadOwnersList();
+        waitFor({ "owners", "owner 0 0", "owners", "ownersLast" });
+        QCOMPARE(data->currentPetIdx(), QString("p1"));
     }
 
     void transferFailureEmptiesTheListQuietly()
