@@ -367,6 +367,8 @@ void TestAgentProcess::keyFileKeptTrueWhileRunning_data()
     QTest::newRow("another file renamed over it") << "renamed";
     // Readers would take the added line: the agent keeps its own alone.
     QTest::newRow("another line for its port added") << "added";
+    // Readers take only whole lines: without its end, its key reaches nobody.
+    QTest::newRow("the end of its line cut off") << "cut";
 }
 
 void TestAgentProcess::keyFileKeptTrueWhileRunning()
@@ -385,6 +387,8 @@ void TestAgentProcess::keyFileKeptTrueWhileRunning()
         QVERIFY(writeBytes(keyFile, QByteArray()));
     } else if (change == "older") {
         QVERIFY(writeBytes(keyFile, older));
+    } else if (change == "cut") {
+        QVERIFY(writeBytes(keyFile, published.chopped(1)));
     } else if (change == "added") {
         QFile file(keyFile);
         QVERIFY(file.open(QIODevice::Append));
