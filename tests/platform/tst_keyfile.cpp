@@ -142,6 +142,7 @@ private slots:
         QTest::newRow("a named pipe") << "pipe" << QByteArray() << unread << QByteArray();
         QTest::newRow("a link to a file") << "link" << ours << unread << QByteArray();
         QTest::newRow("a folder") << "folder" << QByteArray() << unread << QByteArray();
+        QTest::newRow("a device") << "device" << QByteArray() << unread << QByteArray();
         QTest::newRow("nothing there") << "missing" << QByteArray() << unread << QByteArray();
     }
     void readsOnlyARegularFile()
@@ -151,7 +152,8 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(QByteArray, read);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("agent.key"));
+        const QString path
+            = thing == "device" ? QStringLiteral("/dev/zero") : dir.filePath(QStringLiteral("agent.key"));
         const QByteArray native = QFile::encodeName(path);
         LockHolder other;
         if (thing == "file" || thing == "locked file") {
