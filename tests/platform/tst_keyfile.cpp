@@ -1,6 +1,7 @@
 // The key file as the agent and the program both read it: only whole lines of
 // the forms agents write, and only a regular file, never waiting on it.
 
+#include "LockHolder.h"
 #include "platform/keyfile/KeyFileBytes.h"
 #include "platform/keyfile/KeyFileLines.h"
 
@@ -35,26 +36,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
-
-// Holds a flock() on the file through a descriptor of its own, as another
-// process would.
-class LockHolder {
-public:
-    bool hold(const QString &path, int operation)
-    {
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        return m_fd >= 0 && ::flock(m_fd, operation | LOCK_NB) == 0;
-    }
-    void release() { ::flock(m_fd, LOCK_UN); }
-    ~LockHolder()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-private:
-    int m_fd = -1;
-};
 
 } // namespace
 
