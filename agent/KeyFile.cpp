@@ -1,10 +1,14 @@
 #include "KeyFile.h"
 
+#include "platform/keyfile/KeyFileBytes.h"
+#include "platform/keyfile/KeyFileLines.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,52 +21,9 @@ namespace agent {
 
 namespace {
 
-// A key file holds a line per port; more than this is no key file of ours.
-const qint64 kLargestFile = 64 * 1024;
-
-bool isKey(const QByteArray &text)
-{
-    if (text.size() < 32 || text.size() > 128)
-        return false;
-    for (const char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
-            return false;
-    }
-    return true;
-}
-
-bool isNumber(const QByteArray &text)
-{
-    bool ok = false;
-    text.toUInt(&ok);
-    return ok;
-}
-
 QByteArray lineOf(const QByteArray &key, int port)
 {
-    return key + ' ' + QByteArray::number(port) + ' ' + QByteArray::number(uint(::getuid())) + '\n';
-}
-
-// Reads the whole file from its start; false on a read error or a file too
-// large to be ours.
-bool readAll(int fd, QByteArray *out)
-{
-    out->clear();
-    char buffer[4096];
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        out->append(buffer, int(n));
-        offset += n;
-        if (out->size() > kLargestFile)
-            return false;
-    }
+    return KeyFileLines::lineOf(key, port, (long long)::getuid());
 }
 
 bool writeAll(int fd, const QByteArray &bytes)
@@ -83,64 +44,40 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// The lines of other ports, in their order; lines that are not
-// "<key> <port> <uid>" are dropped.
+// The lines of other ports, in their order; lines of another form are
+// dropped.
 QByteArray otherLines(const QByteArray &content, int port)
 {
     QByteArray kept;
-    for (const QByteArray &line : content.split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() != 3 || !isKey(fields[0]) || !isNumber(fields[1]) || !isNumber(fields[2]))
-            continue;
-        if (fields[1].toInt() == port)
-            continue;
-        kept += fields.join(' ') + '\n';
+    for (const KeyFileLines::Line &line : KeyFileLines::parse(content).lines) {
+        if (line.port != port)
+            kept += KeyFileLines::lineOf(line.key, line.port, line.uid);
     }
     return kept;
 }
 
-// How many lines name the port.
+// How many lines readers would take for the port.
 int linesFor(const QByteArray &content, int port)
 {
-    int count = 0;
-    for (const QByteArray &line : content.split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        count += fields.size() == 3 && isNumber(fields[1]) && fields[1].toInt() == port;
-    }
-    return count;
+    const QList<KeyFileLines::Line> lines = KeyFileLines::parse(content).lines;
+    return int(std::count_if(
+        lines.cbegin(), lines.cend(), [port](const KeyFileLines::Line &line) { return line.port == port; }));
 }
 
-// Takes the lock if it can be had within a moment: an agent holds it only
-// while it writes a few lines. A lock held longer is a reader's, and any
-// account that may read the file can hold one: it is not waited for.
-bool lockBriefly(int fd, int operation)
-{
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        if (::flock(fd, operation | LOCK_NB) == 0)
-            return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return false;
-        ::usleep(20 * 1000);
-    }
-    return false;
-}
+// An agent holds the lock only while it writes a few lines. A lock held
+// longer is a reader's, and any account that may read the file can hold one:
+// it is not waited for.
+const int kWriteLockWaitMs = 200;
 
-// The content of the file when it is a regular one, opened without
-// following a link and without waiting (a named pipe put there would block);
-// false for anything else. Read under the shared lock when it is free.
-bool readRegular(const QByteArray &path, QByteArray *out)
+// The file's content when it is a regular one no larger than a key file;
+// empty for anything else. Read under the shared lock only if it is free at
+// once: this runs in the loop that also sees the signals to end.
+QByteArray readRegular(const QString &path)
 {
-    out->clear();
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info { };
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (regular)
-        ::flock(fd, LOCK_SH | LOCK_NB);
-    const bool read = regular && readAll(fd, out);
-    ::close(fd);
-    return read;
+    QByteArray content;
+    if (KeyFileBytes::read(path, 0, &content) != KeyFileBytes::Outcome::Whole)
+        content.clear();
+    return content;
 }
 
 QString errorText(int error)
@@ -177,9 +114,7 @@ bool KeyFile::publish()
         }
         if (fd < 0 && (errno == EACCES || errno == EPERM)) {
             // The other ports' lines are carried over when we may read them.
-            QByteArray content;
-            readRegular(native, &content);
-            return replace(content, QStringLiteral("%1 belongs to another account").arg(m_path));
+            return replace(readRegular(m_path), QStringLiteral("%1 belongs to another account").arg(m_path));
         }
         // A link or a socket put there: replaced, never written through.
         if (fd < 0 && (errno == ELOOP || errno == ENXIO))
@@ -204,9 +139,9 @@ bool KeyFile::publish()
 
 bool KeyFile::rewrite(int fd, const struct stat &info)
 {
-    const bool locked = lockBriefly(fd, LOCK_EX);
+    const bool locked = KeyFileBytes::lockWithin(fd, LOCK_EX, kWriteLockWaitMs);
     QByteArray content;
-    if (!readAll(fd, &content))
+    if (KeyFileBytes::readOpen(fd, &content) != KeyFileBytes::Outcome::Whole)
         content.clear(); // no key file of ours: written anew
     // A reader holds the lock: the file is replaced instead, which it cannot
     // stop. Where the folder keeps another member's file (the sticky bit),
@@ -257,9 +192,8 @@ bool KeyFile::holdsOurs() const
 {
     // Ours alone for our port: a line another member added for it would
     // be taken by readers.
-    QByteArray content;
-    return readRegular(QFile::encodeName(m_path), &content)
-        && content.split('\n').contains(lineOf(m_key, m_port).trimmed()) && linesFor(content, m_port) == 1;
+    const QByteArray content = readRegular(m_path);
+    return content.split('\n').contains(lineOf(m_key, m_port).trimmed()) && linesFor(content, m_port) == 1;
 }
 
 QString keyFile(const QString &databaseFile)

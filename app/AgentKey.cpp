@@ -1,6 +1,8 @@
 #include "AgentKey.h"
 
 #include "platform/AgentPort.h"
+#include "platform/keyfile/KeyFileBytes.h"
+#include "platform/keyfile/KeyFileLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,12 +11,8 @@
 #include <algorithm>
 
 namespace {
-// The agent writes 64 digits; a shorter or longer text is no key of its.
-constexpr int kMinDigits = 32;
-constexpr int kMaxDigits = 128;
-// A line per port; a larger file is no key file.
-constexpr qint64 kLargestFile = 64 * 1024;
-
+// The agent holds its lock only while it writes a few lines.
+constexpr int kLockWaitMs = 100;
 } // namespace
 
 namespace AgentKey {
@@ -35,34 +33,16 @@ Entry entry(const QString &keyFile, int port)
 {
     if (keyFile.isEmpty())
         return Entry();
-    QByteArray content = AgentPort::readKeyFile(keyFile, kLargestFile);
-    // Only whole lines: a file being written may end in part of one.
-    content.truncate(content.lastIndexOf('\n') + 1);
+    QByteArray content;
+    KeyFileBytes::read(keyFile, kLockWaitMs, &content);
+    const KeyFileLines::Content file = KeyFileLines::parse(content);
     QList<Entry> forPort;
-    bool anyLine = false;
-    QByteArray olderKey;
-    int olderLines = 0;
-    for (const QByteArray &line : content.split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() == 1 && !checked(fields[0]).isEmpty()) {
-            olderKey = checked(fields[0]);
-            ++olderLines;
-            continue;
-        }
-        if (fields.size() != 3)
-            continue;
-        bool portOk = false, uidOk = false;
-        const int linePort = fields[1].toInt(&portOk);
-        const long long uid = fields[2].toLongLong(&uidOk);
-        const QByteArray key = checked(fields[0]);
-        if (!portOk || !uidOk || uid < 0 || key.isEmpty())
-            continue;
-        anyLine = true;
-        if (linePort != port)
+    for (const KeyFileLines::Line &line : file.lines) {
+        if (line.port != port)
             continue;
         Entry found;
-        found.key = key;
-        found.uid = uid;
+        found.key = line.key;
+        found.uid = line.uid;
         if (std::none_of(forPort.cbegin(), forPort.cend(),
                 [&found](const Entry &e) { return e.key == found.key && e.uid == found.uid; }))
             forPort << found;
@@ -84,9 +64,9 @@ Entry entry(const QString &keyFile, int port)
     }
     // The file an earlier version wrote: the key alone, of whichever agent
     // of that version runs on the port; it names no account.
-    if (!anyLine && olderLines == 1) {
+    if (file.lines.isEmpty() && file.keysAlone.size() == 1) {
         Entry older;
-        older.key = olderKey;
+        older.key = file.keysAlone.first();
         return older;
     }
     return Entry();
@@ -133,14 +113,7 @@ bool ownAccountListens(int port)
 
 QByteArray checked(const QByteArray &text)
 {
-    const QByteArray key = text.trimmed();
-    if (key.size() < kMinDigits || key.size() > kMaxDigits)
-        return QByteArray();
-    for (const char c : key) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
-            return QByteArray();
-    }
-    return key;
+    return KeyFileLines::checkedKey(text);
 }
 
 } // namespace AgentKey

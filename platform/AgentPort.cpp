@@ -2,12 +2,8 @@
 
 #include <QFile>
 #include <arpa/inet.h>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -114,37 +110,6 @@ void setSocketTables(const QString &tcp, const QString &tcp6)
 {
     tcpTable = tcp.isEmpty() ? QStringLiteral("/proc/net/tcp") : tcp;
     tcp6Table = tcp6.isEmpty() ? QStringLiteral("/proc/net/tcp6") : tcp6;
-}
-
-QByteArray readKeyFile(const QString &path, qint64 maxBytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return QByteArray();
-    struct stat info { };
-    QByteArray content;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        // The agent holds its lock only while it writes a few lines.
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            if (::flock(fd, LOCK_SH | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR))
-                break;
-            ::usleep(10 * 1000);
-        }
-        char buffer[4096];
-        while (content.size() < maxBytes) {
-            const ssize_t n = ::pread(
-                fd, buffer, size_t(qMin<qint64>(sizeof buffer, maxBytes - content.size())), off_t(content.size()));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                content.clear();
-            if (n <= 0)
-                break;
-            content.append(buffer, int(n));
-        }
-    }
-    ::close(fd);
-    return content;
 }
 
 } // namespace AgentPort

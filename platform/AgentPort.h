@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 
-// What the system tells about the local agent's port and its key file: who
-// listens on the port, and the key file read as the agent writes it.
+// What the system tells about the local agent's port: who listens on it.
 namespace AgentPort {
 
 struct Listener {
@@ -27,13 +25,5 @@ void setSocketTables(const QString &tcp, const QString &tcp6);
 
 // This process's account.
 long long ownUid();
-
-// The file's bytes, at most maxBytes. Only a regular file is read, never
-// through a link, and opening it never waits (a named pipe put there would
-// block). The agent rewrites its key file in place under an exclusive lock,
-// which is taken for a moment if it can be; a lock held for longer (any
-// account that may read the file can hold one) is not waited for. Empty when
-// the file cannot be read.
-QByteArray readKeyFile(const QString &path, qint64 maxBytes);
 
 } // namespace AgentPort

@@ -1,6 +1,7 @@
 // The agent as a process: start, envelope, refusals, durability, exit.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
+#include "LockHolder.h"
 #include "TestPaths.h"
 
 #include <QElapsedTimer>
@@ -295,49 +296,6 @@ bool isRegularFile(const QString &path)
     struct stat info { };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
-
-// Another process holding a lock on a file it opened for reading, as any
-// account that may read the file can, until it is let go.
-class LockHolder {
-public:
-    LockHolder() = default;
-    LockHolder(const LockHolder &) = delete;
-    LockHolder &operator=(const LockHolder &) = delete;
-    ~LockHolder() { release(); }
-
-    bool hold(const QString &path, int operation)
-    {
-        const QByteArray native = QFile::encodeName(path);
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return false;
-        m_child = ::fork();
-        if (m_child == 0) {
-            // Only system calls from here on.
-            const int fd = ::open(native.constData(), O_RDONLY);
-            const char result = fd >= 0 && ::flock(fd, operation) == 0 ? 'y' : 'n';
-            (void)!::write(ready[1], &result, 1);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char result = 'n';
-        const bool told = m_child > 0 && ::read(ready[0], &result, 1) == 1;
-        ::close(ready[0]);
-        return told && result == 'y';
-    }
-    void release()
-    {
-        if (m_child <= 0)
-            return;
-        ::kill(m_child, SIGKILL);
-        ::waitpid(m_child, nullptr, 0);
-        m_child = -1;
-    }
-
-private:
-    pid_t m_child = -1;
-};
 } // namespace
 
 // The port counts as taken when any program holds it at 127.0.0.1, at the
@@ -380,6 +338,8 @@ void TestAgentProcess::keyFileKeptTrueWhileRunning_data()
     QTest::newRow("another file renamed over it") << "renamed";
     // Readers would take the added line: the agent keeps its own alone.
     QTest::newRow("another line for its port added") << "added";
+    // Readers take only whole lines: without its end, its key reaches nobody.
+    QTest::newRow("the end of its line cut off") << "cut";
 }
 
 void TestAgentProcess::keyFileKeptTrueWhileRunning()
@@ -398,6 +358,8 @@ void TestAgentProcess::keyFileKeptTrueWhileRunning()
         QVERIFY(writeBytes(keyFile, QByteArray()));
     } else if (change == "older") {
         QVERIFY(writeBytes(keyFile, older));
+    } else if (change == "cut") {
+        QVERIFY(writeBytes(keyFile, published.chopped(1)));
     } else if (change == "added") {
         QFile file(keyFile);
         QVERIFY(file.open(QIODevice::Append));
