@@ -94,6 +94,14 @@ bool seedRecords(AgentProcess &agent, const QString &owner, int count, int first
         && readingCount(agent, petIdx) == count;
 }
 
+// The clinic's file as Kanoro leaves it when it closes.
+bool seedAndClose(AgentProcess &agent, QString *pet)
+{
+    const bool seeded = agent.start() && seedRecords(agent, QStringLiteral("Before"), 3000, 60, pet);
+    agent.stop();
+    return seeded;
+}
+
 // Writes the agent acknowledges while another program reads the file, so
 // that they stay in the log, and then the crash: the log is left holding
 // acknowledged writes the file alone does not have.
@@ -301,10 +309,8 @@ void TestAgentLog::restartedLogGoesOnlyWithItsFile()
     QFETCH(QString, putBack);
     QFETCH(QStringList, owners);
     AgentProcess agent;
-    QVERIFY(agent.start());
     QString pet;
-    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000, 60, &pet));
-    agent.stop();
+    QVERIFY(seedAndClose(agent, &pet));
     const QString db = agent.dbPath();
     QVERIFY(takeStampOff(db));
     QTemporaryDir elsewhere;
@@ -370,10 +376,8 @@ void TestAgentLog::anotherProgramsLogGoesOnlyWithItsFile()
     QFETCH(QString, change);
     QFETCH(int, readings);
     AgentProcess agent;
-    QVERIFY(agent.start());
     QString pet;
-    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000, 60, &pet));
-    agent.stop();
+    QVERIFY(seedAndClose(agent, &pet));
     const QString db = agent.dbPath();
     QTemporaryDir elsewhere;
     const QString backup = elsewhere.filePath(QStringLiteral("backup.sqlite"));
