@@ -60,9 +60,9 @@ const QString kReadingsNotLoaded = QStringLiteral("The readings could not be loa
                                                   "not an empty record. ");
 const QString kPortTaken = QStringLiteral("The data service is not running: port %1 is used by another program, "
                                           "or still held by a connection that used it within the last minute. "
-                                          "Kanoro cannot show or store any data until the port is free and Kanoro "
-                                          "is started again. To use a port of your own, set KANORO_AGENT_PORT to one "
-                                          "below 32768 (see the README).");
+                                          "Kanoro cannot show or store any data until the port is free; it goes on "
+                                          "by itself as soon as it is. To use a port of your own, set "
+                                          "KANORO_AGENT_PORT to one below 32768 (see the README).");
 const QString kNotLoadedYet = QStringLiteral("The data could not be loaded yet: the data service has not answered. It "
                                              "is shown here as soon as the service answers.");
 const QString kLoadNotAnswered = QStringLiteral("The data service has not answered yet, so the data could not be "
