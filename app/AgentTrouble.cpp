@@ -1,5 +1,6 @@
 #include "AgentTrouble.h"
 
+#include "AgentRecovery.h"
 #include "Settings.h"
 #include "platform/AgentLauncher.h"
 
@@ -24,6 +25,10 @@ void AgentTrouble::set(AgentStartupCheck::State state)
         return;
     m_state = state;
     qDebug() << "lasting trouble of the agent:" << state;
+    // A held port is let go in time: nothing else would start the agent
+    // again while no page asks it anything.
+    if (state == AgentStartupCheck::PortTaken)
+        AgentRecovery::watch();
     emit changed();
 }
 

@@ -12,8 +12,8 @@
 // that meets it says its reason and what helps, pages that would store
 // something stay locked, and the notices pages keep say the same. Found at
 // start (the start-up check) or during a session (the agent client); gone once
-// our agent answers again, a removed database file only once Kanoro starts
-// again.
+// our agent answers again (a taken port is watched until it is free, see
+// AgentRecovery), a removed database file only once Kanoro starts again.
 class AgentTrouble : public QObject {
     Q_OBJECT
 

@@ -52,6 +52,7 @@ PopupHandler::Verdict noAnswerVerdict()
         break;
     case SLObject::Failure::MayHaveArrived:
         verdict.key = kMayBeStored;
+        verdict.durationMs = AgentTrouble::kBalloonMs;
         break;
     case SLObject::Failure::PortTaken:
         verdict.key = kPortTaken;
@@ -152,8 +153,10 @@ PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const Q
                 verdict.type = row.type;
                 verdict.result = false;
                 // The agent stores nothing more until Kanoro is started
-                // again: long enough to be read, as any lasting failure.
-                if (row.key == kDatabaseReplacedKey)
+                // again, or nothing was stored and the user must save again
+                // once the database is free or the disk has room: long
+                // enough to be read, as any lasting failure.
+                if (row.key == kDatabaseReplacedKey || row.key == kDatabaseBusyKey || row.key == kDiskFullKey)
                     verdict.durationMs = AgentTrouble::kBalloonMs;
                 return verdict;
             }
@@ -223,8 +226,11 @@ void PopupHandler::showNotAnsweredYet(const QString &command)
 {
     if (suppressed)
         return;
-    const char *key = onlyReads(command) ? kNotLoadedYet : kMayBeStored;
+    const bool reads = onlyReads(command);
+    const char *key = reads ? kNotLoadedYet : kMayBeStored;
     const QString text = QCoreApplication::translate("PopupHandler", key);
     qDebug() << "reply message" << key << text;
-    UIBalloonAlertView::showMessage(text, 0, 2000, false, 14);
+    // Said after the bound, when the user may have looked away: a change
+    // that may or may not be stored must still be read.
+    UIBalloonAlertView::showMessage(text, 0, reads ? 2000 : AgentTrouble::kBalloonMs, false, 14);
 }

@@ -32,7 +32,8 @@ namespace {
 const char kPetProperty[] = "kanoroPet";
 
 // A request that remembers the pet it asked for.
-void sendForPet(QObject *page, const QString &cmd, const QJsonObject &params, const char *replySlot, const QString &pet)
+SLObject *sendForPet(
+    QObject *page, const QString &cmd, const QJsonObject &params, const char *replySlot, const QString &pet)
 {
     auto *request = new SLObject(nullptr);
     request->setProperty(kPetProperty, pet);
@@ -40,6 +41,7 @@ void sendForPet(QObject *page, const QString &cmd, const QJsonObject &params, co
     QJsonObject command { { QStringLiteral("ver"), QStringLiteral("1.0") }, { QStringLiteral("cmd"), cmd } };
     command.insert(QStringLiteral("data"), QJsonArray { params });
     request->sendJsonCmd(command);
+    return request;
 }
 
 QString askedPet(QObject *request)
@@ -174,6 +176,7 @@ void UserHealth::getHealthinfo()
     const QString pet = VetData::instance()->currentPetIdx();
     // Nothing may be saved until this pet's record has arrived.
     m_loadedPet.clear();
+    m_loadRequest = nullptr;
     m_notice->hide();
     if (pet.isEmpty() || pet != m_shownPet) {
         // The record on show belongs to no pet, or to another one.
@@ -186,22 +189,32 @@ void UserHealth::getHealthinfo()
         setEnableRecordControls(false);
         return;
     }
-    setEnabled(true);
+    // Closed until the record has arrived: what was typed meanwhile would
+    // be replaced by it.
+    setEnabled(false);
     setEnableRecordControls(true);
     setModified(false);
-    sendForPet(this, QStringLiteral("getHealthinfo"),
+    SLObject *request = sendForPet(this, QStringLiteral("getHealthinfo"),
         { { QStringLiteral("pet_idx"), pet },
             { QStringLiteral("glucose_unit"), Settings::instance()->getGlucoseUnit() } },
         SLOT(on_finished_getHealthinfo(QJsonObject *)), pet);
+    m_loadRequest = request;
+    // A closed blank page past the bound says its record is on its way,
+    // rather than passing for one that cannot be changed.
+    connect(request, &SLObject::notAnsweredInTime, this, [this, request] {
+        if (request == m_loadRequest)
+            m_notice->showNotYet();
+    });
 }
 
 void UserHealth::on_finished_getHealthinfo(QJsonObject *result)
 {
     const QString pet = askedPet(sender());
-    if (pet != VetData::instance()->currentPetIdx()) {
-        qDebug() << "health record of pet" << pet << "came after a pet change; dropped";
+    if (sender() != m_loadRequest || pet != VetData::instance()->currentPetIdx()) {
+        qDebug() << "health record of pet" << pet << "came after a newer load; dropped";
         return;
     }
+    m_loadRequest = nullptr;
     if (!RecordReply::holds(result, QStringLiteral("healthinfo"))) {
         // What the page shows is no stored record: it is closed, so that no
         // save can store it over the real one.
@@ -214,6 +227,7 @@ void UserHealth::on_finished_getHealthinfo(QJsonObject *result)
         m_notice->showNotice();
         return;
     }
+    m_notice->hide();
     setEnabled(true);
     m_record.readFrom(*result);
     m_loadedPet = pet;
@@ -226,6 +240,11 @@ void UserHealth::on_saveButton_clicked()
     const QString pet = VetData::instance()->currentPetIdx();
     if (m_loadedPet.isEmpty() || m_loadedPet != pet)
         return;
+    // One save at a time: the agent may store two in either order.
+    if (m_saveRequest) {
+        PopupHandler::instance()->showNotAnsweredYet();
+        return;
+    }
     if (!clearOutOfRangeTargets())
         return;
     setHealthinfo();
@@ -253,19 +272,28 @@ bool UserHealth::clearOutOfRangeTargets()
 void UserHealth::setHealthinfo()
 {
     collectHealthinfo();
-    sendForPet(this, QStringLiteral("setHealthinfo"),
+    m_sentState = shownState();
+    m_saveRequest = sendForPet(this, QStringLiteral("setHealthinfo"),
         m_record.saveParameters(m_loadedPet, Settings::instance()->getGlucoseUnit()),
         SLOT(on_finished_setHealthinfo(QJsonObject *)), m_loadedPet);
 }
 
 void UserHealth::on_finished_setHealthinfo(QJsonObject *result)
 {
+    m_saveRequest = nullptr;
     const bool stored = PopupHandler::instance()->checkReply(result, QString());
     if (askedPet(sender()) != VetData::instance()->currentPetIdx())
         return;
     // A refused or unanswered save keeps the edits for another try.
     if (!stored) {
         qDebug() << "setHealthinfo failed; the edits stay";
+        setModified(true);
+        return;
+    }
+    // Changed after Save while the answer was on its way: what the page
+    // shows is not what was stored, and stays for a Save of its own.
+    if (shownState() != m_sentState) {
+        qDebug() << "the record changed while its save was on its way; it stays as typed";
         setModified(true);
         return;
     }
@@ -278,6 +306,11 @@ void UserHealth::on_finished_setHealthinfo(QJsonObject *result)
 
 void UserHealth::on_cancelButton_clicked()
 {
+    // The record shown again must be the one the save on its way leaves.
+    if (m_saveRequest) {
+        PopupHandler::instance()->showNotAnsweredYet();
+        return;
+    }
     clearInsulinList();
     ui->insulinTypeCombo->setCurrentIndex(0);
     ui->insulinCombo->setCurrentIndex(0);
@@ -334,23 +367,41 @@ void UserHealth::setUi()
     setModified(false);
 }
 
-void UserHealth::collectHealthinfo()
+HealthRecord UserHealth::shownRecord() const
 {
-    m_record.height = LocaleNumbers::toStored(ui->userheightEdit->text());
-    m_record.weight = LocaleNumbers::toStored(ui->userweightEdit->text());
-    m_record.height_unit = m_heightUnitGroup->isChecked(false) ? tr("ft") : tr("cm");
-    m_record.weight_unit = m_weightUnitGroup->isChecked(false) ? tr("lbs") : tr("kg");
-    m_record.is_insulin = m_insulinGroup->isChecked(false) ? tr("Y") : tr("N");
+    HealthRecord shown = m_record;
+    shown.height = LocaleNumbers::toStored(ui->userheightEdit->text());
+    shown.weight = LocaleNumbers::toStored(ui->userweightEdit->text());
+    shown.height_unit = m_heightUnitGroup->isChecked(false) ? tr("ft") : tr("cm");
+    shown.weight_unit = m_weightUnitGroup->isChecked(false) ? tr("lbs") : tr("kg");
+    shown.is_insulin = m_insulinGroup->isChecked(false) ? tr("Y") : tr("N");
     const bool mmol = Settings::instance()->isMmolUnit();
     const auto toMgdl = [mmol](const UiGlucoseEdit *edit) {
         const QString exact = edit->exactMgdl();
         return exact.isEmpty() ? HealthRules::targetToMgdl(edit->text(), mmol) : exact;
     };
-    m_record.begin_propose = toMgdl(ui->beginPreMealLineEdit);
-    m_record.end_propose = toMgdl(ui->endPreMealLineEdit);
-    m_record.hypoglycemia = toMgdl(ui->hypoglycemiaLineEdit);
-    m_record.hyperglycemia = toMgdl(ui->hyperglycemiaLineEdit);
-    m_record.insulins = HealthRules::joinInsulins(m_insulinNames);
+    shown.begin_propose = toMgdl(ui->beginPreMealLineEdit);
+    shown.end_propose = toMgdl(ui->endPreMealLineEdit);
+    shown.hypoglycemia = toMgdl(ui->hypoglycemiaLineEdit);
+    shown.hyperglycemia = toMgdl(ui->hyperglycemiaLineEdit);
+    shown.insulins = HealthRules::joinInsulins(m_insulinNames);
+    return shown;
+}
+
+QJsonObject UserHealth::shownState() const
+{
+    const HealthRecord shown = shownRecord();
+    QJsonObject state = shown.saveParameters(m_loadedPet, Settings::instance()->getGlucoseUnit());
+    // Kept while insulin is off, and typed but not yet added to the list.
+    state.insert(QStringLiteral("insulins"), shown.insulins);
+    state.insert(QStringLiteral("insulin_starting_period"), shown.insulin_starting_period);
+    state.insert(QStringLiteral("typedInsulin"), ui->insulinDirectinputLineEdit->text());
+    return state;
+}
+
+void UserHealth::collectHealthinfo()
+{
+    m_record = shownRecord();
 }
 
 void UserHealth::setModified(bool modified)

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QLabel;
+class SLObject;
 class UIButton;
 class UICalendarButton;
 class UiHIconTextButton;
@@ -82,6 +83,10 @@ private slots:
 
 private:
     void setUi();
+    // The record as the widgets show it now.
+    HealthRecord shownRecord() const;
+    // What the page shows, as far as a save stores it or its answer clears it.
+    QJsonObject shownState() const;
     void collectHealthinfo();
     void setModified(bool modified);
     void setEnableRecordControls(bool enable);
@@ -117,4 +122,9 @@ private:
     QList<QLabel *> m_insulinLabels;
     QStringList m_insulinNames;
     UiRecordNotice *m_notice = nullptr;
+    // The newest load, and the save on its way with what the page showed
+    // when it was sent; null once answered.
+    SLObject *m_loadRequest = nullptr;
+    SLObject *m_saveRequest = nullptr;
+    QJsonObject m_sentState;
 };

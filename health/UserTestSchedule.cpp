@@ -106,6 +106,7 @@ void UserTestSchedule::getTestschedule()
 {
     const QString pet = VetData::instance()->currentPetIdx();
     m_loadedPet.clear();
+    m_loadRequest = nullptr;
     m_notice->hide();
     setEnableSpinbox(false);
     setEnableButtons(false);
@@ -123,8 +124,14 @@ void UserTestSchedule::getTestschedule()
             box->edit()->clear();
     }
     auto *request = new SLObject(nullptr);
+    m_loadRequest = request;
     request->setProperty(kPetProperty, pet);
     connect(request, &SLObject::executeCmd, this, &UserTestSchedule::finished_getTestschedule);
+    // Past the bound the closed times say they are on their way.
+    connect(request, &SLObject::notAnsweredInTime, this, [this, request] {
+        if (request == m_loadRequest)
+            m_notice->showNotYet();
+    });
     request->sendJsonCmd(QJsonObject { { QStringLiteral("ver"), QStringLiteral("1.0") },
         { QStringLiteral("cmd"), QStringLiteral("getTestschedule") },
         { QStringLiteral("data"), QJsonArray { QJsonObject { { QStringLiteral("pet_idx"), pet } } } } });
@@ -133,10 +140,11 @@ void UserTestSchedule::getTestschedule()
 void UserTestSchedule::finished_getTestschedule(QJsonObject *result)
 {
     const QString pet = sender()->property(kPetProperty).toString();
-    if (pet != VetData::instance()->currentPetIdx()) {
-        qDebug() << "test schedule of pet" << pet << "came after a pet change; dropped";
+    if (sender() != m_loadRequest || pet != VetData::instance()->currentPetIdx()) {
+        qDebug() << "test schedule of pet" << pet << "came after a newer load; dropped";
         return;
     }
+    m_loadRequest = nullptr;
     // A refusal still carries a whole default schedule for the pet; an answer
     // without one leaves nothing that may be edited or saved.
     if (!result || !result->value(QLatin1String("testschedule")).isObject()) {
@@ -145,6 +153,7 @@ void UserTestSchedule::finished_getTestschedule(QJsonObject *result)
         m_notice->showNotice();
         return;
     }
+    m_notice->hide();
     setEnabled(true);
     setEnableSpinbox(true);
     m_schedule.readFrom(result->value(QLatin1String("testschedule")).toObject());
@@ -163,6 +172,7 @@ void UserTestSchedule::on_initTestschedule_clicked()
 {
     if (!editsCurrentPet())
         return;
+    m_initMinutes = m_slotMinutes;
     auto *request = new SLObject(nullptr);
     request->setProperty(kPetProperty, m_loadedPet);
     connect(request, &SLObject::executeCmd, this, &UserTestSchedule::finished_initTestschedule);
@@ -177,6 +187,10 @@ void UserTestSchedule::finished_initTestschedule(QJsonObject *result)
         return;
     if (sender()->property(kPetProperty).toString() != m_loadedPet || !editsCurrentPet())
         return;
+    if (m_slotMinutes != m_initMinutes) {
+        qDebug() << "times stepped while the defaults were on their way; they stay";
+        return;
+    }
     m_schedule.readTimesFrom(result->value(QLatin1String("testschedule")).toObject());
     showTestschedule();
     setEnableButtons(true);
@@ -186,6 +200,11 @@ void UserTestSchedule::on_setTestschedule_clicked()
 {
     if (!editsCurrentPet())
         return;
+    // One save at a time: the agent may store two in either order.
+    if (m_saveRequest) {
+        PopupHandler::instance()->showNotAnsweredYet();
+        return;
+    }
     // A schedule stored out of order is shown as it is, and kept so until
     // the user has put it in order.
     if (!TestTimeRules::inRingOrder(m_slotMinutes)) {
@@ -198,7 +217,9 @@ void UserTestSchedule::on_setTestschedule_clicked()
 
 void UserTestSchedule::setTestschedule()
 {
+    m_savedMinutes = m_slotMinutes;
     auto *request = new SLObject(nullptr);
+    m_saveRequest = request;
     request->setProperty(kPetProperty, m_schedule.pet_idx);
     connect(request, &SLObject::executeCmd, this, &UserTestSchedule::finished_setTestschedule);
     request->sendJsonCmd(QJsonObject { { QStringLiteral("ver"), QStringLiteral("1.0") },
@@ -208,13 +229,19 @@ void UserTestSchedule::setTestschedule()
 
 void UserTestSchedule::finished_setTestschedule(QJsonObject *result)
 {
+    m_saveRequest = nullptr;
     PopupHandler::instance()->checkReply(result, QString());
-    if (result && sender()->property(kPetProperty).toString() == m_loadedPet)
+    if (result && sender()->property(kPetProperty).toString() == m_loadedPet && m_slotMinutes == m_savedMinutes)
         setEnableButtons(false);
 }
 
 void UserTestSchedule::on_getTestschedule_clicked()
 {
+    // The times shown again must be the ones the save on its way leaves.
+    if (m_saveRequest) {
+        PopupHandler::instance()->showNotAnsweredYet();
+        return;
+    }
     getTestschedule();
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class SLObject;
 class UiHIconTextButton;
 class UiSpinbox;
 class UserTestScheduleForm;
@@ -72,4 +73,11 @@ private:
     QString m_loadedPet;
     QString m_shownPet;
     UiRecordNotice *m_notice = nullptr;
+    // The newest load and the save on its way; null once answered. A save or
+    // an initialisation answered late leaves times stepped after its press:
+    // the times shown at the press tell.
+    SLObject *m_loadRequest = nullptr;
+    SLObject *m_saveRequest = nullptr;
+    TestTimeRules::SlotMinutes m_savedMinutes;
+    TestTimeRules::SlotMinutes m_initMinutes;
 };

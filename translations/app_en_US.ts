@@ -168,7 +168,7 @@ in the selected period.</translation>
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PORT_TAKEN</source>
-        <translation>The data service is not running: port %1 is used by another program, or still held by a connection that used it within the last minute. Kanoro cannot show or store any data until the port is free and Kanoro is started again. To use a port of your own, set KANORO_AGENT_PORT to one below 32768 (see the README).</translation>
+        <translation>The data service is not running: port %1 is used by another program, or still held by a connection that used it within the last minute. Kanoro cannot show or store any data until the port is free; it goes on by itself as soon as it is. To use a port of your own, set KANORO_AGENT_PORT to one below 32768 (see the README).</translation>
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PROGRAM_MISSING</source>

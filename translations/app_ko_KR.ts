@@ -168,7 +168,7 @@
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PORT_TAKEN</source>
-        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 프로그램이 사용하고 있거나, 지난 1분 안에 그 포트를 쓴 연결이 아직 붙잡고 있습니다. 포트가 비고 Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다. 내 계정만의 포트를 쓰려면 KANORO_AGENT_PORT를 32768보다 작은 포트로 설정하세요(README 참조).</translation>
+        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 프로그램이 사용하고 있거나, 지난 1분 안에 그 포트를 쓴 연결이 아직 붙잡고 있습니다. 포트가 빌 때까지 데이터를 보거나 저장할 수 없으며, 포트가 비면 Kanoro가 저절로 다시 작동합니다. 내 계정만의 포트를 쓰려면 KANORO_AGENT_PORT를 32768보다 작은 포트로 설정하세요(README 참조).</translation>
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PROGRAM_MISSING</source>

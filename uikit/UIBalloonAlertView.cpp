@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QTimerEvent>
 
 static QList<UIBalloonAlertView *> &balloonList()
@@ -28,8 +29,53 @@ static QList<QPointer<QWidget>> &keptClearList()
     return list;
 }
 
+// Lets balloons already shown move when a widget kept clear appears, goes or
+// moves: once, after the window's layout has settled.
+class KeptClearWatch : public QObject {
+public:
+    static KeptClearWatch *instance()
+    {
+        static auto *watch = new KeptClearWatch;
+        return watch;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (!m_pending) {
+                m_pending = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_pending = false;
+                    UIBalloonAlertView::restAll();
+                });
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_pending = false;
+};
+
 void UIBalloonAlertView::showMessage(const QString &text, int type, int durationMs, bool attachToMainView, int reserved)
 {
+    // Each action that meets the same trouble would add a copy below the
+    // last, until they run off the window.
+    QWidget *host = KitWindows::hostWindow(attachToMainView);
+    for (UIBalloonAlertView *shown : qAsConst(balloonList())) {
+        if (shown->m_text == text && shown->parentWidget() == host && shown->m_timerId != 0) {
+            shown->sayAgain(durationMs);
+            return;
+        }
+    }
     auto *balloon = new UIBalloonAlertView(text, type, durationMs, attachToMainView, reserved);
     balloon->showBalloon();
 }
@@ -103,6 +149,33 @@ void UIBalloonAlertView::keepClear(QWidget *widget)
     QList<QPointer<QWidget>> &kept = keptClearList();
     kept.removeAll(nullptr);
     kept.append(widget);
+    widget->installEventFilter(KeptClearWatch::instance());
+}
+
+void UIBalloonAlertView::restAll()
+{
+    for (UIBalloonAlertView *balloon : qAsConst(balloonList())) {
+        QWidget *host = balloon->parentWidget();
+        if (!host)
+            continue;
+        const int top = restingTop(host, balloon->x(), balloon->x() + balloon->width() - 1);
+        const int dy = top - balloon->m_restingTop;
+        if (dy == 0)
+            continue;
+        balloon->m_restingTop = top;
+        // Older balloons keep their distance below the newer ones; one still
+        // sliding ends as far below its new resting place as it would have.
+        if (balloon->m_slide && balloon->m_slide->state() == QAbstractAnimation::Running) {
+            const QPoint end = balloon->m_slide->endValue().toPoint() + QPoint(0, dy);
+            const int left = balloon->m_slide->duration() - balloon->m_slide->currentTime();
+            balloon->m_slide->stop();
+            balloon->move(balloon->pos() + QPoint(0, dy));
+            balloon->slideTo(end, left);
+        } else {
+            balloon->move(balloon->pos() + QPoint(0, dy));
+        }
+        balloon->updateMask();
+    }
 }
 
 int UIBalloonAlertView::restingTop(const QWidget *host, int left, int right)
@@ -352,12 +425,28 @@ void UIBalloonAlertView::slideDown(int dy)
     // A balloon still moving continues from where it is now.
     if (m_slide)
         m_slide->stop();
+    slideTo(pos() + QPoint(0, dy), 500);
+}
+
+void UIBalloonAlertView::slideTo(const QPoint &end, int durationMs)
+{
     auto *animation = new QPropertyAnimation(this, "pos", this);
-    animation->setDuration(500);
+    animation->setDuration(qMax(1, durationMs));
     animation->setStartValue(pos());
-    animation->setEndValue(pos() + QPoint(0, dy));
+    animation->setEndValue(end);
     m_slide = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void UIBalloonAlertView::sayAgain(int durationMs)
+{
+    if (messageLog)
+        messageLog->append(m_text);
+    m_durationMs = qMax(m_durationMs, durationMs);
+    killTimer(m_timerId);
+    m_timerId = startTimer(m_durationMs, Qt::CoarseTimer);
+    if (parentWidget())
+        raise();
 }
 
 void UIBalloonAlertView::onClicked(UIButton *)
@@ -372,11 +461,14 @@ void UIBalloonAlertView::onClicked(UIButton *)
 void UIBalloonAlertView::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    if (m_restingTop <= 0)
-        return;
+    updateMask();
+}
+
+void UIBalloonAlertView::updateMask()
+{
     // Sliding in under widgets kept clear, the part still above its resting
     // place is neither drawn nor hit: it covers none of them on its way.
-    if (y() < m_restingTop)
+    if (y() < m_restingTop && m_restingTop > 0)
         setMask(QRect(0, m_restingTop - y(), width(), height()));
     else if (!mask().isEmpty())
         clearMask();

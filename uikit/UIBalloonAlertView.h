@@ -11,7 +11,8 @@ class QPropertyAnimation;
 class UIButton;
 
 // A timed notice that slides in at the top right of the open dialog (else the
-// main window); newer balloons push older ones down.
+// main window); newer balloons push older ones down. A message already shown
+// on that window is not shown twice: said again, its balloon stays longer.
 class UIBalloonAlertView : public QWidget {
     Q_OBJECT
 
@@ -50,7 +51,8 @@ public:
     static void setMessageLog(QStringList *log);
     // A widget no balloon on its window may cover, such as a page's own
     // buttons at the top right: a balloon whose column reaches it comes to
-    // rest below it. The widget leaves the list when it is destroyed.
+    // rest below it, also one shown before the widget appeared or moved. The
+    // widget leaves the list when it is destroyed.
     static void keepClear(QWidget *widget);
 
 public slots:
@@ -61,7 +63,17 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
+    friend class KeptClearWatch;
+
     void buildFrame();
+    // The same message is said again: this balloon stays for at least the
+    // new duration from now.
+    void sayAgain(int durationMs);
+    void slideTo(const QPoint &end, int durationMs);
+    // Every balloon shown comes to rest below the widgets now kept clear on
+    // its window, its place in the stack kept.
+    static void restAll();
+    void updateMask();
     // Where the host's visible right edge lies, in its own coordinates.
     static int rightEdge(const QWidget *host);
     // Where a balloon spanning left to right on the host comes to rest: below

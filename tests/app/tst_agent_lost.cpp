@@ -70,8 +70,8 @@ const QString kMayBeStored = QStringLiteral(
 const QString kNoResponse = QStringLiteral("No response from server.");
 const QString kPortTaken = QStringLiteral(
     "The data service is not running: port %1 is used by another program, or still held by a connection that used "
-    "it within the last minute. Kanoro cannot show or store any data until the port is free and Kanoro is started "
-    "again. To use a port of your own, set KANORO_AGENT_PORT to one below 32768 (see the README).");
+    "it within the last minute. Kanoro cannot show or store any data until the port is free; it goes on by itself "
+    "as soon as it is. To use a port of your own, set KANORO_AGENT_PORT to one below 32768 (see the README).");
 const QStringList kNotSaved = { QStringLiteral("The glucose data was not saved. Please try again."),
     QStringLiteral("The glucose data was not saved."),
     QStringLiteral("The readings were not saved. Please try again.") };
@@ -115,6 +115,7 @@ private slots:
     void lateAnswerIsShownNotCalledUnsaved_data();
     void lateAnswerIsShownNotCalledUnsaved();
     void portHeldByAnEarlierConnection();
+    void lockedPagesUnlockOnceThePortIsFree();
 
 private:
     QJsonObject agent(const QString &cmd, const QJsonObject &params) { return m_agent.command(cmd, params); }
@@ -979,7 +980,7 @@ void TestAgentLost::lateAnswerIsShownNotCalledUnsaved()
 // The agent started again cannot take its port while a connection that used
 // it as its own end lingers in TIME-WAIT: each action says the port is taken
 // and what helps, not that the service stopped. Once the minute is over, the
-// next action starts it and is served (so the port is left as it was found).
+// service is started again and the next action is served.
 void TestAgentLost::portHeldByAnEarlierConnection()
 {
     const int port = AgentLauncher::localPort();
@@ -999,11 +1000,53 @@ void TestAgentLost::portHeldByAnEarlierConnection()
     }
     QCOMPARE(AgentTrouble::instance()->state(), AgentStartupCheck::PortTaken);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!TimeWaitPort::held(port), 90000);
+    // Free, or already taken by the agent started once it was.
+    QTRY_VERIFY_WITH_TIMEOUT(!AgentTrouble::instance()->lasts() || !TimeWaitPort::held(port), 90000);
     UserInformation again(UserInformation::ShowCurrent);
     again.show();
     QTRY_VERIFY_WITH_TIMEOUT(again.ownerLoaded(), 20000);
     QVERIFY(!AgentTrouble::instance()->lasts());
+}
+
+// The owner and pet lists could not be loaded because a connection that used
+// the agent's port still holds it, as at a start right after another
+// program's: the pages that store stay locked and say why. Without any page
+// asking anything, once the port is free the service is started, every
+// locked page unlocks and the lists are loaded.
+void TestAgentLost::lockedPagesUnlockOnceThePortIsFree()
+{
+    const int port = AgentLauncher::localPort();
+    m_agent.kill();
+    QVERIFY(TimeWaitPort::leave(port));
+    VetData::instance()->reloadOwnersList();
+    QTRY_VERIFY_WITH_TIMEOUT(VetData::instance()->listsMissing(), 20000);
+    QCOMPARE(AgentTrouble::instance()->state(), AgentStartupCheck::PortTaken);
+    UserInformation profile(UserInformation::ShowCurrent);
+    Manuallnput entry(nullptr);
+    const std::initializer_list<QWidget *> pages { &profile, &entry };
+    for (QWidget *page : pages) {
+        page->resize(940, 569);
+        page->show();
+    }
+    settle();
+    const int starts = m_agent.starts();
+    const QString reason = kPortTaken.arg(port);
+    for (QWidget *page : pages) {
+        QVERIFY(!page->isEnabled());
+        QVERIFY2(shownNotices(page).endsWith(reason), qPrintable(shownNotices(page)));
+    }
+    profile.grab().save(TestPaths::artifactDir() + QStringLiteral("/port_held_profile_locked.png"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!AgentTrouble::instance()->lasts(), 90000);
+    QVERIFY(m_agent.starts() > starts);
+    for (QWidget *page : pages) {
+        QTRY_VERIFY(page->isEnabled());
+        QVERIFY2(shownNotices(page).isEmpty(), qPrintable(shownNotices(page)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!VetData::instance()->listsMissing() && VetData::instance()->ownerCount() == 1, 20000);
+    QTRY_COMPARE(VetData::instance()->currentPetIdx(), m_pet);
+    settle();
+    QVERIFY(UIAlertView::liveOverlays().isEmpty());
 }
 
 QTEST_MAIN(TestAgentLost)

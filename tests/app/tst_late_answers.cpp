@@ -1,7 +1,8 @@
 // Saves the agent answers only after the bound, while the user goes on: the
 // real agent held with SIGSTOP (or one command held by the recording proxy)
-// as the user edits, saves again or chooses another owner, then let go. What
-// is stored is read back from the agent; what the page shows is read from it.
+// as the user edits, saves again or chooses another owner, then let go; and
+// saves the user must look into, said until they can be read. What is stored
+// is read back from the agent; what the page shows is read from it.
 
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
@@ -13,6 +14,9 @@
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "health/UserHealth.h"
+#include "health/UserHealthForm.h"
+#include "health/UserTestSchedule.h"
 #include "manualentry/ManualinputDialog.h"
 #include "manualentry/Manuallnput.h"
 #include "uikit/UIAlertView.h"
@@ -38,6 +42,10 @@ const QString kMayBeStored = QStringLiteral(
     "The data service has not answered yet. Your change may still be stored: please check before you enter it again.");
 const QString kNoResponse = QStringLiteral("No response from server.");
 const QString kAdded = QStringLiteral("New glucose data added successfully.");
+const QString kBusy = QStringLiteral(
+    "Another program is writing to the Kanoro database, so nothing was changed. Wait a moment and save again.");
+// Long enough to be read by a user who looked away while the save waited.
+const int kReadableMs = 10000;
 } // namespace
 
 // Counts the posts of one notification.
@@ -72,6 +80,12 @@ private slots:
     void manualEntryKeepsWhatWasTypedAfterSave_data();
     void manualEntryKeepsWhatWasTypedAfterSave();
     void readingEditKeepsWhatWasTypedAfterSave();
+    void unstoredReadingIsSaidUntilRead_data();
+    void unstoredReadingIsSaidUntilRead();
+    void healthKeepsWhatWasTypedAfterSave_data();
+    void healthKeepsWhatWasTypedAfterSave();
+    void scheduleKeepsWhatWasSteppedAfterSave_data();
+    void scheduleKeepsWhatWasSteppedAfterSave();
 
 private:
     QJsonObject agent(const QString &cmd, const QJsonObject &params) { return m_agent.command(cmd, params); }
@@ -86,6 +100,39 @@ private:
     QList<QJsonObject> storedReadings()
     {
         return seed::readings(agent("getLogbook1", seed::allData(m_rex, QStringLiteral("asc"))));
+    }
+    QString storedWeight()
+    {
+        return agent("getHealthinfo", { { "pet_idx", m_rex }, { "glucose_unit", "mg/dL" } })
+            .value("healthinfo")
+            .toObject()
+            .value("weight")
+            .toString();
+    }
+    QJsonObject storedSchedule()
+    {
+        return agent("getTestschedule", { { "pet_idx", m_rex } }).value("testschedule").toObject();
+    }
+    // Whether a balloon says the text and stays long enough to be read.
+    static bool readableBalloonSays(const QString &text)
+    {
+        for (const UIBalloonAlertView *balloon : UIBalloonAlertView::balloons()) {
+            if (balloon->text() == text && balloon->durationMs() >= kReadableMs)
+                return true;
+        }
+        return false;
+    }
+    // Answers the held request of this command.
+    void answerHeldCommand(const QString &cmd)
+    {
+        m_proxy.holdIf = nullptr;
+        int held = -1;
+        for (int i = 0; i < m_proxy.requests.size(); ++i) {
+            if (m_proxy.requests.at(i).command().value("cmd").toString() == cmd)
+                held = i;
+        }
+        QVERIFY(held >= 0);
+        m_proxy.answerHeld({ held }, 0);
     }
     // The agent stops taking anything in, as a machine that holds it would.
     void holdAgent() { QCOMPARE(::kill(pid_t(m_agent.process()->processId()), SIGSTOP), 0); }
@@ -158,6 +205,8 @@ void TestLateAnswers::cleanup()
 {
     releaseAgent();
     m_proxy.holdIf = nullptr;
+    m_proxy.dropIf = nullptr;
+    m_proxy.replyOverride = nullptr;
     throughProxy(false);
     SLObject::setTransferTimeout(30000);
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -532,6 +581,210 @@ void TestLateAnswers::readingEditKeepsWhatWasTypedAfterSave()
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 10000);
     QCOMPARE(storedMemo(), QStringLiteral("second"));
     QCOMPARE(liveOverlays(), 0);
+}
+
+void TestLateAnswers::unstoredReadingIsSaidUntilRead_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not answered in time") << "held" << kMayBeStored;
+    QTest::newRow("line broke after the reading went") << "dropped" << kMayBeStored;
+    QTest::newRow("another program writing") << "busy" << kBusy;
+}
+
+// A reading whose save the user must look into: the message stays until it
+// can be read, beside the reading still in its field, and says once what
+// each further press meets.
+void TestLateAnswers::unstoredReadingIsSaidUntilRead()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, message);
+    VetData::instance()->setCurrentOwnerIdx(m_ann);
+    QTRY_COMPARE(VetData::instance()->currentPetIdx(), m_rex);
+    throughProxy(true);
+    Manuallnput page;
+    page.resize(940, 569);
+    page.show();
+    QTRY_VERIFY(child<QComboBox>(&page, "insulinComboBox")->count() > 0);
+    auto *glucose = child<UiGlucoseEdit>(&page, "glucoseValueLineEdit");
+    child<QDateEdit>(&page, "dateEdit")->setDate(QDate(2024, 7, 2));
+    page.hourSpinboxWidget()->edit()->setText(QStringLiteral("8"));
+    page.minuteSpinboxWidget()->edit()->setText(QStringLiteral("30"));
+    QTest::keyClicks(glucose, QStringLiteral("142"));
+
+    BalloonLog log;
+    const bool held = how == QLatin1String("held");
+    if (held) {
+        m_proxy.requests.clear();
+        m_proxy.holdIf = [](const QJsonObject &command) { return command.value("cmd") == QLatin1String("addGlucose"); };
+        saveAndWaitPastBound(page.saveButtonWidget(), log);
+    } else {
+        m_proxy.dropIf = [how](const QJsonObject &command) {
+            return how == QLatin1String("dropped") && command.value("cmd") == QLatin1String("addGlucose");
+        };
+        m_proxy.replyOverride = [how](const QJsonObject &command) {
+            return how == QLatin1String("busy") && command.value("cmd") == QLatin1String("addGlucose")
+                ? QByteArray(R"({"return":{"code":"db002"}})")
+                : QByteArray();
+        };
+        click(page.saveButtonWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains(message), 10000);
+        // Pressed again: said once, for as long.
+        click(page.saveButtonWidget());
+        QTRY_COMPARE_WITH_TIMEOUT(log.messages().count(message), 2, 10000);
+    }
+    m_proxy.settle();
+    QVERIFY2(readableBalloonSays(message), qPrintable(log.messages().join('\n')));
+    int copies = 0;
+    for (const UIBalloonAlertView *balloon : UIBalloonAlertView::balloons())
+        copies += balloon->text() == message ? 1 : 0;
+    QCOMPARE(copies, 1);
+    // The reading stays in its field, for the user to check and save again.
+    QCOMPARE(glucose->text(), QStringLiteral("142"));
+    QVERIFY(page.saveButtonWidget()->isEnabled());
+    QCOMPARE(liveOverlays(), 0);
+    page.grab().save(TestPaths::artifactDir() + QStringLiteral("/unstored_reading_") + how + QStringLiteral(".png"));
+    m_proxy.dropIf = nullptr;
+    m_proxy.replyOverride = nullptr;
+    if (held) {
+        answerHeldCommand(QStringLiteral("addGlucose"));
+        QTRY_COMPARE_WITH_TIMEOUT(SLObject::unansweredCount(), 0, 10000);
+    }
+}
+
+void TestLateAnswers::healthKeepsWhatWasTypedAfterSave_data()
+{
+    QTest::addColumn<bool>("typedAfter");
+    QTest::addColumn<QString>("press");
+    QTest::newRow("nothing after") << false << QString();
+    QTest::newRow("weight typed after") << true << QString();
+    QTest::newRow("weight typed after, Save again") << true << "save";
+    QTest::newRow("Cancel while on its way") << false << "cancel";
+}
+
+// A health record stored late is loaded again only while the page still
+// shows what was saved; what was typed after Save stays, as not yet stored,
+// for a Save of its own. Save and Cancel wait for the save on its way.
+void TestLateAnswers::healthKeepsWhatWasTypedAfterSave()
+{
+    QFETCH(bool, typedAfter);
+    QFETCH(QString, press);
+    VetData::instance()->setCurrentOwnerIdx(m_ann);
+    QTRY_COMPARE(VetData::instance()->currentPetIdx(), m_rex);
+    agent("setHealthinfo",
+        { { "pet_idx", m_rex }, { "weight", "20" }, { "weight_unit", "kg" }, { "insulins", "Lantus" },
+            { "is_insulin", "Y" }, { "begin_propose", "80" }, { "end_propose", "200" }, { "hypoglycemia", "70" },
+            { "hyperglycemia", "240" }, { "glucose_unit", "mg/dL" } });
+    UserHealth page;
+    page.resize(1106, 540);
+    page.show();
+    QTRY_COMPARE(page.loadedPet(), m_rex);
+    QLineEdit *weight = page.form()->userweightEdit;
+    QCOMPARE(weight->text(), QStringLiteral("20"));
+    replaceText(weight, QStringLiteral("21"));
+
+    BalloonLog log;
+    holdAgent();
+    saveAndWaitPastBound(page.saveButton(), log);
+    if (typedAfter)
+        replaceText(weight, QStringLiteral("23"));
+    if (!press.isEmpty()) {
+        log.clear();
+        click(press == QLatin1String("save") ? page.saveButton() : page.cancelButton());
+        QCOMPARE(log.messages(), QStringList { kMayBeStored });
+    }
+    releaseAgent();
+
+    QTRY_COMPARE_WITH_TIMEOUT(storedWeight(), QStringLiteral("21"), AgentProcess::appAnswerMs());
+    m_proxy.settle();
+    QTRY_COMPARE(page.loadedPet(), m_rex);
+    QCOMPARE(liveOverlays(), 0);
+    if (!typedAfter) {
+        QCOMPARE(weight->text(), QStringLiteral("21"));
+        QVERIFY(!page.isModified());
+        return;
+    }
+    QCOMPARE(weight->text(), QStringLiteral("23"));
+    QVERIFY(page.isModified());
+    page.grab().save(TestPaths::artifactDir() + QStringLiteral("/late_answer_health.png"));
+    // The next Save stores it.
+    click(page.saveButton());
+    QTRY_COMPARE_WITH_TIMEOUT(storedWeight(), QStringLiteral("23"), 10000);
+    m_proxy.settle();
+    QTRY_VERIFY(!page.isModified());
+    QCOMPARE(weight->text(), QStringLiteral("23"));
+}
+
+void TestLateAnswers::scheduleKeepsWhatWasSteppedAfterSave_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("steppedAfter");
+    QTest::newRow("Save, nothing after") << "save" << false;
+    QTest::newRow("Save, stepped after") << "save" << true;
+    QTest::newRow("Save, Save again") << "save again" << false;
+    QTest::newRow("Initialise, nothing after") << "initialise" << false;
+    QTest::newRow("Initialise, stepped after") << "initialise" << true;
+}
+
+// A save or an initialisation answered late leaves the times stepped after
+// its press as they are, to be saved; without such a step the page ends as
+// it would in time.
+void TestLateAnswers::scheduleKeepsWhatWasSteppedAfterSave()
+{
+    QFETCH(QString, press);
+    QFETCH(bool, steppedAfter);
+    agent("setTestschedule",
+        { { "idx", "" }, { "pet_idx", m_rex }, { "before_breakfast_work", "06:00" }, { "before_lunch_work", "12:00" },
+            { "before_dinner_work", "18:00" }, { "night_work", "21:00" }, { "sleep_work", "23:00" } });
+    VetData::instance()->setCurrentOwnerIdx(m_ann);
+    QTRY_COMPARE(VetData::instance()->currentPetIdx(), m_rex);
+    throughProxy(true);
+    UserTestSchedule page;
+    page.show();
+    QTRY_COMPARE(page.loadedPet(), m_rex);
+    click(page.minuteBoxes().at(0)->upButton());
+    QCOMPARE(page.slotMinutes()[0], 6 * 60 + 10);
+
+    BalloonLog log;
+    const bool initialise = press == QLatin1String("initialise");
+    const QString held = initialise ? QStringLiteral("initTestschedule") : QStringLiteral("setTestschedule");
+    m_proxy.requests.clear();
+    m_proxy.holdIf = [held](const QJsonObject &command) { return command.value("cmd").toString() == held; };
+    saveAndWaitPastBound(initialise ? page.initButton() : page.saveButton(), log);
+    if (steppedAfter)
+        click(page.minuteBoxes().at(1)->upButton());
+    if (press == QLatin1String("save again")) {
+        log.clear();
+        click(page.saveButton());
+        QCOMPARE(log.messages(), QStringList { kMayBeStored });
+    }
+    answerHeldCommand(held);
+    if (!initialise)
+        QTRY_COMPARE_WITH_TIMEOUT(storedSchedule().value("before_breakfast_work").toString(), QStringLiteral("06:10"),
+            AgentProcess::appAnswerMs());
+    QTRY_COMPARE_WITH_TIMEOUT(SLObject::unansweredCount(), 0, AgentProcess::appAnswerMs());
+    m_proxy.settle();
+    QCOMPARE(liveOverlays(), 0);
+
+    if (steppedAfter) {
+        QCOMPARE(page.slotMinutes()[0], 6 * 60 + 10);
+        QCOMPARE(page.slotMinutes()[1], 12 * 60 + 10);
+        QCOMPARE(page.minuteBoxes().at(1)->valueText(), QStringLiteral("10"));
+        QVERIFY(page.saveButton()->isEnabled());
+        click(page.saveButton());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            storedSchedule().value("before_lunch_work").toString(), QStringLiteral("12:10"), 10000);
+        QCOMPARE(storedSchedule().value("before_breakfast_work").toString(), QStringLiteral("06:10"));
+        return;
+    }
+    if (initialise) {
+        // The defaults, for the user to save or cancel.
+        QCOMPARE(page.schedule().times[0], QStringLiteral("07:00"));
+        QVERIFY(page.saveButton()->isEnabled());
+        return;
+    }
+    QVERIFY(!page.saveButton()->isEnabled());
+    QCOMPARE(storedSchedule().value("before_lunch_work").toString(), QStringLiteral("12:00"));
 }
 
 QTEST_MAIN(TestLateAnswers)

@@ -2,8 +2,8 @@
 // program's own data service is stopped for good, replaced on its port by
 // another program, killed, or silent past the bound: a page that did not get
 // its data says so until a later load brings it, and never passes for a pet
-// without readings. The Owner/Pet and Manual Entry pages, held past the bound,
-// say so too.
+// without readings. The Owner/Pet, Manual Entry, Health Management and Time
+// Setting pages, held past the bound, say so too.
 
 #include "../agent/AgentSeed.h"
 #include "AnswerWait.h"
@@ -24,6 +24,9 @@
 #include "graphs/DailyTrendGraph.h"
 #include "graphs/TrendGraph.h"
 #include "graphs/TrendGraphModel.h"
+#include "health/UserHealth.h"
+#include "health/UserHealthForm.h"
+#include "health/UserTestSchedule.h"
 #include "logbook/LogBook1.h"
 #include "logbook/LogBook1Model.h"
 #include "logbook/LogBook2.h"
@@ -35,7 +38,10 @@
 #include "shell/MainContentView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
+#include "uikit/UiDoubleEdit.h"
+#include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRecordNotice.h"
+#include "uikit/UiSpinbox.h"
 #include "users/UserInformation.h"
 
 #include <QComboBox>
@@ -54,9 +60,9 @@ const QString kReadingsNotLoaded = QStringLiteral("The readings could not be loa
                                                   "not an empty record. ");
 const QString kPortTaken = QStringLiteral("The data service is not running: port %1 is used by another program, "
                                           "or still held by a connection that used it within the last minute. "
-                                          "Kanoro cannot show or store any data until the port is free and Kanoro "
-                                          "is started again. To use a port of your own, set KANORO_AGENT_PORT to one "
-                                          "below 32768 (see the README).");
+                                          "Kanoro cannot show or store any data until the port is free; it goes on "
+                                          "by itself as soon as it is. To use a port of your own, set "
+                                          "KANORO_AGENT_PORT to one below 32768 (see the README).");
 const QString kNotLoadedYet = QStringLiteral("The data could not be loaded yet: the data service has not answered. It "
                                              "is shown here as soon as the service answers.");
 const QString kLoadNotAnswered = QStringLiteral("The data service has not answered yet, so the data could not be "
@@ -480,19 +486,31 @@ void TestPagesUnloaded::recordPagesHeldSayNotLoadedYet_data()
                                            << "ko_KR";
     QTest::newRow("manual entry") << "entry"
                                   << "en_US";
+    QTest::newRow("health management") << "health"
+                                       << "en_US";
+    QTest::newRow("health management, Korean") << "health"
+                                               << "ko_KR";
+    QTest::newRow("time setting") << "schedule"
+                                  << "en_US";
 }
 
-// The service holds the load of the Owner/Pet page or of Manual Entry past
-// the bound: the page says its data could not be loaded yet, instead of a
-// blank greyed record or an entry form without the pet's insulin names that
-// looks ready, and shows what it loads once the answer comes.
+// The service holds the load of the Owner/Pet page, Manual Entry, Health
+// Management or Time Setting past the bound: the page says its data could not
+// be loaded yet, instead of a blank greyed record or a form that looks ready,
+// takes nothing the record would replace, and shows what it loads once the
+// answer comes.
 void TestPagesUnloaded::recordPagesHeldSayNotLoadedYet()
 {
     QFETCH(QString, page);
     QFETCH(QString, language);
     QVERIFY(m_agent.waitUntilAnswering());
     QTRY_COMPARE(VetData::instance()->currentPetIdx(), m_pet);
-    agent("setHealthinfo", { { "pet_idx", m_pet }, { "insulins", "Lantus" }, { "is_insulin", "Y" } });
+    agent("setHealthinfo",
+        { { "pet_idx", m_pet }, { "insulins", "Lantus" }, { "is_insulin", "Y" }, { "weight", "12" },
+            { "weight_unit", "kg" }, { "glucose_unit", "mg/dL" } });
+    agent("setTestschedule",
+        { { "idx", "" }, { "pet_idx", m_pet }, { "before_breakfast_work", "07:00" }, { "before_lunch_work", "12:00" },
+            { "before_dinner_work", "18:00" }, { "night_work", "21:00" }, { "sleep_work", "23:00" } });
     useLanguage(language);
     const QString expected = LoadNotice::text(LoadNotice::Subject::Record, LoadNotice::Stand::NotYet);
     if (language == QLatin1String("en_US"))
@@ -504,6 +522,10 @@ void TestPagesUnloaded::recordPagesHeldSayNotLoadedYet()
     std::unique_ptr<QWidget> widget;
     if (page == QLatin1String("profile"))
         widget = std::make_unique<UserInformation>(UserInformation::ShowCurrent);
+    else if (page == QLatin1String("health"))
+        widget = std::make_unique<UserHealth>(nullptr);
+    else if (page == QLatin1String("schedule"))
+        widget = std::make_unique<UserTestSchedule>(nullptr);
     else
         widget = std::make_unique<Manuallnput>(nullptr);
     widget->resize(940, 569);
@@ -519,13 +541,34 @@ void TestPagesUnloaded::recordPagesHeldSayNotLoadedYet()
     QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
     const QString balloon = QCoreApplication::translate("PopupHandler", "AGENT_NOT_ANSWERED_NOT_LOADED");
     QVERIFY2(log.messages().contains(balloon), qPrintable(log.messages().join('\n')));
+    // What the answer would replace cannot be entered meanwhile.
+    auto *health = qobject_cast<UserHealth *>(widget.get());
+    auto *schedule = qobject_cast<UserTestSchedule *>(widget.get());
+    if (health) {
+        QTest::keyClicks(health->form()->userweightEdit, QStringLiteral("99"));
+        QCOMPARE(health->form()->userweightEdit->text(), QString());
+        QVERIFY(!health->saveButton()->isEnabled());
+    } else if (schedule) {
+        QTest::mouseClick(schedule->hourBoxes().at(0)->upButton(), Qt::LeftButton);
+        QCOMPARE(schedule->hourBoxes().at(0)->valueText(), QString());
+        QVERIFY(!schedule->saveButton()->isEnabled());
+    }
     settle();
     widget->grab().save(
         TestPaths::artifactDir() + QStringLiteral("/unloaded_not_yet_") + page + '_' + language + ".png");
 
     m_agent.resume();
     QTRY_VERIFY_WITH_TIMEOUT(said().isEmpty(), 20000);
-    if (auto *profile = qobject_cast<UserInformation *>(widget.get())) {
+    if (health) {
+        QTRY_COMPARE_WITH_TIMEOUT(health->loadedPet(), m_pet, 20000);
+        QVERIFY(health->isEnabled());
+        QCOMPARE(health->form()->userweightEdit->text(), QStringLiteral("12"));
+        QCOMPARE(health->insulinNames(), QStringList { QStringLiteral("Lantus") });
+    } else if (schedule) {
+        QTRY_COMPARE_WITH_TIMEOUT(schedule->loadedPet(), m_pet, 20000);
+        QCOMPARE(schedule->hourBoxes().at(0)->valueText(), QStringLiteral("07"));
+        QVERIFY(schedule->hourBoxes().at(0)->upButton()->isEnabled());
+    } else if (auto *profile = qobject_cast<UserInformation *>(widget.get())) {
         QTRY_VERIFY_WITH_TIMEOUT(profile->ownerLoaded() && profile->petLoaded(), 20000);
         QCOMPARE(widget->findChild<QLineEdit *>(QStringLiteral("userNameEdit"))->text(), QStringLiteral("Ann"));
         QCOMPARE(widget->findChild<QLineEdit *>(QStringLiteral("lineEdit_pet_name"))->text(), QStringLiteral("Rex"));

@@ -130,10 +130,11 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first()->text(), message);
         QCOMPARE(shown.first()->type(), type);
-        // A database removed under the agent lasts until Kanoro starts again:
-        // its balloon stays long enough to be read.
-        const bool lasts = message.contains(QLatin1String("removed or replaced"));
-        QCOMPARE(shown.first()->durationMs(), lasts ? AgentTrouble::kBalloonMs : 2000);
+        // A database removed under the agent lasts until Kanoro starts again,
+        // and a write the database did not take must be made again: their
+        // balloons stay long enough to be read.
+        const bool actOn = message.contains(QLatin1String("nothing was changed"));
+        QCOMPARE(shown.first()->durationMs(), actOn ? AgentTrouble::kBalloonMs : 2000);
     }
 
     void storeStops_data()
@@ -174,6 +175,34 @@ private slots:
         QCoreApplication::removeTranslator(&table);
         const QList<UIBalloonAlertView *> shown = UIBalloonAlertView::balloons();
         QCOMPARE(shown.isEmpty() ? QString() : shown.first()->text(), korean);
+    }
+
+    void notAnsweredYet_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("durationMs");
+        const QString mayBeStored = "The data service has not answered yet. Your change may still be stored: please "
+                                    "check before you enter it again.";
+        QTest::newRow("a save") << "setHealthinfo" << mayBeStored << int(AgentTrouble::kBalloonMs);
+        QTest::newRow("a second press of Save") << "" << mayBeStored << int(AgentTrouble::kBalloonMs);
+        QTest::newRow("a load") << "getHealthinfo"
+                                << "The data service has not answered yet, so the data could not be loaded yet. It is "
+                                   "shown as soon as the service answers."
+                                << 2000;
+    }
+    // Said after the bound, when the user may have looked away: a change that
+    // may or may not be stored stays until it can be read.
+    void notAnsweredYet()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, message);
+        QFETCH(int, durationMs);
+        PopupHandler::instance()->showNotAnsweredYet(command);
+        const QList<UIBalloonAlertView *> shown = UIBalloonAlertView::balloons();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first()->text(), message);
+        QCOMPARE(shown.first()->durationMs(), durationMs);
     }
 
     void nullReplyStops()

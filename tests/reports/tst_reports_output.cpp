@@ -1611,9 +1611,12 @@ void TestReportsOutput::printButtonAnswersEveryPress()
     VetData::instance()->presetCurrentPetIdx(m_rex);
     QPointer<PrintDialogView> dialog = new PrintDialogView(&m_from, &m_to, 1, 8);
     dialog->show();
+    BalloonLog log;
     for (int press = 1; press <= 3; ++press) {
         emit dialog->actionButton()->onClickedButton();
-        QTRY_COMPARE_WITH_TIMEOUT(balloonsSaying(noPrinter), press, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(log.messages().count(noPrinter), press, 30000);
+        // Said again by the one balloon that shows it.
+        QTRY_COMPARE(balloonsSaying(noPrinter), 1);
         QVERIFY(dialog->isVisible());
     }
     delete dialog.data();

@@ -38,6 +38,10 @@
 #include <QtTest>
 #include <algorithm>
 
+namespace {
+const char *const kHeaderButtons[] = { "mailHeaderButton", "printHeaderButton", "exportHeaderButton" };
+} // namespace
+
 class tst_MainWindow : public QObject {
     Q_OBJECT
 
@@ -88,6 +92,36 @@ class tst_MainWindow : public QObject {
     QString homeText(const char *label) const { return home()->findChild<QLabel *>(label)->text(); }
     QString ring() const { return home()->findChild<QWidget *>("postCircleWidget")->styleSheet(); }
     void click(UIButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // A click on each of the report's header buttons goes through the window
+    // as a user's does and reaches the button, but opens no dialog.
+    void headerButtonsTakeClicks(QWidget *page)
+    {
+        for (const char *name : kHeaderButtons) {
+            auto *target = page->findChild<UiHIconTextButton *>(name);
+            QVERIFY(target);
+            const QPoint centre = target->mapTo(m_window.get(), target->rect().center());
+            QWidget *hit = m_window->childAt(centre);
+            QVERIFY2(hit == target || target->isAncestorOf(hit), hit ? hit->metaObject()->className() : "nothing");
+            disconnect(target, &UiHIconTextButton::onClickedButton, page, nullptr);
+            QSignalSpy clicked(target, &UiHIconTextButton::onClickedButton);
+            QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
+            QTRY_COMPARE(clicked.size(), 1);
+        }
+    }
+    // The window's right edge at the screen's, where balloons sit on a
+    // desktop wider than the window (the test's screen is narrower); put
+    // back, without balloons and on the home page, when the guard goes.
+    auto atScreenRightEdge()
+    {
+        const QPoint before = m_window->pos();
+        m_window->move(m_window->screen()->availableGeometry().right() + 1 - m_window->width(), before.y());
+        return qScopeGuard([this, before] {
+            m_window->move(before);
+            qDeleteAll(UIBalloonAlertView::balloons());
+            click(menu()[0]);
+            settle();
+        });
+    }
     static void settle()
     {
         // Replaced pages go from the event loop.
@@ -485,16 +519,7 @@ private slots:
         QCOMPARE(pageClass(), QString("ViewReportMain"));
         QWidget *page = m_window->currentPage();
         page->findChild<QComboBox *>("reportListComboBox")->setCurrentIndex(report);
-        // The window's right edge at the screen's, where balloons sit on a
-        // desktop wider than the window (the test's screen is narrower).
-        const QPoint before = m_window->pos();
-        const auto back = qScopeGuard([this, before] {
-            m_window->move(before);
-            qDeleteAll(UIBalloonAlertView::balloons());
-            click(menu()[0]);
-            settle();
-        });
-        m_window->move(m_window->screen()->availableGeometry().right() + 1 - m_window->width(), before.y());
+        const auto back = atScreenRightEdge();
         // The report's load has taken its overlay away.
         QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
         qDeleteAll(UIBalloonAlertView::balloons());
@@ -528,20 +553,41 @@ private slots:
         if (report == 3)
             m_window->grab().save(TestPaths::artifactDir() + QStringLiteral("/report_page_balloons.png"));
 
-        for (const char *name : { "mailHeaderButton", "printHeaderButton", "exportHeaderButton" }) {
-            auto *target = page->findChild<UiHIconTextButton *>(name);
-            QVERIFY(target);
-            const QPoint centre = target->mapTo(m_window.get(), target->rect().center());
-            QWidget *hit = m_window->childAt(centre);
-            QVERIFY2(hit == target || target->isAncestorOf(hit), hit ? hit->metaObject()->className() : "nothing");
-            // The click goes through the window as a user's does, but opens no dialog.
-            disconnect(target, &UiHIconTextButton::onClickedButton, page, nullptr);
-            QSignalSpy clicked(target, &UiHIconTextButton::onClickedButton);
-            QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
-            QTRY_COMPARE(clicked.size(), 1);
-        }
+        headerButtonsTakeClicks(page);
         for (UIBalloonAlertView *balloon : shown)
             QVERIFY(UIBalloonAlertView::balloons().contains(balloon) && balloon->isVisible());
+    }
+
+    // A balloon raised on another page, still shown when the report page
+    // comes, moves below the report's buttons: their clicks reach them.
+    void balloonFromAnotherPageLeavesTheReportButtons()
+    {
+        click(menu()[5]);
+        settle();
+        QCOMPARE(pageClass(), QString("SettingView"));
+        const auto back = atScreenRightEdge();
+        qDeleteAll(UIBalloonAlertView::balloons());
+        UIBalloonAlertView::showMessage(
+            QStringLiteral("Please mind that the change of glucose unit applies to every page."), 0, 60000, true, 14);
+        UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(balloon->y(), 0);
+
+        click(menu()[2]);
+        settle();
+        QCOMPARE(pageClass(), QString("ViewReportMain"));
+        QWidget *page = m_window->currentPage();
+        QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+        QVERIFY(UIBalloonAlertView::balloons().contains(balloon) && balloon->isVisible());
+        for (const char *name : kHeaderButtons) {
+            const auto *target = page->findChild<UiHIconTextButton *>(name);
+            QVERIFY(target);
+            QTRY_VERIFY2(
+                !balloon->geometry().intersects(QRect(target->mapTo(m_window.get(), QPoint()), target->size())), name);
+        }
+        headerButtonsTakeClicks(page);
+        // Below them, whole, and still in the window.
+        QVERIFY(m_window->rect().contains(balloon->geometry()));
+        m_window->grab().save(TestPaths::artifactDir() + QStringLiteral("/report_page_balloon_from_settings.png"));
     }
 
     void fiftiethSettingsClickOpensTheDatabaseFolder()

@@ -583,6 +583,146 @@ private slots:
         delete kept;
     }
 
+    void keptClearWidgetMovesBalloonsShownBefore_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("rest");
+        // The balloons' column on this window lies from x 445 to 694.
+        QTest::newRow("shown after them") << "show" << 55;
+        QTest::newRow("moved into their column") << "move" << 55;
+        QTest::newRow("grown down") << "grow" << 105;
+        QTest::newRow("hidden again") << "hide" << 0;
+    }
+    // A page whose buttons are kept clear comes after balloons raised on
+    // another page: the balloons already shown move below its buttons, keep
+    // their order, and leave the buttons' clicks to the buttons.
+    void keptClearWidgetMovesBalloonsShownBefore()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, rest);
+        MainView main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto *kept = new QPushButton(QStringLiteral("Print"), &main);
+        kept->setGeometry(change == QLatin1String("move") ? QRect(10, 10, 150, 40) : QRect(600, 10, 150, 40));
+        // Shown from the start where it changes in place.
+        const bool shown = change == QLatin1String("grow") || change == QLatin1String("hide");
+        if (shown)
+            kept->show();
+        UIBalloonAlertView::keepClear(kept);
+        const int before = shown ? 55 : 0;
+        UIBalloonAlertView::showMessage(QStringLiteral("older"), 0, 60000, true, 14);
+        UIBalloonAlertView *older = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(older->y(), before);
+        UIBalloonAlertView::showMessage(QStringLiteral("newer"), 1, 60000, true, 14);
+        UIBalloonAlertView *newer = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(newer->y(), before);
+        QTRY_COMPARE(older->y(), before + newer->height());
+
+        if (change == QLatin1String("show") || change == QLatin1String("move"))
+            kept->show();
+        if (change == QLatin1String("move"))
+            kept->move(600, 10);
+        if (change == QLatin1String("grow"))
+            kept->setGeometry(600, 10, 150, 90);
+        if (change == QLatin1String("hide"))
+            kept->hide();
+        QTRY_COMPARE(newer->y(), rest);
+        QCOMPARE(older->y(), rest + newer->height());
+        if (change == QLatin1String("hide"))
+            return;
+        const QPoint centre = kept->geometry().center();
+        QCOMPARE(main.childAt(centre), kept);
+        QSignalSpy clicked(kept, &QPushButton::clicked);
+        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_COMPARE(clicked.size(), 1);
+        // Shown whole: its close button takes a click.
+        UIButton *close = closeButtonOf(newer);
+        QCOMPARE(main.childAt(close->mapTo(&main, close->rect().center())), close);
+    }
+
+    // A balloon kept clear of a widget while it slides in ends below it when
+    // the widget moves on the way.
+    void keptClearWidgetMovingDuringTheSlide()
+    {
+        MainView main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto *kept = new QPushButton(QStringLiteral("Mail"), &main);
+        kept->setGeometry(600, 10, 150, 40);
+        kept->show();
+        UIBalloonAlertView::keepClear(kept);
+        UIBalloonAlertView::showMessage(QStringLiteral("sliding"), 0, 60000, true, 14);
+        UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
+        kept->move(600, 60);
+        QTRY_COMPARE(balloon->y(), 105);
+        QTest::qWait(600);
+        QCOMPARE(balloon->y(), 105);
+        QCOMPARE(main.childAt(kept->geometry().center()), kept);
+    }
+
+    void sameMessageShownOnce_data()
+    {
+        QTest::addColumn<int>("firstMs");
+        QTest::addColumn<int>("againMs");
+        QTest::newRow("said again for as long") << 12000 << 12000;
+        QTest::newRow("said again for longer") << 2000 << 12000;
+        QTest::newRow("said again for less") << 12000 << 2000;
+    }
+    // Each action that meets the same trouble says it again: one balloon
+    // shows it, at its place, for the longer time from the last saying;
+    // other messages still stack below it.
+    void sameMessageShownOnce()
+    {
+        QFETCH(int, firstMs);
+        QFETCH(int, againMs);
+        MainView main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        BalloonLog log;
+        const QString text
+            = QStringLiteral("Another program is writing to the Kanoro database, so nothing was changed.");
+        UIBalloonAlertView::showMessage(text, 1, firstMs, false, 14);
+        UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(balloon->y(), 0);
+        for (int i = 0; i < 2; ++i)
+            UIBalloonAlertView::showMessage(text, 1, againMs, false, 14);
+        QCOMPARE(UIBalloonAlertView::balloons(), QList<UIBalloonAlertView *> { balloon });
+        QCOMPARE(balloon->durationMs(), qMax(firstMs, againMs));
+        QCOMPARE(log.messages(), (QStringList { text, text, text }));
+        QTest::qWait(600);
+        QCOMPARE(balloon->y(), 0);
+        QVERIFY(main.rect().contains(balloon->geometry()));
+
+        UIBalloonAlertView::showMessage(QStringLiteral("another message"), 0, 2000, false, 14);
+        QCOMPARE(UIBalloonAlertView::balloons().size(), 2);
+        QTRY_COMPARE(balloon->y(), UIBalloonAlertView::balloons().last()->height());
+        // On an open dialog the message is said where the user looks.
+        auto *dialog = new UIDialog;
+        dialog->resize(400, 300);
+        dialog->show();
+        UIBalloonAlertView::showMessage(text, 1, againMs, false, 14);
+        QCOMPARE(UIBalloonAlertView::balloons().size(), 3);
+        QCOMPARE(UIBalloonAlertView::balloons().last()->parentWidget(), dialog);
+        dialog->close();
+        flushDeletes();
+
+        // A balloon closed or at its end is no copy: the message is shown anew.
+        qDeleteAll(UIBalloonAlertView::balloons());
+        UIBalloonAlertView::showMessage(QStringLiteral("short"), 0, 20, false, 14);
+        QPointer<UIBalloonAlertView> first = UIBalloonAlertView::balloons().last();
+        QTRY_VERIFY(first.isNull());
+        UIBalloonAlertView::showMessage(QStringLiteral("short"), 0, 5000, false, 14);
+        QPointer<UIBalloonAlertView> second = UIBalloonAlertView::balloons().last();
+        press(closeButtonOf(second));
+        UIBalloonAlertView::showMessage(QStringLiteral("short"), 0, 5000, false, 14);
+        QCOMPARE(UIBalloonAlertView::balloons().size(), 2);
+        QVERIFY(UIBalloonAlertView::balloons().last() != second.data());
+        flushDeletes();
+        QVERIFY(second.isNull());
+        QCOMPARE(UIBalloonAlertView::balloons().size(), 1);
+    }
+
     void balloonsStackAndExpire()
     {
         MainView main;
