@@ -150,6 +150,7 @@ UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
 
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"), "currentPetChanged(int)");
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"), "currentPetChanged(int)");
+    NotificationCenter::addObserver(this, QStringLiteral("NOTI_OWNERS_LIST_RELOADED_LAST"), "listsLoadedAtLast()");
     m_observing = true;
 }
 
@@ -181,6 +182,7 @@ void UserInformation::stopObserving()
     leaveSavedOwner();
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_PETS_LIST_RELOADED"));
     NotificationCenter::removeObserver(this, QStringLiteral("NOTI_CURRENT_PET_INDEX_CHANGED"));
+    NotificationCenter::removeObserver(this, QStringLiteral("NOTI_OWNERS_LIST_RELOADED_LAST"));
 }
 
 QString UserInformation::shortenedOwnerName(const QString &text)
@@ -636,6 +638,13 @@ void UserInformation::currentPetChanged(int)
         return;
     }
     getPetinfo(kPetReplySlot);
+}
+
+void UserInformation::listsLoadedAtLast()
+{
+    // Only a page that had no owner to show: one shown keeps what is typed.
+    if (m_invokeReason != NewOwner && m_owner.owner_idx.isEmpty())
+        currentPetChanged(VetData::instance()->currentPetIndex());
 }
 
 // ---- pet half ----

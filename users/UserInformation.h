@@ -79,6 +79,9 @@ private slots:
     void on_calendarButtonChanged_owner();
     void changePetIndex(int petIndex);
     void currentPetChanged(int petIndex);
+    // The lists loaded at last (they could not be at first): a page left
+    // without an owner loads the current owner and pet.
+    void listsLoadedAtLast();
     void on_finished_getPetinfo(QJsonObject *result);
     void petSaveAnswered(bool stored);
     void on_btnAddPetInfo_clicked();

@@ -1039,12 +1039,14 @@ void TestAgentLost::lockedPagesUnlockOnceThePortIsFree()
 
     QTRY_VERIFY_WITH_TIMEOUT(!AgentTrouble::instance()->lasts(), 90000);
     QVERIFY(m_agent.starts() > starts);
-    for (QWidget *page : pages) {
-        QTRY_VERIFY(page->isEnabled());
-        QVERIFY2(shownNotices(page).isEmpty(), qPrintable(shownNotices(page)));
-    }
     QTRY_VERIFY_WITH_TIMEOUT(!VetData::instance()->listsMissing() && VetData::instance()->ownerCount() == 1, 20000);
     QTRY_COMPARE(VetData::instance()->currentPetIdx(), m_pet);
+    // The owner page, which had no owner to load, loads the current one.
+    QTRY_VERIFY_WITH_TIMEOUT(profile.ownerLoaded(), 20000);
+    for (QWidget *page : pages) {
+        QTRY_VERIFY(page->isEnabled());
+        QTRY_VERIFY2(shownNotices(page).isEmpty(), qPrintable(shownNotices(page)));
+    }
     settle();
     QVERIFY(UIAlertView::liveOverlays().isEmpty());
 }
