@@ -221,15 +221,17 @@ void Settings::startFromProgramFolderValues()
                    << "start from the defaults";
         return;
     }
+    bool took = false;
     const QStringList keys = program.allKeys();
     for (const QString &key : keys) {
         if (isSharedDisplayChoice(key)) {
             setValue(key, program.value(key));
-            m_takenFrom = program.fileName();
+            took = true;
         }
     }
-    if (m_takenFrom.isEmpty())
+    if (!took)
         return;
+    m_takenFrom = program.fileName();
     sync();
     qDebug() << "the settings in" << fileName() << "start from the display choices in" << m_takenFrom;
 }
