@@ -3,15 +3,20 @@
 #include "Commands.h"
 #include "JsonStream.h"
 #include "Limits.h"
+#include "platform/sidefiles/SideFiles.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <algorithm>
 #include <cmath>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace agent {
 
@@ -714,6 +719,17 @@ Agent::Agent(const QString &dbPath, bool privateFiles, int busyWaitMs)
 
 namespace {
 
+// The account's login name, or its number where the system has no name for it.
+QString accountName(uid_t uid)
+{
+    struct passwd entry { };
+    struct passwd *found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
 // Buffers kept for reuse: a large request and a large reply.
 const size_t kPooledBuffers = 2;
 
@@ -826,12 +842,8 @@ std::string Agent::handle(const std::string &body)
     // Opened at the first command: on first run the application copies the
     // base file into place only after it has started us.
     const bool needsDb = cmd != QLatin1String("getAgentinfo") && cmd != QLatin1String("initTestschedule");
-    if (needsDb && !m_db.isOpen() && !m_db.open(m_dbPath)) {
-        // The program tells the user why, naming the file: only SQLite's
-        // own verdict on it is called damaged.
-        return std::string("{\"return\":{\"code\":\"") + kCannotOpen + "\",\"reason\":\""
-            + m_db.openFailure().toStdString() + "\"}}";
-    }
+    if (needsDb && !m_db.isOpen() && !m_db.open(m_dbPath))
+        return openFailureReply();
     // A file removed or replaced under us (another user of a shared folder,
     // a restore) would take every later change with it unseen, and what it
     // still holds is no longer what the path holds: once the path names
@@ -879,6 +891,27 @@ std::string Agent::handle(const std::string &body)
     return reply;
 }
 
+std::string Agent::openFailureReply() const
+{
+    // The program tells the user why, naming the file: only SQLite's own
+    // verdict on it is called damaged. A file beside it, or one this account
+    // may not write, is named with its owner and the account the agent runs
+    // as, which a member of a shared folder needs to know who can help.
+    QJsonObject returned { { QStringLiteral("code"), QLatin1String(kCannotOpen) },
+        { QStringLiteral("reason"), m_db.openFailure() } };
+    const QString file = m_db.openFailureFile();
+    if (!file.isEmpty()) {
+        returned.insert(QStringLiteral("file"), file);
+        struct stat info { };
+        if (::stat(QFile::encodeName(file).constData(), &info) == 0)
+            returned.insert(QStringLiteral("owner"), accountName(info.st_uid));
+        returned.insert(QStringLiteral("account"), accountName(::geteuid()));
+    }
+    return QJsonDocument(QJsonObject { { QStringLiteral("return"), returned } })
+        .toJson(QJsonDocument::Compact)
+        .toStdString();
+}
+
 void Agent::shutdown()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -895,7 +928,9 @@ bool makeBaseDatabase(const QString &path)
     db.setGivesId(false);
     if (!db.open(path))
         return false;
-    db.close(); // the last connection checkpoints and removes the WAL files
+    db.close();
+    // Only the file is copied for a new user; the journal it leaves is empty.
+    QFile::remove(SideFiles::journalOf(path));
     return true;
 }
 

@@ -15,7 +15,8 @@ namespace agent {
 class Agent {
 public:
     // privateFiles: a database it creates is the user's alone (0600).
-    // busyWaitMs: how long a write waits while another program writes.
+    // busyWaitMs: how long a write waits while another program has the
+    // database open.
     explicit Agent(const QString &dbPath, bool privateFiles = false, int busyWaitMs = kDefaultBusyWaitMs);
     static constexpr int kDefaultBusyWaitMs = 5000;
 
@@ -43,6 +44,9 @@ public:
     static constexpr size_t kPooledMinimum = size_t(1) << 20;
 
 private:
+    // The db001 answer for a database that could not be opened, with why.
+    std::string openFailureReply() const;
+
     QString m_dbPath;
     std::mutex m_mutex;
     Database m_db;

@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "platform/sidefiles/SideFiles.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -132,7 +134,9 @@ CREATE INDEX IF NOT EXISTS readings_by_wall ON readings(pet_idx, wdate, wsec, dd
 DROP INDEX IF EXISTS readings_by_time;
 )SQL";
 
-// The file's stamp (see LogCheck.h): one row, kept by every write.
+// The file's stamp (see LogCheck.h): one row, raised first by every write.
+// "base" and "origin" were kept by versions that wrote a log, whose logs are
+// judged by "base".
 const char *const kStampSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS file_stamp (
   id INTEGER PRIMARY KEY CHECK (id = 1),
@@ -206,6 +210,7 @@ bool Database::open(const QString &path)
 {
     close();
     m_openFailure.clear();
+    m_openFailureFile.clear();
     errno = 0;
     if (!ensureFile(path, m_createMode ? m_createMode : m_privateFile ? 0600 : 0666)) {
         const int error = errno;
@@ -214,17 +219,34 @@ bool Database::open(const QString &path)
             = error == ENOSPC || error == EDQUOT ? QStringLiteral("disk full") : QStringLiteral("not created");
         return false;
     }
-    // A log left beside the file that was written for another one is moved
-    // aside before SQLite would play it onto this file.
-    if (settleLog(path) == LogVerdict::Stuck) {
-        m_openFailure = QStringLiteral("log not set aside");
-        return false;
-    }
     // Every call into SQLite is already serialised by the agent; the
     // library's own count of allocated memory would take a global lock for
     // each allocation. Only possible before the library is first set up.
     static const int memStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     Q_UNUSED(memStatus)
+    // A journal or log beside the file is judged before SQLite would play it
+    // onto this file: the file's own is played, another file's moved aside.
+    const LogSettling settled = settleLogs(path);
+    switch (settled.verdict) {
+    case LogVerdict::Stuck:
+        m_openFailure = QStringLiteral("log not set aside");
+        m_openFailureFile = settled.log;
+        return false;
+    case LogVerdict::Unreadable:
+        m_openFailure = settled.error == EACCES || settled.error == EPERM ? QStringLiteral("log not readable")
+                                                                          : QStringLiteral("other");
+        m_openFailureFile = settled.log;
+        return false;
+    case LogVerdict::NotWritable:
+        m_openFailure = QStringLiteral("read only");
+        m_openFailureFile = settled.log;
+        return false;
+    case LogVerdict::Damaged:
+        m_openFailure = QStringLiteral("damaged");
+        return false;
+    default:
+        break;
+    }
     sqlite3 *db = nullptr;
     const QByteArray native = QFile::encodeName(path);
     struct stat before { };
@@ -254,8 +276,18 @@ bool Database::open(const QString &path)
     m_db = db;
     m_path = path;
     m_damaged = false;
+    // SQLite opens a file it may not write for reading only, and says so
+    // only at the first save: a file that cannot take a save is not served.
+    const QString unwritable = unwritablePart();
+    if (!unwritable.isEmpty()) {
+        qWarning() << "this account may not write" << unwritable << "- the database is not opened";
+        m_openFailure = QStringLiteral("read only");
+        m_openFailureFile = unwritable;
+        close();
+        return false;
+    }
     // Until the file is known to be ours and sound, closing must not bring
-    // the log into it.
+    // a log of an earlier version into it.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     try {
         sqlite3_busy_timeout(m_db, m_busyWaitMs);
@@ -274,18 +306,20 @@ bool Database::open(const QString &path)
             close();
             return false;
         }
-        // WAL with a sync at every commit: a reply that reports success means
-        // the change is on disk, also across a power loss.
-        exec("PRAGMA journal_mode=WAL");
+        // A rollback journal with a sync at every commit: a reply that
+        // reports success means the change is in the file itself, on disk,
+        // also across a power loss.
+        if (!useRollbackJournal()) {
+            const QString unwritableLog = unwritablePart();
+            qWarning() << "the log of an earlier version is kept open by another program:" << path;
+            noteOpenFailure(unwritableLog.isEmpty() ? QStringLiteral("busy") : QStringLiteral("read only"));
+            m_openFailureFile = unwritableLog;
+            close();
+            return false;
+        }
         exec("PRAGMA synchronous=FULL");
         exec("PRAGMA foreign_keys=ON");
-        // The log is brought into the file after every write (foldLog), not
-        // when it has grown.
-        sqlite3_wal_autocheckpoint(m_db, 0);
-        foldLog();
         createSchema();
-        foldLog();
-        m_roundAfterWrite = logRound(m_db);
     } catch (const Failure &) {
         qWarning() << "cannot prepare" << path << lastError();
         m_openFailure = reasonOf(sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
@@ -295,6 +329,36 @@ bool Database::open(const QString &path)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     qDebug() << "database open" << path;
     return true;
+}
+
+bool Database::useRollbackJournal()
+{
+    // From the write-ahead log of an earlier version, the change brings the
+    // whole log into the file and removes it; it needs every other
+    // connection closed.
+    Statement mode(*this, "PRAGMA journal_mode=TRUNCATE");
+    const bool changed = mode.step() && mode.text(0) == QLatin1String("truncate");
+    mode.reset();
+    return changed;
+}
+
+QString Database::unwritablePart() const
+{
+    if (sqlite3_db_readonly(m_db, "main") == 1)
+        return m_path;
+    const auto mayWrite = [](const QString &path) {
+        return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+    };
+    for (const QString &side :
+        { SideFiles::journalOf(m_path), SideFiles::walOf(m_path), SideFiles::walIndexOf(m_path) }) {
+        if (QFileInfo::exists(side) && !mayWrite(side))
+            return side;
+    }
+    // The journal is made at the first write where it is missing.
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QFileInfo::exists(SideFiles::journalOf(m_path)) && !mayWrite(folder))
+        return folder;
+    return QString();
 }
 
 bool Database::isStillAtPath() const
@@ -412,11 +476,17 @@ void Database::createSchema()
     }
     if (current >= kSchemaVersion && marked && indexed && stamped && (hasId || !m_givesId))
         return;
-    // The file as it is before this transaction: a log that gives the id
-    // applies to the file only as long as it stays so.
-    const QString origin = fileIdentity(m_path);
-    begin();
+    exec("BEGIN IMMEDIATE");
     try {
+        const auto giveId = [this] {
+            Statement give(*this, "UPDATE file_stamp SET file_id=?, base=-1, generation=generation+1 WHERE id=1");
+            give.bind(1, newFileId()).step();
+        };
+        // A stamped file's stamp changes first, as in every write.
+        if (stamped && m_givesId && !hasId)
+            giveId();
+        else if (stamped)
+            raiseGeneration();
         if (current < kSchemaVersion) {
             exec(kSchema);
             exec("PRAGMA user_version=1");
@@ -424,32 +494,12 @@ void Database::createSchema()
         exec(kWallIndex);
         exec(kStampSchema);
         exec(kMarkFile);
-        if (m_givesId && !hasId) {
-            Statement give(
-                *this, "UPDATE file_stamp SET file_id=?, base=-1, generation=generation+1, origin=? WHERE id=1");
-            give.bind(1, newFileId()).bind(2, origin).step();
-        } else if (hasId) {
-            raiseGeneration();
-        }
+        if (!stamped && m_givesId)
+            giveId();
         commit();
     } catch (...) {
         rollback();
         throw;
-    }
-}
-
-void Database::foldLog()
-{
-    int logFrames = 0;
-    int folded = 0;
-    // Readers of another program keep the frames they may still need; they
-    // are not waited for, and the next write folds the rest.
-    sqlite3_busy_timeout(m_db, 0);
-    const int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &folded);
-    sqlite3_busy_timeout(m_db, m_busyWaitMs);
-    if (rc != SQLITE_OK) {
-        noteFailure(rc);
-        qDebug() << "log not yet brought into the file:" << lastError() << folded << "of" << logFrames << "frames";
     }
 }
 
@@ -497,29 +547,18 @@ void Database::exec(const char *sql)
 void Database::begin()
 {
     exec("BEGIN IMMEDIATE");
-    // Both halves of what a write puts into the log are in LogCheck.h. Asked
-    // with the write lock held: no other writer adds to the log now.
-    m_logBeginsHere = logBeginsAfresh(m_db, m_path, m_roundAfterWrite);
-    // The first page, which holds the schema, in every write (setting the
-    // marker again writes it).
-    exec(kMarkFile);
+    raiseGeneration();
 }
 
 void Database::commitWrite()
 {
-    raiseGeneration();
     commit();
-    foldLog();
-    m_roundAfterWrite = logRound(m_db);
 }
 
 void Database::raiseGeneration()
 {
-    // The stamp row in every write, with the generation the log began from.
-    Statement stamp(*this,
-        "UPDATE file_stamp SET base=CASE WHEN ?1 THEN generation ELSE base END, generation=generation+1"
-        " WHERE id=1");
-    stamp.bind(1, m_logBeginsHere ? 1 : 0).step();
+    Statement stamp(*this, "UPDATE file_stamp SET generation=generation+1 WHERE id=1");
+    stamp.step();
 }
 
 void Database::beginRead()

@@ -20,7 +20,8 @@ struct Failure {
 
 // The codes of a database failure; nothing of the command is stored.
 extern const char kCannotOpen[]; // the file cannot be opened or read
-extern const char kBusy[]; // another program held the write lock past the wait
+// Another program had the database open (reading or writing) past the wait.
+extern const char kBusy[];
 extern const char kDiskFull[]; // the disk (or the user's share of it) is full
 // The file at the database's path is no longer the one the agent has open
 // (removed or replaced while it ran): nothing is written into the lost file.
@@ -54,9 +55,15 @@ public:
     // Why the last open() failed, as the "reason" of a db001 answer: "not
     // created", "no access", "damaged" (no database, or failing SQLite's
     // quick check), "foreign" (another program's database), "disk full",
-    // "busy", "log not set aside" (a log written for another file lies beside
-    // it and may not be moved) or "other".
+    // "busy", "read only" (the file, its journal or its folder may be read
+    // but not written), "log not set aside" (a journal or log written for
+    // another file lies beside it and may not be moved), "log not readable"
+    // or "other".
     QString openFailure() const { return m_openFailure; }
+    // The file the failure is about, where it is not the database itself (a
+    // journal, a log, the folder) or where the reason names it: "read only",
+    // "log not set aside" and "log not readable".
+    QString openFailureFile() const { return m_openFailureFile; }
     // Whether the path still names the file that is open (same device and
     // inode).
     bool isStillAtPath() const;
@@ -68,14 +75,16 @@ public:
 
     void exec(const char *sql);
     // A write transaction: taken at once, so a command never meets another
-    // writer half-way. A command's ends with commitWrite() or rollback().
+    // writer half-way. Its first change raises the file's generation, so the
+    // journal holds the stamp as it was (LogCheck.h). A command's ends with
+    // commitWrite() or rollback().
     void begin();
-    // Raises the file's generation, commits, and brings the log into the
-    // file before the write is reported: a log a crash leaves behind then
-    // holds nothing acknowledged.
+    // Commits: the change is in the file itself, synced, before the write is
+    // reported. Another program that reads the file meanwhile makes it wait
+    // (busy wait), then fail with kBusy, storing nothing.
     void commitWrite();
     // A read transaction: the snapshot of the first statement holds for every
-    // later one, and another connection may write meanwhile (WAL).
+    // later one; another connection's write waits until it ends.
     void beginRead();
     void commit();
     void rollback();
@@ -98,23 +107,24 @@ private:
     // Keeps the first reason found while open() inspects the file.
     void noteOpenFailure(const QString &reason);
     void createSchema();
-    // Copies the log into the file and empties it, as far as other readers
-    // let it; never waits for them.
-    void foldLog();
     void raiseGeneration();
+    // Names what keeps this account from writing the open file: the file
+    // itself, its journal, or the folder the journal must be made in. Empty
+    // when nothing does.
+    QString unwritablePart() const;
+    // Leaves the write-ahead log of earlier versions for the rollback
+    // journal; false when another connection keeps the log open.
+    bool useRollbackJournal();
 
     sqlite3 *m_db = nullptr;
     QString m_path;
     bool m_damaged = false;
     bool m_privateFile = false;
     bool m_givesId = true;
-    // The part of the log SQLite counts begins with the current write.
-    bool m_logBeginsHere = false;
-    // Where the log stood after our last write (LogCheck.h).
-    LogRound m_roundAfterWrite;
     mode_t m_createMode = 0;
     int m_busyWaitMs = 5000;
     QString m_openFailure;
+    QString m_openFailureFile;
     dev_t m_device = 0;
     ino_t m_inode = 0;
 };

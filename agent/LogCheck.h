@@ -2,107 +2,123 @@
 
 #include <QString>
 
-struct sqlite3;
-
 namespace agent {
 
-// SQLite keeps its write-ahead log by the database's path ("<file>-wal"), not
-// by the file: a log left by a crash is played onto whatever file lies at the
-// path at the next open, be it a new file, another database renamed over it
-// or a backup put back. Each of our files therefore carries a stamp (table
-// file_stamp): a random id given at its first open, and a generation that
-// every write raises. The rule that keeps a log to its own file has two
-// halves, both here.
+// What the agent confirms is in the database file itself when it confirms it:
+// SQLite keeps a rollback journal ("<file>-journal", see Database::open), which
+// holds only the pages a write under way changes, as they were before it. So a
+// plain copy of the file, taken while no write is under way, is a whole backup,
+// and nothing beside the file ever holds a confirmed record. A journal a crash
+// leaves behind is "hot": the next connection writes its pages back, undoing
+// the write that was cut off.
 //
-// What every write puts into the log (Database::begin and commitWrite):
-//  1. The first page, which holds the schema, and the stamp row. SQLite counts
-//     only the frames written since it last began the log (it begins it again
-//     from the start, without shrinking the file, once everything in it is in
-//     the file), so every write carries them: whatever part of a log SQLite
-//     counts, read with any file, shows the schema and stamp of the file it was
-//     written for, never that file's own.
-//  2. The generation raised by one, and "base": the generation the file on
-//     disk had when the counted part of the log began. A write sets it when the
-//     log begins afresh with it (logBeginsAfresh()), and keeps it otherwise.
+// SQLite finds a journal by the database's path, not by the file: a hot journal
+// is written back onto whatever file lies at the path, be it the file it began
+// from or a backup copied over it. Written onto another file, its pages would
+// corrupt that file, so before each open the journal is judged by content: by
+// the file as the journal would leave it (the "before" image) and by the file
+// as it lies now. Each of our files carries a stamp (table file_stamp): a
+// random id given at its first open, and a generation that every write raises
+// first, so that every journal of ours holds the stamp page as it was.
 //
-// What the check before each open asks (settleLog): a log is played only onto
-// the file it was written for, at a generation the log passed through, and,
-// where the file is still at the generation the log began from, only when the
-// file was not changed after the log was last written (a backup identical to
-// it, copied back after a crash, is another file). A log that shows no write
-// of ours (another program's) goes only with a file that an agent has given
-// an id and that was not changed after it. A log that would change nothing in
-// the file is left to SQLite, whatever wrote it.
-
-// Where SQLite's index of the log (the "-shm" file, as the connection maps
-// it) says the log stands.
-struct LogRound {
-    bool known = false;
-    // Changes whenever SQLite begins the log again.
-    quint64 salt = 0;
-    // Every frame of the log is in the file already.
-    bool allInFile = false;
-};
-LogRound logRound(sqlite3 *db);
-
-// With the write lock held, at the start of a write: whether the counted part
-// of the log begins with it. So it does when the log is empty, when everything
-// in it is in the file already (SQLite may begin it again), and when another
-// program began it again after our last write, whose round was afterLastWrite.
-bool logBeginsAfresh(sqlite3 *db, const QString &dbPath, const LogRound &afterLastWrite);
-
-// The stamp as one view of the file shows it.
-struct FileStamp {
-    bool readable = false; // SQLite could read the file (an empty file counts)
-    bool present = false; // it holds a stamp
-    QString fileId; // empty while the file has not been opened by an agent
-    qint64 base = 0; // the generation the log began from; -1: the log gave the id
-    qint64 generation = 0;
-    QString origin; // with base -1: the file as it was when the id was given
-};
-
-// withLog false: the file alone, as it is on disk; true: as SQLite sees it
-// with the log beside it. Neither view writes anything.
-FileStamp readStamp(const QString &dbPath, bool withLog);
-
-// What the check knows of a database and the log beside it.
-struct LogSight {
-    FileStamp log; // the file as SQLite sees it with the log
-    FileStamp file; // the file alone
-    QString identity; // fileIdentity() of the file now
-    // The file's status changed after the log was last written: copied or
-    // renamed into place, written by another program.
-    bool fileChangedAfterLog = false;
-};
-
-// Whether the log was written for the file (see the rule above).
-bool logBelongsTo(const LogSight &sight);
-
-// Whether playing the log would leave the file exactly as it is: every page
-// the log holds for SQLite is the file's already, and so is its length.
-bool logChangesNothing(const QString &dbPath);
-
-// Device, inode, size and time of change of a file, as one text; empty when
-// it cannot be read.
-QString fileIdentity(const QString &path);
+// The journal beside the file, in the order the rules are asked:
+//   rule                                                       verdict    why
+//   1 none, empty, or not hot (first byte zero, empty file)    Kept       nothing to play
+//   2 another process holds a lock on the file                 Kept       a write under way owns it
+//   3 the journal cannot be read                               Unreadable told, naming it; not opened
+//   4 playing it leaves every byte of the file as it is        Played     harmless
+//   5 it holds page 1, and the file's change counter is        SetAside   a file of another history
+//     neither the journal's nor the next one
+//   6 it holds the stamp page: the file's own stamp page has   Played     the file it began from,
+//     the same id at the journal's generation or the next                 before or after the page
+//                                                                         was written
+//     otherwise                                                SetAside   another file, or the same
+//                                                                         one at another generation
+//   7 the before image holds no stamp (the write began from    Played     the write that gave the id
+//     an empty file or one from before stamps), and the file
+//     holds none either or one at generation 1 at most
+//     otherwise                                                SetAside   later writes are the file's
+//   8 it holds neither page 1 nor the stamp page (another      Played     as SQLite would play it
+//     program's write cut off early): the before image passes
+//     SQLite's quick check
+//     otherwise                                                SetAside   it would damage the file
+//   9 the file's own, but the before image fails SQLite's      Damaged    neither file nor journal
+//     quick check                                                         is written
+// A journal of another program's write holds not our stamp page, but page 1
+// once the write reached its commit (SQLite counts every write there): rule 5
+// judges it then, rule 8 before. Where a journal is another
+// file's and the file alone fails the quick check, both are left as they are
+// and the open calls the file damaged. The agent plays the file's own journal
+// back itself, from the image it judged, and empties it (Played): SQLite would
+// delete it afterwards, which in a group folder with the sticky bit only its
+// maker may do. A journal it may not empty, or a file it may not write, is
+// NotWritable. Tests: tst_agent_log.
+//
+// Earlier versions kept a write-ahead log ("<file>-wal") instead, which holds
+// the changes themselves; one a crash left behind holds confirmed records. It
+// is played onto the file before the journal mode changes (Database::open),
+// and judged first by the same content: the file as the log would leave it
+// (the log's view) and the file alone. Every write of the versions that
+// stamped their files put the stamp into the log, with "base", the generation
+// the log began from (-1: the log gave the file its id).
+//   rule                                                       verdict    why
+//   1 none, shorter than its header                            Kept
+//   2 another process has the file open                        Kept       its log is live
+//   3 the log cannot be read                                   Unreadable told, naming it
+//   4 playing it changes nothing, or the file alone cannot     Kept       nothing to lose; the open
+//     be read as a database                                               tells a damaged file
+//     (beside an empty file, a log with a commit is set aside)
+//   5 the log's view shows no write of ours (no stamp, or the  Kept       another program's writes
+//     file's own): the file alone has an id, or neither has              to a file of ours
+//     a stamp (a file from before stamps)
+//     otherwise (the base file every new user copies)          SetAside   no program writes it
+//   6 the log's id is the file's, and the file's generation    Kept       a checkpoint may have
+//     lies between the log's base and its generation                     brought part of it in
+//   7 the log gave the id (base -1), the file alone has none   Kept
+//   otherwise                                                  SetAside   another file
+//     (Damaged instead, where the file alone fails the quick check)
+// No time or file status counts: a backup copied over the file at a generation
+// the log passed through takes the log, as the file itself would (README).
+//
+// Looking writes nothing: the file, the journal and the log are read into
+// memory and judged there, and no index file is made.
 
 enum class LogVerdict {
-    // No log, one that is the file's, or one left alone.
+    // No journal or log, one that is the file's, or one left to SQLite.
     Kept,
-    // A log of another file, moved aside under a name that says so.
+    // The file's own journal, played back and emptied.
+    Played,
+    // One of another file, moved aside under a name that says so (kept).
     SetAside,
-    // A log of another file that cannot be moved aside (the folder or the
-    // log's owner does not allow it): the file must not be opened.
+    // One of another file that cannot be moved aside (another account's, in a
+    // folder with the sticky bit): the file must not be opened.
     Stuck,
+    // One this account may not read: nobody can tell whose it is, so the file
+    // must not be opened.
+    Unreadable,
+    // The file the journal would leave fails SQLite's quick check, or a
+    // journal or log of another file lies beside a file that fails it: the
+    // file must not be opened, and neither is written.
+    Damaged,
+    // The file's own journal, which this account may not empty (or the file
+    // it may not write): the file must not be opened.
+    NotWritable,
 };
 
-// Looks at the log beside the database before it is opened: a log written
-// for another file is moved aside under a name that says so (and kept), so
-// that SQLite never plays it onto this one. Left alone: no log or an empty
-// one, a log another process has open with the file, a log that changes
-// nothing, a file SQLite cannot read at all (its open tells why, changing
-// nothing), and a log of an agent before stamps beside the unchanged file it
-// was written with.
-LogVerdict settleLog(const QString &dbPath);
+struct LogSettling {
+    LogVerdict verdict = LogVerdict::Kept;
+    // The journal or log the verdict is about (the database file itself for
+    // a NotWritable file).
+    QString log;
+    // Where it was moved, for SetAside.
+    QString movedTo;
+    // errno of the failure, for Stuck, Unreadable and NotWritable.
+    int error = 0;
+};
+
+// Judges the journal and then the log beside the database before SQLite opens
+// it (see the rules above), and moves aside what was written for another file.
+// With the verdict about the first one that was not Kept, if any.
+LogSettling settleLogs(const QString &dbPath);
 
 } // namespace agent

@@ -79,8 +79,8 @@ void TestAgentProcess::databaseAppearsAtFirstCommandOpenToAll()
     const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
         | QFile::ReadOther | QFile::WriteOther;
     QCOMPARE(QFile::permissions(db) & everyone, everyone);
-    QVERIFY(QFileInfo::exists(db + QStringLiteral("-wal")));
-    QCOMPARE(QFile::permissions(db + QStringLiteral("-wal")) & everyone, everyone);
+    QVERIFY(QFileInfo::exists(db + QStringLiteral("-journal")));
+    QCOMPARE(QFile::permissions(db + QStringLiteral("-journal")) & everyone, everyone);
     // Logs land beside the database; nothing goes to stdout.
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("shared/kanoro_agent.log"))));
     QCOMPARE(agent.process()->readAllStandardOutput(), QByteArray());
@@ -122,8 +122,8 @@ void TestAgentProcess::userDataFolderIsTheUsersAlone()
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     const QString folder = data.filePath(QStringLiteral("Kanoro"));
     const QString db = folder + QStringLiteral("/kanoro.sqlite");
-    const QStringList files { db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm"),
-        folder + QStringLiteral("/kanoro_agent.log"), folder + QStringLiteral("/agent.key") };
+    const QStringList files { db, db + QStringLiteral("-journal"), folder + QStringLiteral("/kanoro_agent.log"),
+        folder + QStringLiteral("/agent.key") };
     AgentProcess agent;
     agent.setUmask(mask);
     QString owner;
@@ -771,8 +771,8 @@ void TestAgentProcess::exitKanoroAnswersThenExits()
     QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
     QCOMPARE(agent.process()->exitCode(), 0);
-    // Closed cleanly: the last connection folded the WAL back into the file.
-    QVERIFY(!QFileInfo::exists(agent.dbPath() + QStringLiteral("-wal")));
+    // Closed with nothing under way: the journal holds nothing to play.
+    QCOMPARE(QFileInfo(agent.dbPath() + QStringLiteral("-journal")).size(), qint64(0));
 }
 
 void TestAgentProcess::successSurvivesKill()
@@ -797,11 +797,10 @@ void TestAgentProcess::terminationClosesCleanly()
     AgentProcess agent;
     QVERIFY(agent.start());
     QVERIFY(!seed::addOwner(agent).isEmpty());
-    QVERIFY(QFileInfo::exists(agent.dbPath() + QStringLiteral("-wal")));
     agent.process()->terminate();
     QVERIFY(agent.process()->waitForFinished(2000));
     QCOMPARE(agent.process()->exitCode(), 0);
-    QVERIFY(!QFileInfo::exists(agent.dbPath() + QStringLiteral("-wal")));
+    QCOMPARE(QFileInfo(agent.dbPath() + QStringLiteral("-journal")).size(), qint64(0));
 }
 
 void TestAgentProcess::defaultDatabaseInUserDataFolder()
