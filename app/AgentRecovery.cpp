@@ -77,13 +77,14 @@ void AgentRecovery::look()
 
 void AgentRecovery::checked(AgentStartupCheck::State state)
 {
+    const AgentStartupCheck::FileTrouble trouble = m_check->fileTrouble();
     m_check->deleteLater();
     m_check = nullptr;
     if (!portTaken())
         return;
     // The service runs: what lasts now, if anything, is its database's trouble.
     if (state == AgentStartupCheck::Running || AgentStartupCheck::isDatabaseProblem(state)) {
-        AgentTrouble::instance()->set(state);
+        AgentTrouble::instance()->set(state, trouble);
         if (state == AgentStartupCheck::Running && VetData::instance()->listsMissing())
             VetData::instance()->reloadOwnersList();
         return;

@@ -3,6 +3,7 @@
 #include "AgentKey.h"
 #include "Settings.h"
 #include "platform/AgentLauncher.h"
+#include "platform/FileSecurity.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -194,6 +195,8 @@ void AgentStartupCheck::databaseAnswered(QNetworkReply *reply)
         finish(Running);
         return;
     }
+    m_fileTrouble = { returned.value(QLatin1String("file")).toString(),
+        returned.value(QLatin1String("owner")).toString(), returned.value(QLatin1String("account")).toString() };
     finish(databaseState(m_databaseFile, returned.value(QLatin1String("reason")).toString()));
 }
 
@@ -209,6 +212,8 @@ AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databas
         { QStringLiteral("disk full"), DatabaseDiskFull },
         { QStringLiteral("busy"), DatabaseBusy },
         { QStringLiteral("log not set aside"), DatabaseLogStuck },
+        { QStringLiteral("log not readable"), DatabaseLogUnreadable },
+        { QStringLiteral("read only"), DatabaseReadOnly },
         { QStringLiteral("other"), DatabaseNotOpened },
     };
     if (byReason.contains(reason))
@@ -273,6 +278,8 @@ bool AgentStartupCheck::isDatabaseProblem(State state)
     case DatabaseDiskFull:
     case DatabaseBusy:
     case DatabaseLogStuck:
+    case DatabaseLogUnreadable:
+    case DatabaseReadOnly:
     case DatabaseNotOpened:
     case KeyNotWritten:
     case FolderNotWritable:
@@ -293,7 +300,29 @@ QString AgentStartupCheck::title(State state)
                                     : QCoreApplication::translate("AgentStartupCheck", "AGENT_NOT_RUNNING_TITLE");
 }
 
-QString AgentStartupCheck::message(State state, int port, const QString &databaseFile, const QString &url)
+namespace {
+
+// What the agent named, completed from the files where it named nothing (an
+// agent of an earlier version): the file as the state has it, its owner, and
+// this account.
+AgentStartupCheck::FileTrouble completed(AgentStartupCheck::FileTrouble trouble, const QString &fallbackFile)
+{
+    if (trouble.file.isEmpty())
+        trouble.file = fallbackFile;
+    if (trouble.owner.isEmpty()) {
+        const QFileInfo info(trouble.file);
+        trouble.owner = info.exists() ? FileSecurity::accountName(info.ownerId()) : QStringLiteral("?");
+    }
+    if (trouble.account.isEmpty())
+        trouble.account = FileSecurity::ownAccountName();
+    trouble.file = QDir::toNativeSeparators(trouble.file);
+    return trouble;
+}
+
+} // namespace
+
+QString AgentStartupCheck::message(
+    State state, int port, const QString &databaseFile, const QString &url, const FileTrouble &trouble)
 {
     const QString file = QDir::toNativeSeparators(databaseFile);
     switch (state) {
@@ -307,7 +336,17 @@ QString AgentStartupCheck::message(State state, int port, const QString &databas
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_OPENED").arg(file);
     case DatabaseLogStuck:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_SET_ASIDE")
-            .arg(QDir::toNativeSeparators(databaseFile + QStringLiteral("-wal")), file);
+            .arg(completed(trouble, databaseFile + QStringLiteral("-journal")).file, file);
+    case DatabaseLogUnreadable: {
+        const FileTrouble named = completed(trouble, databaseFile + QStringLiteral("-journal"));
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE")
+            .arg(named.file, file, named.account, named.owner);
+    }
+    case DatabaseReadOnly: {
+        const FileTrouble named = completed(trouble, databaseFile);
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY")
+            .arg(named.file, file, named.account, named.owner);
+    }
     case KeyNotWritten:
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_KEY_NOT_WRITTEN").arg(file);
     case FolderNotWritable:

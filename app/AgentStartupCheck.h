@@ -20,6 +20,15 @@ class AgentStartupCheck : public QObject {
     Q_OBJECT
 
 public:
+    // What the agent named when a file kept it from its database: the file
+    // (the database, a journal or log beside it, or its folder), the account
+    // that owns it, and the account the agent runs as.
+    struct FileTrouble {
+        QString file;
+        QString owner;
+        QString account;
+    };
+
     enum State {
         Checking,
         Running,
@@ -44,10 +53,17 @@ public:
         DatabaseDiskFull,
         // Another program holds the database file locked.
         DatabaseBusy,
-        // A log written for another database file lies beside it, and the
-        // agent may not move it aside (another account's, in a folder with
-        // the sticky bit): the file is not opened.
+        // A journal or log written for another database file lies beside it,
+        // and the agent may not move it aside (another account's, in a folder
+        // with the sticky bit): the file is not opened.
         DatabaseLogStuck,
+        // A journal or log lies beside it that the agent may not read: the
+        // file is not opened, as nobody can tell whose it is.
+        DatabaseLogUnreadable,
+        // The agent may read the file but not write it, its journal, or the
+        // folder the journal is made in: the file is not opened rather than
+        // shown as if it could take a save.
+        DatabaseReadOnly,
         // Any other reason the agent could not open the file.
         DatabaseNotOpened,
         // An external agent refused the key of the settings.
@@ -81,6 +97,8 @@ public:
     State state() const { return m_state; }
     // The database file our agent named; empty until it answered.
     QString databaseFile() const { return m_databaseFile; }
+    // The file that kept the agent from its database, where it named one.
+    FileTrouble fileTrouble() const { return m_fileTrouble; }
     // The verdict of the last check in this process, for replies that come
     // later: Checking until one has ended.
     static State lastState();
@@ -103,9 +121,11 @@ public:
     // cannot use its database, and what to do; empty while it runs or is
     // still being checked.
     // file: the database file, or the key file for KeyNotWritten and
-    // FolderNotWritable; url: the external agent's address.
-    static QString message(
-        State state, int port, const QString &databaseFile = QString(), const QString &url = QString());
+    // FolderNotWritable; url: the external agent's address; trouble: what the
+    // agent named for DatabaseLogStuck, DatabaseLogUnreadable and
+    // DatabaseReadOnly (read from the files where it named nothing).
+    static QString message(State state, int port, const QString &databaseFile = QString(),
+        const QString &url = QString(), const FileTrouble &trouble = FileTrouble());
     static QString title(State state);
     // Whether the state is about the database file or the key beside it,
     // rather than the service itself.
@@ -140,6 +160,7 @@ private:
     // again within a second or two.
     qint64 m_firstRefusalMs = -1;
     QString m_databaseFile;
+    FileTrouble m_fileTrouble;
     bool m_askedDatabase = false;
     int m_deadlineMs = 0;
     QElapsedTimer m_clock;

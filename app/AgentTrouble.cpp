@@ -17,10 +17,11 @@ AgentTrouble *AgentTrouble::instance()
     return trouble;
 }
 
-void AgentTrouble::set(AgentStartupCheck::State state)
+void AgentTrouble::set(AgentStartupCheck::State state, const AgentStartupCheck::FileTrouble &trouble)
 {
     if (state == AgentStartupCheck::Checking)
         state = AgentStartupCheck::Running;
+    m_trouble = trouble;
     if (state == m_state)
         return;
     m_state = state;
@@ -39,5 +40,5 @@ QString AgentTrouble::text() const
     const Settings *settings = Settings::instance();
     const QString file
         = AgentStartupCheck::namesKeyFile(m_state) ? settings->localAgentKeyFile() : settings->databaseFilePath;
-    return AgentStartupCheck::message(m_state, AgentLauncher::localPort(), file, settings->getAgentUrl());
+    return AgentStartupCheck::message(m_state, AgentLauncher::localPort(), file, settings->getAgentUrl(), m_trouble);
 }

@@ -23,7 +23,9 @@ public:
     // Running: none. Otherwise the state whose message says the reason.
     AgentStartupCheck::State state() const { return m_state; }
     bool lasts() const { return m_state != AgentStartupCheck::Running && m_state != AgentStartupCheck::Checking; }
-    void set(AgentStartupCheck::State state);
+    // trouble: the file the agent named with the state, if any.
+    void set(AgentStartupCheck::State state,
+        const AgentStartupCheck::FileTrouble &trouble = AgentStartupCheck::FileTrouble());
 
     // The reason and what helps, translated; empty while none lasts.
     QString text() const;
@@ -36,4 +38,5 @@ signals:
 private:
     explicit AgentTrouble(QObject *parent = nullptr);
     AgentStartupCheck::State m_state = AgentStartupCheck::Running;
+    AgentStartupCheck::FileTrouble m_trouble;
 };

@@ -5,6 +5,7 @@
 #include "platform/FileSecurity.h"
 #include "platform/SharedDataFolder.h"
 #include "platform/WholeFile.h"
+#include "platform/sidefiles/SideFiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -178,9 +179,8 @@ QString setAsideLogNotice(const QString &databaseFile, const QString &toldRecord
         return QString();
     const QFileInfo database(databaseFile);
     const QDir folder = database.absoluteDir();
-    // The agent's name for a log it moved aside: "<file>-wal.not-for-this-file-<when>".
-    const QStringList names = folder.entryList({ database.fileName() + QStringLiteral("-wal.not-for-this-file-*") },
-        QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList names = folder.entryList(
+        SideFiles::setAsidePatterns(database.fileName()), QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     if (names.isEmpty())
         return QString();
     QFile record(toldRecord);

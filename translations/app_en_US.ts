@@ -133,7 +133,7 @@ in the selected period.</translation>
     </message>
     <message>
         <source>POPUPHANDLER_DATABASE_BUSY_POPUP</source>
-        <translation>Another program is writing to the Kanoro database, so nothing was changed. Wait a moment and save again.</translation>
+        <translation>Another program has the Kanoro database open, so nothing was saved. Close that program (a database viewer, say) or wait a moment, and save again.</translation>
     </message>
     <message>
         <source>POPUPHANDLER_DISK_FULL_POPUP</source>
@@ -216,7 +216,15 @@ in the selected period.</translation>
     </message>
     <message>
         <source>DATABASE_LOG_NOT_SET_ASIDE</source>
-        <translation>Beside the database %2 lies a log written for another database file (one that was removed, replaced or put back from a backup), and your account may not move it aside: it is another account's, or the folder does not allow it. So that it is never applied to this database, Kanoro does not open the database. Ask the owner of the log or whoever looks after the folder to move %1 out of the folder (keep it: it may hold records of that other file), then start Kanoro again.</translation>
+        <translation>Beside the database %2 lies a journal or log of changes written for another database file (one that was removed, replaced or put back from a backup), and your account may not move it aside: it is another account's, or the folder does not allow it. So that it is never applied to this database, Kanoro does not open the database. Ask the owner of %1 or whoever looks after the folder to move it out of the folder (keep it: it belongs to that other file), then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOG_NOT_READABLE</source>
+        <translation>Beside the database %2 lies %1, a journal of changes that belongs to %4 and that the account %3, under which Kanoro's data service runs, may not read. Without reading it Kanoro cannot tell which database file it was written for, so it does not open the database. Ask %4 or whoever looks after the folder to let every user of the folder read and write it (chmod 0666), then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_READ_ONLY</source>
+        <translation>The account %3, under which Kanoro's data service runs, may read but not write %1, which belongs to %4. Kanoro could show the records of %2 but not save any, so it does not open the database. Ask %4 or whoever looks after the folder to let every user of the folder write it (in the machine-wide folder every file is readable and writable by all: chmod 0666), then start Kanoro again.</translation>
     </message>
     <message>
         <source>DATABASE_NOT_OPENED</source>
@@ -305,9 +313,9 @@ in the selected period.</translation>
     </message>
     <message>
         <source>LOG_SET_ASIDE</source>
-        <translation>Kanoro found a log beside its database that was written for another database file (the file had been removed, replaced or put back from a backup). Kanoro did not apply it and kept it as:
+        <translation>Kanoro found beside its database a journal or log of changes that was written for another database file (the file had been removed, replaced or put back from a backup). Kanoro did not apply it and kept it as:
 %1
-It may hold records of that earlier file: keep it. The records shown now are those of %2.</translation>
+It belongs to that other file (a log of an earlier version may hold records of it): keep it. The records shown now are those of %2.</translation>
     </message>
 </context>
 </TS>

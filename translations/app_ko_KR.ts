@@ -133,7 +133,7 @@
     </message>
     <message>
         <source>POPUPHANDLER_DATABASE_BUSY_POPUP</source>
-        <translation>다른 프로그램이 Kanoro 데이터베이스에 쓰고 있어 아무것도 변경되지 않았습니다. 잠시 후 다시 저장하세요.</translation>
+        <translation>다른 프로그램이 Kanoro 데이터베이스를 열고 있어 아무것도 저장되지 않았습니다. 그 프로그램(데이터베이스 뷰어 등)을 닫거나 잠시 기다린 후 다시 저장하세요.</translation>
     </message>
     <message>
         <source>POPUPHANDLER_DISK_FULL_POPUP</source>
@@ -168,7 +168,7 @@
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PORT_TAKEN</source>
-        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 프로그램이 사용하고 있거나, 지난 1분 안에 그 포트를 쓴 연결이 아직 붙잡고 있습니다. 포트가 빌 때까지 데이터를 보거나 저장할 수 없으며, 포트가 비면 Kanoro가 저절로 다시 작동합니다. 내 계정만의 포트를 쓰려면 KANORO_AGENT_PORT를 32768보다 작은 포트로 설정하세요(README 참조).</translation>
+        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 프로그램이 사용하고 있거나, 지난 1분 안에 그 포트를 쓴 연결이 아직 점유하고 있습니다. 포트가 빌 때까지 데이터를 보거나 저장할 수 없으며, 포트가 비면 Kanoro가 저절로 다시 작동합니다. 내 계정만의 포트를 쓰려면 KANORO_AGENT_PORT를 32768보다 작은 포트로 설정하세요(README 참조).</translation>
     </message>
     <message>
         <source>AGENT_NOT_RUNNING_PROGRAM_MISSING</source>
@@ -216,7 +216,15 @@
     </message>
     <message>
         <source>DATABASE_LOG_NOT_SET_ASIDE</source>
-        <translation>데이터베이스 %2 옆에 다른 데이터베이스 파일(삭제되었거나, 교체되었거나, 백업에서 복원된 파일)을 위해 기록된 로그가 있는데, 내 계정으로는 이 로그를 옮길 수 없습니다. 다른 계정의 로그이거나 폴더가 허용하지 않기 때문입니다. 이 로그가 이 데이터베이스에 적용되지 않도록 Kanoro는 데이터베이스를 열지 않습니다. 로그의 주인이나 폴더 관리자에게 %1을(를) 폴더 밖으로 옮겨 달라고 요청한 후(그 파일의 기록이 들어 있을 수 있으니 보관하세요) Kanoro를 다시 시작하세요.</translation>
+        <translation>데이터베이스 %2 옆에 다른 데이터베이스 파일(삭제되었거나, 교체되었거나, 백업에서 복원된 파일)을 위해 기록된 저널이나 로그가 있는데, 내 계정으로는 이를 옮길 수 없습니다. 다른 계정의 파일이거나 폴더가 허용하지 않기 때문입니다. 이 파일이 이 데이터베이스에 적용되지 않도록 Kanoro는 데이터베이스를 열지 않습니다. %1의 소유자나 폴더 관리자에게 이 파일을 폴더 밖으로 옮겨 달라고 요청한 후(그 다른 파일의 것이니 보관하세요) Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOG_NOT_READABLE</source>
+        <translation>데이터베이스 %2 옆에 %1이(가) 있습니다. 이 파일은 %4 계정의 변경 기록(저널)이며, Kanoro 데이터 서비스를 실행하는 계정 %3은(는) 이 파일을 읽을 수 없습니다. 이 파일을 읽지 않고는 어느 데이터베이스 파일을 위해 기록되었는지 알 수 없으므로 Kanoro는 데이터베이스를 열지 않습니다. %4 또는 폴더 관리자에게 폴더를 함께 쓰는 모든 사용자가 이 파일을 읽고 쓸 수 있게 해 달라고(chmod 0666) 요청한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_READ_ONLY</source>
+        <translation>Kanoro 데이터 서비스를 실행하는 계정 %3은(는) %4 계정의 %1을(를) 읽을 수는 있지만 쓸 수는 없습니다. 이대로는 %2의 기록을 보여 줄 수만 있고 저장할 수는 없으므로 Kanoro는 데이터베이스를 열지 않습니다. %4 또는 폴더 관리자에게 폴더를 함께 쓰는 모든 사용자가 쓸 수 있게 해 달라고(시스템 공용 폴더의 파일은 모두가 읽고 쓸 수 있어야 합니다: chmod 0666) 요청한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_NOT_OPENED</source>
@@ -251,7 +259,7 @@
     </message>
     <message>
         <source>SETTINGS_RESET_FROM_PROGRAM_FOLDER</source>
-        <translation>설정을 잃어 새로 만들었습니다. 언어, 혈당 단위, 날짜와 시간 형식, 혈당 목표는 %1에서 가져왔고, 내보내기 폴더와 데이터 서비스는 기본값입니다. 설정 화면에서 확인해 주세요. (파일: %2)</translation>
+        <translation>설정 파일이 없어 새로 만들었습니다. 언어, 혈당 단위, 날짜와 시간 형식, 혈당 목표는 %1에서 가져왔고, 내보내기 폴더와 데이터 서비스는 기본값입니다. 설정 화면에서 확인해 주세요. (파일: %2)</translation>
     </message>
 </context>
 <context>
@@ -305,9 +313,9 @@
     </message>
     <message>
         <source>LOG_SET_ASIDE</source>
-        <translation>Kanoro가 데이터베이스 옆에서 다른 데이터베이스 파일을 위해 기록된 로그를 찾았습니다(파일이 삭제되었거나, 교체되었거나, 백업에서 복원되었습니다). Kanoro는 이 로그를 적용하지 않고 다음 위치에 보관했습니다:
+        <translation>Kanoro가 데이터베이스 옆에서 다른 데이터베이스 파일을 위해 기록된 저널이나 로그를 찾았습니다(파일이 삭제되었거나, 교체되었거나, 백업에서 복원되었습니다). Kanoro는 이를 적용하지 않고 다음 위치에 보관했습니다:
 %1
-이전 파일의 기록이 들어 있을 수 있으니 지우지 마세요. 지금 표시되는 기록은 %2의 기록입니다.</translation>
+그 다른 파일의 것이니(이전 버전의 로그에는 그 파일의 기록이 들어 있을 수 있습니다) 지우지 마세요. 지금 표시되는 기록은 %2의 기록입니다.</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 #include "app/AgentTrouble.h"
 #include "app/Logging.h"
 #include "app/NotificationCenter.h"
+#include "app/SetAsideWatch.h"
 #include "app/Settings.h"
 #include "app/Single_Application.h"
 #include "app/Startup.h"
@@ -79,26 +80,24 @@ int qMain(int argc, char **argv)
             check.setLocalAgent(AgentLauncher::localPort(), settings->databaseFilePath);
         else
             check.setExternal(true);
+        // A journal or log the agent moved aside, as written for another
+        // file, is said once with where it lies, whenever it happens.
+        SetAsideWatch setAside(settings->databaseFilePath, Startup::toldLogsRecord());
+        QObject::connect(&setAside, &SetAsideWatch::noticed, &mainView,
+            [&tell](const QString &text) { tell(Startup::dataFolderNoticeTitle(), text); });
+        if (local)
+            setAside.start();
         QObject::connect(
             &check, &AgentStartupCheck::finished, &mainView, [&tell, &check, local](AgentStartupCheck::State state) {
-                // A log the agent moved aside, as written for another file,
-                // is said once with where it lies.
-                if (local && state == AgentStartupCheck::Running) {
-                    const QString file = check.databaseFile().isEmpty() ? Settings::instance()->databaseFilePath
-                                                                        : check.databaseFile();
-                    const QString notice = Startup::setAsideLogNotice(file, Startup::toldLogsRecord());
-                    if (!notice.isEmpty())
-                        tell(Startup::dataFolderNoticeTitle(), notice);
-                }
                 // An external agent is someone else's to start and stop: only
                 // a refused key and its database are told.
                 if (!local && state != AgentStartupCheck::ExternalKeyRefused
                     && !AgentStartupCheck::isDatabaseProblem(state))
                     return;
                 // What stops the service lasts: every later action says it too.
-                AgentTrouble::instance()->set(state);
-                const QString text = AgentStartupCheck::message(
-                    state, AgentLauncher::localPort(), check.databaseFile(), Settings::instance()->getAgentUrl());
+                AgentTrouble::instance()->set(state, check.fileTrouble());
+                const QString text = AgentStartupCheck::message(state, AgentLauncher::localPort(), check.databaseFile(),
+                    Settings::instance()->getAgentUrl(), check.fileTrouble());
                 if (!text.isEmpty())
                     tell(AgentStartupCheck::title(state), text);
             });

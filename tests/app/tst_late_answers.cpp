@@ -42,8 +42,8 @@ const QString kMayBeStored = QStringLiteral(
     "The data service has not answered yet. Your change may still be stored: please check before you enter it again.");
 const QString kNoResponse = QStringLiteral("No response from server.");
 const QString kAdded = QStringLiteral("New glucose data added successfully.");
-const QString kBusy = QStringLiteral(
-    "Another program is writing to the Kanoro database, so nothing was changed. Wait a moment and save again.");
+const QString kBusy = QStringLiteral("Another program has the Kanoro database open, so nothing was saved. Close that "
+                                     "program (a database viewer, say) or wait a moment, and save again.");
 // Long enough to be read by a user who looked away while the save waited.
 const int kReadableMs = 10000;
 } // namespace

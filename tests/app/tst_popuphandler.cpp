@@ -60,8 +60,8 @@ private slots:
         QTest::newRow("first row wins") << withCode("uif70 db001") << ""
                                         << "db001 - Error opening database file" << 1 << false;
         // A write the database did not take names why, apart from a file that cannot be opened.
-        const QString busy = "Another program is writing to the Kanoro database, so nothing was changed. Wait a moment "
-                             "and save again.";
+        const QString busy = "Another program has the Kanoro database open, so nothing was saved. Close that program "
+                             "(a database viewer, say) or wait a moment, and save again.";
         const QString full = "The disk is full, so nothing was changed. Free some disk space and save again.";
         QTest::newRow("db002 busy") << withCode("db002") << "" << busy << 1 << false;
         QTest::newRow("db002 on upload") << withCode("db002") << "uploadData" << busy << 1 << false;
@@ -133,7 +133,8 @@ private slots:
         // A database removed under the agent lasts until Kanoro starts again,
         // and a write the database did not take must be made again: their
         // balloons stay long enough to be read.
-        const bool actOn = message.contains(QLatin1String("nothing was changed"));
+        const bool actOn = message.contains(QLatin1String("nothing was changed"))
+            || message.contains(QLatin1String("nothing was saved"));
         QCOMPARE(shown.first()->durationMs(), actOn ? AgentTrouble::kBalloonMs : 2000);
     }
 
@@ -144,8 +145,8 @@ private slots:
         QTest::addColumn<QString>("korean");
         using Stop = PopupHandler::StoreStop;
         QTest::newRow("busy") << "db002" << int(Stop::DatabaseBusy)
-                              << "다른 프로그램이 Kanoro 데이터베이스에 쓰고 있어 아무것도 변경되지 않았습니다. 잠시 "
-                                 "후 다시 저장하세요.";
+                              << "다른 프로그램이 Kanoro 데이터베이스를 열고 있어 아무것도 저장되지 않았습니다. 그 "
+                                 "프로그램(데이터베이스 뷰어 등)을 닫거나 잠시 기다린 후 다시 저장하세요.";
         QTest::newRow("disk full") << "db003" << int(Stop::DiskFull)
                                    << "디스크가 가득 차서 아무것도 변경되지 않았습니다. 디스크 공간을 확보한 후 다시 "
                                       "저장하세요.";

@@ -1,6 +1,7 @@
 // The real program as a process: single instance and start-up, offscreen.
 
 #include "AgentProcess.h"
+#include "CutOffWrite.h"
 #include "DatabaseWriter.h"
 #include "ForeignListener.h"
 #include "OtherAccount.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QTcpServer>
 #include <QThread>
 #include <QtTest>
 #include <csignal>
@@ -65,23 +67,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The process id of the agent serving the port; 0 when none is found.
-qint64 agentPid(int port)
-{
-    const QStringList ids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &id : ids) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(id));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> args = cmdline.readAll().split('\0');
-        const int port_at = args.indexOf("--port");
-        if (!args.isEmpty() && args.first().endsWith("kanoro_agent") && port_at > 0 && port_at + 1 < args.size()
-            && args[port_at + 1] == QByteArray::number(port))
-            return id.toLongLong();
-    }
-    return 0;
 }
 
 // A machine-wide folder as an administrator makes it for a group: the sticky
@@ -748,12 +733,21 @@ private slots:
         copy.waitForAgentGone();
     }
 
-    // A crash leaves a log holding acknowledged writes, and then the file is
-    // removed: at the next start Kanoro copies the base file in, and the log
-    // is not played onto it. It is moved aside and kept, and the user is told
-    // once where it lies; the new pet gets none of the earlier readings.
-    void logOfARemovedFileIsSetAsideAndToldOnce()
+    // A journal of a save cut off in another database file lies beside the
+    // database (a backup or another file was put in place after the crash):
+    // the agent does not play it onto this file, moves it aside and keeps it,
+    // and the user is told once where it lies, whenever the agent does it: at
+    // start, or in the same run once a port that was taken at start is free
+    // and the agent starts then.
+    void journalOfAnotherFileIsToldWhenSetAside_data()
     {
+        QTest::addColumn<bool>("portTakenAtStart");
+        QTest::newRow("at start") << false;
+        QTest::newRow("by the agent started once the taken port is free") << true;
+    }
+    void journalOfAnotherFileIsToldWhenSetAside()
+    {
+        QFETCH(bool, portTakenAtStart);
         ProgramCopy copy;
         copy.withAgent();
         copy.settings({ { "database_location", "local" }, { "language_type", "en_US" } });
@@ -762,54 +756,37 @@ private slots:
         QVERIFY2(output.contains("data service AgentStartupCheck::Running"), output.constData());
         const QString db = copy.sharedFolder() + "/kanoro.sqlite";
         QVERIFY(copy.post(R"({"ver":"1.0","cmd":"addOwnerinfo","data":[{"owner_idx":"","owner_name":"Ann Lee"}]})").ok);
-        QVERIFY(copy.post(R"({"ver":"1.0","cmd":"addPetinfo","data":[{"pet_idx":"","owner_idx":"1",)"
-                          R"("pet_name":"Bori","pet_species":"Cat","pet_sex":"F"}]})")
-                    .ok);
-        QJsonArray readings;
-        for (int i = 0; i < 3000; ++i)
-            readings.append(QJsonObject { { "pet_idx", "1" }, { "glucose_data", QString::number(60 + i % 400) },
-                { "glucose_unit", "mg/dL" }, { "manual", "Y" }, { "dDate", "" },
-                { "time",
-                    QDateTime(QDate(2024, 3, 1), QTime(7, 0), Qt::UTC).addSecs(i * 3600LL).toString(Qt::ISODate) } });
-        const QByteArray upload
-            = QJsonDocument(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", readings } }).toJson();
-        QVERIFY(copy.post(upload).body.contains(R"("code":"")"));
-        {
-            // Acknowledged while another program reads the file: still in the log.
-            DatabaseWriter reader(db);
-            QVERIFY(reader.holdSnapshot());
-            QVERIFY(copy.post(R"({"ver":"1.0","cmd":"addGlucose","data":[{"pet_idx":"1","glucose_data":"321",)"
-                              R"("glucose_unit":"mg/dL","manual":"Y","dDate":"","time":"2025-01-01T08:00:00Z"}]})")
-                        .body.contains(R"("code":"")"));
-            QVERIFY(QFileInfo(db + "-wal").size() > 0);
-            // The crash: the agent and the program killed.
-            const qint64 agent = agentPid(copy.agentPort);
-            QVERIFY(agent > 0);
-            ::kill(pid_t(agent), SIGKILL);
-            run->kill();
-            run->waitForFinished(5000);
-            copy.waitForAgentGone();
-            reader.closeLeavingLog();
-        }
-        QVERIFY(QFile::remove(db));
-
-        run = copy.start(this);
-        output = waitForOutput(run, "were set aside", 40000);
-        QVERIFY2(output.contains("data service AgentStartupCheck::Running"), output.constData());
-        QVERIFY2(output.contains(("set aside: (\"" + db + "-wal.not-for-this-file-").toUtf8()), output.constData());
-        QVERIFY2(output.contains("a new, empty one is used"), output.constData());
-        QVERIFY(copy.post(R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})").body.contains(R"("count":"0")"));
-        QVERIFY(copy.post(R"({"ver":"1.0","cmd":"addOwnerinfo","data":[{"owner_idx":"","owner_name":"New"}]})").ok);
-        QVERIFY(copy.post(R"({"ver":"1.0","cmd":"addPetinfo","data":[{"pet_idx":"","owner_idx":"1",)"
-                          R"("pet_name":"Nabi","pet_species":"Cat","pet_sex":"F"}]})")
-                    .ok);
-        const AgentProcess::RawReply logbook
-            = copy.post(R"({"ver":"1.0","cmd":"getLogbook1","data":[{"pet_idx":"1","days":"-1","order":"asc",)"
-                        R"("glucose_unit":"mg/dL"}]})");
-        QVERIFY2(logbook.ok && !logbook.body.contains("glucose_data"), logbook.body.left(300).constData());
         QVERIFY(stop(run));
         copy.waitForAgentGone();
-        QCOMPARE(QDir(copy.sharedFolder()).entryList({ "kanoro.sqlite-wal.not-for-this-file-*" }).size(), 1);
+        // The journal another database's crash left, as it would lie beside
+        // this file had that file been replaced by this one.
+        QTemporaryDir elsewhere;
+        AgentProcess other;
+        QVERIFY(other.start(elsewhere.filePath("kanoro.sqlite")));
+        QVERIFY(other.command("addOwnerinfo", { { "owner_idx", "" }, { "owner_name", "Other" } })
+                    .value("owner")
+                    .isObject());
+        other.stop();
+        QVERIFY(cutOffWrite(other.dbPath()).journalLeft);
+        QFile::remove(db + "-journal");
+        QVERIFY(QFile::copy(other.dbPath() + "-journal", db + "-journal"));
+
+        QTcpServer holder;
+        if (portTakenAtStart)
+            QVERIFY(holder.listen(QHostAddress::LocalHost, quint16(copy.agentPort)));
+        run = copy.start(this);
+        if (portTakenAtStart) {
+            output = waitForOutput(run, "data service", 40000);
+            QVERIFY2(output.contains("data service AgentStartupCheck::PortTaken"), output.constData());
+            QVERIFY2(!output.contains("were set aside"), output.constData());
+            holder.close();
+        }
+        output += waitForOutput(run, "were set aside", 60000);
+        QVERIFY2(output.contains(("set aside: (\"" + db + "-journal.not-for-this-file-").toUtf8()), output.constData());
+        QVERIFY(copy.post(R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})").body.contains("Ann Lee"));
+        QVERIFY(stop(run));
+        copy.waitForAgentGone();
+        QCOMPARE(QDir(copy.sharedFolder()).entryList({ "kanoro.sqlite-journal.not-for-this-file-*" }).size(), 1);
 
         // Said once.
         run = copy.start(this);
@@ -962,7 +939,7 @@ private slots:
         copy.settings({ { "database_location", "local" } });
         const QString folder = copy.sharedFolder();
         const QString db = folder + "/kanoro.sqlite";
-        const QStringList files { db, db + "-wal", db + "-shm", folder + "/kanoro_agent.log" };
+        const QStringList files { db, db + "-journal", folder + "/kanoro_agent.log" };
         const QString rotated = folder + "/kanoro_agent.log.1";
 
         QProcess *run = copy.start(this);

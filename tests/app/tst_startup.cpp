@@ -3,6 +3,7 @@
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/SLObject.h"
+#include "app/SetAsideWatch.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
 #include "platform/SharedDataFolder.h"
@@ -187,10 +188,11 @@ private slots:
         writeFile(db, "records");
         writeFile(db + "-wal", "");
         QCOMPARE(Startup::setAsideLogNotice(db, record), QString());
-        const QString first = data.filePath("kanoro.sqlite-wal.not-for-this-file-20261216-101500");
-        writeFile(first, "log");
+        const QString first = data.filePath("kanoro.sqlite-journal.not-for-this-file-20261216-101500");
+        writeFile(first, "journal");
         const QString text = Startup::setAsideLogNotice(db, record);
-        QVERIFY2(text.startsWith("Kanoro found a log beside its database that was written for another database file")
+        QVERIFY2(text.startsWith("Kanoro found beside its database a journal or log of changes that was written for "
+                                 "another database file")
                 && text.contains(first) && text.contains("The records shown now are those of " + db),
             qPrintable(text));
         QCOMPARE(Startup::setAsideLogNotice(db, record), QString());
@@ -201,6 +203,40 @@ private slots:
         QVERIFY2(later.contains(second) && !later.contains(first), qPrintable(later));
         QCOMPARE(Startup::setAsideLogNotice(db, record), QString());
         QVERIFY(QFile::exists(first) && QFile::exists(second));
+    }
+
+    // Said whenever the agent moves one aside while Kanoro runs, not only at
+    // start: an agent started later in the run (once a taken port is free)
+    // or another member's agent may do it.
+    void setAsideLogIsToldWheneverItHappens()
+    {
+        QTranslator english;
+        QVERIFY(english.load(":/linguist_en_US.qm"));
+        QCoreApplication::installTranslator(&english);
+        const auto uninstall = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+        QTemporaryDir data;
+        QTemporaryDir user;
+        const QString db = data.filePath("kanoro.sqlite");
+        writeFile(db, "records");
+        SetAsideWatch watch(db, user.filePath("logs-told"));
+        QSignalSpy noticed(&watch, &SetAsideWatch::noticed);
+        watch.start();
+        QTest::qWait(500);
+        QCOMPARE(noticed.count(), 0);
+        const QString journal = data.filePath("kanoro.sqlite-journal.not-for-this-file-20261216-101500");
+        writeFile(journal, "journal");
+        QTRY_COMPARE_WITH_TIMEOUT(noticed.count(), 1, 10000);
+        QVERIFY(noticed.first().first().toString().contains(journal));
+        // Other changes of the folder say nothing more.
+        writeFile(data.filePath("agent.key"), "key");
+        writeFile(db + "-journal", "");
+        QTest::qWait(1000);
+        QCOMPARE(noticed.count(), 1);
+        const QString log = data.filePath("kanoro.sqlite-wal.not-for-this-file-20261216-101501");
+        writeFile(log, "log");
+        QTRY_COMPARE_WITH_TIMEOUT(noticed.count(), 2, 10000);
+        QVERIFY(noticed.last().first().toString().contains(log));
+        QVERIFY(!noticed.last().first().toString().contains(journal));
     }
 
     void baseDatabaseIsCopiedOnce_data()
@@ -231,8 +267,8 @@ private slots:
 
         // Opened up meanwhile, as the umask or an older Kanoro left them.
         writeFile(folder + "/kanoro.sqlite", "user data");
-        const QStringList files { "kanoro.sqlite", "kanoro.sqlite-wal", "kanoro.sqlite-shm", "kanoro_agent.log",
-            "kanoro_agent.log.1" };
+        const QStringList files { "kanoro.sqlite", "kanoro.sqlite-journal", "kanoro.sqlite-wal", "kanoro.sqlite-shm",
+            "kanoro_agent.log", "kanoro_agent.log.1" };
         for (const QString &name : files) {
             if (!QFile::exists(folder + "/" + name))
                 writeFile(folder + "/" + name, "x");
