@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -259,11 +260,15 @@ std::atomic<bool> g_exitAnswered { false };
 thread_local bool t_counted = false;
 
 // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would
-// let a second agent share the port instead of noticing it is taken.
+// let a second agent share the port instead of noticing it is taken. Replies
+// go out at once (the connections taken inherit it): an answer written in
+// two parts would otherwise wait for the client's delayed acknowledgement,
+// some 40 ms for every command.
 void socketOptions(int sock)
 {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
 }
 
 // An answer that carries nothing but a code; the connection is closed after

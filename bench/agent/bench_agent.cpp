@@ -1,6 +1,7 @@
 // Times the agent on one pet's 100,000 readings and, in the same run, plain
-// SQLite doing the same work on the same rows: the insert in one transaction
-// and the select behind each reply. Prints for each command the best and the
+// SQLite doing the same work on the same rows: the insert in one transaction,
+// 200 readings typed by hand (each a save of its own) and the select behind
+// each reply. Prints for each command the best and the
 // median with the spread of the runs, its baseline and the ratio; the same
 // request through the application's own client (its headers, its Qt JSON
 // parse of the reply); the first request after the agent starts; and the
@@ -35,6 +36,8 @@ namespace {
 // readings; the queries are cheap enough to run more often.
 const int kRepeats = 5;
 const int kQueryRepeats = 7;
+// Readings typed by hand, each a save of its own.
+const int kHandReadings = 200;
 
 struct Row {
     qint64 ddate;
@@ -96,7 +99,8 @@ void exec(sqlite3 *db, const char *sql)
     check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
 }
 
-// The agent's own schema (the base file) with the same settings the agent uses:
+// The agent's own schema (the base file) with the same settings the agent uses
+// (a rollback journal, a sync at every commit):
 // one connection without SQLite's own locking and without its memory count.
 sqlite3 *openBaseline(const QString &path)
 {
@@ -105,7 +109,7 @@ sqlite3 *openBaseline(const QString &path)
     check(
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
         db, "open");
-    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, "PRAGMA journal_mode=TRUNCATE");
     exec(db, "PRAGMA synchronous=FULL");
     exec(db, "PRAGMA foreign_keys=ON");
     exec(db, "INSERT INTO owners(owner_name) VALUES('o')");
@@ -140,6 +144,53 @@ double baselineInsert(sqlite3 *db, const std::vector<Row> &rows, int pet)
     }
     sqlite3_finalize(st);
     exec(db, "COMMIT");
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// A reading typed by hand, as the manual entry saves it.
+std::string handBody(const QString &pet, int run, int i)
+{
+    const QDateTime at
+        = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(qint64(run) * 86400 * 300 + i * 3600);
+    return QJsonDocument(QJsonObject { { "ver", "1.0" }, { "cmd", "addGlucose" },
+                             { "data",
+                                 QJsonArray { QJsonObject { { "pet_idx", pet },
+                                     { "glucose_data", QString::number(80 + i) }, { "glucose_unit", "mg/dL" },
+                                     { "time", at.toString(Qt::ISODate) }, { "dDate", "" }, { "manual", "Y" } } } } })
+        .toJson(QJsonDocument::Compact)
+        .toStdString();
+}
+
+// The same readings, each inserted and committed on its own.
+double baselineHandReadings(sqlite3 *db, int run, int pet)
+{
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3_stmt *st = nullptr;
+    check(sqlite3_prepare_v2(db,
+              "INSERT INTO readings(pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone, manual)"
+              " VALUES(?1,?2,?3,?4,?5,?6,?7,?8,0,'Y')",
+              -1, &st, nullptr),
+        db, "prepare hand reading");
+    for (int i = 0; i < kHandReadings; ++i) {
+        const QDateTime at
+            = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(qint64(run) * 86400 * 300 + i * 3600);
+        const QByteArray time = at.toString(Qt::ISODate).toUtf8();
+        const QByteArray day = at.date().toString(Qt::ISODate).toUtf8();
+        exec(db, "BEGIN IMMEDIATE");
+        sqlite3_reset(st);
+        sqlite3_bind_int(st, 1, pet);
+        sqlite3_bind_int64(st, 2, at.toMSecsSinceEpoch());
+        sqlite3_bind_int64(st, 3, at.toSecsSinceEpoch());
+        sqlite3_bind_text(st, 4, time.constData(), time.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, day.constData(), day.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 6, at.time().msecsSinceStartOfDay() / 1000);
+        sqlite3_bind_int(st, 7, at.date().dayOfWeek() % 7);
+        sqlite3_bind_double(st, 8, 80 + i);
+        check(sqlite3_step(st), db, "hand reading");
+        exec(db, "COMMIT");
+    }
+    sqlite3_finalize(st);
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -411,6 +462,24 @@ int main(int argc, char **argv)
     }
     report("uploadData", agentUpload, baseUpload, "(HTTP + JSON parse + insert)");
     reportApp(appUpload, agentUpload);
+
+    // Readings typed by hand: each a save of its own, in the file and synced
+    // before it is confirmed.
+    Runs agentHand, baseHand;
+    const QString handPet = newPet();
+    for (int run = 0; run < kRepeats; ++run) {
+        clock.restart();
+        for (int i = 0; i < kHandReadings; ++i) {
+            post(client, handBody(handPet, run, i), r);
+            if (!r.ok || r.body.find("\"code\":\"\"") == std::string::npos) {
+                std::fprintf(stderr, "hand reading failed (HTTP %d): %s\n", r.status, r.body.substr(0, 200).c_str());
+                return 1;
+            }
+        }
+        agentHand.add(clock.nsecsElapsed() / 1e6);
+        baseHand.add(baselineHandReadings(base, run, 1));
+    }
+    report("200 hand saves", agentHand, baseHand, "(one save each, in the file and synced before it is confirmed)");
     std::printf("    agent peak memory so far: %.1f MB\n", peakKiB(agent.process()->processId()) / 1024.0);
 
     struct Query {
