@@ -52,7 +52,12 @@ namespace agent {
 // back itself, from the image it judged, and empties it (Played): SQLite would
 // delete it afterwards, which in a group folder with the sticky bit only its
 // maker may do. A journal it may not empty, or a file it may not write, is
-// NotWritable. Tests: tst_agent_log.
+// NotWritable.
+// Tests (tst_agent_log): rules 4 and 6 cutOffWriteGoesOnlyWithItsFile (the
+// agent's save; the played file is SQLite's own: playsBackAsSQLiteDoes), 5
+// and 8 its rows of another program's save, 7 firstSaveOfANewFileCutOff, 9
+// damagedFileIsNotWritten, 2 twoAgentsOnOneFile, 3 and moving aside
+// sideFileOfAnotherAccountIsTold.
 //
 // Earlier versions kept a write-ahead log ("<file>-wal") instead, which holds
 // the changes themselves; one a crash left behind holds confirmed records. It
@@ -79,6 +84,9 @@ namespace agent {
 //     (Damaged instead, where the file alone fails the quick check)
 // No time or file status counts: a backup copied over the file at a generation
 // the log passed through takes the log, as the file itself would (README).
+// Tests (tst_agent_log): earlierVersionsLogIsBroughtIn (the logs of two earlier
+// versions, also half brought in), earlierVersionsLogOfAnotherFileIsSetAside,
+// sideFileOfAnotherAccountIsTold.
 //
 // Looking writes nothing: the file, the journal and the log are read into
 // memory and judged there, and no index file is made.

@@ -204,6 +204,7 @@ private slots:
     void saveWhileAnotherProgramReadsStoresNothing();
     void cutOffWriteGoesOnlyWithItsFile_data();
     void cutOffWriteGoesOnlyWithItsFile();
+    void firstSaveOfANewFileCutOff();
     void playsBackAsSQLiteDoes_data();
     void playsBackAsSQLiteDoes();
     void crashDuringRealSaves();
@@ -288,6 +289,11 @@ void TestAgentLog::cutOffWriteGoesOnlyWithItsFile_data()
     QTest::newRow("file removed, made anew by the agent") << "removed" << QStringList() << false;
     // Its journal holds no stamp, nor page 1 yet: played, as SQLite would.
     QTest::newRow("another program's save cut off, nothing done") << "another program" << confirmed << false;
+    // Past page 1, SQLite's count of changes tells its file.
+    QTest::newRow("another program's save cut off past page 1, nothing done")
+        << "another program past page 1" << confirmed << false;
+    QTest::newRow("another program's save cut off past page 1, an older backup copied over it")
+        << "another program past page 1, older backup" << QStringList { "Before" } << true;
 }
 
 void TestAgentLog::cutOffWriteGoesOnlyWithItsFile()
@@ -312,7 +318,10 @@ void TestAgentLog::cutOffWriteGoesOnlyWithItsFile()
     if (change != "identical backup")
         QVERIFY(!seed::addOwner(agent, QStringLiteral("Confirmed")).isEmpty());
     agent.stop();
-    const CutOffWrite cut = cutOffWrite(db, 400, change != "another program");
+    const CutOffWrite cut = cutOffWrite(db, 400,
+        change == "another program"          ? CutOffWrite::OtherProgram
+            : change.contains("past page 1") ? CutOffWrite::OtherProgramPastPageOne
+                                             : CutOffWrite::Agent);
     QVERIFY(cut.journalLeft);
     QVERIFY(cut.fileWritten);
     const QString journal = db + QStringLiteral("-journal");
@@ -344,7 +353,7 @@ void TestAgentLog::cutOffWriteGoesOnlyWithItsFile()
         opened = copy + QStringLiteral("/kanoro.sqlite");
     } else if (change == "journal in the future") {
         QVERIFY(run(QStringLiteral("touch"), { QStringLiteral("-d"), QStringLiteral("+2 hours"), journal }));
-    } else if (change == "identical backup" || change == "older backup") {
+    } else if (change == "identical backup" || change.endsWith("older backup")) {
         QVERIFY(run(QStringLiteral("cp"), { backup, db }));
     } else if (change == "other database") {
         QVERIFY(::rename(QFile::encodeName(otherDb).constData(), native.constData()) == 0);
@@ -374,6 +383,30 @@ void TestAgentLog::cutOffWriteGoesOnlyWithItsFile()
     QCOMPARE(integrityOf(opened), QStringLiteral("ok"));
     QCOMPARE(
         valueInFileAlone(opened, "SELECT count(*) FROM owners WHERE owner_name LIKE 'Cut off%'"), QStringLiteral("0"));
+}
+
+// A crash in the first save into a new, empty file (the first start's):
+// played back to the empty file it began from, which the agent then makes
+// anew.
+void TestAgentLog::firstSaveOfANewFileCutOff()
+{
+    QTemporaryDir data;
+    const QString db = data.filePath(QStringLiteral("kanoro.sqlite"));
+    {
+        QFile empty(db);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    const CutOffWrite cut = cutOffWrite(db, 400, CutOffWrite::FirstWrite);
+    QVERIFY(cut.journalLeft);
+    QVERIFY(cut.fileWritten);
+    AgentProcess agent;
+    const Shown shown = shownAfterStart(agent, db);
+    QCOMPARE(shown.owners, QStringList());
+    QVERIFY(setAsideIn(data.path()).isEmpty());
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("First")).isEmpty());
+    agent.stop();
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+    QCOMPARE(valueInFileAlone(db, "SELECT group_concat(owner_name) FROM owners"), QStringLiteral("First"));
 }
 
 // The agent plays the file's own journal back itself (SQLite would delete

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
-#include <cstring>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +17,7 @@ QByteArray bytesOf(const QString &path)
 
 } // namespace
 
-CutOffWrite cutOffWrite(const QString &dbPath, int rows, bool asAgent)
+CutOffWrite cutOffWrite(const QString &dbPath, int rows, CutOffWrite::Writer writer)
 {
     const QByteArray before = bytesOf(dbPath);
     const QByteArray native = QFile::encodeName(dbPath);
@@ -28,13 +27,23 @@ CutOffWrite cutOffWrite(const QString &dbPath, int rows, bool asAgent)
         sqlite3 *db = nullptr;
         if (sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             ::_exit(1);
-        const char *const steps[] = { "PRAGMA journal_mode=TRUNCATE", "PRAGMA synchronous=FULL", "PRAGMA cache_size=2",
-            "BEGIN IMMEDIATE", "UPDATE file_stamp SET generation=generation+1 WHERE id=1" };
-        for (const char *step : steps) {
-            if ((asAgent || std::strncmp(step, "UPDATE", 6) != 0)
-                && sqlite3_exec(db, step, nullptr, nullptr, nullptr) != SQLITE_OK)
+        const auto step = [db](const char *sql) {
+            if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
                 ::_exit(2);
-        }
+        };
+        step("PRAGMA journal_mode=TRUNCATE");
+        step("PRAGMA synchronous=FULL");
+        step("PRAGMA cache_size=2");
+        step("BEGIN IMMEDIATE");
+        if (writer == CutOffWrite::Agent)
+            step("UPDATE file_stamp SET generation=generation+1 WHERE id=1");
+        else if (writer == CutOffWrite::OtherProgramPastPageOne)
+            step("PRAGMA user_version=1");
+        else if (writer == CutOffWrite::FirstWrite)
+            step("CREATE TABLE owners (owner_idx INTEGER PRIMARY KEY AUTOINCREMENT, owner_name TEXT, owner_email TEXT);"
+                 "CREATE TABLE file_stamp (id INTEGER PRIMARY KEY, file_id TEXT, base INTEGER, generation INTEGER,"
+                 " origin TEXT);"
+                 "INSERT INTO file_stamp VALUES (1, 'cut off', -1, 1, '')");
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(
             db, "INSERT INTO owners (owner_name, owner_email) VALUES ('Cut off ' || ?1, ?2)", -1, &st, nullptr);
