@@ -156,7 +156,7 @@ QString newFileId()
 }
 
 // Creates the file itself when it is missing, with exactly the given mode
-// whatever the umask; SQLite gives its WAL side files the same mode. errno
+// whatever the umask; SQLite gives its journal the same mode. errno
 // tells why it could not.
 bool ensureFile(const QString &path, mode_t mode)
 {
