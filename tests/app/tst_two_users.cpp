@@ -10,6 +10,7 @@
 #include "AgentProxy.h"
 #include "BalloonLog.h"
 #include "TempSettings.h"
+#include "TestPaths.h"
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -286,6 +287,11 @@ void TestTwoUsers::staleEditIsShownAgain()
     QCOMPARE(mine->minuteSpinboxWidget()->valueText().toInt(), shown.time().minute());
     QVERIFY(!mine->isModified());
     QCOMPARE(reload.posts, QList<bool> { false });
+    QTest::qWait(800); // the balloon slides in
+    mine->grab().save(TestPaths::artifactDir() + QStringLiteral("/two_users_stale_edit_")
+        + QString::fromLatin1(QTest::currentDataTag())
+              .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"))
+        + QStringLiteral(".png"));
 
     // Saved again, B's memo joins A's correction.
     child<QTextEdit>(mine, "memoTextEdit")->setPlainText(QStringLiteral("after walk"));
