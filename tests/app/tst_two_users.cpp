@@ -9,6 +9,7 @@
 #include "AgentProcess.h"
 #include "AgentProxy.h"
 #include "BalloonLog.h"
+#include "NotificationRecorder.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
@@ -46,24 +47,6 @@ const QString kChanged = QStringLiteral("Another user has changed this reading: 
 const QString kReadingGone = QStringLiteral("Another user has deleted this reading.");
 const QString kPetGone = QStringLiteral("Another user has deleted this pet.");
 } // namespace
-
-// Records the posts of one notification with their bool argument.
-class PostRecorder : public QObject {
-    Q_OBJECT
-public:
-    explicit PostRecorder(const QString &name)
-        : m_name(name)
-    {
-        NotificationCenter::addObserver(this, name, "hit(bool)");
-    }
-    ~PostRecorder() override { NotificationCenter::removeObserver(this, m_name); }
-    QList<bool> posts;
-public slots:
-    void hit(bool value) { posts << value; }
-
-private:
-    QString m_name;
-};
 
 class TestTwoUsers : public QObject {
     Q_OBJECT
@@ -273,7 +256,7 @@ void TestTwoUsers::staleEditIsShownAgain()
     // B adds a memo to what B's dialog still shows.
     actAs('B');
     BalloonLog said;
-    PostRecorder reload(QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"));
+    NotificationRecorder reload(QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"));
     child<QTextEdit>(mine, "memoTextEdit")->setPlainText(QStringLiteral("after walk"));
     click(mine->saveButtonWidget());
     settle();
@@ -383,7 +366,7 @@ void TestTwoUsers::removedReadingIsToldAsRemoved()
         QString());
 
     BalloonLog said;
-    PostRecorder reload(QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"));
+    NotificationRecorder reload(QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"));
     if (deleting) {
         QTimer::singleShot(0, this, [] {
             QTRY_VERIFY_WITH_TIMEOUT(visibleQuestion(), 10000);
