@@ -183,8 +183,10 @@ void cmdAddOwnerinfo(Context &c)
 void cmdSetOwnerinfo(Context &c)
 {
     qint64 owner = 0;
-    if (!optionalId(c.params, "owner_idx", &owner, "uif70") || !ownerExists(c.db, owner))
+    if (!optionalId(c.params, "owner_idx", &owner, "uif70"))
         fail("uif70");
+    if (!ownerExists(c.db, owner))
+        failRemoved(c, "uif70", "owner");
     if (c.params.has("owner_name") && c.params.text("owner_name").trimmed().isEmpty())
         fail("uif70");
     for (int i = 0; i < 8; ++i) {
@@ -200,8 +202,10 @@ void cmdAddPetinfo(Context &c)
 {
     c.replyOnRefusal.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
     qint64 owner = 0;
-    if (!optionalId(c.params, "owner_idx", &owner, "uif80") || !ownerExists(c.db, owner))
+    if (!optionalId(c.params, "owner_idx", &owner, "uif80"))
         fail("uif80");
+    if (!ownerExists(c.db, owner))
+        failRemoved(c, "uif80", "owner");
     const QString name = c.params.text("pet_name").trimmed();
     QString species;
     if (name.isEmpty() || !normaliseSpecies(c.params.text("pet_species"), &species))
@@ -228,8 +232,10 @@ void cmdSetPetinfo(Context &c)
     c.replyOnRefusal.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
     c.reply = c.replyOnRefusal;
     qint64 pet = 0;
-    if (!optionalId(c.params, "pet_idx", &pet, "uif70") || !petExists(c.db, pet))
+    if (!optionalId(c.params, "pet_idx", &pet, "uif70"))
         fail("uif70");
+    if (!petExists(c.db, pet))
+        failRemoved(c, "uif70", "pet");
     if (c.params.has("pet_name") && c.params.text("pet_name").trimmed().isEmpty())
         fail("uif70");
     QString species;
@@ -246,8 +252,10 @@ void cmdSetPetinfo(Context &c)
 void cmdDelOwners(Context &c)
 {
     qint64 owner = 0;
-    if (!optionalId(c.params, "owner_idx", &owner, "udl60") || !ownerExists(c.db, owner))
+    if (!optionalId(c.params, "owner_idx", &owner, "udl60"))
         fail("udl60");
+    if (!ownerExists(c.db, owner))
+        failRemoved(c, "udl60", "owner");
     // Pets, and with them their readings, health record and schedule, follow
     // through the foreign keys' cascades inside this transaction.
     Statement st(c.db, "DELETE FROM owners WHERE owner_idx=?");
@@ -258,8 +266,10 @@ void cmdDelOwners(Context &c)
 void cmdDelPets(Context &c)
 {
     qint64 pet = 0;
-    if (!optionalId(c.params, "pet_idx", &pet, "udl60") || !petExists(c.db, pet))
+    if (!optionalId(c.params, "pet_idx", &pet, "udl60"))
         fail("udl60");
+    if (!petExists(c.db, pet))
+        failRemoved(c, "udl60", "pet");
     Statement st(c.db, "DELETE FROM pets WHERE pet_idx=?");
     st.bind(1, pet);
     st.step();
@@ -344,8 +354,10 @@ void ensureHealthRow(Database &db, qint64 pet)
 void cmdAddPetHealthinfo(Context &c)
 {
     qint64 pet = 0;
-    if (!optionalId(c.params, "pet_idx", &pet, "re003") || !petExists(c.db, pet))
+    if (!optionalId(c.params, "pet_idx", &pet, "re003"))
         fail("re003");
+    if (!petExists(c.db, pet))
+        failRemoved(c, "re003", "pet");
     Unit unit;
     if (!parseUnit(c.params.text("glucose_unit"), &unit))
         fail("re003");
@@ -394,8 +406,10 @@ void cmdGetHealthinfo(Context &c)
 void cmdSetHealthinfo(Context &c)
 {
     qint64 pet = 0;
-    if (!optionalId(c.params, "pet_idx", &pet, "uhi70") || !petExists(c.db, pet))
+    if (!optionalId(c.params, "pet_idx", &pet, "uhi70"))
         fail("uhi70");
+    if (!petExists(c.db, pet))
+        failRemoved(c, "uhi70", "pet");
     ensureHealthRow(c.db, pet);
     for (const char *field : kHealthTextFields) {
         if (!c.params.has(field))
@@ -476,8 +490,10 @@ bool validTime(const QString &t)
 void cmdSetTestschedule(Context &c)
 {
     qint64 pet = 0;
-    if (!optionalId(c.params, "pet_idx", &pet, "uts80") || !petExists(c.db, pet))
+    if (!optionalId(c.params, "pet_idx", &pet, "uts80"))
         fail("uts80");
+    if (!petExists(c.db, pet))
+        failRemoved(c, "uts80", "pet");
     QString times[5];
     for (int i = 0; i < 5; ++i) {
         times[i] = c.params.text(kScheduleKeys[i]);
@@ -555,16 +571,23 @@ const Entry kCommands[] = {
     { "exitKanoro", cmdExitKanoro, false },
 };
 
-// The first object of "data", read member by member: the commands other than
-// uploads take their parameters from it alone, so the rest of the array is
-// only checked, never built. False when it is not an object of values.
-bool readParams(const char *begin, const char *end, QJsonObject *out)
+// The object at `index` of "data", read member by member: the commands other
+// than uploads take their parameters from the first alone, so the rest of the
+// array is only checked, never built. False when it is not an object of
+// values; an array without that element gives an empty object.
+bool readParams(const char *begin, const char *end, QJsonObject *out, int index = 0)
 {
     JsonStream js(begin, end);
     if (!js.take('['))
         return false;
     if (js.take(']'))
         return true;
+    for (int i = 0; i < index; ++i) {
+        if (!js.skipValue())
+            return false;
+        if (!js.take(','))
+            return true;
+    }
     if (!js.take('{'))
         return false;
     if (js.take('}'))
@@ -590,7 +613,10 @@ bool readParams(const char *begin, const char *end, QJsonObject *out)
 std::string serialise(Context &c)
 {
     QJsonObject top = c.reply;
-    top.insert(QStringLiteral("return"), QJsonObject { { QStringLiteral("code"), c.code } });
+    QJsonObject returned { { QStringLiteral("code"), c.code } };
+    if (!c.code.isEmpty() && !c.reason.isEmpty())
+        returned.insert(QStringLiteral("reason"), c.reason);
+    top.insert(QStringLiteral("return"), returned);
     const QByteArray json = QJsonDocument(top).toJson(QJsonDocument::Compact);
     if (c.raw.empty())
         return std::string(json.constData(), size_t(json.size()));
@@ -622,6 +648,12 @@ Handler findHandler(const QString &cmd, bool *writes)
         }
     }
     return nullptr;
+}
+
+void failRemoved(Context &c, const char *code, const char *record)
+{
+    c.reason = QLatin1String(record) + QStringLiteral(" removed");
+    fail(code);
 }
 
 namespace {
@@ -823,9 +855,13 @@ std::string Agent::handle(const std::string &body)
         return codeOnly("re001");
     }
     const bool streamed = cmd == QLatin1String("uploadData");
-    QJsonObject params;
+    // A reading's edit may say how the reading was shown, so that a save made
+    // on a stale view changes nothing.
+    const bool guarded = cmd == QLatin1String("setGlucose");
+    QJsonObject params, shown;
     if (dataBegin && *dataBegin != 'n') { // "data": null counts as none
-        if (*dataBegin != '[' || (!streamed && !readParams(dataBegin, dataEnd, &params)))
+        if (*dataBegin != '[' || (!streamed && !readParams(dataBegin, dataEnd, &params))
+            || (guarded && !readParams(dataBegin, dataEnd, &shown, 1)))
             return codeOnly("re003");
     } else {
         dataBegin = dataEnd = nullptr;
@@ -857,7 +893,7 @@ std::string Agent::handle(const std::string &body)
     }
 
     Context c { m_db, m_dbPath, Params(params), streamed ? dataBegin : nullptr, streamed ? dataEnd : nullptr, QString(),
-        QJsonObject(), QJsonObject(), takeBuffer(kLargestBuffer) };
+        QJsonObject(), QJsonObject(), takeBuffer(kLargestBuffer), QString(), Params(shown) };
     try {
         if (needsDb && writes)
             m_db.begin();
@@ -875,6 +911,8 @@ std::string Agent::handle(const std::string &body)
         // Nothing built before the failure is reported; a refusal keeps only
         // what the command gives on purpose, a database failure nothing.
         c.reply = isDatabaseFailure(f.code) ? QJsonObject() : c.replyOnRefusal;
+        if (isDatabaseFailure(f.code))
+            c.reason.clear();
     } catch (const std::exception &e) {
         qWarning() << cmd << "failed:" << e.what();
         m_db.rollback();

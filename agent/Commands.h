@@ -40,7 +40,17 @@ struct Context {
     QJsonObject reply; // result members
     QJsonObject replyOnRefusal; // the members a refusal still carries
     std::string raw; // further members, each written as ,"key":value
+    // Why the command was refused where its code alone does not tell: written
+    // beside the code as "return"."reason" ("pet removed", "reading changed").
+    QString reason;
+    // "setGlucose" only: the reading as the sender showed it (data[1]); a
+    // save whose stored reading no longer matches it is refused.
+    Params shown;
 };
+
+// Refuses the command with its code because the record it names is no longer
+// stored (another program removed it); record: "owner", "pet" or "reading".
+[[noreturn]] void failRemoved(Context &c, const char *code, const char *record);
 
 using Handler = void (*)(Context &);
 // The handler of a command name, or null when there is none; writes: whether

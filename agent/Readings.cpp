@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QHash>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
@@ -51,10 +52,11 @@ enum Col {
     cBreed
 };
 
-#define READING_COLUMNS                                                                                                \
+#define READING_SELECT                                                                                                 \
     "SELECT idx, ddate, time, wdate, wsec, wday, value, is_ketone, manual, memo, exercise, meal,"                      \
     " insulin_type, insulin_amount, flag_cs, flag_meal, flag_hilo, flag_fasting, flag_nomark,"                         \
-    " flag_ketone, flag_ext, cloud, breed FROM readings WHERE pet_idx=?1"
+    " flag_ketone, flag_ext, cloud, breed FROM readings"
+#define READING_COLUMNS READING_SELECT " WHERE pet_idx=?1"
 
 // The same positions with only what the figures read: statistics need no texts.
 #define FIGURE_COLUMNS                                                                                                 \
@@ -353,11 +355,13 @@ private:
     QSet<qint64> m_heldAgain; // stored before, and in this upload as well
 };
 
-qint64 requiredPet(Database &db, const Params &p, const char *code)
+qint64 requiredPet(Context &c, const char *code)
 {
     qint64 pet = 0;
-    if (!parseId(p.text("pet_idx"), &pet) || !petExists(db, pet))
+    if (!parseId(c.params.text("pet_idx"), &pet))
         fail(code);
+    if (!petExists(c.db, pet))
+        failRemoved(c, code, "pet");
     return pet;
 }
 
@@ -929,7 +933,7 @@ QString averageText(double sum, int n, Unit unit)
 
 void cmdAddGlucose(Context &c)
 {
-    const qint64 pet = requiredPet(c.db, c.params, "re003");
+    const qint64 pet = requiredPet(c, "re003");
     NewReading r;
     if (readReading(c.params, &r) != Refusal::None)
         fail("re003");
@@ -1026,16 +1030,86 @@ void cmdUploadData(Context &c)
         c.code = QStringLiteral("re003");
 }
 
+namespace {
+
+// A reading's texts that its edit shows or sends back, by their columns.
+struct ShownText {
+    const char *key;
+    int col;
+};
+const ShownText kShownTexts[] = { { "manual", cManual }, { "memo", cMemo }, { "exercise", cExercise },
+    { "meal", cMeal }, { "insulin_type", cInsulinType }, { "insulin_amount", cInsulinAmount }, { "flag_cs", cFlagCs },
+    { "flag_meal", cFlagMeal }, { "flag_hilo", cFlagHilo }, { "flag_fasting", cFlagFasting },
+    { "flag_nomark", cFlagNomark }, { "flag_ketone", cFlagKetone } };
+
+// Whether the stored reading (st, stepped to it) is still what the sender
+// showed: every key the sender gave is compared, the glucose value as shown
+// in the unit it was shown in.
+bool stillAsShown(const Statement &st, const Params &shown)
+{
+    for (const ShownText &k : kShownTexts) {
+        if (shown.has(k.key) && shown.text(k.key) != st.text(k.col))
+            return false;
+    }
+    const QString time = shown.text("time");
+    if (!time.isEmpty()) {
+        if (time != st.text(cTime))
+            return false;
+    } else if (shown.has("dDate") && shown.text("dDate") != QString::number(st.int64(cDdate))) {
+        return false;
+    }
+    // A meter's figure cannot change, and may be shown as Hi, Lo or its limit.
+    double value = 0;
+    if (st.text(cManual) == QLatin1String("Y") && parseNumber(shown.text("glucose_data"), &value)) {
+        Unit unit;
+        if (!parseUnit(shown.text("glucose_unit"), &unit))
+            fail("sgl60");
+        const double stored = st.real(cValue);
+        const double asShown = st.int64(cKetone) ? stored : std::stod(formatGlucose(stored, unit));
+        if (std::fabs(value - asShown) > 1e-9)
+            return false;
+    }
+    return true;
+}
+
+// The stored reading as the logbook lists it, in the unit it was shown in.
+QJsonObject listedReading(Context &c, const Statement &st, qint64 pet, const Params &shown)
+{
+    Query q;
+    if (!parseUnit(shown.text("glucose_unit"), &q.unit))
+        q.unit = Unit::MgDl;
+    loadScheduleSeconds(c.db, pet, q.schedule);
+    std::string text;
+    appendReading(text, 0, st, see(st), q, Style::Logbook);
+    // Written as a member of a reply: ,"glucose0":{...}
+    const size_t open = text.find('{');
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text.substr(open))).object();
+}
+
+} // namespace
+
 void cmdSetGlucose(Context &c)
 {
     const Params &p = c.params;
     qint64 idx = 0;
     if (!parseId(p.text("idx"), &idx))
         fail("sgl60");
-    Statement st(c.db, "SELECT ddate, time, value, is_ketone, manual FROM readings WHERE idx=?");
+    Statement st(c.db, "SELECT ddate, time, value, is_ketone, manual, pet_idx FROM readings WHERE idx=?");
     st.bind(1, idx);
     if (!st.step())
-        fail("sgl60");
+        failRemoved(c, "sgl60", "reading");
+    if (!c.shown.object().isEmpty()) {
+        Statement stored(c.db, READING_SELECT " WHERE idx=?1");
+        stored.bind(1, idx);
+        stored.step();
+        if (!stillAsShown(stored, c.shown)) {
+            // Changed since the sender showed it: nothing of the save is
+            // stored, and the reading goes back as it is now.
+            c.replyOnRefusal.insert(QStringLiteral("glucose"), listedReading(c, stored, st.int64(5), c.shown));
+            c.reason = QStringLiteral("reading changed");
+            fail("sgl60");
+        }
+    }
     qint64 ddate = st.int64(0);
     QString time = st.text(1);
     double value = st.real(2);
@@ -1117,7 +1191,9 @@ void cmdDelGlucose(Context &c)
         fail("dgl60");
     Statement st(c.db, "SELECT manual FROM readings WHERE idx=?");
     st.bind(1, idx);
-    if (!st.step() || st.text(0) != QLatin1String("Y"))
+    if (!st.step())
+        failRemoved(c, "dgl60", "reading");
+    if (st.text(0) != QLatin1String("Y"))
         fail("dgl60");
     Statement del(c.db, "DELETE FROM readings WHERE idx=?");
     del.bind(1, idx);

@@ -3,6 +3,7 @@
 #include "AgentTrouble.h"
 #include "SLObject.h"
 #include "Settings.h"
+#include "VetData.h"
 #include "platform/AgentLauncher.h"
 #include "uikit/UIBalloonAlertView.h"
 
@@ -70,6 +71,40 @@ const char kDiskFull[] = "db003";
 const char *const kDatabaseBusyKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DATABASE_BUSY_POPUP");
 const char *const kDiskFullKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DISK_FULL_POPUP");
 const char *const kDatabaseReplacedKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DATABASE_REPLACED_POPUP");
+
+// The agent's reasons beside a refusal's code, and the sentence each adds.
+struct ReasonRow {
+    const char *reason;
+    PopupHandler::RecordFate fate;
+    const char *key;
+};
+const ReasonRow kReasons[] = {
+    { "reading removed", PopupHandler::RecordFate::ReadingRemoved,
+        QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_READING_REMOVED_REASON") },
+    { "pet removed", PopupHandler::RecordFate::PetRemoved,
+        QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_PET_REMOVED_REASON") },
+    { "owner removed", PopupHandler::RecordFate::OwnerRemoved,
+        QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_OWNER_REMOVED_REASON") },
+    { "reading changed", PopupHandler::RecordFate::ReadingChanged,
+        QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_READING_CHANGED_REASON") },
+};
+
+// The row of the reason a refusal carries; null for none.
+const ReasonRow *reasonOf(const QJsonObject *reply)
+{
+    if (!reply)
+        return nullptr;
+    const QJsonObject returned = reply->value(QLatin1String("return")).toObject();
+    const QString code = returned.value(QLatin1String("code")).toString();
+    const QString reason = returned.value(QLatin1String("reason")).toString();
+    if (code.isEmpty() || reason.isEmpty())
+        return nullptr;
+    for (const ReasonRow &row : kReasons) {
+        if (reason == QLatin1String(row.reason))
+            return &row;
+    }
+    return nullptr;
+}
 
 const QList<ReplyCodeRow> &replyCodes()
 {
@@ -158,6 +193,10 @@ PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const Q
                 // enough to be read, as any lasting failure.
                 if (row.key == kDatabaseReplacedKey || row.key == kDatabaseBusyKey || row.key == kDiskFullKey)
                     verdict.durationMs = AgentTrouble::kBalloonMs;
+                if (const ReasonRow *reason = reasonOf(reply)) {
+                    verdict.reasonKey = reason->key;
+                    verdict.durationMs = AgentTrouble::kBalloonMs;
+                }
                 return verdict;
             }
         }
@@ -166,6 +205,12 @@ PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const Q
 }
 
 const char PopupHandler::kDatabaseReplacedCode[] = "db004";
+
+PopupHandler::RecordFate PopupHandler::recordFateOf(const QJsonObject *reply)
+{
+    const ReasonRow *reason = reasonOf(reply);
+    return reason ? reason->fate : RecordFate::Unchanged;
+}
 
 PopupHandler::StoreStop PopupHandler::storeStopOf(const QString &code)
 {
@@ -195,6 +240,8 @@ QString PopupHandler::textOf(const Verdict &verdict)
     const QString text = QCoreApplication::translate("PopupHandler", verdict.key);
     if (verdict.key == kPortTaken)
         return text.arg(AgentLauncher::localPort());
+    if (verdict.reasonKey)
+        return text + QLatin1Char('\n') + QCoreApplication::translate("PopupHandler", verdict.reasonKey);
     return text;
 }
 
@@ -214,6 +261,10 @@ bool PopupHandler::checkReply(QJsonObject *reply, QString command)
         qDebug() << "reply message" << verdict.key << text;
         UIBalloonAlertView::showMessage(text, verdict.type, verdict.durationMs, false, 14);
     }
+    // The lists still name what another user removed: they are loaded again.
+    const RecordFate fate = recordFateOf(reply);
+    if (fate == RecordFate::PetRemoved || fate == RecordFate::OwnerRemoved)
+        VetData::instance()->reloadLists();
     return verdict.result;
 }
 

@@ -18,7 +18,14 @@ public:
         int type = 0;
         bool result = true;
         int durationMs = 2000;
+        // Added to the message: why the agent refused, where its code alone
+        // does not tell (the record is gone, or changed since it was shown).
+        const char *reasonKey = nullptr;
     };
+
+    // What a refusal says of the record the command named.
+    enum class RecordFate { Unchanged, ReadingRemoved, PetRemoved, OwnerRemoved, ReadingChanged };
+    static RecordFate recordFateOf(const QJsonObject *reply);
 
     static PopupHandler *instance();
 

@@ -72,6 +72,35 @@ void VetData::getPetsList()
     client->sendJsonCmd(command);
 }
 
+void VetData::reloadLists()
+{
+    m_currentOwnerRow = -1;
+    m_currentPetRow = -1;
+    getOwnersList();
+}
+
+void VetData::chooseOwnerIdx(const QString &ownerIdx)
+{
+    for (int row = 0; row < ownerCount(); ++row) {
+        if (ownerIdxAt(row) == ownerIdx) {
+            setCurrentOwnerIndex(row);
+            return;
+        }
+    }
+    presetCurrentOwnerIdx(ownerIdx);
+    reloadOwnersList();
+}
+
+void VetData::choosePetIdx(const QString &petIdx)
+{
+    if (!petsAreCurrentOwners() || petRowOf(petIdx) >= 0) {
+        setCurrentPetIdx(petIdx);
+        return;
+    }
+    presetCurrentPetIdx(petIdx);
+    reloadPetsList();
+}
+
 void VetData::reloadPetsList()
 {
     m_initialLoad = false;
@@ -145,7 +174,11 @@ void VetData::finished_getOwnersList(QJsonObject *result)
     }
     if (m_currentOwnerRow == -1) {
         if (!m_currentOwnerIdx.isEmpty()) {
+            // The owner's pet stays current while the owner is still there.
+            const QString pet = m_currentPetIdx;
             presetCurrentOwnerIdx(m_currentOwnerIdx);
+            if (m_currentOwnerRow >= 0)
+                m_currentPetIdx = pet;
         } else {
             m_currentOwnerRow = 0;
             m_currentOwnerIdx = ownerIdxAt(0);

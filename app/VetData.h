@@ -15,6 +15,16 @@ public:
     void getOwnersList();
     void reloadOwnersList();
     void reloadPetsList();
+    // Loads both lists again after another user removed an owner or pet they
+    // hold. The current owner and pet are found again by idx: a pet that has
+    // gone gives way to its owner's first pet, an owner that has gone leaves
+    // no row chosen.
+    void reloadLists();
+    // Makes current an owner or pet chosen from a list a page loaded itself,
+    // which may hold one another user added since these lists were loaded:
+    // then these are loaded again first.
+    void chooseOwnerIdx(const QString &ownerIdx);
+    void choosePetIdx(const QString &petIdx);
 
     void setCurrentOwnerIndex(int row);
     void setCurrentOwnerIdx(QString ownerIdx);

@@ -136,6 +136,38 @@ bool isStored(const QJsonObject *reply)
     return RecordReply::withoutCode(reply);
 }
 
+namespace {
+const char *const kShownKeys[] = { "glucose_data", "time", "dDate", "manual", "memo", "exercise", "meal",
+    "insulin_type", "insulin_amount", "flag_meal", "flag_fasting", "flag_ketone" };
+} // namespace
+
+QJsonObject shownReading(const QJsonObject &reading, const QString &unit)
+{
+    QJsonObject shown { { QStringLiteral("glucose_unit"), unit } };
+    for (const char *key : kShownKeys) {
+        const QJsonValue value = reading.value(QLatin1String(key));
+        if (value.isString())
+            shown.insert(QLatin1String(key), value);
+    }
+    return shown;
+}
+
+QJsonObject shownAfterSave(QJsonObject shown, const QJsonObject &sent)
+{
+    for (const char *key : kShownKeys) {
+        const QLatin1String name(key);
+        // The agent keeps these as they are, whatever an edit sends.
+        if (name == QLatin1String("manual") || name == QLatin1String("flag_ketone"))
+            continue;
+        if (shown.contains(name) && sent.contains(name))
+            shown.insert(name, sent.value(name));
+    }
+    // The agent derives the instant from a time sent with it.
+    if (sent.contains(QLatin1String("time")))
+        shown.remove(QLatin1String("dDate"));
+    return shown;
+}
+
 bool insulinNamesIn(const QJsonObject *reply, QString *names)
 {
     if (!reply)

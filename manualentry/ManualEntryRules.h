@@ -63,4 +63,12 @@ bool insulinNamesIn(const QJsonObject *reply, QString *names);
 // One agent command with one data object.
 QJsonObject agentCommand(const char *command, const QJsonObject &data);
 
+// What an edit showed of a stored reading, sent beside the changes so that
+// the agent stores nothing when the reading changed since: the reading's
+// text keys as the agent listed them (only those it gave), and the unit its
+// glucose was shown in.
+QJsonObject shownReading(const QJsonObject &reading, const QString &unit);
+// The same after a save the agent stored: what was sent is what is stored.
+QJsonObject shownAfterSave(QJsonObject shown, const QJsonObject &sent);
+
 } // namespace ManualEntryRules

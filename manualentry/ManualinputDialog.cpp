@@ -20,6 +20,7 @@
 #include "uikit/UiSpinbox.h"
 
 #include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace ManualEntryRules;
@@ -41,6 +42,7 @@ ManualinputDialog::ManualinputDialog(const QJsonObject &reading, QWidget *parent
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     glucoseData.setJson(reading);
+    m_shown = shownReading(reading, Settings::instance()->getGlucoseUnit());
 
     saveButton = iconButton(QStringLiteral(":/images/common/button/button_save.png"), "saveButton");
     ui->saveBtnLayout->addWidget(saveButton);
@@ -52,21 +54,14 @@ ManualinputDialog::ManualinputDialog(const QJsonObject &reading, QWidget *parent
     ui->insulinAddBtnLayout->addWidget(addInsulinButton);
     connect(addInsulinButton, &UiHIconTextButton::onClickedButton, this, &ManualinputDialog::onClickedAddInsulin);
 
-    // Date and clock time come from one source, so a save that leaves them
-    // alone finds them as they were loaded.
-    const QDate date
-        = shownDateTime(glucoseData.value(QStringLiteral("time")), glucoseData.value(QStringLiteral("dDate"))).date();
     calendarButton = new UiCalendarOnlyButton;
-    calendarButton->setDate(date);
     calendarButton->setFixedWidth(80);
     ui->calendarLayout->addWidget(calendarButton);
     connect(calendarButton, &UiCalendarOnlyButton::dateChanged, this, &ManualinputDialog::on_calendarButtonTextchanged);
     ui->dateEdit->setDisplayFormat(Settings::instance()->getDateFormat());
     // Whole days in UTC: on a local day without midnight the edit would show the day before.
     ui->dateEdit->setTimeSpec(Qt::UTC);
-    ui->dateEdit->blockSignals(true);
-    ui->dateEdit->setDate(date);
-    ui->dateEdit->blockSignals(false);
+    showDate();
 
     mealAmountRadio = choiceRadio(Choice::MealAmount);
     ui->mealAmountRadioLayout->addWidget(mealAmountRadio);
@@ -114,6 +109,18 @@ ManualinputDialog::~ManualinputDialog()
     m_rows = nullptr;
     delete calendarButton;
     delete ui;
+}
+
+void ManualinputDialog::showDate()
+{
+    // Date and clock time come from one source, so a save that leaves them
+    // alone finds them as they were loaded.
+    const QDate date
+        = shownDateTime(glucoseData.value(QStringLiteral("time")), glucoseData.value(QStringLiteral("dDate"))).date();
+    calendarButton->setDate(date);
+    ui->dateEdit->blockSignals(true);
+    ui->dateEdit->setDate(date);
+    ui->dateEdit->blockSignals(false);
 }
 
 bool ManualinputDialog::isByHand() const
@@ -326,8 +333,12 @@ void ManualinputDialog::setGlucoseinfo()
     const bool withDateTime = withGlucose && moved;
     timeChanged = withDateTime;
     const bool update = !glucoseData.value(QStringLiteral("idx")).isEmpty();
-    const QJsonObject command
-        = agentCommand(update ? "setGlucose" : "addGlucose", glucoseData.toJson(withGlucose, withDateTime));
+    m_sent = glucoseData.toJson(withGlucose, withDateTime);
+    QJsonObject command = agentCommand(update ? "setGlucose" : "addGlucose", m_sent);
+    // How the reading was shown goes beside the changes: the agent stores
+    // nothing when another user changed the reading since.
+    if (update)
+        command.insert(QStringLiteral("data"), QJsonArray { m_sent, m_shown });
     qDebug() << QJsonDocument(command).toJson(QJsonDocument::Compact);
     auto *request = new SLObject;
     announceWhenStored(request, withDateTime);
@@ -340,6 +351,10 @@ void ManualinputDialog::setGlucoseinfo()
 void ManualinputDialog::on_finished_setGlucoseinfo(QJsonObject *result)
 {
     m_requestPending = false;
+    if (PopupHandler::recordFateOf(result) == PopupHandler::RecordFate::ReadingRemoved) {
+        closeRemoved(result);
+        return;
+    }
     PopupHandler::instance()->checkReply(result, QString());
     if (isStored(result)) {
         if (m_changes != m_changesAtSave) {
@@ -349,10 +364,15 @@ void ManualinputDialog::on_finished_setGlucoseinfo(QJsonObject *result)
             if (timeChanged)
                 loadedDateTime = shownDateTime(
                     glucoseData.value(QStringLiteral("time")), glucoseData.value(QStringLiteral("dDate")));
+            m_shown = shownAfterSave(m_shown, m_sent);
             return;
         }
         setModified(false);
         finish(timeChanged);
+        return;
+    }
+    if (PopupHandler::recordFateOf(result) == PopupHandler::RecordFate::ReadingChanged) {
+        showStoredReading(result->value(QStringLiteral("glucose")).toObject());
         return;
     }
     // Not stored: the form stays as the user left it, so the save can be tried again.
@@ -393,6 +413,10 @@ void ManualinputDialog::remove_manualGlucose()
 void ManualinputDialog::on_finished_remove_manualGlucose(QJsonObject *reslut)
 {
     m_requestPending = false;
+    if (PopupHandler::recordFateOf(reslut) == PopupHandler::RecordFate::ReadingRemoved) {
+        closeRemoved(reslut);
+        return;
+    }
     PopupHandler::instance()->checkReply(reslut, QString());
     if (!reslut)
         qDebug() << "result is empty";
@@ -413,6 +437,32 @@ void ManualinputDialog::announceWhenStored(SLObject *request, bool timeMoved)
             NotificationCenter::postNotification(
                 request, QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"), Qt::DirectConnection, Q_ARG(bool, timeMoved));
     });
+}
+
+void ManualinputDialog::showStoredReading(const QJsonObject &reading)
+{
+    if (reading.isEmpty())
+        return;
+    glucoseData.setJson(reading); // the pet's insulin names stay
+    m_shown = shownReading(reading, Settings::instance()->getGlucoseUnit());
+    showDate();
+    setUi();
+    announceChange();
+}
+
+void ManualinputDialog::closeRemoved(const QJsonObject *reply)
+{
+    announceChange();
+    close();
+    // On the window behind: this dialog goes, and its balloons with it.
+    const PopupHandler::Verdict verdict = PopupHandler::verdictFor(reply, QString());
+    UIBalloonAlertView::showMessage(PopupHandler::textOf(verdict), verdict.type, verdict.durationMs, true, 14);
+}
+
+void ManualinputDialog::announceChange()
+{
+    NotificationCenter::postNotification(
+        this, QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"), Qt::DirectConnection, Q_ARG(bool, false));
 }
 
 void ManualinputDialog::finish(bool timeMoved)

@@ -73,6 +73,14 @@ private:
     void setUi();
     void setInsulinListToUi();
     void showInsulinNames();
+    // Shows the date of the reading held in both date controls.
+    void showDate();
+    // Another user changed the reading since it was shown: shows it as now
+    // stored, and the pages behind load it again.
+    void showStoredReading(const QJsonObject &reading);
+    // Another user deleted the reading: says so on the window behind and closes.
+    void closeRemoved(const QJsonObject *reply);
+    void announceChange();
     // Posts "NOTI_MANUAL_INPUT_COMPLETE" when the agent stored the request.
     static void announceWhenStored(SLObject *request, bool timeMoved);
     // Writes the form into the record; returns whether date or time changed.
@@ -105,6 +113,10 @@ private:
     // Counts the user's changes; the count when the save on its way was sent.
     int m_changes = 0;
     int m_changesAtSave = 0;
+    // How the reading was shown, sent beside a save; the record the save on
+    // its way sent.
+    QJsonObject m_shown;
+    QJsonObject m_sent;
     // The memo may not grow past this: the usual limit, or a longer stored memo.
     int m_memoLimit = ManualEntryRules::kMemoMaxLength;
 };

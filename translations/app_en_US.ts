@@ -140,6 +140,22 @@ in the selected period.</translation>
         <translation>The disk is full, so nothing was changed. Free some disk space and save again.</translation>
     </message>
     <message>
+        <source>POPUPHANDLER_READING_REMOVED_REASON</source>
+        <translation>Another user has deleted this reading.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_PET_REMOVED_REASON</source>
+        <translation>Another user has deleted this pet.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_OWNER_REMOVED_REASON</source>
+        <translation>Another user has deleted this owner.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_READING_CHANGED_REASON</source>
+        <translation>Another user has changed this reading: it is shown again as now stored.</translation>
+    </message>
+    <message>
         <source>AGENT_STOPPED_RESTART_KANORO</source>
         <translation>The data service has stopped and could not be started again. Nothing more can be shown or stored: please close Kanoro and start it again.</translation>
     </message>

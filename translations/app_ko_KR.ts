@@ -140,6 +140,22 @@
         <translation>디스크가 가득 차서 아무것도 변경되지 않았습니다. 디스크 공간을 확보한 후 다시 저장하세요.</translation>
     </message>
     <message>
+        <source>POPUPHANDLER_READING_REMOVED_REASON</source>
+        <translation>다른 사용자가 이 혈당 데이터를 삭제했습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_PET_REMOVED_REASON</source>
+        <translation>다른 사용자가 이 애완동물을 삭제했습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_OWNER_REMOVED_REASON</source>
+        <translation>다른 사용자가 이 주인을 삭제했습니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_READING_CHANGED_REASON</source>
+        <translation>다른 사용자가 이 혈당 데이터를 변경했습니다. 지금 저장된 내용으로 다시 표시합니다.</translation>
+    </message>
+    <message>
         <source>AGENT_STOPPED_RESTART_KANORO</source>
         <translation>데이터 서비스가 중지되었고 다시 시작할 수 없습니다. 더 이상 데이터를 보거나 저장할 수 없으니 Kanoro를 닫고 다시 시작하세요.</translation>
     </message>

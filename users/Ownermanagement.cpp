@@ -111,7 +111,7 @@ void Ownermanagement::didSelectRowAtIndex(int row)
 
     VetData *vet = VetData::instance();
     const bool blocked = vet->blockSignals(true);
-    vet->setCurrentOwnerIdx(ownerIdx);
+    vet->chooseOwnerIdx(ownerIdx);
     vet->blockSignals(blocked);
     NotificationCenter::postNotification(
         this, QStringLiteral("NOTI_UPDATE_CURRENT_OWNER_INDEX_CHANGED"), Qt::DirectConnection);

@@ -158,7 +158,7 @@ void Petmanagement::didSelectRowAtIndex(int row)
     // By idx: this list may be in before VetData holds the same owner's pets.
     VetData *vet = VetData::instance();
     const bool blocked = vet->blockSignals(true);
-    vet->setCurrentPetIdx(m_pets.at(row).toObject().value(QLatin1String("pet_idx")).toString());
+    vet->choosePetIdx(m_pets.at(row).toObject().value(QLatin1String("pet_idx")).toString());
     vet->blockSignals(blocked);
     NotificationCenter::postNotification(
         this, QStringLiteral("NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED"), Qt::DirectConnection);

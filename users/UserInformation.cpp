@@ -126,8 +126,8 @@ UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
 
     VetData *vet = VetData::instance();
     // No owners for want of the list (its file removed, say) is no first
-    // owner to enter.
-    if (vet->ownerCount() < 1 && !vet->listsMissing())
+    // owner to enter, nor is an owner chosen while the lists load again.
+    if (vet->ownerCount() < 1 && !vet->listsMissing() && vet->currentOwnerIdx().isEmpty())
         m_invokeReason = NewOwner;
     qDebug() << "invokeReason = " << int(m_invokeReason);
 

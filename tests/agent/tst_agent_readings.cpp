@@ -51,6 +51,9 @@ private slots:
     void noDriftThroughUnits();
     void setGlucoseRules();
     void delGlucoseRules();
+    void editOfAStaleViewIsRefused_data();
+    void editOfAStaleViewIsRefused();
+    void removedRecordsAreNamed();
     void uploadCounts();
     void uploadText();
     void periodBounds();
@@ -583,6 +586,93 @@ void TestAgentReadings::delGlucoseRules()
         AgentProcess::code(cmd("delGlucose", { { "idx", list[0].value("idx").toString() } })), QStringLiteral("dgl60"));
     QCOMPARE(AgentProcess::code(cmd("delGlucose", { { "idx", list[1].value("idx").toString() } })), QString());
     QCOMPARE(seed::column(cmd("getLogbook1", seed::allData(pet)), "glucose_data"), QStringList { "150" });
+}
+
+// An edit says how it showed the reading (a second "data" object); the
+// save is refused, nothing of it stored, when the stored reading changed
+// since, and the reply carries the reading as it is now.
+void TestAgentReadings::editOfAStaleViewIsRefused_data()
+{
+    QTest::addColumn<QJsonObject>("otherEdit"); // what another user stored meanwhile
+    QTest::addColumn<QString>("unit"); // the unit the edit showed
+    QTest::addColumn<bool>("refused");
+    const QJsonObject none;
+    QTest::newRow("unchanged") << none << "mg/dL" << false;
+    QTest::newRow("unchanged, shown in mmol/L") << none << "mmol/L" << false;
+    QTest::newRow("value") << QJsonObject { { "glucose_data", "229" }, { "glucose_unit", "mg/dL" } } << "mg/dL" << true;
+    QTest::newRow("value, shown in mmol/L")
+        << QJsonObject { { "glucose_data", "229" }, { "glucose_unit", "mg/dL" } } << "mmol/L" << true;
+    QTest::newRow("memo") << QJsonObject { { "memo", "by A" } } << "mg/dL" << true;
+    QTest::newRow("meal") << QJsonObject { { "meal", "good" } } << "mg/dL" << true;
+    QTest::newRow("insulin") << QJsonObject { { "insulin_type", "Lantus" }, { "insulin_amount", "2" } } << "mg/dL"
+                             << true;
+    QTest::newRow("time") << QJsonObject { { "time", "2024-05-06T08:45:00+09:00" }, { "dDate", "" } } << "mg/dL"
+                          << true;
+}
+
+void TestAgentReadings::editOfAStaleViewIsRefused()
+{
+    QFETCH(QJsonObject, otherEdit);
+    QFETCH(QString, unit);
+    QFETCH(bool, refused);
+    const QString pet = newPet();
+    QCOMPARE(AgentProcess::code(
+                 cmd("addGlucose", seed::reading(pet, "219", "2024-05-06T08:30:00+09:00", { { "memo", "fasted" } }))),
+        QString());
+    const QJsonObject shown = seed::readings(cmd("getLogbook1", seed::allData(pet, "asc", unit))).first();
+    const QString idx = shown.value("idx").toString();
+    if (!otherEdit.isEmpty()) {
+        otherEdit.insert("idx", idx);
+        QCOMPARE(AgentProcess::code(cmd("setGlucose", otherEdit)), QString());
+    }
+    const QJsonObject now = seed::readings(cmd("getLogbook1", seed::allData(pet, "asc", unit))).first();
+
+    // As the edit dialog sends a memo added: every other field as it was shown.
+    QJsonObject save { { "idx", idx }, { "pet_idx", pet }, { "glucose_data", shown.value("glucose_data") },
+        { "glucose_unit", unit }, { "manual", "Y" }, { "memo", "by B" }, { "exercise", "" }, { "meal", "" },
+        { "insulin_type", "" }, { "insulin_amount", "" }, { "flag_meal", "" }, { "flag_fasting", "" } };
+    QJsonObject asShown { { "glucose_unit", unit } };
+    for (const char *key : { "glucose_data", "time", "dDate", "manual", "memo", "exercise", "meal", "insulin_type",
+             "insulin_amount", "flag_meal", "flag_fasting", "flag_ketone" })
+        asShown.insert(QLatin1String(key), shown.value(QLatin1String(key)));
+    const QJsonObject reply = m_agent.command(
+        QJsonObject { { "ver", "1.0" }, { "cmd", "setGlucose" }, { "data", QJsonArray { save, asShown } } });
+
+    const QJsonObject after = seed::readings(cmd("getLogbook1", seed::allData(pet, "asc", unit))).first();
+    if (!refused) {
+        QCOMPARE(AgentProcess::code(reply), QString());
+        QCOMPARE(after.value("memo").toString(), QStringLiteral("by B"));
+        QCOMPARE(after.value("glucose_data"), shown.value("glucose_data"));
+        return;
+    }
+    QCOMPARE(AgentProcess::code(reply), QStringLiteral("sgl60"));
+    QCOMPARE(reply.value("return").toObject().value("reason").toString(), QStringLiteral("reading changed"));
+    QCOMPARE(reply.value("glucose").toObject(), now);
+    QCOMPARE(after, now);
+}
+
+// A record another user removed is named as such beside the usual code.
+void TestAgentReadings::removedRecordsAreNamed()
+{
+    const QString pet = newPet();
+    QCOMPARE(AgentProcess::code(cmd("addGlucose", seed::reading(pet, "120", "2024-05-07T12:30:00+09:00"))), QString());
+    const QString idx = seed::readings(cmd("getLogbook1", seed::allData(pet))).first().value("idx").toString();
+    QCOMPARE(AgentProcess::code(cmd("delGlucose", { { "idx", idx } })), QString());
+    auto reason = [](const QJsonObject &reply) { return reply.value("return").toObject().value("reason").toString(); };
+    QJsonObject reply = cmd("setGlucose", { { "idx", idx }, { "memo", "x" } });
+    QCOMPARE(AgentProcess::code(reply), QStringLiteral("sgl60"));
+    QCOMPARE(reason(reply), QStringLiteral("reading removed"));
+    reply = cmd("delGlucose", { { "idx", idx } });
+    QCOMPARE(AgentProcess::code(reply), QStringLiteral("dgl60"));
+    QCOMPARE(reason(reply), QStringLiteral("reading removed"));
+    // Refusals of what the request itself holds name no removal.
+    QCOMPARE(reason(cmd("setGlucose", { { "idx", "" }, { "memo", "x" } })), QString());
+    QCOMPARE(reason(cmd("addGlucose", seed::reading("", "120", "2024-05-07T12:30:00+09:00"))), QString());
+
+    QCOMPARE(AgentProcess::code(cmd("delPets", { { "pet_idx", pet } })), QString());
+    reply = cmd("addGlucose", seed::reading(pet, "120", "2024-05-07T12:30:00+09:00"));
+    QCOMPARE(AgentProcess::code(reply), QStringLiteral("re003"));
+    QCOMPARE(reason(reply), QStringLiteral("pet removed"));
 }
 
 void TestAgentReadings::uploadCounts()

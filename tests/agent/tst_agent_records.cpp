@@ -127,96 +127,98 @@ void TestAgentRecords::failureCodes_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("absentKey"); // a result key the reply must not carry
     QTest::addColumn<bool>("nullPet"); // "pet"."pet_idx" must be JSON null
+    // Beside the code: the record asked for is gone (another user removed it).
+    QTest::addColumn<QString>("reason");
 
     const QString P = QStringLiteral("$pet"), O = QStringLiteral("$owner");
     QTest::newRow("getOwnerinfo unknown") << "getOwnerinfo" << QJsonObject { { "owner_idx", "99999" } } << "uif60"
-                                          << "owner" << false;
+                                          << "owner" << false << "";
     QTest::newRow("getOwnerinfo empty") << "getOwnerinfo" << QJsonObject { { "owner_idx", "" } } << "uif60"
-                                        << "owner" << false;
+                                        << "owner" << false << "";
     QTest::newRow("setOwnerinfo unknown")
         << "setOwnerinfo" << QJsonObject { { "owner_idx", "99999" }, { "owner_name", "X" } } << "uif70"
-        << "" << false;
+        << "" << false << "owner removed";
     QTest::newRow("setOwnerinfo blank name")
         << "setOwnerinfo" << QJsonObject { { "owner_idx", O }, { "owner_name", "   " } } << "uif70"
-        << "" << false;
+        << "" << false << "";
     QTest::newRow("addOwnerinfo blank name")
         << "addOwnerinfo" << QJsonObject { { "owner_idx", "" }, { "owner_name", " " } } << "uif80"
-        << "owner" << false;
+        << "owner" << false << "";
     QTest::newRow("getPetinfo unknown") << "getPetinfo" << QJsonObject { { "pet_idx", "99999" } } << "uif60"
-                                        << "pet" << false;
+                                        << "pet" << false << "";
     QTest::newRow("getPetinfo no pet yet") << "getPetinfo" << QJsonObject { { "pet_idx", "" } } << ""
-                                           << "pet" << false;
+                                           << "pet" << false << "";
     QTest::newRow("setPetinfo unknown") << "setPetinfo" << QJsonObject { { "pet_idx", "99999" }, { "pet_name", "X" } }
                                         << "uif70"
-                                        << "" << true;
+                                        << "" << true << "pet removed";
     QTest::newRow("setPetinfo blank name")
         << "setPetinfo" << QJsonObject { { "pet_idx", P }, { "pet_name", "" } } << "uif70"
-        << "" << true;
+        << "" << true << "";
     QTest::newRow("setPetinfo bad species")
         << "setPetinfo" << QJsonObject { { "pet_idx", P }, { "pet_species", "Horse" } } << "uif70"
-        << "" << true;
+        << "" << true << "";
     QTest::newRow("addPetinfo unknown owner")
         << "addPetinfo" << QJsonObject { { "owner_idx", "99999" }, { "pet_name", "X" }, { "pet_species", "Dog" } }
         << "uif80"
-        << "" << true;
+        << "" << true << "owner removed";
     QTest::newRow("addPetinfo no name") << "addPetinfo"
                                         << QJsonObject { { "owner_idx", O }, { "pet_name", "" },
                                                { "pet_species", "Dog" } }
                                         << "uif80"
-                                        << "" << true;
+                                        << "" << true << "";
     QTest::newRow("getPetslist no owner")
         << "getPetslist" << QJsonObject { { "owner_idx", "" }, { "glucose_unit", "mg/dL" } } << ""
-        << "pet0" << false;
+        << "pet0" << false << "";
     QTest::newRow("delOwners unknown") << "delOwners" << QJsonObject { { "owner_idx", "99999" } } << "udl60"
-                                       << "" << false;
+                                       << "" << false << "owner removed";
     QTest::newRow("delPets unknown") << "delPets" << QJsonObject { { "pet_idx", "99999" } } << "udl60"
-                                     << "" << false;
+                                     << "" << false << "pet removed";
     QTest::newRow("delPets empty") << "delPets" << QJsonObject { { "pet_idx", "" } } << "udl60"
-                                   << "" << false;
+                                   << "" << false << "";
     QTest::newRow("addPetHealthinfo unknown pet")
         << "addPetHealthinfo"
         << QJsonObject { { "pet_idx", "99999" }, { "glucose_unit", "mg/dL" }, { "begin_propose", "80" } } << "re003"
-        << "" << false;
+        << "" << false << "pet removed";
     QTest::newRow("addPetHealthinfo bad value")
         << "addPetHealthinfo"
         << QJsonObject { { "pet_idx", P }, { "glucose_unit", "mg/dL" }, { "begin_propose", "eighty" } } << "re003"
-        << "" << false;
+        << "" << false << "";
     QTest::newRow("getHealthinfo unknown")
         << "getHealthinfo" << QJsonObject { { "pet_idx", "99999" }, { "glucose_unit", "mg/dL" } } << "uhi60"
-        << "healthinfo" << false;
+        << "healthinfo" << false << "";
     QTest::newRow("setHealthinfo unknown")
         << "setHealthinfo" << QJsonObject { { "pet_idx", "99999" }, { "height", "40" } } << "uhi70"
-        << "" << false;
+        << "" << false << "pet removed";
     QTest::newRow("setHealthinfo bad target")
         << "setHealthinfo" << QJsonObject { { "pet_idx", P }, { "hypoglycemia", "low" } } << "uhi71"
-        << "" << false;
+        << "" << false << "";
     QTest::newRow("getTestschedule unknown") << "getTestschedule" << QJsonObject { { "pet_idx", "99999" } } << "uts60"
-                                             << "" << false;
+                                             << "" << false << "";
     QTest::newRow("setTestschedule hour 24")
         << "setTestschedule"
         << QJsonObject { { "idx", "" }, { "pet_idx", P }, { "before_breakfast_work", "24:00" },
                { "before_lunch_work", "12:00" }, { "before_dinner_work", "18:00" }, { "night_work", "21:00" },
                { "sleep_work", "23:00" } }
         << "uts80"
-        << "" << false;
+        << "" << false << "";
     QTest::newRow("setTestschedule one digit")
         << "setTestschedule"
         << QJsonObject { { "idx", "" }, { "pet_idx", P }, { "before_breakfast_work", "7:00" },
                { "before_lunch_work", "12:00" }, { "before_dinner_work", "18:00" }, { "night_work", "21:00" },
                { "sleep_work", "23:00" } }
         << "uts80"
-        << "" << false;
+        << "" << false << "";
     QTest::newRow("setTestschedule missing time")
         << "setTestschedule" << QJsonObject { { "idx", "" }, { "pet_idx", P }, { "before_breakfast_work", "07:00" } }
         << "uts80"
-        << "" << false;
+        << "" << false << "";
     QTest::newRow("setTestschedule unknown pet")
         << "setTestschedule"
         << QJsonObject { { "idx", "" }, { "pet_idx", "99999" }, { "before_breakfast_work", "07:00" },
                { "before_lunch_work", "12:00" }, { "before_dinner_work", "18:00" }, { "night_work", "21:00" },
                { "sleep_work", "23:00" } }
         << "uts80"
-        << "" << false;
+        << "" << false << "pet removed";
 }
 
 void TestAgentRecords::failureCodes()
@@ -226,6 +228,7 @@ void TestAgentRecords::failureCodes()
     QFETCH(QString, code);
     QFETCH(QString, absentKey);
     QFETCH(bool, nullPet);
+    QFETCH(QString, reason);
     for (auto it = params.begin(); it != params.end(); ++it) {
         if (it.value() == QLatin1String("$pet"))
             it.value() = m_pet;
@@ -234,6 +237,7 @@ void TestAgentRecords::failureCodes()
     }
     const QJsonObject reply = cmd(command, params);
     QCOMPARE(AgentProcess::code(reply), code);
+    QCOMPARE(reply.value("return").toObject().value("reason").toString(), reason);
     if (!absentKey.isEmpty())
         QVERIFY(!reply.contains(absentKey));
     if (nullPet) {

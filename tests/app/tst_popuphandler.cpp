@@ -111,6 +111,23 @@ private slots:
                                << "sgc60 setGlucosecloud fail" << 0 << false;
         QTest::newRow("unknown code") << withCode("zzz99") << ""
                                       << "" << 0 << true;
+        // The reason beside a code adds its sentence to the code's message.
+        auto withReason = [](const char *code, const char *reason) {
+            return QJsonObject { { "return", QJsonObject { { "code", code }, { "reason", reason } } } };
+        };
+        QTest::newRow("sgl60 reading changed")
+            << withReason("sgl60", "reading changed") << ""
+            << "Failed to modify glucose data.\nAnother user has changed this reading: it is shown again as now "
+               "stored."
+            << 0 << false;
+        QTest::newRow("dgl60 reading removed") << withReason("dgl60", "reading removed") << ""
+                                               << "Failed to delete glucose data.\nAnother user has deleted this "
+                                                  "reading."
+                                               << 0 << false;
+        QTest::newRow("unknown reason") << withReason("sgl60", "moon phase") << ""
+                                        << "Failed to modify glucose data." << 0 << false;
+        QTest::newRow("reason without code") << withReason("", "reading removed") << ""
+                                             << "" << 0 << true;
     }
     void replyCodes()
     {
@@ -134,8 +151,33 @@ private slots:
         // and a write the database did not take must be made again: their
         // balloons stay long enough to be read.
         const bool actOn = message.contains(QLatin1String("nothing was changed"))
-            || message.contains(QLatin1String("nothing was saved"));
+            || message.contains(QLatin1String("nothing was saved")) || message.contains(QLatin1String("Another user"));
         QCOMPARE(shown.first()->durationMs(), actOn ? AgentTrouble::kBalloonMs : 2000);
+    }
+
+    // Named in the words of each record; the fate tells the pages what to do.
+    void removedRecords_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("fate");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("reading") << "reading removed" << int(PopupHandler::RecordFate::ReadingRemoved)
+                                 << "Failed to save user info.\nAnother user has deleted this reading.";
+        QTest::newRow("pet") << "pet removed" << int(PopupHandler::RecordFate::PetRemoved)
+                             << "Failed to save user info.\nAnother user has deleted this pet.";
+        QTest::newRow("owner") << "owner removed" << int(PopupHandler::RecordFate::OwnerRemoved)
+                               << "Failed to save user info.\nAnother user has deleted this owner.";
+        QTest::newRow("none") << "" << int(PopupHandler::RecordFate::Unchanged) << "Failed to save user info.";
+    }
+    void removedRecords()
+    {
+        QFETCH(QString, reason);
+        QFETCH(int, fate);
+        QFETCH(QString, message);
+        const QJsonObject reply { { "return", QJsonObject { { "code", "uif70" }, { "reason", reason } } } };
+        QCOMPARE(int(PopupHandler::recordFateOf(&reply)), fate);
+        QCOMPARE(PopupHandler::textOf(PopupHandler::verdictFor(&reply, QString())), message);
+        QCOMPARE(int(PopupHandler::recordFateOf(nullptr)), int(PopupHandler::RecordFate::Unchanged));
     }
 
     void storeStops_data()

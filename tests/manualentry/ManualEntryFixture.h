@@ -6,6 +6,7 @@
 #include "AgentProcess.h"
 #include "AgentProxy.h"
 #include "BalloonLog.h"
+#include "NotificationRecorder.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
@@ -21,24 +22,6 @@
 #include <QtTest>
 #include <ctime>
 #include <memory>
-
-// Records the posts of one notification with their bool argument.
-class NotificationRecorder : public QObject {
-    Q_OBJECT
-public:
-    explicit NotificationRecorder(const QString &name)
-        : m_name(name)
-    {
-        NotificationCenter::addObserver(this, name, "hit(bool)");
-    }
-    ~NotificationRecorder() override { NotificationCenter::removeObserver(this, m_name); }
-    QList<bool> posts;
-public slots:
-    void hit(bool value) { posts << value; }
-
-private:
-    QString m_name;
-};
 
 class ManualEntryFixture {
 public:
@@ -62,9 +45,8 @@ public:
     // The pet's insulin names as the health page stores them.
     void setInsulins(const QString &petIdx, const QString &names)
     {
-        QJsonObject health = agent.command(QStringLiteral("getHealthinfo"), { { "pet_idx", petIdx } })
-                                 .value("healthinfo")
-                                 .toObject();
+        QJsonObject health
+            = agent.command(QStringLiteral("getHealthinfo"), { { "pet_idx", petIdx } }).value("healthinfo").toObject();
         health.insert("pet_idx", petIdx);
         health.insert("is_insulin", "Y");
         health.insert("insulins", names);

@@ -201,6 +201,34 @@ private slots:
         QCOMPARE(isStored(&object), stored);
     }
 
+    // What an edit sends of the reading as shown: the keys the agent listed,
+    // never a default for one it did not give; after a stored save, what was
+    // sent, but for the keys the agent keeps as they are.
+    void shownReadings()
+    {
+        const QJsonObject listed { { "idx", "7" }, { "glucose_data", "12.2" }, { "time", "2024-05-06T08:30:00+02:00" },
+            { "dDate", "1714977000000" }, { "manual", "" }, { "memo", "fasted" }, { "meal", "good" },
+            { "time_slot", "bb" }, { "flag_ketone", "" } };
+        const QJsonObject shown = shownReading(listed, QStringLiteral("mmol/L"));
+        QCOMPARE(shown,
+            (QJsonObject { { "glucose_unit", "mmol/L" }, { "glucose_data", "12.2" },
+                { "time", "2024-05-06T08:30:00+02:00" }, { "dDate", "1714977000000" }, { "manual", "" },
+                { "memo", "fasted" }, { "meal", "good" }, { "flag_ketone", "" } }));
+
+        const QJsonObject memoOnly { { "idx", "7" }, { "glucose_data", "12.2" }, { "manual", "N" },
+            { "memo", "after walk" }, { "meal", "good" }, { "exercise", "bad" } };
+        QJsonObject expected = shown;
+        expected.insert("memo", "after walk");
+        QCOMPARE(shownAfterSave(shown, memoOnly), expected);
+
+        QJsonObject moved = memoOnly;
+        moved.insert("time", "2024-05-06T08:45:00+02:00");
+        moved.insert("dDate", "1714977900000");
+        expected.insert("time", "2024-05-06T08:45:00+02:00");
+        expected.remove("dDate");
+        QCOMPARE(shownAfterSave(shown, moved), expected);
+    }
+
     void numberTexts()
     {
         QCOMPARE(LocaleNumbers::toStored(QStringLiteral("1,5")), QStringLiteral("1.5"));

@@ -48,7 +48,8 @@ private:
     template <typename T> T *child(QWidget *w, const char *name) { return w->findChild<T *>(QLatin1String(name)); }
     void snapshot(QWidget *w, const QString &name)
     {
-        w->grab().save(TestPaths::artifactDir() + QStringLiteral("/manualinputdialog_") + name + QStringLiteral(".png"));
+        w->grab().save(
+            TestPaths::artifactDir() + QStringLiteral("/manualinputdialog_") + name + QStringLiteral(".png"));
     }
 
     ManualEntryFixture f;
@@ -306,7 +307,7 @@ void TestManualinputDialog::failedSaveKeepsTheDialog_data()
     QTest::newRow("sgl60") << QByteArray(R"({"return":{"code":"sgl60"}})")
                            << QStringList { "Failed to modify glucose data." };
     QTest::newRow("unknown code") << QByteArray(R"({"return":{"code":"zz99"}})")
-                                << QStringList { "The glucose data was not saved." };
+                                  << QStringList { "The glucose data was not saved." };
     QTest::newRow("no return") << QByteArray(R"({"glucose":{}})") << QStringList { "No response from server." };
 }
 
@@ -314,7 +315,8 @@ void TestManualinputDialog::failedSaveKeepsTheDialog()
 {
     QFETCH(QByteArray, answer);
     QFETCH(QStringList, balloons);
-    const QJsonObject reading = storeReading(QStringLiteral("2024-04-%1T07:00:00+02:00").arg(++m_day, 2, 10, QLatin1Char('0')));
+    const QJsonObject reading
+        = storeReading(QStringLiteral("2024-04-%1T07:00:00+02:00").arg(++m_day, 2, 10, QLatin1Char('0')));
     QVERIFY(!reading.isEmpty());
     QPointer<ManualinputDialog> dialog = open(reading);
     NotificationRecorder done(QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"));
@@ -384,21 +386,25 @@ void TestManualinputDialog::deleteAsksFirst()
 
 void TestManualinputDialog::failedDeleteKeepsTheDialog()
 {
-    const QJsonObject reading = storeReading(QStringLiteral("2024-03-13T07:00:00+01:00"));
+    QJsonObject reading = storeReading(QStringLiteral("2024-03-13T07:00:00+01:00"));
     QVERIFY(!reading.isEmpty());
     QPointer<ManualinputDialog> dialog = open(reading);
     NotificationRecorder done(QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"));
-    // Gone behind the dialog's back: the agent refuses.
+    // Gone behind the dialog's back: the agent refuses, the dialog says why
+    // and closes, and the pages behind load again.
     QCOMPARE(AgentProcess::code(f.agent.command(QStringLiteral("delGlucose"), { { "idx", reading.value("idx") } })),
         QString());
     f.answerNextQuestion(true);
     f.clearBalloons();
     f.click(dialog->deleteButtonWidget());
     f.settle();
-    QVERIFY(!dialog.isNull());
-    QCOMPARE(f.lastBalloon(), QStringLiteral("Failed to delete glucose data."));
-    QVERIFY(done.posts.isEmpty());
+    QVERIFY(dialog.isNull());
+    QCOMPARE(f.lastBalloon(), QStringLiteral("Failed to delete glucose data.\nAnother user has deleted this reading."));
+    QCOMPARE(done.posts, QList<bool> { false });
 
+    done.posts.clear();
+    reading = storeReading(QStringLiteral("2024-03-13T07:30:00+01:00"));
+    dialog = open(reading);
     f.agentDown(true);
     f.clearBalloons();
     f.answerNextQuestion(true);

@@ -614,9 +614,11 @@ void TestUsersFlows::failedPetSaveKeepsEdits()
     QTest::keyClicks(child<QLineEdit>(page, "lineEdit_pet_breed"), QStringLiteral("Jindo"));
     clearBalloons();
     click(page->saveButton());
-    QTRY_COMPARE(lastBalloonText(), QStringLiteral("Failed to save user info."));
+    QTRY_COMPARE(lastBalloonText(), QStringLiteral("Failed to save user info.\nAnother user has deleted this pet."));
     settle();
-    QCOMPARE(sentNames(), QStringList { QStringLiteral("setPetinfo") });
+    // Nothing else is stored; the lists load again without the pet.
+    QCOMPARE(sentNames(),
+        (QStringList { QStringLiteral("setPetinfo"), QStringLiteral("getOwnerslist"), QStringLiteral("getPetslist") }));
     QVERIFY(page->isPetModified());
     QVERIFY(page->saveButton()->isEnabled());
     QCOMPARE(child<QLineEdit>(page, "lineEdit_pet_breed")->text(), QStringLiteral("Jindo"));
@@ -804,7 +806,7 @@ void TestUsersFlows::deletionTakesCapturedPet()
     clearBalloons();
     click(petCell(0)->deleteButton());
     confirmOpenQuestion();
-    QTRY_COMPARE(lastBalloonText(), QStringLiteral("Failed to delete user."));
+    QTRY_COMPARE(lastBalloonText(), QStringLiteral("Failed to delete user.\nAnother user has deleted this pet."));
     VetData::instance()->reloadOwnersList();
     settle();
 }
@@ -885,8 +887,8 @@ void TestUsersFlows::failedOwnerSaveStopsTheSave()
     QTRY_COMPARE(VetData::instance()->ownerCount(), 1);
     settle();
 
-    // The owner goes behind the page's back: its update is refused ("uif70"),
-    // and the pet typed with it is not sent.
+    // The owner goes behind the page's back: its update is refused ("uif70")
+    // and said to be gone, and the pet typed with it is not sent.
     const QString dora = page->ownerRecord().owner_idx;
     QCOMPARE(AgentProcess::code(agent(QStringLiteral("delOwners"), { { "owner_idx", dora } })), QString());
     m_proxy.commands.clear();
@@ -894,14 +896,16 @@ void TestUsersFlows::failedOwnerSaveStopsTheSave()
     QTest::keyClicks(child<QLineEdit>(page, "lineEdit_pet_name"), QStringLiteral("Momo"));
     clearBalloons();
     click(page->saveButton());
-    QTRY_COMPARE(lastBalloonText(), QStringLiteral("Failed to save user info."));
+    QTRY_COMPARE(lastBalloonText(), QStringLiteral("Failed to save user info.\nAnother user has deleted this owner."));
     settle();
-    QCOMPARE(sentNames(), QStringList { QStringLiteral("setOwnerinfo") });
-    QVERIFY(page->ownerModified());
-    QVERIFY(page->isPetModified());
-    QVERIFY(page->saveButton()->isEnabled());
-    QCOMPARE(child<QLineEdit>(page, "userEmailEdit")->text(), QStringLiteral("dora@example.org"));
-    QCOMPARE(child<QLineEdit>(page, "lineEdit_pet_name")->text(), QStringLiteral("Momo"));
+    QCOMPARE(sentNames(), (QStringList { QStringLiteral("setOwnerinfo"), QStringLiteral("getOwnerslist") }));
+    // The lists load again without her: with no owner left, the section
+    // offers the form for a first owner, as whenever there is none.
+    QCOMPARE(VetData::instance()->ownerCount(), 0);
+    QVERIFY(profile());
+    QVERIFY(profile() != page);
+    QCOMPARE(profile()->invokeReason(), UserInformation::NewOwner);
+    QVERIFY(profile()->saveButton());
 
     NotificationCenter::postNotification(this, QStringLiteral("NOTI_ADD_NEW_OWNER"), Qt::AutoConnection);
     QVERIFY(profile());
