@@ -436,11 +436,12 @@ void DataSendView::checkDataforReport_finished(QJsonObject *data)
 
 void DataSendView::reportExportComplete(bool error)
 {
-    const PDFMakerModel::Outcome outcome = pdfMaker->outcome();
-    m_lastReportFiles = pdfMaker->jpgFileList.isEmpty() ? pdfMaker->pdfFileList : pdfMaker->jpgFileList;
+    PDFMakerModel *const maker = pdfMaker;
+    const PDFMakerModel::Outcome outcome = maker->outcome();
+    m_lastReportFiles = maker->jpgFileList.isEmpty() ? maker->pdfFileList : maker->jpgFileList;
     m_lastFilePath = m_lastReportFiles.value(0);
     // The maker is still inside its own signal.
-    pdfMaker->deleteLater();
+    maker->deleteLater();
     pdfMaker = nullptr;
     if (exportProgress)
         exportProgress->onClose();
@@ -448,7 +449,7 @@ void DataSendView::reportExportComplete(bool error)
         if (outcome == PDFMakerModel::WriteFailed)
             showWriteFailed();
         else
-            showBalloon(PDFMakerModel::outcomeMessage(outcome));
+            maker->showFailure();
         return;
     }
     if (opensFolder)
