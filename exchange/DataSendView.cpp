@@ -110,6 +110,10 @@ DataSendView::DataSendView(int type, const QDate *from, const QDate *to, int dur
     fileTypeGroup = new UiRadio4Group(
         QStringLiteral("XLS"), QStringLiteral("CSV"), QStringLiteral("JPG"), QStringLiteral("PDF"), this);
     ui->radioGroupLayout->addWidget(fileTypeGroup);
+    // A message that sends the user to Browse or to another format must not
+    // lie over them and take their clicks while it shows.
+    UIBalloonAlertView::keepClear(ui->filePathWidget);
+    UIBalloonAlertView::keepClear(ui->fileFormatWidget);
 
     if (!initialFrom && !initialTo)
         applyPeriod(settings->getRecentExportDuration());
