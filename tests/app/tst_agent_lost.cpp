@@ -290,6 +290,8 @@ void TestAgentLost::agentThatCannotStartLeavesNoEditablePage()
     std::unique_ptr<UserHealth> health(new UserHealth(nullptr));
     health->show();
     QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains(kStopped), 20000);
+    // The page's other loads meet the stopped service too, each in its time.
+    settle();
     QVERIFY(!health->isEnabled());
     QVERIFY(health->loadedPet().isEmpty());
     QVERIFY(health->recordNotice()->isVisible());
