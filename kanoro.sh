@@ -19,8 +19,25 @@ PACKAGES=(
   cups-daemon cups-client cups-filters-core-drivers
 )
 
+case "${1:-}" in
+  run|test) ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
+
+# Setting up installs packages, which takes root: said before anything is
+# done, rather than left to a "command not found" half-way.
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "kanoro.sh: setting up Kanoro installs Debian packages, which needs root." >&2
+    echo "Run it as root, or install sudo and let this account ($(id -un)) use it." >&2
+    exit 1
+  fi
+  SUDO="sudo"
+fi
 
 install_packages() {
   $SUDO apt-get update
@@ -76,9 +93,5 @@ case "${1:-}" in
       cp tests/exchange/data/golden_* "build-fuzz/corpus/$target/"
       "build-fuzz/bin/$target" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 "build-fuzz/corpus/$target"
     done
-    ;;
-  *)
-    echo "usage: $0 run|test" >&2
-    exit 2
     ;;
 esac

@@ -2,6 +2,8 @@
 
 #include "Settings.h"
 
+#include <algorithm>
+
 namespace ReadingTime {
 
 QDateTime recorded(const QString &time, const QString &dDate)
@@ -28,6 +30,62 @@ qint64 axisMsecs(const QDateTime &recorded)
             return shown.toMSecsSinceEpoch();
     }
     return recorded.toMSecsSinceEpoch();
+}
+
+qint64 wallSeconds(const QDateTime &recorded)
+{
+    return QDateTime(recorded.date(), recorded.time(), Qt::UTC).toSecsSinceEpoch();
+}
+
+namespace {
+
+int localOffsetAt(qint64 secondsSinceEpoch)
+{
+    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::LocalTime).offsetFromUtc();
+}
+
+template <typename OffsetAt> LocalOffsets offsetsOf(qint64 wall, OffsetAt offsetAt)
+{
+    const int before = offsetAt(wall - 86400), after = offsetAt(wall + 86400);
+    const bool beforeFits = offsetAt(wall - before) == before;
+    if (before == after) {
+        const int offset = beforeFits ? before : offsetAt(wall - before);
+        return { offset, offset };
+    }
+    const bool afterFits = offsetAt(wall - after) == after;
+    if (beforeFits && afterFits)
+        return { std::max(before, after), std::min(before, after) };
+    const int offset = afterFits ? after : before;
+    return { offset, offset };
+}
+
+} // namespace
+
+LocalOffsets localOffsets(qint64 wall)
+{
+    return offsetsOf(wall, localOffsetAt);
+}
+
+LocalOffsets LocalZone::offsets(qint64 wall)
+{
+    return offsetsOf(wall, [this](qint64 t) { return offsetAt(t); });
+}
+
+int LocalZone::offsetAt(qint64 t)
+{
+    const qint64 day = t >= 0 ? t / 86400 : -((-t + 86399) / 86400);
+    Day &slot = m_days[int(((day % kSlots) + kSlots) % kSlots)];
+    if (slot.day != day) {
+        slot.day = day;
+        slot.offset = localOffsetAt(day * 86400);
+        slot.steady = localOffsetAt(day * 86400 + 86399) == slot.offset;
+    }
+    return slot.steady ? slot.offset : localOffsetAt(t);
+}
+
+bool sameRepeatedHour(qint64 wall, qint64 otherWall)
+{
+    return qAbs(wall - otherWall) < 86400;
 }
 
 } // namespace ReadingTime

@@ -36,6 +36,11 @@
 
 namespace {
 
+QString withSentence(const QString &text, const QString &sentence)
+{
+    return text.isEmpty() || sentence.isEmpty() ? text : text + QLatin1Char(' ') + sentence;
+}
+
 // Far beyond any pet's history; a larger file is refused before it is read.
 constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 
@@ -244,10 +249,9 @@ void DataLoadView::readFinished()
         // or where. Times a spreadsheet rewrote in another form are said once
         // for the file, with how to save them so that they can be read.
         if (m_summary.undated > 0)
-            refuse(tr("DATA_IMPORT_REASON_TIME_FORM"));
+            refuse(withSentence(tr("DATA_IMPORT_REASON_TIME_FORM"), untoldRepeatedText(m_summary)));
         else
-            refuse(m_summary.skipped > 0 ? skippedText(m_summary.skipped, m_summary.skippedLines)
-                                         : tr("DATA_IMPORT_REASON_NO_READINGS"));
+            refuse(m_summary.skipped > 0 ? skippedNotice(m_summary) : tr("DATA_IMPORT_REASON_NO_READINGS"));
         return;
     }
     if (m_summary.skipped > 0)
@@ -349,10 +353,27 @@ QString DataLoadView::skippedText(int skipped, const QVector<int> &lines)
 
 QString DataLoadView::skippedNotice(const ImportReaders::Summary &summary)
 {
-    const QString text = skippedText(summary.skipped, summary.skippedLines);
-    if (text.isEmpty() || summary.undated == 0)
-        return text;
-    return text + QLatin1Char(' ') + tr("DATA_IMPORT_SKIPPED_TIME_FORM");
+    QString text = skippedText(summary.skipped, summary.skippedLines);
+    if (summary.undated > 0)
+        text = withSentence(text, tr("DATA_IMPORT_SKIPPED_TIME_FORM"));
+    return withSentence(text, untoldRepeatedText(summary));
+}
+
+QString DataLoadView::untoldRepeatedText(const ImportReaders::Summary &summary)
+{
+    if (summary.untoldRepeated <= 0)
+        return QString();
+    QStringList numbers;
+    for (int line : summary.untoldRepeatedLines)
+        numbers << QString::number(line);
+    if (summary.untoldRepeated == 1)
+        return tr("DATA_IMPORT_REPEATED_HOUR_ONE_POPUP").arg(numbers.value(0));
+    const int more = summary.untoldRepeated - numbers.size();
+    if (more > 0)
+        return tr("DATA_IMPORT_REPEATED_HOUR_MORE_POPUP").arg(numbers.join(QLatin1String(", "))).arg(more);
+    const QString last = numbers.takeLast();
+    return tr("DATA_IMPORT_REPEATED_HOUR_POPUP")
+        .arg(tr("DATA_IMPORT_LINE_LIST").arg(numbers.join(QLatin1String(", ")), last));
 }
 
 int DataLoadView::readingCount() const

@@ -51,8 +51,12 @@ public:
     // "2 lines were skipped ... (lines 40 and 1677)": the count and the first few lines.
     static QString skippedText(int skipped, const QVector<int> &lines);
     // The same, and when times were written in another form than the
-    // export's, how to save the file so that they are read.
+    // export's, how to save the file so that they are read; when readings of
+    // a repeated hour could not be placed, which and how to keep them.
     static QString skippedNotice(const ImportReaders::Summary &summary);
+    // "Lines 5 and 6 hold times of the hour the clock repeats...": empty when
+    // every such reading was placed.
+    static QString untoldRepeatedText(const ImportReaders::Summary &summary);
     // "2 readings were refused: line 5 (...) and line 9 (...)": the refused
     // readings the agent named, each with its reason; empty when none is named.
     static QString refusedText(const ImportUpload::Counts &counts);

@@ -110,6 +110,10 @@ DataSendView::DataSendView(int type, const QDate *from, const QDate *to, int dur
     fileTypeGroup = new UiRadio4Group(
         QStringLiteral("XLS"), QStringLiteral("CSV"), QStringLiteral("JPG"), QStringLiteral("PDF"), this);
     ui->radioGroupLayout->addWidget(fileTypeGroup);
+    // A message that sends the user to Browse or to another format must not
+    // lie over them and take their clicks while it shows.
+    UIBalloonAlertView::keepClear(ui->filePathWidget);
+    UIBalloonAlertView::keepClear(ui->fileFormatWidget);
 
     if (!initialFrom && !initialTo)
         applyPeriod(settings->getRecentExportDuration());
@@ -436,11 +440,12 @@ void DataSendView::checkDataforReport_finished(QJsonObject *data)
 
 void DataSendView::reportExportComplete(bool error)
 {
-    const PDFMakerModel::Outcome outcome = pdfMaker->outcome();
-    m_lastReportFiles = pdfMaker->jpgFileList.isEmpty() ? pdfMaker->pdfFileList : pdfMaker->jpgFileList;
+    PDFMakerModel *const maker = pdfMaker;
+    const PDFMakerModel::Outcome outcome = maker->outcome();
+    m_lastReportFiles = maker->jpgFileList.isEmpty() ? maker->pdfFileList : maker->jpgFileList;
     m_lastFilePath = m_lastReportFiles.value(0);
     // The maker is still inside its own signal.
-    pdfMaker->deleteLater();
+    maker->deleteLater();
     pdfMaker = nullptr;
     if (exportProgress)
         exportProgress->onClose();
@@ -448,7 +453,7 @@ void DataSendView::reportExportComplete(bool error)
         if (outcome == PDFMakerModel::WriteFailed)
             showWriteFailed();
         else
-            showBalloon(PDFMakerModel::outcomeMessage(outcome));
+            maker->showFailure();
         return;
     }
     if (opensFolder)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QJsonValue>
+#include <algorithm>
 #include <functional>
 
 namespace ExportFormat {
@@ -137,6 +138,37 @@ QStringList columnHeadings(const QString &unit)
         QStringLiteral("cloud"), QStringLiteral("flag_meal"), QStringLiteral("breed"), QStringLiteral("utc_offset") };
 }
 
+void forEachInWritingOrder(const QJsonObject &reply, const std::function<void(const QJsonObject &)> &write)
+{
+    const int count = readingCount(reply);
+    ReadingTime::LocalZone zone;
+    // The readings of the repeated hour being listed, with their instants.
+    QVector<QPair<qint64, QJsonObject>> run;
+    qint64 runWall = 0;
+    const auto endRun = [&] {
+        std::stable_sort(run.begin(), run.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (const auto &reading : qAsConst(run))
+            write(reading.second);
+        run.clear();
+    };
+    for (int k = 0; k < count; ++k) {
+        const QJsonObject reading = readingAt(reply, k);
+        const QDateTime at = ReadingTime::recorded(text(reading, "time"), text(reading, "dDate"));
+        const qint64 wall = ReadingTime::wallSeconds(at);
+        const bool repeated = at.isValid() && zone.offsets(wall).repeated();
+        if (!run.isEmpty() && !(repeated && ReadingTime::sameRepeatedHour(runWall, wall)))
+            endRun();
+        if (!repeated) {
+            write(reading);
+            continue;
+        }
+        if (run.isEmpty())
+            runWall = wall;
+        run.append(qMakePair(at.toMSecsSinceEpoch(), reading));
+    }
+    endRun();
+}
+
 QString dateTimeField(const QJsonObject &reading)
 {
     const QDateTime at = ReadingTime::recorded(text(reading, "time"), text(reading, "dDate"));
@@ -260,10 +292,9 @@ WriteStatus writeCsv(
         out.add(csvField(pet.name) + QLatin1Char(',') + csvField(pet.species) + QLatin1Char(',')
             + csvField(pet.birthday) + QLatin1Char(',') + csvField(pet.sex) + QLatin1Char('\n'));
         out.add(columnHeadings(settings.getGlucoseUnit()).join(QLatin1Char(',')) + QLatin1String(",\n"));
-        const int count = readingCount(reply);
         QString line;
-        for (int k = 0; k < count; ++k) {
-            QStringList values = readingValues(readingAt(reply, k), settings);
+        forEachInWritingOrder(reply, [&](const QJsonObject &reading) {
+            QStringList values = readingValues(reading, settings);
             values[5] = memoThroughCodePage(values.at(5));
             line.clear();
             for (const QString &value : qAsConst(values)) {
@@ -272,7 +303,7 @@ WriteStatus writeCsv(
             }
             line += QLatin1Char('\n');
             out.add(line);
-        }
+        });
     });
 }
 
@@ -381,11 +412,11 @@ WriteStatus writeXls(
             appendRow(row, columnHeadings(settings.getGlucoseUnit()));
             out.add(row);
         }
-        for (int k = 0; k < count; ++k) {
+        forEachInWritingOrder(reply, [&](const QJsonObject &reading) {
             row.clear();
-            appendRow(row, readingValues(readingAt(reply, k), settings));
+            appendRow(row, readingValues(reading, settings));
             out.add(row);
-        }
+        });
         out.add(workbookTail());
     });
 }

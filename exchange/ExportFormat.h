@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The two export files (comma-separated text and SpreadsheetML 2003) built
 // from the agent's "getGlucosedata" reply. Plain code: the writer threads and
@@ -28,6 +29,13 @@ const char *sexKey(const QString &petSex);
 
 int readingCount(const QJsonObject &reply);
 QJsonObject readingAt(const QJsonObject &reply, int k);
+// Hands each reading to write in the order the files list them: the agent's,
+// by clock time, newest first, but the readings of an hour the local clock
+// repeats by instant, newest first. By clock time the two passes of that
+// hour interleave, and without its utc_offset column a file would not tell
+// them apart; by instant, the one place where the times go up again is where
+// the earlier pass begins. Only the readings of that hour are held.
+void forEachInWritingOrder(const QJsonObject &reply, const std::function<void(const QJsonObject &)> &write);
 // The reading columns: the eighteen of the older layout, then the UTC offset
 // of column 1's wall-clock time, which readers that take fields by position
 // never reach.

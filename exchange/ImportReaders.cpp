@@ -3,6 +3,7 @@
 #include "ExportFormat.h"
 #include "TextBytes.h"
 #include "XmlPullReader.h"
+#include "app/ReadingTime.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -13,6 +14,7 @@
 #include <QVector>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace ImportReaders {
 
@@ -287,71 +289,8 @@ qint64 wallSeconds(const WallClock &w)
     return (w.date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + w.seconds;
 }
 
-int localOffsetAt(qint64 secondsSinceEpoch)
-{
-    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::LocalTime).offsetFromUtc();
-}
-
-// The offsets a wall-clock time can have in the local zone: two in a repeated
-// hour (of the earlier and of the later instant), else one. A time in a
-// skipped hour keeps the offset from before the change, so it is never lost.
-struct LocalOffsets {
-    int earlier = 0;
-    int later = 0;
-};
-
-template <typename OffsetAt> LocalOffsets localOffsets(qint64 wall, OffsetAt offsetAt)
-{
-    const int before = offsetAt(wall - 86400), after = offsetAt(wall + 86400);
-    const bool beforeFits = offsetAt(wall - before) == before;
-    if (before == after) {
-        const int offset = beforeFits ? before : offsetAt(wall - before);
-        return { offset, offset };
-    }
-    const bool afterFits = offsetAt(wall - after) == after;
-    if (beforeFits && afterFits)
-        return { std::max(before, after), std::min(before, after) };
-    const int offset = afterFits ? after : before;
-    return { offset, offset };
-}
-
-LocalOffsets localOffsets(qint64 wall)
-{
-    return localOffsets(wall, localOffsetAt);
-}
-
-// The local zone's offsets for one file: asking the system for each reading
-// costs more than the rest of its reading. A day whose offset is the same at
-// its first and last second has it all day (no zone changes twice a day).
-class LocalZone {
-public:
-    LocalOffsets offsets(qint64 wall)
-    {
-        return localOffsets(wall, [this](qint64 t) { return offsetAt(t); });
-    }
-
-private:
-    static constexpr int kSlots = 64;
-    struct Day {
-        qint64 day = std::numeric_limits<qint64>::min();
-        bool steady = false;
-        int offset = 0;
-    };
-
-    int offsetAt(qint64 t)
-    {
-        const qint64 day = t >= 0 ? t / 86400 : -((-t + 86399) / 86400);
-        Day &slot = m_days[int(((day % kSlots) + kSlots) % kSlots)];
-        if (slot.day != day) {
-            slot.day = day;
-            slot.offset = localOffsetAt(day * 86400);
-            slot.steady = localOffsetAt(day * 86400 + 86399) == slot.offset;
-        }
-        return slot.steady ? slot.offset : localOffsetAt(t);
-    }
-
-    Day m_days[kSlots];
-};
+using ReadingTime::LocalOffsets;
+using ReadingTime::LocalZone;
 
 // A UTC offset as the export writes it: "UTC", or "UTC" and "+HH:MM" / "-HH:MM".
 bool offsetFrom(const QByteArray &field, int *seconds, bool *zulu)
@@ -492,76 +431,106 @@ void counted(Summary &summary, qint64 moment)
     summary.dated = true;
 }
 
+// Keeps the first lines of the file among those named so far: a repeated
+// hour's readings are skipped only once the hour is over, after lines that
+// follow them.
+void namedLine(QVector<int> &lines, int line)
+{
+    lines.insert(int(std::upper_bound(lines.cbegin(), lines.cend(), line) - lines.cbegin()), line);
+    if (lines.size() > kNamedSkippedLines)
+        lines.removeLast();
+}
+
 // A line not read, at that line of the file.
 void skippedAt(Summary &summary, int line)
 {
     ++summary.skipped;
-    if (summary.skippedLines.size() < kNamedSkippedLines)
-        summary.skippedLines.append(line);
+    namedLine(summary.skippedLines, line);
 }
 
-// ---- the order of a file's readings ----
+// ---- the passes of a repeated hour ----
 
-// Two times of the clock's repeated hours belong to one such hour: no zone
-// changes its clock twice a day.
-bool sameRepeatedHour(qint64 wall, qint64 otherWall)
-{
-    return qAbs(wall - otherWall) < 86400;
-}
-
-// How the readings of a file run so far: the export writes the newest first,
-// a sort may turn them round. Each reading counts against the one before it;
-// the times within a repeated hour say nothing of the order for sure.
-class FileOrder {
-public:
-    void step(qint64 wall, bool repeated)
-    {
-        if (m_started && !(repeated && m_lastRepeated && sameRepeatedHour(wall, m_lastWall)))
-            m_balance += (m_lastWall > wall) - (m_lastWall < wall);
-        m_started = true;
-        m_lastWall = wall;
-        m_lastRepeated = repeated;
-    }
-    // Newest first also when nothing tells, as the export writes.
-    bool newestFirst() const { return m_balance >= 0; }
-
-private:
-    qint64 m_balance = 0; // steps back in time less steps forward
-    qint64 m_lastWall = 0;
-    bool m_started = false;
-    bool m_lastRepeated = false;
-};
+using ReadingTime::sameRepeatedHour;
 
 // Which of its two instants a reading of a repeated hour takes.
 enum class Pass { Earlier, Later, Untold };
 
-// The passes of readings of one repeated hour as they follow each other in
-// the file, by their wall-clock times. Newest first, the readings of the
-// second pass come first, each older than the one before, then those of the
-// first pass; oldest first, the other way round. Where the times turn, or a
-// time comes again, the file goes over to the other pass. Readings that
-// fit one order only are read in it; those that fit both in the order the
-// file runs in. Readings that fit neither (a file sorted by hand), or that
-// never turn, tell no pass.
-QVector<Pass> passesOf(const QVector<qint64> &walls, bool newestFirst)
+// How a file runs around the readings of a repeated hour.
+enum class Direction { NewestFirst, OldestFirst, Untold };
+
+// The readings on either side of the hour tell how the file runs there:
+// before them a later time and after them an earlier one, newest first, or
+// the other way round. A side without a reading tells nothing; two sides
+// that disagree (a file pasted together there) tell nothing either.
+Direction directionAround(
+    const std::optional<qint64> &before, const std::optional<qint64> &after, qint64 lowest, qint64 highest)
 {
-    int turnNewest = -1, turnOldest = -1, turnsNewest = 0, turnsOldest = 0;
-    for (int i = 1; i < walls.size(); ++i) {
-        if (walls.at(i) >= walls.at(i - 1) && turnsNewest++ == 0)
-            turnNewest = i;
-        if (walls.at(i) <= walls.at(i - 1) && turnsOldest++ == 0)
-            turnOldest = i;
+    int newest = 0, oldest = 0;
+    if (before) {
+        newest += *before > highest;
+        oldest += *before < lowest;
     }
+    if (after) {
+        newest += *after < lowest;
+        oldest += *after > highest;
+    }
+    if (newest > 0 && oldest == 0)
+        return Direction::NewestFirst;
+    if (oldest > 0 && newest == 0)
+        return Direction::OldestFirst;
+    return Direction::Untold;
+}
+
+// The passes of the readings of one repeated hour, by their clock times in
+// the order the file lists them, for a file that runs newest first (or
+// oldest first). The export lists that hour by instant: newest first, the
+// readings of the later pass come first, each no newer than the one before,
+// then those of the earlier pass. The one place where the times go up is
+// where the file goes over to the other pass, and it tells every reading's
+// pass. Where the times never go up, the file may go over anywhere (as a file
+// listed or sorted by clock time does through both passes), and no reading's
+// pass is told; where they go up more than once, the file is not in that
+// order at all (fits false). Equal times tell nothing: two readings of one
+// pass may share a time.
+QVector<Pass> passesInOrder(const QVector<qint64> &walls, bool newestFirst, bool *fits)
+{
+    int turn = -1, turns = 0;
+    for (int i = 1; i < walls.size(); ++i) {
+        const bool goesOver = newestFirst ? walls.at(i) > walls.at(i - 1) : walls.at(i) < walls.at(i - 1);
+        if (goesOver && turns++ == 0)
+            turn = i;
+    }
+    *fits = turns <= 1;
     QVector<Pass> passes(walls.size(), Pass::Untold);
-    const bool fitsNewest = turnsNewest <= 1, fitsOldest = turnsOldest <= 1;
-    if (!fitsNewest && !fitsOldest)
+    if (turns != 1)
         return passes;
-    const bool newest = fitsNewest && (newestFirst || !fitsOldest);
-    const int turn = newest ? turnNewest : turnOldest;
-    if (turn < 0)
-        return passes;
+    const Pass first = newestFirst ? Pass::Later : Pass::Earlier;
+    const Pass second = newestFirst ? Pass::Earlier : Pass::Later;
     for (int i = 0; i < walls.size(); ++i)
-        passes[i] = (i < turn) == newest ? Pass::Later : Pass::Earlier;
+        passes[i] = i < turn ? first : second;
+    return passes;
+}
+
+// A reading's pass where the file's order tells it: in the direction the file
+// runs, or, where that is not told, in the one order the readings fit, or as
+// both orders place it alike. Untold otherwise: such a reading is not stored
+// at a guessed instant.
+QVector<Pass> passesOf(const QVector<qint64> &walls, Direction direction)
+{
+    bool newestFits = false, oldestFits = false;
+    const QVector<Pass> newest
+        = direction != Direction::OldestFirst ? passesInOrder(walls, true, &newestFits) : QVector<Pass>();
+    const QVector<Pass> oldest
+        = direction != Direction::NewestFirst ? passesInOrder(walls, false, &oldestFits) : QVector<Pass>();
+    QVector<Pass> passes(walls.size(), Pass::Untold);
+    for (int i = 0; i < walls.size(); ++i) {
+        if (newestFits && oldestFits)
+            passes[i] = newest.at(i) == oldest.at(i) ? newest.at(i) : Pass::Untold;
+        else if (newestFits)
+            passes[i] = newest.at(i);
+        else if (oldestFits)
+            passes[i] = oldest.at(i);
+    }
     return passes;
 }
 
@@ -682,22 +651,17 @@ public:
             offset = local.earlier;
             zulu = offset == 0;
         }
-        const bool repeated = local.earlier != local.later;
-        const bool joins = repeated && !m_held.isEmpty() && sameRepeatedHour(m_held.first().seconds, w);
-        m_run.step(w, repeated);
-        if (!joins && !releaseHeld())
+        const bool repeated = local.repeated();
+        if (m_hour && !(repeated && sameRepeatedHour(m_hour->firstWall, w)) && !closeHour(w))
             return SinkFailed;
-        if (repeated) {
-            hold(fields, wall, local, line);
-            if (m_heldBytes > kMaxHeldBytes && !releaseHeld())
-                return SinkFailed;
-            return Held;
-        }
+        const std::optional<qint64> before = std::exchange(m_lastWall, w);
+        if (repeated)
+            return hold(fields, wall, local, line, before);
         return handOn(fields, wall, offset, zulu, line) ? Kept : SinkFailed;
     }
 
-    // Hands on the readings still held; false when the sink failed.
-    bool finish() { return releaseHeld(); }
+    // Hands on the readings of a repeated hour still held; false when the sink failed.
+    bool finish() { return !m_hour || closeHour(std::nullopt); }
 
 private:
     bool handOn(const QVector<QByteArray> &fields, const WallClock &wall, int offset, bool zulu, int line)
@@ -767,60 +731,68 @@ private:
         return items > 1 && items == amount.count('/') + 1;
     }
 
-    // A reading of a repeated hour waits, with the others of that hour that
-    // follow it in the file, until a reading outside the hour (or the end of
-    // the file) shows how the file runs around them.
-    void hold(const QVector<QByteArray> &fields, const WallClock &wall, const LocalOffsets &offsets, int line)
+    // A reading of a repeated hour written without its offset waits, with the
+    // others of that hour that follow it in the file, until a reading outside
+    // the hour (or the end of the file) shows how the file runs around them.
+    Outcome hold(const QVector<QByteArray> &fields, const WallClock &wall, const LocalOffsets &offsets, int line,
+        const std::optional<qint64> &before)
     {
+        if (!m_hour)
+            m_hour = Hour { wallSeconds(wall), before, {}, 0, false };
+        if (m_hour->overflowed)
+            return skipUntold(line);
         HeldReading h { {}, wall, wallSeconds(wall), offsets, line };
         h.fields.reserve(fields.size());
         for (const QByteArray &f : fields) {
             // A comma-separated record's fields point into the reader's buffer.
             h.fields.append(QByteArray(f.constData(), f.size()));
-            m_heldBytes += f.size();
+            m_hour->bytes += f.size();
         }
-        m_heldBytes += kHeldReadingBytes;
-        m_held.append(h);
+        m_hour->bytes += kHeldReadingBytes;
+        m_hour->held.append(h);
+        if (m_hour->bytes <= kMaxHeldBytes)
+            return Held;
+        // An hour this long is made up: its order cannot be seen whole, so
+        // none of its readings is placed.
+        for (const HeldReading &held : qAsConst(m_hour->held))
+            skipUntold(held.line);
+        m_hour->held.clear();
+        m_hour->overflowed = true;
+        return Skipped;
     }
 
-    bool releaseHeld()
+    // The held readings of the hour go on at the instants the file's order
+    // tells; those whose pass it does not tell are skipped and named.
+    bool closeHour(const std::optional<qint64> &after)
     {
-        if (m_held.isEmpty())
+        const Hour hour = std::move(*m_hour);
+        m_hour.reset();
+        if (hour.held.isEmpty())
             return true;
-        const QVector<HeldReading> held = std::move(m_held);
-        m_held.clear();
-        m_heldBytes = 0;
         QVector<qint64> walls;
-        walls.reserve(held.size());
-        for (const HeldReading &h : held)
+        walls.reserve(hour.held.size());
+        for (const HeldReading &h : hour.held)
             walls.append(h.seconds);
-        const QVector<Pass> passes = passesOf(walls, m_run.newestFirst());
-        QHash<qint64, int> lastOf;
-        for (int i = 0; i < walls.size(); ++i)
-            lastOf.insert(walls.at(i), i);
-        for (int i = 0; i < held.size(); ++i) {
-            const HeldReading &h = held.at(i);
-            Pass pass = passes.at(i);
-            // Where the order tells nothing, readings of one time stand as the
-            // export writes them, the newer first; a time met once takes the
-            // earlier instant, or the later when the file gave that one already.
-            if (pass == Pass::Untold) {
-                if (lastOf.value(h.seconds) > i || m_earlierTaken.contains(h.seconds))
-                    pass = Pass::Later;
-                else
-                    pass = Pass::Earlier;
+        const auto range = std::minmax_element(walls.cbegin(), walls.cend());
+        const QVector<Pass> passes = passesOf(walls, directionAround(hour.before, after, *range.first, *range.second));
+        for (int i = 0; i < hour.held.size(); ++i) {
+            const HeldReading &h = hour.held.at(i);
+            if (passes.at(i) == Pass::Untold) {
+                skipUntold(h.line);
+                continue;
             }
-            if (pass == Pass::Earlier) {
-                // A file holds a handful of such times; this bounds what a made-up one costs.
-                if (m_earlierTaken.size() >= 100000)
-                    m_earlierTaken.clear();
-                m_earlierTaken.insert(h.seconds);
-            }
-            const int offset = pass == Pass::Later ? h.offsets.later : h.offsets.earlier;
+            const int offset = passes.at(i) == Pass::Later ? h.offsets.later : h.offsets.earlier;
             if (!handOn(h.fields, h.wall, offset, offset == 0, h.line))
                 return false;
         }
         return true;
+    }
+
+    Outcome skipUntold(int line)
+    {
+        ++m_summary.untoldRepeated;
+        namedLine(m_summary.untoldRepeatedLines, line);
+        return skip(line);
     }
 
     struct HeldReading {
@@ -830,8 +802,16 @@ private:
         LocalOffsets offsets;
         int line = 0;
     };
-    // Far beyond the readings of one hour; a made-up file with more is read
-    // in parts, each ordered by itself.
+    // The readings of one repeated hour met so far, and the time of the dated
+    // reading before them.
+    struct Hour {
+        qint64 firstWall = 0;
+        std::optional<qint64> before;
+        QVector<HeldReading> held;
+        qint64 bytes = 0;
+        bool overflowed = false;
+    };
+    // Far beyond the readings of one hour.
     static constexpr int kMaxHeldBytes = 16 << 20;
     static constexpr int kHeldReadingBytes = 128;
 
@@ -844,10 +824,9 @@ private:
     int m_required = 0;
     bool m_withOffsets = false;
     LocalZone m_zone;
-    FileOrder m_run;
-    QVector<HeldReading> m_held;
-    qint64 m_heldBytes = 0;
-    QSet<qint64> m_earlierTaken;
+    std::optional<Hour> m_hour;
+    // The time of the last dated reading, held or handed on.
+    std::optional<qint64> m_lastWall;
 };
 
 // ---- bytes ----
@@ -1689,7 +1668,7 @@ QDateTime readMoment(const QString &dateOrder, const QString &text)
     if (wallClockFrom(dateOrder, text, &w) != TimeText::Read)
         return QDateTime();
     return QDateTime(w.date, QTime::fromMSecsSinceStartOfDay(w.seconds * 1000), Qt::OffsetFromUTC,
-        localOffsets(wallSeconds(w)).earlier);
+        ReadingTime::localOffsets(wallSeconds(w)).earlier);
 }
 
 qint64 parseImportDate(const QString &dateOrder, const QString &text, bool *ok)

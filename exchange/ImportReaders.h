@@ -20,7 +20,8 @@ class QIODevice;
 // every reading on as it is read, so memory stays bounded whatever the file
 // holds. Only readings of an hour the clock repeats, written without their
 // UTC offset, wait for the next reading outside that hour: the order the
-// file runs in there tells which of the two instants each one means.
+// file runs in there tells which of the two instants each one means, and
+// those it does not tell are skipped, never stored at a guessed instant.
 namespace ImportReaders {
 
 enum class Status {
@@ -51,8 +52,14 @@ struct Summary {
     // Of those, the lines whose time is written in another form than the
     // export's, so that the moment it means cannot be told for sure.
     int undated = 0;
-    // The first few of those, as an editor numbers lines from 1 (a workbook's row numbers).
+    // Of those, the readings of an hour the clock repeats, written without
+    // their UTC offset, whose instant the file's order does not tell.
+    int untoldRepeated = 0;
+    // The first few of those, as an editor numbers lines from 1 (a workbook's
+    // row numbers), in file order: of all skipped lines and of the readings
+    // of a repeated hour.
     QVector<int> skippedLines;
+    QVector<int> untoldRepeatedLines;
     bool dated = false; // first and last hold the earliest and latest moment
     qint64 first = 0;
     qint64 last = 0;

@@ -136,18 +136,6 @@ SendMail::SendMail(QObject *parent)
 {
 }
 
-QString SendMail::defaultMailHandler()
-{
-    QProcess query;
-    startHandlerQuery(query);
-    if (!query.waitForFinished(handlerQueryWaitMs)) {
-        query.kill();
-        query.waitForFinished(1000);
-        return QString();
-    }
-    return handlerFromQuery(query);
-}
-
 QStringList SendMail::splitExecLine(const QString &exec)
 {
     QStringList parts;

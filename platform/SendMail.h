@@ -49,10 +49,6 @@ public:
     static void setQueryWaitMs(int ms); // for tests
 
     // Helpers, public for tests.
-    // The desktop-file id of the mailto handler, empty when there is none or
-    // the desktop did not answer within the query's wait. Waits on the
-    // calling thread.
-    static QString defaultMailHandler();
     // The Exec line of a desktop file split into program and arguments, with
     // its field codes (%u, %U, ...) left out. Empty when it cannot be read.
     static QStringList handlerCommand(const QString &desktopFileId);

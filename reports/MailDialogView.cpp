@@ -81,14 +81,16 @@ void MailDialogView::startReport()
 
 void MailDialogView::exportComplete(bool error)
 {
-    if (error && m_maker && m_maker->outcome() == PDFMakerModel::WriteFailed) {
+    const PDFMakerModel::Outcome outcome = m_maker ? m_maker->outcome() : PDFMakerModel::Done;
+    if (error && (outcome == PDFMakerModel::WriteFailed || outcome == PDFMakerModel::Refused)) {
         // Only this run's overlay: the newest may belong to a request that is
         // still out (a logbook page's header asks for the test schedule).
         if (m_progress)
             m_progress->onClose();
-        // Nothing was made to send; with room made on the disk, the same
-        // choices may be sent again.
-        showBalloon(PDFMakerModel::outcomeMessage(PDFMakerModel::WriteFailed));
+        // Nothing was made to send, and why is said here: with room made on
+        // the disk, or the data service back, the same choices may be sent
+        // again.
+        m_maker->showFailure();
         m_maker->deleteLater();
         m_maker = nullptr;
         return;

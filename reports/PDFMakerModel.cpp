@@ -16,6 +16,7 @@
 #include "logbook/LogBook2.h"
 #include "logbook/UserDiaryList.h"
 #include "platform/WholeFile.h"
+#include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiHIconTextButton.h"
 
 #include <QCoreApplication>
@@ -65,7 +66,7 @@ PDFMakerModel::PDFMakerModel(const QString &folder, int flags, int mode, QObject
     connect(m_finishTimer, &QTimer::timeout, this, [this] {
         const QByteArray slot = std::exchange(m_finishSlot, QByteArray());
         if (std::exchange(m_loadFailed, false))
-            finishRun(NoReply);
+            finishRun(m_refusal.isEmpty() ? NoReply : Refused);
         else if (!slot.isEmpty())
             QMetaObject::invokeMethod(this, slot.constData());
     });
@@ -110,6 +111,18 @@ QString PDFMakerModel::outcomeMessage(Outcome outcome)
     default:
         return QString();
     }
+}
+
+void PDFMakerModel::showFailure() const
+{
+    if (m_outcome == Refused) {
+        QJsonObject reply = m_refusal;
+        PopupHandler::instance()->checkReply(&reply, QString());
+        return;
+    }
+    const QString text = outcomeMessage(m_outcome);
+    if (!text.isEmpty())
+        UIBalloonAlertView::showMessage(text, 0, 2000, false, 14);
 }
 
 void PDFMakerModel::setDateRange(const QDate *from, const QDate *to)
@@ -180,6 +193,7 @@ bool PDFMakerModel::start()
         m_suppressing = true;
     }
     m_running = true;
+    m_refusal = QJsonObject();
     petCounter = 0;
     startNextPet();
     return true;
@@ -388,6 +402,7 @@ void PDFMakerModel::viewLoaded(QJsonObject *reply)
         // trend has no chart at all), and an answer that is no agent's, or
         // the agent's own failure, is no data: the run ends instead.
         qWarning() << "report view got no data; the run ends";
+        loadFailed(reply);
         m_loadFailed = true;
     }
     // From a zero timer, not a queued call: the reply handler runs inside the
@@ -395,6 +410,12 @@ void PDFMakerModel::viewLoaded(QJsonObject *reply)
     // every row widget destroyed on a table page would then scan all events
     // posted by the rows before it.
     m_finishTimer->start();
+}
+
+void PDFMakerModel::loadFailed(const QJsonObject *reply)
+{
+    if (reply && reply->value(QLatin1String("return")).isObject() && m_refusal.isEmpty())
+        m_refusal = *reply;
 }
 
 template <typename View>
@@ -696,6 +717,7 @@ void PDFMakerModel::preparePrint(QObject *receiver, const char *slot)
         connect(this, SIGNAL(preparePrintFinished()), receiver, slot);
     pendingLoads = 0;
     m_outcome = Done;
+    m_refusal = QJsonObject();
     // The underlay shows only when no chosen report covers it; drawn under
     // one, its text stayed in the printed document unseen.
     if (!(reportFlags & (TrendFlag | AverageFlag | DailyFlag | LogBookFlag | DiaryFlag)))
@@ -753,9 +775,12 @@ void PDFMakerModel::makeDiaryListForPrinting()
 
 void PDFMakerModel::preparePrintDataLoadded(QJsonObject *reply)
 {
-    if (!reply) {
+    // A view drawn without its data would print empty pages under the pet's
+    // name: as in the file outputs, the agent's own failure is no data.
+    if (!RecordReply::loaded(reply)) {
         qWarning() << "a report view to print got no data";
-        m_outcome = NoReply;
+        loadFailed(reply);
+        m_outcome = m_refusal.isEmpty() ? NoReply : Refused;
     }
     if (--pendingLoads <= 0)
         QMetaObject::invokeMethod(this, "preparePrintFinished", Qt::QueuedConnection);

@@ -34,8 +34,9 @@ class PDFMakerModel : public QObject {
 public:
     enum Flag { TrendFlag = 0x1, AverageFlag = 0x2, DailyFlag = 0x4, LogBookFlag = 0x20, DiaryFlag = 0x80, AllFlags = 0xFFFFF };
     // How a run ended; complete(true) carries all but Done. NoReply: a view's
-    // data never came (failed transfer, agent gone, time-out).
-    enum Outcome { Done, NoData, WriteFailed, NoReply };
+    // data never came (failed transfer, agent gone, time-out). Refused: the
+    // agent answered a view's load with its own failure, which showFailure says.
+    enum Outcome { Done, NoData, WriteFailed, NoReply, Refused };
 
     PDFMakerModel(const QString &folder, int flags, int mode, QObject *parent = nullptr);
     PDFMakerModel(int flags, QObject *parent = nullptr);
@@ -56,6 +57,9 @@ public:
     Outcome outcome() const { return m_outcome; }
     // The message a dialog shows for a failed run.
     static QString outcomeMessage(Outcome outcome);
+    // Says why the run failed, on the dialog that ran it: for Refused the
+    // agent's own reason, as every page says it.
+    void showFailure() const;
     // How long a run waits for one view's data before it ends as NoReply.
     static int loadTimeout();
     static void setLoadTimeout(int msecs);
@@ -117,6 +121,9 @@ private:
     // Pages a table view; false when a page could not be written.
     bool renderTable(QWidget *view, UITableViewDelegate *table, bool checkEmpty, QPainter *printPainter);
     void awaitView(const char *finishSlot);
+    // A view's load that brought no data: the agent's own answer is kept, to
+    // say its reason.
+    void loadFailed(const QJsonObject *reply);
     // Asks the view for the period; its data brings the finish slot.
     template <typename View> View *loadView(View *view, const char *finishSlot, QObject *receiver, const char *slot);
     template <typename View> View *prepareForPrinting(View *view);
@@ -152,6 +159,8 @@ private:
     int mode = 1;
     int pendingLoads = 0;
     Outcome m_outcome = Done;
+    // The agent's answer that ended a Refused run.
+    QJsonObject m_refusal;
     bool m_suppressing = false;
     bool m_running = false;
     bool m_loadFailed = false;

@@ -126,7 +126,7 @@ void PrintDialogView::prepareCompleteForPrint()
     m_prepared = true;
     if (m_maker->outcome() != PDFMakerModel::Done) {
         // Pages with a report missing are not printed.
-        showBalloon(PDFMakerModel::outcomeMessage(m_maker->outcome()));
+        m_maker->showFailure();
         dropMaker();
         return;
     }

@@ -286,6 +286,18 @@
         <source>DATA_IMPORT_SKIPPED_TIME_FORM</source>
         <translation>Times not in the export's form yyyy-mm-dd hh:mm:ss cannot always be read for sure: format the time column so in the spreadsheet (Format Cells) and save the file again.</translation>
     </message>
+    <message>
+        <source>DATA_IMPORT_REPEATED_HOUR_ONE_POPUP</source>
+        <translation>Line %1 holds a time of the hour the clock repeats when it is set back: without the utc_offset column the file does not tell which of the two it is. Keep the utc_offset column when you save the file in a spreadsheet.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REPEATED_HOUR_POPUP</source>
+        <translation>Lines %1 hold times of the hour the clock repeats when it is set back: without the utc_offset column the file does not tell which of the two each is. Keep the utc_offset column when you save the file in a spreadsheet.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REPEATED_HOUR_MORE_POPUP</source>
+        <translation>Lines %1 and %2 more hold times of the hour the clock repeats when it is set back: without the utc_offset column the file does not tell which of the two each is. Keep the utc_offset column when you save the file in a spreadsheet.</translation>
+    </message>
 </context>
 <context>
     <name>dataimportcompleteview</name>

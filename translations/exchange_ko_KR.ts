@@ -286,6 +286,18 @@
         <source>DATA_IMPORT_SKIPPED_TIME_FORM</source>
         <translation>내보낸 파일의 형식(yyyy-mm-dd hh:mm:ss)이 아닌 시간은 확실히 읽을 수 없을 때가 있습니다. 스프레드시트에서 시간 열의 셀 서식을 그렇게 지정한 뒤 파일을 다시 저장하세요.</translation>
     </message>
+    <message>
+        <source>DATA_IMPORT_REPEATED_HOUR_ONE_POPUP</source>
+        <translation>%1번째 줄은 시계를 되돌릴 때 반복되는 한 시간 안의 시각입니다. utc_offset 열이 없으면 두 번 중 어느 때의 시각인지 파일에서 알 수 없습니다. 스프레드시트에서 파일을 저장할 때 utc_offset 열을 그대로 두세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REPEATED_HOUR_POPUP</source>
+        <translation>%1번째 줄은 시계를 되돌릴 때 반복되는 한 시간 안의 시각입니다. utc_offset 열이 없으면 각각 두 번 중 어느 때의 시각인지 파일에서 알 수 없습니다. 스프레드시트에서 파일을 저장할 때 utc_offset 열을 그대로 두세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REPEATED_HOUR_MORE_POPUP</source>
+        <translation>%1번째 줄 외 %2줄은 시계를 되돌릴 때 반복되는 한 시간 안의 시각입니다. utc_offset 열이 없으면 각각 두 번 중 어느 때의 시각인지 파일에서 알 수 없습니다. 스프레드시트에서 파일을 저장할 때 utc_offset 열을 그대로 두세요.</translation>
+    </message>
 </context>
 <context>
     <name>dataimportcompleteview</name>

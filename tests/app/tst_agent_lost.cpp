@@ -9,6 +9,7 @@
 #include "AnswerWait.h"
 #include "BalloonLog.h"
 #include "LocalAgent.h"
+#include "LostDatabase.h"
 #include "PrintServer.h"
 #include "SystemPrintAnswer.h"
 #include "TempSettings.h"
@@ -167,25 +168,14 @@ private:
     // the file for the tests after this one.
     static bool loseDatabase(bool replaced, const QString &replacement = QString())
     {
-        const QString db = databaseFile();
-        if (::link(QFile::encodeName(db).constData(), QFile::encodeName(keptDatabase()).constData()) != 0)
-            return false;
-        if (!replaced)
-            return QFile::remove(db);
-        QString other = replacement;
-        if (other.isEmpty()) {
-            other = db + QStringLiteral(".restored");
-            if (!QFile::copy(db, other))
-                return false;
-        }
-        return ::rename(QFile::encodeName(other).constData(), QFile::encodeName(db).constData()) == 0;
+        return LostDatabase::lose(databaseFile(), keptDatabase(), replaced, replacement);
     }
     static QString keptDatabase() { return databaseFile() + QStringLiteral(".kept"); }
     // The kept file back in its place; the agent is started again on it.
     bool putDatabaseBack()
     {
         m_agent.kill();
-        if (::rename(QFile::encodeName(keptDatabase()).constData(), QFile::encodeName(databaseFile()).constData()) != 0)
+        if (!LostDatabase::putBack(keptDatabase(), databaseFile()))
             return false;
         return AgentLauncher::startAgain() && m_agent.waitUntilAnswering();
     }
@@ -300,6 +290,8 @@ void TestAgentLost::agentThatCannotStartLeavesNoEditablePage()
     std::unique_ptr<UserHealth> health(new UserHealth(nullptr));
     health->show();
     QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains(kStopped), 20000);
+    // The page's other loads meet the stopped service too, each in its time.
+    settle();
     QVERIFY(!health->isEnabled());
     QVERIFY(health->loadedPet().isEmpty());
     QVERIFY(health->recordNotice()->isVisible());

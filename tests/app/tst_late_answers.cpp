@@ -362,6 +362,8 @@ void TestLateAnswers::saveEndsAfterThePageWent()
     QCOMPARE(storedOwner(m_ann).value("owner_name").toString(), savedName);
     QTRY_VERIFY_WITH_TIMEOUT(ownersReloaded.count >= 1, 10000);
     QTRY_COMPARE(vet->ownersList().value("owner0").toObject().value("owner_name").toString(), savedName);
+    // The pets of the owner come after the owners.
+    m_proxy.settle();
     QCOMPARE(vet->currentOwnerIdx(), m_ann);
     QCOMPARE(vet->currentPetIdx(), m_rex);
     QCOMPARE(liveOverlays(), 0);
@@ -536,7 +538,8 @@ void TestLateAnswers::manualEntryKeepsWhatWasTypedAfterSave()
     QTRY_VERIFY_WITH_TIMEOUT(log.messages().contains(kAdded), 10000);
     QTRY_COMPARE(glucose->text(), QString());
     QCOMPARE(storedReadings().size(), before + 2);
-    QCOMPARE(liveOverlays(), 0);
+    // The save's answer is in; what the page asks after it may still be out.
+    QTRY_COMPARE_WITH_TIMEOUT(liveOverlays(), 0, AgentProcess::appAnswerMs());
 }
 
 // The edit dialog stays open when its change is stored late after the user
@@ -580,7 +583,7 @@ void TestLateAnswers::readingEditKeepsWhatWasTypedAfterSave()
     click(dialog->saveButtonWidget());
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 10000);
     QCOMPARE(storedMemo(), QStringLiteral("second"));
-    QCOMPARE(liveOverlays(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(liveOverlays(), 0, AgentProcess::appAnswerMs());
 }
 
 void TestLateAnswers::unstoredReadingIsSaidUntilRead_data()

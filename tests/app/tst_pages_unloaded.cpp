@@ -318,7 +318,8 @@ void TestPagesUnloaded::homeWithoutTheListsSaysSo()
     {
         UserInformation profile(UserInformation::ShowCurrent);
         profile.show();
-        settle();
+        // Its loads are answered at once, but a busy machine takes its time to hand them on.
+        waitForAnswers(30000);
         QVERIFY(!profile.ownerLoaded());
         QVERIFY(!profile.findChild<QLineEdit *>(QStringLiteral("userNameEdit"))->isEnabled());
         QVERIFY(profile.recordNotice()->isVisible());

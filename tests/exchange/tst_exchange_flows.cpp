@@ -106,6 +106,7 @@ private slots:
     void importTableShowsWholeSex();
     void noReplyEndsTheExport_data();
     void noReplyEndsTheExport();
+    void unwritableFileIsAFailedExport_data();
     void unwritableFileIsAFailedExport();
     void failedExportClosesItsOwnOverlay_data();
     void failedExportClosesItsOwnOverlay();
@@ -885,8 +886,22 @@ void TestExchangeFlows::noReplyEndsTheExport()
     delete dialog.data();
 }
 
+void TestExchangeFlows::unwritableFileIsAFailedExport_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en_US") << "en_US";
+    QTest::newRow("ko_KR") << "ko_KR";
+}
+
+// The folder goes while the file is written: the dialog stays and says to
+// choose another folder with Browse. Its balloon comes to rest clear of the
+// folder row and the format choices, so Browse takes the click at once.
 void TestExchangeFlows::unwritableFileIsAFailedExport()
 {
+    QFETCH(QString, language);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    clearBalloons();
     QTemporaryDir folder;
     Settings::instance()->setRecentExportPath(folder.path());
     const QString doomed = folder.path();
@@ -895,15 +910,44 @@ void TestExchangeFlows::unwritableFileIsAFailedExport()
             QDir(doomed).removeRecursively();
     };
     QPointer<DataSendView> dialog = new DataSendView(1, nullptr, nullptr, -1);
+    const auto done = qScopeGuard([this, &dialog] {
+        delete dialog.data();
+        Settings::instance()->setRecentExportPath(m_folder.path());
+    });
     dialog->show();
     dialog->on_click_period_all();
     dialog->on_click_export();
-    QTRY_COMPARE(lastBalloonText(), notWrittenIn(doomed));
+    const QString said = QCoreApplication::translate("DataSendView", "DATA_EXPORT_FILE_WRITE_FAIL_FOLDER_POPUP")
+                             .arg(QDir::toNativeSeparators(doomed));
+    if (language == QLatin1String("en_US"))
+        QCOMPARE(said, notWrittenIn(doomed));
+    QTRY_COMPARE(lastBalloonText(), said);
     QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
     QVERIFY(dialog && dialog->isVisible());
     QVERIFY(!QDir(doomed).exists());
-    delete dialog.data();
-    Settings::instance()->setRecentExportPath(m_folder.path());
+
+    UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
+    QCOMPARE(balloon->window(), dialog.data());
+    QWidget *row = dialog->findChild<QWidget *>(QStringLiteral("filePathWidget"));
+    QWidget *formats = dialog->findChild<QWidget *>(QStringLiteral("fileFormatWidget"));
+    QVERIFY(row && formats);
+    const auto areaOf = [&dialog](const QWidget *w) { return QRect(w->mapTo(dialog.data(), QPoint()), w->size()); };
+    const auto reaches = [&dialog, &areaOf](QWidget *w) {
+        QWidget *hit = dialog->childAt(areaOf(w).center());
+        return hit && (hit == w || w->isAncestorOf(hit));
+    };
+    // Once it has slid in from above the dialog.
+    QTRY_VERIFY2(balloon->y() >= 0 && !balloon->geometry().intersects(areaOf(row))
+            && !balloon->geometry().intersects(areaOf(formats)) && reaches(dialog->folderButtonWidget())
+            && reaches(dialog->fileTypeWidget()),
+        qPrintable(QStringLiteral("balloon at %1,%2 %3x%4")
+                       .arg(balloon->x())
+                       .arg(balloon->y())
+                       .arg(balloon->width())
+                       .arg(balloon->height())));
+    QVERIFY(balloon->isVisible());
+    QVERIFY(balloon->geometry().bottom() <= dialog->height());
+    dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/export_write_failed_") + language + ".png");
 }
 
 void TestExchangeFlows::failedExportClosesItsOwnOverlay_data()

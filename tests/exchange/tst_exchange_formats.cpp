@@ -155,6 +155,9 @@ private slots:
     void clockChanges();
     void repeatedHourInFileOrder_data();
     void repeatedHourInFileOrder();
+    void exportListsRepeatedHourByInstant_data();
+    void exportListsRepeatedHourByInstant();
+    void overlongRepeatedHourIsNotPlaced();
     void wrongLinesSkipped_data();
     void wrongLinesSkipped();
     void cutLinesSkipped_data();
@@ -624,11 +627,14 @@ void TestExchangeFormats::spreadsheetTimes_data()
     QTest::addColumn<QString>("text"); // the time field as a spreadsheet wrote it
     QTest::addColumn<QString>("iso"); // the moment stored, empty when the line is named instead
     QTest::addColumn<bool>("undated"); // a line named: its text is a date and time of another form
-    auto read = [](const char *name, const char *zone, const QString &text, const char *iso) {
-        QTest::newRow(name) << QByteArray(zone) << text << QString::fromLatin1(iso) << false;
+    // A time of an hour the clock repeats: read only where the offset column
+    // tells which of the two it is, named elsewhere.
+    QTest::addColumn<bool>("repeated");
+    auto read = [](const char *name, const char *zone, const QString &text, const char *iso, bool repeated = false) {
+        QTest::newRow(name) << QByteArray(zone) << text << QString::fromLatin1(iso) << false << repeated;
     };
     auto named = [](const char *name, const QString &text, bool undated = true) {
-        QTest::newRow(name) << QByteArray("Asia/Seoul") << text << QString() << undated;
+        QTest::newRow(name) << QByteArray("Asia/Seoul") << text << QString() << undated << false;
     };
     read("the export's form", "Asia/Seoul", "2026-12-04 19:57:00 ", "2026-12-04T19:57:00+09:00");
     read("12-hour clock, evening", "Asia/Seoul", "2026-12-04 7:57 PM", "2026-12-04T19:57:00+09:00");
@@ -651,7 +657,7 @@ void TestExchangeFormats::spreadsheetTimes_data()
     read("dots, single digits", "Europe/Berlin", "13.5.2026 7:05", "2026-05-13T07:05:00+02:00");
     read("dots, day and month both 12 or less", "Europe/Moscow", "04.12.2026 19:57", "2026-12-04T19:57:00+03:00");
     read("dots, 12-hour clock", "America/Sao_Paulo", "04.12.2026 7:57 PM", "2026-12-04T19:57:00-03:00");
-    read("dots, the repeated hour", "Europe/Berlin", "27.10.2024 02:30:00", "2024-10-27T02:30:00+02:00");
+    read("dots, the repeated hour", "Europe/Berlin", "27.10.2024 02:30:00", "2024-10-27T02:30:00+02:00", true);
     read("dots, a skipped hour", "America/Santiago", "08.09.2024 00:30", "2024-09-08T00:30:00-04:00");
     named("two-digit year, day first", "06/12/26 20:05");
     named("two-digit year, 12-hour clock", "12/06/26 2:04 PM");
@@ -693,6 +699,7 @@ void TestExchangeFormats::spreadsheetTimes()
     QFETCH(QString, text);
     QFETCH(QString, iso);
     QFETCH(bool, undated);
+    QFETCH(bool, repeated);
     const QByteArray time = text.toUtf8();
     const QDateTime at = QDateTime::fromString(iso, Qt::ISODate);
     QByteArray offset = "UTC";
@@ -708,10 +715,11 @@ void TestExchangeFormats::spreadsheetTimes()
         const char *reader;
         QByteArray bytes;
         bool csv;
+        bool offsets;
     } files[] = {
-        { "older CSV", csvFile(olderLine("\"" + time + "\",120,120,N")), true },
-        { "today's CSV", todayCsv("\"" + time + "\",120,120,N,,,,,,,,,,,,,,D," + offset + ",\n"), true },
-        { "workbook", workbook(xlsHeadRows() + row({ time, "120", "120", "N" })), false },
+        { "older CSV", csvFile(olderLine("\"" + time + "\",120,120,N")), true, false },
+        { "today's CSV", todayCsv("\"" + time + "\",120,120,N,,,,,,,,,,,,,,D," + offset + ",\n"), true, true },
+        { "workbook", workbook(xlsHeadRows() + row({ time, "120", "120", "N" })), false, false },
     };
     const QLocale saved;
     for (const char *locale : { "en_US", "pt_BR", "ko_KR" }) {
@@ -724,6 +732,11 @@ void TestExchangeFormats::spreadsheetTimes()
                 r = file.csv ? ImportReaders::readCsv(file.bytes) : ImportReaders::readXls(file.bytes);
             }
             QVERIFY2(r.status == Status::Read, where);
+            if (repeated && !file.offsets) {
+                QVERIFY2(r.readings.isEmpty(), where);
+                QVERIFY2(r.untoldRepeatedLines == QVector<int> { 4 } && r.undated == 0, where);
+                continue;
+            }
             if (iso.isEmpty()) {
                 QVERIFY2(r.readings.isEmpty(), where);
                 QVERIFY2(r.skipped == 1 && r.skippedLines == QVector<int> { 4 }, where);
@@ -785,21 +798,19 @@ void TestExchangeFormats::clockChanges_data()
                                             "2024-10-27 02:30:00 ,95,95,N,,,,,,,,,,,,,,D,UTC+02:00,\n");
     QTest::newRow("both autumn hours, offsets carried")
         << QByteArray("Europe/Berlin") << autumnToday
-        << QStringList { "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00" }
-        << QList<qint64> { summer, winter };
+        << QStringList { "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00" } << QList<qint64> { summer, winter };
     QTest::newRow("the same file read in another zone")
         << QByteArray("Asia/Seoul") << autumnToday
-        << QStringList { "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00" }
-        << QList<qint64> { summer, winter };
-    // Nothing else in the file tells its order: the export's, newest first.
-    QTest::newRow("both autumn hours in an older file stay two readings")
-        << QByteArray("Europe/Berlin")
-        << csvFile("2024-10-27 02:30:00 ,95,95,N,,,,,,,,,,,,,,D,\n2024-10-27 02:30:00 ,95,95,N,,,,,,,,,,,,,,D,\n")
         << QStringList { "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00" } << QList<qint64> { summer, winter };
+    // The repeated hour of an older file on a 12-hour clock, by instant, newest first.
+    const auto at = [summer](int minutesAfterSummer0030) { return summer + minutesAfterSummer0030 * 60000LL; };
     QTest::newRow("both autumn hours of an older file on a 12-hour clock")
         << QByteArray("Europe/Berlin")
-        << csvFile("2024-10-27 2:30:00 AM,95,95,N,,,,,,,,,,,,,,D,\n2024-10-27 2:30:00 AM,95,95,N,,,,,,,,,,,,,,D,\n")
-        << QStringList { "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00" } << QList<qint64> { summer, winter };
+        << csvFile("2024-10-27 2:40:00 AM,95,95,N,,,,,,,,,,,,,,D,\n2024-10-27 2:20:00 AM,95,95,N,,,,,,,,,,,,,,D,\n"
+                   "2024-10-27 2:50:00 AM,95,95,N,,,,,,,,,,,,,,D,\n2024-10-27 2:10:00 AM,95,95,N,,,,,,,,,,,,,,D,\n")
+        << QStringList { "2024-10-27T02:10:00+02:00", "2024-10-27T02:50:00+02:00", "2024-10-27T02:20:00+01:00",
+               "2024-10-27T02:40:00+01:00" }
+        << QList<qint64> { at(-20), at(20), at(50), at(70) };
     QTest::newRow("spring gap keeps the offset from before")
         << QByteArray("Europe/Berlin") << csvFile(olderLine("2024-03-31 02:30:00 ,95,95,N"))
         << QStringList { "2024-03-31T02:30:00+01:00" }
@@ -840,78 +851,113 @@ void TestExchangeFormats::repeatedHourInFileOrder_data()
 {
     QTest::addColumn<QByteArray>("zone");
     QTest::addColumn<bool>("asWorkbook");
-    QTest::addColumn<QStringList>("file"); // the instant each reading means, as the file lists them
-    enum Orders { Both, NewestOnly };
-    const auto rows = [](const char *name, const QByteArray &zone, QStringList oldestFirst, Orders orders) {
-        QStringList newestFirst;
-        for (auto it = oldestFirst.crbegin(); it != oldestFirst.crend(); ++it)
-            newestFirst << *it;
-        for (const bool asWorkbook : { false, true }) {
-            const char *format = asWorkbook ? "workbook" : "csv";
-            QTest::addRow("%s, newest first, %s", name, format) << zone << asWorkbook << newestFirst;
-            if (orders == Both)
-                QTest::addRow("%s, oldest first, %s", name, format) << zone << asWorkbook << oldestFirst;
-        }
+    // The instant each reading means, as the file lists them; "?" before it:
+    // the file's order does not tell it, and the line is skipped.
+    QTest::addColumn<QStringList>("file");
+    const auto reversed = [](const QStringList &lines) {
+        QStringList out;
+        for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+            out << *it;
+        return out;
+    };
+    const auto rows = [](const QByteArray &name, const QByteArray &zone, const QStringList &file) {
+        for (const bool asWorkbook : { false, true })
+            QTest::addRow("%s, %s", name.constData(), asWorkbook ? "workbook" : "csv") << zone << asWorkbook << file;
     };
     const QByteArray berlin = "Europe/Berlin", santiago = "America/Santiago";
-    rows("Berlin, a pair", berlin,
-        { "2024-10-27T01:50:00+02:00", "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00",
-            "2024-10-27T03:10:00+01:00" },
-        Both);
-    // The times turning back tell the passes, also of a time met once.
-    rows("Berlin, other times in each pass", berlin,
-        { "2024-10-27T01:50:00+02:00", "2024-10-27T02:10:00+02:00", "2024-10-27T02:50:00+02:00",
-            "2024-10-27T02:20:00+01:00", "2024-10-27T02:40:00+01:00", "2024-10-27T03:10:00+01:00" },
-        Both);
+
+    // Other times in each pass, as the export lists them: the hour by instant,
+    // newest first, so the times go up once, where the earlier pass begins;
+    // as read back, turned round, and two exports one below the other.
+    const auto byInstant = [&](const char *place, const QByteArray &zone, const QStringList &night) {
+        const QByteArray name(place);
+        rows(name + ", by instant, newest first", zone, night);
+        rows(name + ", by instant, oldest first", zone, reversed(night));
+        rows(name + ", by instant, pasted twice", zone, night + night);
+        rows(name + ", by instant, oldest first, pasted twice", zone, reversed(night) + reversed(night));
+    };
+    // Listed by clock time, as exports of earlier versions did, the passes
+    // interleave: nothing tells them apart.
+    const auto byClock = [&](const char *place, const QByteArray &zone, const QStringList &night) {
+        const QByteArray name(place);
+        rows(name + ", by clock time, newest first", zone, night);
+        rows(name + ", by clock time, oldest first", zone, reversed(night));
+        rows(name + ", by clock time, pasted twice", zone, night + night);
+    };
+    const QStringList berlinNight { "2024-10-27T03:10:00+01:00", "2024-10-27T02:40:00+01:00",
+        "2024-10-27T02:20:00+01:00", "2024-10-27T02:50:00+02:00", "2024-10-27T02:10:00+02:00",
+        "2024-10-27T01:50:00+02:00" };
+    byInstant("Berlin", berlin, berlinNight);
+    byClock("Berlin", berlin,
+        { "2024-10-27T03:10:00+01:00", "?2024-10-27T02:50:00+02:00", "?2024-10-27T02:40:00+01:00",
+            "?2024-10-27T02:20:00+01:00", "?2024-10-27T02:10:00+02:00", "2024-10-27T01:50:00+02:00" });
     // Santiago's clocks go back from midnight to 23:00 of the day before.
-    rows("Santiago, pairs and a turn", santiago,
-        { "2026-04-04T22:50:00-03:00", "2026-04-04T23:10:00-03:00", "2026-04-04T23:40:00-03:00",
-            "2026-04-04T23:10:00-04:00", "2026-04-04T23:40:00-04:00", "2026-04-05T00:20:00-04:00" },
-        Both);
-    // The later autumn's pair ends the file (or begins it) with nothing after
-    // it: the readings before tell the order. A spring gap lies between.
-    rows("Berlin, two autumns and a spring", berlin,
-        { "2023-10-29T01:50:00+02:00", "2023-10-29T02:15:00+02:00", "2023-10-29T02:45:00+02:00",
-            "2023-10-29T02:15:00+01:00", "2023-10-29T03:10:00+01:00", "2024-03-31T02:30:00+01:00",
-            "2024-10-27T02:15:00+02:00", "2024-10-27T02:15:00+01:00" },
-        Both);
-    rows("Santiago, two autumns", santiago,
-        { "2025-04-05T23:30:00-03:00", "2025-04-05T23:30:00-04:00", "2025-04-06T08:00:00-04:00",
-            "2026-04-04T21:00:00-03:00", "2026-04-04T23:05:00-03:00", "2026-04-04T23:05:00-04:00" },
-        Both);
-    // A time of the hour met once, in a pass the order does not tell: the earlier instant.
+    byInstant("Santiago", santiago,
+        { "2026-04-05T00:10:00-04:00", "2026-04-04T23:40:00-04:00", "2026-04-04T23:20:00-04:00",
+            "2026-04-04T23:50:00-03:00", "2026-04-04T23:10:00-03:00", "2026-04-04T22:50:00-03:00" });
+    byClock("Santiago", santiago,
+        { "2026-04-05T00:10:00-04:00", "?2026-04-04T23:50:00-03:00", "?2026-04-04T23:40:00-04:00",
+            "?2026-04-04T23:20:00-04:00", "?2026-04-04T23:10:00-03:00", "2026-04-04T22:50:00-03:00" });
+    // The hour alone: it fits one order only.
+    rows("Berlin, the hour alone, by instant", berlin, berlinNight.mid(1, 4));
+    // Readings of one time in both passes, by instant: the times still go up once.
+    const QStringList santiagoPairs { "2026-04-05T00:20:00-04:00", "2026-04-04T23:40:00-04:00",
+        "2026-04-04T23:10:00-04:00", "2026-04-04T23:40:00-03:00", "2026-04-04T23:10:00-03:00",
+        "2026-04-04T22:50:00-03:00" };
+    rows("Santiago, pairs by instant, newest first", santiago, santiagoPairs);
+    rows("Santiago, pairs by instant, oldest first", santiago, reversed(santiagoPairs));
+    // Two readings may share a time within one pass: a pair tells nothing,
+    // nor does a time met once, with or without readings around it.
+    rows("Berlin, a pair", berlin,
+        { "2024-10-27T03:10:00+01:00", "?2024-10-27T02:30:00+01:00", "?2024-10-27T02:30:00+02:00",
+            "2024-10-27T01:50:00+02:00" });
+    rows("Berlin, a pair alone", berlin, { "?2024-10-27T02:30:00+01:00", "?2024-10-27T02:30:00+02:00" });
     rows("Berlin, a time met once", berlin,
-        { "2024-10-27T01:50:00+02:00", "2024-10-27T02:30:00+02:00", "2024-10-27T03:10:00+01:00" }, Both);
-    // Two readings of one time and nothing else: the export's order.
-    rows("Berlin, a pair alone", berlin, { "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00" }, NewestOnly);
-    rows("Santiago, a pair alone", santiago, { "2026-04-04T23:30:00-03:00", "2026-04-04T23:30:00-04:00" }, NewestOnly);
-    // An export sorted by time in a spreadsheet: the passes are mixed, and
-    // readings of one time keep the export's order, the newer first.
-    for (const bool asWorkbook : { false, true }) {
-        QTest::addRow("Berlin, sorted by time by hand, %s", asWorkbook ? "workbook" : "csv")
-            << berlin << asWorkbook
-            << QStringList { "2024-10-27T01:50:00+02:00", "2024-10-27T02:10:00+01:00", "2024-10-27T02:10:00+02:00",
-                   "2024-10-27T02:30:00+01:00", "2024-10-27T02:30:00+02:00", "2024-10-27T03:10:00+01:00" };
-    }
+        { "2024-10-27T03:10:00+01:00", "?2024-10-27T02:30:00+02:00", "2024-10-27T01:50:00+02:00" });
+    // An export sorted by time in a spreadsheet puts readings of one time side by side.
+    rows("Berlin, sorted by time by hand", berlin,
+        { "2024-10-27T01:50:00+02:00", "?2024-10-27T02:10:00+01:00", "?2024-10-27T02:10:00+02:00",
+            "?2024-10-27T02:30:00+01:00", "?2024-10-27T02:30:00+02:00", "2024-10-27T03:10:00+01:00" });
+    // Two autumns: each hour goes by the readings around it; the later one's
+    // pair tells nothing. A spring gap lies between.
+    const QStringList twoAutumns { "2023-10-29T01:50:00+02:00", "2023-10-29T02:15:00+02:00",
+        "2023-10-29T02:45:00+02:00", "2023-10-29T02:15:00+01:00", "2023-10-29T03:10:00+01:00",
+        "2024-03-31T02:30:00+01:00", "?2024-10-27T02:15:00+02:00", "?2024-10-27T02:15:00+01:00" };
+    rows("Berlin, two autumns and a spring, oldest first", berlin, twoAutumns);
+    rows("Berlin, two autumns and a spring, newest first", berlin, reversed(twoAutumns));
+    // A file pasted together just before the hour: the readings around it
+    // disagree, and the hour fits one order only.
+    rows("Berlin, pasted together before the hour", berlin,
+        QStringList { "2024-10-27T00:30:00+02:00" } + berlinNight.mid(1));
 }
 
-// A file without UTC offsets holds wall-clock times only: each reading of an
-// hour the clock repeated is read at its own instant from the order the
-// file's readings run in, newest first as the export writes them or oldest
-// first.
+// A file without UTC offsets holds clock times only: a reading of an hour the
+// clock repeated is read at the instant the file's order tells, and skipped
+// and named where it tells none. None is stored at the other pass's instant.
 void TestExchangeFormats::repeatedHourInFileOrder()
 {
     QFETCH(QByteArray, zone);
     QFETCH(bool, asWorkbook);
     QFETCH(QStringList, file);
     QByteArray lines, rows;
-    QStringList instants;
+    QStringList expectedTimes, expectedMoments, expectedValues;
+    QVector<int> untold;
     for (int i = 0; i < file.size(); ++i) {
-        const QByteArray wall = file.at(i).left(19).replace(QLatin1Char('T'), QLatin1Char(' ')).toUtf8();
+        QString instant = file.at(i);
+        const bool skipped = instant.startsWith(QLatin1Char('?'));
+        instant.remove(QLatin1Char('?'));
+        const QByteArray wall = instant.left(19).replace(QLatin1Char('T'), QLatin1Char(' ')).toUtf8();
         const QByteArray value = QByteArray::number(100 + i);
         lines += olderLine(wall + " ," + value + ',' + value + ",N");
         rows += row({ wall, value, value, "N" });
-        instants << QString::number(QDateTime::fromString(file.at(i), Qt::ISODate).toMSecsSinceEpoch());
+        // Lines and rows of readings are numbered from 4.
+        if (skipped) {
+            untold << 4 + i;
+            continue;
+        }
+        expectedTimes << instant;
+        expectedMoments << QString::number(QDateTime::fromString(instant, Qt::ISODate).toMSecsSinceEpoch());
+        expectedValues << QString::fromLatin1(value);
     }
     Result r;
     {
@@ -920,17 +966,104 @@ void TestExchangeFormats::repeatedHourInFileOrder()
                        : ImportReaders::readCsv(csvFile(lines));
     }
     QCOMPARE(r.status, Status::Read);
-    QCOMPARE(r.skipped, 0);
-    QCOMPARE(r.readings.size(), file.size());
-    QStringList times, moments;
-    for (int i = 0; i < file.size(); ++i) {
-        const QJsonObject reading = r.readings.at(file.size() - 1 - i).toObject();
-        QCOMPARE(field(reading, "glucose_data"), QString::number(100 + i));
+    QCOMPARE(r.skipped, untold.size());
+    QCOMPARE(r.untoldRepeated, untold.size());
+    QCOMPARE(r.untoldRepeatedLines, untold.mid(0, ImportReaders::kNamedSkippedLines));
+    QCOMPARE(r.skippedLines, untold.mid(0, ImportReaders::kNamedSkippedLines));
+    // The readings come oldest first: the reverse of the file.
+    QStringList times, moments, values;
+    for (int i = r.readings.size() - 1; i >= 0; --i) {
+        const QJsonObject reading = r.readings.at(i).toObject();
         times << field(reading, "time");
         moments << field(reading, "dDate");
+        values << field(reading, "glucose_data");
     }
-    QCOMPARE(times, file);
-    QCOMPARE(moments, instants);
+    QCOMPARE(values, expectedValues);
+    QCOMPARE(times, expectedTimes);
+    QCOMPARE(moments, expectedMoments);
+}
+
+void TestExchangeFormats::exportListsRepeatedHourByInstant_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<bool>("asWorkbook");
+    QTest::addColumn<QStringList>("byClock"); // the readings as the agent lists them, by clock time, newest first
+    const QStringList berlin { "2024-10-27T03:10:00+01:00", "2024-10-27T02:50:00+02:00", "2024-10-27T02:40:00+01:00",
+        "2024-10-27T02:30:00+01:00", "2024-10-27T02:30:00+02:00", "2024-10-27T02:20:00+01:00",
+        "2024-10-27T02:10:00+02:00", "2024-10-27T01:50:00+02:00", "2024-10-26T02:30:00+02:00" };
+    const QStringList santiago { "2026-04-05T00:10:00-04:00", "2026-04-04T23:50:00-03:00", "2026-04-04T23:40:00-04:00",
+        "2026-04-04T23:20:00-04:00", "2026-04-04T23:10:00-03:00", "2026-04-04T22:50:00-03:00" };
+    for (const bool asWorkbook : { false, true }) {
+        const char *format = asWorkbook ? "workbook" : "csv";
+        QTest::addRow("Berlin, %s", format) << QByteArray("Europe/Berlin") << asWorkbook << berlin;
+        QTest::addRow("Santiago, %s", format) << QByteArray("America/Santiago") << asWorkbook << santiago;
+    }
+}
+
+// The export lists the readings of an hour the clock repeats by instant,
+// newest first, and all others as the agent lists them.
+void TestExchangeFormats::exportListsRepeatedHourByInstant()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(bool, asWorkbook);
+    QFETCH(QStringList, byClock);
+    QJsonObject reply { { "glucose", QJsonObject { { "count", QString::number(byClock.size()) } } } };
+    QList<QPair<qint64, QString>> byInstant;
+    for (int k = 0; k < byClock.size(); ++k) {
+        const qint64 moment = QDateTime::fromString(byClock.at(k), Qt::ISODate).toMSecsSinceEpoch();
+        reply.insert(QStringLiteral("glucose%1").arg(k),
+            QJsonObject { { "time", byClock.at(k) }, { "dDate", QString::number(moment) },
+                { "glucose_data", QString::number(100 + k) }, { "manual", "N" } });
+        byInstant << qMakePair(moment, byClock.at(k));
+    }
+    std::sort(byInstant.begin(), byInstant.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QStringList expected;
+    for (const auto &reading : qAsConst(byInstant))
+        expected << reading.second;
+    const QString path = m_dir.filePath(asWorkbook ? QStringLiteral("repeated.xls") : QStringLiteral("repeated.csv"));
+    const SettingsSnapshot settings(QStringLiteral("mg/dL"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm"));
+    Result r;
+    {
+        Zone in(zone);
+        const auto status = asWorkbook ? ExportFormat::writeXls(path, reply, m_pet, settings)
+                                       : ExportFormat::writeCsv(path, reply, m_pet, settings);
+        QCOMPARE(int(status), int(ExportFormat::WriteStatus::Written));
+        r = readFile(path);
+    }
+    QCOMPARE(r.status, Status::Read);
+    // The readings come in the reverse of the file's order.
+    QStringList listed;
+    for (int i = r.readings.size() - 1; i >= 0; --i)
+        listed << field(r.readings.at(i).toObject(), "time");
+    QCOMPARE(listed, expected);
+}
+
+// An hour the clock repeats holding more readings than are held to see its
+// order (a made-up file, or one pasted together many times): none of them is
+// placed, whatever order they would tell; the readings around it are.
+void TestExchangeFormats::overlongRepeatedHourIsNotPlaced()
+{
+    const QByteArray memo(1000, 'm');
+    QByteArray hour;
+    int lines = 0;
+    while (hour.size() < (17 << 20)) {
+        const QByteArray wall = QByteArray("2024-10-27 02:") + (lines % 2 ? "40" : "20") + ":00 ";
+        hour += olderLine(wall + ",120,120,N,," + memo);
+        ++lines;
+    }
+    Result r;
+    {
+        Zone in("Europe/Berlin");
+        r = ImportReaders::readCsv(
+            csvFile(olderLine("2024-10-27 03:10:00 ,101,101,N") + hour + olderLine("2024-10-27 01:50:00 ,102,102,N")));
+    }
+    QCOMPARE(r.status, Status::Read);
+    QCOMPARE(r.untoldRepeated, lines);
+    QCOMPARE(r.skipped, lines);
+    QCOMPARE(r.untoldRepeatedLines, (QVector<int> { 5, 6, 7, 8, 9 }));
+    QCOMPARE(r.readings.size(), 2);
+    QCOMPARE(field(r.readings.at(0).toObject(), "time"), QStringLiteral("2024-10-27T01:50:00+02:00"));
+    QCOMPARE(field(r.readings.at(1).toObject(), "time"), QStringLiteral("2024-10-27T03:10:00+01:00"));
 }
 
 void TestExchangeFormats::wrongLinesSkipped_data()

@@ -3,12 +3,15 @@
 // recorded with their UTC offsets in another zone keep those instants, also
 // both readings of an hour the clock repeated where they were recorded; a
 // file without offsets stores each reading of the local zone's repeated hour
-// at its own instant, in whichever order the file lists them.
+// at its own instant where the file's order tells it, in whichever order the
+// file lists them, and names the readings whose instant it does not tell.
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
+#include "BalloonLog.h"
 #include "TempSettings.h"
 #include "app/VetData.h"
 #include "exchange/DataLoadView.h"
+#include "exchange/DataMakerModel.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UiHIconTextButton.h"
 
@@ -32,18 +35,93 @@ QByteArray berlinExport(const QList<QByteArray> &offsets)
     return bytes;
 }
 
+// Of readings in Berlin and in Santiago, those of the zone the test runs in;
+// none in a zone whose clock repeats no hour.
+QStringList forLocalZone(const QStringList &berlin, const QStringList &santiago)
+{
+    const QByteArray zone = qgetenv("TZ");
+    return zone == "Europe/Berlin" ? berlin : zone == "America/Santiago" ? santiago : QStringList();
+}
+
 // The readings of the repeated autumn hour of the zone the test runs in, and
 // one on either side of it, oldest first: the instant each one means.
 QStringList localAutumnNight()
 {
-    const QByteArray zone = qgetenv("TZ");
-    if (zone == "Europe/Berlin")
-        return { "2026-10-25T01:50:00+02:00", "2026-10-25T02:10:00+02:00", "2026-10-25T02:40:00+02:00",
-            "2026-10-25T02:10:00+01:00", "2026-10-25T02:40:00+01:00", "2026-10-25T03:10:00+01:00" };
-    if (zone == "America/Santiago")
-        return { "2026-04-04T22:50:00-03:00", "2026-04-04T23:10:00-03:00", "2026-04-04T23:40:00-03:00",
-            "2026-04-04T23:10:00-04:00", "2026-04-04T23:40:00-04:00", "2026-04-05T00:20:00-04:00" };
-    return {};
+    return forLocalZone({ "2026-10-25T01:50:00+02:00", "2026-10-25T02:10:00+02:00", "2026-10-25T02:40:00+02:00",
+                            "2026-10-25T02:10:00+01:00", "2026-10-25T02:40:00+01:00", "2026-10-25T03:10:00+01:00" },
+        { "2026-04-04T22:50:00-03:00", "2026-04-04T23:10:00-03:00", "2026-04-04T23:40:00-03:00",
+            "2026-04-04T23:10:00-04:00", "2026-04-04T23:40:00-04:00", "2026-04-05T00:20:00-04:00" });
+}
+
+// The same, the readings of each pass at other minutes.
+QStringList localAutumnMinutes()
+{
+    return forLocalZone({ "2026-10-25T01:50:00+02:00", "2026-10-25T02:10:00+02:00", "2026-10-25T02:50:00+02:00",
+                            "2026-10-25T02:20:00+01:00", "2026-10-25T02:40:00+01:00", "2026-10-25T03:10:00+01:00" },
+        { "2026-04-04T22:50:00-03:00", "2026-04-04T23:10:00-03:00", "2026-04-04T23:50:00-03:00",
+            "2026-04-04T23:20:00-04:00", "2026-04-04T23:40:00-04:00", "2026-04-05T00:10:00-04:00" });
+}
+
+// An export with its utc_offset column taken out, as a spreadsheet user
+// deletes it: the nineteenth field of every line from the headings on, or
+// the nineteenth cell of every row that has one.
+QByteArray withoutOffsets(const QByteArray &exported, bool workbook)
+{
+    if (!workbook) {
+        QList<QByteArray> lines = exported.split('\n');
+        for (int i = 2; i < lines.size(); ++i) {
+            QList<QByteArray> fields = lines.at(i).split(',');
+            if (fields.size() > 19)
+                fields.removeAt(18);
+            lines[i] = fields.join(',');
+        }
+        return lines.join('\n');
+    }
+    QByteArray out;
+    int from = 0;
+    for (int rowAt; (rowAt = exported.indexOf("<Row>", from)) >= 0;) {
+        const int rowEnd = exported.indexOf("</Row>", rowAt);
+        out += exported.mid(from, rowAt - from);
+        QByteArray rowText = exported.mid(rowAt, rowEnd - rowAt);
+        int cell = -1;
+        for (int n = 0; n < 19 && (n == 0 || cell >= 0); ++n)
+            cell = rowText.indexOf("<Cell>", cell + 1);
+        if (cell >= 0)
+            rowText.remove(cell, rowText.indexOf("</Cell>", cell) + 7 - cell);
+        out += rowText;
+        from = rowEnd;
+    }
+    return out + exported.mid(from);
+}
+
+// The reading lines of a comma-separated file (from the fourth on), or the
+// reading rows of a workbook (from the fourth on), and the rest around them.
+struct ReadingLines {
+    QByteArray head;
+    QList<QByteArray> readings;
+    QByteArray tail;
+};
+ReadingLines readingLines(const QByteArray &file, bool workbook)
+{
+    ReadingLines parts;
+    if (!workbook) {
+        QList<QByteArray> lines = file.split('\n');
+        for (int i = 0; i < 3; ++i)
+            parts.head += lines.takeFirst() + '\n';
+        if (!lines.isEmpty() && lines.constLast().isEmpty())
+            lines.removeLast();
+        for (const QByteArray &line : qAsConst(lines))
+            parts.readings << line + '\n';
+        return parts;
+    }
+    int at = 0;
+    for (int n = 0; n < 3; ++n)
+        at = file.indexOf("</Row>", at) + 6;
+    parts.head = file.left(at);
+    for (int next; (next = file.indexOf("</Row>", at)) >= 0; at = next + 6)
+        parts.readings << file.mid(at, next + 6 - at);
+    parts.tail = file.mid(at);
+    return parts;
 }
 
 // A file of the layout without the offset column, of readings at the wall
@@ -94,10 +172,16 @@ private slots:
     void repeatedHourRecordedElsewhere();
     void repeatedHourWithoutOffsets_data();
     void repeatedHourWithoutOffsets();
+    void ownExportWithoutOffsets_data();
+    void ownExportWithoutOffsets();
+    void olderExportNamesTheHour_data();
+    void olderExportNamesTheHour();
 
 private:
     QString selectNewPet();
-    QString importFile(const QString &name, const QByteArray &bytes);
+    QString importFile(const QString &name, const QByteArray &bytes, QString *skipped = nullptr);
+    // The stored readings of the pet as "instant value", sorted.
+    QStringList storedReadings(const QString &pet);
 
     AgentProcess m_agent;
     std::unique_ptr<TempSettings> m_settings;
@@ -162,8 +246,9 @@ QString TestExchangeZones::selectNewPet()
     return vet->currentPetIdx() == pet ? pet : QString();
 }
 
-// Imports the file through the dialog: "added, present", empty when it did not go up.
-QString TestExchangeZones::importFile(const QString &name, const QByteArray &bytes)
+// Imports the file through the dialog: "added, present", empty when it did
+// not go up; skipped: what the dialog said of the lines it skipped.
+QString TestExchangeZones::importFile(const QString &name, const QByteArray &bytes, QString *skipped)
 {
     QFile file(m_folder.filePath(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
@@ -175,6 +260,8 @@ QString TestExchangeZones::importFile(const QString &name, const QByteArray &byt
     if (!QTest::qWaitFor([&] { return !dialog.isReading(); }, AgentProcess::appAnswerMs())
         || !dialog.uploadButton()->isEnabled())
         return QString();
+    if (skipped)
+        *skipped = dialog.skippedLines() > 0 ? lastBalloonText() : QString();
     QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     if (!QTest::qWaitFor([&] { return dialog.isUploaded(); }, AgentProcess::appAnswerMs()))
         return QString();
@@ -231,14 +318,123 @@ void TestExchangeZones::repeatedHourWithoutOffsets()
     QStringList expected;
     for (const QString &instant : night)
         expected << instant + QStringLiteral(" %1").arg(101 + file.indexOf(instant));
+    expected.sort();
+    QCOMPARE(storedReadings(pet), expected);
+}
+
+QStringList TestExchangeZones::storedReadings(const QString &pet)
+{
     const QJsonObject reply = m_agent.command(QStringLiteral("getLogbook1"), seed::allData(pet, "asc"));
     const QStringList times = seed::column(reply, "time"), values = seed::column(reply, "glucose_data");
     QStringList stored;
     for (int i = 0; i < times.size(); ++i)
         stored << times.at(i) + QLatin1Char(' ') + values.value(i);
     stored.sort();
+    return stored;
+}
+
+void TestExchangeZones::ownExportWithoutOffsets_data()
+{
+    QTest::addColumn<bool>("workbook");
+    QTest::addColumn<QString>("lines"); // as exported, reversed, or pasted twice
+    QTest::addColumn<QString>("counts"); // "added, present"
+    for (const bool workbook : { false, true }) {
+        const char *format = workbook ? "workbook" : "csv";
+        QTest::addRow("%s, as exported", format) << workbook << "as exported"
+                                                 << "6, 0";
+        QTest::addRow("%s, reversed", format) << workbook << "reversed"
+                                              << "6, 0";
+        QTest::addRow("%s, pasted twice", format) << workbook << "pasted twice"
+                                                  << "6, 6";
+    }
+}
+
+// The program's own export of readings at other minutes in each pass of the
+// local zone's repeated hour, its utc_offset column deleted in a spreadsheet:
+// every reading is stored at its own instant, once, whether the lines stay as
+// exported, are turned round or are pasted twice.
+void TestExchangeZones::ownExportWithoutOffsets()
+{
+    QFETCH(bool, workbook);
+    QFETCH(QString, lines);
+    QFETCH(QString, counts);
+    const QStringList night = localAutumnMinutes();
+    if (night.isEmpty())
+        QSKIP("the clock of this zone repeats no hour");
+    const QString from = selectNewPet();
+    QVERIFY(!from.isEmpty());
+    QJsonArray readings;
+    for (int i = 0; i < night.size(); ++i)
+        readings << seed::reading(from, QString::number(101 + i), night.at(i));
+    QCOMPARE(AgentProcess::code(seed::upload(m_agent, readings)), QString());
+    const QStringList expected = storedReadings(from);
+    QCOMPARE(expected.size(), night.size());
+
+    QTemporaryDir out;
+    std::unique_ptr<DataMakerModel> maker(
+        workbook ? static_cast<DataMakerModel *>(new XLSMakerModel(out.path())) : new CSVMakerModel(out.path()));
+    maker->setPeriod(QDate(1, 1, 1), QDate(1, 1, 1));
+    QSignalSpy done(maker.get(), &DataMakerModel::complete);
+    QVERIFY(maker->startExport());
+    QVERIFY(done.wait(AgentProcess::appAnswerMs()));
+    QCOMPARE(maker->outcome(), DataMakerModel::Written);
+    QFile exported(maker->filePath());
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    ReadingLines file = readingLines(withoutOffsets(exported.readAll(), workbook), workbook);
+    QCOMPARE(file.readings.size(), night.size());
+    if (lines == QLatin1String("reversed"))
+        std::reverse(file.readings.begin(), file.readings.end());
+    else if (lines == QLatin1String("pasted twice"))
+        file.readings += file.readings;
+    QByteArray bytes = file.head;
+    for (const QByteArray &line : qAsConst(file.readings))
+        bytes += line;
+    bytes += file.tail;
+    QVERIFY(!bytes.contains("utc_offset") && !bytes.contains("UTC"));
+
+    const QString to = selectNewPet();
+    QVERIFY(!to.isEmpty());
+    QString skipped;
+    QCOMPARE(importFile(workbook ? QStringLiteral("own.xls") : QStringLiteral("own.csv"), bytes, &skipped), counts);
+    QCOMPARE(skipped, QString());
+    QCOMPARE(storedReadings(to), expected);
+}
+
+void TestExchangeZones::olderExportNamesTheHour_data()
+{
+    repeatedHourWithoutOffsets_data();
+}
+
+// An export of an earlier version listed the repeated hour by clock time,
+// its passes interleaved: without offsets nothing tells them apart. Those
+// readings are not stored, and the dialog names their lines and says to keep
+// the utc_offset column; the readings around the hour are stored.
+void TestExchangeZones::olderExportNamesTheHour()
+{
+    QFETCH(bool, workbook);
+    QFETCH(bool, newestFirst);
+    QStringList night = localAutumnMinutes();
+    if (night.isEmpty())
+        QSKIP("the clock of this zone repeats no hour");
+    std::stable_sort(
+        night.begin(), night.end(), [](const QString &a, const QString &b) { return a.left(19) < b.left(19); });
+    if (newestFirst)
+        std::reverse(night.begin(), night.end());
+    const QString pet = selectNewPet();
+    QVERIFY(!pet.isEmpty());
+    QString skipped;
+    QCOMPARE(importFile(workbook ? QStringLiteral("older.xls") : QStringLiteral("older.csv"),
+                 olderFile(night, workbook), &skipped),
+        QStringLiteral("2, 0"));
+    QVERIFY2(skipped.contains(QStringLiteral("(lines 5, 6, 7 and 8)"))
+            && skipped.contains(QStringLiteral("Lines 5, 6, 7 and 8 hold times of the hour the clock repeats"))
+            && skipped.contains(QStringLiteral("Keep the utc_offset column")),
+        qPrintable(skipped));
+    QStringList expected;
+    for (const int i : { 0, 5 })
+        expected << night.at(i) + QStringLiteral(" %1").arg(101 + i);
     expected.sort();
-    QCOMPARE(stored, expected);
+    QCOMPARE(storedReadings(pet), expected);
 }
 
 QTEST_MAIN(TestExchangeZones)

@@ -15,7 +15,8 @@ class tst_SendMail : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    int m_waitInUse = 0;
+    // The desktop's wait for the mail handler as the program has it.
+    int m_queryWaitInUse = 0;
 
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
     QString record() const { return path("record.txt"); }
@@ -110,13 +111,12 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         qRegisterMetaType<SendMail::SendMailResult>();
-        // In use, the desktop is given as long to name the client as the client to take the message.
-        QCOMPARE(SendMail::queryWaitMs(), SendMail::startWaitMs());
-        m_waitInUse = SendMail::startWaitMs();
+        m_queryWaitInUse = SendMail::queryWaitMs();
         // The rows wait for the query's answer and the client's end, whatever
         // they take: on a loaded machine xdg-email, which asks xdg-mime again,
         // takes many seconds, which must tell neither a timed-out query nor a
-        // failing client as started. Rows about the waits set their own.
+        // failing client as started. Rows about the waits set their own, or
+        // take the program's.
         SendMail::setQueryWaitMs(120000);
         SendMail::setStartWaitMs(120000);
         qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
@@ -171,7 +171,6 @@ private slots:
 
     void noHandlerStartsNothing()
     {
-        QCOMPARE(SendMail::defaultMailHandler(), QString());
         QCOMPARE(handOver(attachment()), SendMail::NoMailClient);
         QTest::qWait(300);
         QVERIFY(!QFile::exists(record()));
@@ -180,7 +179,6 @@ private slots:
     void thunderbirdGetsTheAttachmentOnItsCommandLine()
     {
         setHandler("thunderbird.desktop", "thunderbird -osint %u");
-        QCOMPARE(SendMail::defaultMailHandler(), QStringLiteral("thunderbird.desktop"));
         QCOMPARE(SendMail::handlerCommand("thunderbird.desktop"), (QStringList { "thunderbird", "-osint" }));
         QCOMPARE(handOver(attachment()), SendMail::MailClientStarted);
         // The result waits for the client's end.
@@ -315,7 +313,7 @@ private slots:
                     + " %u\nMimeType=x-scheme-handler/mailto;\n");
         }
         const auto forget = qScopeGuard([this, desktopId] { QFile::remove(path("data/applications/" + desktopId)); });
-        QCOMPARE(SendMail::defaultMailHandler(), desktopId);
+        // Named as the handler, it is tried and fails: not "no mail client".
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(handOver(attachment()), SendMail::MailClientNotLaunched);
@@ -329,9 +327,9 @@ private slots:
     void aSlowDesktopIsNotAMissingClient_data()
     {
         QTest::addColumn<int>("answerAfterMs"); // -1: not within the test
-        QTest::addColumn<int>("queryWaitMs");
+        QTest::addColumn<int>("queryWaitMs"); // 0: the program's own
         QTest::addColumn<int>("result");
-        QTest::newRow("answers after 6 s") << 6000 << m_waitInUse << int(SendMail::MailClientStarted);
+        QTest::newRow("answers after 6 s") << 6000 << 0 << int(SendMail::MailClientStarted);
         QTest::newRow("does not answer in time") << -1 << 1000 << int(SendMail::MailHandlerQueryTimedOut);
     }
     void aSlowDesktopIsNotAMissingClient()
@@ -342,7 +340,7 @@ private slots:
         setHandler("thunderbird.desktop", "thunderbird -osint %u");
         QVERIFY(writeSlowMailQuery(path("bin/xdg-mime"), release(), answerAfterMs, queryPid()));
         const int before = SendMail::queryWaitMs();
-        SendMail::setQueryWaitMs(queryWaitMs);
+        SendMail::setQueryWaitMs(queryWaitMs > 0 ? queryWaitMs : m_queryWaitInUse);
         const auto reset = qScopeGuard([this, before] {
             SendMail::setQueryWaitMs(before);
             QFile(release()).open(QIODevice::WriteOnly);

@@ -9,12 +9,14 @@
 #include "FileSizeLimit.h"
 #include "InterfaceLanguage.h"
 #include "LongNames.h"
+#include "LostDatabase.h"
 #include "PageWatch.h"
 #include "ProgramOutput.h"
 #include "ShownText.h"
 #include "SlowMailQuery.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
+#include "app/AgentTrouble.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
@@ -174,6 +176,8 @@ private slots:
     void mailHandsOverPdf();
     void failedViewEndsRun_data();
     void failedViewEndsRun();
+    void lostDatabaseEndsRun_data();
+    void lostDatabaseEndsRun();
     void weeklyValuesShowAsInJpg();
     void logbookPageLeavesOutScreenControls();
     void logbookRowsHoldTheirReadings_data();
@@ -1471,6 +1475,98 @@ void TestReportsOutput::failedViewEndsRun()
         QVERIFY(dialog->isVisible());
         delete dialog.data();
     }
+}
+
+void TestReportsOutput::lostDatabaseEndsRun_data()
+{
+    QTest::addColumn<QString>("run");
+    for (const char *run : { "print", "mail", "pdf export", "jpg export" })
+        QTest::newRow(run) << run;
+}
+
+// The database file removed after the dialog's data check found readings,
+// before the report views load them: the agent answers the loads with its
+// own failure. The run ends there and says the agent's reason; nothing is
+// printed, mailed or written.
+void TestReportsOutput::lostDatabaseEndsRun()
+{
+    QFETCH(QString, run);
+    VetData::instance()->presetCurrentPetIdx(m_rex);
+    m_proxy.settle();
+    qDeleteAll(UIBalloonAlertView::balloons());
+    const QString folder = m_out.filePath(QStringLiteral("lost_") + QString(run).replace(' ', '_'));
+    QVERIFY(QDir().mkpath(folder));
+    const QString db = m_agent.dbPath(), kept = db + QStringLiteral(".kept");
+    bool checked = false, lost = false;
+    m_proxy.replyOverride = [&](const QJsonObject &command) {
+        if (!checked)
+            checked = command.value("cmd").toString() == QLatin1String("getLogbook1");
+        else if (!lost)
+            lost = LostDatabase::lose(db, kept, false);
+        return QByteArray();
+    };
+    const auto putBack = qScopeGuard([&] {
+        m_proxy.replyOverride = nullptr;
+        MailDialogView::setMailFolder(QString());
+        m_proxy.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (lost) {
+            m_agent.stop();
+            QVERIFY(LostDatabase::putBack(kept, db));
+            QVERIFY(m_agent.start(db));
+        }
+        AgentTrouble::instance()->set(AgentStartupCheck::Running);
+        VetData::instance()->getOwnersList();
+        QTRY_VERIFY_WITH_TIMEOUT(VetData::instance()->petsList().size() >= 4, 20000);
+    });
+    const QJsonObject lostReply { { "return", QJsonObject { { "code", PopupHandler::kDatabaseReplacedCode } } } };
+    const auto reason = [&] { return PopupHandler::textOf(PopupHandler::verdictFor(&lostReply, QString())); };
+
+    // A dialog may close and delete itself.
+    QPointer<QWidget> dialog;
+    if (run == QLatin1String("print") || run == QLatin1String("mail")) {
+        const bool mail = run == QLatin1String("mail");
+        if (mail) {
+            writeMailHandler(true);
+            MailDialogView::setMailFolder(folder);
+        }
+        QPointer<ReportDialog> report = mail ? static_cast<ReportDialog *>(new MailDialogView(&m_from, &m_to, 0, 8))
+                                             : new PrintDialogView(&m_from, &m_to, 0, 8);
+        dialog = report;
+        report->selectAllBox()->setChecked(true);
+        report->onClickedCheckBoxAll();
+        QSignalSpy closed(report.data(), SIGNAL(finished(int)));
+        report->show();
+        emit report->actionButton()->onClickedButton();
+        // The run ends with the reason, before any printer is looked for or
+        // any mail client started.
+        QTRY_VERIFY_WITH_TIMEOUT(lost && (!report || !report->pageMaker()), 60000);
+        m_proxy.settle();
+        QCOMPARE(closed.size(), 0);
+        if (mail) {
+            QTest::qWait(200);
+            QVERIFY(recorded().isEmpty());
+        }
+    } else {
+        auto *send = new DataSendView(0, &m_from, &m_to, 8, nullptr);
+        dialog = send;
+        send->show();
+        send->fileTypeWidget()->setChecked(run.startsWith(QLatin1String("jpg")) ? 3 : 4);
+        send->findChild<QLineEdit *>(QStringLiteral("pathLineEdit"))->setText(folder);
+        QTest::mouseClick(send->exportButtonWidget(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(lost && balloonsSaying(reason()) >= 1, 60000);
+    }
+    m_proxy.settle();
+    QVERIFY(lost);
+    QVERIFY2(balloonsSaying(reason()) >= 1, qPrintable(lastBalloonText()));
+    for (const QString &wrong :
+        { noPrinter, noResponse, QStringLiteral("An error occurred during making a PDF file.") })
+        QCOMPARE(balloonsSaying(wrong), 0);
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    QVERIFY(!PopupHandler::instance()->suppressed);
+    QTRY_VERIFY_WITH_TIMEOUT(UIAlertView::liveOverlays().isEmpty(), 10000);
+    delete dialog.data();
 }
 
 void TestReportsOutput::weeklyValuesShowAsInJpg()
