@@ -45,23 +45,26 @@ struct Row {
     int wsec, wday, value;
 };
 
+Row rowAt(const QDateTime &t, int value)
+{
+    Row r;
+    r.ddate = t.toMSecsSinceEpoch();
+    r.time = t.toString(Qt::ISODate).toUtf8();
+    r.wdate = t.date().toString(Qt::ISODate).toUtf8();
+    r.wsec = t.time().msecsSinceStartOfDay() / 1000;
+    r.wday = t.date().dayOfWeek() % 7;
+    r.value = value;
+    return r;
+}
+
 // Readings every 15 minutes backwards from a fixed day, in UTC text.
 std::vector<Row> makeRows(int n)
 {
     std::vector<Row> rows;
     rows.reserve(size_t(n));
     const QDateTime start(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
-    for (int i = 0; i < n; ++i) {
-        const QDateTime t = start.addSecs(-qint64(i) * 900 - 7);
-        Row r;
-        r.ddate = t.toMSecsSinceEpoch();
-        r.time = t.toString(Qt::ISODate).toUtf8();
-        r.wdate = t.date().toString(Qt::ISODate).toUtf8();
-        r.wsec = t.time().msecsSinceStartOfDay() / 1000;
-        r.wday = t.date().dayOfWeek() % 7;
-        r.value = 40 + (i * 37) % 400;
-        rows.push_back(r);
-    }
+    for (int i = 0; i < n; ++i)
+        rows.push_back(rowAt(start.addSecs(-qint64(i) * 900 - 7), 40 + (i * 37) % 400));
     return rows;
 }
 
@@ -118,6 +121,21 @@ sqlite3 *openBaseline(const QString &path)
     return db;
 }
 
+// A reading into an insert whose parameters 1 to 8 are ddate, dsec, time,
+// wdate, wsec, wday, value and pet_idx.
+void bindRow(sqlite3_stmt *st, const Row &r, int pet)
+{
+    sqlite3_reset(st);
+    sqlite3_bind_int64(st, 1, r.ddate);
+    sqlite3_bind_int64(st, 2, r.ddate / 1000);
+    sqlite3_bind_text(st, 3, r.time.constData(), r.time.size(), SQLITE_STATIC);
+    sqlite3_bind_text(st, 4, r.wdate.constData(), r.wdate.size(), SQLITE_STATIC);
+    sqlite3_bind_int(st, 5, r.wsec);
+    sqlite3_bind_int(st, 6, r.wday);
+    sqlite3_bind_double(st, 7, r.value);
+    sqlite3_bind_int(st, 8, pet);
+}
+
 double baselineInsert(sqlite3 *db, const std::vector<Row> &rows, int pet)
 {
     QElapsedTimer clock;
@@ -131,15 +149,7 @@ double baselineInsert(sqlite3 *db, const std::vector<Row> &rows, int pet)
               -1, &st, nullptr),
         db, "prepare insert");
     for (const Row &r : rows) {
-        sqlite3_reset(st);
-        sqlite3_bind_int64(st, 1, r.ddate);
-        sqlite3_bind_int64(st, 2, r.ddate / 1000);
-        sqlite3_bind_text(st, 3, r.time.constData(), r.time.size(), SQLITE_STATIC);
-        sqlite3_bind_text(st, 4, r.wdate.constData(), r.wdate.size(), SQLITE_STATIC);
-        sqlite3_bind_int(st, 5, r.wsec);
-        sqlite3_bind_int(st, 6, r.wday);
-        sqlite3_bind_double(st, 7, r.value);
-        sqlite3_bind_int(st, 8, pet);
+        bindRow(st, r, pet);
         check(sqlite3_step(st), db, "insert");
     }
     sqlite3_finalize(st);
@@ -147,16 +157,21 @@ double baselineInsert(sqlite3 *db, const std::vector<Row> &rows, int pet)
     return clock.nsecsElapsed() / 1e6;
 }
 
-// A reading typed by hand, as the manual entry saves it.
-std::string handBody(const QString &pet, int run, int i)
+// Run run's readings typed by hand, an hour apart, each a save of its own.
+Row handRow(int run, int i)
 {
-    const QDateTime at
-        = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(qint64(run) * 86400 * 300 + i * 3600);
+    return rowAt(
+        QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(qint64(run) * 86400 * 300 + i * 3600), 80 + i);
+}
+
+// A reading typed by hand, as the manual entry saves it.
+std::string handBody(const QString &pet, const Row &r)
+{
     return QJsonDocument(QJsonObject { { "ver", "1.0" }, { "cmd", "addGlucose" },
                              { "data",
                                  QJsonArray { QJsonObject { { "pet_idx", pet },
-                                     { "glucose_data", QString::number(80 + i) }, { "glucose_unit", "mg/dL" },
-                                     { "time", at.toString(Qt::ISODate) }, { "dDate", "" }, { "manual", "Y" } } } } })
+                                     { "glucose_data", QString::number(r.value) }, { "glucose_unit", "mg/dL" },
+                                     { "time", QString::fromUtf8(r.time) }, { "dDate", "" }, { "manual", "Y" } } } } })
         .toJson(QJsonDocument::Compact)
         .toStdString();
 }
@@ -168,25 +183,14 @@ double baselineHandReadings(sqlite3 *db, int run, int pet)
     clock.start();
     sqlite3_stmt *st = nullptr;
     check(sqlite3_prepare_v2(db,
-              "INSERT INTO readings(pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone, manual)"
+              "INSERT INTO readings(ddate, dsec, time, wdate, wsec, wday, value, pet_idx, is_ketone, manual)"
               " VALUES(?1,?2,?3,?4,?5,?6,?7,?8,0,'Y')",
               -1, &st, nullptr),
         db, "prepare hand reading");
     for (int i = 0; i < kHandReadings; ++i) {
-        const QDateTime at
-            = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(qint64(run) * 86400 * 300 + i * 3600);
-        const QByteArray time = at.toString(Qt::ISODate).toUtf8();
-        const QByteArray day = at.date().toString(Qt::ISODate).toUtf8();
+        const Row r = handRow(run, i);
         exec(db, "BEGIN IMMEDIATE");
-        sqlite3_reset(st);
-        sqlite3_bind_int(st, 1, pet);
-        sqlite3_bind_int64(st, 2, at.toMSecsSinceEpoch());
-        sqlite3_bind_int64(st, 3, at.toSecsSinceEpoch());
-        sqlite3_bind_text(st, 4, time.constData(), time.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 5, day.constData(), day.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 6, at.time().msecsSinceStartOfDay() / 1000);
-        sqlite3_bind_int(st, 7, at.date().dayOfWeek() % 7);
-        sqlite3_bind_double(st, 8, 80 + i);
+        bindRow(st, r, pet);
         check(sqlite3_step(st), db, "hand reading");
         exec(db, "COMMIT");
     }
@@ -470,7 +474,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < kRepeats; ++run) {
         clock.restart();
         for (int i = 0; i < kHandReadings; ++i) {
-            post(client, handBody(handPet, run, i), r);
+            post(client, handBody(handPet, handRow(run, i)), r);
             if (!r.ok || r.body.find("\"code\":\"\"") == std::string::npos) {
                 std::fprintf(stderr, "hand reading failed (HTTP %d): %s\n", r.status, r.body.substr(0, 200).c_str());
                 return 1;

@@ -1,5 +1,6 @@
 // Start-up steps in this process: translator, database folder, main window.
 
+#include "InterfaceLanguage.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/SLObject.h"
@@ -210,10 +211,8 @@ private slots:
     // or another member's agent may do it.
     void setAsideLogIsToldWheneverItHappens()
     {
-        QTranslator english;
-        QVERIFY(english.load(":/linguist_en_US.qm"));
-        QCoreApplication::installTranslator(&english);
-        const auto uninstall = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+        const Language english(QStringLiteral("en_US"));
+        QVERIFY(english.loaded());
         QTemporaryDir data;
         QTemporaryDir user;
         const QString db = data.filePath("kanoro.sqlite");
