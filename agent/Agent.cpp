@@ -14,9 +14,6 @@
 #include <QJsonParseError>
 #include <algorithm>
 #include <cmath>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace agent {
 
@@ -182,11 +179,7 @@ void cmdAddOwnerinfo(Context &c)
 
 void cmdSetOwnerinfo(Context &c)
 {
-    qint64 owner = 0;
-    if (!optionalId(c.params, "owner_idx", &owner, "uif70"))
-        fail("uif70");
-    if (!ownerExists(c.db, owner))
-        failRemoved(c, "uif70", "owner");
+    const qint64 owner = requiredOwner(c, "uif70");
     if (c.params.has("owner_name") && c.params.text("owner_name").trimmed().isEmpty())
         fail("uif70");
     for (int i = 0; i < 8; ++i) {
@@ -201,11 +194,7 @@ void cmdSetOwnerinfo(Context &c)
 void cmdAddPetinfo(Context &c)
 {
     c.replyOnRefusal.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
-    qint64 owner = 0;
-    if (!optionalId(c.params, "owner_idx", &owner, "uif80"))
-        fail("uif80");
-    if (!ownerExists(c.db, owner))
-        failRemoved(c, "uif80", "owner");
+    const qint64 owner = requiredOwner(c, "uif80");
     const QString name = c.params.text("pet_name").trimmed();
     QString species;
     if (name.isEmpty() || !normaliseSpecies(c.params.text("pet_species"), &species))
@@ -231,11 +220,7 @@ void cmdSetPetinfo(Context &c)
     // The application tells an update from a creation by this null, also on failure.
     c.replyOnRefusal.insert(QStringLiteral("pet"), QJsonObject { { QStringLiteral("pet_idx"), QJsonValue() } });
     c.reply = c.replyOnRefusal;
-    qint64 pet = 0;
-    if (!optionalId(c.params, "pet_idx", &pet, "uif70"))
-        fail("uif70");
-    if (!petExists(c.db, pet))
-        failRemoved(c, "uif70", "pet");
+    const qint64 pet = requiredPet(c, "uif70");
     if (c.params.has("pet_name") && c.params.text("pet_name").trimmed().isEmpty())
         fail("uif70");
     QString species;
@@ -251,11 +236,7 @@ void cmdSetPetinfo(Context &c)
 
 void cmdDelOwners(Context &c)
 {
-    qint64 owner = 0;
-    if (!optionalId(c.params, "owner_idx", &owner, "udl60"))
-        fail("udl60");
-    if (!ownerExists(c.db, owner))
-        failRemoved(c, "udl60", "owner");
+    const qint64 owner = requiredOwner(c, "udl60");
     // Pets, and with them their readings, health record and schedule, follow
     // through the foreign keys' cascades inside this transaction.
     Statement st(c.db, "DELETE FROM owners WHERE owner_idx=?");
@@ -265,11 +246,7 @@ void cmdDelOwners(Context &c)
 
 void cmdDelPets(Context &c)
 {
-    qint64 pet = 0;
-    if (!optionalId(c.params, "pet_idx", &pet, "udl60"))
-        fail("udl60");
-    if (!petExists(c.db, pet))
-        failRemoved(c, "udl60", "pet");
+    const qint64 pet = requiredPet(c, "udl60");
     Statement st(c.db, "DELETE FROM pets WHERE pet_idx=?");
     st.bind(1, pet);
     st.step();
@@ -353,11 +330,7 @@ void ensureHealthRow(Database &db, qint64 pet)
 
 void cmdAddPetHealthinfo(Context &c)
 {
-    qint64 pet = 0;
-    if (!optionalId(c.params, "pet_idx", &pet, "re003"))
-        fail("re003");
-    if (!petExists(c.db, pet))
-        failRemoved(c, "re003", "pet");
+    const qint64 pet = requiredPet(c, "re003");
     Unit unit;
     if (!parseUnit(c.params.text("glucose_unit"), &unit))
         fail("re003");
@@ -405,11 +378,7 @@ void cmdGetHealthinfo(Context &c)
 
 void cmdSetHealthinfo(Context &c)
 {
-    qint64 pet = 0;
-    if (!optionalId(c.params, "pet_idx", &pet, "uhi70"))
-        fail("uhi70");
-    if (!petExists(c.db, pet))
-        failRemoved(c, "uhi70", "pet");
+    const qint64 pet = requiredPet(c, "uhi70");
     ensureHealthRow(c.db, pet);
     for (const char *field : kHealthTextFields) {
         if (!c.params.has(field))
@@ -489,11 +458,7 @@ bool validTime(const QString &t)
 
 void cmdSetTestschedule(Context &c)
 {
-    qint64 pet = 0;
-    if (!optionalId(c.params, "pet_idx", &pet, "uts80"))
-        fail("uts80");
-    if (!petExists(c.db, pet))
-        failRemoved(c, "uts80", "pet");
+    const qint64 pet = requiredPet(c, "uts80");
     QString times[5];
     for (int i = 0; i < 5; ++i) {
         times[i] = c.params.text(kScheduleKeys[i]);
@@ -656,6 +621,22 @@ void failRemoved(Context &c, const char *code, const char *record)
     fail(code);
 }
 
+qint64 requiredOwner(Context &c, const char *code)
+{
+    const qint64 owner = requiredId(c.params, "owner_idx", code);
+    if (!ownerExists(c.db, owner))
+        failRemoved(c, code, "owner");
+    return owner;
+}
+
+qint64 requiredPet(Context &c, const char *code)
+{
+    const qint64 pet = requiredId(c.params, "pet_idx", code);
+    if (!petExists(c.db, pet))
+        failRemoved(c, code, "pet");
+    return pet;
+}
+
 namespace {
 
 QByteArray updateSql(const char *table, const char *keyColumn, const char *column)
@@ -750,17 +731,6 @@ Agent::Agent(const QString &dbPath, bool privateFiles, int busyWaitMs)
 }
 
 namespace {
-
-// The account's login name, or its number where the system has no name for it.
-QString accountName(uid_t uid)
-{
-    struct passwd entry { };
-    struct passwd *found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
-}
 
 // Buffers kept for reuse: a large request and a large reply.
 const size_t kPooledBuffers = 2;
@@ -940,10 +910,10 @@ std::string Agent::openFailureReply() const
     const QString file = m_db.openFailureFile();
     if (!file.isEmpty()) {
         returned.insert(QStringLiteral("file"), file);
-        struct stat info { };
-        if (::stat(QFile::encodeName(file).constData(), &info) == 0)
-            returned.insert(QStringLiteral("owner"), accountName(info.st_uid));
-        returned.insert(QStringLiteral("account"), accountName(::geteuid()));
+        const QString owner = SideFiles::ownerOf(file);
+        if (!owner.isEmpty())
+            returned.insert(QStringLiteral("owner"), owner);
+        returned.insert(QStringLiteral("account"), SideFiles::ownAccount());
     }
     return QJsonDocument(QJsonObject { { QStringLiteral("return"), returned } })
         .toJson(QJsonDocument::Compact)

@@ -51,6 +51,11 @@ struct Context {
 // Refuses the command with its code because the record it names is no longer
 // stored (another program removed it); record: "owner", "pet" or "reading".
 [[noreturn]] void failRemoved(Context &c, const char *code, const char *record);
+// The owner or pet the command names by "owner_idx" or "pet_idx": refused
+// with code where the id is missing or malformed, and told as removed where
+// it is no longer stored.
+qint64 requiredOwner(Context &c, const char *code);
+qint64 requiredPet(Context &c, const char *code);
 
 using Handler = void (*)(Context &);
 // The handler of a command name, or null when there is none; writes: whether

@@ -557,17 +557,18 @@ LogSettling playJournal(const QString &dbPath, const QString &journalPath, const
     LogSettling settling;
     settling.log = journalPath;
     const int journal = ::open(QFile::encodeName(journalPath).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (journal < 0 || fence.writableFd() < 0) {
+    if (journal < 0) {
         settling.verdict = LogVerdict::NotWritable;
-        settling.error = journal < 0 ? errno : EACCES;
-        if (journal < 0)
-            qWarning() << "the journal" << journalPath
-                       << "of a write that was cut off cannot be emptied:" << std::strerror(settling.error)
-                       << "- the database is not opened";
-        else
-            settling.log = dbPath;
-        if (journal >= 0)
-            ::close(journal);
+        settling.error = errno;
+        qWarning() << "the journal" << journalPath << "of a write that was cut off cannot be emptied:"
+                   << std::strerror(settling.error) << "- the database is not opened";
+        return settling;
+    }
+    if (fence.writableFd() < 0) {
+        settling.verdict = LogVerdict::NotWritable;
+        settling.error = EACCES;
+        settling.log = dbPath;
+        ::close(journal);
         return settling;
     }
     if (!fence.takeExclusive()) {

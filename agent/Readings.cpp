@@ -355,16 +355,6 @@ private:
     QSet<qint64> m_heldAgain; // stored before, and in this upload as well
 };
 
-qint64 requiredPet(Context &c, const char *code)
-{
-    qint64 pet = 0;
-    if (!parseId(c.params.text("pet_idx"), &pet))
-        fail(code);
-    if (!petExists(c.db, pet))
-        failRemoved(c, code, "pet");
-    return pet;
-}
-
 // ---- queries ----
 
 // A wall-clock time a period starts or ends at: readings recorded at or after

@@ -3,7 +3,7 @@
 #include "AgentKey.h"
 #include "Settings.h"
 #include "platform/AgentLauncher.h"
-#include "platform/FileSecurity.h"
+#include "platform/sidefiles/SideFiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -309,12 +309,12 @@ AgentStartupCheck::FileTrouble completed(AgentStartupCheck::FileTrouble trouble,
 {
     if (trouble.file.isEmpty())
         trouble.file = fallbackFile;
-    if (trouble.owner.isEmpty()) {
-        const QFileInfo info(trouble.file);
-        trouble.owner = info.exists() ? FileSecurity::accountName(info.ownerId()) : QStringLiteral("?");
-    }
+    if (trouble.owner.isEmpty())
+        trouble.owner = SideFiles::ownerOf(trouble.file);
+    if (trouble.owner.isEmpty())
+        trouble.owner = QStringLiteral("?");
     if (trouble.account.isEmpty())
-        trouble.account = FileSecurity::ownAccountName();
+        trouble.account = SideFiles::ownAccount();
     trouble.file = QDir::toNativeSeparators(trouble.file);
     return trouble;
 }
@@ -336,9 +336,9 @@ QString AgentStartupCheck::message(
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_OPENED").arg(file);
     case DatabaseLogStuck:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_SET_ASIDE")
-            .arg(completed(trouble, databaseFile + QStringLiteral("-journal")).file, file);
+            .arg(completed(trouble, SideFiles::journalOf(databaseFile)).file, file);
     case DatabaseLogUnreadable: {
-        const FileTrouble named = completed(trouble, databaseFile + QStringLiteral("-journal"));
+        const FileTrouble named = completed(trouble, SideFiles::journalOf(databaseFile));
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE")
             .arg(named.file, file, named.account, named.owner);
     }

@@ -8,9 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace FileSecurity {
 
@@ -108,19 +106,4 @@ QString FileSecurity::privateFolder(const QString &name)
     if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return QString();
     return path;
-}
-
-QString FileSecurity::accountName(uint uid)
-{
-    struct passwd entry { };
-    struct passwd *found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(uid_t(uid), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
-}
-
-QString FileSecurity::ownAccountName()
-{
-    return accountName(::geteuid());
 }

@@ -24,8 +24,4 @@ bool makePrivateFile(const QString &filePath);
 // A folder of the user's that no one else can read (made if needed), for
 // files handed to other programs of the user; empty when it cannot be made.
 QString privateFolder(const QString &name);
-// The login name of an account, or its number where the system has none.
-QString accountName(uint uid);
-// The account this program runs as.
-QString ownAccountName();
 } // namespace FileSecurity

@@ -1,10 +1,25 @@
 #include "SideFiles.h"
 
+#include <QFile>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace SideFiles {
 
 namespace {
 
 const char kSetAsideMarker[] = ".not-for-this-file-";
+
+QString accountName(uid_t uid)
+{
+    struct passwd entry { };
+    struct passwd *found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
 
 } // namespace
 
@@ -32,6 +47,19 @@ QStringList setAsidePatterns(const QString &databaseFileName)
 {
     return { journalOf(databaseFileName) + QLatin1String(kSetAsideMarker) + QLatin1Char('*'),
         walOf(databaseFileName) + QLatin1String(kSetAsideMarker) + QLatin1Char('*') };
+}
+
+QString ownerOf(const QString &file)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return QString();
+    return accountName(info.st_uid);
+}
+
+QString ownAccount()
+{
+    return accountName(::geteuid());
 }
 
 } // namespace SideFiles

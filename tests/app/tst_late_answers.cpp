@@ -8,6 +8,7 @@
 #include "AgentProcess.h"
 #include "AgentProxy.h"
 #include "BalloonLog.h"
+#include "NotificationRecorder.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
@@ -47,24 +48,6 @@ const QString kBusy = QStringLiteral("Another program has the Kanoro database op
 // Long enough to be read by a user who looked away while the save waited.
 const int kReadableMs = 10000;
 } // namespace
-
-// Counts the posts of one notification.
-class PostCounter : public QObject {
-    Q_OBJECT
-public:
-    explicit PostCounter(const QString &name)
-        : m_name(name)
-    {
-        NotificationCenter::addObserver(this, name, "hit()");
-    }
-    ~PostCounter() override { NotificationCenter::removeObserver(this, m_name); }
-    int count = 0;
-public slots:
-    void hit() { ++count; }
-
-private:
-    QString m_name;
-};
 
 class TestLateAnswers : public QObject {
     Q_OBJECT

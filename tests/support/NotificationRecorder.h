@@ -23,3 +23,21 @@ public slots:
 private:
     QString m_name;
 };
+
+// Counts the posts of one notification that carries nothing.
+class PostCounter : public QObject {
+    Q_OBJECT
+public:
+    explicit PostCounter(const QString &name)
+        : m_name(name)
+    {
+        NotificationCenter::addObserver(this, name, "hit()");
+    }
+    ~PostCounter() override { NotificationCenter::removeObserver(this, m_name); }
+    int count = 0;
+public slots:
+    void hit() { ++count; }
+
+private:
+    QString m_name;
+};

@@ -4,6 +4,7 @@
 #include "AgentProcess.h"
 #include "AgentProxy.h"
 #include "BalloonLog.h"
+#include "NotificationRecorder.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/NotificationCenter.h"
@@ -33,24 +34,6 @@
 #include <QtTest>
 #include <ctime>
 #include <memory>
-
-// Counts the posts of one notification.
-class NotificationCounter : public QObject {
-    Q_OBJECT
-public:
-    explicit NotificationCounter(const QString &name)
-        : m_name(name)
-    {
-        NotificationCenter::addObserver(this, name, "hit()");
-    }
-    ~NotificationCounter() override { NotificationCenter::removeObserver(this, m_name); }
-    int count = 0;
-public slots:
-    void hit() { ++count; }
-
-private:
-    QString m_name;
-};
 
 class TestUsersFlows : public QObject {
     Q_OBJECT
@@ -226,7 +209,7 @@ UserManageTableviewCell *TestUsersFlows::ownerCell(int row)
 
 void TestUsersFlows::firstRunOpensNewOwnerForm()
 {
-    NotificationCounter noOwner(QStringLiteral("NOTI_NO_OWNER"));
+    PostCounter noOwner(QStringLiteral("NOTI_NO_OWNER"));
     VetData::instance();
     QTRY_COMPARE(noOwner.count, 1);
 
@@ -304,7 +287,7 @@ void TestUsersFlows::blankNameStoresNothing()
 void TestUsersFlows::newOwnerIsTrimmedAndReachesTopBar()
 {
     UserInformation *page = profile();
-    NotificationCounter reloaded(QStringLiteral("NOTI_OWNERS_LIST_RELOADED"));
+    PostCounter reloaded(QStringLiteral("NOTI_OWNERS_LIST_RELOADED"));
     m_proxy.commands.clear();
     QTest::keyClicks(child<QLineEdit>(page, "userNameEdit"), QStringLiteral(" Ann "));
     click(page->saveButton());
@@ -679,7 +662,7 @@ void TestUsersFlows::petTableKeepsCurrentPet()
     settle();
 
     // Neither a resize nor a refill makes the first pet current again.
-    NotificationCounter topBar(QStringLiteral("NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED"));
+    PostCounter topBar(QStringLiteral("NOTI_UPDATE_CURRENT_PET_INDEX_CHANGED"));
     m_section->resize(900, 300);
     QTest::qWait(50);
     m_section->resize(1200, 760);
