@@ -465,7 +465,7 @@ void TestAgentProcess::keyFileThatIsNoPlainFile()
         program.kill();
         QVERIFY(program.waitForFinished(5000));
     }
-    QVERIFY(agent.process()->waitForFinished(60000));
+    QVERIFY(agent.waitForEnd(60000));
     QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
     QCOMPARE(agent.process()->exitCode(), 0);
@@ -609,7 +609,7 @@ void TestAgentProcess::endsWhenItsProgramHasEnded()
     QVERIFY2(agent.isRunning(), "ended while its program ran");
     program.kill();
     QVERIFY(program.waitForFinished(5000));
-    QVERIFY(agent.process()->waitForFinished(60000));
+    QVERIFY(agent.waitForEnd(60000));
     QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
     QCOMPARE(agent.process()->exitCode(), 0);
     const QByteArray log = fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log"));
@@ -767,7 +767,7 @@ void TestAgentProcess::exitKanoroAnswersThenExits()
     QCOMPARE(AgentProcess::code(reply), QString());
     // Below the 3 s an idle keep-alive connection would hold it, with
     // room for a loaded machine.
-    QVERIFY(agent.process()->waitForFinished(10000));
+    QVERIFY(agent.waitForEnd(10000));
     QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
     QCOMPARE(agent.process()->exitCode(), 0);
@@ -798,7 +798,7 @@ void TestAgentProcess::terminationClosesCleanly()
     QVERIFY(agent.start());
     QVERIFY(!seed::addOwner(agent).isEmpty());
     agent.process()->terminate();
-    QVERIFY(agent.process()->waitForFinished(2000));
+    QVERIFY(agent.waitForEnd(2000));
     QCOMPARE(agent.process()->exitCode(), 0);
     QCOMPARE(QFileInfo(agent.dbPath() + QStringLiteral("-journal")).size(), qint64(0));
 }

@@ -182,7 +182,7 @@ void AgentProcess::stop()
     if (!isRunning())
         return;
     post(QByteArrayLiteral("{\"ver\":\"1.0\",\"cmd\":\"exitKanoro\"}"), 2000);
-    if (!m_process->waitForFinished(3000))
+    if (!waitForEnd(3000))
         kill();
 }
 
@@ -199,6 +199,11 @@ void AgentProcess::kill()
 bool AgentProcess::isRunning() const
 {
     return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+bool AgentProcess::waitForEnd(int timeoutMs)
+{
+    return m_process && (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(timeoutMs));
 }
 
 QUrl AgentProcess::url() const

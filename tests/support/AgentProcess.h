@@ -45,6 +45,9 @@ public:
     // SIGKILL, as a crash would.
     void kill();
     bool isRunning() const;
+    // Waits for the agent to end; true also where it ended already, which the
+    // event loop of a reply may have seen.
+    bool waitForEnd(int timeoutMs);
 
     QUrl url() const;
     int port() const { return m_port; }
