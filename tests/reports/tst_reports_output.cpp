@@ -1898,10 +1898,13 @@ void TestReportsOutput::mailWithoutClientSaysWherePdfIs()
     QCOMPARE(lastBalloonText(),
         message + QLatin1Char('\n') + location.arg(QDir::toNativeSeparators(QDir(folder).filePath(pdfs.first()))));
     // The user reads the path off the balloon: it shows whole, once its
-    // frame has been laid out (a busy machine may check before that).
-    QLabel *shown = ShownText::wrappedLabel(UIBalloonAlertView::balloons().last());
+    // frame has been laid out. That is asked for, not waited on: on a busy
+    // machine the balloon's time may run out while the test waits.
+    QPointer<QLabel> shown = ShownText::wrappedLabel(UIBalloonAlertView::balloons().last());
     QVERIFY(shown);
-    QTRY_VERIFY2(ShownText::showsWhole(shown), qPrintable(shown->text()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTRY_VERIFY2(shown && ShownText::showsWhole(shown),
+        qPrintable(shown ? shown->text() : QStringLiteral("the balloon went before it was laid out")));
     QCOMPARE(UIBalloonAlertView::balloons().last()->durationMs(), 10000);
     QVERIFY(recorded().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
