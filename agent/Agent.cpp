@@ -871,7 +871,7 @@ std::string Agent::handle(const std::string &body)
             m_db.beginRead();
         handler(c);
         if (needsDb && writes)
-            m_db.commitWrite();
+            m_db.commit();
         else if (needsDb)
             m_db.commit();
     } catch (const Failure &f) {

@@ -134,16 +134,16 @@ CREATE INDEX IF NOT EXISTS readings_by_wall ON readings(pet_idx, wdate, wsec, dd
 DROP INDEX IF EXISTS readings_by_time;
 )SQL";
 
-// The file's stamp (see LogCheck.h): one row, raised first by every write.
-// "base" and "origin" were kept by versions that wrote a log, whose logs are
-// judged by "base".
+// The file's stamp (see JournalRules.h): one row, raised first by every
+// write. "base" was kept by versions that wrote a log, whose logs are judged
+// by it (EarlierLogs.h); files of those versions also have a column "origin",
+// which nothing reads.
 const char *const kStampSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS file_stamp (
   id INTEGER PRIMARY KEY CHECK (id = 1),
   file_id TEXT NOT NULL,
   base INTEGER NOT NULL,
-  generation INTEGER NOT NULL,
-  origin TEXT NOT NULL DEFAULT ''
+  generation INTEGER NOT NULL
 );
 INSERT OR IGNORE INTO file_stamp (id, file_id, base, generation) VALUES (1, '', 0, 0);
 )SQL";
@@ -225,8 +225,9 @@ bool Database::open(const QString &path)
     static const int memStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     Q_UNUSED(memStatus)
     // A journal or log beside the file is judged before SQLite would play it
-    // onto this file: the file's own is played, another file's moved aside.
-    const LogSettling settled = settleLogs(path);
+    // onto this file: the file's own is left to SQLite, another file's moved
+    // aside.
+    const LogSettling settled = settleLogs(path, m_busyWaitMs);
     switch (settled.verdict) {
     case LogVerdict::Stuck:
         m_openFailure = QStringLiteral("log not set aside");
@@ -234,6 +235,7 @@ bool Database::open(const QString &path)
         return false;
     case LogVerdict::Unreadable:
         m_openFailure = settled.error == EACCES || settled.error == EPERM ? QStringLiteral("log not readable")
+            : settled.error == ENOSPC || settled.error == EDQUOT          ? QStringLiteral("disk full")
                                                                           : QStringLiteral("other");
         m_openFailureFile = settled.log;
         return false;
@@ -291,6 +293,11 @@ bool Database::open(const QString &path)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     try {
         sqlite3_busy_timeout(m_db, m_busyWaitMs);
+        // Held from the first read to the end of the open: SQLite plays a hot
+        // journal (judged the file's own) back under its exclusive lock, and
+        // in this mode keeps the journal file instead of deleting it, which
+        // in a group folder with the sticky bit only its maker may do.
+        exec("PRAGMA locking_mode=EXCLUSIVE");
         // Nothing is written before the file is known to be ours and sound:
         // another program's file or a damaged one is left as it is.
         const Kind kind = inspect();
@@ -320,6 +327,10 @@ bool Database::open(const QString &path)
         exec("PRAGMA synchronous=FULL");
         exec("PRAGMA foreign_keys=ON");
         createSchema();
+        emptyColdJournal();
+        exec("PRAGMA locking_mode=NORMAL");
+        // The lock is let go at the next read.
+        exec("SELECT count(*) FROM sqlite_master");
     } catch (const Failure &) {
         qWarning() << "cannot prepare" << path << lastError();
         m_openFailure = reasonOf(sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
@@ -329,6 +340,29 @@ bool Database::open(const QString &path)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     qDebug() << "database open" << path;
     return true;
+}
+
+void Database::emptyColdJournal()
+{
+    // A journal SQLite played back here is left with its header cleared, as
+    // is one it would not play (its first byte zero): it holds nothing, but
+    // one that is not empty looks like a write cut off to whoever takes a
+    // backup. Emptied under the exclusive lock, which this mode keeps, so that
+    // no write of another connection is under way in it; not waited for long.
+    const QString journal = SideFiles::journalOf(m_path);
+    QFile look(journal);
+    char first = 0;
+    if (!look.open(QIODevice::ReadOnly) || !look.getChar(&first) || first != 0)
+        return;
+    look.close();
+    sqlite3_busy_timeout(m_db, 200);
+    if (sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        if (::truncate(QFile::encodeName(journal).constData(), 0) != 0)
+            qWarning() << "the journal" << journal << "holds nothing to play but cannot be emptied:"
+                       << std::strerror(errno);
+    }
+    sqlite3_busy_timeout(m_db, m_busyWaitMs);
 }
 
 bool Database::useRollbackJournal()
@@ -548,11 +582,6 @@ void Database::begin()
 {
     exec("BEGIN IMMEDIATE");
     raiseGeneration();
-}
-
-void Database::commitWrite()
-{
-    commit();
 }
 
 void Database::raiseGeneration()

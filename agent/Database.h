@@ -76,13 +76,12 @@ public:
     void exec(const char *sql);
     // A write transaction: taken at once, so a command never meets another
     // writer half-way. Its first change raises the file's generation, so the
-    // journal holds the stamp as it was (LogCheck.h). A command's ends with
-    // commitWrite() or rollback().
+    // journal holds the stamp as it was (JournalRules.h). It ends with
+    // commit(): the change is in the file itself, synced, before the write is
+    // reported; another program that reads the file meanwhile makes the
+    // commit wait (busy wait), then fail with kBusy, storing nothing. Or with
+    // rollback().
     void begin();
-    // Commits: the change is in the file itself, synced, before the write is
-    // reported. Another program that reads the file meanwhile makes it wait
-    // (busy wait), then fail with kBusy, storing nothing.
-    void commitWrite();
     // A read transaction: the snapshot of the first statement holds for every
     // later one; another connection's write waits until it ends.
     void beginRead();
@@ -115,6 +114,7 @@ private:
     // Leaves the write-ahead log of earlier versions for the rollback
     // journal; false when another connection keeps the log open.
     bool useRollbackJournal();
+    void emptyColdJournal();
 
     sqlite3 *m_db = nullptr;
     QString m_path;

@@ -7,6 +7,7 @@
 // look at them writes nothing.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
+#include "DatabaseFiles.h"
 #include "CutOffWrite.h"
 #include "DatabaseWriter.h"
 #include "OtherAccount.h"
@@ -28,89 +29,11 @@
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray hashOf(const QString &path)
-{
-    return QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256);
-}
-
-qint64 sizeOf(const QString &path)
-{
-    return QFileInfo(path).exists() ? QFileInfo(path).size() : -1;
-}
-
 bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// A value SQLite reads from the file alone, as it lies on disk (no journal,
-// no log, no lock): the first column of the first row, or the error.
-QString valueInFileAlone(const QString &path, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *st = nullptr;
-    QString value;
-    const QByteArray uri = "file:" + QFile::encodeName(path) + "?immutable=1";
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK
-        && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
-        const int rc = sqlite3_step(st);
-        value = rc == SQLITE_ROW ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
-                                 : QString::fromUtf8(sqlite3_errmsg(db));
-    } else {
-        value = QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return value;
-}
-
-QString integrityOf(const QString &path)
-{
-    return valueInFileAlone(path, "PRAGMA integrity_check");
-}
-
-QStringList ownerNames(AgentProcess &agent)
-{
-    const QJsonObject reply = agent.command(QStringLiteral("getOwnerslist"), {});
-    QStringList names;
-    const int count = reply.value("owner").toObject().value("count").toString().toInt();
-    for (int i = 0; i < count; ++i)
-        names << reply.value(QStringLiteral("owner%1").arg(i)).toObject().value("owner_name").toString();
-    return names;
-}
-
-int readingCount(AgentProcess &agent, const QString &pet)
-{
-    return seed::readings(agent.command(QStringLiteral("getLogbook1"), seed::allData(pet))).size();
-}
-
-QJsonArray readings(const QString &pet, int count, int firstValue, const QDateTime &start)
-{
-    QJsonArray list;
-    for (int i = 0; i < count; ++i)
-        list.append(seed::reading(pet, QString::number(firstValue + i % 300),
-            start.addSecs(qint64(i) * 3600).toString(Qt::ISODate), { { "manual", "N" } }));
-    return list;
-}
-
-// An owner with a cat and a few thousand readings, as a clinic's file has.
-bool seedRecords(AgentProcess &agent, const QString &owner, int count, QString *pet = nullptr)
-{
-    const QString ownerIdx = seed::addOwner(agent, owner);
-    const QString petIdx = seed::addPet(agent, ownerIdx, owner + QStringLiteral("'s cat"), QStringLiteral("Cat"));
-    if (pet)
-        *pet = petIdx;
-    const QDateTime start(QDate(2024, 3, 1), QTime(7, 0), Qt::UTC);
-    return !petIdx.isEmpty() && AgentProcess::code(seed::upload(agent, readings(petIdx, count, 60, start))).isEmpty()
-        && readingCount(agent, petIdx) == count;
 }
 
 // What the agent shows after its next start: the owners, and the readings of
@@ -128,13 +51,6 @@ Shown shownAfterStart(AgentProcess &agent, const QString &db, const QString &pet
     shown.owners = ownerNames(agent);
     shown.readings = readingCount(agent, pet);
     return shown;
-}
-
-QStringList setAsideIn(const QString &folder)
-{
-    return QDir(folder).entryList({ QStringLiteral("kanoro.sqlite-journal.not-for-this-file-*"),
-                                      QStringLiteral("kanoro.sqlite-wal.not-for-this-file-*") },
-        QDir::Files);
 }
 
 // The reason of the agent's refusal to open its file, and the file it names.

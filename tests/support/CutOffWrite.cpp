@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <csignal>
+#include <cstring>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +17,121 @@ QByteArray bytesOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A VFS over the system's own that kills this process at the cut point. Only
+// used in the forked child.
+struct Watch {
+    sqlite3_vfs *base = nullptr;
+    CutPoint at;
+    int pagesWritten = 0;
+};
+Watch watch;
+
+struct WatchedFile {
+    sqlite3_file file;
+    bool mainDb;
+    sqlite3_file *real; // the system VFS's file
+};
+
+sqlite3_file *realOf(sqlite3_file *file)
+{
+    return reinterpret_cast<WatchedFile *>(file)->real;
+}
+
+int watchedWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offset)
+{
+    if (reinterpret_cast<WatchedFile *>(file)->mainDb && watch.at.kind == CutPoint::PagesWritten
+        && watch.pagesWritten++ == watch.at.pages)
+        ::kill(::getpid(), SIGKILL);
+    return realOf(file)->pMethods->xWrite(realOf(file), data, amount, offset);
+}
+
+int watchedClose(sqlite3_file *file)
+{
+    const int rc = realOf(file)->pMethods ? realOf(file)->pMethods->xClose(realOf(file)) : SQLITE_OK;
+    sqlite3_free(realOf(file));
+    return rc;
+}
+
+#define FORWARD(name, signature, ...)                                                                                   \
+    int watched##name signature { return realOf(file)->pMethods->x##name(realOf(file), __VA_ARGS__); }
+FORWARD(Read, (sqlite3_file * file, void *data, int amount, sqlite3_int64 offset), data, amount, offset)
+FORWARD(Truncate, (sqlite3_file * file, sqlite3_int64 size), size)
+FORWARD(Sync, (sqlite3_file * file, int flags), flags)
+FORWARD(FileSize, (sqlite3_file * file, sqlite3_int64 *size), size)
+FORWARD(Lock, (sqlite3_file * file, int level), level)
+FORWARD(Unlock, (sqlite3_file * file, int level), level)
+FORWARD(CheckReservedLock, (sqlite3_file * file, int *out), out)
+FORWARD(FileControl, (sqlite3_file * file, int op, void *arg), op, arg)
+#undef FORWARD
+int watchedSectorSize(sqlite3_file *file)
+{
+    return realOf(file)->pMethods->xSectorSize(realOf(file));
+}
+int watchedDeviceCharacteristics(sqlite3_file *file)
+{
+    return realOf(file)->pMethods->xDeviceCharacteristics(realOf(file));
+}
+
+// Version 1 methods: no shared memory, so a log-mode file is kept out (as
+// none of these cuts needs one).
+const sqlite3_io_methods watchedMethods = { 1, watchedClose, watchedRead, watchedWrite, watchedTruncate, watchedSync,
+    watchedFileSize, watchedLock, watchedUnlock, watchedCheckReservedLock, watchedFileControl, watchedSectorSize,
+    watchedDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr };
+
+int watchedOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    auto *watched = reinterpret_cast<WatchedFile *>(file);
+    watched->mainDb = flags & SQLITE_OPEN_MAIN_DB;
+    watched->real = static_cast<sqlite3_file *>(sqlite3_malloc(watch.base->szOsFile));
+    std::memset(watched->real, 0, size_t(watch.base->szOsFile));
+    const int rc = watch.base->xOpen(watch.base, name, watched->real, flags, outFlags);
+    file->pMethods = rc == SQLITE_OK ? &watchedMethods : nullptr;
+    if (rc != SQLITE_OK)
+        sqlite3_free(watched->real);
+    return rc;
+}
+
+int watchedDelete(sqlite3_vfs *, const char *name, int syncDir)
+{
+    const int rc = watch.base->xDelete(watch.base, name, syncDir);
+    // SQLite names a super-journal "<database>-mj" and eight characters.
+    if (watch.at.kind == CutPoint::SuperJournalRemoved && std::strstr(name, "-mj"))
+        ::kill(::getpid(), SIGKILL);
+    return rc;
+}
+
 } // namespace
+
+bool cutOffStatements(const QString &dbPath, const QStringList &statements, CutPoint at)
+{
+    const QByteArray native = QFile::encodeName(dbPath);
+    QList<QByteArray> sql;
+    for (const QString &statement : statements)
+        sql.append(statement.toUtf8());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        static sqlite3_vfs watched;
+        watch.base = sqlite3_vfs_find(nullptr);
+        watch.at = at;
+        watched = *watch.base;
+        watched.zName = "cut-off";
+        watched.szOsFile = int(sizeof(WatchedFile));
+        watched.xOpen = watchedOpen;
+        watched.xDelete = watchedDelete;
+        sqlite3 *db = nullptr;
+        if (sqlite3_vfs_register(&watched, 1) != SQLITE_OK
+            || sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                != SQLITE_OK)
+            ::_exit(1);
+        for (const QByteArray &statement : sql) {
+            if (sqlite3_exec(db, statement.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                ::_exit(2);
+        }
+        ::_exit(3);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
 
 CutOffWrite cutOffWrite(const QString &dbPath, int rows, CutOffWrite::Writer writer)
 {

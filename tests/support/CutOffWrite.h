@@ -27,3 +27,23 @@ struct CutOffWrite {
 };
 
 CutOffWrite cutOffWrite(const QString &dbPath, int rows = 400, CutOffWrite::Writer writer = CutOffWrite::Agent);
+
+// Another program's statements on the database, in a child process whose
+// SQLite file calls are watched: killed (SIGKILL) at a chosen point, as a
+// crash or a power loss would cut it off there.
+struct CutPoint {
+    enum Kind {
+        // Before the given number of page writes into the database file
+        // has been passed: the file holds that many pages of the commit.
+        PagesWritten,
+        // Right after a transaction over several databases committed: its
+        // super-journal removed, the databases' journals not yet.
+        SuperJournalRemoved,
+    };
+    Kind kind = PagesWritten;
+    int pages = 0;
+};
+
+// True when the child ran the statements up to the cut point and was killed
+// there.
+bool cutOffStatements(const QString &dbPath, const QStringList &statements, CutPoint at);
