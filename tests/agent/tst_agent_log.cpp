@@ -325,10 +325,11 @@ void TestAgentLog::firstSaveOfANewFileCutOff()
     QCOMPARE(valueInFileAlone(db, "SELECT group_concat(owner_name) FROM owners"), QStringLiteral("First"));
 }
 
-// The agent plays the file's own journal back itself (SQLite would delete
-// it afterwards, which the sticky bit forbids to other members): the file it
-// leaves is byte for byte the one SQLite's own playing leaves, for saves of
-// every size (one journal segment or several, a file grown or not).
+// The file's own journal is played back by SQLite in the agent's connection,
+// which keeps the journal file (deleting it, as SQLite does elsewhere, the
+// sticky bit forbids to other members): the file it leaves is byte for byte
+// the one a plain SQLite connection's playing leaves, for saves of every size
+// (one journal segment or several, a file grown or not).
 void TestAgentLog::playsBackAsSQLiteDoes_data()
 {
     QTest::addColumn<int>("rows");
