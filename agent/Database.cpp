@@ -359,8 +359,8 @@ void Database::emptyColdJournal()
     if (sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
         sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
         if (::truncate(QFile::encodeName(journal).constData(), 0) != 0)
-            qWarning() << "the journal" << journal << "holds nothing to play but cannot be emptied:"
-                       << std::strerror(errno);
+            qWarning() << "the journal" << journal
+                       << "holds nothing to play but cannot be emptied:" << std::strerror(errno);
     }
     sqlite3_busy_timeout(m_db, m_busyWaitMs);
 }

@@ -176,8 +176,7 @@ PlayedCopy playedCopy(const QByteArray &file, const QByteArray &side, SideFile k
     if (!writeFile(copy, file, &played.error) || !writeFile(sideCopy, side, &played.error))
         return played;
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-            nullptr)
+    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
         == SQLITE_OK) {
         // The first read plays a hot journal back. A log is read without an
         // index file and its committed changes are written into the copy.

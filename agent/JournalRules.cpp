@@ -37,8 +37,7 @@ QString notOwnBecause(const QByteArray &file, const QByteArray &played)
     if (stamp.present) {
         // Rule 3: the file's stamp page read within the played file, whose
         // other pages are whole; then the file read as a whole.
-        const FileStamp atPage
-            = Image(withPage(played, playedImage.stampPage(), pageSizeOf(played), file)).stamp();
+        const FileStamp atPage = Image(withPage(played, playedImage.stampPage(), pageSizeOf(played), file)).stamp();
         if (followsFrom(atPage, stamp))
             return QString();
         const FileStamp whole = Image(file).stamp();

@@ -102,8 +102,8 @@ void TestAgentJournal::savesOfAnotherAgentWhileAJournalIsJudged()
     QStringList codes;
     for (int i = 0; judging && (i < 5 || !answered) && i < 200; ++i) {
         const QString name = QStringLiteral("Saved by B %1").arg(i);
-        const QJsonObject reply = second.command(
-            QStringLiteral("addOwnerinfo"), { { "owner_idx", "" }, { "owner_name", name } }, 60000);
+        const QJsonObject reply
+            = second.command(QStringLiteral("addOwnerinfo"), { { "owner_idx", "" }, { "owner_name", name } }, 60000);
         if (!reply.value("owner").toObject().value("owner_idx").toString().isEmpty())
             confirmed << name;
         codes << AgentProcess::code(reply);
@@ -225,8 +225,7 @@ void TestAgentJournal::earlierVersionsLogBesideABackup()
     agent.stop();
     QVERIFY(QFile::copy(db, backup));
     QVERIFY(agent.start(db));
-    const QJsonArray later
-        = readings(pet, sinceBackup, 200, QDateTime(QDate(2025, 6, 1), QTime(7, 0), Qt::UTC));
+    const QJsonArray later = readings(pet, sinceBackup, 200, QDateTime(QDate(2025, 6, 1), QTime(7, 0), Qt::UTC));
     QCOMPARE(AgentProcess::code(seed::upload(agent, later)), QString());
     agent.stop();
     {

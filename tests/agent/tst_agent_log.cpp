@@ -7,8 +7,8 @@
 // look at them writes nothing.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
-#include "DatabaseFiles.h"
 #include "CutOffWrite.h"
+#include "DatabaseFiles.h"
 #include "DatabaseWriter.h"
 #include "OtherAccount.h"
 #include "TestPaths.h"

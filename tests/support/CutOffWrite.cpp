@@ -52,8 +52,11 @@ int watchedClose(sqlite3_file *file)
     return rc;
 }
 
-#define FORWARD(name, signature, ...)                                                                                   \
-    int watched##name signature { return realOf(file)->pMethods->x##name(realOf(file), __VA_ARGS__); }
+#define FORWARD(name, signature, ...)                                                                                  \
+    int watched##name signature                                                                                        \
+    {                                                                                                                  \
+        return realOf(file)->pMethods->x##name(realOf(file), __VA_ARGS__);                                             \
+    }
 FORWARD(Read, (sqlite3_file * file, void *data, int amount, sqlite3_int64 offset), data, amount, offset)
 FORWARD(Truncate, (sqlite3_file * file, sqlite3_int64 size), size)
 FORWARD(Sync, (sqlite3_file * file, int flags), flags)
