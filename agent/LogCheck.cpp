@@ -167,25 +167,17 @@ LogSettling moveAside(const QString &log, const QString &why)
     return settling;
 }
 
-LogSettling unreadable(const QString &log, int error)
+// A side file that cannot be judged: it cannot be read, or (judging) the
+// copies SQLite plays cannot be made.
+LogSettling unreadable(const QString &log, int error, bool judging = false)
 {
     LogSettling settling;
     settling.verdict = LogVerdict::Unreadable;
     settling.log = log;
     settling.error = error;
-    qWarning() << "beside the database lies" << log << "which cannot be read:" << std::strerror(error)
-               << "- the database is not opened";
-    return settling;
-}
-
-LogSettling notJudged(const QString &log, int error)
-{
-    LogSettling settling;
-    settling.verdict = LogVerdict::Unreadable;
-    settling.log = log;
-    settling.error = error;
-    qWarning() << "the copies to judge" << log << "by could not be made:" << std::strerror(error)
-               << "- the database is not opened";
+    qWarning() << "beside the database lies" << log
+               << (judging ? "which cannot be judged, its copies not made:" : "which cannot be read:")
+               << std::strerror(error) << "- the database is not opened";
     return settling;
 }
 
@@ -227,7 +219,7 @@ LogSettling settleJournal(const QString &dbPath, const QString &journalPath, con
         return kept;
     const PlayedCopy played = playedCopy(file, journal.data, SideFile::Journal);
     if (!played.made)
-        return notJudged(journalPath, played.error);
+        return unreadable(journalPath, played.error, true);
     const QString notOwn = journalNotOwnBecause(file, played.file);
     if (!notOwn.isEmpty())
         return notTheFilesOwn(journalPath, file, notOwn);
@@ -263,7 +255,7 @@ LogSettling settleLog(const QString &logPath, const QByteArray &file)
         return log.data.size() > kLogHeaderBytes ? moveAside(logPath, QStringLiteral("the file is empty")) : kept;
     const PlayedCopy view = playedCopy(file, log.data, SideFile::Log);
     if (!view.made)
-        return notJudged(logPath, view.error);
+        return unreadable(logPath, view.error, true);
     const QString notOwn = logNotOwnBecause(file, view.file);
     return notOwn.isEmpty() ? kept : notTheFilesOwn(logPath, file, notOwn);
 }
