@@ -43,6 +43,7 @@
 
 namespace {
 const QString kModifyFailed = QStringLiteral("Failed to modify glucose data.");
+const QString kDeleteFailed = QStringLiteral("Failed to delete glucose data.");
 const QString kChanged = QStringLiteral("Another user has changed this reading: it is shown again as now stored.");
 const QString kReadingGone = QStringLiteral("Another user has deleted this reading.");
 const QString kPetGone = QStringLiteral("Another user has deleted this pet.");
@@ -57,6 +58,8 @@ private slots:
     void cleanup();
     void staleEditIsShownAgain_data();
     void staleEditIsShownAgain();
+    void staleDeleteIsShownAgain_data();
+    void staleDeleteIsShownAgain();
     void recordsTheOtherMadeCanBeChosen();
     void removedReadingIsToldAsRemoved_data();
     void removedReadingIsToldAsRemoved();
@@ -102,6 +105,39 @@ private:
         dialog->show();
         settle();
         return dialog;
+    }
+    // A corrects the reading in A's own dialog: field is "glucose", "memo" or
+    // "minute". B's program talks to B's agent again afterwards.
+    void correctAsA(const QJsonObject &reading, const QString &field, const QString &unit)
+    {
+        actAs('A');
+        QPointer<ManualinputDialog> theirs = openDialog(reading);
+        if (field == QLatin1String("glucose")) {
+            auto *edit = child<UiGlucoseEdit>(theirs, "glucoseValueLineEdit");
+            edit->clear();
+            QTest::keyClicks(edit, unit == QLatin1String("mmol/L") ? QStringLiteral("12.7") : QStringLiteral("229"));
+        } else if (field == QLatin1String("memo")) {
+            child<QTextEdit>(theirs, "memoTextEdit")->setPlainText(QStringLiteral("by A"));
+        } else {
+            theirs->minuteSpinboxWidget()->edit()->setText(QStringLiteral("45"));
+        }
+        click(theirs->saveButtonWidget());
+        settle();
+        QVERIFY(theirs.isNull());
+        actAs('B');
+        if (field == QLatin1String("glucose"))
+            QCOMPARE(
+                storedReading(reading.value("idx").toString()).value("glucose_data").toString(), QStringLiteral("229"));
+    }
+    // Presses Delete and answers the question with OK.
+    void deleteConfirmed(ManualinputDialog *dialog)
+    {
+        QTimer::singleShot(0, this, [] {
+            QTRY_VERIFY_WITH_TIMEOUT(visibleQuestion(), 10000);
+            click(visibleQuestion()->okButton());
+        });
+        click(dialog->deleteButtonWidget());
+        settle();
     }
     static void click(QWidget *button)
     {
@@ -233,25 +269,9 @@ void TestTwoUsers::staleEditIsShownAgain()
     actAs('B');
     QPointer<ManualinputDialog> mine = openDialog(reading);
 
-    // A corrects it in A's own dialog.
-    actAs('A');
-    QPointer<ManualinputDialog> theirs = openDialog(reading);
-    if (field == QLatin1String("glucose")) {
-        auto *edit = child<UiGlucoseEdit>(theirs, "glucoseValueLineEdit");
-        edit->clear();
-        QTest::keyClicks(edit, unit == QLatin1String("mmol/L") ? QStringLiteral("12.7") : QStringLiteral("229"));
-    } else if (field == QLatin1String("memo")) {
-        child<QTextEdit>(theirs, "memoTextEdit")->setPlainText(QStringLiteral("by A"));
-    } else {
-        theirs->minuteSpinboxWidget()->edit()->setText(QStringLiteral("45"));
-    }
-    click(theirs->saveButtonWidget());
-    settle();
-    QVERIFY(theirs.isNull());
+    correctAsA(reading, field, unit);
     const QJsonObject corrected = storedReading(idx, unit);
     QVERIFY(corrected != reading);
-    if (field == QLatin1String("glucose"))
-        QCOMPARE(storedReading(idx).value("glucose_data").toString(), QStringLiteral("229"));
 
     // B adds a memo to what B's dialog still shows.
     actAs('B');
@@ -284,6 +304,55 @@ void TestTwoUsers::staleEditIsShownAgain()
     QJsonObject expected = corrected;
     expected.insert("memo", QStringLiteral("after walk"));
     QCOMPARE(storedReading(idx, unit), expected);
+}
+
+// A corrects a reading while B's dialog shows it as it was; B presses
+// Delete. The reading stays as A left it: B is told so and sees it as it is
+// now, and B's next Delete, of what B now sees, removes it.
+void TestTwoUsers::staleDeleteIsShownAgain_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("field"); // what A changes
+    QTest::addColumn<QString>("time"); // the reading's, one of its own per row
+    QTest::newRow("value") << "mg/dL"
+                           << "glucose"
+                           << "2024-05-08T08:30:00+02:00";
+    QTest::newRow("value, in mmol/L") << "mmol/L"
+                                      << "glucose"
+                                      << "2024-05-08T09:30:00+02:00";
+    QTest::newRow("memo") << "mg/dL"
+                          << "memo"
+                          << "2024-05-08T10:30:00+02:00";
+}
+
+void TestTwoUsers::staleDeleteIsShownAgain()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, field);
+    QFETCH(QString, time);
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
+    const QJsonObject reading = newReading(time, unit);
+    QVERIFY(!reading.isEmpty());
+    const QString idx = reading.value("idx").toString();
+    QPointer<ManualinputDialog> mine = openDialog(reading);
+    correctAsA(reading, field, unit);
+    const QJsonObject corrected = storedReading(idx, unit);
+    QVERIFY(corrected != reading);
+
+    BalloonLog said;
+    NotificationRecorder reload(QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"));
+    deleteConfirmed(mine);
+    QCOMPARE(storedReading(idx, unit), corrected);
+    QVERIFY(!mine.isNull());
+    QCOMPARE(said.messages(), QStringList { kDeleteFailed + QLatin1Char('\n') + kChanged });
+    QCOMPARE(child<UiGlucoseEdit>(mine, "glucoseValueLineEdit")->text(), corrected.value("glucose_data").toString());
+    QCOMPARE(child<QTextEdit>(mine, "memoTextEdit")->toPlainText(), corrected.value("memo").toString());
+    QVERIFY(!mine->isModified());
+    QCOMPARE(reload.posts, QList<bool> { false });
+
+    deleteConfirmed(mine);
+    QTRY_VERIFY(mine.isNull());
+    QVERIFY(storedReading(idx).isEmpty());
 }
 
 // A adds an owner with a pet, and a pet to the owner B has on show. B's
@@ -368,19 +437,14 @@ void TestTwoUsers::removedReadingIsToldAsRemoved()
     BalloonLog said;
     NotificationRecorder reload(QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"));
     if (deleting) {
-        QTimer::singleShot(0, this, [] {
-            QTRY_VERIFY_WITH_TIMEOUT(visibleQuestion(), 10000);
-            click(visibleQuestion()->okButton());
-        });
-        click(mine->deleteButtonWidget());
+        deleteConfirmed(mine);
     } else {
         child<QTextEdit>(mine, "memoTextEdit")->setPlainText(QStringLiteral("after walk"));
         click(mine->saveButtonWidget());
     }
     settle();
     QTRY_VERIFY(mine.isNull());
-    const QString failed = deleting ? QStringLiteral("Failed to delete glucose data.")
-                                    : QStringLiteral("Failed to modify glucose data.");
+    const QString failed = deleting ? kDeleteFailed : kModifyFailed;
     QCOMPARE(said.messages(), QStringList { failed + QLatin1Char('\n') + kReadingGone });
     QCOMPARE(reload.posts, QList<bool> { false });
     QVERIFY(storedReading(reading.value("idx").toString()).isEmpty());
