@@ -259,6 +259,12 @@ void DataLoadView::readFinished()
     emit fileRead();
 }
 
+// Whatever stands in the file, shown short.
+static QString shownShort(const QString &text)
+{
+    return text.size() > 40 ? text.left(40) + QChar(0x2026) : text;
+}
+
 QString DataLoadView::refusalReason(const ImportReaders::Summary &summary)
 {
     using ImportReaders::Status;
@@ -273,10 +279,7 @@ QString DataLoadView::refusalReason(const ImportReaders::Summary &summary)
     case Status::Unreadable:
         return tr("DATA_IMPORT_REASON_UNREADABLE");
     case Status::WrongHeadings: {
-        // Whatever stands in the file, shown short.
-        QString found = summary.heading;
-        if (found.size() > 40)
-            found = found.left(40) + QChar(0x2026);
+        const QString found = shownShort(summary.heading);
         return found.isEmpty()
             ? tr("DATA_IMPORT_REASON_HEADING_MISSING").arg(summary.line).arg(summary.expectedHeading)
             : tr("DATA_IMPORT_REASON_HEADING").arg(QString::number(summary.line), found, summary.expectedHeading);
@@ -287,6 +290,9 @@ QString DataLoadView::refusalReason(const ImportReaders::Summary &summary)
         return tr("DATA_IMPORT_REASON_NOT_UTF8").arg(summary.line);
     case Status::ZippedWorkbook:
         return tr("DATA_IMPORT_REASON_ZIPPED_WORKBOOK");
+    case Status::SeveralPets:
+        return tr("DATA_IMPORT_REASON_SEVERAL_PETS")
+            .arg(shownShort(summary.pets.value(0)), QString::number(summary.line), shownShort(summary.pets.value(1)));
     }
     return QString();
 }
