@@ -1016,8 +1016,16 @@ void cmdUploadData(Context &c)
             { QStringLiteral("added"), QString::number(added) },
             { QStringLiteral("duplicates"), QString::number(duplicates) },
             { QStringLiteral("rejected"), QString::number(rejected) }, { QStringLiteral("rejections"), rejections } });
-    if (received > 0 && rejected == received)
+    if (received > 0 && rejected == received) {
         c.code = QStringLiteral("re003");
+        // A pet named by a well-formed id that is not stored was removed,
+        // as the other commands say of it.
+        for (auto it = pets.cbegin(); it != pets.cend(); ++it) {
+            qint64 id = 0;
+            if (it.value() == 0 && parseId(it.key(), &id))
+                c.reason = QStringLiteral("pet removed");
+        }
+    }
 }
 
 namespace {

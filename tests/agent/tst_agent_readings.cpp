@@ -689,6 +689,18 @@ void TestAgentReadings::removedRecordsAreNamed()
     reply = cmd("addGlucose", seed::reading(pet, "120", "2024-05-07T12:30:00+09:00"));
     QCOMPARE(AgentProcess::code(reply), QStringLiteral("re003"));
     QCOMPARE(reason(reply), QStringLiteral("pet removed"));
+    // An import's batch for it too, each reading refused for its pet.
+    reply = m_agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" },
+        { "data", QJsonArray { seed::reading(pet, "120", "2024-05-07T12:30:00+09:00") } } });
+    QCOMPARE(AgentProcess::code(reply), QStringLiteral("re003"));
+    QCOMPARE(reason(reply), QStringLiteral("pet removed"));
+    QCOMPARE(
+        reply.value("upload").toObject().value("rejections").toObject().value("0").toString(), QStringLiteral("pet"));
+    // A pet id that is no id at all names no removal.
+    reply = m_agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" },
+        { "data", QJsonArray { seed::reading("x", "120", "2024-05-07T12:30:00+09:00") } } });
+    QCOMPARE(AgentProcess::code(reply), QStringLiteral("re003"));
+    QCOMPARE(reason(reply), QString());
 }
 
 void TestAgentReadings::uploadCounts()

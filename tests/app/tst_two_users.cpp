@@ -15,6 +15,8 @@
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "exchange/DataLoadView.h"
+#include "exchange/dataimportcompleteview.h"
 #include "manualentry/ManualinputDialog.h"
 #include "manualentry/Manuallnput.h"
 #include "shell/ExitConfirmDialog.h"
@@ -35,6 +37,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTranslator>
 #include <QtTest>
@@ -64,6 +67,7 @@ private slots:
     void removedReadingIsToldAsRemoved_data();
     void removedReadingIsToldAsRemoved();
     void removedPetIsToldAsRemoved();
+    void petRemovedDuringImport();
 
 private:
     // Whose program the dialogs and pages made from now on talk to.
@@ -478,6 +482,64 @@ void TestTwoUsers::removedPetIsToldAsRemoved()
     QCOMPARE(vet->currentPetIdx(), m_pet);
     QVERIFY(seed::readings(m_agentB.command(QStringLiteral("getLogbook1"), seed::allData(momo))).isEmpty());
     page.reset();
+    settle();
+}
+
+// A deletes the pet B imports a file into, after B's first batch. B sends
+// no more, is told that the pet went with the readings already sent, and
+// the lists load again.
+void TestTwoUsers::petRemovedDuringImport()
+{
+    const QString momo = seed::addPet(m_agentA, m_owner, QStringLiteral("Momo"));
+    VetData *vet = VetData::instance();
+    vet->reloadPetsList();
+    QTRY_VERIFY(items(m_petBox).contains(QStringLiteral("Momo")));
+    m_petBox->setCurrentIndex(items(m_petBox).indexOf(QStringLiteral("Momo")));
+    QCOMPARE(vet->currentPetIdx(), momo);
+
+    // Three batches' worth of readings, in Momo's export.
+    QByteArray csv = "name,species,birthday,sex,\nMomo,Dog,2019-03-04,Male\ntime,org_glucose value(mg/dL),"
+                     "glucose value(mg/dL),manual,cs,memo,exercise,meal,insulin_type,insulin_amount,flag_hilo,"
+                     "flag_fasting,flag_nomark,flag_ketone,flag_ext,cloud,flag_meal,breed,utc_offset,\n";
+    const QDateTime start(QDate(2024, 1, 1), QTime(8, 0));
+    for (int i = 0; i < 2500; ++i)
+        csv += start.addSecs(-600 * i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1()
+            + " ,120,120,Y,,,,,,,,,,,,,,,UTC+01:00,\n";
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("momo.csv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(csv);
+    file.close();
+
+    int uploads = 0;
+    m_proxyB.replyOverride = [&](const QJsonObject &command) {
+        if (command.value("cmd").toString() == QLatin1String("uploadData") && ++uploads == 2)
+            m_agentA.command(QStringLiteral("delPets"), { { "pet_idx", momo } });
+        return QByteArray();
+    };
+    auto dialog = std::make_unique<DataLoadView>();
+    dialog->show();
+    dialog->importFile(file.fileName());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isReading(), 30000);
+    QCOMPARE(dialog->readingCount(), 2500);
+    BalloonLog said;
+    click(dialog->uploadButton());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isUploaded(), 30000);
+    settle();
+    m_proxyB.replyOverride = nullptr;
+
+    QCOMPARE(uploads, 2);
+    QVERIFY(dialog->uploadCounts().petRemoved);
+    const QString told = QStringLiteral("The import stopped: another user deleted the pet \"Momo\", and with it its "
+                                        "readings, those of this import among them. None of the file's readings is "
+                                        "stored.");
+    QCOMPARE(said.messages(), QStringList { told });
+    QCOMPARE(dialog->resultView()->resultText(), told);
+    QTRY_VERIFY(!items(m_petBox).contains(QStringLiteral("Momo")));
+    QCOMPARE(m_petBox->currentText(), QStringLiteral("Bori"));
+    QCOMPARE(vet->currentPetIdx(), m_pet);
+    QVERIFY(seed::readings(m_agentB.command(QStringLiteral("getLogbook1"), seed::allData(momo))).isEmpty());
+    dialog.reset();
     settle();
 }
 
