@@ -825,9 +825,9 @@ std::string Agent::handle(const std::string &body)
         return codeOnly("re001");
     }
     const bool streamed = cmd == QLatin1String("uploadData");
-    // A reading's edit may say how the reading was shown, so that a save made
-    // on a stale view changes nothing.
-    const bool guarded = cmd == QLatin1String("setGlucose");
+    // A reading's edit or delete may say how the reading was shown, so that
+    // one made on a stale view changes nothing.
+    const bool guarded = cmd == QLatin1String("setGlucose") || cmd == QLatin1String("delGlucose");
     QJsonObject params, shown;
     if (dataBegin && *dataBegin != 'n') { // "data": null counts as none
         if (*dataBegin != '[' || (!streamed && !readParams(dataBegin, dataEnd, &params))

@@ -43,8 +43,9 @@ struct Context {
     // Why the command was refused where its code alone does not tell: written
     // beside the code as "return"."reason" ("pet removed", "reading changed").
     QString reason;
-    // "setGlucose" only: the reading as the sender showed it (data[1]); a
-    // save whose stored reading no longer matches it is refused.
+    // "setGlucose" and "delGlucose" only: the reading as the sender showed it
+    // (data[1]); a save or delete whose stored reading no longer matches it
+    // is refused.
     Params shown;
 };
 

@@ -1016,8 +1016,16 @@ void cmdUploadData(Context &c)
             { QStringLiteral("added"), QString::number(added) },
             { QStringLiteral("duplicates"), QString::number(duplicates) },
             { QStringLiteral("rejected"), QString::number(rejected) }, { QStringLiteral("rejections"), rejections } });
-    if (received > 0 && rejected == received)
+    if (received > 0 && rejected == received) {
         c.code = QStringLiteral("re003");
+        // A pet named by a well-formed id that is not stored was removed,
+        // as the other commands say of it.
+        for (auto it = pets.cbegin(); it != pets.cend(); ++it) {
+            qint64 id = 0;
+            if (it.value() == 0 && parseId(it.key(), &id))
+                c.reason = QStringLiteral("pet removed");
+        }
+    }
 }
 
 namespace {
@@ -1076,6 +1084,23 @@ QJsonObject listedReading(Context &c, const Statement &st, qint64 pet, const Par
     return QJsonDocument::fromJson(QByteArray::fromStdString(text.substr(open))).object();
 }
 
+// Refuses with code when the sender said how it showed the reading and the
+// stored one differs: nothing of the command is done, and the reading goes
+// back as it is now.
+void refuseIfChangedSinceShown(Context &c, qint64 idx, qint64 pet, const char *code)
+{
+    if (c.shown.object().isEmpty())
+        return;
+    Statement stored(c.db, READING_SELECT " WHERE idx=?1");
+    stored.bind(1, idx);
+    stored.step();
+    if (stillAsShown(stored, c.shown))
+        return;
+    c.replyOnRefusal.insert(QStringLiteral("glucose"), listedReading(c, stored, pet, c.shown));
+    c.reason = QStringLiteral("reading changed");
+    fail(code);
+}
+
 } // namespace
 
 void cmdSetGlucose(Context &c)
@@ -1088,18 +1113,7 @@ void cmdSetGlucose(Context &c)
     st.bind(1, idx);
     if (!st.step())
         failRemoved(c, "sgl60", "reading");
-    if (!c.shown.object().isEmpty()) {
-        Statement stored(c.db, READING_SELECT " WHERE idx=?1");
-        stored.bind(1, idx);
-        stored.step();
-        if (!stillAsShown(stored, c.shown)) {
-            // Changed since the sender showed it: nothing of the save is
-            // stored, and the reading goes back as it is now.
-            c.replyOnRefusal.insert(QStringLiteral("glucose"), listedReading(c, stored, st.int64(5), c.shown));
-            c.reason = QStringLiteral("reading changed");
-            fail("sgl60");
-        }
-    }
+    refuseIfChangedSinceShown(c, idx, st.int64(5), "sgl60");
     qint64 ddate = st.int64(0);
     QString time = st.text(1);
     double value = st.real(2);
@@ -1179,12 +1193,14 @@ void cmdDelGlucose(Context &c)
     qint64 idx = 0;
     if (!parseId(c.params.text("idx"), &idx))
         fail("dgl60");
-    Statement st(c.db, "SELECT manual FROM readings WHERE idx=?");
+    Statement st(c.db, "SELECT manual, pet_idx FROM readings WHERE idx=?");
     st.bind(1, idx);
     if (!st.step())
         failRemoved(c, "dgl60", "reading");
     if (st.text(0) != QLatin1String("Y"))
         fail("dgl60");
+    // Deleted from a stale view, it would take another user's correction.
+    refuseIfChangedSinceShown(c, idx, st.int64(1), "dgl60");
     Statement del(c.db, "DELETE FROM readings WHERE idx=?");
     del.bind(1, idx);
     del.step();

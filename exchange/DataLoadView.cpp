@@ -259,6 +259,19 @@ void DataLoadView::readFinished()
     emit fileRead();
 }
 
+// The current pet's row of the pets list.
+static QJsonObject currentPet()
+{
+    const VetData *vet = VetData::instance();
+    return vet->petsList().value(QStringLiteral("pet") + QString::number(vet->currentPetIndex())).toObject();
+}
+
+// Whatever stands in the file, shown short.
+static QString shownShort(const QString &text)
+{
+    return text.size() > 40 ? text.left(40) + QChar(0x2026) : text;
+}
+
 QString DataLoadView::refusalReason(const ImportReaders::Summary &summary)
 {
     using ImportReaders::Status;
@@ -273,10 +286,7 @@ QString DataLoadView::refusalReason(const ImportReaders::Summary &summary)
     case Status::Unreadable:
         return tr("DATA_IMPORT_REASON_UNREADABLE");
     case Status::WrongHeadings: {
-        // Whatever stands in the file, shown short.
-        QString found = summary.heading;
-        if (found.size() > 40)
-            found = found.left(40) + QChar(0x2026);
+        const QString found = shownShort(summary.heading);
         return found.isEmpty()
             ? tr("DATA_IMPORT_REASON_HEADING_MISSING").arg(summary.line).arg(summary.expectedHeading)
             : tr("DATA_IMPORT_REASON_HEADING").arg(QString::number(summary.line), found, summary.expectedHeading);
@@ -287,6 +297,9 @@ QString DataLoadView::refusalReason(const ImportReaders::Summary &summary)
         return tr("DATA_IMPORT_REASON_NOT_UTF8").arg(summary.line);
     case Status::ZippedWorkbook:
         return tr("DATA_IMPORT_REASON_ZIPPED_WORKBOOK");
+    case Status::SeveralPets:
+        return tr("DATA_IMPORT_REASON_SEVERAL_PETS")
+            .arg(shownShort(summary.pets.value(0)), QString::number(summary.line), shownShort(summary.pets.value(1)));
     }
     return QString();
 }
@@ -415,9 +428,7 @@ void DataLoadView::refreshUploadButton()
 
 bool DataLoadView::filePetMatchesCurrent() const
 {
-    VetData *vet = VetData::instance();
-    const QJsonObject current
-        = vet->petsList().value(QStringLiteral("pet") + QString::number(vet->currentPetIndex())).toObject();
+    const QJsonObject current = currentPet();
     const QJsonObject &filePet = m_filePet;
     if (filePet.value(QLatin1String("user_name")).toString() != current.value(QLatin1String("pet_name")).toString())
         return false;
@@ -442,9 +453,7 @@ void DataLoadView::on_click_uploadGlucoseData()
         uploadImportedData();
         return;
     }
-    VetData *vet = VetData::instance();
-    const QJsonObject current
-        = vet->petsList().value(QStringLiteral("pet") + QString::number(vet->currentPetIndex())).toObject();
+    const QJsonObject current = currentPet();
     auto *dialog = new ExitConfirmDialog(0, tr("DATA_IMPORT_TITLE"), QString(), nullptr);
     dialog->setText(otherPetQuestion(m_filePet, current, QFontMetrics(dialog->textFont()), dialog->textWidth()));
     connect(dialog, &ExitConfirmDialog::onClickedOk, this, [this]() {
@@ -479,6 +488,8 @@ void DataLoadView::uploadImportedData()
     if (readingCount() == 0)
         return;
     m_nextToSend = 0;
+    m_uploadPetIdx = petIdx;
+    m_uploadPetName = currentPet().value(QLatin1String("pet_name")).toString();
     m_counts = ImportUpload::Counts();
     qDebug() << "uploading" << readingCount() << "readings";
     m_uploading = true;
@@ -488,8 +499,7 @@ void DataLoadView::uploadImportedData()
 
 void DataLoadView::sendNextBatch()
 {
-    const ImportUpload::Batch batch
-        = ImportUpload::nextBatch(*m_spool, m_nextToSend, VetData::instance()->currentPetIdx());
+    const ImportUpload::Batch batch = ImportUpload::nextBatch(*m_spool, m_nextToSend, m_uploadPetIdx);
     if (batch.readings == 0) {
         // The spool could not be read back: what is left counts as not confirmed.
         qWarning() << "import spool unreadable at reading" << m_nextToSend;
@@ -508,14 +518,20 @@ void DataLoadView::uploadGlucoseData_finished(QJsonObject *reply)
     if (!m_uploading)
         return;
     ImportUpload::addReply(m_counts, reply, m_batchLines.size(), m_batchLines);
-    if (!m_counts.unanswered && m_nextToSend < readingCount()) {
+    if (PopupHandler::recordFateOf(reply) == PopupHandler::RecordFate::PetRemoved)
+        m_counts.petRemoved = true;
+    if (!m_counts.unanswered && !m_counts.petRemoved && m_nextToSend < readingCount()) {
         sendNextBatch();
         return;
     }
     m_uploading = false;
     qDebug() << "upload: added" << m_counts.added << "present" << m_counts.present << "refused" << m_counts.refused
-             << "unanswered" << m_counts.unanswered;
-    if (!reply) {
+             << "unanswered" << m_counts.unanswered << "pet removed" << m_counts.petRemoved;
+    if (m_counts.petRemoved) {
+        showBalloon(dataimportcompleteview::petRemovedText(m_uploadPetName), 1);
+        // The top bar and the pages still name the pet.
+        VetData::instance()->reloadLists();
+    } else if (!reply) {
         PopupHandler::instance()->checkReply(nullptr, QString());
     } else if (!m_counts.clean()) {
         const QString refused = refusedText(m_counts);
@@ -536,7 +552,10 @@ void DataLoadView::showImportResult()
     m_resultView = new dataimportcompleteview();
     ImportSpool *spool = m_spool.get();
     m_resultView->setReadings(readingCount(), [spool](int i) { return spool->reading(i); });
-    m_resultView->setUploadCounts(m_counts, skippedNotice(m_summary), refusedText(m_counts));
+    if (m_counts.petRemoved)
+        m_resultView->showResultText(dataimportcompleteview::petRemovedText(m_uploadPetName));
+    else
+        m_resultView->setUploadCounts(m_counts, skippedNotice(m_summary), refusedText(m_counts));
     auto *layout = new QVBoxLayout();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

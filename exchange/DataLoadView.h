@@ -132,6 +132,10 @@ private:
     bool uploaded = false;
     bool m_uploading = false;
     int m_nextToSend = 0;
+    // The pet the readings go to, as chosen at the press: a list loaded again
+    // meanwhile does not send the rest to another.
+    QString m_uploadPetIdx;
+    QString m_uploadPetName;
     QVector<int> m_batchLines; // the file's line of each reading in the request under way
     ImportUpload::Counts m_counts;
 };

@@ -1115,6 +1115,15 @@ Summary wrongHeadings(const Headings &headings, int line)
     return s;
 }
 
+// A second pet's heading at line, below the readings of the first: named
+// pet, whose name the line after it gives.
+Summary severalPets(const QString &first, const QString &second, int line)
+{
+    Summary s = failed(Status::SeveralPets, line);
+    s.pets = QStringList { first, second };
+    return s;
+}
+
 // ---- the diary layout ----
 
 class DiaryReader {
@@ -1403,6 +1412,8 @@ public:
         }
         if (!m_headingSeen)
             return failed(Status::NotExport);
+        if (m_secondPetRow > 0)
+            return severalPets(m_summary.pet.value(QLatin1String("user_name")).toString(), QString(), m_secondPetRow);
         if (!m_rows.finish())
             return failed(Status::Unreadable);
         m_summary.status = Status::Read;
@@ -1583,6 +1594,15 @@ private:
             m_readingHeadingsSeen = true;
             return true;
         }
+        if (m_secondPetRow > 0) {
+            return stop(severalPets(
+                m_summary.pet.value(QLatin1String("user_name")).toString(), fieldText(m_cells, 0), m_secondPetRow));
+        }
+        if (m_cells.value(2) == "species") {
+            // Another export pasted below: its readings are not this pet's.
+            m_secondPetRow = m_row;
+            return true;
+        }
         // Without their headings, nothing tells what the cells are.
         if (!m_readingHeadingsSeen)
             return stop(wrongHeadings(readHeadings({}), 3));
@@ -1607,6 +1627,7 @@ private:
     QByteArray m_cellText;
     int m_row = 0;
     int m_lastRow = 0;
+    int m_secondPetRow = 0; // a second pet's heading row; its pet row follows
     int m_column = 0;
     int m_mergeAcross = 0;
     bool m_inData = false;
@@ -1915,8 +1936,20 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
         rows.setPetFields(fieldText(petFields, 4), fieldText(petFields, 8));
     };
     int line = 1;
+    // The line of a second pet's heading; the pet line follows it.
+    int secondPetLine = 0;
     while (true) {
         outcome = source.next(fields);
+        if (secondPetLine > 0) {
+            if (outcome == CsvSource::Cancelled || outcome == CsvSource::ReadFailed)
+                return outcomeStatus(outcome);
+            QString name;
+            if (outcome == CsvSource::Record) {
+                const QByteArray field = fields.value(0);
+                name = withoutLineBreaks(utf8Text(rows.withOffsets() ? withoutFormulaGuard(field) : field));
+            }
+            return severalPets(summary.pet.value(QLatin1String("user_name")).toString(), name, secondPetLine);
+        }
         if (shortLine.isHeld()) {
             const bool record = outcome == CsvSource::Record && !source.recordCut();
             if (record && shortLine.joins(fields, source.recordLine(), source.recordTerminated())) {
@@ -1968,6 +2001,11 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
                 rows.setRequiredFields(headings.named > kOffsetColumn + 1 ? kOffsetColumn + 1 : fields.size());
             // Today's export quotes a memo that holds a line break.
             shortLine.setWholeLineFields(fields.size(), !rows.withOffsets());
+        } else if (fields.value(1) == "species") {
+            // Another export pasted below: its readings are not this pet's.
+            if (!petTaken)
+                takePet(false);
+            secondPetLine = source.recordLine();
         } else if (source.recordCut()) {
             skippedAt(summary, source.recordLine());
         } else if (!rows.withOffsets() && shortLine.isShort(fields) && !allEmpty(fields)) {

@@ -36,6 +36,9 @@ enum class Status {
     Semicolons, // comma-separated text saved again with ";" between fields
     NotUtf8, // saved as UTF-16 or in another code page (first found at line)
     ZippedWorkbook, // a workbook saved as .xlsx or .ods: a zip file, not read
+    // Exports of two pets one below the other: the second pet's heading at
+    // line; pets holds both names. Nothing of the file is taken.
+    SeveralPets,
 };
 
 // How many skipped lines a summary names; the rest are only counted.
@@ -46,6 +49,7 @@ struct Summary {
     int line = 0; // Damaged, WrongHeadings, NotUtf8: the line it was found on, from 1
     QString heading; // WrongHeadings: what stands there, empty when nothing does
     QString expectedHeading;
+    QStringList pets; // SeveralPets: the names of the first pet and of the second
     QJsonObject pet; // "user_name", "species", "birthday", "sex"
     int count = 0; // readings handed on
     int skipped = 0; // lines whose date could not be read or whose fields did not fit the headings

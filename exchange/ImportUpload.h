@@ -44,6 +44,9 @@ struct Counts {
     int refused = 0;
     bool unanswered = false; // a request got no reply or no counts: what it carried is unknown
     QString stopCode; // the agent's code for a request it answered without counts
+    // Another user deleted the pet while its readings were sent: those sent
+    // went with it, and no more are sent.
+    bool petRemoved = false;
     // The refused readings of the first lines of the file, as many as the
     // skipped lines a summary names, in file order.
     QVector<Refusal> refusals;

@@ -55,6 +55,17 @@ void dataimportcompleteview::setUploadCounts(
     ui->resultLabel->show();
 }
 
+QString dataimportcompleteview::petRemovedText(const QString &petName)
+{
+    return tr("DATA_IMPORT_STOPPED_PET_REMOVED").arg(petName);
+}
+
+void dataimportcompleteview::showResultText(const QString &text)
+{
+    ui->resultLabel->setText(text);
+    ui->resultLabel->show();
+}
+
 QString dataimportcompleteview::stopText(const ImportUpload::Counts &counts)
 {
     if (!counts.unanswered)

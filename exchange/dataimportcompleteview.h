@@ -31,6 +31,10 @@ public:
     // Why the upload stopped when the database named a reason (another
     // program writing it, a full disk) and what to do; empty otherwise.
     static QString stopText(const ImportUpload::Counts &counts);
+    // Said when another user deleted the pet, named, during the upload: the
+    // readings stored went with it. The counts would say otherwise.
+    static QString petRemovedText(const QString &petName);
+    void showResultText(const QString &text);
     QString countText() const;
     QString resultText() const;
     UITableView *tableView() const { return m_table; }

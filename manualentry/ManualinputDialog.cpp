@@ -406,8 +406,11 @@ void ManualinputDialog::remove_manualGlucose()
     announceWhenStored(request, false);
     connect(request, &SLObject::executeCmd, this, &ManualinputDialog::on_finished_remove_manualGlucose);
     m_requestPending = true;
-    request->sendJsonCmd(
-        agentCommand("delGlucose", { { QStringLiteral("idx"), glucoseData.value(QStringLiteral("idx")) } }));
+    const QJsonObject target { { QStringLiteral("idx"), glucoseData.value(QStringLiteral("idx")) } };
+    QJsonObject command = agentCommand("delGlucose", target);
+    // As with a save: a reading another user changed since it was shown stays.
+    command.insert(QStringLiteral("data"), QJsonArray { target, m_shown });
+    request->sendJsonCmd(command);
 }
 
 void ManualinputDialog::on_finished_remove_manualGlucose(QJsonObject *reslut)
@@ -422,6 +425,10 @@ void ManualinputDialog::on_finished_remove_manualGlucose(QJsonObject *reslut)
         qDebug() << "result is empty";
     if (isStored(reslut)) {
         finish(false);
+        return;
+    }
+    if (PopupHandler::recordFateOf(reslut) == PopupHandler::RecordFate::ReadingChanged) {
+        showStoredReading(reslut->value(QStringLiteral("glucose")).toObject());
         return;
     }
     if (reslut && !PopupHandler::verdictFor(reslut, QString()).showMessage)

@@ -279,6 +279,10 @@
         <translation>The file is a workbook saved as .xlsx or .ods, which Kanoro does not read. Save it as CSV, UTF-8, with commas between fields, or as XML Spreadsheet 2003 (in LibreOffice: Microsoft Excel 2003 XML).</translation>
     </message>
     <message>
+        <source>DATA_IMPORT_REASON_SEVERAL_PETS</source>
+        <translation>The file holds the readings of more than one pet: those of &quot;%1&quot;, and from line %2 on those of &quot;%3&quot;. Import each pet's own export into that pet.</translation>
+    </message>
+    <message>
         <source>DATA_IMPORT_REASON_TIME_FORM</source>
         <translation>The times in the file are not in the export's form yyyy-mm-dd hh:mm:ss, so their moments cannot be read for sure. In the spreadsheet, format the time column as yyyy-mm-dd hh:mm:ss (Format Cells), then save the file again.</translation>
     </message>
@@ -332,6 +336,10 @@
     <message>
         <source>DATA_IMPORT_STOPPED_DISK_FULL</source>
         <translation>The import stopped: the disk is full. Free some disk space and import the same file again; only the readings still missing are added.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_STOPPED_PET_REMOVED</source>
+        <translation>The import stopped: another user deleted the pet &quot;%1&quot;, and with it its readings, those of this import among them. None of the file's readings is stored.</translation>
     </message>
 </context>
 </TS>

@@ -279,6 +279,10 @@
         <translation>파일이 Kanoro가 읽지 못하는 .xlsx 또는 .ods 통합 문서입니다. 쉼표로 구분된 UTF-8 CSV나 XML 스프레드시트 2003(LibreOffice에서는 Microsoft Excel 2003 XML)으로 다시 저장하세요.</translation>
     </message>
     <message>
+        <source>DATA_IMPORT_REASON_SEVERAL_PETS</source>
+        <translation>파일에 둘 이상의 애완동물의 혈당 데이터가 들어 있습니다: &quot;%1&quot;의 데이터와, %2번째 줄부터 &quot;%3&quot;의 데이터. 애완동물마다 그 애완동물의 내보낸 파일을 따로 가져오세요.</translation>
+    </message>
+    <message>
         <source>DATA_IMPORT_REASON_TIME_FORM</source>
         <translation>파일의 시간이 내보낸 파일의 형식(yyyy-mm-dd hh:mm:ss)이 아니어서 측정 시각을 확실히 읽을 수 없습니다. 스프레드시트에서 시간 열의 셀 서식을 yyyy-mm-dd hh:mm:ss로 지정한 뒤 파일을 다시 저장하세요.</translation>
     </message>
@@ -332,6 +336,10 @@
     <message>
         <source>DATA_IMPORT_STOPPED_DISK_FULL</source>
         <translation>가져오기가 중단되었습니다: 디스크가 가득 찼습니다. 디스크 공간을 확보한 후 같은 파일을 다시 가져오세요. 아직 없는 데이터만 추가됩니다.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_STOPPED_PET_REMOVED</source>
+        <translation>가져오기가 중단되었습니다: 다른 사용자가 애완동물 &quot;%1&quot;을(를) 삭제하여, 이번에 가져온 데이터를 포함한 그 혈당 데이터도 함께 삭제되었습니다. 파일의 데이터는 하나도 저장되지 않았습니다.</translation>
     </message>
 </context>
 </TS>

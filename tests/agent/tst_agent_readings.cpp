@@ -588,30 +588,37 @@ void TestAgentReadings::delGlucoseRules()
     QCOMPARE(seed::column(cmd("getLogbook1", seed::allData(pet)), "glucose_data"), QStringList { "150" });
 }
 
-// An edit says how it showed the reading (a second "data" object); the
-// save is refused, nothing of it stored, when the stored reading changed
-// since, and the reply carries the reading as it is now.
+// An edit or a delete says how it showed the reading (a second "data"
+// object); it is refused, nothing of it stored, when the stored reading
+// changed since, and the reply carries the reading as it is now.
 void TestAgentReadings::editOfAStaleViewIsRefused_data()
 {
+    QTest::addColumn<bool>("deleting");
     QTest::addColumn<QJsonObject>("otherEdit"); // what another user stored meanwhile
     QTest::addColumn<QString>("unit"); // the unit the edit showed
     QTest::addColumn<bool>("refused");
     const QJsonObject none;
-    QTest::newRow("unchanged") << none << "mg/dL" << false;
-    QTest::newRow("unchanged, shown in mmol/L") << none << "mmol/L" << false;
-    QTest::newRow("value") << QJsonObject { { "glucose_data", "229" }, { "glucose_unit", "mg/dL" } } << "mg/dL" << true;
-    QTest::newRow("value, shown in mmol/L")
-        << QJsonObject { { "glucose_data", "229" }, { "glucose_unit", "mg/dL" } } << "mmol/L" << true;
-    QTest::newRow("memo") << QJsonObject { { "memo", "by A" } } << "mg/dL" << true;
-    QTest::newRow("meal") << QJsonObject { { "meal", "good" } } << "mg/dL" << true;
-    QTest::newRow("insulin") << QJsonObject { { "insulin_type", "Lantus" }, { "insulin_amount", "2" } } << "mg/dL"
-                             << true;
-    QTest::newRow("time") << QJsonObject { { "time", "2024-05-06T08:45:00+09:00" }, { "dDate", "" } } << "mg/dL"
-                          << true;
+    const QJsonObject value { { "glucose_data", "229" }, { "glucose_unit", "mg/dL" } };
+    const QJsonObject time { { "time", "2024-05-06T08:45:00+09:00" }, { "dDate", "" } };
+    QTest::newRow("unchanged") << false << none << "mg/dL" << false;
+    QTest::newRow("unchanged, shown in mmol/L") << false << none << "mmol/L" << false;
+    QTest::newRow("value") << false << value << "mg/dL" << true;
+    QTest::newRow("value, shown in mmol/L") << false << value << "mmol/L" << true;
+    QTest::newRow("memo") << false << QJsonObject { { "memo", "by A" } } << "mg/dL" << true;
+    QTest::newRow("meal") << false << QJsonObject { { "meal", "good" } } << "mg/dL" << true;
+    QTest::newRow("insulin") << false << QJsonObject { { "insulin_type", "Lantus" }, { "insulin_amount", "2" } }
+                             << "mg/dL" << true;
+    QTest::newRow("time") << false << time << "mg/dL" << true;
+    QTest::newRow("delete, unchanged, shown in mmol/L") << true << none << "mmol/L" << false;
+    QTest::newRow("delete, value") << true << value << "mg/dL" << true;
+    QTest::newRow("delete, value, shown in mmol/L") << true << value << "mmol/L" << true;
+    QTest::newRow("delete, memo") << true << QJsonObject { { "memo", "by A" } } << "mg/dL" << true;
+    QTest::newRow("delete, time") << true << time << "mg/dL" << true;
 }
 
 void TestAgentReadings::editOfAStaleViewIsRefused()
 {
+    QFETCH(bool, deleting);
     QFETCH(QJsonObject, otherEdit);
     QFETCH(QString, unit);
     QFETCH(bool, refused);
@@ -635,17 +642,26 @@ void TestAgentReadings::editOfAStaleViewIsRefused()
     for (const char *key : { "glucose_data", "time", "dDate", "manual", "memo", "exercise", "meal", "insulin_type",
              "insulin_amount", "flag_meal", "flag_fasting", "flag_ketone" })
         asShown.insert(QLatin1String(key), shown.value(QLatin1String(key)));
-    const QJsonObject reply = m_agent.command(
-        QJsonObject { { "ver", "1.0" }, { "cmd", "setGlucose" }, { "data", QJsonArray { save, asShown } } });
+    if (deleting)
+        save = QJsonObject { { "idx", idx } };
+    const QJsonObject reply = m_agent.command(QJsonObject { { "ver", "1.0" },
+        { "cmd", deleting ? "delGlucose" : "setGlucose" }, { "data", QJsonArray { save, asShown } } });
 
-    const QJsonObject after = seed::readings(cmd("getLogbook1", seed::allData(pet, "asc", unit))).first();
+    const QList<QJsonObject> left = seed::readings(cmd("getLogbook1", seed::allData(pet, "asc", unit)));
+    if (deleting && !refused) {
+        QCOMPARE(AgentProcess::code(reply), QString());
+        QVERIFY(left.isEmpty());
+        return;
+    }
+    QCOMPARE(left.size(), 1);
+    const QJsonObject after = left.first();
     if (!refused) {
         QCOMPARE(AgentProcess::code(reply), QString());
         QCOMPARE(after.value("memo").toString(), QStringLiteral("by B"));
         QCOMPARE(after.value("glucose_data"), shown.value("glucose_data"));
         return;
     }
-    QCOMPARE(AgentProcess::code(reply), QStringLiteral("sgl60"));
+    QCOMPARE(AgentProcess::code(reply), QLatin1String(deleting ? "dgl60" : "sgl60"));
     QCOMPARE(reply.value("return").toObject().value("reason").toString(), QStringLiteral("reading changed"));
     QCOMPARE(reply.value("glucose").toObject(), now);
     QCOMPARE(after, now);
@@ -673,6 +689,18 @@ void TestAgentReadings::removedRecordsAreNamed()
     reply = cmd("addGlucose", seed::reading(pet, "120", "2024-05-07T12:30:00+09:00"));
     QCOMPARE(AgentProcess::code(reply), QStringLiteral("re003"));
     QCOMPARE(reason(reply), QStringLiteral("pet removed"));
+    // An import's batch for it too, each reading refused for its pet.
+    reply = m_agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" },
+        { "data", QJsonArray { seed::reading(pet, "120", "2024-05-07T12:30:00+09:00") } } });
+    QCOMPARE(AgentProcess::code(reply), QStringLiteral("re003"));
+    QCOMPARE(reason(reply), QStringLiteral("pet removed"));
+    QCOMPARE(
+        reply.value("upload").toObject().value("rejections").toObject().value("0").toString(), QStringLiteral("pet"));
+    // A pet id that is no id at all names no removal.
+    reply = m_agent.command(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" },
+        { "data", QJsonArray { seed::reading("x", "120", "2024-05-07T12:30:00+09:00") } } });
+    QCOMPARE(AgentProcess::code(reply), QStringLiteral("re003"));
+    QCOMPARE(reason(reply), QString());
 }
 
 void TestAgentReadings::uploadCounts()

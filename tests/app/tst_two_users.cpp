@@ -15,6 +15,8 @@
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "exchange/DataLoadView.h"
+#include "exchange/dataimportcompleteview.h"
 #include "manualentry/ManualinputDialog.h"
 #include "manualentry/Manuallnput.h"
 #include "shell/ExitConfirmDialog.h"
@@ -35,6 +37,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTranslator>
 #include <QtTest>
@@ -43,6 +46,7 @@
 
 namespace {
 const QString kModifyFailed = QStringLiteral("Failed to modify glucose data.");
+const QString kDeleteFailed = QStringLiteral("Failed to delete glucose data.");
 const QString kChanged = QStringLiteral("Another user has changed this reading: it is shown again as now stored.");
 const QString kReadingGone = QStringLiteral("Another user has deleted this reading.");
 const QString kPetGone = QStringLiteral("Another user has deleted this pet.");
@@ -57,10 +61,13 @@ private slots:
     void cleanup();
     void staleEditIsShownAgain_data();
     void staleEditIsShownAgain();
+    void staleDeleteIsShownAgain_data();
+    void staleDeleteIsShownAgain();
     void recordsTheOtherMadeCanBeChosen();
     void removedReadingIsToldAsRemoved_data();
     void removedReadingIsToldAsRemoved();
     void removedPetIsToldAsRemoved();
+    void petRemovedDuringImport();
 
 private:
     // Whose program the dialogs and pages made from now on talk to.
@@ -102,6 +109,39 @@ private:
         dialog->show();
         settle();
         return dialog;
+    }
+    // A corrects the reading in A's own dialog: field is "glucose", "memo" or
+    // "minute". B's program talks to B's agent again afterwards.
+    void correctAsA(const QJsonObject &reading, const QString &field, const QString &unit)
+    {
+        actAs('A');
+        QPointer<ManualinputDialog> theirs = openDialog(reading);
+        if (field == QLatin1String("glucose")) {
+            auto *edit = child<UiGlucoseEdit>(theirs, "glucoseValueLineEdit");
+            edit->clear();
+            QTest::keyClicks(edit, unit == QLatin1String("mmol/L") ? QStringLiteral("12.7") : QStringLiteral("229"));
+        } else if (field == QLatin1String("memo")) {
+            child<QTextEdit>(theirs, "memoTextEdit")->setPlainText(QStringLiteral("by A"));
+        } else {
+            theirs->minuteSpinboxWidget()->edit()->setText(QStringLiteral("45"));
+        }
+        click(theirs->saveButtonWidget());
+        settle();
+        QVERIFY(theirs.isNull());
+        actAs('B');
+        if (field == QLatin1String("glucose"))
+            QCOMPARE(
+                storedReading(reading.value("idx").toString()).value("glucose_data").toString(), QStringLiteral("229"));
+    }
+    // Presses Delete and answers the question with OK.
+    void deleteConfirmed(ManualinputDialog *dialog)
+    {
+        QTimer::singleShot(0, this, [] {
+            QTRY_VERIFY_WITH_TIMEOUT(visibleQuestion(), 10000);
+            click(visibleQuestion()->okButton());
+        });
+        click(dialog->deleteButtonWidget());
+        settle();
     }
     static void click(QWidget *button)
     {
@@ -233,25 +273,9 @@ void TestTwoUsers::staleEditIsShownAgain()
     actAs('B');
     QPointer<ManualinputDialog> mine = openDialog(reading);
 
-    // A corrects it in A's own dialog.
-    actAs('A');
-    QPointer<ManualinputDialog> theirs = openDialog(reading);
-    if (field == QLatin1String("glucose")) {
-        auto *edit = child<UiGlucoseEdit>(theirs, "glucoseValueLineEdit");
-        edit->clear();
-        QTest::keyClicks(edit, unit == QLatin1String("mmol/L") ? QStringLiteral("12.7") : QStringLiteral("229"));
-    } else if (field == QLatin1String("memo")) {
-        child<QTextEdit>(theirs, "memoTextEdit")->setPlainText(QStringLiteral("by A"));
-    } else {
-        theirs->minuteSpinboxWidget()->edit()->setText(QStringLiteral("45"));
-    }
-    click(theirs->saveButtonWidget());
-    settle();
-    QVERIFY(theirs.isNull());
+    correctAsA(reading, field, unit);
     const QJsonObject corrected = storedReading(idx, unit);
     QVERIFY(corrected != reading);
-    if (field == QLatin1String("glucose"))
-        QCOMPARE(storedReading(idx).value("glucose_data").toString(), QStringLiteral("229"));
 
     // B adds a memo to what B's dialog still shows.
     actAs('B');
@@ -284,6 +308,55 @@ void TestTwoUsers::staleEditIsShownAgain()
     QJsonObject expected = corrected;
     expected.insert("memo", QStringLiteral("after walk"));
     QCOMPARE(storedReading(idx, unit), expected);
+}
+
+// A corrects a reading while B's dialog shows it as it was; B presses
+// Delete. The reading stays as A left it: B is told so and sees it as it is
+// now, and B's next Delete, of what B now sees, removes it.
+void TestTwoUsers::staleDeleteIsShownAgain_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("field"); // what A changes
+    QTest::addColumn<QString>("time"); // the reading's, one of its own per row
+    QTest::newRow("value") << "mg/dL"
+                           << "glucose"
+                           << "2024-05-08T08:30:00+02:00";
+    QTest::newRow("value, in mmol/L") << "mmol/L"
+                                      << "glucose"
+                                      << "2024-05-08T09:30:00+02:00";
+    QTest::newRow("memo") << "mg/dL"
+                          << "memo"
+                          << "2024-05-08T10:30:00+02:00";
+}
+
+void TestTwoUsers::staleDeleteIsShownAgain()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, field);
+    QFETCH(QString, time);
+    Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
+    const QJsonObject reading = newReading(time, unit);
+    QVERIFY(!reading.isEmpty());
+    const QString idx = reading.value("idx").toString();
+    QPointer<ManualinputDialog> mine = openDialog(reading);
+    correctAsA(reading, field, unit);
+    const QJsonObject corrected = storedReading(idx, unit);
+    QVERIFY(corrected != reading);
+
+    BalloonLog said;
+    NotificationRecorder reload(QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"));
+    deleteConfirmed(mine);
+    QCOMPARE(storedReading(idx, unit), corrected);
+    QVERIFY(!mine.isNull());
+    QCOMPARE(said.messages(), QStringList { kDeleteFailed + QLatin1Char('\n') + kChanged });
+    QCOMPARE(child<UiGlucoseEdit>(mine, "glucoseValueLineEdit")->text(), corrected.value("glucose_data").toString());
+    QCOMPARE(child<QTextEdit>(mine, "memoTextEdit")->toPlainText(), corrected.value("memo").toString());
+    QVERIFY(!mine->isModified());
+    QCOMPARE(reload.posts, QList<bool> { false });
+
+    deleteConfirmed(mine);
+    QTRY_VERIFY(mine.isNull());
+    QVERIFY(storedReading(idx).isEmpty());
 }
 
 // A adds an owner with a pet, and a pet to the owner B has on show. B's
@@ -368,19 +441,14 @@ void TestTwoUsers::removedReadingIsToldAsRemoved()
     BalloonLog said;
     NotificationRecorder reload(QStringLiteral("NOTI_MANUAL_INPUT_COMPLETE"));
     if (deleting) {
-        QTimer::singleShot(0, this, [] {
-            QTRY_VERIFY_WITH_TIMEOUT(visibleQuestion(), 10000);
-            click(visibleQuestion()->okButton());
-        });
-        click(mine->deleteButtonWidget());
+        deleteConfirmed(mine);
     } else {
         child<QTextEdit>(mine, "memoTextEdit")->setPlainText(QStringLiteral("after walk"));
         click(mine->saveButtonWidget());
     }
     settle();
     QTRY_VERIFY(mine.isNull());
-    const QString failed = deleting ? QStringLiteral("Failed to delete glucose data.")
-                                    : QStringLiteral("Failed to modify glucose data.");
+    const QString failed = deleting ? kDeleteFailed : kModifyFailed;
     QCOMPARE(said.messages(), QStringList { failed + QLatin1Char('\n') + kReadingGone });
     QCOMPARE(reload.posts, QList<bool> { false });
     QVERIFY(storedReading(reading.value("idx").toString()).isEmpty());
@@ -414,6 +482,64 @@ void TestTwoUsers::removedPetIsToldAsRemoved()
     QCOMPARE(vet->currentPetIdx(), m_pet);
     QVERIFY(seed::readings(m_agentB.command(QStringLiteral("getLogbook1"), seed::allData(momo))).isEmpty());
     page.reset();
+    settle();
+}
+
+// A deletes the pet B imports a file into, after B's first batch. B sends
+// no more, is told that the pet went with the readings already sent, and
+// the lists load again.
+void TestTwoUsers::petRemovedDuringImport()
+{
+    const QString momo = seed::addPet(m_agentA, m_owner, QStringLiteral("Momo"));
+    VetData *vet = VetData::instance();
+    vet->reloadPetsList();
+    QTRY_VERIFY(items(m_petBox).contains(QStringLiteral("Momo")));
+    m_petBox->setCurrentIndex(items(m_petBox).indexOf(QStringLiteral("Momo")));
+    QCOMPARE(vet->currentPetIdx(), momo);
+
+    // Three batches' worth of readings, in Momo's export.
+    QByteArray csv = "name,species,birthday,sex,\nMomo,Dog,2019-03-04,Male\ntime,org_glucose value(mg/dL),"
+                     "glucose value(mg/dL),manual,cs,memo,exercise,meal,insulin_type,insulin_amount,flag_hilo,"
+                     "flag_fasting,flag_nomark,flag_ketone,flag_ext,cloud,flag_meal,breed,utc_offset,\n";
+    const QDateTime start(QDate(2024, 1, 1), QTime(8, 0));
+    for (int i = 0; i < 2500; ++i)
+        csv += start.addSecs(-600 * i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1()
+            + " ,120,120,Y,,,,,,,,,,,,,,,UTC+01:00,\n";
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("momo.csv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(csv);
+    file.close();
+
+    int uploads = 0;
+    m_proxyB.replyOverride = [&](const QJsonObject &command) {
+        if (command.value("cmd").toString() == QLatin1String("uploadData") && ++uploads == 2)
+            m_agentA.command(QStringLiteral("delPets"), { { "pet_idx", momo } });
+        return QByteArray();
+    };
+    auto dialog = std::make_unique<DataLoadView>();
+    dialog->show();
+    dialog->importFile(file.fileName());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isReading(), 30000);
+    QCOMPARE(dialog->readingCount(), 2500);
+    BalloonLog said;
+    click(dialog->uploadButton());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isUploaded(), 30000);
+    settle();
+    m_proxyB.replyOverride = nullptr;
+
+    QCOMPARE(uploads, 2);
+    QVERIFY(dialog->uploadCounts().petRemoved);
+    const QString told = QStringLiteral("The import stopped: another user deleted the pet \"Momo\", and with it its "
+                                        "readings, those of this import among them. None of the file's readings is "
+                                        "stored.");
+    QCOMPARE(said.messages(), QStringList { told });
+    QCOMPARE(dialog->resultView()->resultText(), told);
+    QTRY_VERIFY(!items(m_petBox).contains(QStringLiteral("Momo")));
+    QCOMPARE(m_petBox->currentText(), QStringLiteral("Bori"));
+    QCOMPARE(vet->currentPetIdx(), m_pet);
+    QVERIFY(seed::readings(m_agentB.command(QStringLiteral("getLogbook1"), seed::allData(momo))).isEmpty());
+    dialog.reset();
     settle();
 }
 

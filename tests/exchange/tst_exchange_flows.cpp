@@ -1395,6 +1395,18 @@ void TestExchangeFlows::changedFilesRefused_data()
     QFile xlsx(TestPaths::source(QStringLiteral("tests/exchange/data/golden_mgdl_libreoffice.xlsx")));
     QVERIFY(xlsx.open(QIODevice::ReadOnly));
     QTest::newRow("saved as .xlsx, named .csv") << QString() << xlsx.readAll() << zipped;
+    // Two pets' exports one below the other: none of the second pet's
+    // readings goes to the pet chosen, and neither do the first's.
+    const QString twoPets = failed
+        + "The file holds the readings of more than one pet: those of \"Coco, Jr.\", and from line %1 on those of "
+          "\"Nabi\". Import each pet's own export into that pet.";
+    QFile ours(TestPaths::source(QStringLiteral("tests/exchange/data/golden_mgdl.csv")));
+    QVERIFY(ours.open(QIODevice::ReadOnly));
+    const QByteArray first = ours.readAll();
+    QTest::newRow("CSV, two pets' exports")
+        << QString() << first + QByteArray(first).replace("\"Coco, Jr.\",Dog", "Nabi,Cat") << twoPets.arg(15);
+    QTest::newRow("workbook, two pets' exports")
+        << "golden_mgdl_libreoffice_two_pets.xml" << QByteArray() << twoPets.arg(14);
 }
 
 // Our export after a spreadsheet moved, inserted or removed columns, or saved

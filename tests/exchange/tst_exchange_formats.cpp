@@ -180,6 +180,8 @@ private slots:
     void readingHeadings();
     void shortLines_data();
     void shortLines();
+    void secondPetStops_data();
+    void secondPetStops();
     void csvReadingColumns();
     void crLineEndsKeepLastReading();
     void diaryLayout();
@@ -1789,6 +1791,53 @@ void TestExchangeFormats::readingHeadings()
     }
     if (status != Status::Read)
         QVERIFY(r.pet.isEmpty());
+}
+
+void TestExchangeFormats::secondPetStops_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("csv");
+    QTest::addColumn<int>("line"); // of the second pet's heading
+    QTest::addColumn<QStringList>("pets");
+    auto file = [](const char *name) { return readAll(dataPath(QString::fromLatin1(name))); };
+    const QStringList coco { "Coco, Jr.", "Nabi" };
+    const QByteArray ours = file("golden_mgdl.csv");
+    QTest::newRow("CSV, two exports one below the other")
+        << ours + QByteArray(ours).replace("\"Coco, Jr.\",Dog", "Nabi,Cat") << true << 15 << coco;
+    const QByteArray saved = file("golden_mgdl_libreoffice.csv");
+    QTest::newRow("CSV, saved again by LibreOffice")
+        << saved + QByteArray(saved).replace("\"Coco, Jr.\",\"Dog\"", "\"Nabi\",\"Cat\"") << true << 15 << coco;
+    QTest::newRow("CSV, in the older layout") << csvFile(olderLine("2024-05-01 08:30:05,120,120,Y,,walk"))
+            + csvFile(olderLine("2024-05-02 08:30:05,130,130,Y,,walk")).replace("Coco,Dog", "Nabi,Cat")
+                                              << true << 5 << QStringList { "Coco", "Nabi" };
+    QTest::newRow("CSV, the second heading last") << ours + "name,species,birthday,sex,\n"
+                                                  << true << 15 << QStringList { "Coco, Jr.", "" };
+    // Our workbook with the second pet's rows pasted below the first's.
+    const QByteArray book = file("golden_mgdl.xls");
+    const int firstRow = book.indexOf("<Row>"), end = book.lastIndexOf("</Row>") + 6;
+    const QByteArray rows = book.mid(firstRow, end - firstRow);
+    const int secondHeading = rows.count("<Row>") + 1;
+    QTest::newRow("workbook, two exports one below the other")
+        << book.left(end) + QByteArray(rows).replace("Coco, Jr.", "Nabi") + book.mid(end) << false << secondHeading
+        << coco;
+    QTest::newRow("workbook, pasted and saved again by LibreOffice")
+        << file("golden_mgdl_libreoffice_two_pets.xml") << false << secondHeading << coco;
+}
+
+// Another pet's export pasted below the readings stops the reading at its
+// heading: none of its readings, nor any of the file's, is taken for the
+// pet the file names first, and both pets are named.
+void TestExchangeFormats::secondPetStops()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, csv);
+    QFETCH(int, line);
+    QFETCH(QStringList, pets);
+    const Result r = csv ? ImportReaders::readCsv(bytes) : ImportReaders::readXls(bytes);
+    QCOMPARE(r.status, Status::SeveralPets);
+    QCOMPARE(r.line, line);
+    QCOMPARE(r.pets, pets);
+    QVERIFY(r.readings.isEmpty());
 }
 
 void TestExchangeFormats::shortLines_data()
