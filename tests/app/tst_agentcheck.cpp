@@ -4,7 +4,6 @@
 
 #include "AgentProcess.h"
 #include "ForeignListener.h"
-#include "InterfaceLanguage.h"
 #include "TempSettings.h"
 #include "TinyHttpServer.h"
 #include "app/AgentStartupCheck.h"
@@ -215,8 +214,10 @@ private slots:
         QFETCH(int, state);
         QFETCH(QString, helps);
         QFETCH(QString, wrong);
-        const Language shown(language);
-        QVERIFY(shown.loaded());
+        QTranslator table;
+        QVERIFY(table.load(":/linguist_" + language + ".qm"));
+        QCoreApplication::installTranslator(&table);
+        const auto uninstall = qScopeGuard([&table] { QCoreApplication::removeTranslator(&table); });
         QTemporaryDir dir;
         const QByteArray savedData = qgetenv("XDG_DATA_HOME");
         const QByteArray savedMachine = qgetenv("KANORO_MACHINE_DATA_DIR");
