@@ -41,6 +41,18 @@ bool inUserDataFolder(const QString &filePath)
         == QDir::cleanPath(QFileInfo(userDataFolder()).absoluteFilePath());
 }
 
+QString machineWideFolder()
+{
+    const QString fromEnv = qEnvironmentVariable("KANORO_MACHINE_DATA_DIR");
+    return QDir::cleanPath(fromEnv.isEmpty() ? QStringLiteral("/var/lib/kanoro") : fromEnv);
+}
+
+bool inMachineWideFolder(const QString &filePath)
+{
+    return QDir::cleanPath(QFileInfo(filePath).absolutePath())
+        == QDir::cleanPath(QFileInfo(machineWideFolder()).absoluteFilePath());
+}
+
 bool isSymLink(const QString &path)
 {
     struct stat info { };

@@ -19,6 +19,14 @@ bool inUserDataFolder(const QString &filePath);
 // target and the files in it are not ours to change. False when the folder
 // cannot be made or a mode cannot be changed.
 bool keepPrivate(const QString &folder);
+// The folder every member of the clinic shares, as the program finds it:
+// $KANORO_MACHINE_DATA_DIR, else /var/lib/kanoro.
+QString machineWideFolder();
+// Whether the file lies directly in the machine-wide folder.
+bool inMachineWideFolder(const QString &filePath);
+// The mode of every file in the machine-wide folder: the folder is closed to
+// all but its group (2770), each file in it open to every member.
+constexpr mode_t kMachineWideFileMode = 0666;
 // Whether the path itself is a symbolic link.
 bool isSymLink(const QString &path);
 

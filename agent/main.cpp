@@ -124,7 +124,7 @@ QString defaultDatabaseFolder()
 {
     // A machine-wide folder when the system offers one we may write to,
     // otherwise the user's own data folder.
-    const QFileInfo shared(QStringLiteral("/var/lib/kanoro"));
+    const QFileInfo shared(agent::machineWideFolder());
     if (shared.isDir() && shared.isWritable())
         return shared.absoluteFilePath();
     return agent::userDataFolder();
@@ -148,10 +148,12 @@ void printHelp()
                 "Once it holds its port, the agent writes a fresh key into agent.key beside\n"
                 "the database, as the line \"<key> <port> <uid>\", and refuses (HTTP 403)\n"
                 "every request whose X-Kanoro-Key header does not carry it. In the user's own\n"
-                "data folder the key is the user's alone (0600); elsewhere (the machine-wide\n"
-                "folder, --db) whoever may read the database file may read the key, and whoever\n"
-                "may write it may write the key file. While it runs, the agent writes its line\n"
-                "again whenever it finds it changed or gone.\n",
+                "data folder the key is the user's alone (0600); in the machine-wide folder\n"
+                "($KANORO_MACHINE_DATA_DIR, else /var/lib/kanoro) it is every member's (0666),\n"
+                "as is the log the agent makes there; elsewhere (--db) whoever\n"
+                "may read the database file may read the key, and whoever may write it may\n"
+                "write the key file. While it runs, the agent writes its line again whenever\n"
+                "it finds it changed or gone.\n",
         kDefaultPort, agent::Agent::kDefaultBusyWaitMs);
 }
 
@@ -419,6 +421,11 @@ int main(int argc, char **argv)
 
     const bool privateFiles = agent::inUserDataFolder(options.db);
     agent::Agent agent(options.db, privateFiles, options.busyWaitMs);
+    // In the machine-wide folder the key and the log get the folder's mode,
+    // whatever the database's: a copy put in without it must not spread its
+    // mode to them.
+    const bool machineWide = agent::inMachineWideFolder(options.db);
+    const mode_t fileMode = machineWide ? agent::kMachineWideFileMode : agent::keyMode(options.db, privateFiles);
     const agent::HostCheck hosts(options.listen, options.hosts, options.port);
     const QByteArray key = agent::newKey();
     const std::string keyText = key.toStdString();
@@ -447,14 +454,14 @@ int main(int argc, char **argv)
     const QString folder = QFileInfo(options.db).absolutePath();
     bool keptPrivate = true;
     const bool linkedFolder = privateFiles && agent::isSymLink(folder);
-    g_logMode = agent::keyMode(options.db, privateFiles);
+    g_logMode = fileMode;
     if (privateFiles)
         keptPrivate = linkedFolder || agent::keepPrivate(folder);
     QDir().mkpath(folder);
     // An agent that cannot publish its key serves nothing: nobody knows the
     // key it asks for, so every request is refused (403) until it can.
-    agent::KeyFile keyFile(agent::keyFile(options.db), options.port, key, agent::keyMode(options.db, privateFiles),
-        agent::keyGroup(options.db, privateFiles));
+    agent::KeyFile keyFile(
+        agent::keyFile(options.db), options.port, key, fileMode, agent::keyGroup(options.db, privateFiles));
     bool published = keyFile.publish();
     qInstallMessageHandler(logHandler);
     qDebug() << "listening on port" << options.port << "database" << options.db;

@@ -3,6 +3,7 @@
 #include "AgentKey.h"
 #include "Settings.h"
 #include "platform/AgentLauncher.h"
+#include "platform/SharedDataFolder.h"
 #include "platform/sidefiles/SideFiles.h"
 
 #include <QCoreApplication>
@@ -319,6 +320,14 @@ AgentStartupCheck::FileTrouble completed(AgentStartupCheck::FileTrouble trouble,
     return trouble;
 }
 
+// Whether the database lies in the user's own data folder, where its files
+// are the user's alone rather than every member's.
+bool inOwnFolder(const QString &databaseFile)
+{
+    const QString own = SharedDataFolder::userFolder();
+    return !own.isEmpty() && QDir::cleanPath(QFileInfo(databaseFile).absolutePath()) == own;
+}
+
 } // namespace
 
 QString AgentStartupCheck::message(
@@ -334,21 +343,34 @@ QString AgentStartupCheck::message(
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_BUSY").arg(file);
     case DatabaseNotOpened:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_OPENED").arg(file);
-    case DatabaseLogStuck:
+    case DatabaseLogStuck: {
+        const FileTrouble named = completed(trouble, SideFiles::journalOf(databaseFile));
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_SET_ASIDE")
-            .arg(completed(trouble, SideFiles::journalOf(databaseFile)).file, file);
+            .arg(named.file, file, named.account, named.owner);
+    }
     case DatabaseLogUnreadable: {
         const FileTrouble named = completed(trouble, SideFiles::journalOf(databaseFile));
-        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE")
-            .arg(named.file, file, named.account, named.owner);
+        // In the user's own folder the file is to be the user's alone, as
+        // the README's restore leaves it; elsewhere every member's.
+        const QString text = inOwnFolder(databaseFile)
+            ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE_OWN_FOLDER")
+            : QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE");
+        return text.arg(named.file, file, named.account, named.owner);
     }
     case DatabaseReadOnly: {
         const FileTrouble named = completed(trouble, databaseFile);
-        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY")
-            .arg(named.file, file, named.account, named.owner);
+        const QString text = inOwnFolder(databaseFile)
+            ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY_OWN_FOLDER")
+            : QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY");
+        return text.arg(named.file, file, named.account, named.owner);
     }
-    case KeyNotWritten:
-        return QCoreApplication::translate("AgentStartupCheck", "AGENT_KEY_NOT_WRITTEN").arg(file);
+    case KeyNotWritten: {
+        // The key file's own owner, as the program finds it: the agent
+        // answers nothing while it cannot publish its key.
+        const FileTrouble named = completed(FileTrouble(), databaseFile);
+        return QCoreApplication::translate("AgentStartupCheck", "AGENT_KEY_NOT_WRITTEN")
+            .arg(file, named.account, named.owner);
+    }
     case FolderNotWritable:
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_FOLDER_NOT_WRITABLE")
             .arg(QDir::toNativeSeparators(QFileInfo(databaseFile).absolutePath()));

@@ -69,6 +69,7 @@ PopupHandler::Verdict noAnswerVerdict()
 const char kDatabaseBusy[] = "db002";
 const char kDiskFull[] = "db003";
 const char *const kDatabaseBusyKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DATABASE_BUSY_POPUP");
+const char *const kDatabaseBusyDeleteKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DATABASE_BUSY_DELETE_POPUP");
 const char *const kDiskFullKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DISK_FULL_POPUP");
 const char *const kDatabaseReplacedKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DATABASE_REPLACED_POPUP");
 
@@ -185,6 +186,9 @@ PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const Q
             if (code.contains(text, Qt::CaseSensitive)) {
                 verdict.showMessage = true;
                 verdict.key = row.key;
+                // A delete the database did not take removed nothing.
+                if (row.key == kDatabaseBusyKey && isDelete(command))
+                    verdict.key = kDatabaseBusyDeleteKey;
                 verdict.type = row.type;
                 verdict.result = false;
                 // The agent stores nothing more until Kanoro is started
@@ -271,6 +275,11 @@ bool PopupHandler::checkReply(QJsonObject *reply, QString command)
 bool PopupHandler::onlyReads(const QString &command)
 {
     return command.startsWith(QLatin1String("get"));
+}
+
+bool PopupHandler::isDelete(const QString &command)
+{
+    return command.startsWith(QLatin1String("del"));
 }
 
 void PopupHandler::showNotAnsweredYet(const QString &command)

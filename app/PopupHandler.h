@@ -54,6 +54,8 @@ public:
     // Whether an agent command only reads: the agent's readers are the
     // commands named "get…".
     static bool onlyReads(const QString &command);
+    // Whether an agent command deletes: the commands named "del…".
+    static bool isDelete(const QString &command);
 
     // Set while the report renderer runs so its views raise no balloons.
     bool suppressed = false;

@@ -210,6 +210,21 @@ QString setAsideLogNotice(const QString &databaseFile, const QString &toldRecord
         .arg(shown.join(QLatin1Char('\n')), QDir::toNativeSeparators(database.absoluteFilePath()));
 }
 
+QString membersCannotWriteNotice(const QString &databaseFile)
+{
+    const QFileInfo database(databaseFile);
+    // The others are told by their own start that the file is read only;
+    // only its owner can give it the folder's mode.
+    if (!SharedDataFolder::isMachineWide(database.absolutePath()) || !database.isFile()
+        || SideFiles::ownerOf(databaseFile) != SideFiles::ownAccount())
+        return QString();
+    if (database.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
+        return QString();
+    qWarning() << "the other members of the machine-wide folder may not write" << databaseFile;
+    return QCoreApplication::translate("Startup", "DATABASE_MEMBERS_CANNOT_WRITE")
+        .arg(QDir::toNativeSeparators(database.absoluteFilePath()));
+}
+
 void logHostAddresses()
 {
     const QList<QHostAddress> all = QNetworkInterface::allAddresses();

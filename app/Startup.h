@@ -34,6 +34,10 @@ QString lastStartRecord();
 // that the records shown are those of the file now in the folder. toldRecord
 // remembers what was said. Empty when there is nothing to say.
 QString setAsideLogNotice(const QString &databaseFile, const QString &toldRecord);
+// Says, to the owner of the database in the machine-wide folder, that the
+// other members cannot write it (a backup put back without the folder's
+// mode), and what helps. Empty when there is nothing to say.
+QString membersCannotWriteNotice(const QString &databaseFile);
 // The file in the user's own data folder that remembers the logs told of.
 QString toldLogsRecord();
 // Writes one line per non-loopback IPv4 address.

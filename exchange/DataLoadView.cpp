@@ -129,8 +129,8 @@ void DataLoadView::on_pushButton_3_clicked()
 
 void DataLoadView::on_click_filepath()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("DATA_IMPORT_FILE_PATH"), QStringLiteral("/home"),
-        QStringLiteral("Excel (*.csv *.xls *.xml)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("DATA_IMPORT_FILE_PATH"), QStringLiteral("/home"), QStringLiteral("Excel (*.csv *.xls *.xml)"));
     ui->lineEdit->setText(path);
     ui->lineEdit->setToolTip(KitInput::plainToolTip(path));
     importFile(path);
@@ -551,7 +551,11 @@ void DataLoadView::showImportResult()
     uploaded = true;
     m_resultView = new dataimportcompleteview();
     ImportSpool *spool = m_spool.get();
-    m_resultView->setReadings(readingCount(), [spool](int i) { return spool->reading(i); });
+    // A stopped import lists only the readings the agent answered for, not
+    // the rest of the file as if it had been stored; with its pet removed,
+    // none of them is stored.
+    m_resultView->setReadings(
+        m_counts.petRemoved ? 0 : m_counts.answered, [spool](int i) { return spool->reading(i); });
     if (m_counts.petRemoved)
         m_resultView->showResultText(dataimportcompleteview::petRemovedText(m_uploadPetName));
     else

@@ -19,7 +19,8 @@ QString wallClock(ImportSpool &spool, int i)
 
 Batch nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int maxReadings, int maxBytes)
 {
-    QByteArray pet = QJsonDocument(QJsonObject { { QStringLiteral("pet_idx"), petIdx } }).toJson(QJsonDocument::Compact);
+    QByteArray pet
+        = QJsonDocument(QJsonObject { { QStringLiteral("pet_idx"), petIdx } }).toJson(QJsonDocument::Compact);
     pet.chop(1);
     const int first = next;
     int last = first, bytes = 0;
@@ -87,6 +88,7 @@ void addReply(Counts &counts, const QJsonObject *reply, int batchSize, const QVe
             counts.stopCode = reply->value(QLatin1String("return")).toObject().value(QLatin1String("code")).toString();
         return;
     }
+    counts.answered += batchSize;
     auto number = [&upload](const char *key) { return upload.value(QLatin1String(key)).toString().toInt(); };
     counts.added += number("added");
     counts.present += number("duplicates");

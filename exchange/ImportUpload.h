@@ -28,8 +28,8 @@ struct Batch {
 // "pet_idx"; next moves past them. It never parts readings of one clock time
 // unless they are more than twice the bounds. No readings when none is left,
 // or when the spool could not be read (next stays then).
-Batch nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int maxReadings = kBatchReadings,
-    int maxBytes = kBatchBytes);
+Batch nextBatch(
+    ImportSpool &spool, int &next, const QString &petIdx, int maxReadings = kBatchReadings, int maxBytes = kBatchBytes);
 
 // A reading the agent refused: where it stands in the file, and why.
 struct Refusal {
@@ -39,6 +39,7 @@ struct Refusal {
 
 struct Counts {
     int sent = 0;
+    int answered = 0; // readings of the requests the agent answered with counts, from the first on
     int added = 0;
     int present = 0;
     int refused = 0;

@@ -420,7 +420,7 @@ void ManualinputDialog::on_finished_remove_manualGlucose(QJsonObject *reslut)
         closeRemoved(reslut);
         return;
     }
-    PopupHandler::instance()->checkReply(reslut, QString());
+    PopupHandler::instance()->checkReply(reslut, QStringLiteral("delGlucose"));
     if (!reslut)
         qDebug() << "result is empty";
     if (isStored(reslut)) {

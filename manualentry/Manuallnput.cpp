@@ -85,6 +85,10 @@ Manuallnput::Manuallnput(QWidget *parent)
     cancelButton = iconButton(QStringLiteral(":/images/common/button/button_cancel.png"), "cancelButton");
     ui->cancelBtnLayout->addWidget(cancelButton);
     connect(cancelButton, &UiHIconTextButton::onClickedButton, this, &Manuallnput::on_cancelButton_clicked);
+    // A message that sends the user to save again must not lie over the
+    // buttons and take their clicks while it shows.
+    UIBalloonAlertView::keepClear(saveButton);
+    UIBalloonAlertView::keepClear(cancelButton);
     addInsulinButton = ManualEntryWidgets::addInsulinButton();
     ui->insulinAddBtnLayout->addWidget(addInsulinButton);
     connect(addInsulinButton, &UiHIconTextButton::onClickedButton, this, &Manuallnput::onClickedAddInsulin);

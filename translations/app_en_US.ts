@@ -136,6 +136,10 @@ in the selected period.</translation>
         <translation>Another program has the Kanoro database open, so nothing was saved. Close that program (a database viewer, say) or wait a moment, and save again.</translation>
     </message>
     <message>
+        <source>POPUPHANDLER_DATABASE_BUSY_DELETE_POPUP</source>
+        <translation>Another program has the Kanoro database open, so nothing was deleted. Close that program (a database viewer, say) or wait a moment, and delete again.</translation>
+    </message>
+    <message>
         <source>POPUPHANDLER_DISK_FULL_POPUP</source>
         <translation>The disk is full, so nothing was changed. Free some disk space and save again.</translation>
     </message>
@@ -232,15 +236,23 @@ in the selected period.</translation>
     </message>
     <message>
         <source>DATABASE_LOG_NOT_SET_ASIDE</source>
-        <translation>Beside the database %2 lies a journal or log of changes written for another database file (one that was removed, replaced or put back from a backup), and your account may not move it aside: it is another account's, or the folder does not allow it. So that it is never applied to this database, Kanoro does not open the database. Ask the owner of %1 or whoever looks after the folder to move it out of the folder (keep it: it belongs to that other file), then start Kanoro again.</translation>
+        <translation>Beside the database %2 lies %1, a journal written for another database file (one removed, replaced or put back from a backup). The account %3, under which Kanoro's data service runs, may not move it aside: it belongs to %4, or the folder does not allow it. So that it is never applied to this database, Kanoro does not open the database. Ask %4 or whoever looks after the folder to move it out of the folder and keep it, then start Kanoro again.</translation>
     </message>
     <message>
         <source>DATABASE_LOG_NOT_READABLE</source>
         <translation>Beside the database %2 lies %1, a journal of changes that belongs to %4 and that the account %3, under which Kanoro's data service runs, may not read. Without reading it Kanoro cannot tell which database file it was written for, so it does not open the database. Ask %4 or whoever looks after the folder to let every user of the folder read and write it (chmod 0666), then start Kanoro again.</translation>
     </message>
     <message>
+        <source>DATABASE_LOG_NOT_READABLE_OWN_FOLDER</source>
+        <translation>Beside the database %2 lies %1, a journal of changes that belongs to %4 and that the account %3, under which Kanoro's data service runs, may not read. Without reading it Kanoro cannot tell which database file it was written for, so it does not open the database. The journal lies in your own data folder, where every file is yours alone: let it belong to %3 and let that account alone read and write it (chown %3 and chmod 0600; a file of another account needs the superuser to change it), then start Kanoro again.</translation>
+    </message>
+    <message>
         <source>DATABASE_READ_ONLY</source>
         <translation>The account %3, under which Kanoro's data service runs, may read but not write %1, which belongs to %4. Kanoro could show the records of %2 but not save any, so it does not open the database. Ask %4 or whoever looks after the folder to let every user of the folder write it (in the machine-wide folder every file is readable and writable by all: chmod 0666), then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_READ_ONLY_OWN_FOLDER</source>
+        <translation>The account %3, under which Kanoro's data service runs, may read but not write %1, which belongs to %4. Kanoro could show the records of %2 but not save any, so it does not open the database. The file lies in your own data folder, where it is yours alone: let it belong to %3 and let that account alone read and write it (chown %3 and chmod 0600; a file of another account needs the superuser to change it), then start Kanoro again.</translation>
     </message>
     <message>
         <source>DATABASE_NOT_OPENED</source>
@@ -248,7 +260,7 @@ in the selected period.</translation>
     </message>
     <message>
         <source>AGENT_KEY_NOT_WRITTEN</source>
-        <translation>Kanoro's data service cannot write its key file %1: another account made it and has not let yours write it. Ask whoever looks after that folder to let the group write the file (chmod g+w) or to remove it, then start Kanoro again.</translation>
+        <translation>Kanoro's data service cannot write its key file %1: the account %3 made it and has not let yours (%2) write it. Ask %3 or whoever looks after that folder to let the group write the file (chmod g+w) or to remove it, then start Kanoro again.</translation>
     </message>
     <message>
         <source>AGENT_FOLDER_NOT_WRITABLE</source>
@@ -332,6 +344,12 @@ in the selected period.</translation>
         <translation>Kanoro found beside its database a journal or log of changes that was written for another database file (the file had been removed, replaced or put back from a backup). Kanoro did not apply it and kept it as:
 %1
 It belongs to that other file (a log of an earlier version may hold records of it): keep it. The records shown now are those of %2.</translation>
+    </message>
+    <message>
+        <source>DATABASE_MEMBERS_CANNOT_WRITE</source>
+        <translation>The database %1 lies in the machine-wide folder, but only your account may write it, so the other members of the folder cannot open it (it may have been put back from a backup without the folder's mode). It is your file: let every member write it with
+chmod 0666 %1
+and the others can save again.</translation>
     </message>
 </context>
 </TS>

@@ -136,6 +136,10 @@
         <translation>다른 프로그램이 Kanoro 데이터베이스를 열고 있어 아무것도 저장되지 않았습니다. 그 프로그램(데이터베이스 뷰어 등)을 닫거나 잠시 기다린 후 다시 저장하세요.</translation>
     </message>
     <message>
+        <source>POPUPHANDLER_DATABASE_BUSY_DELETE_POPUP</source>
+        <translation>다른 프로그램이 Kanoro 데이터베이스를 열고 있어 아무것도 삭제되지 않았습니다. 그 프로그램(데이터베이스 뷰어 등)을 닫거나 잠시 기다린 후 다시 삭제하세요.</translation>
+    </message>
+    <message>
         <source>POPUPHANDLER_DISK_FULL_POPUP</source>
         <translation>디스크가 가득 차서 아무것도 변경되지 않았습니다. 디스크 공간을 확보한 후 다시 저장하세요.</translation>
     </message>
@@ -232,15 +236,23 @@
     </message>
     <message>
         <source>DATABASE_LOG_NOT_SET_ASIDE</source>
-        <translation>데이터베이스 %2 옆에 다른 데이터베이스 파일(삭제되었거나, 교체되었거나, 백업에서 복원된 파일)을 위해 기록된 저널이나 로그가 있는데, 내 계정으로는 이를 옮길 수 없습니다. 다른 계정의 파일이거나 폴더가 허용하지 않기 때문입니다. 이 파일이 이 데이터베이스에 적용되지 않도록 Kanoro는 데이터베이스를 열지 않습니다. %1의 소유자나 폴더 관리자에게 이 파일을 폴더 밖으로 옮겨 달라고 요청한 후(그 다른 파일의 것이니 보관하세요) Kanoro를 다시 시작하세요.</translation>
+        <translation>데이터베이스 %2 옆에 다른 데이터베이스 파일(삭제, 교체 또는 백업에서 복원된 파일)을 위해 기록된 저널 %1이(가) 있습니다. Kanoro 데이터 서비스를 실행하는 계정 %3은(는) 이를 옮길 수 없습니다: %4 계정의 파일이거나 폴더가 허용하지 않습니다. 이 파일이 이 데이터베이스에 적용되지 않도록 Kanoro는 데이터베이스를 열지 않습니다. %4 또는 폴더 관리자에게 이 파일을 폴더 밖으로 옮겨 보관해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_LOG_NOT_READABLE</source>
         <translation>데이터베이스 %2 옆에 %1이(가) 있습니다. 이 파일은 %4 계정의 변경 기록(저널)이며, Kanoro 데이터 서비스를 실행하는 계정 %3은(는) 이 파일을 읽을 수 없습니다. 이 파일을 읽지 않고는 어느 데이터베이스 파일을 위해 기록되었는지 알 수 없으므로 Kanoro는 데이터베이스를 열지 않습니다. %4 또는 폴더 관리자에게 폴더를 함께 쓰는 모든 사용자가 이 파일을 읽고 쓸 수 있게 해 달라고(chmod 0666) 요청한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
+        <source>DATABASE_LOG_NOT_READABLE_OWN_FOLDER</source>
+        <translation>데이터베이스 %2 옆에 %1이(가) 있습니다. 이 파일은 %4 계정의 변경 기록(저널)이며, Kanoro 데이터 서비스를 실행하는 계정 %3은(는) 이 파일을 읽을 수 없습니다. 이 파일을 읽지 않고는 어느 데이터베이스 파일을 위해 기록되었는지 알 수 없으므로 Kanoro는 데이터베이스를 열지 않습니다. 이 저널은 내 데이터 폴더에 있으며 그 폴더의 파일은 모두 나만의 것입니다: %3 계정의 소유로 하고 그 계정만 읽고 쓸 수 있게 한 후(chown %3, chmod 0600; 다른 계정의 파일은 관리자 권한이 있어야 바꿀 수 있습니다) Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
         <source>DATABASE_READ_ONLY</source>
         <translation>Kanoro 데이터 서비스를 실행하는 계정 %3은(는) %4 계정의 %1을(를) 읽을 수는 있지만 쓸 수는 없습니다. 이대로는 %2의 기록을 보여 줄 수만 있고 저장할 수는 없으므로 Kanoro는 데이터베이스를 열지 않습니다. %4 또는 폴더 관리자에게 폴더를 함께 쓰는 모든 사용자가 쓸 수 있게 해 달라고(시스템 공용 폴더의 파일은 모두가 읽고 쓸 수 있어야 합니다: chmod 0666) 요청한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_READ_ONLY_OWN_FOLDER</source>
+        <translation>Kanoro 데이터 서비스를 실행하는 계정 %3은(는) %4 계정의 %1을(를) 읽을 수는 있지만 쓸 수는 없습니다. 이대로는 %2의 기록을 보여 줄 수만 있고 저장할 수는 없으므로 Kanoro는 데이터베이스를 열지 않습니다. 이 파일은 내 데이터 폴더에 있으며 나만의 파일입니다: %3 계정의 소유로 하고 그 계정만 읽고 쓸 수 있게 한 후(chown %3, chmod 0600; 다른 계정의 파일은 관리자 권한이 있어야 바꿀 수 있습니다) Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_NOT_OPENED</source>
@@ -248,7 +260,7 @@
     </message>
     <message>
         <source>AGENT_KEY_NOT_WRITTEN</source>
-        <translation>Kanoro 데이터 서비스가 키 파일 %1에 쓸 수 없습니다: 다른 계정이 만든 파일이며 내 계정에 쓰기를 허용하지 않았습니다. 그 폴더의 관리자에게 그룹이 이 파일에 쓸 수 있게 하거나(chmod g+w) 파일을 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
+        <translation>Kanoro 데이터 서비스가 키 파일 %1에 쓸 수 없습니다: %3 계정이 만든 파일이며 내 계정(%2)에 쓰기를 허용하지 않았습니다. %3 또는 그 폴더의 관리자에게 그룹이 이 파일에 쓸 수 있게 하거나(chmod g+w) 파일을 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>AGENT_FOLDER_NOT_WRITABLE</source>
@@ -332,6 +344,12 @@
         <translation>Kanoro가 데이터베이스 옆에서 다른 데이터베이스 파일을 위해 기록된 저널이나 로그를 찾았습니다(파일이 삭제되었거나, 교체되었거나, 백업에서 복원되었습니다). Kanoro는 이를 적용하지 않고 다음 위치에 보관했습니다:
 %1
 그 다른 파일의 것이니(이전 버전의 로그에는 그 파일의 기록이 들어 있을 수 있습니다) 지우지 마세요. 지금 표시되는 기록은 %2의 기록입니다.</translation>
+    </message>
+    <message>
+        <source>DATABASE_MEMBERS_CANNOT_WRITE</source>
+        <translation>데이터베이스 %1은(는) 시스템 공용 폴더에 있지만 내 계정만 쓸 수 있어, 폴더의 다른 구성원은 이 데이터베이스를 열 수 없습니다(폴더의 권한 없이 백업에서 복원되었을 수 있습니다). 내 파일이므로 다음 명령으로 모든 구성원이 쓸 수 있게 하세요:
+chmod 0666 %1
+그러면 다른 구성원도 다시 저장할 수 있습니다.</translation>
     </message>
 </context>
 </TS>

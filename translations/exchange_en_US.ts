@@ -331,7 +331,7 @@
     </message>
     <message>
         <source>DATA_IMPORT_STOPPED_DATABASE_BUSY</source>
-        <translation>The import stopped: another program is writing to the Kanoro database. Wait a moment and import the same file again; only the readings still missing are added.</translation>
+        <translation>The import stopped: another program has the Kanoro database open. Close that program (a database viewer, say), then import the same file again; only the readings still missing are added.</translation>
     </message>
     <message>
         <source>DATA_IMPORT_STOPPED_DISK_FULL</source>

@@ -331,7 +331,7 @@
     </message>
     <message>
         <source>DATA_IMPORT_STOPPED_DATABASE_BUSY</source>
-        <translation>가져오기가 중단되었습니다: 다른 프로그램이 Kanoro 데이터베이스에 쓰고 있습니다. 잠시 후 같은 파일을 다시 가져오세요. 아직 없는 데이터만 추가됩니다.</translation>
+        <translation>가져오기가 중단되었습니다: 다른 프로그램이 Kanoro 데이터베이스를 열고 있습니다. 그 프로그램(데이터베이스 뷰어 등)을 닫은 후 같은 파일을 다시 가져오세요. 아직 없는 데이터만 추가됩니다.</translation>
     </message>
     <message>
         <source>DATA_IMPORT_STOPPED_DISK_FULL</source>

@@ -315,7 +315,7 @@ void UserManagement::deletePetData(QString petIdx)
 void UserManagement::finished_deleteOwnerandPetData(QJsonObject *result)
 {
     // A refused deletion ("udl60") or no answer is shown, and nothing changed.
-    if (!PopupHandler::instance()->checkReply(result, QString()))
+    if (!PopupHandler::instance()->checkReply(result, QStringLiteral("delOwners")))
         return;
     VetData *vet = VetData::instance();
     vet->clearSelection();
@@ -324,7 +324,7 @@ void UserManagement::finished_deleteOwnerandPetData(QJsonObject *result)
 
 void UserManagement::finished_deletePetData(QJsonObject *result)
 {
-    if (!PopupHandler::instance()->checkReply(result, QString()))
+    if (!PopupHandler::instance()->checkReply(result, QStringLiteral("delPets")))
         return;
     VetData *vet = VetData::instance();
     vet->presetCurrentPetIdx(QString());

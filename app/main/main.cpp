@@ -61,6 +61,9 @@ int qMain(int argc, char **argv)
             Settings::instance()->databaseFilePath, earlierStart, Startup::lastStartRecord());
         if (!folderNotice.isEmpty())
             tell(Startup::dataFolderNoticeTitle(), folderNotice);
+        const QString modeNotice = Startup::membersCannotWriteNotice(Settings::instance()->databaseFilePath);
+        if (!modeNotice.isEmpty())
+            tell(Startup::dataFolderNoticeTitle(), modeNotice);
         if (Settings::instance()->wereResetAtStart()) {
             const QString text = Settings::instance()->resetMessage();
             qWarning().noquote() << "settings reset at start:" << text;

@@ -707,7 +707,8 @@ void TestAgentLog::sideFileOfAnotherAccountIsTold()
 // is 022: every member can save afterwards. A copy put in place without the
 // folder's mode is read only for the others: their agent says so at start,
 // naming the file and its owner, instead of serving it as if it could save;
-// and the file's owner can still save.
+// and the file's owner can still save. The key the owner's agent writes
+// meanwhile gets the folder's mode, not the copy's.
 void TestAgentLog::backupPutBackLeavesEveryMemberAbleToSave_data()
 {
     QTest::addColumn<bool>("asReadme");
@@ -729,6 +730,9 @@ void TestAgentLog::backupPutBackLeavesEveryMemberAbleToSave()
         { QStringLiteral("-d"), QStringLiteral("-o"), QStringLiteral("root"), QStringLiteral("-g"),
             QString::number(clinic), QStringLiteral("-m"), QStringLiteral("2770"), folder }));
     const QString db = folder + QStringLiteral("/kanoro.sqlite");
+    const QByteArray savedMachine = qgetenv("KANORO_MACHINE_DATA_DIR");
+    const auto restore = qScopeGuard([&savedMachine] { qputenv("KANORO_MACHINE_DATA_DIR", savedMachine); });
+    qputenv("KANORO_MACHINE_DATA_DIR", QFile::encodeName(folder));
     const QString backups = dir.filePath(QStringLiteral("backups"));
     QVERIFY(QDir().mkpath(backups));
     QVERIFY(::chown(QFile::encodeName(backups).constData(), alice, clinic) == 0);
@@ -779,6 +783,11 @@ void TestAgentLog::backupPutBackLeavesEveryMemberAbleToSave()
     QVERIFY(!seed::addOwner(aliceAgent, QStringLiteral("Alice again")).isEmpty());
     QCOMPARE(ownerNames(aliceAgent).size(), asReadme ? 4 : 3);
     aliceAgent.stop();
+    const auto modeOf = [](const QString &path) {
+        struct stat info { };
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    QCOMPARE(modeOf(folder + QStringLiteral("/agent.key")), 0666);
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
 }
 

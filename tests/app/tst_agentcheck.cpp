@@ -8,6 +8,7 @@
 #include "TinyHttpServer.h"
 #include "app/AgentStartupCheck.h"
 #include "app/SLObject.h"
+#include "platform/sidefiles/SideFiles.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -173,6 +174,81 @@ private slots:
             QFile file(db);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), before);
+        }
+    }
+
+    // What helps a file the agent may not use depends on where it lies: in
+    // the user's own folder every file is the user's alone (the README puts
+    // a backup back there with mode 0600), in the machine-wide folder every
+    // member's (0666). Whoever owns the file is named, as the agent tells.
+    void fileMessagesFitTheFolder_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("ownFolder");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("helps"); // what the text tells to do
+        QTest::addColumn<QString>("wrong"); // what it must not tell there
+        const int onMode[] = { AgentStartupCheck::DatabaseReadOnly, AgentStartupCheck::DatabaseLogUnreadable };
+        const char *names[] = { "read only", "journal not readable" };
+        for (const char *language : { "en_US", "ko_KR" }) {
+            for (int i = 0; i < 2; ++i) {
+                QTest::addRow("%s, own folder, %s", language, names[i]) << language << true << onMode[i] << "chmod 0600"
+                                                                        << "0666";
+                QTest::addRow("%s, machine-wide folder, %s", language, names[i])
+                    << language << false << onMode[i] << "chmod 0666"
+                    << "0600";
+            }
+            for (const bool own : { true, false }) {
+                const char *where = own ? "own folder" : "machine-wide folder";
+                QTest::addRow("%s, %s, journal not set aside", language, where)
+                    << language << own << int(AgentStartupCheck::DatabaseLogStuck) << QString() << QString();
+                QTest::addRow("%s, %s, key file not written", language, where)
+                    << language << own << int(AgentStartupCheck::KeyNotWritten) << QString() << QString();
+            }
+        }
+    }
+    void fileMessagesFitTheFolder()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, ownFolder);
+        QFETCH(int, state);
+        QFETCH(QString, helps);
+        QFETCH(QString, wrong);
+        QTranslator table;
+        QVERIFY(table.load(":/linguist_" + language + ".qm"));
+        QCoreApplication::installTranslator(&table);
+        const auto uninstall = qScopeGuard([&table] { QCoreApplication::removeTranslator(&table); });
+        QTemporaryDir dir;
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        const QByteArray savedMachine = qgetenv("KANORO_MACHINE_DATA_DIR");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", savedData);
+            qputenv("KANORO_MACHINE_DATA_DIR", savedMachine);
+        });
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+        qputenv("KANORO_MACHINE_DATA_DIR", QFile::encodeName(dir.filePath("machine")));
+        const QString folder = dir.filePath(ownFolder ? "data/Kanoro" : "machine");
+        QVERIFY(QDir().mkpath(folder));
+        const QString db = folder + "/kanoro.sqlite";
+        const auto kind = AgentStartupCheck::State(state);
+        // The key file's owner is read from the file; the others come from the agent.
+        const bool keyFile = kind == AgentStartupCheck::KeyNotWritten;
+        const QString file = keyFile                      ? folder + "/agent.key"
+            : kind == AgentStartupCheck::DatabaseReadOnly ? db
+                                                          : db + "-journal";
+        QFile made(file);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        const AgentStartupCheck::FileTrouble trouble { file, "reception-desk-1", "reception-desk-2" };
+        const QString owner = keyFile ? SideFiles::ownerOf(file) : trouble.owner;
+        QVERIFY(!owner.isEmpty());
+        const QString text = AgentStartupCheck::message(kind, 9001, keyFile ? file : db, QString(), trouble);
+        QVERIFY2(text.contains(file) && text.contains(owner), qPrintable(text));
+        if (!helps.isEmpty())
+            QVERIFY2(text.contains(helps) && !text.contains(wrong), qPrintable(text));
+        if (language == "en_US") {
+            QVERIFY2(!text.contains("owner of") && !text.contains("another account made it"), qPrintable(text));
+            QVERIFY2(helps.isEmpty() || ownFolder == text.contains("your own data folder"), qPrintable(text));
         }
     }
 

@@ -24,6 +24,7 @@
 #include <QTranslator>
 #include <QtTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class tst_Startup : public QObject {
     Q_OBJECT
@@ -204,6 +205,50 @@ private slots:
         QVERIFY2(later.contains(second) && !later.contains(first), qPrintable(later));
         QCOMPARE(Startup::setAsideLogNotice(db, record), QString());
         QVERIFY(QFile::exists(first) && QFile::exists(second));
+    }
+
+    void ownerIsToldTheMembersCannotWrite_data()
+    {
+        QTest::addColumn<bool>("machineWide");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("ours");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("machine-wide, copied in with cp under umask 022") << true << 0644 << true << true;
+        QTest::newRow("machine-wide, the owner's alone") << true << 0600 << true << true;
+        QTest::newRow("machine-wide, as the README puts it back") << true << 0666 << true << false;
+        QTest::newRow("machine-wide, the group may write") << true << 0660 << true << false;
+        QTest::newRow("machine-wide, another member's file") << true << 0644 << false << false;
+        QTest::newRow("own folder, the user's alone") << false << 0600 << true << false;
+    }
+    // After a backup put back into the machine-wide folder without its mode,
+    // its owner learns at start that the other members cannot write it, and
+    // how to let them; the other members are told by their own agent.
+    void ownerIsToldTheMembersCannotWrite()
+    {
+        QFETCH(bool, machineWide);
+        QFETCH(int, mode);
+        QFETCH(bool, ours);
+        QFETCH(bool, told);
+        if (!ours && ::geteuid() != 0)
+            QSKIP("gives the file to another account: needs the superuser");
+        const Language english(QStringLiteral("en_US"));
+        QVERIFY(english.loaded());
+        QTemporaryDir dir;
+        const QByteArray saved = qgetenv("KANORO_MACHINE_DATA_DIR");
+        const auto restore = qScopeGuard([&saved] { qputenv("KANORO_MACHINE_DATA_DIR", saved); });
+        qputenv("KANORO_MACHINE_DATA_DIR", QFile::encodeName(dir.filePath("machine")));
+        const QString folder = dir.filePath(machineWide ? "machine" : "own");
+        QVERIFY(QDir().mkpath(folder));
+        const QString db = folder + "/kanoro.sqlite";
+        writeFile(db, "records");
+        QVERIFY(::chmod(QFile::encodeName(db).constData(), mode_t(mode)) == 0);
+        if (!ours)
+            QVERIFY(::chown(QFile::encodeName(db).constData(), 61001, 61000) == 0);
+        const QString text = Startup::membersCannotWriteNotice(db);
+        QCOMPARE(!text.isEmpty(), told);
+        if (told)
+            QVERIFY2(
+                text.contains("only your account may write it") && text.contains("chmod 0666 " + db), qPrintable(text));
     }
 
     // Said whenever the agent moves one aside while Kanoro runs, not only at

@@ -6,8 +6,8 @@
 #include "AgentProcess.h"
 #include "AgentProxy.h"
 #include "BalloonLog.h"
-#include "DatabaseWriter.h"
 #include "InterfaceLanguage.h"
+#include "LockHolder.h"
 #include "LongNames.h"
 #include "ShownText.h"
 #include "TempSettings.h"
@@ -1792,23 +1792,33 @@ void TestExchangeFlows::largeImportGoesUpInBatches()
 void TestExchangeFlows::stoppedImportNamesWhy_data()
 {
     QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("another program writes")
-        << false
-        << "The import stopped: another program is writing to the Kanoro database. Wait a moment and import the "
-           "same file again; only the readings still missing are added.";
-    QTest::newRow("disk full") << true
+    QTest::newRow("another program has the database open")
+        << false << "en_US"
+        << "The import stopped: another program has the Kanoro database open. Close that program (a database "
+           "viewer, say), then import the same file again; only the readings still missing are added.";
+    QTest::newRow("another program has the database open, in Korean")
+        << false << "ko_KR"
+        << QString::fromUtf8("가져오기가 중단되었습니다: 다른 프로그램이 Kanoro 데이터베이스를 열고 있습니다. 그 "
+                             "프로그램(데이터베이스 뷰어 등)을 닫은 후 같은 파일을 다시 가져오세요. 아직 없는 "
+                             "데이터만 추가됩니다.");
+    QTest::newRow("disk full") << true << "en_US"
                                << "The import stopped: the disk is full. Free some disk space and import the same "
                                   "file again; only the readings still missing are added.";
 }
 
-// An import the database stops (another program holds it past the agent's
-// wait, or the disk fills up) says so and what to do; done, the same file
-// again adds what is missing.
+// An import the database stops (another program, a viewer, has it open past
+// the agent's wait, or the disk fills up) says so and what helps, and lists
+// only the readings the agent answered for; done, the same file again adds
+// what is missing.
 void TestExchangeFlows::stoppedImportNamesWhy()
 {
     QFETCH(bool, diskFull);
+    QFETCH(QString, language);
     QFETCH(QString, reason);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
     const QStringList options { QStringLiteral("--busy-wait"), QStringLiteral("300") };
     AgentProcess agent;
     if (diskFull)
@@ -1842,9 +1852,9 @@ void TestExchangeFlows::stoppedImportNamesWhy()
             .toInt();
     };
 
-    auto writer = std::make_unique<DatabaseWriter>(agent.dbPath());
+    auto viewer = std::make_unique<LockHolder>();
     if (!diskFull)
-        QVERIFY(writer->lock());
+        QVERIFY(viewer->holdReading(agent.dbPath()));
     std::unique_ptr<DataLoadView> first(importInto(m_empty, path, false));
     QVERIFY(first->isUploaded());
     const ImportUpload::Counts counts = first->uploadCounts();
@@ -1852,14 +1862,19 @@ void TestExchangeFlows::stoppedImportNamesWhy()
     QVERIFY(counts.added < total);
     QCOMPARE(lastBalloonText(), reason);
     QVERIFY(first->resultView()->resultText().endsWith(reason));
-    QVERIFY(!first->resultView()->resultText().contains(QLatin1String("did not confirm")));
-    // What the result counts as added is stored, and nothing more.
+    QVERIFY(!first->resultView()->resultText().contains(
+        QCoreApplication::translate("dataimportcompleteview", "DATA_IMPORT_RESULT_UNANSWERED")));
+    // What the result counts as added is stored, and nothing more; the
+    // readings it lists are those the agent answered for, not the file's rest.
     QCOMPARE(stored(), counts.added);
+    QVERIFY(counts.answered < total);
+    QCOMPARE(first->resultView()->numberOfRows(), counts.answered);
+    QVERIFY(first->resultView()->countText().endsWith(QStringLiteral(" : %1").arg(counts.answered)));
     QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
     first.reset();
 
-    // Done: the other program has finished, or there is room again.
-    writer.reset();
+    // Done: the other program is closed, or there is room again.
+    viewer.reset();
     if (diskFull) {
         agent.kill();
         agent.setFileSizeLimit(0);
@@ -1871,6 +1886,7 @@ void TestExchangeFlows::stoppedImportNamesWhy()
     QVERIFY(again->uploadCounts().clean());
     QCOMPARE(again->uploadCounts().added, total - counts.added);
     QCOMPARE(again->uploadCounts().present, counts.added);
+    QCOMPARE(again->resultView()->numberOfRows(), total);
     QCOMPARE(stored(), total);
 }
 

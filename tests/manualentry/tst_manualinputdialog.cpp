@@ -1,6 +1,8 @@
 // The reading edit dialog against the real agent, offscreen: what it loads,
 // what each save sends and stores, and how failures keep it open.
+#include "InterfaceLanguage.h"
 #include "LocaleText.h"
+#include "LockHolder.h"
 #include "ManualEntryFixture.h"
 #include "manualentry/InsulinRowList.h"
 #include "manualentry/ManualinputDialog.h"
@@ -36,6 +38,8 @@ private slots:
     void failedSaveKeepsTheDialog();
     void deleteAsksFirst();
     void failedDeleteKeepsTheDialog();
+    void deleteWhileAViewerHasTheDatabaseOpen_data();
+    void deleteWhileAViewerHasTheDatabaseOpen();
     void insulinRowsAndChecks();
     void mmolValueShownInTheLocale_data();
     void mmolValueShownInTheLocale();
@@ -413,6 +417,49 @@ void TestManualinputDialog::failedDeleteKeepsTheDialog()
     f.settle();
     QVERIFY(!dialog.isNull());
     QVERIFY(done.posts.isEmpty());
+}
+
+void TestManualinputDialog::deleteWhileAViewerHasTheDatabaseOpen_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("en_US") << "en_US"
+                           << "Another program has the Kanoro database open, so nothing was deleted. Close that "
+                              "program (a database viewer, say) or wait a moment, and delete again.";
+    QTest::newRow("ko_KR") << "ko_KR"
+                           << QString::fromUtf8("다른 프로그램이 Kanoro 데이터베이스를 열고 있어 아무것도 삭제되지 "
+                                                "않았습니다. 그 프로그램(데이터베이스 뷰어 등)을 닫거나 잠시 기다린 "
+                                                "후 다시 삭제하세요.");
+}
+
+// Another program, a viewer, keeps the database open past the agent's wait:
+// the delete says that nothing was deleted and why, and the dialog stays.
+// Once the viewer is closed the same press deletes.
+void TestManualinputDialog::deleteWhileAViewerHasTheDatabaseOpen()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, message);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    const QJsonObject reading = storeReading(QStringLiteral("2024-03-13T08:00:00+01:00"));
+    QVERIFY(!reading.isEmpty());
+    QPointer<ManualinputDialog> dialog = open(reading);
+    LockHolder viewer;
+    QVERIFY(viewer.holdReading(f.agent.dbPath()));
+    f.answerNextQuestion(true);
+    f.clearBalloons();
+    f.click(dialog->deleteButtonWidget());
+    QTRY_COMPARE_WITH_TIMEOUT(f.lastBalloon(), message, 20000);
+    f.settle();
+    QVERIFY(!dialog.isNull());
+    QCOMPARE(storedByIdx(reading.value("idx").toString()).value("idx"), reading.value("idx"));
+
+    viewer.release();
+    f.answerNextQuestion(true);
+    f.click(dialog->deleteButtonWidget());
+    f.settle();
+    QVERIFY(dialog.isNull());
+    QVERIFY(storedByIdx(reading.value("idx").toString()).isEmpty());
 }
 
 void TestManualinputDialog::insulinRowsAndChecks()

@@ -3,6 +3,7 @@
 // settings entry, navigation and the exit handshake with the local agent.
 
 #include "AgentProcess.h"
+#include "InterfaceLanguage.h"
 #include "LongNames.h"
 #include "ShownText.h"
 #include "StubHttpServer.h"
@@ -14,6 +15,9 @@
 #include "app/Settings.h"
 #include "app/Startup.h"
 #include "app/VetData.h"
+#include "health/UserHealth.h"
+#include "health/UserTestSchedule.h"
+#include "manualentry/Manuallnput.h"
 #include "shell/ContentView.h"
 #include "shell/MainContentView.h"
 #include "shell/MainView.h"
@@ -23,7 +27,10 @@
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIIconButton.h"
+#include "uikit/UITabButtonView.h"
 #include "uikit/UiHIconTextButton.h"
+#include "users/UserInformation.h"
 #include "users/UserMain.h"
 
 #include <QAbstractItemView>
@@ -31,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
@@ -399,7 +407,7 @@ private slots:
         auto *value = home()->findChild<QLabel *>("glucoseValueLabel");
         value->ensurePolished();
         QVERIFY2(value->fontMetrics().horizontalAdvance(shown) <= MainContentView::ringInnerWidth,
-                 qPrintable(value->styleSheet()));
+            qPrintable(value->styleSheet()));
         QCOMPARE(ring(), QString("border-image: url(:/images/home/circleMotion_frame%1.png);").arg(frame));
     }
 
@@ -556,6 +564,85 @@ private slots:
         headerButtonsTakeClicks(page);
         for (UIBalloonAlertView *balloon : shown)
             QVERIFY(UIBalloonAlertView::balloons().contains(balloon) && balloon->isVisible());
+    }
+
+    void savingPagesKeepTheirButtonsClear_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("tab");
+        for (const char *language : { "en_US", "ko_KR" }) {
+            QTest::addRow("%s, manual entry", language) << language << "Manuallnput" << 0;
+            QTest::addRow("%s, profile", language) << language << "UserMain" << int(UserMain::ProfileTab);
+            QTest::addRow("%s, health", language) << language << "UserMain" << int(UserMain::HealthTab);
+            QTest::addRow("%s, test schedule", language) << language << "UserMain" << int(UserMain::ScheduleTab);
+            QTest::addRow("%s, settings", language) << language << "SettingView" << 0;
+        }
+    }
+    // The message of a save another program's open database refused tells
+    // the user to save again: for its whole time it rests clear of the page's
+    // save and cancel buttons, which take a click through the window.
+    void savingPagesKeepTheirButtonsClear()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, page);
+        QFETCH(int, tab);
+        const Language shown(language);
+        QVERIFY(shown.loaded());
+        if (page == QLatin1String("Manuallnput")) {
+            click(menu()[2]);
+            NotificationCenter::postNotification(nullptr, "NOTI_LOAD_MANUALINPUT", Qt::AutoConnection);
+        } else {
+            click(menu()[page == QLatin1String("SettingView") ? 5 : 1]);
+        }
+        settle();
+        QCOMPARE(pageClass(), page);
+        QWidget *shownPage = m_window->currentPage();
+        if (auto *owners = qobject_cast<UserMain *>(shownPage)) {
+            QTest::mouseClick(owners->tabBar()->button(tab), Qt::LeftButton);
+            settle();
+            shownPage = owners->currentPage();
+        }
+        QVERIFY(shownPage);
+        const auto back = atScreenRightEdge();
+        QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+        qDeleteAll(UIBalloonAlertView::balloons());
+        QJsonObject refused { { "return", QJsonObject { { "code", "db002" } } } };
+        PopupHandler::instance()->checkReply(&refused, QStringLiteral("addGlucose"));
+        QCOMPARE(UIBalloonAlertView::balloons().size(), 1);
+        UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
+        QCOMPARE(balloon->durationMs(), 12000);
+        UiHIconTextButton *save = nullptr;
+        if (auto *entry = qobject_cast<Manuallnput *>(shownPage))
+            save = entry->saveButtonWidget();
+        else if (auto *profile = qobject_cast<UserInformation *>(shownPage))
+            save = profile->saveButton();
+        else if (auto *health = qobject_cast<UserHealth *>(shownPage))
+            save = health->saveButton();
+        else if (auto *schedule = qobject_cast<UserTestSchedule *>(shownPage))
+            save = schedule->saveButton();
+        else if (auto *settings = qobject_cast<SettingView *>(shownPage))
+            save = settings->saveButton();
+        QVERIFY(save && save->isVisible());
+        QList<UiHIconTextButton *> buttons { save };
+        for (auto *button : shownPage->findChildren<UiHIconTextButton *>())
+            if (button->objectName() == QLatin1String("cancelButton"))
+                buttons << button;
+        const auto areaOf = [this](const QWidget *w) { return QRect(w->mapTo(m_window.get(), QPoint()), w->size()); };
+        QTest::qWait(700); // slid in
+        m_window->grab().save(TestPaths::artifactDir()
+            + QStringLiteral("/saving_page_balloon_%1_%2_%3.png").arg(language, page).arg(tab));
+        QVERIFY(balloon->isVisible());
+        QVERIFY2(m_window->rect().contains(balloon->geometry()), qPrintable(balloon->text()));
+        for (UiHIconTextButton *button : qAsConst(buttons)) {
+            if (!button->isVisible())
+                continue;
+            QVERIFY2(!balloon->geometry().intersects(areaOf(button)), qPrintable(button->objectName()));
+            const QPoint centre = areaOf(button).center();
+            QWidget *hit = m_window->childAt(centre);
+            QVERIFY2(hit == button || button->isAncestorOf(hit), hit ? hit->metaObject()->className() : "nothing");
+        }
+        QVERIFY(UIBalloonAlertView::balloons().contains(balloon));
     }
 
     // A balloon raised on another page, still shown when the report page

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <sys/types.h>
 
-// Another process holding a flock() on a file it opened for reading, as any
-// account that may read the file can, until it is let go.
+// Another process holding a file until it is let go: a flock() on a file it
+// opened for reading, as any account that may read the file can, or a read
+// of the database as a viewer that has it open keeps it.
 class LockHolder {
 public:
     LockHolder() = default;
@@ -14,8 +16,14 @@ public:
 
     // operation: LOCK_SH or LOCK_EX. False when the lock could not be had.
     bool hold(const QString &path, int operation);
+    // A read transaction on the SQLite database: no other program can bring
+    // a change into the file meanwhile. False when it could not be begun.
+    bool holdReading(const QString &database);
     void release();
 
 private:
+    // Runs take in a child process, which keeps what it took until released.
+    bool holdWith(const std::function<bool()> &take);
+
     pid_t m_child = -1;
 };
