@@ -19,6 +19,8 @@ public:
     // database open.
     explicit Agent(const QString &dbPath, bool privateFiles = false, int busyWaitMs = kDefaultBusyWaitMs);
     static constexpr int kDefaultBusyWaitMs = 5000;
+    // The mode of a journal made where it is missing (Database::setJournalFileMode).
+    void setJournalFileMode(mode_t mode) { m_db.setJournalFileMode(mode); }
 
     // The whole reply body for a request body.
     std::string handle(const std::string &body);

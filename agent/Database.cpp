@@ -249,6 +249,8 @@ bool Database::open(const QString &path)
     default:
         break;
     }
+    if (m_journalFileMode)
+        makeJournal(path);
     sqlite3 *db = nullptr;
     const QByteArray native = QFile::encodeName(path);
     struct stat before { };
@@ -340,6 +342,18 @@ bool Database::open(const QString &path)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     qDebug() << "database open" << path;
     return true;
+}
+
+void Database::makeJournal(const QString &path)
+{
+    // An empty journal is no hot one; SQLite writes into it as it finds it.
+    const QByteArray journal = QFile::encodeName(SideFiles::journalOf(path));
+    const int fd = ::open(journal.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, m_journalFileMode);
+    if (fd < 0)
+        return;
+    // Whatever the umask.
+    ::fchmod(fd, m_journalFileMode);
+    ::close(fd);
 }
 
 void Database::emptyColdJournal()

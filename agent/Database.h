@@ -48,6 +48,11 @@ public:
     void setPrivate(bool privateFile) { m_privateFile = privateFile; }
     // The mode of a file it creates, in place of the one setPrivate() chooses.
     void setCreateMode(mode_t mode) { m_createMode = mode; }
+    // The mode the journal is made with where it is missing, in place of the
+    // database's own, which SQLite would give it: in the machine-wide folder
+    // a copy put in without the folder's mode must not pass it on. 0: SQLite
+    // makes it.
+    void setJournalFileMode(mode_t mode) { m_journalFileMode = mode; }
     // Off for the base file that every new user copies: each copy gets an
     // id of its own at its first open.
     void setGivesId(bool givesId) { m_givesId = givesId; }
@@ -115,6 +120,7 @@ private:
     // journal; false when another connection keeps the log open.
     bool useRollbackJournal();
     void emptyColdJournal();
+    void makeJournal(const QString &path);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
@@ -122,6 +128,7 @@ private:
     bool m_privateFile = false;
     bool m_givesId = true;
     mode_t m_createMode = 0;
+    mode_t m_journalFileMode = 0;
     int m_busyWaitMs = 5000;
     QString m_openFailure;
     QString m_openFailureFile;

@@ -421,11 +421,13 @@ int main(int argc, char **argv)
 
     const bool privateFiles = agent::inUserDataFolder(options.db);
     agent::Agent agent(options.db, privateFiles, options.busyWaitMs);
-    // In the machine-wide folder the key and the log get the folder's mode,
+    // In the machine-wide folder the key, the log and the journal get the folder's mode,
     // whatever the database's: a copy put in without it must not spread its
     // mode to them.
     const bool machineWide = agent::inMachineWideFolder(options.db);
     const mode_t fileMode = machineWide ? agent::kMachineWideFileMode : agent::keyMode(options.db, privateFiles);
+    if (machineWide)
+        agent.setJournalFileMode(agent::kMachineWideFileMode);
     const agent::HostCheck hosts(options.listen, options.hosts, options.port);
     const QByteArray key = agent::newKey();
     const std::string keyText = key.toStdString();

@@ -788,6 +788,14 @@ void TestAgentLog::backupPutBackLeavesEveryMemberAbleToSave()
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
     };
     QCOMPARE(modeOf(folder + QStringLiteral("/agent.key")), 0666);
+    QCOMPARE(modeOf(db + QStringLiteral("-journal")), 0666);
+    if (!asReadme) {
+        // The one fix the owner is told of at start lets every member save.
+        QVERIFY(asAlice(QStringLiteral("chmod 0666 '%1'").arg(db)));
+        QVERIFY(bobAgent.start(db));
+        QVERIFY(!seed::addOwner(bobAgent, QStringLiteral("Bob after the fix")).isEmpty());
+        bobAgent.stop();
+    }
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
 }
 
