@@ -464,6 +464,7 @@ private slots:
         m_agent.holding = true;
         m_agent.requests.clear();
         data->reloadOwnersList();
+        QTRY_COMPARE(m_agent.requests.size(), 1);
         data->presetCurrentOwnerIdx("o9");
         data->reloadOwnersList();
         QTRY_COMPARE(m_agent.requests.size(), 2);
@@ -471,6 +472,7 @@ private slots:
             m_agent.requests.at(0), 200, QJsonDocument(list("owner", "owner_idx", { "o1", "o2" })).toJson());
         waitFor({ "owners", "owner -1 0" });
         QCOMPARE(data->currentOwnerIdx(), QString("o9"));
+        QTRY_COMPARE(m_agent.requests.size(), 3);
         m_agent.respond(
             m_agent.requests.at(1), 200, QJsonDocument(list("owner", "owner_idx", { "o1", "o2", "o9" })).toJson());
         waitFor({ "owners", "owner 2 0" });
