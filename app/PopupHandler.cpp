@@ -216,6 +216,12 @@ PopupHandler::RecordFate PopupHandler::recordFateOf(const QJsonObject *reply)
     return reason ? reason->fate : RecordFate::Unchanged;
 }
 
+bool PopupHandler::ownerOrPetRemoved(const QJsonObject *reply)
+{
+    const RecordFate fate = recordFateOf(reply);
+    return fate == RecordFate::PetRemoved || fate == RecordFate::OwnerRemoved;
+}
+
 PopupHandler::StoreStop PopupHandler::storeStopOf(const QString &code)
 {
     // Read as the table reads it: the first row the code matches wins.
@@ -266,8 +272,7 @@ bool PopupHandler::checkReply(QJsonObject *reply, QString command)
         UIBalloonAlertView::showMessage(text, verdict.type, verdict.durationMs, false, 14);
     }
     // The lists still name what another user removed: they are loaded again.
-    const RecordFate fate = recordFateOf(reply);
-    if (fate == RecordFate::PetRemoved || fate == RecordFate::OwnerRemoved)
+    if (ownerOrPetRemoved(reply))
         VetData::instance()->reloadLists();
     return verdict.result;
 }

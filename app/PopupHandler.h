@@ -26,6 +26,9 @@ public:
     // What a refusal says of the record the command named.
     enum class RecordFate { Unchanged, ReadingRemoved, PetRemoved, OwnerRemoved, ReadingChanged };
     static RecordFate recordFateOf(const QJsonObject *reply);
+    // Whether another user deleted the owner or pet a refusal names; then
+    // checkReply loads the lists again.
+    static bool ownerOrPetRemoved(const QJsonObject *reply);
 
     static PopupHandler *instance();
 

@@ -31,7 +31,8 @@ void VetData::getOwnersList()
     m_initialLoad = true;
     auto *client = new SLObject(nullptr);
     const quint64 request = ++m_ownersRequest;
-    connect(client, &SLObject::executeCmd, this, &VetData::finished_getOwnersList);
+    connect(client, &SLObject::executeCmd, this,
+        [this, request](QJsonObject *result) { finished_getOwnersList(result, request == m_ownersRequest); });
     connect(client, &SLObject::notAnsweredInTime, this, [this, request] {
         if (request == m_ownersRequest)
             setListsMissing(true, true);
@@ -143,7 +144,7 @@ int VetData::petRowOf(const QString &petIdx) const
     return -1;
 }
 
-void VetData::finished_getOwnersList(QJsonObject *result)
+void VetData::finished_getOwnersList(QJsonObject *result, bool newest)
 {
     m_owners = QJsonObject();
     // An answer without a "return" block is no agent's (another program on
@@ -179,6 +180,10 @@ void VetData::finished_getOwnersList(QJsonObject *result)
             presetCurrentOwnerIdx(m_currentOwnerIdx);
             if (m_currentOwnerRow >= 0)
                 m_currentPetIdx = pet;
+            else if (newest)
+                // The owner has gone: no page may go on asking for it. An
+                // earlier answer may predate an owner just added.
+                clearSelection();
         } else {
             m_currentOwnerRow = 0;
             m_currentOwnerIdx = ownerIdxAt(0);

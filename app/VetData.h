@@ -18,7 +18,7 @@ public:
     // Loads both lists again after another user removed an owner or pet they
     // hold. The current owner and pet are found again by idx: a pet that has
     // gone gives way to its owner's first pet, an owner that has gone leaves
-    // no row chosen.
+    // no owner chosen.
     void reloadLists();
     // Makes current an owner or pet chosen from a list a page loaded itself,
     // which may hold one another user added since these lists were loaded:
@@ -60,7 +60,8 @@ public slots:
     void getPetsList();
 
 private slots:
-    void finished_getOwnersList(QJsonObject *result);
+    // newest: the answer to the last request sent.
+    void finished_getOwnersList(QJsonObject *result, bool newest);
     void finished_getPetsList(QJsonObject *result);
 
 private:

@@ -77,7 +77,7 @@ void ProfileSave::ownerReply(QJsonObject *result)
         qDebug() << QJsonDocument(*result).toJson(QJsonDocument::Compact);
     // A refused or unanswered save ends here, "uif70" included: nothing
     // further is sent.
-    if (!PopupHandler::instance()->checkReply(result, QString())) {
+    if (!accepted(result)) {
         emit ownerAnswered(false);
         end();
         return;
@@ -99,7 +99,7 @@ void ProfileSave::ownerReply(QJsonObject *result)
 
 void ProfileSave::petReply(QJsonObject *result)
 {
-    if (!PopupHandler::instance()->checkReply(result, QString())) {
+    if (!accepted(result)) {
         emit petAnswered(false);
         end();
         return;
@@ -128,6 +128,12 @@ void ProfileSave::petReply(QJsonObject *result)
     emit petAnswered(true);
     reloadLists(true);
     end();
+}
+
+bool ProfileSave::accepted(QJsonObject *result)
+{
+    m_recordRemoved = PopupHandler::ownerOrPetRemoved(result);
+    return PopupHandler::instance()->checkReply(result, QString());
 }
 
 void ProfileSave::healthReply(QJsonObject *result)

@@ -37,6 +37,9 @@ public:
     void pageLeftPet() { m_petShown = false; }
     // Whether VetData's current owner and pet are still those of the press.
     bool choiceKept() const;
+    // Whether the agent refused the save because another user deleted the
+    // owner or pet it named; the lists are then on their way again.
+    bool recordRemoved() const { return m_recordRemoved; }
 
 signals:
     void ownerAnswered(bool stored);
@@ -51,6 +54,8 @@ private:
     void petReply(QJsonObject *result);
     void healthReply(QJsonObject *result);
     void reloadLists(bool petStored);
+    // Shows a refusal; false when the reply is one.
+    bool accepted(QJsonObject *result);
     void end();
 
     const bool m_withOwner;
@@ -60,6 +65,7 @@ private:
     OwnerRecord m_owner;
     PetRecord m_pet;
     bool m_ended = false;
+    bool m_recordRemoved = false;
     bool m_ownerShown = true;
     bool m_petShown = true;
     // VetData's current owner and pet at the press.

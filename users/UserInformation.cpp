@@ -501,6 +501,10 @@ void UserInformation::ownerSaveAnswered(bool stored)
     const auto *save = qobject_cast<ProfileSave *>(sender());
     if (!save || !save->ownerShown())
         return;
+    if (!stored && save->recordRemoved()) {
+        forgetRemovedRecords();
+        return;
+    }
     if (!stored) {
         // The typed values stay for another try; a pet that came with them
         // was not sent.
@@ -529,6 +533,10 @@ void UserInformation::petSaveAnswered(bool stored)
     const auto *save = qobject_cast<ProfileSave *>(sender());
     if (!save || !save->petShown())
         return;
+    if (!stored && save->recordRemoved()) {
+        forgetRemovedRecords();
+        return;
+    }
     if (!stored) {
         setPetModified(true);
         return;
@@ -536,6 +544,24 @@ void UserInformation::petSaveAnswered(bool stored)
     // A new pet is now a stored one: a further Save updates it.
     m_pet.pet_idx = save->pet().pet_idx;
     m_pet.owner_idx = save->pet().owner_idx;
+}
+
+void UserInformation::forgetRemovedRecords()
+{
+    // Nothing typed for an owner or pet another user deleted can be stored,
+    // and the page shows neither. The lists, on their way again, bring what
+    // is left to show.
+    leaveSavedOwner();
+    m_owner = OwnerRecord();
+    m_pet = PetRecord();
+    m_invokeReason = ShowCurrent;
+    m_addingPet = false;
+    setOwnerUi();
+    resetPetUi();
+    setOwnerViewMode();
+    setOwnerLoaded(false, false);
+    setPetLoaded(false, false);
+    disableProfileGroups();
 }
 
 void UserInformation::on_cancelButton_clicked()

@@ -121,6 +121,8 @@ private:
     // save on its way.
     void leaveSavedOwner();
     void leaveSavedPet();
+    // A save was refused: another user deleted the owner or pet on show.
+    void forgetRemovedRecords();
     void sendCommand(const QString &cmd, const QJsonObject &parameters, const char *replySlot);
     // A record that is loading or did not load cannot be edited; one that
     // did not load says so.

@@ -27,6 +27,7 @@
 #include "uikit/UITableViewCellAbstract.h"
 #include "uikit/UiGlucoseEdit.h"
 #include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRecordNotice.h"
 #include "uikit/UiSpinbox.h"
 #include "users/Ownermanagement.h"
 #include "users/Petmanagement.h"
@@ -36,6 +37,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -50,6 +52,8 @@ const QString kDeleteFailed = QStringLiteral("Failed to delete glucose data.");
 const QString kChanged = QStringLiteral("Another user has changed this reading: it is shown again as now stored.");
 const QString kReadingGone = QStringLiteral("Another user has deleted this reading.");
 const QString kPetGone = QStringLiteral("Another user has deleted this pet.");
+const QString kOwnerGone = QStringLiteral("Another user has deleted this owner.");
+const QString kProfileSaveFailed = QStringLiteral("Failed to save user info.");
 } // namespace
 
 class TestTwoUsers : public QObject {
@@ -68,6 +72,8 @@ private slots:
     void removedReadingIsToldAsRemoved();
     void removedPetIsToldAsRemoved();
     void petRemovedDuringImport();
+    void removedOnProfileIsToldAsRemoved_data();
+    void removedOnProfileIsToldAsRemoved();
 
 private:
     // Whose program the dialogs and pages made from now on talk to.
@@ -540,6 +546,105 @@ void TestTwoUsers::petRemovedDuringImport()
     QCOMPARE(vet->currentPetIdx(), m_pet);
     QVERIFY(seed::readings(m_agentB.command(QStringLiteral("getLogbook1"), seed::allData(momo))).isEmpty());
     dialog.reset();
+    settle();
+}
+
+// A deletes the owner, or the pet, B's Profile shows; B changes a field and
+// saves. B is told what A deleted and the lists load again; the page then
+// shows what is left to show, not the record gone nor a claim that the data
+// service does not answer, and it keeps nothing to save for the record gone.
+void TestTwoUsers::removedOnProfileIsToldAsRemoved_data()
+{
+    QTest::addColumn<bool>("ownerDeleted"); // else only the pet shown
+    QTest::addColumn<QString>("field"); // what B changes
+    QTest::newRow("owner, owner's field") << true << "userEmailEdit";
+    QTest::newRow("owner, pet's field") << true << "lineEdit_pet_color";
+    QTest::newRow("pet") << false << "lineEdit_pet_color";
+}
+
+void TestTwoUsers::removedOnProfileIsToldAsRemoved()
+{
+    QFETCH(bool, ownerDeleted);
+    QFETCH(QString, field);
+    const QString grace = seed::addOwner(m_agentA, QStringLiteral("Grace"));
+    const QString nabi = seed::addPet(m_agentA, grace, QStringLiteral("Nabi"), QStringLiteral("Cat"));
+    const QString dubu = seed::addPet(m_agentA, grace, QStringLiteral("Dubu"));
+    QVERIFY(!nabi.isEmpty() && !dubu.isEmpty());
+    VetData *vet = VetData::instance();
+    vet->chooseOwnerIdx(grace);
+    QTRY_COMPARE(m_ownerBox->currentText(), QStringLiteral("Grace"));
+    QTRY_VERIFY(items(m_petBox).contains(QStringLiteral("Dubu")));
+    m_petBox->setCurrentIndex(items(m_petBox).indexOf(QStringLiteral("Dubu")));
+    QCOMPARE(vet->currentPetIdx(), dubu);
+
+    auto section = std::make_unique<UserMain>(0, 0, nullptr);
+    section->resize(1200, 760);
+    section->show();
+    auto *profile = qobject_cast<UserInformation *>(section->currentPage());
+    QVERIFY(profile);
+    QTRY_VERIFY(profile->ownerLoaded() && profile->petLoaded());
+    QCOMPARE(profile->petRecord().pet_idx, dubu);
+    settle();
+
+    if (ownerDeleted)
+        QCOMPARE(
+            AgentProcess::code(m_agentA.command(QStringLiteral("delOwners"), { { "owner_idx", grace } })), QString());
+    else
+        QCOMPARE(AgentProcess::code(m_agentA.command(QStringLiteral("delPets"), { { "pet_idx", dubu } })), QString());
+    m_proxyB.commands.clear();
+
+    BalloonLog said;
+    QTest::keyClicks(child<QLineEdit>(profile, field.toLatin1().constData()), QStringLiteral("x"));
+    click(profile->saveButton());
+    settle();
+    const QString gone = ownerDeleted && field == QLatin1String("userEmailEdit") ? kOwnerGone : kPetGone;
+    QCOMPARE(said.messages(), QStringList { kProfileSaveFailed + QLatin1Char('\n') + gone });
+    // The lists no longer name what A deleted.
+    if (ownerDeleted) {
+        QTRY_VERIFY(!items(m_ownerBox).contains(QStringLiteral("Grace")));
+        QVERIFY(vet->currentOwnerIdx().isEmpty());
+        QVERIFY(vet->currentPetIdx().isEmpty());
+    } else {
+        QTRY_VERIFY(!items(m_petBox).contains(QStringLiteral("Dubu")));
+        QCOMPARE(vet->currentOwnerIdx(), grace);
+        QCOMPARE(vet->currentPetIdx(), nabi);
+    }
+    settle();
+    QVERIFY(profile->recordNotice()->isHidden());
+    QVERIFY(!profile->saveButton()->isEnabled());
+    QVERIFY(!profile->ownerModified());
+    QVERIFY(!profile->isPetModified());
+    if (ownerDeleted) {
+        // No owner is chosen: none is shown and none asked for.
+        QVERIFY(profile->ownerRecord().owner_idx.isEmpty());
+        QVERIFY(profile->petRecord().pet_idx.isEmpty());
+        QVERIFY(!profile->ownerLoaded());
+        QVERIFY(m_proxyB.commandsNamed(QStringLiteral("getOwnerinfo")).isEmpty());
+    } else {
+        // The owner's pet that is left, as stored.
+        QTRY_VERIFY(profile->petLoaded());
+        QCOMPARE(profile->ownerRecord().owner_idx, grace);
+        QCOMPARE(profile->petRecord().pet_idx, nabi);
+        QCOMPARE(profile->petRecord().pet_name, QStringLiteral("Nabi"));
+        QVERIFY(!child<QLineEdit>(profile, "lineEdit_pet_color")->text().contains(QLatin1Char('x')));
+    }
+    QCOMPARE(said.messages().size(), 1);
+    // Only the refused save reached the agent.
+    QCOMPARE(m_proxyB.commandsNamed(QStringLiteral("setOwnerinfo")).size()
+            + m_proxyB.commandsNamed(QStringLiteral("setPetinfo")).size(),
+        1);
+    QTest::qWait(800); // the balloon slides in
+    section->grab().save(TestPaths::artifactDir() + QStringLiteral("/two_users_profile_removed_")
+        + QString::fromLatin1(QTest::currentDataTag())
+              .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"))
+        + QStringLiteral(".png"));
+
+    section.reset();
+    m_agentA.command(QStringLiteral("delOwners"), { { "owner_idx", grace } });
+    vet->presetCurrentOwnerIdx(m_owner);
+    vet->presetCurrentPetIdx(m_pet);
+    vet->reloadOwnersList();
+    QTRY_COMPARE(m_petBox->currentText(), QStringLiteral("Bori"));
     settle();
 }
 

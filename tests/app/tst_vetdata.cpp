@@ -412,6 +412,77 @@ private slots:
         m_agent.holding = false;
     }
 
+    // Another user removed an owner or pet: both lists load again and the
+    // choice is found again by idx. A pet gone gives way to its owner's
+    // first, an owner gone leaves none chosen for the pages to ask for.
+    void reloadAfterRemovalFindsChoiceByIdx_data()
+    {
+        QTest::addColumn<QStringList>("owners");
+        QTest::addColumn<QStringList>("pets"); // o1's
+        QTest::addColumn<QString>("ownerEvent");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("pet");
+        QTest::newRow("both there") << QStringList { "o1", "o2" } << QStringList { "p1", "p2" } << "owner 0 0"
+                                    << "o1"
+                                    << "p2";
+        QTest::newRow("pet gone") << QStringList { "o1", "o2" } << QStringList { "p1" } << "owner 0 0"
+                                  << "o1"
+                                  << "p1";
+        QTest::newRow("owner gone") << QStringList { "o2", "o3" } << QStringList { "p1", "p2" } << "owner -1 0"
+                                    << ""
+                                    << "";
+    }
+    void reloadAfterRemovalFindsChoiceByIdx()
+    {
+        QFETCH(QStringList, owners);
+        QFETCH(QStringList, pets);
+        QFETCH(QString, ownerEvent);
+        QFETCH(QString, owner);
+        QFETCH(QString, pet);
+        VetData *data = VetData::instance();
+        setPets("o1", { "p1", "p2" });
+        data->setCurrentOwnerIndex(0);
+        waitFor({ "owner 0 1", "pets 0" });
+        data->setCurrentPetIndex(1);
+        waitFor({ "pet 1" });
+
+        setOwners(owners);
+        setPets("o1", pets);
+        data->reloadLists();
+        waitFor({ "owners", ownerEvent, "owners", "ownersLast" });
+        QCOMPARE(data->currentOwnerIdx(), owner);
+        QCOMPARE(data->currentPetIdx(), pet);
+        setOwners({ "o1", "o2", "o3" });
+        setPets("o1", { "p1", "p2" });
+    }
+
+    // Only the newest answer tells that the current owner has gone: one sent
+    // before an owner was added and chosen does not drop it.
+    void earlierListKeepsOwnerJustAdded()
+    {
+        VetData *data = VetData::instance();
+        m_agent.holding = true;
+        m_agent.requests.clear();
+        data->reloadOwnersList();
+        QTRY_COMPARE(m_agent.requests.size(), 1);
+        data->presetCurrentOwnerIdx("o9");
+        data->reloadOwnersList();
+        QTRY_COMPARE(m_agent.requests.size(), 2);
+        m_agent.respond(
+            m_agent.requests.at(0), 200, QJsonDocument(list("owner", "owner_idx", { "o1", "o2" })).toJson());
+        waitFor({ "owners", "owner -1 0" });
+        QCOMPARE(data->currentOwnerIdx(), QString("o9"));
+        QTRY_COMPARE(m_agent.requests.size(), 3);
+        m_agent.respond(
+            m_agent.requests.at(1), 200, QJsonDocument(list("owner", "owner_idx", { "o1", "o2", "o9" })).toJson());
+        waitFor({ "owners", "owner 2 0" });
+        QCOMPARE(data->currentOwnerIdx(), QString("o9"));
+        QTRY_COMPARE(m_agent.requests.size(), 4);
+        answerHeld(3);
+        waitFor({ "owners", "ownersLast" });
+        m_agent.holding = false;
+    }
+
 private:
     std::function<QByteArray(const QJsonObject &)> m_handler;
 

@@ -56,6 +56,7 @@ private slots:
     void futureDatesAreRefused();
     void dateWithoutMidnightStaysThatDay_data();
     void dateWithoutMidnightStaysThatDay();
+    void failedPetSaveKeepsEdits_data();
     void failedPetSaveKeepsEdits();
     void searchByName();
     void petTableKeepsCurrentPet();
@@ -585,26 +586,60 @@ void TestUsersFlows::dateWithoutMidnightStaysThatDay()
     QCOMPARE(stored, QDate(2024, 9, 8));
 }
 
+// A pet update the database did not take keeps what was typed for another
+// Save. One refused because the pet went behind the page's back says it is
+// gone, and the lists load again: nothing typed for it stays to be saved.
+void TestUsersFlows::failedPetSaveKeepsEdits_data()
+{
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("database busy") << false
+                                   << "Another program has the Kanoro database open, so nothing was saved. Close that "
+                                      "program (a database viewer, say) or wait a moment, and save again.";
+    QTest::newRow("pet removed") << true << "Failed to save user info.\nAnother user has deleted this pet.";
+}
+
 void TestUsersFlows::failedPetSaveKeepsEdits()
 {
-    // The pet goes behind the page's back: its update is refused ("uif70").
+    QFETCH(bool, removed);
+    QFETCH(QString, told);
     UserInformation *page = profile();
     const QString pet = page->petRecord().pet_idx;
     QVERIFY(!pet.isEmpty());
-    QCOMPARE(AgentProcess::code(agent(QStringLiteral("delPets"), { { "pet_idx", pet } })), QString());
+    if (removed)
+        QCOMPARE(AgentProcess::code(agent(QStringLiteral("delPets"), { { "pet_idx", pet } })), QString());
+    else
+        m_proxy.replyOverride = [](const QJsonObject &command) {
+            return command.value("cmd").toString() == QLatin1String("setPetinfo")
+                ? QByteArray(R"({"return":{"code":"db002"},"pet":{"pet_idx":null}})")
+                : QByteArray();
+        };
 
     m_proxy.commands.clear();
     QTest::keyClicks(child<QLineEdit>(page, "lineEdit_pet_breed"), QStringLiteral("Jindo"));
     clearBalloons();
     click(page->saveButton());
-    QTRY_COMPARE(lastBalloonText(), QStringLiteral("Failed to save user info.\nAnother user has deleted this pet."));
+    QTRY_COMPARE(lastBalloonText(), told);
     settle();
-    // Nothing else is stored; the lists load again without the pet.
-    QCOMPARE(sentNames(),
-        (QStringList { QStringLiteral("setPetinfo"), QStringLiteral("getOwnerslist"), QStringLiteral("getPetslist") }));
-    QVERIFY(page->isPetModified());
-    QVERIFY(page->saveButton()->isEnabled());
-    QCOMPARE(child<QLineEdit>(page, "lineEdit_pet_breed")->text(), QStringLiteral("Jindo"));
+    m_proxy.replyOverride = nullptr;
+    // Nothing else is stored.
+    QCOMPARE(sentNames().first(), QStringLiteral("setPetinfo"));
+    QCOMPARE(sentNames().count(QStringLiteral("setPetinfo")), 1);
+    if (removed) {
+        // The lists load again without the pet, and so does the page.
+        QCOMPARE(
+            sentNames().mid(1, 2), (QStringList { QStringLiteral("getOwnerslist"), QStringLiteral("getPetslist") }));
+        QVERIFY(page->petRecord().pet_idx != pet);
+        QVERIFY(!page->isPetModified());
+        QVERIFY(!page->saveButton()->isEnabled());
+        QVERIFY(child<QLineEdit>(page, "lineEdit_pet_breed")->text() != QLatin1String("Jindo"));
+    } else {
+        QCOMPARE(sentNames().size(), 1);
+        QVERIFY(page->isPetModified());
+        QVERIFY(page->saveButton()->isEnabled());
+        QCOMPARE(child<QLineEdit>(page, "lineEdit_pet_breed")->text(), QStringLiteral("Jindo"));
+        click(page->cancelButton());
+    }
 
     VetData::instance()->reloadOwnersList();
     settle();
