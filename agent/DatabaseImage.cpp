@@ -29,7 +29,9 @@ Image::Image(QByteArray bytes)
     }
     if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         return;
-    auto *data = reinterpret_cast<unsigned char *>(m_bytes.data());
+    // Read only: SQLite never writes the buffer, so the bytes are shared with
+    // the caller's, not copied.
+    auto *data = const_cast<unsigned char *>(reinterpret_cast<const unsigned char *>(m_bytes.constData()));
     m_ready = sqlite3_deserialize(m_db, "main", data, m_bytes.size(), m_bytes.size(), SQLITE_DESERIALIZE_READONLY)
         == SQLITE_OK;
 }

@@ -47,11 +47,12 @@ QString logNotOwnBecause(const QByteArray &file, const QByteArray &view)
     // read the file, are 2 in log mode.
     if (file.size() >= 100 && file.at(18) == 1 && file.at(19) == 1)
         return QStringLiteral("the file is in rollback mode, no log was written for it");
-    const QString why = notOwnBecause(alone, Image(view).stamp());
+    const Image viewImage(view);
+    const QString why = notOwnBecause(alone, viewImage.stamp());
     if (!why.isEmpty())
         return why;
     // Rule 6.
-    if (Image(view).passesIntegrityCheck())
+    if (viewImage.passesIntegrityCheck())
         return QString();
     return QStringLiteral("bringing it in would damage the file");
 }

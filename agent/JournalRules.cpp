@@ -23,7 +23,7 @@ QString describe(const FileStamp &stamp)
 }
 
 // Rules 2 to 4: empty when the journal is the file's own, else why not.
-QString notOwnBecause(const QByteArray &file, const QByteArray &played)
+QString notOwnBecause(const QByteArray &file, const QByteArray &played, const Image &playedImage)
 {
     // Rule 2. A journal without page 1 leaves the counter as it is.
     if (!played.isEmpty() && !file.isEmpty()) {
@@ -32,7 +32,6 @@ QString notOwnBecause(const QByteArray &file, const QByteArray &played)
         if (now != before && now != before + 1)
             return QStringLiteral("the file's change count is %1, the journal began at %2").arg(now).arg(before);
     }
-    const Image playedImage(played);
     const FileStamp stamp = playedImage.stamp();
     if (stamp.present) {
         // Rule 3: the file's stamp page read within the played file, whose
@@ -64,11 +63,12 @@ QString journalNotOwnBecause(const QByteArray &file, const QByteArray &played)
     // Rule 1.
     if (played == file)
         return QString();
-    const QString why = notOwnBecause(file, played);
+    const Image playedImage(played);
+    const QString why = notOwnBecause(file, played, playedImage);
     if (!why.isEmpty())
         return why;
     // Rule 5. An empty file is made anew at the open.
-    if (played.isEmpty() || Image(played).passesIntegrityCheck())
+    if (played.isEmpty() || playedImage.passesIntegrityCheck())
         return QString();
     return QStringLiteral("playing it back would damage the file");
 }

@@ -76,6 +76,29 @@ private slots:
     void removedOnProfileIsToldAsRemoved();
 
 private:
+    // A adds the pet "Momo" to B's owner; B's lists load it and B chooses it.
+    QString chooseNewPet()
+    {
+        const QString momo = seed::addPet(m_agentA, m_owner, QStringLiteral("Momo"));
+        VetData *vet = VetData::instance();
+        vet->reloadPetsList();
+        [&] {
+            QTRY_VERIFY(items(m_petBox).contains(QStringLiteral("Momo")));
+            m_petBox->setCurrentIndex(items(m_petBox).indexOf(QStringLiteral("Momo")));
+            QCOMPARE(vet->currentPetIdx(), momo);
+        }();
+        return momo;
+    }
+    // After A deleted Momo: B's lists drop it and choose Bori again, and
+    // nothing is stored for Momo.
+    void checkPetGone(const QString &momo)
+    {
+        VetData *vet = VetData::instance();
+        QTRY_VERIFY(!items(m_petBox).contains(QStringLiteral("Momo")));
+        QCOMPARE(m_petBox->currentText(), QStringLiteral("Bori"));
+        QCOMPARE(vet->currentPetIdx(), m_pet);
+        QVERIFY(seed::readings(m_agentB.command(QStringLiteral("getLogbook1"), seed::allData(momo))).isEmpty());
+    }
     // Whose program the dialogs and pages made from now on talk to.
     void actAs(char user)
     {
@@ -465,12 +488,9 @@ void TestTwoUsers::removedReadingIsToldAsRemoved()
 // names the pet.
 void TestTwoUsers::removedPetIsToldAsRemoved()
 {
-    const QString momo = seed::addPet(m_agentA, m_owner, QStringLiteral("Momo"));
-    VetData *vet = VetData::instance();
-    vet->reloadPetsList();
-    QTRY_VERIFY(items(m_petBox).contains(QStringLiteral("Momo")));
-    m_petBox->setCurrentIndex(items(m_petBox).indexOf(QStringLiteral("Momo")));
-    QCOMPARE(vet->currentPetIdx(), momo);
+    const QString momo = chooseNewPet();
+    if (QTest::currentTestFailed())
+        return;
 
     auto page = std::make_unique<Manuallnput>(nullptr);
     page->resize(940, 569);
@@ -483,10 +503,9 @@ void TestTwoUsers::removedPetIsToldAsRemoved()
     click(page->saveButtonWidget());
     settle();
     QCOMPARE(said.messages(), QStringList { QStringLiteral("re003 - invalid input\n") + kPetGone });
-    QTRY_VERIFY(!items(m_petBox).contains(QStringLiteral("Momo")));
-    QCOMPARE(m_petBox->currentText(), QStringLiteral("Bori"));
-    QCOMPARE(vet->currentPetIdx(), m_pet);
-    QVERIFY(seed::readings(m_agentB.command(QStringLiteral("getLogbook1"), seed::allData(momo))).isEmpty());
+    checkPetGone(momo);
+    if (QTest::currentTestFailed())
+        return;
     page.reset();
     settle();
 }
@@ -496,12 +515,9 @@ void TestTwoUsers::removedPetIsToldAsRemoved()
 // the lists load again.
 void TestTwoUsers::petRemovedDuringImport()
 {
-    const QString momo = seed::addPet(m_agentA, m_owner, QStringLiteral("Momo"));
-    VetData *vet = VetData::instance();
-    vet->reloadPetsList();
-    QTRY_VERIFY(items(m_petBox).contains(QStringLiteral("Momo")));
-    m_petBox->setCurrentIndex(items(m_petBox).indexOf(QStringLiteral("Momo")));
-    QCOMPARE(vet->currentPetIdx(), momo);
+    const QString momo = chooseNewPet();
+    if (QTest::currentTestFailed())
+        return;
 
     // Three batches' worth of readings, in Momo's export.
     QByteArray csv = "name,species,birthday,sex,\nMomo,Dog,2019-03-04,Male\ntime,org_glucose value(mg/dL),"
@@ -541,10 +557,9 @@ void TestTwoUsers::petRemovedDuringImport()
                                         "stored.");
     QCOMPARE(said.messages(), QStringList { told });
     QCOMPARE(dialog->resultView()->resultText(), told);
-    QTRY_VERIFY(!items(m_petBox).contains(QStringLiteral("Momo")));
-    QCOMPARE(m_petBox->currentText(), QStringLiteral("Bori"));
-    QCOMPARE(vet->currentPetIdx(), m_pet);
-    QVERIFY(seed::readings(m_agentB.command(QStringLiteral("getLogbook1"), seed::allData(momo))).isEmpty());
+    checkPetGone(momo);
+    if (QTest::currentTestFailed())
+        return;
     dialog.reset();
     settle();
 }
