@@ -271,7 +271,9 @@ bool Database::open(const QString &path)
     const QString journal = SideFiles::journalOf(path);
     if (m_journalFileMode)
         keepJournalMode(journal, m_journalFileMode);
-    const bool hotBeforeOpen = settled.journalToPlay && isHotJournal(journal);
+    // Still the file and journal the look judged.
+    const bool asJudged = settled.journalToPlay && stateOf(path) == settled.fileJudged
+        && stateOf(journal) == settled.journalJudged;
     sqlite3 *db = nullptr;
     const QByteArray native = QFile::encodeName(path);
     struct stat before { };
@@ -327,15 +329,17 @@ bool Database::open(const QString &path)
         // Nothing is written before the file is known to be ours and sound:
         // another program's file or a damaged one is left as it is.
         const Kind kind = inspect();
-        if (settled.journalToPlay)
-            notePlayedJournal(hotBeforeOpen);
+        const bool playedAsJudged = settled.journalToPlay && notePlayedJournal(asJudged);
         if (kind == Kind::Foreign) {
             qWarning() << "not a Kanoro database, left untouched:" << path;
             noteOpenFailure(QStringLiteral("damaged"));
             close();
             return false;
         }
-        if (kind == Kind::Ours && !quickCheck()) {
+        // The look checked the file SQLite leaves with that journal in full:
+        // where this agent's SQLite played it onto the file the look judged,
+        // the quick check would read the same file again.
+        if (kind == Kind::Ours && !playedAsJudged && !quickCheck()) {
             qWarning() << "database is damaged, left untouched:" << path;
             noteOpenFailure(QStringLiteral("damaged"));
             close();
@@ -369,14 +373,22 @@ bool Database::open(const QString &path)
     return true;
 }
 
-void Database::notePlayedJournal(bool hotBeforeOpen)
+bool Database::notePlayedJournal(bool asJudged)
 {
     // SQLite empties a journal it played (journal_size_limit=0).
     const QString journal = SideFiles::journalOf(m_path);
-    if (!hotBeforeOpen)
-        qWarning() << "another connection undid the write that was cut off, from" << journal << "- before this agent";
-    else if (!isHotJournal(journal))
-        qWarning() << "this agent (process" << ::getpid() << ") undid the write that was cut off, from" << journal;
+    if (isHotJournal(journal)) {
+        qWarning() << "the journal" << journal << "was not played at the open";
+        return false;
+    }
+    if (!asJudged) {
+        qWarning() << "the write that was cut off was undone from" << journal << "- by another connection, or after"
+                   << "the file or journal changed since the look";
+        return false;
+    }
+    qWarning().nospace() << "this agent (process " << ::getpid() << ") undid the write that was cut off, from "
+                         << journal;
+    return true;
 }
 
 int Database::waitForLock(void *self, int tries)

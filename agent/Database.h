@@ -123,8 +123,9 @@ private:
     bool useRollbackJournal();
     // SQLite's busy handler: waits for another connection's lock (LockWait).
     static int waitForLock(void *self, int tries);
-    // Says which agent's SQLite played the journal the look left it.
-    void notePlayedJournal(bool hotBeforeOpen);
+    // Says which agent's SQLite played the journal the look left it: true
+    // for this one's, onto the file and with the journal the look judged.
+    bool notePlayedJournal(bool asJudged);
 
     sqlite3 *m_db = nullptr;
     QString m_path;

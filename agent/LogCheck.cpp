@@ -157,6 +157,8 @@ LogSettling settleJournal(const QString &dbPath, const QString &journalPath, int
     qWarning() << "the journal" << journalPath
                << "holds a write to this file that was cut off: SQLite undoes it as this agent opens the file";
     kept.journalToPlay = true;
+    kept.fileJudged = stateOf(dbPath);
+    kept.journalJudged = stateOf(journalPath);
     return kept;
 }
 
@@ -185,6 +187,26 @@ bool isPresent(const QString &path, qint64 smallest)
 
 } // namespace
 
+bool FileState::operator==(const FileState &other) const
+{
+    return present == other.present && device == other.device && inode == other.inode && size == other.size
+        && changedNs == other.changedNs;
+}
+
+FileState stateOf(const QString &path)
+{
+    FileState state;
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return state;
+    state.present = true;
+    state.device = info.st_dev;
+    state.inode = info.st_ino;
+    state.size = info.st_size;
+    state.changedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return state;
+}
+
 bool mayWrite(const QString &path)
 {
     return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
@@ -212,6 +234,8 @@ LogSettling settleLogs(const QString &dbPath, FileLocks &locks, int waitMs)
     if (logSettled.verdict != LogVerdict::Kept || settled.verdict == LogVerdict::Kept) {
         LogSettling result = logSettled;
         result.journalToPlay = settled.journalToPlay;
+        result.fileJudged = settled.fileJudged;
+        result.journalJudged = settled.journalJudged;
         return result;
     }
     return settled;

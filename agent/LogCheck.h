@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace agent {
 
@@ -53,6 +54,17 @@ enum class LogVerdict {
     NotWritable,
 };
 
+// A file as it lies: which it is, its size and its last change.
+struct FileState {
+    bool present = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileState &other) const;
+};
+FileState stateOf(const QString &path);
+
 struct LogSettling {
     LogVerdict verdict = LogVerdict::Kept;
     // The journal or log the verdict is about (the database file itself for
@@ -62,8 +74,12 @@ struct LogSettling {
     QString movedTo;
     // errno of the failure, for Stuck, Unreadable and NotWritable.
     int error = 0;
-    // The file's own journal is left for SQLite to play back at the open.
+    // The file's own journal is left for SQLite to play back at the open;
+    // the file it leaves passed SQLite's integrity check (an empty one is
+    // made anew), judged with the file and journal as these say.
     bool journalToPlay = false;
+    FileState fileJudged;
+    FileState journalJudged;
 };
 
 // Judges the journal and then the log beside the database before SQLite opens
