@@ -201,14 +201,6 @@ QString reasonOf(int rc, int osError)
     }
 }
 
-// A journal SQLite would meet as a write cut off: its first byte is not zero.
-bool isHotJournal(const QString &journal)
-{
-    QFile file(journal);
-    char first = 0;
-    return file.open(QIODevice::ReadOnly) && file.getChar(&first) && first != 0;
-}
-
 } // namespace
 
 Database::~Database()
@@ -375,9 +367,10 @@ bool Database::open(const QString &path)
 
 bool Database::notePlayedJournal(bool asJudged)
 {
-    // SQLite empties a journal it played (journal_size_limit=0).
+    // SQLite empties a journal it played (journal_size_limit=0), or deletes
+    // it (another program's connection).
     const QString journal = SideFiles::journalOf(m_path);
-    if (isHotJournal(journal)) {
+    if (stateOf(journal).size > 0) {
         qWarning() << "the journal" << journal << "was not played at the open";
         return false;
     }
