@@ -10,6 +10,7 @@
 // the journal and without it, beside the journal's size; and the most the
 // agent's temporary folder held meanwhile.
 #include "AgentProcess.h"
+#include "BenchFigures.h"
 #include "CutOffWrite.h"
 
 #include <QCoreApplication>
@@ -35,20 +36,6 @@ namespace {
 const int kRepeats = 5;
 // The download cut off: a meter's memory, stored as the agent stores it.
 const int kCutOffReadings = 5000;
-
-struct Runs {
-    std::vector<double> values;
-    void add(double v) { values.push_back(v); }
-    double best() const { return *std::min_element(values.begin(), values.end()); }
-    double worst() const { return *std::max_element(values.begin(), values.end()); }
-    double median() const
-    {
-        std::vector<double> s = values;
-        std::sort(s.begin(), s.end());
-        const size_t n = s.size();
-        return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
-    }
-};
 
 [[noreturn]] void fail(const char *what, const QString &detail = QString())
 {
@@ -132,17 +119,6 @@ qint64 bytesBelow(const QString &folder)
     return bytes;
 }
 
-long peakKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 double plainSQLite(const QString &db, const char *check = "PRAGMA quick_check")
 {
     QElapsedTimer clock;
@@ -161,7 +137,7 @@ double plainSQLite(const QString &db, const char *check = "PRAGMA quick_check")
 struct AgentRun {
     double startToAnswer = 0; // ms
     double firstAnswer = 0; // ms of it: the first request alone
-    long peakKiB = 0;
+    long peakMemoryKiB = 0;
     qint64 temporaryPeak = 0; // bytes in its temporary folder
     qint64 temporaryLeft = 0;
     qint64 journalLeft = 0;
@@ -192,7 +168,7 @@ AgentRun agentRun(const QString &db, const QString &temporary)
     run.firstAnswer = (clock.nsecsElapsed() - started) / 1e6;
     if (!AgentProcess::code(reply).isEmpty() || !reply.contains(QStringLiteral("owner")))
         fail("the first answer was", QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
-    run.peakKiB = peakKiB(agent.process()->processId());
+    run.peakMemoryKiB = peakKiB(agent.process()->processId());
     watching = false;
     watch.join();
     agent.stop();
@@ -247,7 +223,7 @@ void benchmark(int readings, bool between)
             fail("the agent left the journal unplayed");
         agent.add(run.startToAnswer);
         firstAnswer.add(run.firstAnswer);
-        peakWith = std::max(peakWith, run.peakKiB);
+        peakWith = std::max(peakWith, run.peakMemoryKiB);
         temporaryPeak = std::max(temporaryPeak, run.temporaryPeak);
         temporaryLeft = std::max(temporaryLeft, run.temporaryLeft);
 
@@ -256,7 +232,7 @@ void benchmark(int readings, bool between)
         const AgentRun plainStart = agentRun(agentFolder + QStringLiteral("/kanoro.sqlite"), temporary);
         noJournal.add(plainStart.startToAnswer);
         noJournalAnswer.add(plainStart.firstAnswer);
-        peakWithout = std::max(peakWithout, plainStart.peakKiB);
+        peakWithout = std::max(peakWithout, plainStart.peakMemoryKiB);
     }
     line("plain SQLite: open the copy, quick_check", plain);
     line("  (for scale: open the copy, integrity_check)", plainWhole);
