@@ -1,11 +1,13 @@
 #include "Database.h"
 
+#include "JournalFileMode.h"
 #include "platform/sidefiles/SideFiles.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -224,10 +226,20 @@ bool Database::open(const QString &path)
     // each allocation. Only possible before the library is first set up.
     static const int memStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     Q_UNUSED(memStatus)
+    // From here to the end of the open, other agents wait for this one (also
+    // past their busy wait), and its own descriptor on the file is kept.
+    if (!m_locks.open(path))
+        qDebug() << "cannot look at" << path << std::strerror(errno);
+    m_locks.markOpening();
+    const auto unmark = qScopeGuard([this] {
+        m_locks.unmarkOpening();
+        if (!m_db)
+            m_locks.close();
+    });
     // A journal or log beside the file is judged before SQLite would play it
     // onto this file: the file's own is left to SQLite, another file's moved
     // aside.
-    const LogSettling settled = settleLogs(path, m_busyWaitMs);
+    const LogSettling settled = settleLogs(path, m_locks, m_busyWaitMs);
     switch (settled.verdict) {
     case LogVerdict::Stuck:
         m_openFailure = QStringLiteral("log not set aside");
@@ -235,7 +247,6 @@ bool Database::open(const QString &path)
         return false;
     case LogVerdict::Unreadable:
         m_openFailure = settled.error == EACCES || settled.error == EPERM ? QStringLiteral("log not readable")
-            : settled.error == ENOSPC || settled.error == EDQUOT          ? QStringLiteral("disk full")
                                                                           : QStringLiteral("other");
         m_openFailureFile = settled.log;
         return false;
@@ -249,15 +260,20 @@ bool Database::open(const QString &path)
     default:
         break;
     }
+    const QString journal = SideFiles::journalOf(path);
     if (m_journalFileMode)
-        makeJournal(path);
+        keepJournalMode(journal, m_journalFileMode);
+    // Still the file and journal the look judged.
+    const bool asJudged = settled.journalToPlay && stateOf(path) == settled.fileJudged
+        && stateOf(journal) == settled.journalJudged;
     sqlite3 *db = nullptr;
     const QByteArray native = QFile::encodeName(path);
     struct stat before { };
     const bool known = ::stat(native.constData(), &before) == 0;
     errno = 0;
-    const int rc = sqlite3_open_v2(
-        native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc
+        = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            m_journalFileMode ? journalModeVfs(m_journalFileMode) : nullptr);
     if (rc != SQLITE_OK) {
         const int error = sqlite3_system_errno(db);
         qWarning() << "cannot open" << path << (db ? sqlite3_errmsg(db) : "");
@@ -294,22 +310,28 @@ bool Database::open(const QString &path)
     // a log of an earlier version into it.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     try {
-        sqlite3_busy_timeout(m_db, m_busyWaitMs);
+        sqlite3_busy_handler(m_db, &Database::waitForLock, this);
         // Held from the first read to the end of the open: SQLite plays a hot
         // journal (judged the file's own) back under its exclusive lock, and
         // in this mode keeps the journal file instead of deleting it, which
-        // in a group folder with the sticky bit only its maker may do.
+        // in a group folder with the sticky bit only its maker may do; it
+        // empties it afterwards, as a backup taken then must find it.
         exec("PRAGMA locking_mode=EXCLUSIVE");
+        exec("PRAGMA journal_size_limit=0");
         // Nothing is written before the file is known to be ours and sound:
         // another program's file or a damaged one is left as it is.
         const Kind kind = inspect();
+        const bool playedAsJudged = settled.journalToPlay && notePlayedJournal(asJudged);
         if (kind == Kind::Foreign) {
             qWarning() << "not a Kanoro database, left untouched:" << path;
             noteOpenFailure(QStringLiteral("damaged"));
             close();
             return false;
         }
-        if (kind == Kind::Ours && !quickCheck()) {
+        // The look checked the file SQLite leaves with that journal in full:
+        // where this agent's SQLite played it onto the file the look judged,
+        // the quick check would read the same file again.
+        if (kind == Kind::Ours && !playedAsJudged && !quickCheck()) {
             qWarning() << "database is damaged, left untouched:" << path;
             noteOpenFailure(QStringLiteral("damaged"));
             close();
@@ -329,7 +351,6 @@ bool Database::open(const QString &path)
         exec("PRAGMA synchronous=FULL");
         exec("PRAGMA foreign_keys=ON");
         createSchema();
-        emptyColdJournal();
         exec("PRAGMA locking_mode=NORMAL");
         // The lock is let go at the next read.
         exec("SELECT count(*) FROM sqlite_master");
@@ -344,39 +365,31 @@ bool Database::open(const QString &path)
     return true;
 }
 
-void Database::makeJournal(const QString &path)
+bool Database::notePlayedJournal(bool asJudged)
 {
-    // An empty journal is no hot one; SQLite writes into it as it finds it.
-    const QByteArray journal = QFile::encodeName(SideFiles::journalOf(path));
-    const int fd = ::open(journal.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, m_journalFileMode);
-    if (fd < 0)
-        return;
-    // Whatever the umask.
-    ::fchmod(fd, m_journalFileMode);
-    ::close(fd);
+    // SQLite empties a journal it played (journal_size_limit=0), or deletes
+    // it (another program's connection).
+    const QString journal = SideFiles::journalOf(m_path);
+    if (stateOf(journal).size > 0) {
+        qWarning() << "the journal" << journal << "was not played at the open";
+        return false;
+    }
+    if (!asJudged) {
+        qWarning() << "the write that was cut off was undone from" << journal << "- by another connection, or after"
+                   << "the file or journal changed since the look";
+        return false;
+    }
+    qWarning().nospace() << "this agent (process " << ::getpid() << ") undid the write that was cut off, from "
+                         << journal;
+    return true;
 }
 
-void Database::emptyColdJournal()
+int Database::waitForLock(void *self, int tries)
 {
-    // A journal SQLite played back here is left with its header cleared, as
-    // is one it would not play (its first byte zero): it holds nothing, but
-    // one that is not empty looks like a write cut off to whoever takes a
-    // backup. Emptied under the exclusive lock, which this mode keeps, so that
-    // no write of another connection is under way in it; not waited for long.
-    const QString journal = SideFiles::journalOf(m_path);
-    QFile look(journal);
-    char first = 0;
-    if (!look.open(QIODevice::ReadOnly) || !look.getChar(&first) || first != 0)
-        return;
-    look.close();
-    sqlite3_busy_timeout(m_db, 200);
-    if (sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-        if (::truncate(QFile::encodeName(journal).constData(), 0) != 0)
-            qWarning() << "the journal" << journal
-                       << "holds nothing to play but cannot be emptied:" << std::strerror(errno);
-    }
-    sqlite3_busy_timeout(m_db, m_busyWaitMs);
+    auto *db = static_cast<Database *>(self);
+    if (tries == 0)
+        db->m_lockWait = std::make_unique<LockWait>(db->m_locks, db->m_busyWaitMs);
+    return db->m_lockWait->goOn() ? 1 : 0;
 }
 
 bool Database::useRollbackJournal()
@@ -394,9 +407,6 @@ QString Database::unwritablePart() const
 {
     if (sqlite3_db_readonly(m_db, "main") == 1)
         return m_path;
-    const auto mayWrite = [](const QString &path) {
-        return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
-    };
     for (const QString &side :
         { SideFiles::journalOf(m_path), SideFiles::walOf(m_path), SideFiles::walIndexOf(m_path) }) {
         if (QFileInfo::exists(side) && !mayWrite(side))
@@ -419,8 +429,10 @@ bool Database::isStillAtPath() const
 
 void Database::close()
 {
-    if (!m_db)
+    if (!m_db) {
+        m_locks.close();
         return;
+    }
     // A damaged file is not written, and neither is a file that no longer
     // lies at the path: SQLite would also delete the log at the path, which
     // may by now be another file's.
@@ -428,6 +440,8 @@ void Database::close()
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    // Only now: closing any descriptor on the file would drop SQLite's locks.
+    m_locks.close();
     qDebug() << "database closed" << m_path;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "FileLocks.h"
 #include "LogCheck.h"
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <sys/types.h>
@@ -48,10 +50,9 @@ public:
     void setPrivate(bool privateFile) { m_privateFile = privateFile; }
     // The mode of a file it creates, in place of the one setPrivate() chooses.
     void setCreateMode(mode_t mode) { m_createMode = mode; }
-    // The mode the journal is made with where it is missing, in place of the
-    // database's own, which SQLite would give it: in the machine-wide folder
-    // a copy put in without the folder's mode must not pass it on. 0: SQLite
-    // makes it.
+    // The mode the journal keeps, in place of the database's own, which
+    // SQLite would give it: in the machine-wide folder a copy put in without
+    // the folder's mode must not pass it on. 0: SQLite's.
     void setJournalFileMode(mode_t mode) { m_journalFileMode = mode; }
     // Off for the base file that every new user copies: each copy gets an
     // id of its own at its first open.
@@ -75,7 +76,8 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
 
-    // How long a write waits for another connection's lock; set before open().
+    // How long a write waits for another connection's lock (longer while
+    // another agent opens the file); set before open().
     void setBusyWait(int ms) { m_busyWaitMs = ms; }
 
     void exec(const char *sql);
@@ -119,8 +121,11 @@ private:
     // Leaves the write-ahead log of earlier versions for the rollback
     // journal; false when another connection keeps the log open.
     bool useRollbackJournal();
-    void emptyColdJournal();
-    void makeJournal(const QString &path);
+    // SQLite's busy handler: waits for another connection's lock (LockWait).
+    static int waitForLock(void *self, int tries);
+    // Says which agent's SQLite played the journal the look left it: true
+    // for this one's, onto the file and with the journal the look judged.
+    bool notePlayedJournal(bool asJudged);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
@@ -130,6 +135,8 @@ private:
     mode_t m_createMode = 0;
     mode_t m_journalFileMode = 0;
     int m_busyWaitMs = 5000;
+    FileLocks m_locks;
+    std::unique_ptr<LockWait> m_lockWait;
     QString m_openFailure;
     QString m_openFailureFile;
     dev_t m_device = 0;

@@ -1,23 +1,25 @@
 #include "EarlierLogs.h"
 
-#include "DatabaseImage.h"
+#include "DatabaseView.h"
+
+#include <sqlite3.h>
 
 namespace agent {
 
 namespace {
 
-// Rules 3 to 5.
+// Rules 4 to 6.
 QString notOwnBecause(const FileStamp &alone, const FileStamp &logged)
 {
     const bool sameStamp = logged.present && alone.present && logged.fileId == alone.fileId && logged.base == alone.base
         && logged.generation == alone.generation;
-    // Rule 3.
+    // Rule 4.
     if (!logged.present || sameStamp) {
         if (logged.present ? !alone.fileId.isEmpty() : !alone.present)
             return QString();
         return QStringLiteral("another program's writes to a file no program writes");
     }
-    // Rule 4.
+    // Rule 5.
     if (!logged.fileId.isEmpty() && alone.present && alone.fileId == logged.fileId) {
         if (logged.base <= alone.generation && alone.generation <= logged.generation)
             return QString();
@@ -26,7 +28,7 @@ QString notOwnBecause(const FileStamp &alone, const FileStamp &logged)
             .arg(logged.generation)
             .arg(alone.generation);
     }
-    // Rule 5.
+    // Rule 6.
     if (!logged.fileId.isEmpty() && logged.base == -1 && alone.fileId.isEmpty())
         return QString();
     return QStringLiteral("the log is of file %1, the file is %2")
@@ -35,24 +37,28 @@ QString notOwnBecause(const FileStamp &alone, const FileStamp &logged)
 
 } // namespace
 
-QString logNotOwnBecause(const QByteArray &file, const QByteArray &view)
+QString logNotOwnBecause(int fd, const QString &dbPath)
 {
     // Rule 1.
-    if (view == file)
+    if (headerOnDisk(fd).rollbackMode)
+        return QStringLiteral("the file is in rollback mode, no log was written for it");
+    // Rule 2.
+    DatabaseView view(fd, dbPath, SideFile::Log);
+    if (view.open() != SQLITE_OK || !view.checkpoint())
+        return QStringLiteral("SQLite cannot bring it into the file");
+    // Rule 3.
+    if (!view.changed())
         return QString();
-    const FileStamp alone = Image(file).stamp();
+    DatabaseView file(fd, dbPath, SideFile::None);
+    file.open();
+    const FileStamp alone = file.stamp();
     if (!file.isEmpty() && !alone.readable)
         return QString();
-    // Rule 2: SQLite's header bytes 18 and 19, the versions that write and
-    // read the file, are 2 in log mode.
-    if (file.size() >= 100 && file.at(18) == 1 && file.at(19) == 1)
-        return QStringLiteral("the file is in rollback mode, no log was written for it");
-    const Image viewImage(view);
-    const QString why = notOwnBecause(alone, viewImage.stamp());
+    const QString why = notOwnBecause(alone, view.stamp());
     if (!why.isEmpty())
         return why;
-    // Rule 6.
-    if (viewImage.passesIntegrityCheck())
+    // Rule 7.
+    if (view.passesIntegrityCheck())
         return QString();
     return QStringLiteral("bringing it in would damage the file");
 }

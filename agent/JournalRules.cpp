@@ -1,6 +1,8 @@
 #include "JournalRules.h"
 
-#include "DatabaseImage.h"
+#include "DatabaseView.h"
+
+#include <sqlite3.h>
 
 namespace agent {
 
@@ -22,55 +24,55 @@ QString describe(const FileStamp &stamp)
                          : QStringLiteral("unstamped");
 }
 
-// Rules 2 to 4: empty when the journal is the file's own, else why not.
-QString notOwnBecause(const QByteArray &file, const QByteArray &played, const Image &playedImage)
+// Rules 2 to 4: empty when the journal began from this file, else why not.
+QString notOwnBecause(int fd, const QString &dbPath, DatabaseView &played)
 {
     // Rule 2. A journal without page 1 leaves the counter as it is.
-    if (!played.isEmpty() && !file.isEmpty()) {
-        const quint32 before = changeCounter(played);
-        const quint32 now = changeCounter(file);
+    const DiskHeader file = headerOnDisk(fd);
+    if (!played.isEmpty() && file.present) {
+        const quint32 now = file.changeCounter;
+        const quint32 before = played.changeCounter();
         if (now != before && now != before + 1)
             return QStringLiteral("the file's change count is %1, the journal began at %2").arg(now).arg(before);
     }
-    const FileStamp stamp = playedImage.stamp();
+    const FileStamp stamp = played.stamp();
     if (stamp.present) {
         // Rule 3: the file's stamp page read within the played file, whose
-        // other pages are whole; then the file read as a whole.
-        const FileStamp atPage = Image(withPage(played, playedImage.stampPage(), pageSizeOf(played), file)).stamp();
-        if (followsFrom(atPage, stamp))
+        // other pages are whole.
+        const FileStamp atPage = played.stampWithPageOnDisk(played.stampPage());
+        if (followsFrom(atPage, stamp) || !atPage.looksLikeStamp())
             return QString();
-        const FileStamp whole = Image(file).stamp();
-        if (followsFrom(whole, stamp))
-            return QString();
-        if (atPage.looksLikeStamp() || whole.looksLikeStamp()) {
-            return QStringLiteral("the journal began from file %1, the file is %2")
-                .arg(describe(stamp), describe(whole.looksLikeStamp() ? whole : atPage));
-        }
-        return QString();
+        return QStringLiteral("the journal began from file %1, the file is %2").arg(describe(stamp), describe(atPage));
     }
     // Rule 4.
-    const FileStamp whole = Image(file).stamp();
-    if (!whole.present || whole.generation <= 1)
+    DatabaseView alone(fd, dbPath, SideFile::None);
+    alone.open();
+    const FileStamp now = alone.stamp();
+    if (!now.present || now.generation <= 1)
         return QString();
     return QStringLiteral("the journal began from a file without a stamp, the file is at generation %1")
-        .arg(whole.generation);
+        .arg(now.generation);
 }
 
 } // namespace
 
-QString journalNotOwnBecause(const QByteArray &file, const QByteArray &played)
+JournalJudgement judgeJournal(int fd, const QString &dbPath)
 {
+    DatabaseView played(fd, dbPath, SideFile::Journal);
+    const int opened = played.open();
     // Rule 1.
-    if (played == file)
-        return QString();
-    const Image playedImage(played);
-    const QString why = notOwnBecause(file, played, playedImage);
-    if (!why.isEmpty())
-        return why;
+    if (!played.changed()) {
+        if (opened != SQLITE_OK)
+            return { JournalFate::Leave, QString::fromUtf8(sqlite3_errstr(opened)) };
+        return { JournalFate::Empty, QStringLiteral("SQLite leaves the file as it is") };
+    }
+    const QString notOwn = notOwnBecause(fd, dbPath, played);
+    if (!notOwn.isEmpty())
+        return { JournalFate::SetAside, notOwn };
     // Rule 5. An empty file is made anew at the open.
-    if (played.isEmpty() || playedImage.passesIntegrityCheck())
-        return QString();
-    return QStringLiteral("playing it back would damage the file");
+    if (!played.isEmpty() && !played.passesIntegrityCheck())
+        return { JournalFate::Damaged, QStringLiteral("the file it leaves fails SQLite's integrity check") };
+    return { JournalFate::Play, QString() };
 }
 
 } // namespace agent

@@ -1,15 +1,15 @@
 #include "LogCheck.h"
 
-#include "DatabaseImage.h"
+#include "DatabaseView.h"
 #include "EarlierLogs.h"
+#include "FileLocks.h"
 #include "JournalRules.h"
 #include "platform/sidefiles/SideFiles.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
+#include <QScopeGuard>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,112 +20,23 @@ namespace agent {
 
 namespace {
 
-// Judged in memory: a file past a gigabyte is no clinic's, and is left to
-// SQLite.
-const off_t kLargestJudged = off_t(1) << 30;
-const int kLogHeaderBytes = 32;
+const qint64 kLogHeaderBytes = 32;
 
-struct Bytes {
-    bool read = false;
-    int error = 0; // errno when it could not be read
-    QByteArray data;
-};
-
-Bytes readAll(int fd)
+// A side file's size as it lies, -1 when it is not there; error: errno when
+// it is there but cannot be read.
+qint64 sizeOfSideFile(const QString &path, int *error)
 {
-    Bytes bytes;
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kLargestJudged) {
-        bytes.error = errno ? errno : EINVAL;
-        if (S_ISREG(info.st_mode) && info.st_size > kLargestJudged)
-            bytes.error = EFBIG;
-        return bytes;
-    }
-    bytes.data.resize(int(info.st_size));
-    qint64 at = 0;
-    while (at < bytes.data.size()) {
-        const ssize_t got = ::pread(fd, bytes.data.data() + at, size_t(bytes.data.size() - at), at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            bytes.error = errno;
-            return bytes;
-        }
-        if (got == 0)
-            break;
-        at += got;
-    }
-    bytes.data.truncate(int(at));
-    bytes.read = true;
-    return bytes;
-}
-
-// A side file (journal, log) read whole through a descriptor of its own: it
-// is another file than the database, so closing it keeps the fence.
-Bytes readSideFile(const QString &path)
-{
-    Bytes bytes;
+    *error = 0;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        bytes.error = errno;
-        return bytes;
+        *error = errno == ENOENT ? 0 : errno;
+        return -1;
     }
-    bytes = readAll(fd);
+    struct stat info { };
+    const qint64 size = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : -1;
     ::close(fd);
-    return bytes;
+    return size;
 }
-
-// ---- SQLite's lock bytes ----
-
-// SQLite locks bytes from 1 GiB on: the pending byte, the reserved byte, then
-// the shared range.
-const off_t kLockBytesStart = 0x40000000;
-const off_t kLockBytesLength = 512;
-
-// SQLite's exclusive lock, taken on the database through one descriptor and
-// held until it is destroyed: every other connection waits (busy) meanwhile,
-// and none can meet a hot journal and play it. The file is read through the
-// same descriptor. An account that may only read the file can only keep
-// writers out.
-class Fence {
-public:
-    Fence(const QString &dbPath, int waitMs)
-    {
-        const QByteArray path = QFile::encodeName(dbPath);
-        m_fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        const bool writable = m_fd >= 0;
-        if (m_fd < 0)
-            m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (m_fd < 0)
-            return;
-        struct flock lock { };
-        lock.l_type = writable ? F_WRLCK : F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = kLockBytesStart;
-        lock.l_len = kLockBytesLength;
-        // Another connection's read or write lasts moments; an earlier
-        // version's connection in WAL mode holds its lock all along.
-        QElapsedTimer waited;
-        waited.start();
-        while (!(m_held = ::fcntl(m_fd, F_SETLK, &lock) == 0) && (errno == EACCES || errno == EAGAIN)
-            && waited.elapsed() < waitMs)
-            QThread::msleep(10);
-    }
-    ~Fence()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fence(const Fence &) = delete;
-    Fence &operator=(const Fence &) = delete;
-
-    bool held() const { return m_held; }
-    Bytes readFile() const { return readAll(m_fd); }
-
-private:
-    int m_fd = -1;
-    bool m_held = false;
-};
 
 // ---- moving aside ----
 
@@ -167,64 +78,72 @@ LogSettling moveAside(const QString &log, const QString &why)
     return settling;
 }
 
-// A side file that cannot be judged: it cannot be read, or (judging) the
-// copies SQLite plays cannot be made.
-LogSettling unreadable(const QString &log, int error, bool judging = false)
+LogSettling unreadable(const QString &log, int error)
 {
     LogSettling settling;
     settling.verdict = LogVerdict::Unreadable;
     settling.log = log;
     settling.error = error;
-    qWarning() << "beside the database lies" << log
-               << (judging ? "which cannot be judged, its copies not made:" : "which cannot be read:")
-               << std::strerror(error) << "- the database is not opened";
+    qWarning() << "beside the database lies" << log << "which cannot be read:" << std::strerror(error)
+               << "- the database is not opened";
     return settling;
 }
 
-// A journal or log judged not the file's: moved aside, unless the file alone
+LogSettling damaged(const QString &log)
+{
+    LogSettling settling;
+    settling.verdict = LogVerdict::Damaged;
+    settling.log = log;
+    return settling;
+}
+
+// A journal or log judged another file's: moved aside, unless the file alone
 // fails SQLite's quick check, which leaves both as they are for the open to
 // tell.
-LogSettling notTheFilesOwn(const QString &log, const QByteArray &file, const QString &why)
+LogSettling notTheFilesOwn(int fd, const QString &dbPath, const QString &log, const QString &why)
 {
-    if (!Image(file).passesQuickCheck()) {
-        LogSettling settling;
-        settling.verdict = LogVerdict::Damaged;
-        settling.log = log;
+    DatabaseView file(fd, dbPath, SideFile::None);
+    file.open();
+    if (!file.passesQuickCheck()) {
         qWarning().noquote() << "beside a database that fails the quick check lies" << log
                              << "not written for it (" + why + ") - neither is written";
-        return settling;
+        return damaged(log);
     }
     return moveAside(log, why);
 }
 
-bool mayWrite(const QString &path)
-{
-    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
-}
-
-LogSettling settleJournal(const QString &dbPath, const QString &journalPath, const QByteArray &file)
+LogSettling settleJournal(const QString &dbPath, const QString &journalPath, int fd)
 {
     LogSettling kept;
     kept.log = journalPath;
-    const Bytes journal = readSideFile(journalPath);
-    if (!journal.read)
-        return journal.error == EFBIG ? kept : unreadable(journalPath, journal.error);
-    if (journal.data.isEmpty())
+    int error = 0;
+    if (sizeOfSideFile(journalPath, &error) <= 0)
+        return error ? unreadable(journalPath, error) : kept;
+    const JournalJudgement judged = judgeJournal(fd, dbPath);
+    switch (judged.fate) {
+    case JournalFate::Leave:
+        qDebug().noquote() << "the journal" << journalPath << "is left as it is:" << judged.why;
         return kept;
-    // Not hot: SQLite does not play it (the open empties it).
-    if (journal.data.at(0) == 0)
+    case JournalFate::Empty:
+        // Emptied under the lock: no write of another connection is under
+        // way in it. One this account may not write is told at the open.
+        if (::truncate(QFile::encodeName(journalPath).constData(), 0) == 0)
+            qDebug().noquote() << "the journal" << journalPath << "holds nothing to undo (" + judged.why + "): emptied";
+        else
+            qWarning().noquote() << "the journal" << journalPath
+                                 << "holds nothing to undo but cannot be emptied:" << std::strerror(errno);
         return kept;
-    // SQLite deletes a journal beside an empty file, unplayed.
-    if (file.isEmpty())
-        return kept;
-    const PlayedCopy played = playedCopy(file, journal.data, SideFile::Journal);
-    if (!played.made)
-        return unreadable(journalPath, played.error, true);
-    const QString notOwn = journalNotOwnBecause(file, played.file);
-    if (!notOwn.isEmpty())
-        return notTheFilesOwn(journalPath, file, notOwn);
-    // SQLite plays it back at the open, which writes the file and the journal
-    // (also where it changes nothing).
+    case JournalFate::SetAside:
+        return notTheFilesOwn(fd, dbPath, journalPath, judged.why);
+    case JournalFate::Damaged:
+        qWarning().noquote() << "beside the database lies" << journalPath
+                             << "of a write that was cut off, and the file it leaves fails SQLite's integrity check"
+                             << "- the database is not opened, neither is written";
+        return damaged(journalPath);
+    case JournalFate::Play:
+        break;
+    }
+    // SQLite plays it back at the open, which writes the file and the journal.
     for (const QString &part : { journalPath, dbPath }) {
         if (!mayWrite(part)) {
             kept.verdict = LogVerdict::NotWritable;
@@ -235,29 +154,29 @@ LogSettling settleJournal(const QString &dbPath, const QString &journalPath, con
             return kept;
         }
     }
-    if (played.file != file)
-        qWarning() << "a write that was cut off is undone from its journal" << journalPath;
+    qWarning() << "the journal" << journalPath
+               << "holds a write to this file that was cut off: SQLite undoes it as this agent opens the file";
+    kept.journalToPlay = true;
+    kept.fileJudged = stateOf(dbPath);
+    kept.journalJudged = stateOf(journalPath);
     return kept;
 }
 
-LogSettling settleLog(const QString &logPath, const QByteArray &file)
+LogSettling settleLog(const QString &dbPath, const QString &logPath, int fd)
 {
     LogSettling kept;
     kept.log = logPath;
-    const Bytes log = readSideFile(logPath);
-    if (!log.read)
-        return log.error == EFBIG ? kept : unreadable(logPath, log.error);
-    if (log.data.size() < kLogHeaderBytes)
-        return kept;
+    int error = 0;
+    const qint64 size = sizeOfSideFile(logPath, &error);
+    if (size <= kLogHeaderBytes)
+        return error ? unreadable(logPath, error) : kept;
     // SQLite removes a log beside an empty file, which holds no record of it:
     // kept aside instead.
-    if (file.isEmpty())
-        return log.data.size() > kLogHeaderBytes ? moveAside(logPath, QStringLiteral("the file is empty")) : kept;
-    const PlayedCopy view = playedCopy(file, log.data, SideFile::Log);
-    if (!view.made)
-        return unreadable(logPath, view.error, true);
-    const QString notOwn = logNotOwnBecause(file, view.file);
-    return notOwn.isEmpty() ? kept : notTheFilesOwn(logPath, file, notOwn);
+    struct stat file { };
+    if (::fstat(fd, &file) == 0 && file.st_size == 0)
+        return moveAside(logPath, QStringLiteral("the file is empty"));
+    const QString notOwn = logNotOwnBecause(fd, dbPath);
+    return notOwn.isEmpty() ? kept : notTheFilesOwn(fd, dbPath, logPath, notOwn);
 }
 
 bool isPresent(const QString &path, qint64 smallest)
@@ -268,38 +187,56 @@ bool isPresent(const QString &path, qint64 smallest)
 
 } // namespace
 
-LogSettling settleLogs(const QString &dbPath, int waitMs)
+bool FileState::operator==(const FileState &other) const
+{
+    return present == other.present && device == other.device && inode == other.inode && size == other.size
+        && changedNs == other.changedNs;
+}
+
+FileState stateOf(const QString &path)
+{
+    FileState state;
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return state;
+    state.present = true;
+    state.device = info.st_dev;
+    state.inode = info.st_ino;
+    state.size = info.st_size;
+    state.changedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return state;
+}
+
+bool mayWrite(const QString &path)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+LogSettling settleLogs(const QString &dbPath, FileLocks &locks, int waitMs)
 {
     LogSettling kept;
     const QString journal = SideFiles::journalOf(dbPath);
     const QString log = SideFiles::walOf(dbPath);
-    const bool hasJournal = isPresent(journal, 1);
-    const bool hasLog = isPresent(log, kLogHeaderBytes);
-    if (!hasJournal && !hasLog)
+    if (!isPresent(journal, 1) && !isPresent(log, kLogHeaderBytes + 1))
         return kept;
-    const Fence fence(dbPath, waitMs);
-    if (!fence.held()) {
+    if (!locks.takeFence(waitMs)) {
         qDebug() << "another connection keeps its lock on the database; its journal and log are left to SQLite";
         return kept;
     }
-    const Bytes file = fence.readFile();
-    // A file this account cannot read, or one past the size judged: its open
-    // tells why, or SQLite plays what lies beside it.
-    if (!file.read)
-        return kept;
-    LogSettling settled;
-    if (hasJournal) {
-        settled = settleJournal(dbPath, journal, file.data);
-        if (settled.verdict != LogVerdict::Kept && settled.verdict != LogVerdict::SetAside)
-            return settled;
-    }
-    if (hasLog) {
-        const LogSettling logSettled = settleLog(log, file.data);
-        // The index of a log set aside goes with it; SQLite builds a new one.
-        if (logSettled.verdict == LogVerdict::SetAside)
-            ::unlink(QFile::encodeName(SideFiles::walIndexOf(dbPath)).constData());
-        if (logSettled.verdict != LogVerdict::Kept || settled.verdict == LogVerdict::Kept)
-            return logSettled;
+    const auto dropFence = qScopeGuard([&locks] { locks.dropFence(); });
+    const LogSettling settled = settleJournal(dbPath, journal, locks.fd());
+    if (settled.verdict != LogVerdict::Kept && settled.verdict != LogVerdict::SetAside)
+        return settled;
+    const LogSettling logSettled = settleLog(dbPath, log, locks.fd());
+    // The index of a log set aside goes with it; SQLite builds a new one.
+    if (logSettled.verdict == LogVerdict::SetAside)
+        ::unlink(QFile::encodeName(SideFiles::walIndexOf(dbPath)).constData());
+    if (logSettled.verdict != LogVerdict::Kept || settled.verdict == LogVerdict::Kept) {
+        LogSettling result = logSettled;
+        result.journalToPlay = settled.journalToPlay;
+        result.fileJudged = settled.fileJudged;
+        result.journalJudged = settled.journalJudged;
+        return result;
     }
     return settled;
 }

@@ -1,34 +1,37 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace agent {
 
+class FileLocks;
+
 // Before SQLite opens the database, the journal and the log beside it are
 // judged by content (JournalRules.h, EarlierLogs.h), so that SQLite plays back
-// only what was written for the file at the path: one of another file is
-// moved aside under a name that says so, and kept. The file's own is left to
-// SQLite, which plays it at the open (Database::open).
+// only what was written for the file at the path. Here, and only here, what
+// is judged is done: a journal or log of another file is moved aside under a
+// name that says so, and kept; a journal SQLite would not play, or whose
+// playing changes nothing, is emptied; the file's own is left to SQLite,
+// which plays it at the open (Database::open).
 //
-// The look holds SQLite's exclusive lock for its whole length, on the one
-// descriptor through which it reads the file: no other connection reads or
-// writes meanwhile, so what is judged is what another connection would
-// meet, and a journal is moved while nobody can play it. (Closing any other
-// descriptor on the file would drop the process's locks; none is opened.)
-// Where another connection keeps its lock past the busy wait, journal and log
-// are left to SQLite, which plays a hot journal only where no write is under
-// way.
+// The look holds SQLite's exclusive lock for its whole length (the fence,
+// FileLocks.h): no other connection reads or writes meanwhile, so what is
+// judged is what another connection would meet, a journal is moved or
+// emptied while nobody can play it, and what is gone once the lock is held
+// (another program's journal, deleted at its commit) is not there. Where
+// another connection keeps its lock past the busy wait, journal and log are
+// left to SQLite, which plays a hot journal only where no write is under way.
 //
 // The rules before either's own:
-//   1 none, empty, or a journal that is not hot (first byte   Kept (the open empties such
-//     zero: SQLite ignores it)                                   a journal)
+//   1 none, or empty                                           Kept
 //   2 another connection keeps its lock                        Kept
 //   3 it cannot be read                                        Unreadable: told, naming it;
 //                                                                the file is not opened
 // A journal or log judged another file's beside a file that fails SQLite's
 // quick check is left as it is with the file (Damaged): nothing is written.
-// Looking writes nothing beside the database: the copies SQLite plays are in
-// a private folder, and no index file is made.
+// Looking writes nothing but that: SQLite plays a journal or reads a log in a
+// view whose writes stay in memory, and no temporary or index file is made.
 // Tests: tst_agent_log and tst_agent_journal.
 
 enum class LogVerdict {
@@ -42,14 +45,25 @@ enum class LogVerdict {
     // One this account may not read: nobody can tell whose it is, so the file
     // must not be opened.
     Unreadable,
-    // A journal or log of another file, or one that would damage the file,
-    // lies beside a file that fails SQLite's quick check: the file must not
-    // be opened, and neither is written.
+    // The file with its journal played back fails SQLite's integrity check,
+    // or a journal or log of another file lies beside a file that fails its
+    // quick check: the file must not be opened, and neither is written.
     Damaged,
     // The file's own journal, which SQLite must play back, and this account
     // may not write it (or the file): the file must not be opened.
     NotWritable,
 };
+
+// A file as it lies: which it is, its size and its last change.
+struct FileState {
+    bool present = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileState &other) const;
+};
+FileState stateOf(const QString &path);
 
 struct LogSettling {
     LogVerdict verdict = LogVerdict::Kept;
@@ -58,15 +72,23 @@ struct LogSettling {
     QString log;
     // Where it was moved, for SetAside.
     QString movedTo;
-    // errno of the failure, for Stuck, Unreadable (also: the copies to judge
-    // could not be made) and NotWritable.
+    // errno of the failure, for Stuck, Unreadable and NotWritable.
     int error = 0;
+    // The file's own journal is left for SQLite to play back at the open;
+    // the file it leaves passed SQLite's integrity check (an empty one is
+    // made anew), judged with the file and journal as these say.
+    bool journalToPlay = false;
+    FileState fileJudged;
+    FileState journalJudged;
 };
 
 // Judges the journal and then the log beside the database before SQLite opens
-// it, and moves aside what was written for another file. waitMs: how long
-// another connection's lock is waited for. With the verdict about the first
-// one that was not Kept, if any.
-LogSettling settleLogs(const QString &dbPath, int waitMs);
+// it, and does what is judged. locks: on the database, the opening mark held.
+// waitMs: how long another connection's lock is waited for. With the verdict
+// about the first one that was not Kept, if any.
+LogSettling settleLogs(const QString &dbPath, FileLocks &locks, int waitMs);
+
+// This account may write the file (errno tells why not).
+bool mayWrite(const QString &path);
 
 } // namespace agent

@@ -7,6 +7,7 @@
 // parse of the reply); the first request after the agent starts; and the
 // agent's peak memory.
 #include "AgentProcess.h"
+#include "BenchFigures.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/SLObject.h"
@@ -261,21 +262,6 @@ double baselineFigures(sqlite3 *db)
     return clock.nsecsElapsed() / 1e6;
 }
 
-// Times of repeated runs: best, median and spread.
-struct Runs {
-    std::vector<double> ms;
-    void add(double v) { ms.push_back(v); }
-    double best() const { return *std::min_element(ms.begin(), ms.end()); }
-    double worst() const { return *std::max_element(ms.begin(), ms.end()); }
-    double median() const
-    {
-        std::vector<double> s = ms;
-        std::sort(s.begin(), s.end());
-        const size_t n = s.size();
-        return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
-    }
-};
-
 // One command through the application's own client: SLObject posts it with
 // the application's headers and parses the reply with Qt's JSON reader
 // before handing it over. Returns the milliseconds until the parsed reply.
@@ -334,17 +320,6 @@ void post(httplib::Client &client, std::string body, Post &p)
     p.ok = res && res->status == 200;
     if (!p.ok)
         p.body.clear();
-}
-
-long peakKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
 }
 
 void report(const char *what, const Runs &agent, const Runs &base, const char *note)

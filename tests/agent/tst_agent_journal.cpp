@@ -1,52 +1,124 @@
 // A journal or log beside the database is laid only where SQLite itself would
 // lay it and the file it leaves is whole, however agents, crashes and other
-// programs meet on one file: another agent's saves meanwhile are kept, a
-// transaction that committed over two databases stays, a VACUUM cut off is
-// undone, an earlier version's log is not laid onto a backup it would damage,
-// and a journal that holds nothing is emptied.
+// programs meet on one file: another agent's saves meanwhile wait for the
+// look and are kept, agents starting together beside a hot journal and a
+// program writing with SQLite's defaults all go on, a transaction that
+// committed over two databases stays, a VACUUM cut off is undone, the file's
+// own journal beside a file damaged already is kept, an earlier version's log
+// is not laid onto a backup it would damage, a journal that holds nothing is
+// emptied, and the look needs no temporary folder.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
 #include "CutOffWrite.h"
 #include "DatabaseFiles.h"
 #include "DatabaseWriter.h"
+#include "ProgramWriting.h"
 
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <fcntl.h>
+#include <memory>
+#include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-// The pending byte of SQLite's locks, which the look at a journal holds.
+// SQLite's pending byte, the first of its lock bytes, and the byte an agent
+// holds while it opens the file.
 const off_t kPendingByte = 0x40000000;
+const off_t kOpeningByte = kPendingByte + 1024;
 
-// Whether the given process holds a lock on the database's lock bytes.
-bool holdsLock(const QString &db, qint64 pid)
+// A lock another process holds on the byte, as F_GETLK reports it: l_pid is
+// -1 for an open file description lock, which SQLite never takes.
+struct flock lockOn(const QString &db, off_t byte)
 {
-    const int fd = ::open(QFile::encodeName(db).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     struct flock probe { };
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    probe.l_start = kPendingByte;
+    probe.l_start = byte;
     probe.l_len = 1;
-    const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid == pid;
-    ::close(fd);
-    return held;
+    // Opened and closed here: this process holds no lock on the file.
+    const int fd = ::open(QFile::encodeName(db).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fcntl(fd, F_GETLK, &probe) != 0)
+        probe.l_type = F_UNLCK;
+    if (fd >= 0)
+        ::close(fd);
+    return probe;
 }
 
-// Pages another program keeps in the file (a table of its own), so that
-// judging a journal takes a while.
-bool addBulk(const QString &db, int megabytes)
+// The codes of the replies that refused.
+QStringList refusals(const QStringList &codes)
+{
+    QStringList refused = codes;
+    refused.removeAll(QString());
+    return refused;
+}
+
+// An agent's look at a journal is under way: its opening mark, and its fence
+// on SQLite's lock bytes, neither of which a SQLite connection takes.
+bool lookUnderWay(const QString &db)
+{
+    const struct flock mark = lockOn(db, kOpeningByte);
+    const struct flock fence = lockOn(db, kPendingByte);
+    return mark.l_type != F_UNLCK && mark.l_pid == -1 && fence.l_type == F_WRLCK && fence.l_pid == -1;
+}
+
+// Rows another program keeps in the file (a table of its own, indexed), so
+// that judging a journal takes a while: SQLite's integrity check reads every
+// index entry's row.
+bool addBulk(const QString &db, int rows)
 {
     DatabaseWriter other(db);
-    return other.exec("CREATE TABLE bulk (b BLOB)")
+    return other.exec("CREATE TABLE bulk (a INTEGER, b TEXT)") && other.exec("CREATE INDEX bulk_b ON bulk(b)")
         && other.exec(QByteArray("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<"
-            + QByteArray::number(megabytes * 32) + ") INSERT INTO bulk SELECT randomblob(32000) FROM n")
+            + QByteArray::number(rows) + ") INSERT INTO bulk SELECT i, hex(randomblob(12)) FROM n")
                           .constData());
+}
+
+// Readings with marks, insulin and memos, an hour apart.
+QJsonArray detailedReadings(const QString &pet, int count, const QDateTime &start)
+{
+    QJsonArray list;
+    for (int i = 0; i < count; ++i)
+        list.append(
+            seed::reading(pet, QString::number(60 + i % 300), start.addSecs(qint64(i) * 3600).toString(Qt::ISODate),
+                { { "manual", "N" }, { "memo", QStringLiteral("after the walk, %1").arg(i) }, { "meal", "B" },
+                    { "insulin_type", "NPH" }, { "insulin_amount", QString::number(2 + i % 7) },
+                    { "flag_meal", i % 2 ? "a" : "b" }, { "flag_fasting", i % 5 ? "" : "f" } }));
+    return list;
+}
+
+// Names of owners each agent added, asked of all of them at once.
+QStringList addOwnersTogether(const QList<AgentProcess *> &agents, const QString &prefix, int each, QStringList *codes)
+{
+    QStringList confirmed;
+    std::vector<std::thread> threads;
+    QMutex guard;
+    for (int a = 0; a < agents.size(); ++a) {
+        const QUrl url = agents[a]->url();
+        const QByteArray key = agents[a]->key();
+        threads.emplace_back([&, a, url, key] {
+            for (int i = 0; i < each; ++i) {
+                const QString name = QStringLiteral("%1 %2.%3").arg(prefix).arg(a).arg(i);
+                const QByteArray body = QJsonDocument(
+                    QJsonObject { { "ver", "1.0" }, { "cmd", "addOwnerinfo" },
+                        { "data", QJsonArray { QJsonObject { { "owner_idx", "" }, { "owner_name", name } } } } })
+                                            .toJson(QJsonDocument::Compact);
+                const QJsonObject reply
+                    = QJsonDocument::fromJson(AgentProcess::postTo(url, body, 60000, key).body).object();
+                QMutexLocker locked(&guard);
+                if (!reply.value("owner").toObject().value("owner_idx").toString().isEmpty())
+                    confirmed << name;
+                *codes << AgentProcess::code(reply);
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    return confirmed;
 }
 
 } // namespace
@@ -56,7 +128,12 @@ class TestAgentJournal : public QObject {
 
 private slots:
     void savesOfAnotherAgentWhileAJournalIsJudged();
+    void agentsBesideAProgramWritingWithSQLitesDefaults_data();
+    void agentsBesideAProgramWritingWithSQLitesDefaults();
     void transactionOverTwoDatabasesCutOffAfterCommit();
+    void ownJournalBesideAFileDamagedAlreadyIsKept();
+    void lookNeedsNoTemporaryFolder_data();
+    void lookNeedsNoTemporaryFolder();
     void vacuumCutOff_data();
     void vacuumCutOff();
     void earlierVersionsLogBesideABackup_data();
@@ -64,19 +141,21 @@ private slots:
     void journalThatIsNotHotIsEmptied();
 };
 
-// Agent B serves the file; a write cut off leaves a hot journal; agent A
-// starts and judges it (under a lock on SQLite's lock bytes, which the test sees)
-// while B saves. Every save B confirmed is in the file afterwards, the file is
-// whole, and neither agent calls it damaged.
+// Agent B serves the file, waiting for another connection's lock a shorter
+// time than a look at a journal takes; a write cut off leaves a hot journal;
+// agent A starts and judges it (seen by the look's own locks) while B saves.
+// B's saves wait for A's open and are stored, the file is whole, and neither
+// agent refuses.
 void TestAgentJournal::savesOfAnotherAgentWhileAJournalIsJudged()
 {
+    const QStringList shortWait { QStringLiteral("--busy-wait"), QStringLiteral("300") };
     AgentProcess second;
-    QVERIFY(second.start());
+    QVERIFY(second.start(QString(), shortWait));
     QVERIFY(seedRecords(second, QStringLiteral("Before"), 300));
     const QString db = second.dbPath();
     second.stop();
-    QVERIFY(addBulk(db, 40));
-    QVERIFY(second.start(db));
+    QVERIFY(addBulk(db, 600000));
+    QVERIFY(second.start(db, shortWait));
     QCOMPARE(ownerNames(second), QStringList { QStringLiteral("Before") });
     const CutOffWrite cut = cutOffWrite(db, 400);
     QVERIFY(cut.journalLeft);
@@ -97,7 +176,7 @@ void TestAgentJournal::savesOfAnotherAgentWhileAJournalIsJudged()
     waited.start();
     bool judging = false;
     while (!answered && !judging && waited.elapsed() < 30000)
-        judging = holdsLock(db, first.process()->processId());
+        judging = lookUnderWay(db);
     QStringList confirmed;
     QStringList codes;
     for (int i = 0; judging && (i < 5 || !answered) && i < 200; ++i) {
@@ -109,8 +188,8 @@ void TestAgentJournal::savesOfAnotherAgentWhileAJournalIsJudged()
         codes << AgentProcess::code(reply);
     }
     ask.join();
-    QVERIFY2(judging, "the journal was not seen judged");
-    QVERIFY(!codes.contains(QStringLiteral("db001")));
+    QVERIFY2(judging, "the look was not seen");
+    QCOMPARE(refusals(codes), QStringList());
     QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(firstReply).object()), QString());
     QVERIFY(!confirmed.isEmpty());
     const QStringList shownByFirst = ownerNames(first);
@@ -122,6 +201,75 @@ void TestAgentJournal::savesOfAnotherAgentWhileAJournalIsJudged()
     const QString stored = valueInFileAlone(db, "SELECT group_concat(owner_name, '|') FROM owners");
     QCOMPARE(stored, (QStringList { QStringLiteral("Before") } + confirmed).join('|'));
     QVERIFY(setAsideIn(QFileInfo(db).absolutePath()).isEmpty());
+}
+
+// Another program writes the file all along with SQLite's defaults (its
+// journal made and deleted at each commit) while agents start beside it:
+// once with no crash, a journal that is gone when the lock is had is none;
+// after a crash, two or three agents start together beside its hot journal,
+// and one of them or the program undoes it. No agent refuses, and every
+// save confirmed by an agent or the program is in the whole file.
+void TestAgentJournal::agentsBesideAProgramWritingWithSQLitesDefaults_data()
+{
+    QTest::addColumn<bool>("crash");
+    QTest::addColumn<int>("agents"); // started together
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("no crash, one agent started 15 times") << false << 1 << 15;
+    QTest::newRow("a hot journal, two agents starting together") << true << 2 << 3;
+    QTest::newRow("a hot journal, three agents starting together") << true << 3 << 3;
+}
+
+void TestAgentJournal::agentsBesideAProgramWritingWithSQLitesDefaults()
+{
+    QFETCH(bool, crash);
+    QFETCH(int, agents);
+    QFETCH(int, rounds);
+    AgentProcess seeder;
+    QVERIFY(seeder.start());
+    QVERIFY(seedRecords(seeder, QStringLiteral("Before"), 300));
+    seeder.stop();
+    const QString db = seeder.dbPath();
+    QStringList confirmed { QStringLiteral("Before") };
+    QStringList codes;
+    int written = 0;
+    for (int round = 0; round < rounds; ++round) {
+        if (crash)
+            QVERIFY(cutOffWrite(db, 400).journalLeft);
+        std::vector<std::unique_ptr<AgentProcess>> started;
+        QList<AgentProcess *> together;
+        for (int a = 0; a < agents; ++a) {
+            started.push_back(std::make_unique<AgentProcess>());
+            QVERIFY(started.back()->start(db));
+            together << started.back().get();
+        }
+        // The agents' first requests open the file: after a crash, as the
+        // program starts writing; else while it writes.
+        ProgramWriting program;
+        if (!crash)
+            QVERIFY(program.start(db));
+        QStringList firstCodes;
+        std::thread first(
+            [&] { confirmed << addOwnersTogether(together, QStringLiteral("Round %1").arg(round), 1, &firstCodes); });
+        if (crash)
+            QVERIFY(program.start(db));
+        first.join();
+        codes << firstCodes;
+        confirmed << addOwnersTogether(together, QStringLiteral("Round %1 then").arg(round), 3, &codes);
+        for (auto &agent : started)
+            agent->stop();
+        const int committed = program.stop();
+        QVERIFY(committed >= 0);
+        written += committed;
+    }
+    QCOMPARE(refusals(codes), QStringList());
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+    QStringList stored = valueInFileAlone(db, "SELECT group_concat(owner_name, '|') FROM owners").split('|');
+    stored.sort();
+    confirmed.sort();
+    QCOMPARE(stored, confirmed);
+    QCOMPARE(valueInFileAlone(db, "SELECT count(*) FROM writes").toInt(), written);
+    QVERIFY(setAsideIn(QFileInfo(db).absolutePath()).isEmpty());
+    QVERIFY(sizeOf(db + QStringLiteral("-journal")) <= 0);
 }
 
 // Another program's transaction over our file and one of its own, cut off
@@ -150,11 +298,97 @@ void TestAgentJournal::transactionOverTwoDatabasesCutOffAfterCommit()
     QVERIFY(agent.start(db));
     QCOMPARE(ownerNames(agent), (QStringList { "Before", "Committed in two files" }));
     QVERIFY(setAsideIn(agent.folder()).isEmpty());
+    // Emptied at the open, before any save: a backup can be taken now, and
+    // another program may open the file for reading.
+    QCOMPARE(sizeOf(journal), qint64(0));
+    {
+        sqlite3 *reader = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(db).constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(reader, "SELECT count(*) FROM owners", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(reader);
+    }
     QVERIFY(!seed::addOwner(agent, QStringLiteral("Next")).isEmpty());
     agent.stop();
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
-    QCOMPARE(sizeOf(journal) > 0, false);
     QCOMPARE(valueInFileAlone(other, "SELECT group_concat(n) FROM notes"), QStringLiteral("with it"));
+}
+
+// A file whose index is out of order already (SQLite's quick check passes,
+// its integrity check does not) and a download cut off beside it: the
+// journal is the file's own, so it is neither set aside nor played onto the
+// file whole again; the file is refused as damaged, and both are kept as
+// they are.
+void TestAgentJournal::ownJournalBesideAFileDamagedAlreadyIsKept()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000));
+    agent.stop();
+    const QString db = agent.dbPath();
+    {
+        // The index's entries were made for another column than it names.
+        DatabaseWriter other(db);
+        QVERIFY(other.exec("PRAGMA writable_schema=ON"));
+        QVERIFY(other.exec("UPDATE sqlite_master SET sql='CREATE INDEX readings_by_wall ON readings(pet_idx, wdate,"
+                           " wsec, dsec)' WHERE name='readings_by_wall'"));
+    }
+    QCOMPARE(valueInFileAlone(db, "PRAGMA quick_check"), QStringLiteral("ok"));
+    QVERIFY(integrityOf(db) != QLatin1String("ok"));
+    const CutOffWrite cut = cutOffWrite(db, 3000, CutOffWrite::AgentReadings);
+    QVERIFY(cut.journalLeft);
+    QVERIFY(cut.fileWritten);
+    const QByteArray file = fileBytes(db);
+    const QByteArray journal = fileBytes(db + QStringLiteral("-journal"));
+
+    QVERIFY(agent.start(db));
+    const QJsonObject returned = agent.command(QStringLiteral("getOwnerslist"), {}).value("return").toObject();
+    QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
+    QCOMPARE(returned.value("reason").toString(), QStringLiteral("damaged"));
+    agent.stop();
+    QVERIFY(setAsideIn(agent.folder()).isEmpty());
+    QVERIFY(fileBytes(db) == file);
+    QVERIFY(fileBytes(db + QStringLiteral("-journal")) == journal);
+}
+
+// The look at a journal writes nothing to the temporary folder: one that is
+// missing, or a file in its place, changes nothing for the user.
+void TestAgentJournal::lookNeedsNoTemporaryFolder_data()
+{
+    QTest::addColumn<QString>("temporary");
+    QTest::newRow("an empty folder") << "folder";
+    QTest::newRow("a folder that is missing") << "missing";
+    QTest::newRow("a file in place of the folder") << "file";
+}
+
+void TestAgentJournal::lookNeedsNoTemporaryFolder()
+{
+    QFETCH(QString, temporary);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000));
+    agent.stop();
+    const QString db = agent.dbPath();
+    QVERIFY(cutOffWrite(db, 400).journalLeft);
+    QTemporaryDir parent;
+    const QString tmp = parent.filePath(QStringLiteral("tmp"));
+    if (temporary == "folder") {
+        QVERIFY(QDir().mkpath(tmp));
+    } else if (temporary == "file") {
+        QFile file(tmp);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QByteArray saved = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&saved] { qputenv("TMPDIR", saved); });
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    QVERIFY(agent.start(db));
+    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Before") });
+    agent.stop();
+    QCOMPARE(sizeOf(db + QStringLiteral("-journal")), qint64(0));
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+    QCOMPARE(QDir(parent.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        temporary == "missing" ? QStringList() : QStringList { QStringLiteral("tmp") });
+    if (temporary == "folder")
+        QCOMPARE(QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 // Another program's VACUUM moves every page; cut off after some of them were
@@ -207,25 +441,46 @@ void TestAgentJournal::vacuumCutOff()
 // damage the backup: it is set aside and named, and the backup serves whole.
 void TestAgentJournal::earlierVersionsLogBesideABackup_data()
 {
+    QTest::addColumn<int>("pets");
+    QTest::addColumn<int>("each"); // readings of each pet in the backup
+    QTest::addColumn<bool>("detailed"); // with marks, insulin and memos
     QTest::addColumn<int>("sinceBackup"); // readings stored after the backup was taken
-    QTest::newRow("one reading since the backup") << 1;
-    QTest::newRow("500 readings since the backup") << 500;
+    QTest::newRow("one reading since the backup") << 1 << 300 << false << 1;
+    QTest::newRow("500 readings since the backup") << 1 << 300 << false << 500;
+    // SQLite cannot bring such a log into the backup at all.
+    QTest::newRow("two pets of 1,500 readings with marks, insulin and memos, 500 since the backup")
+        << 2 << 1500 << true << 500;
 }
 
 void TestAgentJournal::earlierVersionsLogBesideABackup()
 {
+    QFETCH(int, pets);
+    QFETCH(int, each);
+    QFETCH(bool, detailed);
     QFETCH(int, sinceBackup);
     AgentProcess agent;
     QVERIFY(agent.start());
     QString pet;
-    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 300, &pet));
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), each, &pet));
+    const QDateTime start(QDate(2024, 3, 1), QTime(7, 0), Qt::UTC);
+    QStringList petsShown { pet };
+    for (int p = 1; p < pets; ++p) {
+        const QString other = seed::addPet(agent, QStringLiteral("1"), QStringLiteral("Pet %1").arg(p));
+        QCOMPARE(AgentProcess::code(seed::upload(agent, detailedReadings(other, each, start))), QString());
+        petsShown << other;
+    }
+    if (detailed)
+        QCOMPARE(AgentProcess::code(seed::upload(agent, detailedReadings(pet, each, start.addSecs(1800)))), QString());
+    const int inBackup = detailed ? 2 * each : each;
     const QString db = agent.dbPath();
     QTemporaryDir elsewhere;
     const QString backup = elsewhere.filePath(QStringLiteral("kanoro.sqlite"));
     agent.stop();
     QVERIFY(QFile::copy(db, backup));
     QVERIFY(agent.start(db));
-    const QJsonArray later = readings(pet, sinceBackup, 200, QDateTime(QDate(2025, 6, 1), QTime(7, 0), Qt::UTC));
+    const QJsonArray later = detailed
+        ? detailedReadings(pet, sinceBackup, QDateTime(QDate(2025, 6, 1), QTime(7, 0), Qt::UTC))
+        : readings(pet, sinceBackup, 200, QDateTime(QDate(2025, 6, 1), QTime(7, 0), Qt::UTC));
     QCOMPARE(AgentProcess::code(seed::upload(agent, later)), QString());
     agent.stop();
     {
@@ -244,14 +499,16 @@ void TestAgentJournal::earlierVersionsLogBesideABackup()
 
     QVERIFY(agent.start(db));
     QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Before") });
-    QCOMPARE(readingCount(agent, pet), 300);
+    QCOMPARE(readingCount(agent, pet), inBackup);
+    for (const QString &other : petsShown.mid(1))
+        QCOMPARE(readingCount(agent, other), each);
     const QStringList aside = setAsideIn(agent.folder());
     QCOMPARE(aside.size(), 1);
     QVERIFY(aside.first().startsWith(QLatin1String("kanoro.sqlite-wal.not-for-this-file-")));
     QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), logBytes);
     // The readings since the backup, uploaded again, are stored once.
     QCOMPARE(AgentProcess::code(seed::upload(agent, later)), QString());
-    QCOMPARE(readingCount(agent, pet), 300 + sinceBackup);
+    QCOMPARE(readingCount(agent, pet), inBackup + sinceBackup);
     agent.stop();
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
 }

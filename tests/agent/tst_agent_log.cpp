@@ -706,19 +706,24 @@ void TestAgentLog::sideFileOfAnotherAccountIsTold()
 // The README's restore in the machine-wide folder, by a member whose umask
 // is 022: every member can save afterwards. A copy put in place without the
 // folder's mode is read only for the others: their agent says so at start,
-// naming the file and its owner, instead of serving it as if it could save;
-// and the file's owner can still save. The key the owner's agent writes
-// meanwhile gets the folder's mode, not the copy's.
+// naming the file and its owner, instead of serving it as if it could save,
+// and makes no file in the folder; and the file's owner can still save. The
+// key and the journal the owner's agent writes meanwhile keep the folder's
+// mode, not the copy's, so that the one fix the owner is told of at start
+// lets every member save, whoever started first.
 void TestAgentLog::backupPutBackLeavesEveryMemberAbleToSave_data()
 {
     QTest::addColumn<bool>("asReadme");
-    QTest::newRow("as the README says") << true;
-    QTest::newRow("copied in with cp under umask 022") << false;
+    QTest::addColumn<bool>("ownerFirst"); // the owner starts and saves before the other member
+    QTest::newRow("as the README says") << true << false;
+    QTest::newRow("copied in with cp under umask 022, the owner first") << false << true;
+    QTest::newRow("copied in with cp under umask 022, another member first") << false << false;
 }
 
 void TestAgentLog::backupPutBackLeavesEveryMemberAbleToSave()
 {
     QFETCH(bool, asReadme);
+    QFETCH(bool, ownerFirst);
     if (::geteuid() != 0)
         QSKIP("runs the agent as other accounts: needs the superuser");
     const gid_t clinic = 61000;
@@ -730,6 +735,7 @@ void TestAgentLog::backupPutBackLeavesEveryMemberAbleToSave()
         { QStringLiteral("-d"), QStringLiteral("-o"), QStringLiteral("root"), QStringLiteral("-g"),
             QString::number(clinic), QStringLiteral("-m"), QStringLiteral("2770"), folder }));
     const QString db = folder + QStringLiteral("/kanoro.sqlite");
+    const QString journal = db + QStringLiteral("-journal");
     const QByteArray savedMachine = qgetenv("KANORO_MACHINE_DATA_DIR");
     const auto restore = qScopeGuard([&savedMachine] { qputenv("KANORO_MACHINE_DATA_DIR", savedMachine); });
     qputenv("KANORO_MACHINE_DATA_DIR", QFile::encodeName(folder));
@@ -767,28 +773,35 @@ void TestAgentLog::backupPutBackLeavesEveryMemberAbleToSave()
     else
         QVERIFY(asAlice(QStringLiteral("cp '%1/backup.sqlite' '%2'").arg(backups, db)));
 
+    const auto aliceSaves = [&] {
+        // The file's owner is not locked out by what the other agent left.
+        QVERIFY(aliceAgent.start(db));
+        QVERIFY(!seed::addOwner(aliceAgent, QStringLiteral("Alice again")).isEmpty());
+        aliceAgent.stop();
+    };
+    if (ownerFirst)
+        aliceSaves();
     QVERIFY(bobAgent.start(db));
     if (asReadme) {
         QCOMPARE(ownerNames(bobAgent), (QStringList { "Before", "Bob's" }));
         QVERIFY(!seed::addOwner(bobAgent, QStringLiteral("Bob again")).isEmpty());
     } else {
+        const QStringList before = QDir(folder).entryList(QDir::Files);
         QCOMPARE(refusal(bobAgent), qMakePair(QStringLiteral("db001 read only"), db));
         const QJsonObject returned = bobAgent.command(QStringLiteral("getOwnerslist"), {}).value("return").toObject();
         QCOMPARE(returned.value("owner").toString(), QString::number(alice));
         QCOMPARE(returned.value("account").toString(), QString::number(bob));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), before);
     }
     bobAgent.stop();
-    // The file's owner is not locked out by what the other agent left.
-    QVERIFY(aliceAgent.start(db));
-    QVERIFY(!seed::addOwner(aliceAgent, QStringLiteral("Alice again")).isEmpty());
-    QCOMPARE(ownerNames(aliceAgent).size(), asReadme ? 4 : 3);
-    aliceAgent.stop();
+    if (!ownerFirst)
+        aliceSaves();
     const auto modeOf = [](const QString &path) {
         struct stat info { };
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
     };
     QCOMPARE(modeOf(folder + QStringLiteral("/agent.key")), 0666);
-    QCOMPARE(modeOf(db + QStringLiteral("-journal")), 0666);
+    QCOMPARE(modeOf(journal), 0666);
     if (!asReadme) {
         // The one fix the owner is told of at start lets every member save.
         QVERIFY(asAlice(QStringLiteral("chmod 0666 '%1'").arg(db)));

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <sqlite3.h>
@@ -154,7 +155,8 @@ CutOffWrite cutOffWrite(const QString &dbPath, int rows, CutOffWrite::Writer wri
         step("PRAGMA synchronous=FULL");
         step("PRAGMA cache_size=2");
         step("BEGIN IMMEDIATE");
-        if (writer == CutOffWrite::Agent)
+        const bool readings = writer == CutOffWrite::AgentReadings || writer == CutOffWrite::AgentReadingsBetween;
+        if (writer == CutOffWrite::Agent || readings)
             step("UPDATE file_stamp SET generation=generation+1 WHERE id=1");
         else if (writer == CutOffWrite::OtherProgramPastPageOne)
             step("PRAGMA user_version=1");
@@ -163,13 +165,31 @@ CutOffWrite cutOffWrite(const QString &dbPath, int rows, CutOffWrite::Writer wri
                  "CREATE TABLE file_stamp (id INTEGER PRIMARY KEY, file_id TEXT, base INTEGER, generation INTEGER,"
                  " origin TEXT);"
                  "INSERT INTO file_stamp VALUES (1, 'cut off', -1, 1, '')");
+        // Readings at first + i * apart: after the file's, or between them
+        // (five minutes off theirs, so none is stored already).
+        sqlite3_int64 first = 2000000000, apart = 60;
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(
-            db, "INSERT INTO owners (owner_name, owner_email) VALUES ('Cut off ' || ?1, ?2)", -1, &st, nullptr);
-        const QByteArray filler(900, 'x');
+        if (writer == CutOffWrite::AgentReadingsBetween) {
+            sqlite3_prepare_v2(db, "SELECT min(dsec), max(dsec) FROM readings WHERE pet_idx=1", -1, &st, nullptr);
+            if (sqlite3_step(st) != SQLITE_ROW)
+                ::_exit(3);
+            first = sqlite3_column_int64(st, 0) + 300;
+            apart = std::max<sqlite3_int64>((sqlite3_column_int64(st, 1) - first) / rows / 900, 1) * 900;
+            sqlite3_finalize(st);
+        }
+        sqlite3_prepare_v2(db,
+            readings ? "INSERT INTO readings (pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone, manual,"
+                       " memo) VALUES (1, (?3 + ?1 * ?4) * 1000, ?3 + ?1 * ?4,"
+                       " strftime('%Y-%m-%dT%H:%M:%SZ', ?3 + ?1 * ?4, 'unixepoch'), date(?3 + ?1 * ?4, 'unixepoch'),"
+                       " (?3 + ?1 * ?4) % 86400, 3, 60 + ?1 % 300, 0, 'SN0001', ?2)"
+                     : "INSERT INTO owners (owner_name, owner_email) VALUES ('Cut off ' || ?1, ?2)",
+            -1, &st, nullptr);
+        const QByteArray filler(readings ? 0 : 900, 'x');
         for (int i = 0; i < rows; ++i) {
             sqlite3_bind_int(st, 1, i);
             sqlite3_bind_text(st, 2, filler.constData(), filler.size(), SQLITE_STATIC);
+            sqlite3_bind_int64(st, 3, first);
+            sqlite3_bind_int64(st, 4, apart);
             if (sqlite3_step(st) != SQLITE_DONE)
                 ::_exit(3);
             sqlite3_reset(st);

@@ -21,6 +21,13 @@ struct CutOffWrite {
         // The first write into an empty file, as the agent's first open
         // makes it: a table, the stamp, rows.
         FirstWrite,
+        // A download stored as the agent stores it: the stamp first, then
+        // readings of the pet with index 1, a minute apart from 2033 on.
+        AgentReadings,
+        // The same with readings spread between those the pet has, as a
+        // meter's readings an earlier download missed: its indexes change
+        // all over the file.
+        AgentReadingsBetween,
     };
     bool journalLeft = false; // a journal with pages to play lies beside the file
     bool fileWritten = false; // the file holds part of the write

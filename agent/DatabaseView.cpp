@@ -1,0 +1,575 @@
+#include "DatabaseView.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QtEndian>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <new>
+#include <sqlite3.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace agent {
+
+bool FileStamp::looksLikeStamp() const
+{
+    static const QRegularExpression id(QStringLiteral("^([0-9a-f]{32})?$"));
+    return present && id.match(fileId).hasMatch() && generation >= 0;
+}
+
+namespace {
+
+// What SQLite writes is kept in blocks of this size.
+const qint64 kBlock = 4096;
+const int kHeaderBytes = 100;
+
+// Bytes read from a descriptor at an offset: fewer at its end; -1 on error.
+qint64 readAt(int fd, char *into, qint64 length, qint64 at)
+{
+    qint64 got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, into + got, size_t(length - got), at + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+// One file as a view shows it: the file on disk where SQLite wrote nothing,
+// and what it wrote, in memory.
+struct ViewFile {
+    int fd = -1; // the file on disk, read only; -1: none
+    bool ownsFd = false;
+    bool exists = false;
+    qint64 size = 0;
+    qint64 diskSize = 0; // as it was met on disk
+    qint64 shownFromDisk = 0; // below it, unwritten bytes are the disk's; above, zeros
+    std::map<qint64, std::vector<char>> blocks; // written, by block number
+    // Shown as on disk whatever was written.
+    qint64 diskRangeFrom = 0;
+    qint64 diskRangeTo = 0;
+
+    ViewFile() = default;
+    ViewFile(const ViewFile &) = delete;
+    ViewFile &operator=(const ViewFile &) = delete;
+    ~ViewFile() { dropDisk(); }
+
+    void backBy(int descriptor, bool owns)
+    {
+        struct stat info { };
+        fd = descriptor;
+        ownsFd = owns;
+        exists = true;
+        diskSize = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : 0;
+        size = shownFromDisk = diskSize;
+    }
+
+    void dropDisk()
+    {
+        if (ownsFd && fd >= 0)
+            ::close(fd);
+        fd = -1;
+        ownsFd = false;
+    }
+
+    void remove()
+    {
+        dropDisk();
+        exists = false;
+        size = shownFromDisk = 0;
+        blocks.clear();
+    }
+
+    void makeEmpty()
+    {
+        remove();
+        exists = true;
+    }
+
+    // Unwritten bytes: the disk's below shownFromDisk, zeros above.
+    bool fromDisk(char *into, qint64 length, qint64 at, qint64 shownBelow) const
+    {
+        const qint64 fromFile = std::clamp(shownBelow - at, qint64(0), length);
+        qint64 got = 0;
+        if (fromFile > 0 && fd >= 0) {
+            got = readAt(fd, into, fromFile, at);
+            if (got < 0)
+                return false;
+        }
+        std::memset(into + got, 0, size_t(length - got));
+        return true;
+    }
+
+    // The bytes within the file's size; -1 on a read error.
+    qint64 read(char *into, qint64 length, qint64 at) const
+    {
+        const qint64 end = std::min(at + length, size);
+        for (qint64 pos = at; pos < end;) {
+            const qint64 block = pos / kBlock;
+            const qint64 n = std::min((block + 1) * kBlock, end) - pos;
+            const auto written = blocks.find(block);
+            if (written != blocks.end())
+                std::memcpy(into + (pos - at), written->second.data() + (pos - block * kBlock), size_t(n));
+            else if (!fromDisk(into + (pos - at), n, pos, shownFromDisk))
+                return -1;
+            pos += n;
+        }
+        const qint64 rawFrom = std::max(at, diskRangeFrom);
+        const qint64 rawTo = std::min(end, diskRangeTo);
+        if (rawFrom < rawTo && !fromDisk(into + (rawFrom - at), rawTo - rawFrom, rawFrom, diskSize))
+            return -1;
+        return std::max(end - at, qint64(0));
+    }
+
+    bool write(const char *from, qint64 length, qint64 at)
+    {
+        for (qint64 pos = at; pos < at + length;) {
+            const qint64 block = pos / kBlock;
+            auto written = blocks.find(block);
+            if (written == blocks.end()) {
+                std::vector<char> bytes(static_cast<size_t>(kBlock));
+                if (!fromDisk(bytes.data(), kBlock, block * kBlock, std::min(shownFromDisk, size)))
+                    return false;
+                written = blocks.emplace(block, std::move(bytes)).first;
+            }
+            const qint64 offset = pos - block * kBlock;
+            const qint64 n = std::min(kBlock - offset, at + length - pos);
+            std::memcpy(written->second.data() + offset, from + (pos - at), size_t(n));
+            pos += n;
+        }
+        size = std::max(size, at + length);
+        return true;
+    }
+
+    void truncate(qint64 length)
+    {
+        if (length < size) {
+            shownFromDisk = std::min(shownFromDisk, length);
+            blocks.erase(blocks.lower_bound((length + kBlock - 1) / kBlock), blocks.end());
+            const auto partial = blocks.find(length / kBlock);
+            if (partial != blocks.end()) {
+                const qint64 offset = length - partial->first * kBlock;
+                std::memset(partial->second.data() + offset, 0, size_t(kBlock - offset));
+            }
+        }
+        size = length;
+    }
+
+    bool differsFromDisk() const
+    {
+        if (!exists || fd < 0 || size != diskSize)
+            return true;
+        std::vector<char> disk(static_cast<size_t>(kBlock));
+        for (const auto &written : blocks) {
+            const qint64 at = written.first * kBlock;
+            const qint64 n = std::min(kBlock, size - at);
+            if (n > 0
+                && (readAt(fd, disk.data(), n, at) != n || std::memcmp(disk.data(), written.second.data(), size_t(n))))
+                return true;
+        }
+        return false;
+    }
+};
+
+struct ViewHandle {
+    sqlite3_file base;
+    ViewFile *file;
+    ViewFile *temporary; // owned: a file without a name
+    bool deleteOnClose;
+};
+
+ViewFile *fileOf(sqlite3_file *file)
+{
+    return reinterpret_cast<ViewHandle *>(file)->file;
+}
+
+int viewClose(sqlite3_file *file)
+{
+    auto *handle = reinterpret_cast<ViewHandle *>(file);
+    if (handle->deleteOnClose)
+        handle->file->remove();
+    delete handle->temporary;
+    return SQLITE_OK;
+}
+
+int viewRead(sqlite3_file *file, void *data, int amount, sqlite3_int64 offset)
+{
+    const qint64 got = fileOf(file)->read(static_cast<char *>(data), amount, offset);
+    if (got < 0)
+        return SQLITE_IOERR_READ;
+    if (got < amount) {
+        std::memset(static_cast<char *>(data) + got, 0, size_t(amount - got));
+        return SQLITE_IOERR_SHORT_READ;
+    }
+    return SQLITE_OK;
+}
+
+int viewWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offset)
+{
+    try {
+        return fileOf(file)->write(static_cast<const char *>(data), amount, offset) ? SQLITE_OK : SQLITE_IOERR_WRITE;
+    } catch (const std::bad_alloc &) {
+        return SQLITE_NOMEM;
+    }
+}
+
+int viewTruncate(sqlite3_file *file, sqlite3_int64 size)
+{
+    fileOf(file)->truncate(size);
+    return SQLITE_OK;
+}
+
+int viewSync(sqlite3_file *, int)
+{
+    return SQLITE_OK;
+}
+
+int viewFileSize(sqlite3_file *file, sqlite3_int64 *size)
+{
+    *size = fileOf(file)->size;
+    return SQLITE_OK;
+}
+
+// The caller's lock keeps every other connection out.
+int viewLock(sqlite3_file *, int)
+{
+    return SQLITE_OK;
+}
+
+int viewCheckReservedLock(sqlite3_file *, int *reserved)
+{
+    *reserved = 0;
+    return SQLITE_OK;
+}
+
+int viewFileControl(sqlite3_file *, int, void *)
+{
+    return SQLITE_NOTFOUND;
+}
+
+// As the system's VFS answers for a file on a local disk.
+int viewSectorSize(sqlite3_file *)
+{
+    return 4096;
+}
+
+int viewDeviceCharacteristics(sqlite3_file *)
+{
+    return SQLITE_IOCAP_POWERSAFE_OVERWRITE;
+}
+
+// Version 1: no shared memory, so a log is read with its index in this
+// connection's memory (locking_mode=EXCLUSIVE), and no file is mapped.
+const sqlite3_io_methods kViewMethods = { 1, viewClose, viewRead, viewWrite, viewTruncate, viewSync, viewFileSize,
+    viewLock, viewLock, viewCheckReservedLock, viewFileControl, viewSectorSize, viewDeviceCharacteristics, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr };
+
+} // namespace
+
+// The files of one view, and the VFS through which SQLite meets them.
+struct ViewFiles {
+    sqlite3_vfs vfs {};
+    std::string name;
+    sqlite3_vfs *disk = nullptr;
+    std::string dbName; // as SQLite names the database: its full path
+    SideFile side = SideFile::None;
+    bool sidesHidden = false;
+    std::map<std::string, std::unique_ptr<ViewFile>> files;
+
+    bool hidden(const std::string &path) const
+    {
+        const auto beside = [this, &path](const char *suffix) { return path == dbName + suffix; };
+        if (beside("-shm"))
+            return true;
+        if (beside("-journal"))
+            return sidesHidden || side != SideFile::Journal;
+        if (beside("-wal"))
+            return sidesHidden || side != SideFile::Log;
+        return false;
+    }
+
+    // Met at the first call that names it: read from disk from then on
+    // (never the database, whose descriptor is the caller's).
+    ViewFile *fileFor(const char *path)
+    {
+        auto known = files.find(path);
+        if (known != files.end())
+            return known->second.get();
+        auto file = std::make_unique<ViewFile>();
+        if (!hidden(path)) {
+            const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            struct stat info { };
+            if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+                file->backBy(fd, true);
+            else if (fd >= 0)
+                ::close(fd);
+        }
+        return files.emplace(path, std::move(file)).first->second.get();
+    }
+
+    static ViewFiles *of(sqlite3_vfs *vfs) { return static_cast<ViewFiles *>(vfs->pAppData); }
+
+    static int open(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags)
+    {
+        auto *handle = reinterpret_cast<ViewHandle *>(file);
+        *handle = ViewHandle { { nullptr }, nullptr, nullptr, false };
+        try {
+            if (name) {
+                handle->file = of(vfs)->fileFor(name);
+                if (!handle->file->exists && !(flags & SQLITE_OPEN_CREATE))
+                    return SQLITE_CANTOPEN;
+                if (!handle->file->exists)
+                    handle->file->makeEmpty();
+                handle->deleteOnClose = flags & SQLITE_OPEN_DELETEONCLOSE;
+            } else {
+                handle->file = handle->temporary = new ViewFile;
+                handle->temporary->exists = true;
+            }
+        } catch (const std::bad_alloc &) {
+            return SQLITE_NOMEM;
+        }
+        handle->base.pMethods = &kViewMethods;
+        if (outFlags)
+            *outFlags = flags;
+        return SQLITE_OK;
+    }
+
+    static int remove(sqlite3_vfs *vfs, const char *name, int)
+    {
+        of(vfs)->fileFor(name)->remove();
+        return SQLITE_OK;
+    }
+
+    static int access(sqlite3_vfs *vfs, const char *name, int flags, int *result)
+    {
+        ViewFiles *files = of(vfs);
+        const auto known = files->files.find(name);
+        if (known != files->files.end()) {
+            *result = known->second->exists;
+            return SQLITE_OK;
+        }
+        if (files->hidden(name)) {
+            *result = 0;
+            return SQLITE_OK;
+        }
+        return files->disk->xAccess(files->disk, name, flags, result);
+    }
+};
+
+DatabaseView::DatabaseView(int fd, const QString &dbPath, SideFile side)
+    : m_files(std::make_unique<ViewFiles>())
+{
+    ViewFiles &files = *m_files;
+    files.disk = sqlite3_vfs_find(nullptr);
+    files.side = side;
+    const QByteArray native = QFile::encodeName(dbPath);
+    std::vector<char> full(size_t(files.disk->mxPathname) + 1);
+    files.dbName = files.disk->xFullPathname(files.disk, native.constData(), int(full.size()), full.data()) == SQLITE_OK
+        ? std::string(full.data())
+        : native.toStdString();
+    auto db = std::make_unique<ViewFile>();
+    db->backBy(fd, false);
+    if (side == SideFile::None) {
+        // Read as a file without a log: in log mode SQLite would ask for the
+        // log this view leaves out.
+        char versions[2] = { 0, 0 };
+        if (db->read(versions, 2, 18) == 2 && versions[0] == 2 && versions[1] == 2)
+            db->write("\x01\x01", 2, 18);
+    }
+    files.files.emplace(files.dbName, std::move(db));
+    files.name = "kanoro-view-" + std::to_string(reinterpret_cast<quintptr>(this));
+    files.vfs = *files.disk;
+    files.vfs.iVersion = 2;
+    files.vfs.szOsFile = int(sizeof(ViewHandle));
+    files.vfs.pNext = nullptr;
+    files.vfs.zName = files.name.c_str();
+    files.vfs.pAppData = &files;
+    files.vfs.xOpen = &ViewFiles::open;
+    files.vfs.xDelete = &ViewFiles::remove;
+    files.vfs.xAccess = &ViewFiles::access;
+    sqlite3_vfs_register(&files.vfs, 0);
+}
+
+DatabaseView::~DatabaseView()
+{
+    disconnect();
+    sqlite3_vfs_unregister(&m_files->vfs);
+}
+
+bool DatabaseView::connect()
+{
+    if (m_db)
+        return true;
+    if (sqlite3_open_v2(
+            m_files->dbName.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, m_files->name.c_str())
+        != SQLITE_OK) {
+        disconnect();
+        return false;
+    }
+    // As the agent's own open: a journal is played, a log read, under an
+    // exclusive lock. Nothing goes to a temporary file.
+    sqlite3_exec(m_db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+    return true;
+}
+
+void DatabaseView::disconnect()
+{
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+bool DatabaseView::reopened()
+{
+    // The journal was played or the log read at the first open: a later one
+    // meets the view as SQLite left it.
+    return m_db || open() == SQLITE_OK;
+}
+
+int DatabaseView::open()
+{
+    if (!connect())
+        return SQLITE_CANTOPEN;
+    // Errors are the file's own (one that is no database, say): what SQLite
+    // left is what counts.
+    return sqlite3_exec(m_db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+}
+
+bool DatabaseView::checkpoint()
+{
+    sqlite3_stmt *st = nullptr;
+    bool done = connect() && sqlite3_prepare_v2(m_db, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW;
+    // Busy, frames in the log, frames brought in.
+    done = done && sqlite3_column_int(st, 0) == 0 && sqlite3_column_int(st, 1) == sqlite3_column_int(st, 2);
+    sqlite3_finalize(st);
+    return done;
+}
+
+bool DatabaseView::changed() const
+{
+    return m_files->files.at(m_files->dbName)->differsFromDisk();
+}
+
+bool DatabaseView::isEmpty() const
+{
+    return m_files->files.at(m_files->dbName)->size == 0;
+}
+
+quint32 DatabaseView::changeCounter() const
+{
+    char header[kHeaderBytes];
+    return m_files->files.at(m_files->dbName)->read(header, kHeaderBytes, 0) == kHeaderBytes
+        ? qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(header + 24))
+        : 0;
+}
+
+DiskHeader headerOnDisk(int fd)
+{
+    char bytes[kHeaderBytes];
+    DiskHeader header;
+    header.present = readAt(fd, bytes, kHeaderBytes, 0) == kHeaderBytes;
+    if (header.present) {
+        header.changeCounter = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(bytes + 24));
+        header.rollbackMode = bytes[18] == 1 && bytes[19] == 1;
+    }
+    return header;
+}
+
+FileStamp DatabaseView::stamp()
+{
+    FileStamp stamp;
+    qint64 tables = 0;
+    if (!value("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='file_stamp'", &tables))
+        return stamp;
+    stamp.readable = true;
+    if (tables == 0)
+        return stamp;
+    sqlite3_stmt *st = nullptr;
+    const int rc
+        = sqlite3_prepare_v2(m_db, "SELECT file_id, base, generation FROM file_stamp WHERE id=1", -1, &st, nullptr);
+    const int step = rc == SQLITE_OK ? sqlite3_step(st) : rc;
+    if (step == SQLITE_ROW) {
+        stamp.present = true;
+        stamp.fileId = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        stamp.base = sqlite3_column_int64(st, 1);
+        stamp.generation = sqlite3_column_int64(st, 2);
+    } else if (step != SQLITE_DONE) {
+        stamp.readable = false;
+    }
+    sqlite3_finalize(st);
+    return stamp;
+}
+
+quint32 DatabaseView::stampPage()
+{
+    qint64 page = 0;
+    return value("SELECT rootpage FROM sqlite_master WHERE type='table' AND name='file_stamp'", &page) ? quint32(page)
+                                                                                                       : 0;
+}
+
+FileStamp DatabaseView::stampWithPageOnDisk(quint32 page)
+{
+    char header[kHeaderBytes];
+    ViewFile &db = *m_files->files.at(m_files->dbName);
+    if (page == 0 || db.read(header, kHeaderBytes, 0) != kHeaderBytes)
+        return FileStamp();
+    const quint32 stored = qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(header + 16));
+    const qint64 pageSize = stored == 1 ? 65536 : stored;
+    // A connection of its own, which meets neither journal nor log.
+    disconnect();
+    db.diskRangeFrom = qint64(page - 1) * pageSize;
+    db.diskRangeTo = db.diskRangeFrom + pageSize;
+    m_files->sidesHidden = true;
+    FileStamp stamp;
+    if (open() == SQLITE_OK)
+        stamp = this->stamp();
+    disconnect();
+    db.diskRangeFrom = db.diskRangeTo = 0;
+    m_files->sidesHidden = false;
+    return stamp;
+}
+
+bool DatabaseView::passesQuickCheck()
+{
+    return checkSaysOk("PRAGMA quick_check(1)");
+}
+
+bool DatabaseView::passesIntegrityCheck()
+{
+    return checkSaysOk("PRAGMA integrity_check(1)");
+}
+
+bool DatabaseView::checkSaysOk(const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    const bool sound = reopened() && sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW
+        && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
+    sqlite3_finalize(st);
+    return sound;
+}
+
+bool DatabaseView::value(const char *sql, qint64 *result)
+{
+    sqlite3_stmt *st = nullptr;
+    const bool ok
+        = reopened() && sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+    if (ok)
+        *result = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return ok;
+}
+
+} // namespace agent

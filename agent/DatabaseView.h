@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+
+namespace agent {
+
+// What the rules about a journal or log beside the database look at: the
+// file as SQLite itself leaves it when it meets the journal or log, seen
+// without a byte on disk changing.
+//
+// SQLite reads the file through the descriptor on which the look holds its
+// lock (no other descriptor on the file is opened), and the journal or log
+// from disk; everything it writes (the pages a journal plays back, a log
+// brought in, the journal it empties or deletes afterwards) is kept in
+// memory. So SQLite alone decides whether and how a journal is played, a
+// super-journal included, and a view costs the pages SQLite writes, not a
+// copy of the file. Nothing is written to a temporary folder.
+
+// The stamp as one view of the file shows it.
+struct FileStamp {
+    bool readable = false; // SQLite could read the view (an empty file counts)
+    bool present = false; // it holds a stamp row
+    QString fileId; // empty while the file has not been opened by an agent
+    qint64 base = 0;
+    qint64 generation = 0;
+
+    // The row could be one of ours: an id as the agent gives them, or none
+    // yet. A page of another table read in its place shows other values.
+    bool looksLikeStamp() const;
+};
+
+// The one file beside the database SQLite meets in a view; the other is as
+// if it were not there.
+enum class SideFile {
+    // The file alone, read as a file without a log even where its header
+    // says log mode.
+    None,
+    Journal,
+    Log,
+};
+
+struct ViewFiles;
+
+class DatabaseView {
+public:
+    // fd: the database, open for reading; the caller holds the lock that
+    // keeps other connections out while the view is used.
+    DatabaseView(int fd, const QString &dbPath, SideFile side);
+    ~DatabaseView();
+    DatabaseView(const DatabaseView &) = delete;
+    DatabaseView &operator=(const DatabaseView &) = delete;
+
+    // Reads the file as an open does: SQLite plays a hot journal back here.
+    // SQLite's result code.
+    int open();
+    // Brings the log's committed changes into the view (after open()). False
+    // when SQLite could not.
+    bool checkpoint();
+
+    // The view differs from the file on disk.
+    bool changed() const;
+    bool isEmpty() const;
+    // SQLite's count of the file's changes in the view's header, which every
+    // write in rollback mode raises by one; 0 without a header.
+    quint32 changeCounter() const;
+    FileStamp stamp();
+    // The page that holds the stamp row; 0 when there is none.
+    quint32 stampPage();
+    bool passesQuickCheck();
+    // SQLite's whole check: also every index against its table.
+    bool passesIntegrityCheck();
+    // The stamp read within the view with one page as the file on disk holds
+    // it (read through a connection of its own).
+    FileStamp stampWithPageOnDisk(quint32 page);
+
+private:
+    bool value(const char *sql, qint64 *result);
+    bool checkSaysOk(const char *sql);
+    bool reopened();
+    bool connect();
+    void disconnect();
+
+    std::unique_ptr<ViewFiles> m_files;
+    sqlite3 *m_db = nullptr;
+};
+
+// SQLite's header as the file on disk holds it.
+struct DiskHeader {
+    bool present = false; // the file holds the header's 100 bytes
+    // SQLite's count of the file's changes, which every write in rollback
+    // mode raises by one.
+    quint32 changeCounter = 0;
+    // Bytes 18 and 19, the versions that write and read the file, say
+    // rollback journal (1), not log (2).
+    bool rollbackMode = false;
+};
+DiskHeader headerOnDisk(int fd);
+
+} // namespace agent

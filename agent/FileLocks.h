@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+
+namespace agent {
+
+// The agent's own locks on its database, beside the ones SQLite takes, on
+// one descriptor kept open from the start of the open until the file is
+// closed (after SQLite's connection, whose locks closing a descriptor of
+// this process on the file would drop):
+// - the fence: SQLite's exclusive lock (all of SQLite's lock bytes), which
+//   the look at a journal or log holds for its whole length, so that no
+//   other connection reads or writes the file meanwhile;
+// - the opening mark: a byte past SQLite's, held by an agent from the start
+//   of its open (the look included) to its end. Another agent that meets it
+//   waits for that open to end, both when it opens the file and when it
+//   saves, instead of refusing after its busy wait.
+// Both are open file description locks: SQLite's own locking in this
+// process does not change them, no close of another descriptor drops them,
+// and they keep SQLite's connections out in every process, this one's too.
+class FileLocks {
+public:
+    FileLocks() = default;
+    ~FileLocks() { close(); }
+    FileLocks(const FileLocks &) = delete;
+    FileLocks &operator=(const FileLocks &) = delete;
+
+    // False when the file cannot be opened (errno tells why).
+    bool open(const QString &dbPath);
+    void close();
+    int fd() const { return m_fd; }
+
+    // Takes the opening mark, first waiting (at most kOpeningWaitMs) while
+    // another agent holds it.
+    void markOpening();
+    void unmarkOpening();
+    // Another agent's open is under way.
+    bool anotherAgentOpening() const;
+
+    // Takes SQLite's exclusive lock: waits waitMs for other connections to
+    // end what they do, longer while another agent opens the file. An account
+    // that may only read the file can only keep writers out.
+    bool takeFence(int waitMs);
+    void dropFence();
+
+    // How long, beyond the busy wait, an agent waits for another agent's
+    // open: the look at a large file's journal takes seconds. Well within
+    // the time the program waits for an answer.
+    static const int kOpeningWaitMs = 20000;
+
+private:
+    bool lock(short type, qint64 start, qint64 length);
+    void unlock(qint64 start, qint64 length);
+
+    int m_fd = -1;
+    bool m_writable = false;
+};
+
+// A wait for another connection's lock: counted against the busy wait,
+// except while another agent opens the file (at most kOpeningWaitMs of that).
+class LockWait {
+public:
+    LockWait(const FileLocks &locks, int waitMs);
+    // Sleeps a moment; false once the wait is over.
+    bool goOn();
+
+private:
+    const FileLocks &m_locks;
+    int m_waitMs;
+    qint64 m_counted = 0;
+    qint64 m_forOthers = 0;
+    int m_tries = 0;
+    QElapsedTimer m_clock;
+};
+
+} // namespace agent

@@ -1,0 +1,269 @@
+// The first answer after a crash: a download of readings cut off before its
+// commit leaves a hot journal beside a clinic's file of 100,000 and of
+// 1,000,000 readings (readings after the pet's, which touch few pages, and
+// readings between them, which touch its indexes all over). Times the agent from its start to the answer to the
+// first request (its look at the journal, SQLite's playing it, the open)
+// and, in the same run, plain SQLite opening a copy of the same file and
+// journal and running quick_check (and, for scale, its whole integrity
+// check, which the agent's look runs on the file the journal leaves). Prints for each the best and the median
+// with the spread of the runs and the ratio; the agent's peak memory with
+// the journal and without it, beside the journal's size; and the most the
+// agent's temporary folder held meanwhile.
+#include "AgentProcess.h"
+#include "BenchFigures.h"
+#include "CutOffWrite.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sqlite3.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const int kRepeats = 5;
+// The download cut off: a meter's memory, stored as the agent stores it.
+const int kCutOffReadings = 5000;
+
+[[noreturn]] void fail(const char *what, const QString &detail = QString())
+{
+    std::fprintf(stderr, "%s %s\n", what, qPrintable(detail));
+    std::exit(1);
+}
+
+void exec(sqlite3 *db, const char *sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(sql, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// A clinic's file as the agent makes it, with one pet's readings every 15
+// minutes (stored with SQLite in one transaction: through the agent a
+// million take minutes).
+void makeFile(const QString &path, int readings)
+{
+    AgentProcess agent;
+    if (!agent.start(path))
+        fail("the agent did not start on", path);
+    const QJsonObject owner
+        = agent.command(QStringLiteral("addOwnerinfo"), { { "owner_idx", "" }, { "owner_name", "Ann" } });
+    const QString ownerIdx = owner.value("owner").toObject().value("owner_idx").toString();
+    const QJsonObject pet = agent.command(QStringLiteral("addPetinfo"),
+        { { "pet_idx", "" }, { "owner_idx", ownerIdx }, { "pet_name", "Bori" }, { "pet_species", "Cat" } });
+    if (pet.value("pet").toObject().value("pet_idx").toString() != QLatin1String("1"))
+        fail("the pet was not stored");
+    agent.stop();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+        fail("cannot open", path);
+    exec(db, "PRAGMA journal_mode=TRUNCATE");
+    exec(db, "BEGIN");
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db,
+        "INSERT INTO readings(pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone, manual, flag_cs,"
+        " flag_hilo, breed, update_date_time) VALUES(1, ?1 * 1000, ?1, ?2, ?3, ?4, ?5, ?6, 0, 'SN0001', '0', '0', '11',"
+        " '2025-01-01 00:00:00')",
+        -1, &st, nullptr);
+    const QDateTime start(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < readings; ++i) {
+        const QDateTime t = start.addSecs(-qint64(i) * 900 - 7);
+        const QByteArray time = t.toString(Qt::ISODate).toUtf8();
+        const QByteArray day = t.date().toString(Qt::ISODate).toUtf8();
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, t.toSecsSinceEpoch());
+        sqlite3_bind_text(st, 2, time.constData(), time.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, day.constData(), day.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 4, t.time().msecsSinceStartOfDay() / 1000);
+        sqlite3_bind_int(st, 5, t.date().dayOfWeek() % 7);
+        sqlite3_bind_double(st, 6, 40 + (i * 37) % 400);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            fail("insert", QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    sqlite3_finalize(st);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+void copyInto(const QString &folder, const QStringList &files)
+{
+    for (const QString &file : files) {
+        const QString to = folder + QLatin1Char('/') + QFileInfo(file).fileName();
+        QFile::remove(to);
+        if (!QFile::copy(file, to))
+            fail("cannot copy", file);
+    }
+}
+
+// Everything below a folder, in bytes.
+qint64 bytesBelow(const QString &folder)
+{
+    std::error_code error;
+    qint64 bytes = 0;
+    for (std::filesystem::recursive_directory_iterator it(folder.toStdString(), error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->is_regular_file(error))
+            bytes += qint64(it->file_size(error));
+    }
+    return bytes;
+}
+
+double plainSQLite(const QString &db, const char *check = "PRAGMA quick_check")
+{
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3 *handle = nullptr;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(db).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(handle, check, -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW
+        || qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok"))
+        fail("plain SQLite:", QString::fromUtf8(sqlite3_errmsg(handle)));
+    sqlite3_finalize(st);
+    sqlite3_close(handle);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+struct AgentRun {
+    double startToAnswer = 0; // ms
+    double firstAnswer = 0; // ms of it: the first request alone
+    long peakMemoryKiB = 0;
+    qint64 temporaryPeak = 0; // bytes in its temporary folder
+    qint64 temporaryLeft = 0;
+    qint64 journalLeft = 0;
+};
+
+AgentRun agentRun(const QString &db, const QString &temporary)
+{
+    AgentRun run;
+    std::atomic<bool> watching { true };
+    std::atomic<qint64> peak { 0 };
+    std::thread watch([&] {
+        while (watching) {
+            const qint64 now = bytesBelow(temporary);
+            if (now > peak)
+                peak = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    AgentProcess agent;
+    QElapsedTimer clock;
+    clock.start();
+    if (!agent.start(db))
+        fail("the agent did not start on", db);
+    const qint64 started = clock.nsecsElapsed();
+    const QJsonObject reply = agent.command(QStringLiteral("getOwnerslist"), {}, 120000);
+    run.startToAnswer = clock.nsecsElapsed() / 1e6;
+    run.firstAnswer = (clock.nsecsElapsed() - started) / 1e6;
+    if (!AgentProcess::code(reply).isEmpty() || !reply.contains(QStringLiteral("owner")))
+        fail("the first answer was", QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+    run.peakMemoryKiB = peakKiB(agent.process()->processId());
+    watching = false;
+    watch.join();
+    agent.stop();
+    run.temporaryPeak = peak;
+    run.temporaryLeft = bytesBelow(temporary);
+    run.journalLeft = QFileInfo(db + QStringLiteral("-journal")).size();
+    return run;
+}
+
+void line(const char *what, const Runs &runs, const char *unit = "ms")
+{
+    std::printf("  %-44s best %8.1f %s, median %8.1f (runs %.1f-%.1f)\n", what, runs.best(), unit, runs.median(),
+        runs.best(), runs.worst());
+}
+
+void benchmark(int readings, bool between)
+{
+    QTemporaryDir work;
+    const QString clean = work.filePath(QStringLiteral("clean/kanoro.sqlite"));
+    const QString crashed = work.filePath(QStringLiteral("crashed/kanoro.sqlite"));
+    QDir().mkpath(QFileInfo(clean).path());
+    QDir().mkpath(QFileInfo(crashed).path());
+    makeFile(clean, readings);
+    copyInto(QFileInfo(crashed).path(), { clean });
+    const CutOffWrite cut = cutOffWrite(
+        crashed, kCutOffReadings, between ? CutOffWrite::AgentReadingsBetween : CutOffWrite::AgentReadings);
+    if (!cut.journalLeft || !cut.fileWritten)
+        fail("the download was not cut off");
+    const QString journal = crashed + QStringLiteral("-journal");
+    const double fileMB = QFileInfo(crashed).size() / 1048576.0;
+    const double journalMB = QFileInfo(journal).size() / 1048576.0;
+    std::printf("\n%d readings: a %.1f MB file, a hot journal of %.2f MB (a download of %d readings %s cut off)\n",
+        readings, fileMB, journalMB, kCutOffReadings, between ? "between the pet's" : "after the pet's");
+
+    const QString plainFolder = work.filePath(QStringLiteral("plain"));
+    const QString agentFolder = work.filePath(QStringLiteral("agent"));
+    const QString temporary = work.filePath(QStringLiteral("tmp"));
+    for (const QString &folder : { plainFolder, agentFolder, temporary })
+        QDir().mkpath(folder);
+    Runs plain, plainWhole, agent, firstAnswer, noJournal, noJournalAnswer;
+    long peakWith = 0, peakWithout = 0;
+    qint64 temporaryPeak = 0, temporaryLeft = 0;
+    for (int i = 0; i < kRepeats; ++i) {
+        copyInto(plainFolder, { crashed, journal });
+        plain.add(plainSQLite(plainFolder + QStringLiteral("/kanoro.sqlite")));
+        copyInto(plainFolder, { crashed, journal });
+        plainWhole.add(plainSQLite(plainFolder + QStringLiteral("/kanoro.sqlite"), "PRAGMA integrity_check"));
+
+        copyInto(agentFolder, { crashed, journal });
+        const AgentRun run = agentRun(agentFolder + QStringLiteral("/kanoro.sqlite"), temporary);
+        if (run.journalLeft != 0)
+            fail("the agent left the journal unplayed");
+        agent.add(run.startToAnswer);
+        firstAnswer.add(run.firstAnswer);
+        peakWith = std::max(peakWith, run.peakMemoryKiB);
+        temporaryPeak = std::max(temporaryPeak, run.temporaryPeak);
+        temporaryLeft = std::max(temporaryLeft, run.temporaryLeft);
+
+        QFile::remove(agentFolder + QStringLiteral("/kanoro.sqlite-journal"));
+        copyInto(agentFolder, { clean });
+        const AgentRun plainStart = agentRun(agentFolder + QStringLiteral("/kanoro.sqlite"), temporary);
+        noJournal.add(plainStart.startToAnswer);
+        noJournalAnswer.add(plainStart.firstAnswer);
+        peakWithout = std::max(peakWithout, plainStart.peakMemoryKiB);
+    }
+    line("plain SQLite: open the copy, quick_check", plain);
+    line("  (for scale: open the copy, integrity_check)", plainWhole);
+    line("agent: start to first answer", agent);
+    line("  of which the first request", firstAnswer);
+    line("agent without a journal: start to first answer", noJournal);
+    line("  of which the first request", noJournalAnswer);
+    std::printf("  ratio to plain SQLite: best %.2fx, median %.2fx (without a journal: median %.2fx)\n",
+        agent.best() / plain.best(), agent.median() / plain.median(), noJournal.median() / plain.median());
+    std::printf(
+        "  agent peak memory: %.1f MB with the journal, %.1f MB without (%.1f MB more; the journal is %.2f MB)\n",
+        peakWith / 1024.0, peakWithout / 1024.0, (peakWith - peakWithout) / 1024.0, journalMB);
+    std::printf("  agent temporary folder: at most %lld bytes during the runs, %lld left after them\n",
+        static_cast<long long>(temporaryPeak), static_cast<long long>(temporaryLeft));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<int> counts { 100000, 1000000 };
+    if (argc > 1) {
+        counts.clear();
+        for (int i = 1; i < argc; ++i)
+            counts.push_back(std::atoi(argv[i]));
+    }
+    std::printf("The first answer after a crash, %d runs each, agent and plain SQLite alternating\n", kRepeats);
+    for (int readings : counts) {
+        benchmark(readings, false);
+        benchmark(readings, true);
+    }
+    return 0;
+}
