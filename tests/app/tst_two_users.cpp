@@ -119,10 +119,10 @@ private:
         return QJsonObject();
     }
     // A reading by hand, as B's logbook lists it.
-    QJsonObject newReading(const QString &time, const QString &unit = QStringLiteral("mg/dL"))
+    QJsonObject newReading(
+        const QString &time, const QString &unit = QStringLiteral("mg/dL"), const QString &mgdl = QStringLiteral("219"))
     {
-        const QJsonObject reply
-            = m_agentA.command(QStringLiteral("addGlucose"), seed::reading(m_pet, QStringLiteral("219"), time));
+        const QJsonObject reply = m_agentA.command(QStringLiteral("addGlucose"), seed::reading(m_pet, mgdl, time));
         if (!AgentProcess::code(reply).isEmpty())
             return QJsonObject();
         for (const QJsonObject &r :
@@ -139,16 +139,27 @@ private:
         settle();
         return dialog;
     }
-    // A corrects the reading in A's own dialog: field is "glucose", "memo" or
-    // "minute". B's program talks to B's agent again afterwards.
+    // A corrects the reading in A's own dialog: field is "glucose" (to 229
+    // mg/dL, typed in the unit B shows), "next mg/dL" (one mg/dL up, A's
+    // program showing mg/dL), "memo" or "minute". B's program talks to B's
+    // agent again afterwards.
     void correctAsA(const QJsonObject &reading, const QString &field, const QString &unit)
     {
         actAs('A');
-        QPointer<ManualinputDialog> theirs = openDialog(reading);
-        if (field == QLatin1String("glucose")) {
+        const QString idx = reading.value("idx").toString();
+        const bool nextMgdl = field == QLatin1String("next mg/dL");
+        const QString next = QString::number(storedReading(idx).value("glucose_data").toString().toInt() + 1);
+        if (nextMgdl)
+            Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
+        QPointer<ManualinputDialog> theirs = openDialog(nextMgdl ? storedReading(idx) : reading);
+        if (field == QLatin1String("glucose") || nextMgdl) {
             auto *edit = child<UiGlucoseEdit>(theirs, "glucoseValueLineEdit");
             edit->clear();
-            QTest::keyClicks(edit, unit == QLatin1String("mmol/L") ? QStringLiteral("12.7") : QStringLiteral("229"));
+            if (nextMgdl)
+                QTest::keyClicks(edit, next);
+            else
+                QTest::keyClicks(
+                    edit, unit == QLatin1String("mmol/L") ? QStringLiteral("12.7") : QStringLiteral("229"));
         } else if (field == QLatin1String("memo")) {
             child<QTextEdit>(theirs, "memoTextEdit")->setPlainText(QStringLiteral("by A"));
         } else {
@@ -157,10 +168,12 @@ private:
         click(theirs->saveButtonWidget());
         settle();
         QVERIFY(theirs.isNull());
+        Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
         actAs('B');
         if (field == QLatin1String("glucose"))
-            QCOMPARE(
-                storedReading(reading.value("idx").toString()).value("glucose_data").toString(), QStringLiteral("229"));
+            QCOMPARE(storedReading(idx).value("glucose_data").toString(), QStringLiteral("229"));
+        if (nextMgdl)
+            QCOMPARE(storedReading(idx).value("glucose_data").toString(), next);
     }
     // Presses Delete and answers the question with OK.
     void deleteConfirmed(ManualinputDialog *dialog)
@@ -274,18 +287,28 @@ void TestTwoUsers::staleEditIsShownAgain_data()
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("field"); // what A changes
     QTest::addColumn<QString>("time"); // the reading's, one of its own per row
+    QTest::addColumn<QString>("mgdl"); // the reading's value as stored at first
     QTest::newRow("value") << "mg/dL"
                            << "glucose"
-                           << "2024-05-06T08:30:00+02:00";
+                           << "2024-05-06T08:30:00+02:00"
+                           << "219";
     QTest::newRow("value, in mmol/L") << "mmol/L"
                                       << "glucose"
-                                      << "2024-05-06T09:30:00+02:00";
+                                      << "2024-05-06T09:30:00+02:00"
+                                      << "219";
     QTest::newRow("memo") << "mg/dL"
                           << "memo"
-                          << "2024-05-06T10:30:00+02:00";
+                          << "2024-05-06T10:30:00+02:00"
+                          << "219";
     QTest::newRow("time") << "mg/dL"
                           << "minute"
-                          << "2024-05-06T11:30:00+02:00";
+                          << "2024-05-06T11:30:00+02:00"
+                          << "219";
+    // 216 and 217 mg/dL are both 12.0 mmol/L.
+    QTest::newRow("value, the same in mmol/L") << "mmol/L"
+                                               << "next mg/dL"
+                                               << "2024-05-06T12:30:00+02:00"
+                                               << "216";
 }
 
 void TestTwoUsers::staleEditIsShownAgain()
@@ -293,8 +316,9 @@ void TestTwoUsers::staleEditIsShownAgain()
     QFETCH(QString, unit);
     QFETCH(QString, field);
     QFETCH(QString, time);
+    QFETCH(QString, mgdl);
     Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
-    const QJsonObject reading = newReading(time, unit);
+    const QJsonObject reading = newReading(time, unit, mgdl);
     QVERIFY(!reading.isEmpty());
     const QString idx = reading.value("idx").toString();
 
@@ -347,15 +371,23 @@ void TestTwoUsers::staleDeleteIsShownAgain_data()
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("field"); // what A changes
     QTest::addColumn<QString>("time"); // the reading's, one of its own per row
+    QTest::addColumn<QString>("mgdl"); // the reading's value as stored at first
     QTest::newRow("value") << "mg/dL"
                            << "glucose"
-                           << "2024-05-08T08:30:00+02:00";
+                           << "2024-05-08T08:30:00+02:00"
+                           << "219";
     QTest::newRow("value, in mmol/L") << "mmol/L"
                                       << "glucose"
-                                      << "2024-05-08T09:30:00+02:00";
+                                      << "2024-05-08T09:30:00+02:00"
+                                      << "219";
     QTest::newRow("memo") << "mg/dL"
                           << "memo"
-                          << "2024-05-08T10:30:00+02:00";
+                          << "2024-05-08T10:30:00+02:00"
+                          << "219";
+    QTest::newRow("value, the same in mmol/L") << "mmol/L"
+                                               << "next mg/dL"
+                                               << "2024-05-08T11:30:00+02:00"
+                                               << "216";
 }
 
 void TestTwoUsers::staleDeleteIsShownAgain()
@@ -363,8 +395,9 @@ void TestTwoUsers::staleDeleteIsShownAgain()
     QFETCH(QString, unit);
     QFETCH(QString, field);
     QFETCH(QString, time);
+    QFETCH(QString, mgdl);
     Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
-    const QJsonObject reading = newReading(time, unit);
+    const QJsonObject reading = newReading(time, unit, mgdl);
     QVERIFY(!reading.isEmpty());
     const QString idx = reading.value("idx").toString();
     QPointer<ManualinputDialog> mine = openDialog(reading);
