@@ -27,6 +27,8 @@
 #include "uikit/UITableViewCellAbstract.h"
 #include "uikit/UiGlucoseEdit.h"
 #include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRadio2Group.h"
+#include "uikit/UiRadioButton.h"
 #include "uikit/UiRecordNotice.h"
 #include "uikit/UiSpinbox.h"
 #include "users/Ownermanagement.h"
@@ -37,6 +39,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -184,6 +187,27 @@ private:
         });
         click(dialog->deleteButtonWidget());
         settle();
+    }
+    // An empty Profile: no value of a record, neither of the one shown last
+    // nor a new one's defaults, and nothing to act on.
+    static void checkShowsNoOwner(UserInformation *profile)
+    {
+        QVERIFY(profile);
+        for (const QLineEdit *edit : profile->findChildren<QLineEdit *>()) {
+            // Calendars closed are none of the form's.
+            if (edit->isVisibleTo(profile))
+                QVERIFY2(edit->text().trimmed().isEmpty(), qPrintable(edit->objectName() + ": " + edit->text()));
+        }
+        for (const char *name : { "birthdayEdit_owner", "birthdayEdit_pet" })
+            QVERIFY2(child<QDateEdit>(profile, name)->text().trimmed().isEmpty(), name);
+        for (const UiRadioButton *radio : profile->findChildren<UiRadioButton *>())
+            QVERIFY2(!radio->isChecked(), qPrintable(radio->captionLabel()->text()));
+        QVERIFY(!profile->editOwnerButton()->isEnabled());
+        QVERIFY(profile->editOwnerButton()->styleSheet().contains(QLatin1String("edit_disabled.png")));
+        QVERIFY(!profile->addPetButton()->isEnabled());
+        QVERIFY(profile->addPetButton()->styleSheet().contains(QLatin1String("pet_plus_disabled.png")));
+        QVERIFY(!profile->saveButton()->isEnabled());
+        QVERIFY(!profile->cancelButton()->isEnabled());
     }
     static void click(QWidget *button)
     {
@@ -668,6 +692,9 @@ void TestTwoUsers::removedOnProfileIsToldAsRemoved()
         QVERIFY(profile->petRecord().pet_idx.isEmpty());
         QVERIFY(!profile->ownerLoaded());
         QVERIFY(m_proxyB.commandsNamed(QStringLiteral("getOwnerinfo")).isEmpty());
+        checkShowsNoOwner(profile);
+        if (QTest::currentTestFailed())
+            return;
     } else {
         // The owner's pet that is left, as stored.
         QTRY_VERIFY(profile->petLoaded());
@@ -675,6 +702,13 @@ void TestTwoUsers::removedOnProfileIsToldAsRemoved()
         QCOMPARE(profile->petRecord().pet_idx, nabi);
         QCOMPARE(profile->petRecord().pet_name, QStringLiteral("Nabi"));
         QVERIFY(!child<QLineEdit>(profile, "lineEdit_pet_color")->text().contains(QLatin1Char('x')));
+        QVERIFY(profile->speciesRadios()->isChecked(false));
+        for (const char *name : { "birthdayEdit_owner", "birthdayEdit_pet" })
+            QVERIFY(!child<QDateEdit>(profile, name)->text().trimmed().isEmpty());
+        QVERIFY(profile->editOwnerButton()->isEnabled());
+        QVERIFY(profile->editOwnerButton()->styleSheet().contains(QLatin1String("edit_normal.png")));
+        QVERIFY(profile->addPetButton()->isEnabled());
+        QVERIFY(profile->addPetButton()->styleSheet().contains(QLatin1String("pet_plus_normal.png")));
     }
     QCOMPARE(said.messages().size(), 1);
     // Only the refused save reached the agent.
@@ -686,6 +720,17 @@ void TestTwoUsers::removedOnProfileIsToldAsRemoved()
         + QString::fromLatin1(QTest::currentDataTag())
               .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"))
         + QStringLiteral(".png"));
+
+    if (ownerDeleted) {
+        // The page made afresh while no owner is chosen shows the same.
+        UserMain fresh(0, 0, nullptr);
+        fresh.resize(1200, 760);
+        fresh.show();
+        settle();
+        checkShowsNoOwner(qobject_cast<UserInformation *>(fresh.currentPage()));
+        if (QTest::currentTestFailed())
+            return;
+    }
 
     section.reset();
     m_agentA.command(QStringLiteral("delOwners"), { { "owner_idx", grace } });
