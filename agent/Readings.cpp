@@ -1041,8 +1041,9 @@ const ShownText kShownTexts[] = { { "manual", cManual }, { "memo", cMemo }, { "e
     { "flag_nomark", cFlagNomark }, { "flag_ketone", cFlagKetone } };
 
 // Whether the stored reading (st, stepped to it) is still what the sender
-// showed: every key the sender gave is compared, the glucose value as shown
-// in the unit it was shown in.
+// showed: every key the sender gave is compared, the glucose value as stored
+// when the listing gave it in mg/dL beside the shown text, else as shown in
+// the unit it was shown in.
 bool stillAsShown(const Statement &st, const Params &shown)
 {
     for (const ShownText &k : kShownTexts) {
@@ -1065,6 +1066,12 @@ bool stillAsShown(const Statement &st, const Params &shown)
         const double stored = st.real(cValue);
         const double asShown = st.int64(cKetone) ? stored : std::stod(formatGlucose(stored, unit));
         if (std::fabs(value - asShown) > 1e-9)
+            return false;
+        // One decimal of mmol/L covers two or three mg/dL: a correction within
+        // them shows the same text.
+        double mgdl = 0;
+        if (!st.int64(cKetone) && parseNumber(shown.text("glucose_mgdl"), &mgdl)
+            && std::fabs(mgdl - std::stod(formatGlucose(stored, Unit::MgDl))) > 1e-9)
             return false;
     }
     return true;

@@ -137,8 +137,10 @@ bool isStored(const QJsonObject *reply)
 }
 
 namespace {
-const char *const kShownKeys[] = { "glucose_data", "time", "dDate", "manual", "memo", "exercise", "meal",
-    "insulin_type", "insulin_amount", "flag_meal", "flag_fasting", "flag_ketone" };
+// "glucose_mgdl" is the stored value: two readings a few mg/dL apart may
+// show the same mmol/L text.
+const char *const kShownKeys[] = { "glucose_data", "glucose_mgdl", "time", "dDate", "manual", "memo", "exercise",
+    "meal", "insulin_type", "insulin_amount", "flag_meal", "flag_fasting", "flag_ketone" };
 } // namespace
 
 QJsonObject shownReading(const QJsonObject &reading, const QString &unit)
@@ -154,6 +156,11 @@ QJsonObject shownReading(const QJsonObject &reading, const QString &unit)
 
 QJsonObject shownAfterSave(QJsonObject shown, const QJsonObject &sent)
 {
+    // A new value is stored as the agent converts it: the shown text is all
+    // that is known of it.
+    const QLatin1String value("glucose_data");
+    if (sent.contains(value) && sent.value(value) != shown.value(value))
+        shown.remove(QLatin1String("glucose_mgdl"));
     for (const char *key : kShownKeys) {
         const QLatin1String name(key);
         // The agent keeps these as they are, whatever an edit sends.

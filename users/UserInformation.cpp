@@ -16,9 +16,11 @@
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio2Group.h"
 #include "uikit/UiRadio2by2Group.h"
+#include "uikit/UiRadioButton.h"
 #include "uikit/UiRecordNotice.h"
 
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,6 +46,24 @@ void setTextsQuietly(std::initializer_list<QPair<QLineEdit *, QString>> texts)
 void showBalloon(const QString &text)
 {
     UIBalloonAlertView::showMessage(text, 0, 2000, false, 14);
+}
+
+// A date edit holds a date whatever it shows: with no record it shows none.
+void showNoDate(QDateEdit *edit)
+{
+    const QSignalBlocker blocker(edit);
+    edit->setSpecialValueText(QStringLiteral(" "));
+    edit->setDate(edit->minimumDate());
+}
+
+// Shows dates again, today's until a record's is set.
+void showDates(QDateEdit *edit)
+{
+    if (edit->specialValueText().isEmpty())
+        return;
+    const QSignalBlocker blocker(edit);
+    edit->setDate(QDate::currentDate());
+    edit->setSpecialValueText(QString());
 }
 
 } // namespace
@@ -142,7 +162,7 @@ UserInformation::UserInformation(UserInfoInvokeReason reason, QWidget *parent)
     } else if (vet->listsMissing()) {
         setOwnerLoaded(false, true);
     } else {
-        disableProfileGroups();
+        showNoOwner();
     }
 
     connect(ui->comboBox_petlist, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -286,6 +306,7 @@ void UserInformation::on_finished_getOwnerinfo(QJsonObject *result)
         setOwnerLoaded(false, true);
         return;
     }
+    leaveNoOwner();
     setOwnerLoaded(true, false);
     setOwnerdata(result);
     setOwnerUi();
@@ -419,6 +440,42 @@ void UserInformation::disableProfileGroups()
 {
     ui->widgetOwner->setEnabled(false);
     ui->widgetPet->setEnabled(false);
+}
+
+void UserInformation::showNoOwner()
+{
+    // Neither the values of the record shown last nor a new record's
+    // defaults: nothing here belongs to a record until an owner is chosen.
+    m_showsNoOwner = true;
+    setOwnerUi();
+    resetPetUi();
+    showNoDate(ui->birthdayEdit_owner);
+    showNoDate(ui->birthdayEdit_pet);
+    for (UiRadio2Group *group : { m_genderRadioGroup_owner, m_speciesRadioGroup }) {
+        group->radio(1)->setChecked(false);
+        group->radio(2)->setChecked(false);
+    }
+    m_genderRadioGroup_pet->setChecked(0);
+    // The icons and the radios keep their own look, whatever their group's.
+    m_btnEdit_owner->setEnabled(false);
+    m_btnAddPetInfo->setEnabled(false);
+    m_genderRadioGroup_owner->setEnabled(false);
+    m_calendarButton_owner->setEnabled(false);
+    setPetFieldsEnabled(false);
+    disableProfileGroups();
+}
+
+void UserInformation::leaveNoOwner()
+{
+    if (!m_showsNoOwner)
+        return;
+    m_showsNoOwner = false;
+    showDates(ui->birthdayEdit_owner);
+    showDates(ui->birthdayEdit_pet);
+    m_genderRadioGroup_owner->setEnabled(true);
+    m_calendarButton_owner->setEnabled(true);
+    m_btnAddPetInfo->setEnabled(true);
+    setOwnerViewMode();
 }
 
 void UserInformation::on_saveButton_clicked()
@@ -556,12 +613,10 @@ void UserInformation::forgetRemovedRecords()
     m_pet = PetRecord();
     m_invokeReason = ShowCurrent;
     m_addingPet = false;
-    setOwnerUi();
-    resetPetUi();
     setOwnerViewMode();
     setOwnerLoaded(false, false);
     setPetLoaded(false, false);
-    disableProfileGroups();
+    showNoOwner();
 }
 
 void UserInformation::on_cancelButton_clicked()
@@ -653,6 +708,9 @@ void UserInformation::currentPetChanged(int)
     if (!m_observing)
         return;
     VetData *vet = VetData::instance();
+    // Still none chosen: a blank pet form would show a new pet's defaults.
+    if (m_showsNoOwner && vet->currentOwnerIdx().isEmpty())
+        return;
     if (vet->currentOwnerIdx() != m_owner.owner_idx) {
         getOwnerinfo(kOwnerReplySlot);
         return;

@@ -109,6 +109,10 @@ private:
     void setOwnerNameEditable(bool editable);
     void addOwnerComboItem(const QString &text);
     void disableProfileGroups();
+    // No owner is chosen: an empty form with nothing to act on, until an
+    // owner loads.
+    void showNoOwner();
+    void leaveNoOwner();
     // Pet half.
     void getPetinfo(const char *replySlot);
     void setPetdata(QJsonObject *result);
@@ -156,5 +160,6 @@ private:
     bool m_petLoaded = false;
     bool m_ownerFailed = false;
     bool m_petFailed = false;
+    bool m_showsNoOwner = false;
     UiRecordNotice *m_notice = nullptr;
 };

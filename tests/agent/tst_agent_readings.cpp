@@ -599,11 +599,14 @@ void TestAgentReadings::editOfAStaleViewIsRefused_data()
     QTest::addColumn<bool>("refused");
     const QJsonObject none;
     const QJsonObject value { { "glucose_data", "229" }, { "glucose_unit", "mg/dL" } };
+    // 219 and 220 mg/dL are both 12.2 mmol/L.
+    const QJsonObject nextValue { { "glucose_data", "220" }, { "glucose_unit", "mg/dL" } };
     const QJsonObject time { { "time", "2024-05-06T08:45:00+09:00" }, { "dDate", "" } };
     QTest::newRow("unchanged") << false << none << "mg/dL" << false;
     QTest::newRow("unchanged, shown in mmol/L") << false << none << "mmol/L" << false;
     QTest::newRow("value") << false << value << "mg/dL" << true;
     QTest::newRow("value, shown in mmol/L") << false << value << "mmol/L" << true;
+    QTest::newRow("value, shown the same in mmol/L") << false << nextValue << "mmol/L" << true;
     QTest::newRow("memo") << false << QJsonObject { { "memo", "by A" } } << "mg/dL" << true;
     QTest::newRow("meal") << false << QJsonObject { { "meal", "good" } } << "mg/dL" << true;
     QTest::newRow("insulin") << false << QJsonObject { { "insulin_type", "Lantus" }, { "insulin_amount", "2" } }
@@ -612,6 +615,7 @@ void TestAgentReadings::editOfAStaleViewIsRefused_data()
     QTest::newRow("delete, unchanged, shown in mmol/L") << true << none << "mmol/L" << false;
     QTest::newRow("delete, value") << true << value << "mg/dL" << true;
     QTest::newRow("delete, value, shown in mmol/L") << true << value << "mmol/L" << true;
+    QTest::newRow("delete, value, shown the same in mmol/L") << true << nextValue << "mmol/L" << true;
     QTest::newRow("delete, memo") << true << QJsonObject { { "memo", "by A" } } << "mg/dL" << true;
     QTest::newRow("delete, time") << true << time << "mg/dL" << true;
 }
@@ -639,8 +643,8 @@ void TestAgentReadings::editOfAStaleViewIsRefused()
         { "glucose_unit", unit }, { "manual", "Y" }, { "memo", "by B" }, { "exercise", "" }, { "meal", "" },
         { "insulin_type", "" }, { "insulin_amount", "" }, { "flag_meal", "" }, { "flag_fasting", "" } };
     QJsonObject asShown { { "glucose_unit", unit } };
-    for (const char *key : { "glucose_data", "time", "dDate", "manual", "memo", "exercise", "meal", "insulin_type",
-             "insulin_amount", "flag_meal", "flag_fasting", "flag_ketone" })
+    for (const char *key : { "glucose_data", "glucose_mgdl", "time", "dDate", "manual", "memo", "exercise", "meal",
+             "insulin_type", "insulin_amount", "flag_meal", "flag_fasting", "flag_ketone" })
         asShown.insert(QLatin1String(key), shown.value(QLatin1String(key)));
     if (deleting)
         save = QJsonObject { { "idx", idx } };

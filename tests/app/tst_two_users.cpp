@@ -27,6 +27,8 @@
 #include "uikit/UITableViewCellAbstract.h"
 #include "uikit/UiGlucoseEdit.h"
 #include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRadio2Group.h"
+#include "uikit/UiRadioButton.h"
 #include "uikit/UiRecordNotice.h"
 #include "uikit/UiSpinbox.h"
 #include "users/Ownermanagement.h"
@@ -37,6 +39,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -119,10 +122,10 @@ private:
         return QJsonObject();
     }
     // A reading by hand, as B's logbook lists it.
-    QJsonObject newReading(const QString &time, const QString &unit = QStringLiteral("mg/dL"))
+    QJsonObject newReading(
+        const QString &time, const QString &unit = QStringLiteral("mg/dL"), const QString &mgdl = QStringLiteral("219"))
     {
-        const QJsonObject reply
-            = m_agentA.command(QStringLiteral("addGlucose"), seed::reading(m_pet, QStringLiteral("219"), time));
+        const QJsonObject reply = m_agentA.command(QStringLiteral("addGlucose"), seed::reading(m_pet, mgdl, time));
         if (!AgentProcess::code(reply).isEmpty())
             return QJsonObject();
         for (const QJsonObject &r :
@@ -139,16 +142,27 @@ private:
         settle();
         return dialog;
     }
-    // A corrects the reading in A's own dialog: field is "glucose", "memo" or
-    // "minute". B's program talks to B's agent again afterwards.
+    // A corrects the reading in A's own dialog: field is "glucose" (to 229
+    // mg/dL, typed in the unit B shows), "next mg/dL" (one mg/dL up, A's
+    // program showing mg/dL), "memo" or "minute". B's program talks to B's
+    // agent again afterwards.
     void correctAsA(const QJsonObject &reading, const QString &field, const QString &unit)
     {
         actAs('A');
-        QPointer<ManualinputDialog> theirs = openDialog(reading);
-        if (field == QLatin1String("glucose")) {
+        const QString idx = reading.value("idx").toString();
+        const bool nextMgdl = field == QLatin1String("next mg/dL");
+        const QString next = QString::number(storedReading(idx).value("glucose_data").toString().toInt() + 1);
+        if (nextMgdl)
+            Settings::instance()->setValue(QStringLiteral("glucose_unit"), QStringLiteral("mg/dL"));
+        QPointer<ManualinputDialog> theirs = openDialog(nextMgdl ? storedReading(idx) : reading);
+        if (field == QLatin1String("glucose") || nextMgdl) {
             auto *edit = child<UiGlucoseEdit>(theirs, "glucoseValueLineEdit");
             edit->clear();
-            QTest::keyClicks(edit, unit == QLatin1String("mmol/L") ? QStringLiteral("12.7") : QStringLiteral("229"));
+            if (nextMgdl)
+                QTest::keyClicks(edit, next);
+            else
+                QTest::keyClicks(
+                    edit, unit == QLatin1String("mmol/L") ? QStringLiteral("12.7") : QStringLiteral("229"));
         } else if (field == QLatin1String("memo")) {
             child<QTextEdit>(theirs, "memoTextEdit")->setPlainText(QStringLiteral("by A"));
         } else {
@@ -157,10 +171,12 @@ private:
         click(theirs->saveButtonWidget());
         settle();
         QVERIFY(theirs.isNull());
+        Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
         actAs('B');
         if (field == QLatin1String("glucose"))
-            QCOMPARE(
-                storedReading(reading.value("idx").toString()).value("glucose_data").toString(), QStringLiteral("229"));
+            QCOMPARE(storedReading(idx).value("glucose_data").toString(), QStringLiteral("229"));
+        if (nextMgdl)
+            QCOMPARE(storedReading(idx).value("glucose_data").toString(), next);
     }
     // Presses Delete and answers the question with OK.
     void deleteConfirmed(ManualinputDialog *dialog)
@@ -171,6 +187,27 @@ private:
         });
         click(dialog->deleteButtonWidget());
         settle();
+    }
+    // An empty Profile: no value of a record, neither of the one shown last
+    // nor a new one's defaults, and nothing to act on.
+    static void checkShowsNoOwner(UserInformation *profile)
+    {
+        QVERIFY(profile);
+        for (const QLineEdit *edit : profile->findChildren<QLineEdit *>()) {
+            // Calendars closed are none of the form's.
+            if (edit->isVisibleTo(profile))
+                QVERIFY2(edit->text().trimmed().isEmpty(), qPrintable(edit->objectName() + ": " + edit->text()));
+        }
+        for (const char *name : { "birthdayEdit_owner", "birthdayEdit_pet" })
+            QVERIFY2(child<QDateEdit>(profile, name)->text().trimmed().isEmpty(), name);
+        for (const UiRadioButton *radio : profile->findChildren<UiRadioButton *>())
+            QVERIFY2(!radio->isChecked(), qPrintable(radio->captionLabel()->text()));
+        QVERIFY(!profile->editOwnerButton()->isEnabled());
+        QVERIFY(profile->editOwnerButton()->styleSheet().contains(QLatin1String("edit_disabled.png")));
+        QVERIFY(!profile->addPetButton()->isEnabled());
+        QVERIFY(profile->addPetButton()->styleSheet().contains(QLatin1String("pet_plus_disabled.png")));
+        QVERIFY(!profile->saveButton()->isEnabled());
+        QVERIFY(!profile->cancelButton()->isEnabled());
     }
     static void click(QWidget *button)
     {
@@ -274,18 +311,28 @@ void TestTwoUsers::staleEditIsShownAgain_data()
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("field"); // what A changes
     QTest::addColumn<QString>("time"); // the reading's, one of its own per row
+    QTest::addColumn<QString>("mgdl"); // the reading's value as stored at first
     QTest::newRow("value") << "mg/dL"
                            << "glucose"
-                           << "2024-05-06T08:30:00+02:00";
+                           << "2024-05-06T08:30:00+02:00"
+                           << "219";
     QTest::newRow("value, in mmol/L") << "mmol/L"
                                       << "glucose"
-                                      << "2024-05-06T09:30:00+02:00";
+                                      << "2024-05-06T09:30:00+02:00"
+                                      << "219";
     QTest::newRow("memo") << "mg/dL"
                           << "memo"
-                          << "2024-05-06T10:30:00+02:00";
+                          << "2024-05-06T10:30:00+02:00"
+                          << "219";
     QTest::newRow("time") << "mg/dL"
                           << "minute"
-                          << "2024-05-06T11:30:00+02:00";
+                          << "2024-05-06T11:30:00+02:00"
+                          << "219";
+    // 216 and 217 mg/dL are both 12.0 mmol/L.
+    QTest::newRow("value, the same in mmol/L") << "mmol/L"
+                                               << "next mg/dL"
+                                               << "2024-05-06T12:30:00+02:00"
+                                               << "216";
 }
 
 void TestTwoUsers::staleEditIsShownAgain()
@@ -293,8 +340,9 @@ void TestTwoUsers::staleEditIsShownAgain()
     QFETCH(QString, unit);
     QFETCH(QString, field);
     QFETCH(QString, time);
+    QFETCH(QString, mgdl);
     Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
-    const QJsonObject reading = newReading(time, unit);
+    const QJsonObject reading = newReading(time, unit, mgdl);
     QVERIFY(!reading.isEmpty());
     const QString idx = reading.value("idx").toString();
 
@@ -347,15 +395,23 @@ void TestTwoUsers::staleDeleteIsShownAgain_data()
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("field"); // what A changes
     QTest::addColumn<QString>("time"); // the reading's, one of its own per row
+    QTest::addColumn<QString>("mgdl"); // the reading's value as stored at first
     QTest::newRow("value") << "mg/dL"
                            << "glucose"
-                           << "2024-05-08T08:30:00+02:00";
+                           << "2024-05-08T08:30:00+02:00"
+                           << "219";
     QTest::newRow("value, in mmol/L") << "mmol/L"
                                       << "glucose"
-                                      << "2024-05-08T09:30:00+02:00";
+                                      << "2024-05-08T09:30:00+02:00"
+                                      << "219";
     QTest::newRow("memo") << "mg/dL"
                           << "memo"
-                          << "2024-05-08T10:30:00+02:00";
+                          << "2024-05-08T10:30:00+02:00"
+                          << "219";
+    QTest::newRow("value, the same in mmol/L") << "mmol/L"
+                                               << "next mg/dL"
+                                               << "2024-05-08T11:30:00+02:00"
+                                               << "216";
 }
 
 void TestTwoUsers::staleDeleteIsShownAgain()
@@ -363,8 +419,9 @@ void TestTwoUsers::staleDeleteIsShownAgain()
     QFETCH(QString, unit);
     QFETCH(QString, field);
     QFETCH(QString, time);
+    QFETCH(QString, mgdl);
     Settings::instance()->setValue(QStringLiteral("glucose_unit"), unit);
-    const QJsonObject reading = newReading(time, unit);
+    const QJsonObject reading = newReading(time, unit, mgdl);
     QVERIFY(!reading.isEmpty());
     const QString idx = reading.value("idx").toString();
     QPointer<ManualinputDialog> mine = openDialog(reading);
@@ -635,6 +692,9 @@ void TestTwoUsers::removedOnProfileIsToldAsRemoved()
         QVERIFY(profile->petRecord().pet_idx.isEmpty());
         QVERIFY(!profile->ownerLoaded());
         QVERIFY(m_proxyB.commandsNamed(QStringLiteral("getOwnerinfo")).isEmpty());
+        checkShowsNoOwner(profile);
+        if (QTest::currentTestFailed())
+            return;
     } else {
         // The owner's pet that is left, as stored.
         QTRY_VERIFY(profile->petLoaded());
@@ -642,6 +702,13 @@ void TestTwoUsers::removedOnProfileIsToldAsRemoved()
         QCOMPARE(profile->petRecord().pet_idx, nabi);
         QCOMPARE(profile->petRecord().pet_name, QStringLiteral("Nabi"));
         QVERIFY(!child<QLineEdit>(profile, "lineEdit_pet_color")->text().contains(QLatin1Char('x')));
+        QVERIFY(profile->speciesRadios()->isChecked(false));
+        for (const char *name : { "birthdayEdit_owner", "birthdayEdit_pet" })
+            QVERIFY(!child<QDateEdit>(profile, name)->text().trimmed().isEmpty());
+        QVERIFY(profile->editOwnerButton()->isEnabled());
+        QVERIFY(profile->editOwnerButton()->styleSheet().contains(QLatin1String("edit_normal.png")));
+        QVERIFY(profile->addPetButton()->isEnabled());
+        QVERIFY(profile->addPetButton()->styleSheet().contains(QLatin1String("pet_plus_normal.png")));
     }
     QCOMPARE(said.messages().size(), 1);
     // Only the refused save reached the agent.
@@ -653,6 +720,17 @@ void TestTwoUsers::removedOnProfileIsToldAsRemoved()
         + QString::fromLatin1(QTest::currentDataTag())
               .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"))
         + QStringLiteral(".png"));
+
+    if (ownerDeleted) {
+        // The page made afresh while no owner is chosen shows the same.
+        UserMain fresh(0, 0, nullptr);
+        fresh.resize(1200, 760);
+        fresh.show();
+        settle();
+        checkShowsNoOwner(qobject_cast<UserInformation *>(fresh.currentPage()));
+        if (QTest::currentTestFailed())
+            return;
+    }
 
     section.reset();
     m_agentA.command(QStringLiteral("delOwners"), { { "owner_idx", grace } });

@@ -95,16 +95,26 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("check");
         const int ok = int(GlucoseCheck::Ok), empty = int(GlucoseCheck::Empty), out = int(GlucoseCheck::OutOfRange);
-        QTest::newRow("mg empty") << "mg/dL" << "" << empty;
-        QTest::newRow("mg 10") << "mg/dL" << "10" << ok;
-        QTest::newRow("mg 9") << "mg/dL" << "9" << out;
-        QTest::newRow("mg 600") << "mg/dL" << "600" << ok;
-        QTest::newRow("mg 601") << "mg/dL" << "601" << out;
-        QTest::newRow("mg letters") << "mg/dL" << "abc" << out;
-        QTest::newRow("mmol comma") << "mmol/L" << "5,5" << ok;
-        QTest::newRow("mmol 33.3") << "mmol/L" << "33.3" << ok;
-        QTest::newRow("mmol 33.4") << "mmol/L" << "33.4" << out;
-        QTest::newRow("mmol 0.5") << "mmol/L" << "0.5" << out;
+        QTest::newRow("mg empty") << "mg/dL"
+                                  << "" << empty;
+        QTest::newRow("mg 10") << "mg/dL"
+                               << "10" << ok;
+        QTest::newRow("mg 9") << "mg/dL"
+                              << "9" << out;
+        QTest::newRow("mg 600") << "mg/dL"
+                                << "600" << ok;
+        QTest::newRow("mg 601") << "mg/dL"
+                                << "601" << out;
+        QTest::newRow("mg letters") << "mg/dL"
+                                    << "abc" << out;
+        QTest::newRow("mmol comma") << "mmol/L"
+                                    << "5,5" << ok;
+        QTest::newRow("mmol 33.3") << "mmol/L"
+                                   << "33.3" << ok;
+        QTest::newRow("mmol 33.4") << "mmol/L"
+                                   << "33.4" << out;
+        QTest::newRow("mmol 0.5") << "mmol/L"
+                                  << "0.5" << out;
     }
 
     void glucoseChecks()
@@ -206,12 +216,12 @@ private slots:
     // sent, but for the keys the agent keeps as they are.
     void shownReadings()
     {
-        const QJsonObject listed { { "idx", "7" }, { "glucose_data", "12.2" }, { "time", "2024-05-06T08:30:00+02:00" },
-            { "dDate", "1714977000000" }, { "manual", "" }, { "memo", "fasted" }, { "meal", "good" },
-            { "time_slot", "bb" }, { "flag_ketone", "" } };
+        const QJsonObject listed { { "idx", "7" }, { "glucose_data", "12.2" }, { "glucose_mgdl", "219" },
+            { "time", "2024-05-06T08:30:00+02:00" }, { "dDate", "1714977000000" }, { "manual", "" },
+            { "memo", "fasted" }, { "meal", "good" }, { "time_slot", "bb" }, { "flag_ketone", "" } };
         const QJsonObject shown = shownReading(listed, QStringLiteral("mmol/L"));
         QCOMPARE(shown,
-            (QJsonObject { { "glucose_unit", "mmol/L" }, { "glucose_data", "12.2" },
+            (QJsonObject { { "glucose_unit", "mmol/L" }, { "glucose_data", "12.2" }, { "glucose_mgdl", "219" },
                 { "time", "2024-05-06T08:30:00+02:00" }, { "dDate", "1714977000000" }, { "manual", "" },
                 { "memo", "fasted" }, { "meal", "good" }, { "flag_ketone", "" } }));
 
@@ -227,6 +237,15 @@ private slots:
         expected.insert("time", "2024-05-06T08:45:00+02:00");
         expected.remove("dDate");
         QCOMPARE(shownAfterSave(shown, moved), expected);
+
+        // A new value: the agent's mg/dL of it is not known here.
+        QJsonObject corrected = memoOnly;
+        corrected.insert("glucose_data", "12.7");
+        expected = shown;
+        expected.insert("memo", "after walk");
+        expected.insert("glucose_data", "12.7");
+        expected.remove("glucose_mgdl");
+        QCOMPARE(shownAfterSave(shown, corrected), expected);
     }
 
     void numberTexts()

@@ -17,6 +17,7 @@
 #include "uikit/UICalendarFromToView.h"
 #include "uikit/UITableView.h"
 #include "uikit/UiHIconTextButton.h"
+#include "uikit/UiRadio2Group.h"
 #include "uikit/UiRecordNotice.h"
 #include "users/Ownermanagement.h"
 #include "users/Petmanagement.h"
@@ -224,6 +225,11 @@ void TestUsersFlows::firstRunOpensNewOwnerForm()
     QVERIFY(page);
     QCOMPARE(page->invokeReason(), UserInformation::NewOwner);
     QVERIFY(child<QLineEdit>(page, "userNameEdit")->isEnabled());
+    // A first owner's form offers its defaults: registered today, male.
+    const auto *registered = child<QDateEdit>(page, "birthdayEdit_owner");
+    QCOMPARE(registered->date(), QDate::currentDate());
+    QCOMPARE(registered->text(), registered->date().toString(registered->displayFormat()));
+    QVERIFY(page->ownerGenderRadios()->isChecked(true));
     QVERIFY(!child<QLineEdit>(page, "lineEdit_pet_name")->isEnabled());
     QVERIFY(!child<QLineEdit>(page, "lineEdit_pet_color")->isEnabled());
     QVERIFY(!page->addPetButton()->isEnabled());
