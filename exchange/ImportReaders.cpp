@@ -660,8 +660,14 @@ public:
         return handOn(fields, wall, offset, zulu, line) ? Kept : SinkFailed;
     }
 
-    // Hands on the readings of a repeated hour still held; false when the sink failed.
-    bool finish() { return !m_hour || closeHour(std::nullopt); }
+    // At the end of an export, hands on the readings of a repeated hour still
+    // held; false when the sink failed. The order of an export pasted below
+    // tells nothing of this one's.
+    bool finish()
+    {
+        m_lastWall.reset();
+        return !m_hour || closeHour(std::nullopt);
+    }
 
 private:
     bool handOn(const QVector<QByteArray> &fields, const WallClock &wall, int offset, bool zulu, int line)

@@ -831,6 +831,18 @@ void TestExchangeFormats::clockChanges_data()
     const qint64 summer = utc0030.toMSecsSinceEpoch(), winter = summer + 3600 * 1000;
     const QByteArray autumnToday = todayCsv("2024-10-27 02:30:00 ,96,96,N,,,,,,,,,,,,,,D,UTC+01:00,\n"
                                             "2024-10-27 02:30:00 ,95,95,N,,,,,,,,,,,,,,D,UTC+02:00,\n");
+    // The same pet's export pasted below another: the order its own readings
+    // run in around the hour tells their instants, not the reading above it.
+    const QByteArray pastedBelow
+        = fromLine(csvFile(olderLine("2024-10-27 02:10:00 ,97,97,N") + olderLine("2024-10-27 02:30:00 ,98,98,N")
+                       + olderLine("2024-10-27 01:00:00 ,99,99,N")),
+            1);
+    QTest::newRow("an hour repeated at the start of an export pasted below")
+        << QByteArray("Europe/Berlin") << csvFile(olderLine("2024-10-20 08:00:00 ,90,90,N")) + pastedBelow
+        << QStringList { "2024-10-27T01:00:00+02:00", "2024-10-27T02:30:00+02:00", "2024-10-27T02:10:00+01:00",
+               "2024-10-20T08:00:00+02:00" }
+        << QList<qint64> { summer - 5400 * 1000, summer, winter - 1200 * 1000,
+               QDateTime(QDate(2024, 10, 20), QTime(6, 0), Qt::UTC).toMSecsSinceEpoch() };
     QTest::newRow("both autumn hours, offsets carried")
         << QByteArray("Europe/Berlin") << autumnToday
         << QStringList { "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00" } << QList<qint64> { summer, winter };
