@@ -39,9 +39,66 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 
+# A fresh machine runs its automatic updates at boot, which hold apt's locks
+# for minutes: the set-up waits for them rather than stopping with "Could not
+# get lock".
+APT_LOCK_WAIT=600
+APT_LOCKS=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock)
+
+# The program holding one of apt's locks, as "name (process N)"; nothing when
+# none is held. apt's locks are fcntl locks, which /proc/locks lists by device
+# and inode; it is readable without root and needs no tool a fresh machine
+# may lack.
+apt_lock_holder() {
+  local file id fields name
+  for file in "${APT_LOCKS[@]}"; do
+    id=$(stat -c '%Hd %Ld %i' "$file" 2>/dev/null) || continue
+    read -r -a fields <<<"$id"
+    id=$(printf '%02x:%02x:%s' "${fields[0]}" "${fields[1]}" "${fields[2]}")
+    while read -r -a fields; do
+      # A process waiting for a lock is listed with "->" before the lock's kind.
+      if [ "${fields[1]:-}" = "->" ] || [ "${fields[5]:-}" != "$id" ]; then
+        continue
+      fi
+      name=$(cat "/proc/${fields[4]}/comm" 2>/dev/null) || name="another program"
+      echo "$name (process ${fields[4]})"
+      return 0
+    done </proc/locks
+  done
+}
+
+# apt-get with its arguments, once no other program holds apt's locks. apt
+# waits by itself only for dpkg's lock, not for those of the package lists and
+# the downloaded packages, which the automatic updates take as well; another
+# program may also take one between the look and apt's start.
+apt_get() {
+  local deadline=$((SECONDS + APT_LOCK_WAIT)) holder said=""
+  while true; do
+    holder=$(apt_lock_holder)
+    if [ -n "$holder" ] && [ "$SECONDS" -lt "$deadline" ]; then
+      if [ "$holder" != "$said" ]; then
+        echo "kanoro.sh: $holder is installing or updating packages, as a fresh machine does after it" \
+             "starts; waiting for it to finish before apt-get $1 (up to $((APT_LOCK_WAIT / 60)) minutes)..."
+        said=$holder
+      fi
+      sleep 2
+      continue
+    fi
+    local left=$((deadline > SECONDS ? deadline - SECONDS : 0)) status=0
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout="$left" "$@" || status=$?
+    [ "$status" -eq 0 ] && return 0
+    if [ -n "$(apt_lock_holder)" ]; then
+      [ "$SECONDS" -lt "$deadline" ] && continue
+      echo "kanoro.sh: $(apt_lock_holder) still holds apt's lock after $((APT_LOCK_WAIT / 60)) minutes;" \
+           "run the script again once it has finished." >&2
+    fi
+    return "$status"
+  done
+}
+
 install_packages() {
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${PACKAGES[@]}"
+  apt_get update
+  apt_get install -y --no-install-recommends "${PACKAGES[@]}"
 }
 
 JOBS=$(nproc)

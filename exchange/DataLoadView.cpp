@@ -298,6 +298,9 @@ QString DataLoadView::refusalReason(const ImportReaders::Summary &summary)
     case Status::ZippedWorkbook:
         return tr("DATA_IMPORT_REASON_ZIPPED_WORKBOOK");
     case Status::SeveralPets:
+        if (summary.pets.size() < 2)
+            return tr("DATA_IMPORT_REASON_PET_NOT_NAMED")
+                .arg(shownShort(summary.pets.value(0)), QString::number(summary.line));
         return tr("DATA_IMPORT_REASON_SEVERAL_PETS")
             .arg(shownShort(summary.pets.value(0)), QString::number(summary.line), shownShort(summary.pets.value(1)));
     }

@@ -660,8 +660,14 @@ public:
         return handOn(fields, wall, offset, zulu, line) ? Kept : SinkFailed;
     }
 
-    // Hands on the readings of a repeated hour still held; false when the sink failed.
-    bool finish() { return !m_hour || closeHour(std::nullopt); }
+    // At the end of an export, hands on the readings of a repeated hour still
+    // held; false when the sink failed. The order of an export pasted below
+    // tells nothing of this one's.
+    bool finish()
+    {
+        m_lastWall.reset();
+        return !m_hour || closeHour(std::nullopt);
+    }
 
 private:
     bool handOn(const QVector<QByteArray> &fields, const WallClock &wall, int offset, bool zulu, int line)
@@ -1115,12 +1121,86 @@ Summary wrongHeadings(const Headings &headings, int line)
     return s;
 }
 
-// A second pet's heading at line, below the readings of the first: named
-// pet, whose name the line after it gives.
-Summary severalPets(const QString &first, const QString &second, int line)
+// ---- another export pasted below the first ----
+
+// It begins at any of its heading lines: the pet heading, the pet line right
+// before the reading headings (the line above it left out), or the reading
+// headings alone. Its readings are read on only when its pet line names the
+// file's first pet.
+struct PastedExport {
+    int line = 0; // where it begins; 0 while there is none
+    bool awaitsPetLine = false; // its pet heading read: the pet line comes next
+    std::optional<QVector<QByteArray>> petLine;
+};
+
+// Asked of every line: the first two headings, which no unit changes, as bytes.
+bool isReadingHeadings(const QVector<QByteArray> &cells)
+{
+    static const QStringList headings = ExportFormat::columnHeadings(QStringLiteral("mg/dL"));
+    static const QByteArray time = headings.at(0).toUtf8(), raw = headings.at(1).toUtf8();
+    return cells.size() > 1 && cells.at(0).trimmed() == time && cells.at(1).trimmed() == raw;
+}
+
+// Fields that point into a reader's buffer, as fields of their own.
+QVector<QByteArray> owned(const QVector<QByteArray> &fields)
+{
+    QVector<QByteArray> out;
+    out.reserve(fields.size());
+    for (const QByteArray &f : fields)
+        out.append(QByteArray(f.constData(), f.size()));
+    return out;
+}
+
+// What a pet line says of its pet besides the name.
+const char *const kPetDetails[] = { "species", "birthday", "sex" };
+
+QString petName(const QJsonObject &pet)
+{
+    return pet.value(QLatin1String("user_name")).toString();
+}
+
+bool samePet(const QJsonObject &a, const QJsonObject &b)
+{
+    for (const char *key : kPetDetails) {
+        if (a.value(QLatin1String(key)) != b.value(QLatin1String(key)))
+            return false;
+    }
+    return petName(a) == petName(b);
+}
+
+// The two pets by name; where the names do not tell them apart, each with
+// what else its pet line says that the other's does not.
+QStringList shownPets(const QJsonObject &first, const QJsonObject &second)
+{
+    if (petName(first) != petName(second) && !petName(first).isEmpty() && !petName(second).isEmpty())
+        return { petName(first), petName(second) };
+    const auto shown = [](const QJsonObject &pet, const QJsonObject &other) {
+        QStringList differing;
+        for (const char *key : kPetDetails) {
+            const QString value = pet.value(QLatin1String(key)).toString();
+            if (value != other.value(QLatin1String(key)).toString())
+                differing << value;
+        }
+        if (differing.isEmpty())
+            return petName(pet);
+        return (petName(pet) + QLatin1String(" (") + differing.join(QLatin1String(", ")) + QLatin1Char(')')).trimmed();
+    };
+    return { shown(first, second), shown(second, first) };
+}
+
+// Another pet's export begins at line.
+Summary severalPets(const QJsonObject &first, const QJsonObject &second, int line)
 {
     Summary s = failed(Status::SeveralPets, line);
-    s.pets = QStringList { first, second };
+    s.pets = shownPets(first, second);
+    return s;
+}
+
+// Another export begins at line without the pet line that would name its pet.
+Summary unnamedPet(const QJsonObject &first, int line)
+{
+    Summary s = failed(Status::SeveralPets, line);
+    s.pets = QStringList { petName(first) };
     return s;
 }
 
@@ -1412,8 +1492,16 @@ public:
         }
         if (!m_headingSeen)
             return failed(Status::NotExport);
-        if (m_secondPetRow > 0)
-            return severalPets(m_summary.pet.value(QLatin1String("user_name")).toString(), QString(), m_secondPetRow);
+        if (m_waiting) {
+            Waiting w = std::move(*m_waiting);
+            m_waiting.reset();
+            if (!readingRow(w.cells, w.dateTimeCells, w.row, false))
+                return m_failure;
+        }
+        if (m_other.awaitsPetLine)
+            return unnamedPet(m_summary.pet, m_other.line);
+        if (m_other.petLine && !otherPetTaken())
+            return m_failure;
         if (!m_rows.finish())
             return failed(Status::Unreadable);
         m_summary.status = Status::Read;
@@ -1543,10 +1631,10 @@ private:
 
     // A DateTime cell in the export's own form: "yyyy-MM-dd HH:mm:ss", or the
     // date alone for a date cell. Text without a clock time stays as it is.
-    void convertDateTimes(bool withTime)
+    static void convertDateTimes(QVector<QByteArray> &cells, const QVector<int> &dateTimeCells, bool withTime)
     {
-        for (int c : qAsConst(m_dateTimeCells)) {
-            QByteArray &cell = m_cells[c];
+        for (int c : dateTimeCells) {
+            QByteArray &cell = cells[c];
             const int t = cell.indexOf('T');
             if (t < 0 || !isClockTime(cell, t + 1))
                 continue;
@@ -1573,48 +1661,122 @@ private:
             return true;
         }
         if (m_row == 2) {
-            convertDateTimes(false);
-            QJsonObject &pet = m_summary.pet;
-            pet.insert(QStringLiteral("user_name"), fieldText(m_cells, 0));
-            pet.insert(QStringLiteral("species"), fieldText(m_cells, 2));
-            pet.insert(QStringLiteral("birthday"), fieldText(m_cells, 3));
-            pet.insert(QStringLiteral("sex"), fieldText(m_cells, 4));
-            m_rows.setPetFields(fieldText(m_cells, 5), fieldText(m_cells, 8));
+            convertDateTimes(m_cells, m_dateTimeCells, false);
+            m_summary.pet = takePetRow(m_cells);
             return true;
         }
-        if (m_row == 3) {
-            const Headings headings = readHeadings(m_cells);
-            if (!headings.ours)
-                return stop(wrongHeadings(headings, m_row));
-            m_rows.setHeadings(headings);
-            // A spreadsheet leaves out a row's empty cells at its end, but
-            // the offset is never empty: a row that ends before it was cut.
-            if (headings.withOffsets)
-                m_rows.setRequiredFields(kOffsetColumn + 1);
-            m_readingHeadingsSeen = true;
+        if (m_row == 3)
+            return useHeadings();
+        return rowBelowHeadings();
+    }
+
+    // The pet of a pet row; its cells past the sex tell how the readings
+    // below it are read.
+    QJsonObject takePetRow(const QVector<QByteArray> &cells)
+    {
+        m_rows.setPetFields(fieldText(cells, 5), fieldText(cells, 8));
+        QJsonObject pet;
+        pet.insert(QStringLiteral("user_name"), fieldText(cells, 0));
+        pet.insert(QStringLiteral("species"), fieldText(cells, 2));
+        pet.insert(QStringLiteral("birthday"), fieldText(cells, 3));
+        pet.insert(QStringLiteral("sex"), fieldText(cells, 4));
+        return pet;
+    }
+
+    bool useHeadings()
+    {
+        const Headings headings = readHeadings(m_cells);
+        if (!headings.ours)
+            return stop(wrongHeadings(headings, m_row));
+        m_rows.setHeadings(headings);
+        // A spreadsheet leaves out a row's empty cells at its end, but the
+        // offset is never empty: a row that ends before it was cut.
+        m_rows.setRequiredFields(headings.withOffsets ? kOffsetColumn + 1 : 0);
+        m_readingHeadingsSeen = true;
+        return true;
+    }
+
+    // A pet row is never one of dates, and a date cell starts a reading.
+    bool beginsReading() const { return m_dateTimeCells.contains(0) || m_rows.startsDated(m_cells); }
+
+    bool rowBelowHeadings()
+    {
+        const bool petHeading = m_cells.value(2) == "species";
+        const bool readingHeadings = isReadingHeadings(m_cells);
+        if (m_waiting) {
+            Waiting w = std::move(*m_waiting);
+            m_waiting.reset();
+            if (readingHeadings) {
+                convertDateTimes(w.cells, w.dateTimeCells, false);
+                m_other.line = w.row;
+                m_other.petLine = std::move(w.cells);
+            } else if (!readingRow(w.cells, w.dateTimeCells, w.row, false)) {
+                return false;
+            }
+        }
+        if (m_other.awaitsPetLine) {
+            if (petHeading || readingHeadings || m_rowTooLong || beginsReading())
+                return stop(unnamedPet(m_summary.pet, m_other.line));
+            convertDateTimes(m_cells, m_dateTimeCells, false);
+            m_other.awaitsPetLine = false;
+            m_other.petLine = m_cells;
             return true;
         }
-        if (m_secondPetRow > 0) {
-            return stop(severalPets(
-                m_summary.pet.value(QLatin1String("user_name")).toString(), fieldText(m_cells, 0), m_secondPetRow));
-        }
-        if (m_cells.value(2) == "species") {
-            // Another export pasted below: its readings are not this pet's.
-            m_secondPetRow = m_row;
+        // Its reading headings left out: its rows are read under those above.
+        if (m_other.petLine && !readingHeadings && !otherPetTaken())
+            return false;
+        if (petHeading) {
+            if (!m_rows.finish())
+                return stop(failed(Status::Unreadable));
+            m_other = PastedExport { m_row, true, std::nullopt };
             return true;
         }
+        if (readingHeadings) {
+            if (!m_rows.finish())
+                return stop(failed(Status::Unreadable));
+            if (!m_other.petLine)
+                return stop(unnamedPet(m_summary.pet, m_row));
+            return otherPetTaken() && useHeadings();
+        }
+        if (!m_rowTooLong && !allEmpty(m_cells) && !beginsReading()) {
+            m_waiting = Waiting { m_cells, m_dateTimeCells, m_row };
+            return true;
+        }
+        return readingRow(m_cells, m_dateTimeCells, m_row, m_rowTooLong);
+    }
+
+    // Another export's readings go on only under the file's first pet.
+    bool otherPetTaken()
+    {
+        const QJsonObject pet = takePetRow(*m_other.petLine);
+        if (!samePet(m_summary.pet, pet))
+            return stop(severalPets(m_summary.pet, pet, m_other.line));
+        m_other = PastedExport();
+        return true;
+    }
+
+    bool readingRow(QVector<QByteArray> &cells, const QVector<int> &dateTimeCells, int row, bool tooLong)
+    {
         // Without their headings, nothing tells what the cells are.
         if (!m_readingHeadingsSeen)
             return stop(wrongHeadings(readHeadings({}), 3));
-        if (m_rowTooLong) {
-            skippedAt(m_summary, m_row);
+        if (tooLong) {
+            skippedAt(m_summary, row);
             return true;
         }
-        convertDateTimes(true);
-        if (m_rows.add(m_cells, m_row) == RowBuilder::SinkFailed)
+        convertDateTimes(cells, dateTimeCells, true);
+        if (m_rows.add(cells, row) == RowBuilder::SinkFailed)
             return stop(failed(Status::Unreadable));
         return true;
     }
+
+    // A row below the headings that begins no reading waits for the next
+    // one: reading headings after it make it the pet row of another export.
+    struct Waiting {
+        QVector<QByteArray> cells;
+        QVector<int> dateTimeCells;
+        int row = 0;
+    };
 
     XmlPullReader m_xml;
     const Control &m_control;
@@ -1627,7 +1789,8 @@ private:
     QByteArray m_cellText;
     int m_row = 0;
     int m_lastRow = 0;
-    int m_secondPetRow = 0; // a second pet's heading row; its pet row follows
+    PastedExport m_other;
+    std::optional<Waiting> m_waiting;
     int m_column = 0;
     int m_mergeAcross = 0;
     bool m_inData = false;
@@ -1918,53 +2081,122 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
     Summary summary;
     RowBuilder rows(sink, summary);
     ShortLine shortLine(rows, summary);
-    // The pet line waits for the headings, which tell whether fields carry guards.
-    QVector<QByteArray> petFields;
-    bool petRead = false, petTaken = false;
-    const auto takePet = [&](bool guarded) {
-        petTaken = true;
-        if (!petRead)
-            return;
+    // A pet line waits for the headings, which tell whether its fields carry
+    // guards; its fields past the sex tell how the readings below it are read.
+    const auto takePetLine = [&rows](QVector<QByteArray> petFields, bool guarded) {
         if (guarded) {
             for (QByteArray &f : petFields)
                 f = withoutFormulaGuard(f);
         }
-        summary.pet.insert(QStringLiteral("user_name"), withoutLineBreaks(fieldText(petFields, 0)));
-        summary.pet.insert(QStringLiteral("species"), fieldText(petFields, 1));
-        summary.pet.insert(QStringLiteral("birthday"), fieldText(petFields, 2));
-        summary.pet.insert(QStringLiteral("sex"), fieldText(petFields, 3));
         rows.setPetFields(fieldText(petFields, 4), fieldText(petFields, 8));
+        QJsonObject pet;
+        pet.insert(QStringLiteral("user_name"), withoutLineBreaks(fieldText(petFields, 0)));
+        pet.insert(QStringLiteral("species"), fieldText(petFields, 1));
+        pet.insert(QStringLiteral("birthday"), fieldText(petFields, 2));
+        pet.insert(QStringLiteral("sex"), fieldText(petFields, 3));
+        return pet;
     };
+    QVector<QByteArray> petFields;
+    bool petRead = false, petTaken = false;
+    const auto takePet = [&](bool guarded) {
+        petTaken = true;
+        if (petRead)
+            summary.pet = takePetLine(petFields, guarded);
+    };
+    const auto useHeadings = [&](const Headings &headings, const QVector<QByteArray> &fields) {
+        rows.setHeadings(headings);
+        source.setLastFieldNamed(!fields.constLast().trimmed().isEmpty());
+        // Today's offset column is never empty, so no spreadsheet drops a
+        // separator before it: a line with fewer fields than the heading
+        // line was cut (a cut file saved again by an editor, which ends its
+        // last line) or edited by hand. Only the empty cells of columns added
+        // after the offset may lose their separators.
+        if (rows.withOffsets())
+            rows.setRequiredFields(headings.named > kOffsetColumn + 1 ? kOffsetColumn + 1 : fields.size());
+        else
+            rows.setRequiredFields(0);
+        // Today's export quotes a memo that holds a line break.
+        shortLine.setWholeLineFields(fields.size(), !rows.withOffsets());
+    };
+    // Where a reading belongs, below the headings.
+    const auto readingLine = [&](QVector<QByteArray> &fields, int at, bool cut, bool terminated) {
+        if (cut) {
+            skippedAt(summary, at);
+            return true;
+        }
+        if (!rows.withOffsets() && shortLine.isShort(fields) && !allEmpty(fields)) {
+            shortLine.hold(fields, at, terminated);
+            return true;
+        }
+        if (rows.withOffsets()) {
+            for (QByteArray &f : fields)
+                f = withoutFormulaGuard(f);
+        }
+        return rows.add(fields, at) != RowBuilder::SinkFailed;
+    };
+    PastedExport other;
+    // Its readings go on only under the file's first pet.
+    const auto otherPetRefused = [&](bool guarded) -> std::optional<Summary> {
+        const QJsonObject pet = takePetLine(*other.petLine, guarded);
+        if (!samePet(summary.pet, pet))
+            return severalPets(summary.pet, pet, other.line);
+        other = PastedExport();
+        return std::nullopt;
+    };
+    // A line below the headings that begins no reading waits for the next
+    // one: reading headings after it make it the pet line of another export.
+    struct Waiting {
+        QVector<QByteArray> fields;
+        int line = 0;
+        bool terminated = false;
+    };
+    std::optional<Waiting> waiting;
     int line = 1;
-    // The line of a second pet's heading; the pet line follows it.
-    int secondPetLine = 0;
     while (true) {
         outcome = source.next(fields);
-        if (secondPetLine > 0) {
-            if (outcome == CsvSource::Cancelled || outcome == CsvSource::ReadFailed)
-                return outcomeStatus(outcome);
-            QString name;
-            if (outcome == CsvSource::Record) {
-                const QByteArray field = fields.value(0);
-                name = withoutLineBreaks(utf8Text(rows.withOffsets() ? withoutFormulaGuard(field) : field));
+        if (outcome != CsvSource::Record && outcome != CsvSource::End && outcome != CsvSource::TooLong)
+            return outcomeStatus(outcome);
+        const bool record = outcome == CsvSource::Record;
+        const bool belowHeadings = record && line >= 3;
+        const bool petHeading = belowHeadings && fields.value(1) == "species";
+        const bool readingHeadings = belowHeadings && isReadingHeadings(fields);
+        if (waiting) {
+            if (readingHeadings) {
+                other.line = waiting->line;
+                other.petLine = std::move(waiting->fields);
+            } else if (!readingLine(waiting->fields, waiting->line, false, waiting->terminated)) {
+                return failed(Status::Unreadable);
             }
-            return severalPets(summary.pet.value(QLatin1String("user_name")).toString(), name, secondPetLine);
+            waiting.reset();
+        }
+        if (other.awaitsPetLine) {
+            if (!record || petHeading || readingHeadings || rows.startsDated(fields))
+                return unnamedPet(summary.pet, other.line);
+            other.awaitsPetLine = false;
+            other.petLine = owned(fields);
+            continue;
+        }
+        if (other.petLine && !readingHeadings) {
+            // Its reading headings left out: its lines are read under those above.
+            if (const auto refused = otherPetRefused(rows.withOffsets()))
+                return *refused;
         }
         if (shortLine.isHeld()) {
-            const bool record = outcome == CsvSource::Record && !source.recordCut();
-            if (record && shortLine.joins(fields, source.recordLine(), source.recordTerminated())) {
+            if (record && !source.recordCut()
+                && shortLine.joins(fields, source.recordLine(), source.recordTerminated())) {
                 ++line;
                 if (shortLine.isWhole() && !shortLine.release(true, rows.withOffsets()))
                     return failed(Status::Unreadable);
                 continue;
             }
             // Empty lines between say nothing of the held line.
-            if (record && allEmpty(fields)) {
+            if (record && !source.recordCut() && allEmpty(fields)) {
                 ++line;
                 continue;
             }
+            // At another export's heading, the export ends as it does at the end of the file.
             const bool readingFollows
-                = outcome == CsvSource::End || (outcome == CsvSource::Record && rows.startsDated(fields));
+                = outcome == CsvSource::End || (record && (rows.startsDated(fields) || petHeading || readingHeadings));
             if (!shortLine.release(readingFollows, rows.withOffsets()))
                 return failed(Status::Unreadable);
         }
@@ -1978,45 +2210,35 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
                 skippedAt(summary, source.recordLine());
             continue;
         }
-        if (outcome != CsvSource::Record)
-            return outcomeStatus(outcome);
         ++line;
         if (line == 2) {
-            for (const QByteArray &f : qAsConst(fields))
-                petFields.append(QByteArray(f.constData(), f.size()));
+            petFields = owned(fields);
             petRead = true;
         } else if (line == 3) {
             const Headings headings = readHeadings(fields);
             if (!headings.ours)
                 return wrongHeadings(headings, source.recordLine());
-            rows.setHeadings(headings);
-            source.setLastFieldNamed(!fields.constLast().trimmed().isEmpty());
+            useHeadings(headings, fields);
             takePet(rows.withOffsets());
-            // Today's offset column is never empty, so no spreadsheet drops a
-            // separator before it: a line with fewer fields than the heading
-            // line was cut (a cut file saved again by an editor, which ends
-            // its last line) or edited by hand. Only the empty cells of
-            // columns added after the offset may lose their separators.
-            if (rows.withOffsets())
-                rows.setRequiredFields(headings.named > kOffsetColumn + 1 ? kOffsetColumn + 1 : fields.size());
-            // Today's export quotes a memo that holds a line break.
-            shortLine.setWholeLineFields(fields.size(), !rows.withOffsets());
-        } else if (fields.value(1) == "species") {
-            // Another export pasted below: its readings are not this pet's.
-            if (!petTaken)
-                takePet(false);
-            secondPetLine = source.recordLine();
-        } else if (source.recordCut()) {
-            skippedAt(summary, source.recordLine());
-        } else if (!rows.withOffsets() && shortLine.isShort(fields) && !allEmpty(fields)) {
-            shortLine.hold(fields, source.recordLine(), source.recordTerminated());
-        } else {
-            if (rows.withOffsets()) {
-                for (QByteArray &f : fields)
-                    f = withoutFormulaGuard(f);
-            }
-            if (rows.add(fields, source.recordLine()) == RowBuilder::SinkFailed)
+        } else if (petHeading) {
+            if (!rows.finish())
                 return failed(Status::Unreadable);
+            other = PastedExport { source.recordLine(), true, std::nullopt };
+        } else if (readingHeadings) {
+            if (!rows.finish())
+                return failed(Status::Unreadable);
+            if (!other.petLine)
+                return unnamedPet(summary.pet, source.recordLine());
+            const Headings headings = readHeadings(fields);
+            if (const auto refused = otherPetRefused(headings.withOffsets))
+                return *refused;
+            if (!headings.ours)
+                return wrongHeadings(headings, source.recordLine());
+            useHeadings(headings, fields);
+        } else if (!source.recordCut() && !allEmpty(fields) && !rows.startsDated(fields)) {
+            waiting = Waiting { owned(fields), source.recordLine(), source.recordTerminated() };
+        } else if (!readingLine(fields, source.recordLine(), source.recordCut(), source.recordTerminated())) {
+            return failed(Status::Unreadable);
         }
     }
     if (!petTaken)

@@ -18,10 +18,12 @@ class QIODevice;
 // diary layout. Plain code without widgets. The readers stream: they look at
 // the heading before anything else, hold one line or row at a time and hand
 // every reading on as it is read, so memory stays bounded whatever the file
-// holds. Only readings of an hour the clock repeats, written without their
-// UTC offset, wait for the next reading outside that hour: the order the
-// file runs in there tells which of the two instants each one means, and
-// those it does not tell are skipped, never stored at a guessed instant.
+// holds. A line that begins no reading waits for the next one, which tells
+// whether it is the pet line of another export pasted below. Otherwise only
+// readings of an hour the clock repeats, written without their UTC offset,
+// wait for the next reading outside that hour: the order the file runs in
+// there tells which of the two instants each one means, and those it does
+// not tell are skipped, never stored at a guessed instant.
 namespace ImportReaders {
 
 enum class Status {
@@ -36,8 +38,10 @@ enum class Status {
     Semicolons, // comma-separated text saved again with ";" between fields
     NotUtf8, // saved as UTF-16 or in another code page (first found at line)
     ZippedWorkbook, // a workbook saved as .xlsx or .ods: a zip file, not read
-    // Exports of two pets one below the other: the second pet's heading at
-    // line; pets holds both names. Nothing of the file is taken.
+    // Another export below the readings, from any of its heading lines on, of
+    // another pet or of one no pet line names: it begins at line; pets holds
+    // the first pet's name and, when a pet line names it, the other's.
+    // Nothing of the file is taken.
     SeveralPets,
 };
 
@@ -46,10 +50,12 @@ constexpr int kNamedSkippedLines = 5;
 
 struct Summary {
     Status status = Status::NotExport;
-    int line = 0; // Damaged, WrongHeadings, NotUtf8: the line it was found on, from 1
+    int line = 0; // Damaged, WrongHeadings, NotUtf8, SeveralPets: the line it was found on, from 1
     QString heading; // WrongHeadings: what stands there, empty when nothing does
     QString expectedHeading;
-    QStringList pets; // SeveralPets: the names of the first pet and of the second
+    // SeveralPets: the first pet's name, then the other's if named; each with
+    // what else its pet line says where the names do not tell them apart.
+    QStringList pets;
     QJsonObject pet; // "user_name", "species", "birthday", "sex"
     int count = 0; // readings handed on
     int skipped = 0; // lines whose date could not be read or whose fields did not fit the headings
@@ -88,7 +94,8 @@ struct Control {
 // workbooks do; nothing is read off it.
 bool startsAsZip(QIODevice &file);
 
-// The file is read from its current position to its end.
+// The file is read from its current position to its end. Exports of one pet
+// pasted one below the other are read as one.
 Summary readCsv(QIODevice &file, Sink &sink, const Control &control = Control());
 Summary readXls(QIODevice &file, Sink &sink, const Control &control = Control());
 

@@ -279,6 +279,10 @@
         <translation>The file is a workbook saved as .xlsx or .ods, which Kanoro does not read. Save it as CSV, UTF-8, with commas between fields, or as XML Spreadsheet 2003 (in LibreOffice: Microsoft Excel 2003 XML).</translation>
     </message>
     <message>
+        <source>DATA_IMPORT_REASON_PET_NOT_NAMED</source>
+        <translation>The file holds the readings of &quot;%1&quot;, and from line %2 on another export whose pet's name is missing, so that they may be another pet's. Import each pet's own export, whole, into that pet.</translation>
+    </message>
+    <message>
         <source>DATA_IMPORT_REASON_SEVERAL_PETS</source>
         <translation>The file holds the readings of more than one pet: those of &quot;%1&quot;, and from line %2 on those of &quot;%3&quot;. Import each pet's own export into that pet.</translation>
     </message>

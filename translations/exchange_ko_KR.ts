@@ -279,6 +279,10 @@
         <translation>파일이 Kanoro가 읽지 못하는 .xlsx 또는 .ods 통합 문서입니다. 쉼표로 구분된 UTF-8 CSV나 XML 스프레드시트 2003(LibreOffice에서는 Microsoft Excel 2003 XML)으로 다시 저장하세요.</translation>
     </message>
     <message>
+        <source>DATA_IMPORT_REASON_PET_NOT_NAMED</source>
+        <translation>파일에 &quot;%1&quot;의 데이터가 있고, %2번째 줄부터는 애완동물 이름이 빠진 다른 내보낸 파일이어서 다른 애완동물의 데이터일 수 있습니다. 애완동물마다 그 애완동물의 내보낸 파일 전체를 따로 가져오세요.</translation>
+    </message>
+    <message>
         <source>DATA_IMPORT_REASON_SEVERAL_PETS</source>
         <translation>파일에 둘 이상의 애완동물의 혈당 데이터가 들어 있습니다: &quot;%1&quot;의 데이터와, %2번째 줄부터 &quot;%3&quot;의 데이터. 애완동물마다 그 애완동물의 내보낸 파일을 따로 가져오세요.</translation>
     </message>

@@ -472,15 +472,20 @@ void TestExchangeFlows::libreOfficeFilesReadBack_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("lineBreaksLost");
-    QTest::newRow("CSV, every text cell quoted") << "golden_mgdl_libreoffice.csv" << false;
+    QTest::addColumn<int>("copies"); // of the export, one below the other
+    QTest::newRow("CSV, every text cell quoted") << "golden_mgdl_libreoffice.csv" << false << 1;
     // LibreOffice's Excel 2003 XML export drops the line breaks inside a cell.
-    QTest::newRow("Excel 2003 XML") << "golden_mgdl_libreoffice.xml" << true;
+    QTest::newRow("Excel 2003 XML") << "golden_mgdl_libreoffice.xml" << true << 1;
     // The time column shown on a 12-hour clock, or with the year last.
-    QTest::newRow("CSV, 12-hour clock") << "golden_mgdl_libreoffice_12_hour.csv" << false;
-    QTest::newRow("CSV, Korean 12-hour clock") << "golden_mgdl_libreoffice_12_hour_ko.csv" << false;
-    QTest::newRow("Excel 2003 XML, Korean 12-hour clock") << "golden_mgdl_libreoffice_12_hour_ko.xml" << true;
-    QTest::newRow("CSV, Brazilian dates") << "golden_mgdl_libreoffice_day_first_pt_BR.csv" << false;
-    QTest::newRow("CSV, German dates with dots") << "golden_mgdl_libreoffice_dots_de_DE.csv" << false;
+    QTest::newRow("CSV, 12-hour clock") << "golden_mgdl_libreoffice_12_hour.csv" << false << 1;
+    QTest::newRow("CSV, Korean 12-hour clock") << "golden_mgdl_libreoffice_12_hour_ko.csv" << false << 1;
+    QTest::newRow("Excel 2003 XML, Korean 12-hour clock") << "golden_mgdl_libreoffice_12_hour_ko.xml" << true << 1;
+    QTest::newRow("CSV, Brazilian dates") << "golden_mgdl_libreoffice_day_first_pt_BR.csv" << false << 1;
+    QTest::newRow("CSV, German dates with dots") << "golden_mgdl_libreoffice_dots_de_DE.csv" << false << 1;
+    // The export pasted below itself: each reading is stored once, the
+    // second of each said to be there already.
+    QTest::newRow("CSV, the export twice") << "golden_mgdl_libreoffice_twice.csv" << false << 2;
+    QTest::newRow("Excel 2003 XML, the export twice") << "golden_mgdl_libreoffice_twice.xml" << true << 2;
 }
 
 // The export of the same readings after LibreOffice opened and saved it.
@@ -488,12 +493,14 @@ void TestExchangeFlows::libreOfficeFilesReadBack()
 {
     QFETCH(QString, file);
     QFETCH(bool, lineBreaksLost);
+    QFETCH(int, copies);
     const QString target = addPet("Saved again " + file);
     std::unique_ptr<DataLoadView> dialog(
         importInto(target, TestPaths::source(QStringLiteral("tests/exchange/data/") + file), true));
     QVERIFY(dialog->isUploaded());
     QCOMPARE(dialog->skippedLines(), 0);
     QCOMPARE(dialog->uploadCounts().added, m_seeded);
+    QCOMPARE(dialog->uploadCounts().present, (copies - 1) * m_seeded);
     compareReadings(m_coco, target, lineBreaksLost);
 }
 
@@ -1407,6 +1414,19 @@ void TestExchangeFlows::changedFilesRefused_data()
         << QString() << first + QByteArray(first).replace("\"Coco, Jr.\",Dog", "Nabi,Cat") << twoPets.arg(15);
     QTest::newRow("workbook, two pets' exports")
         << "golden_mgdl_libreoffice_two_pets.xml" << QByteArray() << twoPets.arg(14);
+    // The other pet's export pasted without its first line, or from its
+    // reading headings on, where nothing names its pet.
+    QTest::newRow("CSV, another pet's export without its first line")
+        << "golden_mgdl_libreoffice_two_pets_without_first_line.csv" << QByteArray() << twoPets.arg(15);
+    QTest::newRow("workbook, another pet's export without its first row")
+        << "golden_mgdl_libreoffice_two_pets_without_first_line.xml" << QByteArray() << twoPets.arg(14);
+    const QString notNamed = failed
+        + "The file holds the readings of \"Coco, Jr.\", and from line %1 on another export whose pet's name is "
+          "missing, so that they may be another pet's. Import each pet's own export, whole, into that pet.";
+    QTest::newRow("CSV, another export from its reading headings on")
+        << "golden_mgdl_libreoffice_two_pets_from_headings.csv" << QByteArray() << notNamed.arg(15);
+    QTest::newRow("workbook, another export from its reading headings on")
+        << "golden_mgdl_libreoffice_two_pets_from_headings.xml" << QByteArray() << notNamed.arg(14);
 }
 
 // Our export after a spreadsheet moved, inserted or removed columns, or saved

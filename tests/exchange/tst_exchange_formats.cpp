@@ -67,6 +67,36 @@ QByteArray todayCsv(const QByteArray &readingLines)
         + readingLines;
 }
 
+// The lines of an export from line n on (the first is 1), as a paste takes them.
+QByteArray fromLine(const QByteArray &file, int n)
+{
+    QByteArray text = file.startsWith("\xEF\xBB\xBF") ? file.mid(3) : file;
+    for (int i = 1; i < n; ++i)
+        text = text.mid(text.indexOf('\n') + 1);
+    return text;
+}
+
+// Rows first to last of our workbook, from 1; -1 for its last row.
+QByteArray rowsOf(const QByteArray &book, int first, int last = -1)
+{
+    QByteArray out;
+    int from = 0;
+    for (int row = 1; (from = book.indexOf("<Row>", from)) >= 0 && (last < 0 || row <= last); ++row) {
+        const int to = book.indexOf("</Row>", from) + 6;
+        if (row >= first)
+            out += book.mid(from, to - from);
+        from = to;
+    }
+    return out;
+}
+
+// The workbook with rows pasted below its own.
+QByteArray withRows(const QByteArray &book, const QByteArray &rows)
+{
+    const int end = book.lastIndexOf("</Row>") + 6;
+    return book.left(end) + rows + book.mid(end);
+}
+
 QByteArray workbook(const QByteArray &rows, const QByteArray &prolog = QByteArray())
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + prolog
@@ -182,6 +212,9 @@ private slots:
     void shortLines();
     void secondPetStops_data();
     void secondPetStops();
+    void samePetReadOn_data();
+    void samePetReadOn();
+    void samePetAcrossLayouts();
     void csvReadingColumns();
     void crLineEndsKeepLastReading();
     void diaryLayout();
@@ -798,6 +831,18 @@ void TestExchangeFormats::clockChanges_data()
     const qint64 summer = utc0030.toMSecsSinceEpoch(), winter = summer + 3600 * 1000;
     const QByteArray autumnToday = todayCsv("2024-10-27 02:30:00 ,96,96,N,,,,,,,,,,,,,,D,UTC+01:00,\n"
                                             "2024-10-27 02:30:00 ,95,95,N,,,,,,,,,,,,,,D,UTC+02:00,\n");
+    // The same pet's export pasted below another: the order its own readings
+    // run in around the hour tells their instants, not the reading above it.
+    const QByteArray pastedBelow
+        = fromLine(csvFile(olderLine("2024-10-27 02:10:00 ,97,97,N") + olderLine("2024-10-27 02:30:00 ,98,98,N")
+                       + olderLine("2024-10-27 01:00:00 ,99,99,N")),
+            1);
+    QTest::newRow("an hour repeated at the start of an export pasted below")
+        << QByteArray("Europe/Berlin") << csvFile(olderLine("2024-10-20 08:00:00 ,90,90,N")) + pastedBelow
+        << QStringList { "2024-10-27T01:00:00+02:00", "2024-10-27T02:30:00+02:00", "2024-10-27T02:10:00+01:00",
+               "2024-10-20T08:00:00+02:00" }
+        << QList<qint64> { summer - 5400 * 1000, summer, winter - 1200 * 1000,
+               QDateTime(QDate(2024, 10, 20), QTime(6, 0), Qt::UTC).toMSecsSinceEpoch() };
     QTest::newRow("both autumn hours, offsets carried")
         << QByteArray("Europe/Berlin") << autumnToday
         << QStringList { "2024-10-27T02:30:00+02:00", "2024-10-27T02:30:00+01:00" } << QList<qint64> { summer, winter };
@@ -1797,36 +1842,74 @@ void TestExchangeFormats::secondPetStops_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("csv");
-    QTest::addColumn<int>("line"); // of the second pet's heading
+    QTest::addColumn<int>("line"); // where the other export begins
+    // The first pet, then the other where a pet line names it.
     QTest::addColumn<QStringList>("pets");
     auto file = [](const char *name) { return readAll(dataPath(QString::fromLatin1(name))); };
     const QStringList coco { "Coco, Jr.", "Nabi" };
+    const QStringList unnamed { "Coco, Jr." };
     const QByteArray ours = file("golden_mgdl.csv");
-    QTest::newRow("CSV, two exports one below the other")
-        << ours + QByteArray(ours).replace("\"Coco, Jr.\",Dog", "Nabi,Cat") << true << 15 << coco;
+    const QByteArray nabi = QByteArray(ours).replace("\"Coco, Jr.\",Dog", "Nabi,Cat");
+    QTest::newRow("CSV, two exports one below the other") << ours + fromLine(nabi, 1) << true << 15 << coco;
     const QByteArray saved = file("golden_mgdl_libreoffice.csv");
     QTest::newRow("CSV, saved again by LibreOffice")
         << saved + QByteArray(saved).replace("\"Coco, Jr.\",\"Dog\"", "\"Nabi\",\"Cat\"") << true << 15 << coco;
     QTest::newRow("CSV, in the older layout") << csvFile(olderLine("2024-05-01 08:30:05,120,120,Y,,walk"))
             + csvFile(olderLine("2024-05-02 08:30:05,130,130,Y,,walk")).replace("Coco,Dog", "Nabi,Cat")
                                               << true << 5 << QStringList { "Coco", "Nabi" };
-    QTest::newRow("CSV, the second heading last") << ours + "name,species,birthday,sex,\n"
-                                                  << true << 15 << QStringList { "Coco, Jr.", "" };
+    QTest::newRow("CSV, the second heading last") << ours + "name,species,birthday,sex,\n" << true << 15 << unnamed;
+    // The other export pasted from a later line on.
+    QTest::newRow("CSV, without its first line") << ours + fromLine(nabi, 2) << true << 15 << coco;
+    QTest::newRow("CSV, from its reading headings on") << ours + fromLine(nabi, 3) << true << 15 << unnamed;
+    QTest::newRow("CSV, without its first line, saved by LibreOffice")
+        << file("golden_mgdl_libreoffice_two_pets_without_first_line.csv") << true << 15 << coco;
+    QTest::newRow("CSV, from its reading headings on, saved by LibreOffice")
+        << file("golden_mgdl_libreoffice_two_pets_from_headings.csv") << true << 15 << unnamed;
+    QTest::newRow("CSV, in the older layout, without its first line")
+        << csvFile(olderLine("2024-05-01 08:30:05,120,120,Y,,walk"))
+            + fromLine(csvFile(olderLine("2024-05-02 08:30:05,130,130,Y,,walk")).replace("Coco,Dog", "Nabi,Cat"), 2)
+        << true << 5 << QStringList { "Coco", "Nabi" };
+    QTest::newRow("CSV, in the older layout, from its reading headings on")
+        << csvFile(olderLine("2024-05-01 08:30:05,120,120,Y,,walk"))
+            + fromLine(csvFile(olderLine("2024-05-02 08:30:05,130,130,Y,,walk")), 3)
+        << true << 5 << QStringList { "Coco" };
+    QTest::newRow("CSV, its pet line left out")
+        << ours + fromLine(nabi, 1).replace("Nabi,Cat,2019-03-04,Female(N.)\n", "") << true << 15 << unnamed;
+    QTest::newRow("CSV, its pet line and reading headings left out")
+        << ours + "name,species,birthday,sex,\n" + fromLine(nabi, 4) << true << 15 << unnamed;
+    // Pet lines of one name that differ in what else they say.
+    QTest::newRow("CSV, another pet of the same name")
+        << ours + fromLine(QByteArray(ours).replace(",Dog,2019-03-04,", ",Cat,2020-01-01,"), 1) << true << 15
+        << QStringList { "Coco, Jr. (Dog, 2019-03-04)", "Coco, Jr. (Cat, 2020-01-01)" };
+    QTest::newRow("CSV, the same name, not neutered in the other")
+        << ours + fromLine(QByteArray(ours).replace("Female(N.)", "Female"), 2) << true << 15
+        << QStringList { "Coco, Jr. (Female(N.))", "Coco, Jr. (Female)" };
+
     // Our workbook with the second pet's rows pasted below the first's.
     const QByteArray book = file("golden_mgdl.xls");
-    const int firstRow = book.indexOf("<Row>"), end = book.lastIndexOf("</Row>") + 6;
-    const QByteArray rows = book.mid(firstRow, end - firstRow);
-    const int secondHeading = rows.count("<Row>") + 1;
+    const QByteArray nabiBook = QByteArray(book).replace("Coco, Jr.", "Nabi");
+    const int secondHeading = book.count("<Row>") + 1;
     QTest::newRow("workbook, two exports one below the other")
-        << book.left(end) + QByteArray(rows).replace("Coco, Jr.", "Nabi") + book.mid(end) << false << secondHeading
-        << coco;
+        << withRows(book, rowsOf(nabiBook, 1)) << false << secondHeading << coco;
     QTest::newRow("workbook, pasted and saved again by LibreOffice")
         << file("golden_mgdl_libreoffice_two_pets.xml") << false << secondHeading << coco;
+    QTest::newRow("workbook, the second heading last")
+        << withRows(book, rowsOf(book, 1, 1)) << false << secondHeading << unnamed;
+    QTest::newRow("workbook, without its first row")
+        << withRows(book, rowsOf(nabiBook, 2)) << false << secondHeading << coco;
+    QTest::newRow("workbook, from its reading headings on")
+        << withRows(book, rowsOf(nabiBook, 3)) << false << secondHeading << unnamed;
+    QTest::newRow("workbook, without its first row, saved by LibreOffice")
+        << file("golden_mgdl_libreoffice_two_pets_without_first_line.xml") << false << secondHeading << coco;
+    QTest::newRow("workbook, from its reading headings on, saved by LibreOffice")
+        << file("golden_mgdl_libreoffice_two_pets_from_headings.xml") << false << secondHeading << unnamed;
 }
 
-// Another pet's export pasted below the readings stops the reading at its
-// heading: none of its readings, nor any of the file's, is taken for the
-// pet the file names first, and both pets are named.
+// Another export pasted below the readings, from any of its heading lines
+// on, stops the reading there when it is another pet's, or when no pet line
+// names its pet: none of its readings, nor any of the file's, is taken for
+// the pet the file names first, and the pets are named as far as the file
+// names them.
 void TestExchangeFormats::secondPetStops()
 {
     QFETCH(QByteArray, bytes);
@@ -1838,6 +1921,63 @@ void TestExchangeFormats::secondPetStops()
     QCOMPARE(r.line, line);
     QCOMPARE(r.pets, pets);
     QVERIFY(r.readings.isEmpty());
+}
+
+void TestExchangeFormats::samePetReadOn_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("csv");
+    QTest::addColumn<QByteArray>("single"); // the one export, read alone
+    QTest::addColumn<int>("copies");
+    auto file = [](const char *name) { return readAll(dataPath(QString::fromLatin1(name))); };
+    const QByteArray ours = file("golden_mgdl.csv");
+    QTest::newRow("CSV, our export twice") << ours + fromLine(ours, 1) << true << ours << 2;
+    QTest::newRow("CSV, three times") << ours + fromLine(ours, 1) + fromLine(ours, 1) << true << ours << 3;
+    QTest::newRow("CSV, again without its first line") << ours + fromLine(ours, 2) << true << ours << 2;
+    QTest::newRow("CSV, twice, saved by LibreOffice")
+        << file("golden_mgdl_libreoffice_twice.csv") << true << file("golden_mgdl_libreoffice.csv") << 2;
+    const QByteArray book = file("golden_mgdl.xls");
+    QTest::newRow("workbook, twice") << withRows(book, rowsOf(book, 1)) << false << book << 2;
+    QTest::newRow("workbook, again without its first row") << withRows(book, rowsOf(book, 2)) << false << book << 2;
+    QTest::newRow("workbook, twice, saved by LibreOffice")
+        << file("golden_mgdl_libreoffice_twice.xml") << false << file("golden_mgdl_libreoffice.xml") << 2;
+}
+
+// One pet's export pasted below its own readings, from a heading line on,
+// reads on as the same pet's: its lines are readings, none skipped. The
+// agent keeps a reading sent twice once.
+void TestExchangeFormats::samePetReadOn()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, csv);
+    QFETCH(QByteArray, single);
+    QFETCH(int, copies);
+    const Result one = csv ? ImportReaders::readCsv(single) : ImportReaders::readXls(single);
+    QVERIFY(!one.readings.isEmpty());
+    const Result r = csv ? ImportReaders::readCsv(bytes) : ImportReaders::readXls(bytes);
+    QCOMPARE(r.status, Status::Read);
+    QCOMPARE(r.pet, one.pet);
+    QCOMPARE(r.skipped, 0);
+    QJsonArray expected;
+    for (int i = 0; i < copies; ++i) {
+        for (const QJsonValue &v : one.readings)
+            expected.append(v);
+    }
+    QCOMPARE(r.readings, expected);
+}
+
+// An export of the older layout with one of today's pasted below it: each
+// is read under its own reading headings.
+void TestExchangeFormats::samePetAcrossLayouts()
+{
+    const Result r = ImportReaders::readCsv(csvFile(olderLine("2024-05-01 08:30:05,120,120,Y,,walk"))
+        + fromLine(todayCsv("2024-05-02 08:30:05 ,130,130,Y,,run,,,,,,,,,,,,,UTC+02:00,\n"), 1));
+    QCOMPARE(r.status, Status::Read);
+    QCOMPARE(r.skipped, 0);
+    QCOMPARE(r.readings.size(), 2);
+    QCOMPARE(field(r.readings.at(1).toObject(), "time"), QStringLiteral("2024-05-01T08:30:05+09:00"));
+    QCOMPARE(field(r.readings.at(0).toObject(), "time"), QStringLiteral("2024-05-02T08:30:05+02:00"));
+    QCOMPARE(field(r.readings.at(0).toObject(), "memo"), QStringLiteral("run"));
 }
 
 void TestExchangeFormats::shortLines_data()

@@ -73,9 +73,11 @@ void TestSetupScript::startByAccount_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("calls"); // what the stand-ins were asked
     QTest::addColumn<QString>("said"); // in what the script wrote to its error output
-    QTest::newRow("root installs") << true << "bin" << 3 << "apt-get update\n" << QString();
-    QTest::newRow("an account installs through sudo") << false << "sudo-bin" << 3 << "sudo apt-get update\n"
-                                                      << QString();
+    // apt waits up to ten minutes for the automatic updates of a fresh machine.
+    QTest::newRow("root installs") << true << "bin" << 3 << "apt-get -o DPkg::Lock::Timeout=600 update\n" << QString();
+    QTest::newRow("an account installs through sudo")
+        << false << "sudo-bin" << 3 << "sudo apt-get -o DPkg::Lock::Timeout=600 update\n"
+        << QString();
     QTest::newRow("an account without sudo is told first")
         << false << "bin" << 1 << QString() << "setting up Kanoro installs Debian packages, which needs root";
 }
