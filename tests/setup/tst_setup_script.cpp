@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -105,7 +106,11 @@ void TestSetupScript::startByAccount()
     QCOMPARE(script.exitStatus(), QProcess::NormalExit);
     QVERIFY2(script.exitCode() == exitCode, qPrintable(errors));
     QFile recorded(record());
-    QCOMPARE(recorded.open(QIODevice::ReadOnly) ? QString::fromUtf8(recorded.readAll()) : QString(), calls);
+    QString asked = recorded.open(QIODevice::ReadOnly) ? QString::fromUtf8(recorded.readAll()) : QString();
+    // What is left of the ten minutes when apt starts: a second may have
+    // passed since the script began.
+    asked.replace(QRegularExpression(QStringLiteral("Timeout=59[0-9]\\b")), QStringLiteral("Timeout=600"));
+    QCOMPARE(asked, calls);
     if (!said.isEmpty()) {
         QVERIFY2(errors.contains(said), qPrintable(errors));
         // Nothing but that: the script stopped before its first step.
