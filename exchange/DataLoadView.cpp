@@ -42,6 +42,11 @@ QString withSentence(const QString &text, const QString &sentence)
     return text.isEmpty() || sentence.isEmpty() ? text : text + QLatin1Char(' ') + sentence;
 }
 
+// What each message of the dialog answers: how its last step went (a file
+// read, the upload). It takes the place of the one before, which is no
+// longer the news and would push it off the short dialog.
+const char kOutcome[] = "import";
+
 // Far beyond any pet's history; a larger file is refused before it is read.
 constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 
@@ -123,11 +128,13 @@ DataLoadView::~DataLoadView()
 
 void DataLoadView::showBalloon(const QString &text, int kind)
 {
+    const UIBalloonAlertView::Answer said { QLatin1String(kOutcome) };
     UIBalloonAlertView::showMessage(text, kind, 2000, false, 14);
 }
 
 void DataLoadView::showReason(const QString &text, int kind)
 {
+    const UIBalloonAlertView::Answer said { QLatin1String(kOutcome) };
     // Why, and what to do: read as long as any refusal that says what helps.
     UIBalloonAlertView::showMessage(text, kind, AgentTrouble::kBalloonMs, false, 14);
 }
@@ -545,6 +552,7 @@ void DataLoadView::uploadGlucoseData_finished(QJsonObject *reply)
         // The top bar and the pages still name the pet.
         VetData::instance()->reloadLists();
     } else if (!reply) {
+        const UIBalloonAlertView::Answer said { QLatin1String(kOutcome) };
         PopupHandler::instance()->checkReply(nullptr, QString());
     } else if (!m_counts.clean()) {
         const QString refused = refusedText(m_counts);

@@ -1972,6 +1972,12 @@ void TestExchangeFlows::stoppedImportNamesWhy()
         first.get(), QStringLiteral("exchange_import_stopped_%1%2").arg(language, diskFull ? "_disk_full" : ""));
     if (QTest::currentTestFailed())
         return;
+    // The skipped lines' message, said as the file was read, gave way to
+    // the stop's; the result names both.
+    const QList<UIBalloonAlertView *> balloons = UIBalloonAlertView::balloons();
+    QCOMPARE(
+        std::count_if(balloons.begin(), balloons.end(), [&first](QWidget *b) { return b->window() == first.get(); }),
+        1);
     checkWholeResult(first->resultView());
     if (QTest::currentTestFailed())
         return;
