@@ -1554,13 +1554,7 @@ void tst_DownloadFlows::refusalLeavesTheCompletePageInSight()
     // Once it has slid in from above the window.
     QTRY_VERIFY2_WITH_TIMEOUT(refusal && refusal->y() >= 0 && !refusal->geometry().intersects(areaOf(titleBar))
             && !refusal->geometry().intersects(areaOf(count)),
-        qPrintable(refusal ? QStringLiteral("balloon at %1,%2 %3x%4")
-                                 .arg(refusal->x())
-                                 .arg(refusal->y())
-                                 .arg(refusal->width())
-                                 .arg(refusal->height())
-                           : QStringLiteral("balloon gone")),
-        3000);
+        qPrintable(placeOf(refusal)), 3000);
     QTest::qWait(600);
     QVERIFY(refusal);
     window.grab().save(TestPaths::artifactDir() + "/download_refused_" + language + ".png");

@@ -393,14 +393,8 @@ void TestExchangeFlows::checkReadableClearOfBrowse(DataLoadView *dialog, const Q
     QVERIFY(row);
     const QRect rowArea(row->mapTo(dialog, QPoint()), row->size());
     // Once it has slid in from above the dialog.
-    QTRY_VERIFY2_WITH_TIMEOUT(balloon && balloon->y() >= 0 && !balloon->geometry().intersects(rowArea),
-        qPrintable(balloon ? QStringLiteral("balloon at %1,%2 %3x%4")
-                                 .arg(balloon->x())
-                                 .arg(balloon->y())
-                                 .arg(balloon->width())
-                                 .arg(balloon->height())
-                           : QStringLiteral("balloon gone")),
-        3000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        balloon && balloon->y() >= 0 && !balloon->geometry().intersects(rowArea), qPrintable(placeOf(balloon)), 3000);
     QTest::qWait(600);
     QVERIFY(balloon);
     dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/%1.png").arg(picture));
@@ -1001,11 +995,7 @@ void TestExchangeFlows::unwritableFileIsAFailedExport()
     QTRY_VERIFY2(balloon->y() >= 0 && !balloon->geometry().intersects(areaOf(row))
             && !balloon->geometry().intersects(areaOf(formats)) && reaches(dialog->folderButtonWidget())
             && reaches(dialog->fileTypeWidget()),
-        qPrintable(QStringLiteral("balloon at %1,%2 %3x%4")
-                       .arg(balloon->x())
-                       .arg(balloon->y())
-                       .arg(balloon->width())
-                       .arg(balloon->height())));
+        qPrintable(placeOf(balloon)));
     QVERIFY(balloon->isVisible());
     QVERIFY(balloon->geometry().bottom() <= dialog->height());
     dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/export_write_failed_") + language + ".png");
