@@ -38,8 +38,6 @@ public:
     void showResultText(const QString &text);
     QString countText() const;
     QString resultText() const;
-    // Holds the result text: its lines, scrolled when there are many.
-    QScrollArea *resultArea() const { return m_resultArea; }
     UITableView *tableView() const { return m_table; }
 
     int numberOfRows() override;
@@ -63,5 +61,6 @@ private:
     int m_count = 0;
     std::function<QJsonObject(int)> m_readingAt;
     UITableView *m_table;
+    // Holds the result text: its lines, scrolled when there are many.
     QScrollArea *m_resultArea;
 };
