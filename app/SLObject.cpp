@@ -8,6 +8,7 @@
 #include "Settings.h"
 #include "platform/AgentLauncher.h"
 #include "uikit/UIAlertView.h"
+#include "uikit/UIBalloonAlertView.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -202,8 +203,19 @@ void SLObject::boundPassed()
     // The user may go on; the request waits for its answer, which still
     // reaches the page that sent it.
     closeOverlay();
-    PopupHandler::instance()->showNotAnsweredYet(m_command);
+    {
+        const UIBalloonAlertView::Answer said(m_command);
+        PopupHandler::instance()->showNotAnsweredYet(m_command);
+    }
     emit notAnsweredInTime();
+}
+
+void SLObject::deliver(QJsonObject *answer)
+{
+    // What the page says of this answer replaces what was said of the one
+    // before: a refusal a retry has stored, or a wait now answered.
+    const UIBalloonAlertView::Answer said(m_command);
+    emit executeCmd(answer);
 }
 
 bool SLObject::isLocalAgent() const
@@ -262,7 +274,7 @@ void SLObject::deliverFailure(Failure failure)
         AgentTrouble::instance()->set(AgentStartupCheck::ServiceStopped);
     const Failure outer = deliveredFailure;
     deliveredFailure = failure;
-    emit executeCmd(nullptr);
+    deliver(nullptr);
     deliveredFailure = outer;
     closeOverlay();
     deleteLater();
@@ -353,7 +365,7 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
     }
     if (!fromAgent && AgentStartupCheck::lastState() == AgentStartupCheck::PortTaken) {
         qDebug() << "answer from a program that is not the agent dropped";
-        emit executeCmd(nullptr);
+        deliver(nullptr);
     } else {
         AgentTrouble *trouble = AgentTrouble::instance();
         const QString code = answer.value(QLatin1String("return")).toObject().value(QLatin1String("code")).toString();
@@ -370,7 +382,7 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
             // The agent answers again with what was asked: nothing lasts.
             trouble->set(AgentStartupCheck::Running);
         }
-        emit executeCmd(&answer);
+        deliver(&answer);
     }
     closeOverlay();
     deleteLater();

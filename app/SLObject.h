@@ -77,6 +77,8 @@ private:
     void notSent();
     void retryWhenAgentStarted();
     void deliverFailure(Failure failure);
+    // Hands the answer (null for none) to the connected slots.
+    void deliver(QJsonObject *answer);
     void markAnswered();
     void closeOverlay();
 

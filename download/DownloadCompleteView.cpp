@@ -43,6 +43,10 @@ DownloadCompleteView::DownloadCompleteView(QWidget *parent)
 {
     ui->setupUi(this);
     ui->noticeLabel->hide();
+    // Both end at the page's right edge, where the balloons' column may
+    // begin: a message must not cut the count or the notice.
+    UIBalloonAlertView::keepClear(ui->countLabel);
+    UIBalloonAlertView::keepClear(ui->noticeLabel);
     ui->scrollAreaWidgetContents->installEventFilter(this);
     for (int j = 0; j < DownloadRules::SlotsPerSpecies; ++j) {
         dogDataList.append(QJsonArray());

@@ -360,8 +360,8 @@ void DownloadView::completeReadTime(QDateTime *meter_date)
 
 void DownloadView::on_click_timesync()
 {
-    auto *question = new ExitConfirmDialog(
-        0, tr("TIME_SYNC_CONFIRM_DIALOG_TITLE"), tr("TIME_SYNC_CONFIRM_DIALOG_ALERT"), nullptr);
+    auto *question
+        = new ExitConfirmDialog(0, tr("TIME_SYNC_CONFIRM_DIALOG_TITLE"), tr("TIME_SYNC_CONFIRM_DIALOG_ALERT"), nullptr);
     connect(question, &ExitConfirmDialog::onClickedOk, this, &DownloadView::timeSyncConfirmClickedOk);
     connect(question, &ExitConfirmDialog::onClickedCancel, this, &DownloadView::timeSyncConfirmClickedCancel);
     question->exec();
@@ -517,6 +517,9 @@ QWidget *DownloadView::newPage(QSize minimum, const QString &title)
     m_titleBar = new UITitleBar(nullptr);
     m_titleBar->setTitle(title);
     connect(m_titleBar, &UITitleBar::onClose, this, &DownloadView::onClose);
+    // The page stands in the middle of the window, its right edge in the
+    // balloons' column: a message must not lie over its close button.
+    UIBalloonAlertView::keepClear(m_titleBar);
     return page;
 }
 
@@ -530,8 +533,8 @@ QWidget *DownloadView::buildProgressPage()
     layout->addWidget(m_progressView);
     layout->addSpacerItem(spacer(40, 20, QSizePolicy::Expanding, QSizePolicy::Expanding));
     if (m_protocol) {
-        connect(m_protocol, &SerialProtocolAbstract::downloadProgress, m_progressView,
-            &DownloadProgressView::setProgress);
+        connect(
+            m_protocol, &SerialProtocolAbstract::downloadProgress, m_progressView, &DownloadProgressView::setProgress);
     }
     contentChanged("progress");
     return page;

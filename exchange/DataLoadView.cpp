@@ -5,6 +5,7 @@
 #include "ExportFormat.h"
 #include "ImportReadThread.h"
 #include "ImportSpool.h"
+#include "app/AgentTrouble.h"
 #include "app/PopupHandler.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
@@ -40,6 +41,11 @@ QString withSentence(const QString &text, const QString &sentence)
 {
     return text.isEmpty() || sentence.isEmpty() ? text : text + QLatin1Char(' ') + sentence;
 }
+
+// What each message of the dialog answers: how its last step went (a file
+// read, the upload). It takes the place of the one before, which is no
+// longer the news and would push it off the short dialog.
+const char kOutcome[] = "import";
 
 // Far beyond any pet's history; a larger file is refused before it is read.
 constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
@@ -108,6 +114,9 @@ DataLoadView::DataLoadView(QWidget *parent)
     setStyleSheet(style);
     ui->lineEdit->setStyleSheet(style);
     m_uploadButton->setEnabled(false);
+    // A refusal that sends the user to Browse for another file must not lie
+    // over it and take its clicks while it shows.
+    UIBalloonAlertView::keepClear(ui->pathEditWidget);
 }
 
 DataLoadView::~DataLoadView()
@@ -119,7 +128,15 @@ DataLoadView::~DataLoadView()
 
 void DataLoadView::showBalloon(const QString &text, int kind)
 {
+    const UIBalloonAlertView::Answer said { QLatin1String(kOutcome) };
     UIBalloonAlertView::showMessage(text, kind, 2000, false, 14);
+}
+
+void DataLoadView::showReason(const QString &text, int kind)
+{
+    const UIBalloonAlertView::Answer said { QLatin1String(kOutcome) };
+    // Why, and what to do: read as long as any refusal that says what helps.
+    UIBalloonAlertView::showMessage(text, kind, AgentTrouble::kBalloonMs, false, 14);
 }
 
 void DataLoadView::on_pushButton_3_clicked()
@@ -213,7 +230,10 @@ void DataLoadView::startReading(const QString &path, int format)
 
 void DataLoadView::refuse(const QString &reason)
 {
-    showBalloon(tr("DATA_IMPORT_FORMAT_POPUP") + QLatin1Char(' ') + reason);
+    if (reason.isEmpty())
+        showBalloon(tr("DATA_IMPORT_FORMAT_POPUP"));
+    else
+        showReason(tr("DATA_IMPORT_FORMAT_POPUP") + QLatin1Char(' ') + reason);
     emit fileRead();
 }
 
@@ -255,7 +275,7 @@ void DataLoadView::readFinished()
         return;
     }
     if (m_summary.skipped > 0)
-        showBalloon(skippedNotice(m_summary), 1);
+        showReason(skippedNotice(m_summary), 1);
     emit fileRead();
 }
 
@@ -531,15 +551,16 @@ void DataLoadView::uploadGlucoseData_finished(QJsonObject *reply)
     qDebug() << "upload: added" << m_counts.added << "present" << m_counts.present << "refused" << m_counts.refused
              << "unanswered" << m_counts.unanswered << "pet removed" << m_counts.petRemoved;
     if (m_counts.petRemoved) {
-        showBalloon(dataimportcompleteview::petRemovedText(m_uploadPetName), 1);
+        showReason(dataimportcompleteview::petRemovedText(m_uploadPetName), 1);
         // The top bar and the pages still name the pet.
         VetData::instance()->reloadLists();
     } else if (!reply) {
+        const UIBalloonAlertView::Answer said { QLatin1String(kOutcome) };
         PopupHandler::instance()->checkReply(nullptr, QString());
     } else if (!m_counts.clean()) {
         const QString refused = refusedText(m_counts);
         const QString stopped = dataimportcompleteview::stopText(m_counts);
-        showBalloon((stopped.isEmpty() ? tr("DATA_IMPORT_UPLOAD_INCOMPLETE_POPUP") : stopped)
+        showReason((stopped.isEmpty() ? tr("DATA_IMPORT_UPLOAD_INCOMPLETE_POPUP") : stopped)
                 + (refused.isEmpty() ? QString() : QLatin1Char(' ') + refused),
             1);
     }

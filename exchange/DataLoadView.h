@@ -113,6 +113,8 @@ private:
     bool filePetMatchesCurrent() const;
     void sendNextBatch();
     static void showBalloon(const QString &text, int kind = 0);
+    // A message that says why and what to do.
+    static void showReason(const QString &text, int kind = 0);
     // Known once the labels have the dialog's font, when it is shown.
     void fitPetColumns();
 

@@ -9,13 +9,34 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QEvent>
+#include <QScrollArea>
+
+namespace {
+// Lines of the result text shown at once; a longer one scrolls, so that the
+// readings keep room for a few rows in the fixed dialog.
+constexpr int kResultLines = 8;
+constexpr int kTableWithTextHeight = 150;
+} // namespace
 
 dataimportcompleteview::dataimportcompleteview(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::dataimportcompleteview)
 {
     ui->setupUi(this);
-    ui->resultLabel->hide();
+    m_resultArea = new QScrollArea;
+    m_resultArea->setObjectName(QStringLiteral("resultArea"));
+    m_resultArea->setFrameShape(QFrame::NoFrame);
+    m_resultArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_resultArea->setWidgetResizable(true);
+    m_resultArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_resultArea->viewport()->setAutoFillBackground(false);
+    const int at = ui->verticalLayout_2->indexOf(ui->resultLabel);
+    ui->verticalLayout_2->removeWidget(ui->resultLabel);
+    m_resultArea->setWidget(ui->resultLabel);
+    ui->verticalLayout_2->insertWidget(at, m_resultArea);
+    m_resultArea->installEventFilter(this);
+    m_resultArea->hide();
     m_table = new UITableView();
     m_table->setDelegate(this);
     m_table->setMinimumHeight(300);
@@ -51,8 +72,7 @@ void dataimportcompleteview::setUploadCounts(
         const QString reason = stopText(counts);
         text += QLatin1Char('\n') + (reason.isEmpty() ? tr("DATA_IMPORT_RESULT_UNANSWERED") : reason);
     }
-    ui->resultLabel->setText(text);
-    ui->resultLabel->show();
+    showResultText(text);
 }
 
 QString dataimportcompleteview::petRemovedText(const QString &petName)
@@ -63,7 +83,31 @@ QString dataimportcompleteview::petRemovedText(const QString &petName)
 void dataimportcompleteview::showResultText(const QString &text)
 {
     ui->resultLabel->setText(text);
-    ui->resultLabel->show();
+    m_table->setMinimumHeight(kTableWithTextHeight);
+    m_resultArea->show();
+    fitResultText();
+}
+
+bool dataimportcompleteview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_resultArea && event->type() == QEvent::Resize)
+        fitResultText();
+    return QWidget::eventFilter(watched, event);
+}
+
+void dataimportcompleteview::fitResultText()
+{
+    QLabel *label = ui->resultLabel;
+    label->ensurePolished();
+    const int whole = label->heightForWidth(m_resultArea->width());
+    const int most = kResultLines * label->fontMetrics().lineSpacing();
+    if (whole <= most) {
+        m_resultArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_resultArea->setFixedHeight(whole);
+    } else {
+        m_resultArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_resultArea->setFixedHeight(most);
+    }
 }
 
 QString dataimportcompleteview::stopText(const ImportUpload::Counts &counts)

@@ -11,6 +11,7 @@
 namespace Ui {
 class dataimportcompleteview;
 }
+class QScrollArea;
 class UITableView;
 
 // The imported readings after the upload, with what the agent made of them.
@@ -49,9 +50,17 @@ public:
     void didSelectRowAtIndex(int row) override;
     void didDeselectRowAtIndex(int row) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The result text as high as its lines, or scrolling past a few.
+    void fitResultText();
+
     Ui::dataimportcompleteview *ui;
     int m_count = 0;
     std::function<QJsonObject(int)> m_readingAt;
     UITableView *m_table;
+    // Holds the result text: its lines, scrolled when there are many.
+    QScrollArea *m_resultArea;
 };

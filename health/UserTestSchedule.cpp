@@ -230,8 +230,10 @@ void UserTestSchedule::setTestschedule()
 void UserTestSchedule::finished_setTestschedule(QJsonObject *result)
 {
     m_saveRequest = nullptr;
-    PopupHandler::instance()->checkReply(result, QString());
-    if (result && sender()->property(kPetProperty).toString() == m_loadedPet && m_slotMinutes == m_savedMinutes)
+    // A refused save keeps the times as stepped and Save on, so that the
+    // retry its message asks for stores them.
+    const bool stored = PopupHandler::instance()->checkReply(result, QString());
+    if (stored && sender()->property(kPetProperty).toString() == m_loadedPet && m_slotMinutes == m_savedMinutes)
         setEnableButtons(false);
 }
 

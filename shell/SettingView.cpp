@@ -329,6 +329,8 @@ void SettingView::exitConfirmClickedCancel(QGenericArgument)
 // so it never shows what was not kept as saved.
 bool SettingView::writeSettings()
 {
+    // A failure an earlier Save met is no longer true once this one stores.
+    const UIBalloonAlertView::Answer said(QStringLiteral("settings file"));
     Settings *settings = Settings::instance();
     if (settings->setSettings(pendingSettings))
         return true;

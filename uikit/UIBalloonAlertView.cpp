@@ -23,6 +23,13 @@ static QList<UIBalloonAlertView *> &balloonList()
 
 static QStringList *messageLog = nullptr;
 
+// The subject of the answer being shown; empty outside one.
+static QString &answerSubject()
+{
+    static QString subject;
+    return subject;
+}
+
 static QList<QPointer<QWidget>> &keptClearList()
 {
     static QList<QPointer<QWidget>> list;
@@ -64,6 +71,33 @@ protected:
 private:
     bool m_pending = false;
 };
+
+UIBalloonAlertView::Answer::Answer(const QString &subject)
+    : m_outer(answerSubject())
+{
+    answerSubject() = subject;
+    if (subject.isEmpty())
+        return;
+    const QList<UIBalloonAlertView *> shown = balloonList();
+    for (UIBalloonAlertView *balloon : shown) {
+        if (!balloon->m_answers.contains(subject))
+            continue;
+        // Gone from sight and from the list at once: the answer's own
+        // balloons take the top, and a message it says again is new.
+        if (balloon->m_timerId != 0) {
+            balloon->killTimer(balloon->m_timerId);
+            balloon->m_timerId = 0;
+        }
+        balloon->hide();
+        balloonList().removeAll(balloon);
+        balloon->deleteLater();
+    }
+}
+
+UIBalloonAlertView::Answer::~Answer()
+{
+    answerSubject() = m_outer;
+}
 
 void UIBalloonAlertView::showMessage(const QString &text, int type, int durationMs, bool attachToMainView, int reserved)
 {
@@ -199,6 +233,8 @@ void UIBalloonAlertView::setupView(const QString &text, int durationMs, int rese
 {
     balloonList().append(this);
     m_text = text;
+    if (!answerSubject().isEmpty())
+        m_answers << answerSubject();
     if (messageLog)
         messageLog->append(text);
     m_durationMs = durationMs;
@@ -442,6 +478,8 @@ void UIBalloonAlertView::sayAgain(int durationMs)
 {
     if (messageLog)
         messageLog->append(m_text);
+    if (!answerSubject().isEmpty() && !m_answers.contains(answerSubject()))
+        m_answers << answerSubject();
     m_durationMs = qMax(m_durationMs, durationMs);
     killTimer(m_timerId);
     m_timerId = startTimer(m_durationMs, Qt::CoarseTimer);

@@ -19,6 +19,21 @@ class UIBalloonAlertView : public QWidget {
 public:
     typedef int BalloonType;
 
+    // While one lives, the balloons shown say how a subject (an agent
+    // command, say) went. A later answer to the same subject takes their
+    // place: an answer's balloons go as the next answer comes, also when
+    // that one says nothing, for what they said may no longer be true.
+    class Answer {
+    public:
+        explicit Answer(const QString &subject);
+        ~Answer();
+        Answer(const Answer &) = delete;
+        Answer &operator=(const Answer &) = delete;
+
+    private:
+        QString m_outer;
+    };
+
     static void showMessage(const QString &text, int type, int durationMs, bool attachToMainView, int reserved);
     static void showMessage(const QString &text, int durationMs, bool attachToMainView, int reserved);
 
@@ -33,6 +48,8 @@ public:
     QString text() const { return m_text; }
     BalloonType type() const { return m_type; }
     int durationMs() const { return m_durationMs; }
+    // The subjects whose answer this balloon says; empty for any other message.
+    QStringList answers() const { return m_answers; }
     // Least body height of the text box for a message, without the frame.
     static int bodyHeight(const QString &text);
     // Frame word and fill colour of a balloon type.
@@ -43,7 +60,8 @@ public:
     // broken after its '/' only; other words wider than a line (and a path's
     // names) free to break anywhere.
     static QString wrappableText(const QString &text, const QFontMetrics &metrics, int width);
-    // Every balloon that exists, oldest first.
+    // Every balloon that exists, oldest first; one a later answer took away
+    // leaves at once.
     static QList<UIBalloonAlertView *> balloons();
     // From now on each balloon made adds its text to log, which keeps it
     // after the balloon's time is up; nullptr stops it. For tests, which may
@@ -87,4 +105,5 @@ private:
     BalloonType m_type = 0;
     int m_restingTop = 0;
     QPointer<QPropertyAnimation> m_slide;
+    QStringList m_answers;
 };

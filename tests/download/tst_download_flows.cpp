@@ -6,6 +6,7 @@
 #include "AgentProxy.h"
 #include "BalloonLog.h"
 #include "InterfaceLanguage.h"
+#include "LockHolder.h"
 #include "LongNames.h"
 #include "ShownText.h"
 #include "TempSettings.h"
@@ -36,6 +37,7 @@
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCellCommon5Column.h"
 #include "uikit/UITableViewHeaderCommon5Column.h"
+#include "uikit/UITitleBar.h"
 #include "uikit/UiCheckBox.h"
 #include "uikit/UiHIconTextButton.h"
 
@@ -46,6 +48,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
@@ -157,6 +160,8 @@ private slots:
     void longPetNameKeepsValuesInSight();
     void stoppedAgentKeepsLists();
     void lateAnswerStoresTheReadings();
+    void refusalLeavesTheCompletePageInSight_data();
+    void refusalLeavesTheCompletePageInSight();
     void catsOnlyOwnerKeepsDogReadings();
     void emptyMeterClosesOnSave();
     void generatedReadingsNeedDeveloperKey_data();
@@ -1475,6 +1480,104 @@ void tst_DownloadFlows::lateAnswerStoresTheReadings()
     QCOMPARE(stored(m_bella).size(), bella + 1);
     QVERIFY(!m_balloons.messages().contains(QStringLiteral("The readings were not saved. Please try again.")));
     QVERIFY(!m_balloons.messages().contains(QStringLiteral("No response from server.")));
+}
+
+void tst_DownloadFlows::refusalLeavesTheCompletePageInSight_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en_US") << "en_US";
+    QTest::newRow("ko_KR") << "ko_KR";
+}
+
+// Another program has the database open: the save is refused, and its
+// message, which stays long enough to be read, comes to rest clear of the
+// page's close button, its count of readings and its buttons, all of which
+// take a click. Saved again once that program is closed, the success takes
+// the refusal's place.
+void tst_DownloadFlows::refusalLeavesTheCompletePageInSight()
+{
+    QFETCH(QString, language);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    // Two hundred readings of days no other test stores, one language's apart.
+    QList<StoredReading> readings;
+    const QDateTime start(QDate(2022, language == QLatin1String("en_US") ? 2 : 4, 1), QTime(6, 0), Qt::LocalTime);
+    for (int i = 0; i < 200; ++i) {
+        StoredReading r;
+        r.time = start.addSecs(qint64(i) * 1800);
+        r.value = quint16(80 + i % 200);
+        r.flag = Dog1;
+        r.breedIndex = 1;
+        readings << r;
+    }
+    Meter meter(3);
+    meter.engine().add(Protocol3Meter("P3BUSY", readings));
+    MainView window(nullptr);
+    window.setStyleSheet(Settings::instance()->styleSheet());
+    window.resize(1024, 768);
+    // Its right edge at the screen's, where balloons sit on a screen as
+    // wide as the window (the test's is narrower).
+    window.move(window.screen()->availableGeometry().right() + 1 - window.width(), 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPointer<DownloadView> dialog = DownloadView::openOver(&window);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->pageKey(), QString("complete"), 15000);
+    DownloadCompleteView *result = dialog->resultView();
+    QCOMPARE(result->remainingCount(), 200);
+    GlucosedownloadList *list = result->lists().first();
+    list->choosePet(m_rex);
+    click(list->header()->checkBox());
+    const int before = stored(m_rex).size();
+
+    LockHolder viewer;
+    QVERIFY(viewer.holdReading(m_agent.dbPath()));
+    clearBalloons();
+    QVERIFY(save(dialog));
+    const QString busy = QCoreApplication::translate("PopupHandler", "POPUPHANDLER_DATABASE_BUSY_POPUP");
+    QCOMPARE(lastBalloon(), busy);
+    QCOMPARE(result->remainingCount(), 200);
+    QPointer<UIBalloonAlertView> refusal = UIBalloonAlertView::balloons().last();
+    QCOMPARE(refusal->parentWidget(), &window);
+    QCOMPARE(refusal->durationMs(), 12000);
+
+    const auto areaOf = [&window](const QWidget *w) { return QRect(w->mapTo(&window, QPoint()), w->size()); };
+    const auto reaches = [&window, &areaOf](QWidget *w) {
+        QWidget *hit = window.childAt(areaOf(w).center());
+        return hit && (hit == w || w->isAncestorOf(hit));
+    };
+    auto *titleBar = dialog->currentPage()->findChild<UITitleBar *>();
+    QVERIFY(titleBar);
+    UIButton *close = titleBar->findChild<UIButton *>();
+    auto *count = result->findChild<QLabel *>(QStringLiteral("countLabel"));
+    QVERIFY(close && count);
+    const QList<QWidget *> controls { close, dialog->saveButton(), dialog->syncButton() };
+    // Once it has slid in from above the window.
+    QTRY_VERIFY2_WITH_TIMEOUT(refusal && refusal->y() >= 0 && !refusal->geometry().intersects(areaOf(titleBar))
+            && !refusal->geometry().intersects(areaOf(count)),
+        qPrintable(placeOf(refusal)), 3000);
+    QTest::qWait(600);
+    QVERIFY(refusal);
+    window.grab().save(TestPaths::artifactDir() + "/download_refused_" + language + ".png");
+    QVERIFY(refusal->isVisible());
+    QVERIFY(window.rect().contains(refusal->geometry()));
+    for (QWidget *control : controls) {
+        QVERIFY2(!refusal->geometry().intersects(areaOf(control)), control->metaObject()->className());
+        QVERIFY2(reaches(control), control->metaObject()->className());
+    }
+    QCOMPARE(result->countText(),
+        QCoreApplication::translate("DownloadCompleteView", "DATA_DOWNLOAD_DATA_COUNT") + QStringLiteral(" : 200"));
+    QVERIFY(count->fontMetrics().horizontalAdvance(count->text()) <= count->contentsRect().width());
+
+    // The other program is closed: Save again stores them all, and what
+    // it says replaces the refusal that is no longer true.
+    viewer.release();
+    QVERIFY(save(dialog));
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(stored(m_rex).size(), before + 200);
+    QVERIFY(lastBalloon() != busy);
+    QVERIFY(refusal.isNull() || !UIBalloonAlertView::balloons().contains(refusal.data()));
+    QVERIFY(!UIBalloonAlertView::balloons().isEmpty());
+    QCOMPARE(UIBalloonAlertView::balloons().last()->text(), lastBalloon());
 }
 
 void tst_DownloadFlows::catsOnlyOwnerKeepsDogReadings()

@@ -36,9 +36,13 @@
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextLayout>
 #include <QTranslator>
@@ -126,6 +130,8 @@ private slots:
     void cutLinesStoreNothing();
     void changedFilesRefused_data();
     void changedFilesRefused();
+    void longRefusalsStayClearOfBrowse_data();
+    void longRefusalsStayClearOfBrowse();
     void shortLinesStored_data();
     void shortLinesStored();
     void spreadsheetTimesStoredOrNamed_data();
@@ -193,6 +199,13 @@ private:
     // A pet of that name with one reading, added at its first use.
     QString longNamedPet(const QString &name);
     void compareReadings(const QString &fromPet, const QString &toPet, bool lineBreaksLost);
+    // The newest balloon on the dialog stays long enough to be read and comes
+    // to rest whole within it, clear of the file row, whose Browse takes the
+    // click; the picture is saved under the name given.
+    void checkReadableClearOfBrowse(DataLoadView *dialog, const QString &picture);
+    // Every line of the result text is in sight or scrolls into it, and the
+    // readings' table lies below it.
+    void checkWholeResult(dataimportcompleteview *view);
 
     AgentProcess m_agent;
     AgentProxy m_proxy { m_agent };
@@ -368,6 +381,48 @@ bool TestExchangeFlows::readFile(DataLoadView &dialog, const QString &path)
     for (int i = 0; i < 1500 && dialog.isReading(); ++i)
         QTest::qWait(20);
     return !dialog.isReading();
+}
+
+void TestExchangeFlows::checkReadableClearOfBrowse(DataLoadView *dialog, const QString &picture)
+{
+    QVERIFY(!UIBalloonAlertView::balloons().isEmpty());
+    QPointer<UIBalloonAlertView> balloon = UIBalloonAlertView::balloons().last();
+    QCOMPARE(balloon->window(), dialog);
+    QCOMPARE(balloon->durationMs(), 12000);
+    QWidget *row = dialog->findChild<QWidget *>(QStringLiteral("pathEditWidget"));
+    QVERIFY(row);
+    const QRect rowArea(row->mapTo(dialog, QPoint()), row->size());
+    // Once it has slid in from above the dialog.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        balloon && balloon->y() >= 0 && !balloon->geometry().intersects(rowArea), qPrintable(placeOf(balloon)), 3000);
+    QTest::qWait(600);
+    QVERIFY(balloon);
+    dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/%1.png").arg(picture));
+    QVERIFY(!balloon->geometry().intersects(rowArea));
+    QVERIFY2(dialog->rect().contains(balloon->geometry()), qPrintable(balloon->text()));
+    QWidget *browse = dialog->filePathButton();
+    QWidget *hit = dialog->childAt(browse->mapTo(dialog, browse->rect().center()));
+    QVERIFY(hit && (hit == browse || browse->isAncestorOf(hit)));
+    auto *text = balloon->findChild<QLabel *>();
+    QVERIFY(text && text->height() >= text->heightForWidth(text->width()));
+}
+
+void TestExchangeFlows::checkWholeResult(dataimportcompleteview *view)
+{
+    auto *text = view->findChild<QLabel *>(QStringLiteral("resultLabel"));
+    QVERIFY(text && text->isVisible());
+    QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(text->text()));
+    // What its frame leaves out of sight, a scroll bar brings into it.
+    QWidget *frame = text->parentWidget() ? text->parentWidget()->parentWidget() : nullptr;
+    auto *area = qobject_cast<QScrollArea *>(frame);
+    if (text->visibleRegion().boundingRect().height() < text->height()) {
+        QVERIFY(area);
+        QVERIFY(area->verticalScrollBar()->isVisible());
+        QCOMPARE(area->verticalScrollBar()->maximum(), text->height() - area->viewport()->height());
+    }
+    const QWidget *shown = area ? static_cast<QWidget *>(area) : text;
+    const int textBottom = shown->mapTo(view, QPoint(0, shown->height())).y();
+    QVERIFY(view->tableView()->mapTo(view, QPoint()).y() >= textBottom);
 }
 
 DataLoadView *TestExchangeFlows::importInto(const QString &petIdx, const QString &path, bool expectQuestion)
@@ -947,11 +1002,7 @@ void TestExchangeFlows::unwritableFileIsAFailedExport()
     QTRY_VERIFY2(balloon->y() >= 0 && !balloon->geometry().intersects(areaOf(row))
             && !balloon->geometry().intersects(areaOf(formats)) && reaches(dialog->folderButtonWidget())
             && reaches(dialog->fileTypeWidget()),
-        qPrintable(QStringLiteral("balloon at %1,%2 %3x%4")
-                       .arg(balloon->x())
-                       .arg(balloon->y())
-                       .arg(balloon->width())
-                       .arg(balloon->height())));
+        qPrintable(placeOf(balloon)));
     QVERIFY(balloon->isVisible());
     QVERIFY(balloon->geometry().bottom() <= dialog->height());
     dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/export_write_failed_") + language + ".png");
@@ -1453,6 +1504,50 @@ void TestExchangeFlows::changedFilesRefused()
     QCOMPARE(readingsOf(target).value("glucose").toObject().value("count").toString(), QStringLiteral("0"));
 }
 
+void TestExchangeFlows::longRefusalsStayClearOfBrowse_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("file"); // in tests/exchange/data
+    QTest::addColumn<QByteArray>("bytes"); // written when no file is named
+    QFile ours(TestPaths::source(QStringLiteral("tests/exchange/data/golden_mgdl.csv")));
+    QVERIFY(ours.open(QIODevice::ReadOnly));
+    const QByteArray first = ours.readAll();
+    const QByteArray twoPets = first + QByteArray(first).replace("\"Coco, Jr.\",Dog", "Nabi,Cat");
+    const QByteArray skipped = "name,species,birthday,sex,\nCoco,Dog,x,Male\n" OLDER_HEADINGS
+                               "2024-06-03 08:00:00 ,99,99,N,,,\n"
+        + QByteArray("yesterday,98,\n").repeated(7);
+    for (const char *language : { "en_US", "ko_KR" }) {
+        QTest::addRow("%s, two pets' exports", language) << language << QString() << twoPets;
+        QTest::addRow("%s, saved as .xlsx", language) << language << "golden_mgdl_libreoffice.xlsx" << QByteArray();
+        QTest::addRow("%s, times in another form", language)
+            << language << "golden_mgdl_libreoffice_short_dates_ko.csv" << QByteArray();
+        QTest::addRow("%s, lines skipped", language) << language << QString() << skipped;
+    }
+}
+
+// A refusal that says why and what to do, or which lines were skipped, is
+// read for as long as other refusals of that kind, and rests clear of the
+// file row, so Browse for another file takes the click while it shows.
+void TestExchangeFlows::longRefusalsStayClearOfBrowse()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    const QString path = file.isEmpty() ? writeFile(QStringLiteral("long.csv"), bytes)
+                                        : TestPaths::source(QStringLiteral("tests/exchange/data/") + file);
+    clearBalloons();
+    DataLoadView dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(readFile(dialog, path));
+    checkReadableClearOfBrowse(&dialog,
+        QStringLiteral("exchange_import_long_refusal_%1")
+            .arg(QString::fromUtf8(QTest::currentDataTag()))
+            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_")));
+}
+
 void TestExchangeFlows::shortLinesStored_data()
 {
     QTest::addColumn<QString>("name");
@@ -1862,6 +1957,8 @@ void TestExchangeFlows::stoppedImportNamesWhy()
     for (int i = 0; i < total; ++i)
         bytes += start.addSecs(600 * i).toString("yyyy-MM-dd HH:mm:ss ").toUtf8() + ","
             + QByteArray::number(60 + i % 300) + ",,N,,memo " + QByteArray::number(i) + ",\n";
+    // Lines a spreadsheet left unreadable: the result names them too.
+    bytes += QByteArray("2022-02-30 08:00:00 ,98,,N,,,\n").repeated(7);
     const QString path = writeFile(QStringLiteral("stopped.csv"), bytes);
     auto stored = [&agent, &pet] {
         return agent.command(QStringLiteral("getGlucosedata"), seed::allData(pet))
@@ -1881,6 +1978,22 @@ void TestExchangeFlows::stoppedImportNamesWhy()
     QVERIFY(counts.unanswered);
     QVERIFY(counts.added < total);
     QCOMPARE(lastBalloonText(), reason);
+    checkReadableClearOfBrowse(
+        first.get(), QStringLiteral("exchange_import_stopped_%1%2").arg(language, diskFull ? "_disk_full" : ""));
+    if (QTest::currentTestFailed())
+        return;
+    // The skipped lines' message, said as the file was read, gave way to
+    // the stop's; the result names both.
+    const QList<UIBalloonAlertView *> balloons = UIBalloonAlertView::balloons();
+    QCOMPARE(
+        std::count_if(balloons.begin(), balloons.end(), [&first](QWidget *b) { return b->window() == first.get(); }),
+        1);
+    checkWholeResult(first->resultView());
+    if (QTest::currentTestFailed())
+        return;
+    clearBalloons();
+    first->grab().save(TestPaths::artifactDir()
+        + QStringLiteral("/exchange_import_stopped_result_%1%2.png").arg(language, diskFull ? "_disk_full" : ""));
     QVERIFY(first->resultView()->resultText().endsWith(reason));
     QVERIFY(!first->resultView()->resultText().contains(
         QCoreApplication::translate("dataimportcompleteview", "DATA_IMPORT_RESULT_UNANSWERED")));

@@ -4,9 +4,11 @@
 #include "AgentProxy.h"
 #include "BalloonLog.h"
 #include "LocaleText.h"
+#include "LockHolder.h"
 #include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
+#include "app/PopupHandler.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -30,6 +32,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTranslator>
 #include <QtTest>
 #include <climits>
@@ -72,6 +75,7 @@ private slots:
     void scheduleInitialised_data();
     void scheduleInitialised();
     void scheduleWaitsForItsReply();
+    void scheduleSavedAgainAfterRefusal();
     void schedulePetSwitchDuringLoad();
     void scheduleReplyMissingTimes();
     void scheduleWithoutPet();
@@ -991,6 +995,36 @@ void TestHealthPages::scheduleWaitsForItsReply()
     QTRY_COMPARE(page->loadedPet(), m_pets[0]);
     QVERIFY(page->hourBoxes().at(0)->upButton()->isEnabled());
     QVERIFY(!page->saveButton()->isEnabled());
+}
+
+// Another program, a viewer, keeps the database open past the agent's wait:
+// the save is refused, and the times stay as stepped with Save on, so the
+// retry the message asks for stores them once that program is closed. Its
+// message then goes, for it is no longer true.
+void TestHealthPages::scheduleSavedAgainAfterRefusal()
+{
+    UserTestSchedule *page = loadedSchedule();
+    click(page->hourBoxes().at(0)->upButton());
+    QCOMPARE(page->hourBoxes().at(0)->valueText(), QString("08"));
+    LockHolder viewer;
+    QVERIFY(viewer.holdReading(m_agent.dbPath()));
+    click(page->saveButton());
+    const QString busy = QCoreApplication::translate("PopupHandler", "POPUPHANDLER_DATABASE_BUSY_POPUP");
+    QTRY_COMPARE_WITH_TIMEOUT(lastBalloonText(), busy, AgentProcess::appAnswerMs());
+    QPointer<UIBalloonAlertView> refusal = UIBalloonAlertView::balloons().last();
+    settle();
+    QCOMPARE(storedSchedule(m_pets[0]).value("before_breakfast_work").toString(), QString("07:00"));
+    QCOMPARE(page->hourBoxes().at(0)->valueText(), QString("08"));
+    QVERIFY(page->saveButton()->isEnabled());
+    QVERIFY(page->cancelButton()->isEnabled());
+
+    viewer.release();
+    click(page->saveButton());
+    settle();
+    QCOMPARE(sent("setTestschedule").size(), 2);
+    QCOMPARE(storedSchedule(m_pets[0]).value("before_breakfast_work").toString(), QString("08:00"));
+    QVERIFY(!page->saveButton()->isEnabled());
+    QVERIFY(refusal.isNull() || !UIBalloonAlertView::balloons().contains(refusal.data()));
 }
 
 void TestHealthPages::schedulePetSwitchDuringLoad()

@@ -486,7 +486,7 @@ private slots:
             QCOMPARE(targets(&another), (QStringList { "80", "200", "70", "240" }));
         }
 
-        qDeleteAll(UIBalloonAlertView::balloons());
+        // Its message, no longer true, goes as this save stores.
         ConfirmationAnswerer answerer(true);
         save(&page);
         NotificationCenter::removeObserver(&shutdowns, "NOTI_SHUTDOWN_KANORO");

@@ -23,6 +23,19 @@ private:
     QStringList m_messages;
 };
 
+// Where a balloon lies on its window, for a failure's message; "gone" once
+// it is.
+inline QString placeOf(const UIBalloonAlertView *balloon)
+{
+    if (!balloon)
+        return QStringLiteral("balloon gone");
+    return QStringLiteral("balloon at %1,%2 %3x%4")
+        .arg(balloon->x())
+        .arg(balloon->y())
+        .arg(balloon->width())
+        .arg(balloon->height());
+}
+
 // The text of the newest balloon still shown, empty when none is.
 inline QString lastBalloonText()
 {

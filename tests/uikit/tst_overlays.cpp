@@ -723,6 +723,67 @@ private slots:
         QCOMPARE(UIBalloonAlertView::balloons().size(), 1);
     }
 
+    void laterAnswerTakesThePlace_data()
+    {
+        QTest::addColumn<QString>("subject"); // of what comes later; empty for a message of no answer
+        QTest::addColumn<QString>("text"); // what it says; empty for nothing
+        QTest::addColumn<bool>("replaced");
+        const QString refused = QStringLiteral("Another program has the Kanoro database open, so nothing was saved.");
+        const QString addGlucose = QStringLiteral("addGlucose"), getLogbook = QStringLiteral("getLogbook1");
+        QTest::newRow("stored on retry, said") << addGlucose << "Blood glucose data added" << true;
+        QTest::newRow("stored on retry, nothing said") << addGlucose << QString() << true;
+        QTest::newRow("refused again") << addGlucose << refused << true;
+        QTest::newRow("another command's answer") << getLogbook << "No response from server." << false;
+        QTest::newRow("another command's silence") << getLogbook << QString() << false;
+        QTest::newRow("a message of no answer") << QString() << "Enter insulin amount." << false;
+        // The refusal was said inside an answer to addGlucose held within one to setTestschedule.
+        QTest::newRow("the enclosing answer's subject") << QString("setTestschedule") << QString() << false;
+    }
+    // What a page says of an answer replaces what it said of the last one to
+    // the same subject: a refusal a retry stored goes at once, the new
+    // message takes the top, and what concerns other subjects stays.
+    void laterAnswerTakesThePlace()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QString, text);
+        QFETCH(bool, replaced);
+        MainView main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QString refusedText
+            = QStringLiteral("Another program has the Kanoro database open, so nothing was saved.");
+        UIBalloonAlertView::showMessage(QStringLiteral("Enter a glucose value."), 0, 60000, false, 14);
+        QPointer<UIBalloonAlertView> other = UIBalloonAlertView::balloons().last();
+        {
+            const UIBalloonAlertView::Answer answer(QStringLiteral("setTestschedule"));
+            const UIBalloonAlertView::Answer nested(QStringLiteral("addGlucose"));
+            UIBalloonAlertView::showMessage(refusedText, 1, 60000, false, 14);
+        }
+        QPointer<UIBalloonAlertView> refusal = UIBalloonAlertView::balloons().last();
+        QCOMPARE(refusal->answers(), QStringList { "addGlucose" });
+        QTRY_COMPARE(refusal->y(), 0);
+        {
+            const UIBalloonAlertView::Answer answer(subject);
+            if (!text.isEmpty())
+                UIBalloonAlertView::showMessage(text, 2, 2000, false, 14);
+        }
+        QCOMPARE(UIBalloonAlertView::balloons().contains(refusal.data()), !replaced);
+        QVERIFY(UIBalloonAlertView::balloons().contains(other.data()));
+        flushDeletes();
+        QCOMPARE(refusal.isNull(), replaced);
+        QVERIFY(!other.isNull());
+        if (!text.isEmpty()) {
+            UIBalloonAlertView *later = UIBalloonAlertView::balloons().last();
+            QCOMPARE(later->text(), text);
+            QVERIFY(later != refusal.data());
+            QTRY_COMPARE(later->y(), 0);
+            QCOMPARE(later->answers(), subject.isEmpty() ? QStringList() : QStringList { subject });
+        }
+        // Outside any answer, messages belong to none.
+        UIBalloonAlertView::showMessage(QStringLiteral("plain"), 0, 2000, false, 14);
+        QCOMPARE(UIBalloonAlertView::balloons().last()->answers(), QStringList());
+    }
+
     void balloonsStackAndExpire()
     {
         MainView main;
