@@ -264,8 +264,8 @@ bool Database::open(const QString &path)
     if (m_journalFileMode)
         keepJournalMode(journal, m_journalFileMode);
     // Still the file and journal the look judged.
-    const bool asJudged = settled.journalToPlay && stateOf(path) == settled.fileJudged
-        && stateOf(journal) == settled.journalJudged;
+    const bool asJudged
+        = settled.toPlay.left && stateOf(path) == settled.toPlay.file && stateOf(journal) == settled.toPlay.journal;
     sqlite3 *db = nullptr;
     const QByteArray native = QFile::encodeName(path);
     struct stat before { };
@@ -321,7 +321,7 @@ bool Database::open(const QString &path)
         // Nothing is written before the file is known to be ours and sound:
         // another program's file or a damaged one is left as it is.
         const Kind kind = inspect();
-        const bool playedAsJudged = settled.journalToPlay && notePlayedJournal(asJudged);
+        const bool playedAsJudged = settled.toPlay.left && notePlayedJournal(asJudged);
         if (kind == Kind::Foreign) {
             qWarning() << "not a Kanoro database, left untouched:" << path;
             noteOpenFailure(QStringLiteral("damaged"));
@@ -388,7 +388,7 @@ int Database::waitForLock(void *self, int tries)
 {
     auto *db = static_cast<Database *>(self);
     if (tries == 0)
-        db->m_lockWait = std::make_unique<LockWait>(db->m_locks, db->m_busyWaitMs);
+        db->m_lockWait.emplace(db->m_locks, db->m_busyWaitMs);
     return db->m_lockWait->goOn() ? 1 : 0;
 }
 

@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <sys/types.h>
@@ -136,7 +136,7 @@ private:
     mode_t m_journalFileMode = 0;
     int m_busyWaitMs = 5000;
     FileLocks m_locks;
-    std::unique_ptr<LockWait> m_lockWait;
+    std::optional<LockWait> m_lockWait;
     QString m_openFailure;
     QString m_openFailureFile;
     dev_t m_device = 0;

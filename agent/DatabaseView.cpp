@@ -300,21 +300,22 @@ struct ViewFiles {
     }
 
     // Met at the first call that names it: read from disk from then on
-    // (never the database, whose descriptor is the caller's).
+    // (never the database, whose descriptor is the caller's). Null for a
+    // file this view leaves out, whatever an earlier connection met.
     ViewFile *fileFor(const char *path)
     {
+        if (hidden(path))
+            return nullptr;
         auto known = files.find(path);
         if (known != files.end())
             return known->second.get();
         auto file = std::make_unique<ViewFile>();
-        if (!hidden(path)) {
-            const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-            struct stat info { };
-            if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-                file->backBy(fd, true);
-            else if (fd >= 0)
-                ::close(fd);
-        }
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        struct stat info { };
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+            file->backBy(fd, true);
+        else if (fd >= 0)
+            ::close(fd);
         return files.emplace(path, std::move(file)).first->second.get();
     }
 
@@ -325,14 +326,16 @@ struct ViewFiles {
         auto *handle = reinterpret_cast<ViewHandle *>(file);
         *handle = ViewHandle { { nullptr }, nullptr, nullptr, false };
         try {
-            if (name) {
-                handle->file = of(vfs)->fileFor(name);
-                if (!handle->file->exists && !(flags & SQLITE_OPEN_CREATE))
-                    return SQLITE_CANTOPEN;
-                if (!handle->file->exists)
-                    handle->file->makeEmpty();
+            ViewFile *named = name ? of(vfs)->fileFor(name) : nullptr;
+            if ((!named || !named->exists) && name && !(flags & SQLITE_OPEN_CREATE))
+                return SQLITE_CANTOPEN;
+            if (named) {
+                if (!named->exists)
+                    named->makeEmpty();
+                handle->file = named;
                 handle->deleteOnClose = flags & SQLITE_OPEN_DELETEONCLOSE;
             } else {
+                // Without a name, or one left out: this connection's alone.
                 handle->file = handle->temporary = new ViewFile;
                 handle->temporary->exists = true;
             }
@@ -347,20 +350,21 @@ struct ViewFiles {
 
     static int remove(sqlite3_vfs *vfs, const char *name, int)
     {
-        of(vfs)->fileFor(name)->remove();
+        if (ViewFile *file = of(vfs)->fileFor(name))
+            file->remove();
         return SQLITE_OK;
     }
 
     static int access(sqlite3_vfs *vfs, const char *name, int flags, int *result)
     {
         ViewFiles *files = of(vfs);
+        if (files->hidden(name)) {
+            *result = 0;
+            return SQLITE_OK;
+        }
         const auto known = files->files.find(name);
         if (known != files->files.end()) {
             *result = known->second->exists;
-            return SQLITE_OK;
-        }
-        if (files->hidden(name)) {
-            *result = 0;
             return SQLITE_OK;
         }
         return files->disk->xAccess(files->disk, name, flags, result);

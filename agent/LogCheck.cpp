@@ -156,9 +156,7 @@ LogSettling settleJournal(const QString &dbPath, const QString &journalPath, int
     }
     qWarning() << "the journal" << journalPath
                << "holds a write to this file that was cut off: SQLite undoes it as this agent opens the file";
-    kept.journalToPlay = true;
-    kept.fileJudged = stateOf(dbPath);
-    kept.journalJudged = stateOf(journalPath);
+    kept.toPlay = { true, stateOf(dbPath), stateOf(journalPath) };
     return kept;
 }
 
@@ -177,12 +175,6 @@ LogSettling settleLog(const QString &dbPath, const QString &logPath, int fd)
         return moveAside(logPath, QStringLiteral("the file is empty"));
     const QString notOwn = logNotOwnBecause(fd, dbPath);
     return notOwn.isEmpty() ? kept : notTheFilesOwn(fd, dbPath, logPath, notOwn);
-}
-
-bool isPresent(const QString &path, qint64 smallest)
-{
-    struct stat info { };
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_size >= smallest;
 }
 
 } // namespace
@@ -217,7 +209,7 @@ LogSettling settleLogs(const QString &dbPath, FileLocks &locks, int waitMs)
     LogSettling kept;
     const QString journal = SideFiles::journalOf(dbPath);
     const QString log = SideFiles::walOf(dbPath);
-    if (!isPresent(journal, 1) && !isPresent(log, kLogHeaderBytes + 1))
+    if (stateOf(journal).size == 0 && stateOf(log).size <= kLogHeaderBytes)
         return kept;
     if (!locks.takeFence(waitMs)) {
         qDebug() << "another connection keeps its lock on the database; its journal and log are left to SQLite";
@@ -233,9 +225,7 @@ LogSettling settleLogs(const QString &dbPath, FileLocks &locks, int waitMs)
         ::unlink(QFile::encodeName(SideFiles::walIndexOf(dbPath)).constData());
     if (logSettled.verdict != LogVerdict::Kept || settled.verdict == LogVerdict::Kept) {
         LogSettling result = logSettled;
-        result.journalToPlay = settled.journalToPlay;
-        result.fileJudged = settled.fileJudged;
-        result.journalJudged = settled.journalJudged;
+        result.toPlay = settled.toPlay;
         return result;
     }
     return settled;

@@ -74,12 +74,14 @@ struct LogSettling {
     QString movedTo;
     // errno of the failure, for Stuck, Unreadable and NotWritable.
     int error = 0;
-    // The file's own journal is left for SQLite to play back at the open;
-    // the file it leaves passed SQLite's integrity check (an empty one is
-    // made anew), judged with the file and journal as these say.
-    bool journalToPlay = false;
-    FileState fileJudged;
-    FileState journalJudged;
+    // The file's own journal, left for SQLite to play back at the open; the
+    // file it leaves passed SQLite's integrity check (an empty one is made
+    // anew), judged with the file and journal as these say.
+    struct JournalToPlay {
+        bool left = false;
+        FileState file;
+        FileState journal;
+    } toPlay;
 };
 
 // Judges the journal and then the log beside the database before SQLite opens

@@ -84,13 +84,9 @@ UIBalloonAlertView::Answer::Answer(const QString &subject)
             continue;
         // Gone from sight and from the list at once: the answer's own
         // balloons take the top, and a message it says again is new.
-        if (balloon->m_timerId != 0) {
-            balloon->killTimer(balloon->m_timerId);
-            balloon->m_timerId = 0;
-        }
         balloon->hide();
         balloonList().removeAll(balloon);
-        balloon->deleteLater();
+        balloon->dismiss();
     }
 }
 
@@ -489,6 +485,11 @@ void UIBalloonAlertView::sayAgain(int durationMs)
 
 void UIBalloonAlertView::onClicked(UIButton *)
 {
+    dismiss();
+}
+
+void UIBalloonAlertView::dismiss()
+{
     if (m_timerId != 0) {
         killTimer(m_timerId);
         m_timerId = 0;
@@ -516,7 +517,5 @@ void UIBalloonAlertView::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_timerId)
         return QWidget::timerEvent(event);
-    killTimer(m_timerId);
-    m_timerId = 0;
-    deleteLater();
+    dismiss();
 }

@@ -87,6 +87,8 @@ private:
     // The same message is said again: this balloon stays for at least the
     // new duration from now.
     void sayAgain(int durationMs);
+    // Its time is over: it goes once the event loop comes back.
+    void dismiss();
     void slideTo(const QPoint &end, int durationMs);
     // Every balloon shown comes to rest below the widgets now kept clear on
     // its window, its place in the stack kept.

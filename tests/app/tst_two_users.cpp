@@ -12,6 +12,7 @@
 #include "NotificationRecorder.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
+#include "app/LocaleNumbers.h"
 #include "app/NotificationCenter.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -365,7 +366,9 @@ void TestTwoUsers::staleEditIsShownAgain()
     QVERIFY(!mine.isNull());
     QCOMPARE(said.messages(), QStringList { kModifyFailed + QLatin1Char('\n') + kChanged });
     // Shown again as A left it, B's change gone; the pages behind load it too.
-    QCOMPARE(child<UiGlucoseEdit>(mine, "glucoseValueLineEdit")->text(), corrected.value("glucose_data").toString());
+    // The value as the user's locale writes it.
+    QCOMPARE(child<UiGlucoseEdit>(mine, "glucoseValueLineEdit")->text(),
+        LocaleNumbers::toShown(corrected.value("glucose_data").toString()));
     QCOMPARE(child<QTextEdit>(mine, "memoTextEdit")->toPlainText(), corrected.value("memo").toString());
     const QDateTime shown = QDateTime::fromString(corrected.value("time").toString(), Qt::ISODate);
     QCOMPARE(mine->minuteSpinboxWidget()->valueText().toInt(), shown.time().minute());
@@ -435,7 +438,9 @@ void TestTwoUsers::staleDeleteIsShownAgain()
     QCOMPARE(storedReading(idx, unit), corrected);
     QVERIFY(!mine.isNull());
     QCOMPARE(said.messages(), QStringList { kDeleteFailed + QLatin1Char('\n') + kChanged });
-    QCOMPARE(child<UiGlucoseEdit>(mine, "glucoseValueLineEdit")->text(), corrected.value("glucose_data").toString());
+    // The value as the user's locale writes it.
+    QCOMPARE(child<UiGlucoseEdit>(mine, "glucoseValueLineEdit")->text(),
+        LocaleNumbers::toShown(corrected.value("glucose_data").toString()));
     QCOMPARE(child<QTextEdit>(mine, "memoTextEdit")->toPlainText(), corrected.value("memo").toString());
     QVERIFY(!mine->isModified());
     QCOMPARE(reload.posts, QList<bool> { false });
