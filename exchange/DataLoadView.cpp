@@ -25,14 +25,12 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
-#include <QTranslator>
 #include <memory>
 
 namespace {
@@ -55,30 +53,8 @@ constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 // code); a text no export writes is shown as it stands.
 QString shownSex(const QString &text)
 {
-    static const char *const codes[] = { "M", "MN", "F", "FS" };
-    // Per code: the code, its key and what every table we ship makes of it.
-    static const QVector<QStringList> written = [] {
-        QVector<QStringList> forms;
-        QList<std::shared_ptr<QTranslator>> tables;
-        for (const QString &name : QDir(QStringLiteral(":/")).entryList({ QStringLiteral("linguist_*.qm") })) {
-            auto table = std::make_shared<QTranslator>();
-            if (table->load(QStringLiteral(":/") + name))
-                tables << table;
-        }
-        for (const char *code : codes) {
-            const char *key = ExportFormat::sexKey(QLatin1String(code));
-            QStringList known { QLatin1String(code), QLatin1String(key) };
-            for (const auto &table : tables)
-                known << table->translate("CSVMakerThread", key);
-            forms << known;
-        }
-        return forms;
-    }();
-    for (int i = 0; i < written.size(); ++i) {
-        if (written.at(i).contains(text.trimmed()))
-            return CSVMakerThread::tr(ExportFormat::sexKey(QLatin1String(codes[i])));
-    }
-    return text;
+    const QString code = ExportFormat::sexCode(text);
+    return code.isEmpty() ? text : CSVMakerThread::tr(ExportFormat::sexKey(code));
 }
 
 // The found pet's columns, heading and row alike: name, species, date of
@@ -496,11 +472,14 @@ QString DataLoadView::otherPetQuestion(
     const auto name = [&](const QString &text) { return TextFit::elided(text, metrics, lineWidth / 2); };
     const auto species
         = [&](const QString &text) { return TextFit::elided(petSpeciesText(text), metrics, lineWidth / 4); };
-    return tr("DATA_IMPORT_OTHER_PET_CONFIRM")
-        .arg(name(filePet.value(QLatin1String("user_name")).toString()),
-            species(filePet.value(QLatin1String("species")).toString()),
-            name(current.value(QLatin1String("pet_name")).toString()),
-            species(current.value(QLatin1String("pet_species")).toString()));
+    const QString fileName = name(filePet.value(QLatin1String("user_name")).toString());
+    const QString fileSpecies = filePet.value(QLatin1String("species")).toString().trimmed();
+    const QString currentName = name(current.value(QLatin1String("pet_name")).toString());
+    const QString currentSpecies = species(current.value(QLatin1String("pet_species")).toString());
+    // A diary names no species: its pet is named as the file has it.
+    if (fileSpecies.isEmpty())
+        return tr("DATA_IMPORT_OTHER_PET_NO_SPECIES_CONFIRM").arg(fileName, currentName, currentSpecies);
+    return tr("DATA_IMPORT_OTHER_PET_CONFIRM").arg(fileName, species(fileSpecies), currentName, currentSpecies);
 }
 
 void DataLoadView::uploadImportedData()

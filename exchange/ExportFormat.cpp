@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QJsonValue>
+#include <QTranslator>
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace ExportFormat {
 
@@ -111,6 +114,40 @@ const char *sexKey(const QString &petSex)
     if (petSex == QLatin1String("FS"))
         return "PET_SEX_FEMALE_M";
     return "PET_SEX_MALE";
+}
+
+QString sexCode(const QString &text)
+{
+    static const char *const codes[] = { "M", "MN", "F", "FS" };
+    // The writers translate the sex in their own contexts.
+    static const char *const writers[] = { "CSVMakerThread", "XLSMakerThread" };
+    // Per code, every text a pet line may hold for it, from the tables shipped.
+    static const QVector<QStringList> forms = [] {
+        std::vector<std::unique_ptr<QTranslator>> tables;
+        for (const QString &name : QDir(QStringLiteral(":/")).entryList({ QStringLiteral("linguist_*.qm") })) {
+            auto table = std::make_unique<QTranslator>();
+            if (table->load(QStringLiteral(":/") + name))
+                tables.push_back(std::move(table));
+        }
+        QVector<QStringList> out;
+        for (const char *code : codes) {
+            const char *key = sexKey(QLatin1String(code));
+            QStringList known { QLatin1String(code), QLatin1String(key) };
+            for (const auto &table : tables) {
+                for (const char *writer : writers)
+                    known << table->translate(writer, key);
+            }
+            known.removeAll(QString());
+            out << known;
+        }
+        return out;
+    }();
+    const QString t = text.trimmed();
+    for (int i = 0; i < forms.size(); ++i) {
+        if (forms.at(i).contains(t))
+            return QLatin1String(codes[i]);
+    }
+    return QString();
 }
 
 PetLine petLine(const QJsonObject &pet, const QString &sexText)

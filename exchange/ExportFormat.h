@@ -26,6 +26,10 @@ struct PetLine {
 PetLine petLine(const QJsonObject &pet, const QString &sexText);
 // The translation key of a "pet_sex" code; anything unknown is male.
 const char *sexKey(const QString &petSex);
+// The "pet_sex" code ("M", "MN", "F", "FS") a pet line's sex text stands for:
+// the code itself, its key, or what either writer makes of the key in any
+// language the program ships; empty for any other text.
+QString sexCode(const QString &text);
 
 int readingCount(const QJsonObject &reply);
 QJsonObject readingAt(const QJsonObject &reply, int k);

@@ -1159,10 +1159,30 @@ QString petName(const QJsonObject &pet)
     return pet.value(QLatin1String("user_name")).toString();
 }
 
+// Whether two pet lines' texts of one detail mean the same: a sex as any
+// language the writers use has it, a species (which the export writes as
+// stored, in no language) whatever its case.
+bool sameDetail(const char *key, const QString &a, const QString &b)
+{
+    if (qstrcmp(key, "species") == 0)
+        return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    if (qstrcmp(key, "sex") == 0) {
+        const QString codeA = ExportFormat::sexCode(a), codeB = ExportFormat::sexCode(b);
+        if (!codeA.isEmpty() && !codeB.isEmpty())
+            return codeA == codeB;
+    }
+    return a == b;
+}
+
+QString petDetail(const QJsonObject &pet, const char *key)
+{
+    return pet.value(QLatin1String(key)).toString();
+}
+
 bool samePet(const QJsonObject &a, const QJsonObject &b)
 {
     for (const char *key : kPetDetails) {
-        if (a.value(QLatin1String(key)) != b.value(QLatin1String(key)))
+        if (!sameDetail(key, petDetail(a, key), petDetail(b, key)))
             return false;
     }
     return petName(a) == petName(b);
@@ -1177,8 +1197,8 @@ QStringList shownPets(const QJsonObject &first, const QJsonObject &second)
     const auto shown = [](const QJsonObject &pet, const QJsonObject &other) {
         QStringList differing;
         for (const char *key : kPetDetails) {
-            const QString value = pet.value(QLatin1String(key)).toString();
-            if (value != other.value(QLatin1String(key)).toString())
+            const QString value = petDetail(pet, key);
+            if (!sameDetail(key, value, petDetail(other, key)))
                 differing << value;
         }
         if (differing.isEmpty())
@@ -1206,38 +1226,73 @@ Summary unnamedPet(const QJsonObject &first, int line)
 
 // ---- the diary layout ----
 
+// A diary's heading line begins with this column; the comma-separated import
+// knows a diary by it on line 4.
+const char kDiaryFirstHeading[] = "device_id";
+
+bool isDiaryHeadings(const QString &line)
+{
+    return line.section(QLatin1Char(','), 0, 0).contains(QLatin1String(kDiaryFirstHeading));
+}
+
+// A pet or heading line's fields: split at every comma, double quotes removed.
+QStringList diaryFields(const QString &line)
+{
+    QStringList fields = line.split(QLatin1Char(','));
+    for (QString &f : fields)
+        f.remove(QLatin1Char('"'));
+    return fields;
+}
+
+// The pet of a diary's pet line: name, birthday and sex; a diary names no species.
+QJsonObject diaryPet(const QString &line)
+{
+    const QStringList fields = diaryFields(line);
+    QJsonObject pet;
+    pet.insert(QStringLiteral("used"), QStringLiteral("ok"));
+    pet.insert(QStringLiteral("user_name"), withoutLineBreaks(fields.value(0)));
+    pet.insert(QStringLiteral("birthday"), fields.value(1));
+    pet.insert(QStringLiteral("sex"), fields.value(2));
+    return pet;
+}
+
+// A line as a diary's pet line stands, a spreadsheet's empty cells after it
+// aside: a name, a birthday and a sex in the program's words, nothing more.
+bool looksLikeDiaryPet(const QString &line)
+{
+    QStringList fields = diaryFields(line);
+    for (QString &f : fields)
+        f = f.trimmed();
+    while (!fields.isEmpty() && fields.constLast().isEmpty())
+        fields.removeLast();
+    return fields.size() == 3 && !fields.at(0).isEmpty() && !ExportFormat::sexCode(fields.at(2)).isEmpty();
+}
+
+// Builds readings from a diary's reading lines, by the columns its heading line names.
 class DiaryReader {
 public:
+    enum Outcome { Blank, Taken, Undated, SinkFailed };
+
     DiaryReader(Sink &sink, Summary &summary)
         : m_sink(sink)
         , m_summary(summary)
     {
     }
 
-    void pet(const QString &line)
-    {
-        QStringList petFields = line.split(QLatin1Char(','));
-        for (QString &f : petFields)
-            f.remove(QLatin1Char('"'));
-        m_summary.pet.insert(QStringLiteral("used"), QStringLiteral("ok"));
-        m_summary.pet.insert(QStringLiteral("user_name"), withoutLineBreaks(petFields.value(0)));
-        m_summary.pet.insert(QStringLiteral("birthday"), petFields.value(1));
-        m_summary.pet.insert(QStringLiteral("sex"), petFields.value(2));
-    }
-
+    // Another diary's headings replace those before; its readings carry
+    // nothing over from the other's.
     void headings(const QString &line)
     {
+        startDiary();
+        m_effectAt.clear();
         QHash<QString, int> columnOf;
-        const QStringList headings = line.split(QLatin1Char(','));
-        for (int i = 0; i < headings.size(); ++i) {
-            QString h = headings.at(i);
-            h.remove(QLatin1Char('"'));
-            columnOf.insert(withoutLineBreaks(h), i);
-        }
+        const QStringList headings = diaryFields(line);
+        for (int i = 0; i < headings.size(); ++i)
+            columnOf.insert(withoutLineBreaks(headings.at(i)), i);
         static const struct {
             const char *heading;
             Effect effect;
-        } table[] = { { "device_id", Device }, { "glucose(mg/dL)", Glucose }, { "date", Date }, { "time", Time },
+        } table[] = { { kDiaryFirstHeading, Device }, { "glucose(mg/dL)", Glucose }, { "date", Date }, { "time", Time },
             { "cs", Cs }, { "postmeal", PostMeal }, { "nomark", NoMark }, { "Lo", Lo }, { "Hi", Hi },
             { "fasting", Fasting }, { "manual", Manual }, { "insulin_type", InsulinType },
             { "insulin_amount", InsulinAmount }, { "exercise", Exercise }, { "memo", Memo }, { "meal", Meal },
@@ -1251,12 +1306,21 @@ public:
         }
     }
 
-    // False when the sink failed. number: the line's, from 1.
-    bool reading(const QString &line, int number)
+    // The date and the device carry from one reading line to the next, within one diary.
+    void startDiary()
+    {
+        m_dateText.clear();
+        m_deviceText.clear();
+    }
+
+    // number: the line's, from 1. An undated line is not counted here: it
+    // may begin another diary.
+    Outcome reading(const QString &line, int number)
     {
         const QStringList fields = splitQuotedLine(line);
-        if (fields.isEmpty())
-            return true;
+        if (std::all_of(fields.cbegin(), fields.cend(),
+                [](const QString &f) { return withoutLineBreaks(f).trimmed().isEmpty(); }))
+            return Blank;
         QJsonObject o;
         bool dated = false;
         qint64 moment = 0;
@@ -1340,14 +1404,12 @@ public:
                 break;
             }
         }
-        if (!dated) {
-            skippedAt(m_summary, number);
-            return true;
-        }
+        if (!dated)
+            return Undated;
         if (!m_sink.take(QJsonDocument(o).toJson(QJsonDocument::Compact), number))
-            return false;
+            return SinkFailed;
         counted(m_summary, moment);
-        return true;
+        return Taken;
     }
 
 private:
@@ -1379,27 +1441,145 @@ private:
     QString m_deviceText;
 };
 
+// A diary file line by line: its pet on line 2, its headings on line 4, its
+// readings below. Another diary pasted below begins at its pet line, known
+// by its form, or at its heading line, whose pet line stands two lines above
+// it as line 2 does above line 4. It is read on, under its own headings, when
+// its pet line names the file's pet; another pet, or headings that no pet
+// line names, end the reading with nothing of the file taken.
+class DiaryFile {
+public:
+    explicit DiaryFile(Sink &sink)
+        : m_reader(sink, m_summary)
+    {
+    }
+
+    // False ends the reading; finish() says why.
+    bool line(const QString &text)
+    {
+        const int n = ++m_line;
+        if (n <= 4) {
+            if (n == 2)
+                m_summary.pet = diaryPet(text);
+            else if (n == 4)
+                m_reader.headings(text);
+            return true;
+        }
+        if (isDiaryHeadings(text))
+            return otherHeadings(text, n);
+        switch (m_reader.reading(text, n)) {
+        case DiaryReader::Blank:
+            return true;
+        case DiaryReader::SinkFailed:
+            return stop(failed(Status::Unreadable));
+        case DiaryReader::Taken:
+            // A diary whose headings were left out reads on under those above.
+            m_petLine = 0;
+            endHeld(n);
+            return true;
+        case DiaryReader::Undated:
+            break;
+        }
+        if (looksLikeDiaryPet(text))
+            return otherPetLine(text, n);
+        // It waits: a heading line below may make it the pet line of another diary.
+        m_held.append(Held { n, text });
+        if (m_held.size() > kHeadLines)
+            skippedAt(m_summary, m_held.takeFirst().line);
+        return true;
+    }
+
+    // A line too long to be one of the diary's.
+    void tooLong() { skippedAt(m_summary, ++m_line); }
+
+    Summary finish()
+    {
+        if (m_failure)
+            return *m_failure;
+        if (m_line < 4)
+            return failed(Status::NotExport);
+        endHeld(m_line + 1);
+        m_summary.status = Status::Read;
+        return m_summary;
+    }
+
+private:
+    // The lines above a diary's headings: line 1, the pet, line 3.
+    static constexpr int kHeadLines = 3;
+
+    struct Held {
+        int line = 0;
+        QString text;
+    };
+
+    bool stop(const Summary &failure)
+    {
+        m_failure = failure;
+        return false;
+    }
+
+    // Another diary's pet line (also one whose headings are left out).
+    bool otherPetLine(const QString &text, int n)
+    {
+        const QJsonObject pet = diaryPet(text);
+        if (!samePet(m_summary.pet, pet))
+            return stop(severalPets(m_summary.pet, pet, n));
+        endHeld(n - 1);
+        m_petLine = n;
+        m_reader.startDiary();
+        return true;
+    }
+
+    bool otherHeadings(const QString &text, int n)
+    {
+        // Its pet line was read already, right above or with a line between.
+        int petLine = m_petLine > 0 && n - m_petLine <= 2 ? m_petLine : 0;
+        if (petLine == 0) {
+            const auto held
+                = std::find_if(m_held.cbegin(), m_held.cend(), [n](const Held &h) { return h.line == n - 2; });
+            if (held == m_held.cend())
+                return stop(unnamedPet(m_summary.pet, n));
+            const QJsonObject pet = diaryPet(held->text);
+            if (!samePet(m_summary.pet, pet))
+                return stop(severalPets(m_summary.pet, pet, held->line));
+            petLine = held->line;
+        }
+        endHeld(petLine - 1);
+        m_petLine = 0;
+        m_reader.headings(text);
+        return true;
+    }
+
+    // The lines held from line on are another diary's own lines above its
+    // headings; those before it could not be read.
+    void endHeld(int line)
+    {
+        for (const Held &h : qAsConst(m_held)) {
+            if (h.line < line)
+                skippedAt(m_summary, h.line);
+        }
+        m_held.clear();
+    }
+
+    Summary m_summary;
+    DiaryReader m_reader;
+    std::optional<Summary> m_failure;
+    QVector<Held> m_held;
+    int m_line = 0;
+    int m_petLine = 0; // another diary's pet line, while its headings may follow
+};
+
 // The diary file line by line (its lines end at LF; a CR before it goes).
 Summary readDiaryStream(QIODevice &file, Sink &sink, const Control &control)
 {
-    Summary summary;
-    DiaryReader diary(sink, summary);
+    DiaryFile diary(sink);
     QByteArray pending;
-    int index = 0;
     qint64 read = 0;
     bool tooLong = false;
     auto line = [&](QByteArray bytes) {
         if (bytes.endsWith('\r'))
             bytes.chop(1);
-        const QString text = QString::fromUtf8(bytes);
-        ++index;
-        if (index == 2)
-            diary.pet(text);
-        else if (index == 4)
-            diary.headings(text);
-        else if (index > 4)
-            return diary.reading(text, index);
-        return true;
+        return diary.line(QString::fromUtf8(bytes));
     };
     QByteArray block;
     while (true) {
@@ -1414,13 +1594,12 @@ Summary readDiaryStream(QIODevice &file, Sink &sink, const Control &control)
             if (block.at(i) != '\n')
                 continue;
             if (tooLong) {
-                ++index;
-                skippedAt(summary, index);
+                diary.tooLong();
                 tooLong = false;
             } else {
                 pending.append(block.constData() + start, i - start);
                 if (!line(pending))
-                    return failed(Status::Unreadable);
+                    return diary.finish();
             }
             pending.clear();
             start = i + 1;
@@ -1434,12 +1613,9 @@ Summary readDiaryStream(QIODevice &file, Sink &sink, const Control &control)
         if (block.isEmpty())
             break;
     }
-    if (!tooLong && !line(pending))
-        return failed(Status::Unreadable);
-    if (index < 4)
-        return failed(Status::NotExport);
-    summary.status = Status::Read;
-    return summary;
+    if (!tooLong)
+        line(pending);
+    return diary.finish();
 }
 
 // ---- SpreadsheetML ----
@@ -2073,7 +2249,7 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
             if (source.next(fields) != CsvSource::Record)
                 return failed(Status::NotExport);
         }
-        if (!fields.value(0).contains("device_id") || !file.seek(0))
+        if (!fields.value(0).contains(kDiaryFirstHeading) || !file.seek(0))
             return failed(Status::NotExport);
         return readDiaryStream(file, sink, control);
     }
@@ -2284,12 +2460,12 @@ Result readDiary(const QStringList &lines)
     Collector collector;
     Summary summary;
     if (lines.size() >= 4) {
-        DiaryReader diary(collector, summary);
-        diary.pet(lines.at(1));
-        diary.headings(lines.at(3));
-        for (int i = 4; i < lines.size(); ++i)
-            diary.reading(lines.at(i), i + 1);
-        summary.status = Status::Read;
+        DiaryFile diary(collector);
+        for (const QString &line : lines) {
+            if (!diary.line(line))
+                break;
+        }
+        summary = diary.finish();
     }
     return collected(summary, collector);
 }

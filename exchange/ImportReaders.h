@@ -38,10 +38,11 @@ enum class Status {
     Semicolons, // comma-separated text saved again with ";" between fields
     NotUtf8, // saved as UTF-16 or in another code page (first found at line)
     ZippedWorkbook, // a workbook saved as .xlsx or .ods: a zip file, not read
-    // Another export below the readings, from any of its heading lines on, of
-    // another pet or of one no pet line names: it begins at line; pets holds
-    // the first pet's name and, when a pet line names it, the other's.
-    // Nothing of the file is taken.
+    // Another export (or diary) below the readings, from any of its heading
+    // or pet lines on, of another pet or of one no pet line names (a sex
+    // written in another language is the same pet's): it begins at line;
+    // pets holds the first pet's name and, when a pet line names it, the
+    // other's. Nothing of the file is taken.
     SeveralPets,
 };
 
@@ -94,8 +95,8 @@ struct Control {
 // workbooks do; nothing is read off it.
 bool startsAsZip(QIODevice &file);
 
-// The file is read from its current position to its end. Exports of one pet
-// pasted one below the other are read as one.
+// The file is read from its current position to its end. Exports (or
+// diaries) of one pet pasted one below the other are read as one.
 Summary readCsv(QIODevice &file, Sink &sink, const Control &control = Control());
 Summary readXls(QIODevice &file, Sink &sink, const Control &control = Control());
 
@@ -105,7 +106,7 @@ struct Result : Summary {
 };
 Result readCsv(const QByteArray &bytes);
 Result readXls(const QByteArray &bytes);
-// The diary layout as lines; needs at least four.
+// The diary layout as lines, diaries pasted below included; needs at least four.
 Result readDiary(const QStringList &lines);
 
 // Milliseconds since the epoch of a date-time text read as local time; ok

@@ -191,6 +191,10 @@
         <translation>This file holds the readings of %1 (%2). Store them for %3 (%4)?</translation>
     </message>
     <message>
+        <source>DATA_IMPORT_OTHER_PET_NO_SPECIES_CONFIRM</source>
+        <translation>This file holds the readings of %1. Store them for %2 (%3)?</translation>
+    </message>
+    <message>
         <source>DATA_IMPORT_UPLOAD_INCOMPLETE_POPUP</source>
         <translation>Not every reading was stored.</translation>
     </message>

@@ -191,6 +191,10 @@
         <translation>이 파일은 %1(%2)의 데이터입니다. %3(%4)에 저장할까요?</translation>
     </message>
     <message>
+        <source>DATA_IMPORT_OTHER_PET_NO_SPECIES_CONFIRM</source>
+        <translation>이 파일은 %1의 데이터입니다. %2(%3)에 저장할까요?</translation>
+    </message>
+    <message>
         <source>DATA_IMPORT_UPLOAD_INCOMPLETE_POPUP</source>
         <translation>일부 데이터가 저장되지 않았습니다.</translation>
     </message>

@@ -9,6 +9,7 @@
 #include "InterfaceLanguage.h"
 #include "LockHolder.h"
 #include "LongNames.h"
+#include "PastedExports.h"
 #include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
@@ -100,6 +101,10 @@ private slots:
     void fileBelongsToPetExportWasStartedFor();
     void folderOpensOnlyAfterSuccess();
     void otherPetQuestionCanBeDeclined();
+    void diaryPetAskedAsTheFileNamesIt_data();
+    void diaryPetAskedAsTheFileNamesIt();
+    void onePetExportedInTwoLanguages_data();
+    void onePetExportedInTwoLanguages();
     void importShowsPetInInterfaceLanguage_data();
     void importShowsPetInInterfaceLanguage();
     void exportWritesLongNames_data();
@@ -620,6 +625,86 @@ void TestExchangeFlows::otherPetQuestionCanBeDeclined()
     QCOMPARE(sent("uploadData").size(), 0);
     QVERIFY(!dialog.isUploaded());
     QVERIFY(dialog.uploadButton()->isEnabled());
+}
+
+void TestExchangeFlows::diaryPetAskedAsTheFileNamesIt_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("English") << "en_US"
+                             << "This file holds the readings of Bori. Store them for Mimi (Cat)?";
+    QTest::newRow("Korean") << "ko_KR"
+                            << QString::fromUtf8("이 파일은 Bori의 데이터입니다. Mimi(고양이)에 저장할까요?");
+}
+
+// A diary names its pet without a species: the question before its readings
+// go to another pet names the file's pet as the file does, with no empty
+// brackets after it.
+void TestExchangeFlows::diaryPetAskedAsTheFileNamesIt()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, question);
+    const Language inLanguage(language);
+    QVERIFY(inLanguage.loaded());
+    const QString path = writeFile(QStringLiteral("diary.csv"),
+        "Pelko Diary export\n\"Bori\",2020-01-02,M\n\ndevice_id,glucose(mg/dL),date,time,manual\n"
+        "SN123,95,2024/05/01,08:30:00,N\n");
+    selectPet(m_mimi);
+    DataLoadView dialog;
+    dialog.show();
+    QVERIFY(readFile(dialog, path));
+    QCOMPARE(dialog.readingCount(), 1);
+    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ExitConfirmDialog *asked = nullptr;
+    QTRY_VERIFY((asked = shownQuestion()));
+    QCOMPARE(asked->text(), question);
+    QTest::mouseClick(asked->cancelButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::qWait(100);
+    QCOMPARE(sent("uploadData").size(), 0);
+}
+
+void TestExchangeFlows::onePetExportedInTwoLanguages_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("CSV") << 2 << ".csv";
+    QTest::newRow("XLS") << 1 << ".xls";
+}
+
+// One pet's export written in English and its export written in Korean, the
+// second pasted below the first, are one pet's: each reading is stored once,
+// under the pet chosen.
+void TestExchangeFlows::onePetExportedInTwoLanguages()
+{
+    QFETCH(int, type);
+    QFETCH(QString, suffix);
+    const QString target = addPet("Two languages" + suffix);
+    selectPet(m_coco);
+    QByteArray written[2];
+    const char *languages[] = { "en_US", "ko_KR" };
+    for (int i = 0; i < 2; ++i) {
+        const Language inLanguage(QLatin1String(languages[i]));
+        QVERIFY(inLanguage.loaded());
+        QFile file(exportFile(type));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        written[i] = file.readAll();
+    }
+    // Each names the pet's sex in its own language.
+    QVERIFY(written[0].contains("Female(N.)"));
+    QVERIFY(written[1].contains("암컷(중성화)"));
+    using namespace PastedExports;
+    const QByteArray both
+        = type == 2 ? written[0] + fromLine(written[1], 1) : withRows(written[0], rowsOf(written[1], 1));
+
+    std::unique_ptr<DataLoadView> dialog(importInto(target, writeFile("two_languages" + suffix, both), true));
+    QVERIFY2(dialog->isUploaded(), qPrintable(lastBalloonText()));
+    QCOMPARE(dialog->pets().size(), 1);
+    QCOMPARE(dialog->pets().at(0).toObject().value("sex").toString(), QStringLiteral("Female(N.)"));
+    QCOMPARE(dialog->skippedLines(), 0);
+    QCOMPARE(dialog->readingCount(), 2 * m_seeded);
+    QCOMPARE(dialog->uploadCounts().added, m_seeded);
+    QCOMPARE(dialog->uploadCounts().refused, 0);
+    compareReadings(m_coco, target, false);
 }
 
 void TestExchangeFlows::importShowsPetInInterfaceLanguage_data()
@@ -1474,6 +1559,11 @@ void TestExchangeFlows::changedFilesRefused_data()
     const QString notNamed = failed
         + "The file holds the readings of \"Coco, Jr.\", and from line %1 on another export whose pet's name is "
           "missing, so that they may be another pet's. Import each pet's own export, whole, into that pet.";
+    // Another pet's diary pasted below the first, saved again by LibreOffice.
+    QTest::newRow("diary, another pet's below") << "diary_libreoffice_two_pets.csv" << QByteArray()
+                                                << failed
+            + "The file holds the readings of more than one pet: those of \"Bori\", and from line 8 on those of "
+              "\"Mimi\". Import each pet's own export into that pet.";
     QTest::newRow("CSV, another export from its reading headings on")
         << "golden_mgdl_libreoffice_two_pets_from_headings.csv" << QByteArray() << notNamed.arg(15);
     QTest::newRow("workbook, another export from its reading headings on")

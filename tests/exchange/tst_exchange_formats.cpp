@@ -2,6 +2,7 @@
 // same files after LibreOffice saved them again, the quoting, guard and date
 // rules, clock changes, and tables of malformed and foreign input.
 #include "LongNames.h"
+#include "PastedExports.h"
 #include "TestPaths.h"
 #include "TranslationTables.h"
 #include "TrickleBuffer.h"
@@ -67,36 +68,6 @@ QByteArray todayCsv(const QByteArray &readingLines)
         + readingLines;
 }
 
-// The lines of an export from line n on (the first is 1), as a paste takes them.
-QByteArray fromLine(const QByteArray &file, int n)
-{
-    QByteArray text = file.startsWith("\xEF\xBB\xBF") ? file.mid(3) : file;
-    for (int i = 1; i < n; ++i)
-        text = text.mid(text.indexOf('\n') + 1);
-    return text;
-}
-
-// Rows first to last of our workbook, from 1; -1 for its last row.
-QByteArray rowsOf(const QByteArray &book, int first, int last = -1)
-{
-    QByteArray out;
-    int from = 0;
-    for (int row = 1; (from = book.indexOf("<Row>", from)) >= 0 && (last < 0 || row <= last); ++row) {
-        const int to = book.indexOf("</Row>", from) + 6;
-        if (row >= first)
-            out += book.mid(from, to - from);
-        from = to;
-    }
-    return out;
-}
-
-// The workbook with rows pasted below its own.
-QByteArray withRows(const QByteArray &book, const QByteArray &rows)
-{
-    const int end = book.lastIndexOf("</Row>") + 6;
-    return book.left(end) + rows + book.mid(end);
-}
-
 QByteArray workbook(const QByteArray &rows, const QByteArray &prolog = QByteArray())
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + prolog
@@ -125,6 +96,24 @@ QByteArray xlsHeadRows()
     return row({ "name", "", "species", "birthday", "sex" }) + row({ "Coco", "", "Dog", "2019-03-04", "Male" })
         + row(olderHeadingCells());
 }
+
+using PastedExports::fromLine;
+using PastedExports::rowsOf;
+using PastedExports::withRows;
+
+// A diary as its maker writes it: a first line, the pet line given, an empty
+// line, the headings and the reading lines given.
+QByteArray diary(const QByteArray &pet, const QByteArray &readings)
+{
+    return "Pelko Diary export\n" + pet + "\n\ndevice_id,glucose(mg/dL),date,time,manual,cs,memo\n" + readings;
+}
+
+const QByteArray kBori = "\"Bori\",2020-01-02,M";
+const QByteArray kBoriReadings
+    = "SN123,95,2024/05/01,08:30:00,N,0,first\nSN123,110,2024/05/01,12:00:00,N,1,\"rice, then walk\"\n";
+const QByteArray kMimi = "\"Mimi\",2021-03-04,F";
+const QByteArray kMimiReadings = "SN777,120,2024/05/02,07:00:00,N,0,one\nSN777,130,2024/05/02,12:00:00,N,0,two\n"
+                                 "SN777,140,2024/05/02,18:00:00,N,0,three\nSN777,150,2024/05/02,22:00:00,N,0,four\n";
 
 // Runs the rest of a scope in another time zone.
 class Zone {
@@ -1885,6 +1874,29 @@ void TestExchangeFormats::secondPetStops_data()
         << ours + fromLine(QByteArray(ours).replace("Female(N.)", "Female"), 2) << true << 15
         << QStringList { "Coco, Jr. (Female(N.))", "Coco, Jr. (Female)" };
 
+    QTest::newRow("CSV, the same name, not neutered in the other, in Korean")
+        << ours + fromLine(QByteArray(ours).replace("Female(N.)", "암컷"), 2) << true << 15
+        << QStringList { "Coco, Jr. (Female(N.))", QString::fromUtf8("Coco, Jr. (암컷)") };
+
+    // Diaries pasted one below the other.
+    const QStringList boriMimi { "Bori", "Mimi" };
+    QTest::newRow("diary, another pet's below")
+        << diary(kBori, kBoriReadings) + diary(kMimi, kMimiReadings) << true << 8 << boriMimi;
+    QTest::newRow("diary, a third one of another pet") << diary(kBori, kBoriReadings) + diary(kBori, kBoriReadings)
+            + diary(kMimi, kMimiReadings) << true << 14 << boriMimi;
+    QTest::newRow("diary, another pet's, saved again by LibreOffice")
+        << file("diary_libreoffice_two_pets.csv") << true << 8 << boriMimi;
+    QTest::newRow("diary, another pet's without its headings") << diary(kBori, kBoriReadings) + "Pelko Diary export\n"
+            + kMimi + "\n\n" + kMimiReadings << true << 8 << boriMimi;
+    QTest::newRow("diary, another pet's, its sex in no words of ours")
+        << diary(kBori, kBoriReadings) + diary("Mimi,2021-03-04,girl", kMimiReadings) << true << 8 << boriMimi;
+    QTest::newRow("diary, another from its headings on")
+        << diary(kBori, kBoriReadings) + fromLine(diary(kMimi, kMimiReadings), 4) << true << 7
+        << QStringList { "Bori" };
+    QTest::newRow("diary, another pet of the same name")
+        << diary(kBori, kBoriReadings) + diary("Bori,2018-06-07,M", kMimiReadings) << true << 8
+        << QStringList { "Bori (2020-01-02)", "Bori (2018-06-07)" };
+
     // Our workbook with the second pet's rows pasted below the first's.
     const QByteArray book = file("golden_mgdl.xls");
     const QByteArray nabiBook = QByteArray(book).replace("Coco, Jr.", "Nabi");
@@ -1936,11 +1948,30 @@ void TestExchangeFormats::samePetReadOn_data()
     QTest::newRow("CSV, again without its first line") << ours + fromLine(ours, 2) << true << ours << 2;
     QTest::newRow("CSV, twice, saved by LibreOffice")
         << file("golden_mgdl_libreoffice_twice.csv") << true << file("golden_mgdl_libreoffice.csv") << 2;
+    // One pet's exports, one written in English and one in Korean.
+    const QByteArray korean = QByteArray(ours).replace("Female(N.)", "암컷(중성화)");
+    QTest::newRow("CSV, in English and in Korean") << ours + fromLine(korean, 1) << true << ours << 2;
+    QTest::newRow("CSV, in Korean, then in English without its first line")
+        << korean + fromLine(ours, 2) << true << korean << 2;
     const QByteArray book = file("golden_mgdl.xls");
     QTest::newRow("workbook, twice") << withRows(book, rowsOf(book, 1)) << false << book << 2;
     QTest::newRow("workbook, again without its first row") << withRows(book, rowsOf(book, 2)) << false << book << 2;
     QTest::newRow("workbook, twice, saved by LibreOffice")
         << file("golden_mgdl_libreoffice_twice.xml") << false << file("golden_mgdl_libreoffice.xml") << 2;
+    const QByteArray bookKorean = QByteArray(book).replace("Female(N.)", "암컷(중성화)");
+    QTest::newRow("workbook, in English and in Korean") << withRows(book, rowsOf(bookKorean, 1)) << false << book << 2;
+
+    const QByteArray bori = diary(kBori, kBoriReadings);
+    QTest::newRow("diary twice") << bori + bori << true << bori << 2;
+    QTest::newRow("diary three times") << bori + bori + bori << true << bori << 3;
+    QTest::newRow("diary again without its headings")
+        << bori + "Pelko Diary export\n" + kBori + "\n\n" + kBoriReadings << true << bori << 2;
+    QTest::newRow("diary again, its sex in the export's words")
+        << bori + diary("Bori,2020-01-02,Male", kBoriReadings) + diary("Bori,2020-01-02,수컷", kBoriReadings) << true
+        << bori << 3;
+    const QByteArray savedDiary = file("diary_libreoffice_twice.csv");
+    QTest::newRow("diary twice, saved by LibreOffice")
+        << savedDiary << true << savedDiary.left(savedDiary.indexOf("\"Pelko Diary export\"", 1)) << 2;
 }
 
 // One pet's export pasted below its own readings, from a heading line on,
