@@ -916,9 +916,8 @@ std::string Agent::openFailureReply() const
         if (!owner.isEmpty())
             returned.insert(QStringLiteral("owner"), owner);
         returned.insert(QStringLiteral("account"), SideFiles::ownAccount());
-        const QString target = QFileInfo(file).symLinkTarget();
-        if (m_db.openFailure() == QLatin1String("link") && !target.isEmpty())
-            returned.insert(QStringLiteral("target"), target);
+        if (m_db.openFailure() == QLatin1String("link"))
+            returned.insert(QStringLiteral("target"), QFileInfo(file).symLinkTarget());
     }
     return QJsonDocument(QJsonObject { { QStringLiteral("return"), returned } })
         .toJson(QJsonDocument::Compact)

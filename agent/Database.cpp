@@ -438,7 +438,9 @@ QString Database::unwritablePart() const
         return m_path;
     for (const QString &side :
         { SideFiles::journalOf(m_path), SideFiles::walOf(m_path), SideFiles::walIndexOf(m_path) }) {
-        if (QFileInfo::exists(side) && !mayWrite(side))
+        // SQLite never opens one through a link (one at the journal keeps the
+        // file from being opened at all): what it points at is no concern.
+        if (QFileInfo::exists(side) && !isSymLink(side) && !mayWrite(side))
             return side;
     }
     // The journal is made at the first write where it is missing.

@@ -53,6 +53,7 @@ class TestAgentLinks : public QObject {
 private slots:
     void linkIsNeverFollowed_data();
     void linkIsNeverFollowed();
+    void ownLinkInOwnFolderIsServed();
 };
 
 // Each file the agent keeps, in the machine-wide folder as the README sets it
@@ -69,21 +70,26 @@ void TestAgentLinks::linkIsNeverFollowed_data()
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<QString>("movable"); // what happens where the link may be replaced or moved
     QTest::addColumn<QString>("kept"); // ... and where the sticky bit keeps another member's link
+    QTest::addColumn<int>("targetMode");
     const struct {
         const char *name;
         const char *movable;
         const char *kept;
+        int targetMode;
     } files[] = {
-        { "kanoro.sqlite", "link", "link" },
-        { "kanoro.sqlite-journal", "link", "link" },
-        { "kanoro_agent.log", "link", "link" },
-        { "agent.key", "served", "refused" },
-        { "kanoro.sqlite-wal", "served", "link" },
-        { "kanoro.sqlite-shm", "served", "served" },
+        { "kanoro.sqlite", "link", "link", 0600 },
+        { "kanoro.sqlite-journal", "link", "link", 0600 },
+        { "kanoro_agent.log", "link", "link", 0600 },
+        { "agent.key", "served", "refused", 0600 },
+        { "kanoro.sqlite-wal", "served", "link", 0600 },
+        { "kanoro.sqlite-shm", "served", "served", 0600 },
+        // Not told as a file this account may not write.
+        { "kanoro.sqlite-shm", "served", "served", 0400 },
     };
     for (const auto &file : files) {
         for (const int mode : { 02770, 03770 })
-            QTest::addRow("%s, folder %o", file.name, mode) << file.name << mode << file.movable << file.kept;
+            QTest::addRow("%s to a file of mode %o, folder %o", file.name, file.targetMode, mode)
+                << file.name << mode << file.movable << file.kept << file.targetMode;
     }
 }
 
@@ -93,6 +99,7 @@ void TestAgentLinks::linkIsNeverFollowed()
     QFETCH(int, folderMode);
     QFETCH(QString, movable);
     QFETCH(QString, kept);
+    QFETCH(int, targetMode);
     // As the superuser, two accounts of one clinic: the link is the other
     // member's. Otherwise the account's own link, in a folder its group may
     // write.
@@ -116,7 +123,7 @@ void TestAgentLinks::linkIsNeverFollowed()
     QVERIFY(agent.start(target));
     QVERIFY(!seed::addOwner(agent, QStringLiteral("Private")).isEmpty());
     agent.stop();
-    QVERIFY(chownAndMode(target, account, clinic, 0600));
+    QVERIFY(chownAndMode(target, account, clinic, mode_t(targetMode)));
     // A journal made in this folder would show the file was opened through a
     // link.
     QVERIFY(QFile::remove(target + QStringLiteral("-journal")));
@@ -167,6 +174,26 @@ void TestAgentLinks::linkIsNeverFollowed()
         QVERIFY(!QFileInfo(link).isSymLink());
     else if (name == "kanoro.sqlite-wal")
         QCOMPARE(QFileInfo(folder + QLatin1Char('/') + setAsideIn(folder).value(0)).symLinkTarget(), target);
+}
+
+// In a folder no other account may write, a link at the database can only be
+// the account's own: it is served as before (SQLite follows it).
+void TestAgentLinks::ownLinkInOwnFolderIsServed()
+{
+    QTemporaryDir own;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("kanoro.sqlite"));
+    AgentProcess agent;
+    QVERIFY(agent.start(target));
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Elsewhere")).isEmpty());
+    agent.stop();
+    const QString db = own.filePath(QStringLiteral("kanoro.sqlite"));
+    QVERIFY(QFile::link(target, db));
+    QVERIFY(agent.start(db));
+    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Elsewhere") });
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Through the link")).isEmpty());
+    agent.stop();
+    QCOMPARE(valueInFileAlone(target, "SELECT count(*) FROM owners"), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TestAgentLinks)
