@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <algorithm>
@@ -904,7 +905,8 @@ std::string Agent::openFailureReply() const
     // The program tells the user why, naming the file: only SQLite's own
     // verdict on it is called damaged. A file beside it, or one this account
     // may not write, is named with its owner and the account the agent runs
-    // as, which a member of a shared folder needs to know who can help.
+    // as, which a member of a shared folder needs to know who can help; a
+    // symbolic link with where it points.
     QJsonObject returned { { QStringLiteral("code"), QLatin1String(kCannotOpen) },
         { QStringLiteral("reason"), m_db.openFailure() } };
     const QString file = m_db.openFailureFile();
@@ -914,6 +916,8 @@ std::string Agent::openFailureReply() const
         if (!owner.isEmpty())
             returned.insert(QStringLiteral("owner"), owner);
         returned.insert(QStringLiteral("account"), SideFiles::ownAccount());
+        if (m_db.openFailure() == QLatin1String("link"))
+            returned.insert(QStringLiteral("target"), QFileInfo(file).symLinkTarget());
     }
     return QJsonDocument(QJsonObject { { QStringLiteral("return"), returned } })
         .toJson(QJsonDocument::Compact)

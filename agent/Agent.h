@@ -21,6 +21,8 @@ public:
     static constexpr int kDefaultBusyWaitMs = 5000;
     // The mode of a journal made where it is missing (Database::setJournalFileMode).
     void setJournalFileMode(mode_t mode) { m_db.setJournalFileMode(mode); }
+    // The agent's log file (Database::setLogFile).
+    void setLogFile(const QString &path) { m_db.setLogFile(path); }
 
     // The whole reply body for a request body.
     std::string handle(const std::string &body);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@ namespace {
 const mode_t kOthers = S_IRWXG | S_IRWXO;
 
 // Takes group and other permissions off; a symbolic link is left alone, since
-// its target is not ours to change.
+// its target is not ours to change, also where one was put there since.
 bool takeOthersOff(const QByteArray &path)
 {
     struct stat info { };
@@ -22,7 +23,8 @@ bool takeOthersOff(const QByteArray &path)
         return false;
     if (S_ISLNK(info.st_mode) || !(info.st_mode & kOthers))
         return true;
-    return ::chmod(path.constData(), info.st_mode & 07777 & ~kOthers) == 0;
+    return ::fchmodat(AT_FDCWD, path.constData(), info.st_mode & 07777 & ~kOthers, AT_SYMLINK_NOFOLLOW) == 0
+        || errno == EOPNOTSUPP;
 }
 
 } // namespace
@@ -57,6 +59,34 @@ bool isSymLink(const QString &path)
 {
     struct stat info { };
     return ::lstat(QFile::encodeName(QDir::cleanPath(path)).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool followsLinksIn(const QString &folder)
+{
+    // The folder itself may be a link (to a group's folder, say): the folder
+    // it leads to decides.
+    struct stat info { };
+    return !inMachineWideFolder(QDir(folder).filePath(QStringLiteral("kanoro.sqlite")))
+        && ::stat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid() && !(info.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+bool isLinkNotFollowed(const QString &file)
+{
+    return isSymLink(file) && !followsLinksIn(QFileInfo(file).absolutePath());
+}
+
+int openKeptFile(const QString &path, int flags, mode_t mode)
+{
+    if (!followsLinksIn(QFileInfo(path).absolutePath()))
+        flags |= O_NOFOLLOW;
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    struct stat info { };
+    if (fd < 0 || (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)))
+        return fd;
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
 }
 
 bool keepPrivate(const QString &folder)

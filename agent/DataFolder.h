@@ -30,4 +30,19 @@ constexpr mode_t kMachineWideFileMode = 0666;
 // Whether the path itself is a symbolic link.
 bool isSymLink(const QString &path);
 
+// Whether a symbolic link in the folder is followed to the file it points at:
+// only in a folder of this account that no other account may write (the
+// user's own data folder, 0700), where a link can only be the account's own.
+// In the machine-wide folder, or any folder whose group or others may write
+// it or that another account owns, a member could point a link at a file of
+// whoever starts next: there a link is never followed.
+bool followsLinksIn(const QString &folder);
+// Whether the file is a symbolic link that is not followed where it lies.
+bool isLinkNotFollowed(const QString &file);
+// Opens a file the agent keeps (open(2) flags; O_CLOEXEC, O_NOCTTY and
+// O_NONBLOCK are added): through a symbolic link only where followsLinksIn()
+// allows it (else ELOOP), and only a regular file (else EINVAL). Every later
+// act on it goes through the descriptor. -1 with errno when it cannot.
+int openKeptFile(const QString &path, int flags, mode_t mode = 0);
+
 } // namespace agent

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "DataFolder.h"
 #include "JournalFileMode.h"
 #include "platform/sidefiles/SideFiles.h"
 
@@ -213,6 +214,21 @@ bool Database::open(const QString &path)
     close();
     m_openFailure.clear();
     m_openFailureFile.clear();
+    // A symbolic link where the agent keeps a file, in a folder others may
+    // write, may lead to a file of this account's that is no concern of
+    // theirs: nothing is opened, emptied, changed or served through it. The
+    // journal is never taken through one, as SQLite never plays one.
+    const QString linked = isLinkNotFollowed(path) ? path
+        : isSymLink(SideFiles::journalOf(path))    ? SideFiles::journalOf(path)
+        : isLinkNotFollowed(m_logFile)             ? m_logFile
+                                                   : QString();
+    if (!linked.isEmpty()) {
+        qWarning() << linked << "is a symbolic link to" << QFileInfo(linked).symLinkTarget()
+                   << "- nothing is opened or changed through it, the database is not opened";
+        m_openFailure = QStringLiteral("link");
+        m_openFailureFile = linked;
+        return false;
+    }
     errno = 0;
     if (!ensureFile(path, m_createMode ? m_createMode : m_privateFile ? 0600 : 0666)) {
         const int error = errno;
@@ -242,11 +258,12 @@ bool Database::open(const QString &path)
     const LogSettling settled = settleLogs(path, m_locks, m_busyWaitMs);
     switch (settled.verdict) {
     case LogVerdict::Stuck:
-        m_openFailure = QStringLiteral("log not set aside");
+        m_openFailure = isSymLink(settled.log) ? QStringLiteral("link") : QStringLiteral("log not set aside");
         m_openFailureFile = settled.log;
         return false;
     case LogVerdict::Unreadable:
         m_openFailure = settled.error == EACCES || settled.error == EPERM ? QStringLiteral("log not readable")
+            : settled.error == ELOOP                                      ? QStringLiteral("link")
                                                                           : QStringLiteral("other");
         m_openFailureFile = settled.log;
         return false;
@@ -271,13 +288,25 @@ bool Database::open(const QString &path)
     struct stat before { };
     const bool known = ::stat(native.constData(), &before) == 0;
     errno = 0;
-    const int rc
-        = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-            m_journalFileMode ? journalModeVfs(m_journalFileMode) : nullptr);
+    const QFileInfo named(path);
+    const int noFollow = followsLinksIn(named.absolutePath()) ? 0 : SQLITE_OPEN_NOFOLLOW;
+    // Without following, SQLite refuses a link anywhere on the path: the
+    // folder is named as it lies (the user's data folder may be a link to a
+    // group's folder), only the file itself is never taken through one.
+    const QByteArray forSqlite = noFollow
+        ? QFile::encodeName(QDir(named.absolutePath()).canonicalPath() + QLatin1Char('/') + named.fileName())
+        : native;
+    const int rc = sqlite3_open_v2(forSqlite.constData(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | noFollow,
+        m_journalFileMode ? journalModeVfs(m_journalFileMode) : nullptr);
     if (rc != SQLITE_OK) {
         const int error = sqlite3_system_errno(db);
         qWarning() << "cannot open" << path << (db ? sqlite3_errmsg(db) : "");
-        m_openFailure = reasonOf(rc, error);
+        // A link put there since the start of the open.
+        const bool linkedNow = sqlite3_extended_errcode(db) == SQLITE_CANTOPEN_SYMLINK;
+        m_openFailure = linkedNow ? QStringLiteral("link") : reasonOf(rc, error);
+        if (linkedNow)
+            m_openFailureFile = path;
         sqlite3_close(db);
         return false;
     }
@@ -409,7 +438,9 @@ QString Database::unwritablePart() const
         return m_path;
     for (const QString &side :
         { SideFiles::journalOf(m_path), SideFiles::walOf(m_path), SideFiles::walIndexOf(m_path) }) {
-        if (QFileInfo::exists(side) && !mayWrite(side))
+        // SQLite never opens one through a link (one at the journal keeps the
+        // file from being opened at all): what it points at is no concern.
+        if (QFileInfo::exists(side) && !isSymLink(side) && !mayWrite(side))
             return side;
     }
     // The journal is made at the first write where it is missing.

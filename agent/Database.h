@@ -57,18 +57,23 @@ public:
     // Off for the base file that every new user copies: each copy gets an
     // id of its own at its first open.
     void setGivesId(bool givesId) { m_givesId = givesId; }
+    // The agent's log: a symbolic link there that is not followed keeps the
+    // file from being opened, as one at the file or its journal does.
+    void setLogFile(const QString &path) { m_logFile = path; }
 
     // Why the last open() failed, as the "reason" of a db001 answer: "not
     // created", "no access", "damaged" (no database, or failing SQLite's
     // quick check), "foreign" (another program's database), "disk full",
     // "busy", "read only" (the file, its journal or its folder may be read
     // but not written), "log not set aside" (a journal or log written for
-    // another file lies beside it and may not be moved), "log not readable"
-    // or "other".
+    // another file lies beside it and may not be moved), "log not readable",
+    // "link" (the file, its journal, the agent's log, or a log beside the
+    // file that may not be moved aside, is a symbolic link that is not
+    // followed: see followsLinksIn) or "other".
     QString openFailure() const { return m_openFailure; }
     // The file the failure is about, where it is not the database itself (a
     // journal, a log, the folder) or where the reason names it: "read only",
-    // "log not set aside" and "log not readable".
+    // "log not set aside", "log not readable" and "link".
     QString openFailureFile() const { return m_openFailureFile; }
     // Whether the path still names the file that is open (same device and
     // inode).
@@ -134,6 +139,7 @@ private:
     bool m_givesId = true;
     mode_t m_createMode = 0;
     mode_t m_journalFileMode = 0;
+    QString m_logFile;
     int m_busyWaitMs = 5000;
     FileLocks m_locks;
     std::optional<LockWait> m_lockWait;

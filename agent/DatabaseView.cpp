@@ -310,7 +310,8 @@ struct ViewFiles {
         if (known != files.end())
             return known->second.get();
         auto file = std::make_unique<ViewFile>();
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        // Never through a link, as SQLite opens its journal and log.
+        const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         struct stat info { };
         if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
             file->backBy(fd, true);

@@ -1,6 +1,7 @@
 #include "FileLocks.h"
 
-#include <QFile>
+#include "DataFolder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -22,11 +23,11 @@ const qint64 kOpeningByte = kLockBytesStart + 1024;
 bool FileLocks::open(const QString &dbPath)
 {
     close();
-    const QByteArray path = QFile::encodeName(dbPath);
-    m_fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // Never through a link another account may have put there.
+    m_fd = openKeptFile(dbPath, O_RDWR);
     m_writable = m_fd >= 0;
-    if (m_fd < 0)
-        m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (m_fd < 0 && errno != ELOOP && errno != EINVAL)
+        m_fd = openKeptFile(dbPath, O_RDONLY);
     return m_fd >= 0;
 }
 

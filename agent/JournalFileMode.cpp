@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
@@ -21,11 +22,18 @@ struct ModeVfs {
     mode_t mode;
 };
 
+// Through a descriptor of its own, never through a link (as SQLite opens a
+// journal): a link another member put there leaves its target as it is.
 void keepMode(const char *journal, mode_t mode)
 {
+    const int fd = ::open(journal, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return;
     struct stat info { };
-    if (::stat(journal, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 07777) != mode)
-        ::chmod(journal, mode);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_mode & 07777) != mode)
+        ::fchmod(fd, mode);
+    ::close(fd);
 }
 
 int openKeepingMode(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags)

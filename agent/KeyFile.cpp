@@ -1,5 +1,6 @@
 #include "KeyFile.h"
 
+#include "DataFolder.h"
 #include "platform/keyfile/KeyFileBytes.h"
 #include "platform/keyfile/KeyFileLines.h"
 
@@ -212,7 +213,11 @@ mode_t keyMode(const QString &databaseFile, bool privateFiles)
 {
     if (privateFiles)
         return 0600;
+    // A link that is not followed tells nothing of the database (nor is it
+    // served).
     struct stat info { };
+    if (isLinkNotFollowed(databaseFile))
+        return 0600;
     if (::stat(QFile::encodeName(databaseFile).constData(), &info) == 0)
         return 0600 | (info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH));
     // The database the agent creates there is open to everyone.
@@ -222,7 +227,8 @@ mode_t keyMode(const QString &databaseFile, bool privateFiles)
 gid_t keyGroup(const QString &databaseFile, bool privateFiles)
 {
     struct stat info { };
-    if (privateFiles || ::stat(QFile::encodeName(databaseFile).constData(), &info) != 0)
+    if (privateFiles || isLinkNotFollowed(databaseFile)
+        || ::stat(QFile::encodeName(databaseFile).constData(), &info) != 0)
         return gid_t(-1);
     return info.st_gid;
 }

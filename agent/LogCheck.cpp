@@ -1,5 +1,6 @@
 #include "LogCheck.h"
 
+#include "DataFolder.h"
 #include "DatabaseView.h"
 #include "EarlierLogs.h"
 #include "FileLocks.h"
@@ -23,19 +24,42 @@ namespace {
 const qint64 kLogHeaderBytes = 32;
 
 // A side file's size as it lies, -1 when it is not there; error: errno when
-// it is there but cannot be read.
+// it is there but cannot be read, ELOOP for a symbolic link (never followed,
+// as SQLite never opens a journal or log through one), EINVAL for anything
+// but a regular file.
 qint64 sizeOfSideFile(const QString &path, int *error)
 {
     *error = 0;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         *error = errno == ENOENT ? 0 : errno;
         return -1;
     }
     struct stat info { };
     const qint64 size = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : -1;
+    if (size >= 0 && !S_ISREG(info.st_mode))
+        *error = EINVAL;
     ::close(fd);
-    return size;
+    return *error ? -1 : size;
+}
+
+// Empties the journal judged, through a descriptor of its own: never a file
+// a link leads to, nor another file put at the path since.
+bool emptyJournal(const QString &path, const FileState &judged)
+{
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info { };
+    const bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && quint64(info.st_dev) == judged.device
+        && quint64(info.st_ino) == judged.inode;
+    const bool emptied = same && ::ftruncate(fd, 0) == 0;
+    const int error = same ? errno : ESTALE;
+    ::close(fd);
+    errno = error;
+    return emptied;
 }
 
 // ---- moving aside ----
@@ -117,6 +141,7 @@ LogSettling settleJournal(const QString &dbPath, const QString &journalPath, int
     LogSettling kept;
     kept.log = journalPath;
     int error = 0;
+    const FileState journal = stateOf(journalPath);
     if (sizeOfSideFile(journalPath, &error) <= 0)
         return error ? unreadable(journalPath, error) : kept;
     const JournalJudgement judged = judgeJournal(fd, dbPath);
@@ -127,7 +152,7 @@ LogSettling settleJournal(const QString &dbPath, const QString &journalPath, int
     case JournalFate::Empty:
         // Emptied under the lock: no write of another connection is under
         // way in it. One this account may not write is told at the open.
-        if (::truncate(QFile::encodeName(journalPath).constData(), 0) == 0)
+        if (emptyJournal(journalPath, journal))
             qDebug().noquote() << "the journal" << journalPath << "holds nothing to undo (" + judged.why + "): emptied";
         else
             qWarning().noquote() << "the journal" << journalPath
@@ -166,6 +191,10 @@ LogSettling settleLog(const QString &dbPath, const QString &logPath, int fd)
     kept.log = logPath;
     int error = 0;
     const qint64 size = sizeOfSideFile(logPath, &error);
+    // SQLite never writes a log through a link: one there is no log of this
+    // file, and is set aside as such, its target left as it is.
+    if (error == ELOOP)
+        return notTheFilesOwn(fd, dbPath, logPath, QStringLiteral("it is a symbolic link"));
     if (size <= kLogHeaderBytes)
         return error ? unreadable(logPath, error) : kept;
     // SQLite removes a log beside an empty file, which holds no record of it:
@@ -187,9 +216,10 @@ bool FileState::operator==(const FileState &other) const
 
 FileState stateOf(const QString &path)
 {
+    // A link as itself: what it points at is not looked at.
     FileState state;
     struct stat info { };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return state;
     state.present = true;
     state.device = info.st_dev;
@@ -209,7 +239,7 @@ LogSettling settleLogs(const QString &dbPath, FileLocks &locks, int waitMs)
     LogSettling kept;
     const QString journal = SideFiles::journalOf(dbPath);
     const QString log = SideFiles::walOf(dbPath);
-    if (stateOf(journal).size == 0 && stateOf(log).size <= kLogHeaderBytes)
+    if (stateOf(journal).size == 0 && stateOf(log).size <= kLogHeaderBytes && !isSymLink(log))
         return kept;
     if (!locks.takeFence(waitMs)) {
         qDebug() << "another connection keeps its lock on the database; its journal and log are left to SQLite";

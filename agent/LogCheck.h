@@ -54,7 +54,8 @@ enum class LogVerdict {
     NotWritable,
 };
 
-// A file as it lies: which it is, its size and its last change.
+// A file as it lies: which it is, its size and its last change (a symbolic
+// link as itself, never what it points at).
 struct FileState {
     bool present = false;
     quint64 device = 0;

@@ -74,11 +74,13 @@ void openLog()
     // A log we create gets the mode chosen for it, whatever the umask: in a
     // shared folder the next member's agent must be able to write it too. One
     // that is there keeps the mode its owner gave it.
+    // One there is never written through a link another account may have put
+    // there: the database is then not opened either, which tells the user.
     int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, g_logMode);
     if (fd >= 0)
         ::fchmod(fd, g_logMode);
     else if (errno == EEXIST)
-        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        fd = agent::openKeptFile(g_logPath, O_WRONLY | O_APPEND);
     // Appending starts at the end: what is there counts towards the rotation.
     const off_t size = fd >= 0 ? ::lseek(fd, 0, SEEK_END) : 0;
     g_logFile = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
@@ -421,6 +423,7 @@ int main(int argc, char **argv)
 
     const bool privateFiles = agent::inUserDataFolder(options.db);
     agent::Agent agent(options.db, privateFiles, options.busyWaitMs);
+    agent.setLogFile(g_logPath);
     // In the machine-wide folder the key, the log and the journal get the folder's mode,
     // whatever the database's: a copy put in without it must not spread its
     // mode to them.

@@ -168,7 +168,12 @@ void AgentStartupCheck::answered(QNetworkReply *reply)
             QTimer::singleShot(kRetryMs, this, &AgentStartupCheck::probe);
             return;
         }
-        finish(refusalState(m_keyFile, m_localPort));
+        const State refusal = refusalState(m_keyFile, m_localPort);
+        if (refusal == DatabaseLink) {
+            m_fileTrouble = FileTrouble();
+            m_fileTrouble.file = m_keyFile;
+        }
+        finish(refusal);
         return;
     }
     if (httpAnswer) {
@@ -196,8 +201,9 @@ void AgentStartupCheck::databaseAnswered(QNetworkReply *reply)
         finish(Running);
         return;
     }
-    m_fileTrouble = { returned.value(QLatin1String("file")).toString(),
-        returned.value(QLatin1String("owner")).toString(), returned.value(QLatin1String("account")).toString() };
+    m_fileTrouble
+        = { returned.value(QLatin1String("file")).toString(), returned.value(QLatin1String("owner")).toString(),
+              returned.value(QLatin1String("account")).toString(), returned.value(QLatin1String("target")).toString() };
     finish(databaseState(m_databaseFile, returned.value(QLatin1String("reason")).toString()));
 }
 
@@ -215,6 +221,7 @@ AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databas
         { QStringLiteral("log not set aside"), DatabaseLogStuck },
         { QStringLiteral("log not readable"), DatabaseLogUnreadable },
         { QStringLiteral("read only"), DatabaseReadOnly },
+        { QStringLiteral("link"), DatabaseLink },
         { QStringLiteral("other"), DatabaseNotOpened },
     };
     if (byReason.contains(reason))
@@ -235,6 +242,9 @@ AgentStartupCheck::State AgentStartupCheck::keyFileState(const QString &keyFile)
     // A folder that cannot be made holds no database either.
     if (!folder.isDir())
         return DatabaseNotCreated;
+    // A link our agent could not replace: it never writes through one.
+    if (file.isSymLink())
+        return DatabaseLink;
     // Something other than a plain file there (a named pipe, say) that our
     // agent could not replace.
     if (file.exists() && (!file.isWritable() || !file.isFile() || file.isSymLink()))
@@ -281,6 +291,7 @@ bool AgentStartupCheck::isDatabaseProblem(State state)
     case DatabaseLogStuck:
     case DatabaseLogUnreadable:
     case DatabaseReadOnly:
+    case DatabaseLink:
     case DatabaseNotOpened:
     case KeyNotWritten:
     case FolderNotWritable:
@@ -305,11 +316,16 @@ namespace {
 
 // What the agent named, completed from the files where it named nothing (an
 // agent of an earlier version): the file as the state has it, its owner, and
-// this account.
+// this account; where a link points.
 AgentStartupCheck::FileTrouble completed(AgentStartupCheck::FileTrouble trouble, const QString &fallbackFile)
 {
     if (trouble.file.isEmpty())
         trouble.file = fallbackFile;
+    if (trouble.target.isEmpty())
+        trouble.target = QFileInfo(trouble.file).symLinkTarget();
+    if (trouble.target.isEmpty())
+        trouble.target = QStringLiteral("?");
+    trouble.target = QDir::toNativeSeparators(trouble.target);
     if (trouble.owner.isEmpty())
         trouble.owner = SideFiles::ownerOf(trouble.file);
     if (trouble.owner.isEmpty())
@@ -363,6 +379,13 @@ QString AgentStartupCheck::message(
             ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY_OWN_FOLDER")
             : QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY");
         return text.arg(named.file, file, named.account, named.owner);
+    }
+    case DatabaseLink: {
+        // Who made the link can remove it, as can any member where the
+        // folder lets them.
+        const FileTrouble named = completed(trouble, databaseFile);
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_FILE_IS_LINK")
+            .arg(named.file, named.target, file, named.owner);
     }
     case KeyNotWritten: {
         // The key file's own owner, as the program finds it: the agent

@@ -22,11 +22,13 @@ class AgentStartupCheck : public QObject {
 public:
     // What the agent named when a file kept it from its database: the file
     // (the database, a journal or log beside it, or its folder), the account
-    // that owns it, and the account the agent runs as.
+    // that owns it, and the account the agent runs as; for a symbolic link,
+    // where it points.
     struct FileTrouble {
         QString file;
         QString owner;
         QString account;
+        QString target;
     };
 
     enum State {
@@ -64,6 +66,11 @@ public:
         // folder the journal is made in: the file is not opened rather than
         // shown as if it could take a save.
         DatabaseReadOnly,
+        // A file the agent keeps beside the database (the database itself,
+        // its journal, the agent's log or key file) is a symbolic link that
+        // it does not follow, in a folder others may write: nothing was
+        // opened or changed through it, and the database is not opened.
+        DatabaseLink,
         // Any other reason the agent could not open the file.
         DatabaseNotOpened,
         // An external agent refused the key of the settings.
@@ -122,8 +129,9 @@ public:
     // still being checked.
     // file: the database file, or the key file for KeyNotWritten and
     // FolderNotWritable; url: the external agent's address; trouble: what the
-    // agent named for DatabaseLogStuck, DatabaseLogUnreadable and
-    // DatabaseReadOnly (read from the files where it named nothing).
+    // agent named for DatabaseLogStuck, DatabaseLogUnreadable,
+    // DatabaseReadOnly and DatabaseLink (read from the files where it named
+    // nothing).
     static QString message(State state, int port, const QString &databaseFile = QString(),
         const QString &url = QString(), const FileTrouble &trouble = FileTrouble());
     static QString title(State state);

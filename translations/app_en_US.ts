@@ -255,6 +255,10 @@ in the selected period.</translation>
         <translation>The account %3, under which Kanoro's data service runs, may read but not write %1, which belongs to %4. Kanoro could show the records of %2 but not save any, so it does not open the database. The file lies in your own data folder, where it is yours alone: let it belong to %3 and let that account alone read and write it (chown %3 and chmod 0600; a file of another account needs the superuser to change it), then start Kanoro again.</translation>
     </message>
     <message>
+        <source>DATABASE_FILE_IS_LINK</source>
+        <translation>%1, beside the database %3, is a symbolic link to %2, made by the account %4. Through such a link another user of the folder could have Kanoro empty, change or show a file that is not theirs, so Kanoro opened and changed nothing through it and does not open the database. Remove the link (only the link: the file it points to stays as it is), or have %4 or whoever looks after the folder remove it, then start Kanoro again.</translation>
+    </message>
+    <message>
         <source>DATABASE_NOT_OPENED</source>
         <translation>Kanoro cannot open its database %1 and left it as it is. Check the disk and the file (the log kanoro_agent.log beside it says why), then start Kanoro again.</translation>
     </message>

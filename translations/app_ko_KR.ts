@@ -255,6 +255,10 @@
         <translation>Kanoro 데이터 서비스를 실행하는 계정 %3은(는) %4 계정의 %1을(를) 읽을 수는 있지만 쓸 수는 없습니다. 이대로는 %2의 기록을 보여 줄 수만 있고 저장할 수는 없으므로 Kanoro는 데이터베이스를 열지 않습니다. 이 파일은 내 데이터 폴더에 있으며 나만의 파일입니다: %3 계정의 소유로 하고 그 계정만 읽고 쓸 수 있게 한 후(chown %3, chmod 0600; 다른 계정의 파일은 관리자 권한이 있어야 바꿀 수 있습니다) Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
+        <source>DATABASE_FILE_IS_LINK</source>
+        <translation>데이터베이스 %3 옆의 %1은(는) %4 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. 이런 링크를 통해 폴더의 다른 사용자가 Kanoro로 하여금 자신과 관계없는 파일을 비우거나 바꾸거나 보여 주게 할 수 있으므로, Kanoro는 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 링크만 삭제하거나(링크가 가리키는 파일은 그대로 남습니다) %4 또는 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
         <source>DATABASE_NOT_OPENED</source>
         <translation>Kanoro가 데이터베이스 %1을(를) 열 수 없어서 그대로 두었습니다. 디스크와 파일을 확인한 후(같은 폴더의 kanoro_agent.log에 이유가 있습니다) Kanoro를 다시 시작하세요.</translation>
     </message>

@@ -52,7 +52,7 @@ QStringList setAsidePatterns(const QString &databaseFileName)
 QString ownerOf(const QString &file)
 {
     struct stat info { };
-    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+    if (::lstat(QFile::encodeName(file).constData(), &info) != 0)
         return QString();
     return accountName(info.st_uid);
 }

@@ -26,8 +26,9 @@ QStringList setAsidePatterns(const QString &databaseFileName);
 
 // The login name of the account that owns a file (the database, a side file
 // or the folder), or its number where the system has no name for it; empty
-// when the file cannot be looked at. Whose a file is, and which account the
-// agent runs as, is what a member of a shared folder needs to know who can help.
+// when the file cannot be looked at; a symbolic link's own, who made it. Whose
+// a file is, and which account the agent runs as, is what a member of a
+// shared folder needs to know who can help.
 QString ownerOf(const QString &file);
 // The same for the account this process runs as.
 QString ownAccount();

@@ -108,6 +108,9 @@ private slots:
         // refuses everything, and the file system tells why.
         QTest::newRow("folder cannot be made") << "blocked" << int(AgentStartupCheck::DatabaseNotCreated);
         QTest::newRow("no permission") << "no access" << int(AgentStartupCheck::DatabaseNoAccess);
+        // In a folder its group may write, a link at the database, to a file
+        // elsewhere, is neither followed nor served.
+        QTest::newRow("a link in a shared folder") << "link" << int(AgentStartupCheck::DatabaseLink);
     }
     void databaseVerdicts()
     {
@@ -118,9 +121,17 @@ private slots:
         QTemporaryDir dir;
         QString db = dir.filePath("kanoro.sqlite");
         QByteArray before;
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath("kanoro.sqlite");
         if (fault == "damaged") {
             for (int i = 0; i < 8192; ++i)
                 before += char(QRandomGenerator::global()->bounded(256));
+        } else if (fault == "link") {
+            before = QByteArray("owner,pet\n").repeated(100);
+            QVERIFY(QFile::setPermissions(dir.path(),
+                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+                    | QFile::ExeGroup));
+            QVERIFY(QFile::link(target, db));
         } else if (fault == "text" || fault == "no access") {
             before = QByteArray("owner,pet\n").repeated(100);
         } else if (fault == "blocked") {
@@ -160,10 +171,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
         QCOMPARE(int(check.state()), expected);
         QCOMPARE(check.databaseFile(), db);
-        const QString text = AgentStartupCheck::message(check.state(), agent.port(), check.databaseFile());
+        const QString text = AgentStartupCheck::message(
+            check.state(), agent.port(), check.databaseFile(), QString(), check.fileTrouble());
         QCOMPARE(text.isEmpty(), expected == AgentStartupCheck::Running);
         if (!text.isEmpty()) {
             QVERIFY2(text.contains(db), qPrintable(text));
+            QVERIFY2(fault != "link" || text.contains(target), qPrintable(text));
             QVERIFY(AgentStartupCheck::title(check.state()) != AgentStartupCheck::title(AgentStartupCheck::PortTaken));
         }
         agent.stop();
@@ -239,7 +252,7 @@ private slots:
         QFile made(file);
         QVERIFY(made.open(QIODevice::WriteOnly));
         made.close();
-        const AgentStartupCheck::FileTrouble trouble { file, "reception-desk-1", "reception-desk-2" };
+        const AgentStartupCheck::FileTrouble trouble { file, "reception-desk-1", "reception-desk-2", QString() };
         const QString owner = keyFile ? SideFiles::ownerOf(file) : trouble.owner;
         QVERIFY(!owner.isEmpty());
         const QString text = AgentStartupCheck::message(kind, 9001, keyFile ? file : db, QString(), trouble);

@@ -106,10 +106,11 @@ private slots:
             AgentStartupCheck::DatabaseBusy, AgentStartupCheck::DatabaseNotOpened, AgentStartupCheck::KeyNotWritten,
             AgentStartupCheck::FolderNotWritable, AgentStartupCheck::OtherAccountOnPort,
             AgentStartupCheck::ExternalKeyRefused, AgentStartupCheck::DatabaseLogStuck,
-            AgentStartupCheck::DatabaseLogUnreadable, AgentStartupCheck::DatabaseReadOnly };
+            AgentStartupCheck::DatabaseLogUnreadable, AgentStartupCheck::DatabaseReadOnly,
+            AgentStartupCheck::DatabaseLink };
         const char *names[] = { "not created", "no access", "damaged", "foreign", "disk full", "busy", "not opened",
             "key not written", "folder not writable", "other account", "external key", "log not set aside",
-            "log not readable", "read only" };
+            "log not readable", "read only", "link" };
         for (int i = 0; i < int(sizeof database / sizeof *database); ++i) {
             QTest::newRow(qPrintable(QString("English, database %1").arg(names[i])))
                 << ":/linguist_en_US.qm" << database[i];
@@ -127,14 +128,18 @@ private slots:
         // A long but usual place for the user's database.
         const QString file = "/home/reception-desk-2/.local/share/Kanoro/kanoro.sqlite";
         const AgentStartupCheck::State shown = AgentStartupCheck::State(state);
-        // A member of the machine-wide folder meets another member's file.
-        const AgentStartupCheck::FileTrouble trouble { file + "-journal", "reception-desk-1", "reception-desk-2" };
+        // A member of the machine-wide folder meets another member's file
+        // (or link, to the member's own database).
+        const AgentStartupCheck::FileTrouble trouble { file + "-journal", "reception-desk-1", "reception-desk-2",
+            "/home/reception-desk-2/.local/share/Kanoro/kanoro.sqlite" };
         const QString text
             = AgentStartupCheck::message(shown, 9001, file, "http://clinic-server.example:9001/", trouble);
         QVERIFY(!text.startsWith("AGENT_") && !text.startsWith("DATABASE_"));
         if (shown == AgentStartupCheck::DatabaseLogStuck || shown == AgentStartupCheck::DatabaseLogUnreadable
-            || shown == AgentStartupCheck::DatabaseReadOnly)
+            || shown == AgentStartupCheck::DatabaseReadOnly || shown == AgentStartupCheck::DatabaseLink)
             QVERIFY2(text.contains(trouble.file), qPrintable(text));
+        if (shown == AgentStartupCheck::DatabaseLink)
+            QVERIFY2(text.contains(trouble.target) && text.contains(trouble.owner), qPrintable(text));
         if (shown == AgentStartupCheck::DatabaseLogUnreadable || shown == AgentStartupCheck::DatabaseReadOnly)
             QVERIFY2(text.contains(trouble.owner) && text.contains(trouble.account), qPrintable(text));
         // Each names the file, folder or address that is in the way.
