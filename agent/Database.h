@@ -63,8 +63,10 @@ public:
     // quick check), "foreign" (another program's database), "disk full",
     // "busy", "read only" (the file, its journal or its folder may be read
     // but not written), "log not set aside" (a journal or log written for
-    // another file lies beside it and may not be moved), "log not readable"
-    // or "other".
+    // another file lies beside it and may not be moved), "log not readable",
+    // "look failed" (the journal or log beside it could not be judged, for
+    // want of memory, a read error or a full disk: nothing was changed) or
+    // "other".
     QString openFailure() const { return m_openFailure; }
     // The file the failure is about, where it is not the database itself (a
     // journal, a log, the folder) or where the reason names it: "read only",
