@@ -2,6 +2,8 @@
 
 #include "DatabaseView.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
 #include <sqlite3.h>
 
 namespace agent {
@@ -72,8 +74,11 @@ QString notOwnBecause(int fd, const QString &dbPath, DatabaseView &played, QStri
 
 JournalJudgement judgeJournal(int fd, const QString &dbPath)
 {
+    QElapsedTimer clock;
+    clock.start();
     DatabaseView played(fd, dbPath, SideFile::Journal);
     const int opened = played.open();
+    const qint64 playedMs = clock.elapsed();
     const bool changed = played.changed();
     // A view that could not be made shows nothing to judge by: the journal
     // is neither played nor emptied nor set aside.
@@ -92,7 +97,15 @@ JournalJudgement judgeJournal(int fd, const QString &dbPath)
     if (!notOwn.isEmpty())
         return { JournalFate::SetAside, notOwn };
     // Rule 5. An empty file is made anew at the open.
-    switch (played.isEmpty() ? CheckResult::Sound : played.integrityCheck()) {
+    const qint64 rulesMs = clock.elapsed();
+    const CheckResult checked = played.isEmpty() ? CheckResult::Sound : played.integrityCheck();
+    qDebug().noquote() << QStringLiteral("the look took %1 ms: SQLite played the journal in %2 ms, the rules %3 ms, "
+                                         "the integrity check %4 ms")
+                              .arg(clock.elapsed())
+                              .arg(playedMs)
+                              .arg(rulesMs - playedMs)
+                              .arg(clock.elapsed() - rulesMs);
+    switch (checked) {
     case CheckResult::Fails:
         return { JournalFate::Damaged, QStringLiteral("the file it leaves fails SQLite's integrity check") };
     case CheckResult::NotRun:
