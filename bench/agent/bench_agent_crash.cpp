@@ -2,7 +2,8 @@
 // 100,000 and of 1,000,000 readings, left by a download of the agent's cut
 // off before its commit (readings after the pet's, which touch few pages,
 // and readings between them, which touch its indexes all over), and by
-// another program's VACUUM cut off late (the journal holds the whole file).
+// another program's VACUUM cut off before the last page it writes (the
+// journal holds the whole file).
 // Times the agent from its start to the answer to the first request (its
 // look at the journal, SQLite's playing it, the open) and, in the same run,
 // plain SQLite opening a copy of the same file and journal and running
@@ -199,9 +200,16 @@ void cutOffVacuum(const QString &clean, const QString &crashed)
         if (!other.exec("DELETE FROM readings WHERE idx % 3 = 0"))
             fail("cannot delete readings in", clean);
     }
+    // The pages the VACUUM writes, counted on a copy it runs through.
     copyInto(QFileInfo(crashed).path(), { clean });
+    {
+        DatabaseWriter copy(crashed);
+        if (!copy.exec("VACUUM"))
+            fail("cannot VACUUM", crashed);
+    }
     CutPoint cut;
-    cut.pages = int(QFileInfo(crashed).size() / 4096) * 2 / 3 - 1;
+    cut.pages = int(QFileInfo(crashed).size() / 4096) - 1;
+    copyInto(QFileInfo(crashed).path(), { clean });
     if (!cutOffStatements(crashed, { QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("VACUUM") }, cut))
         fail("the VACUUM was not cut off");
 }
