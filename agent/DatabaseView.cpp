@@ -69,8 +69,8 @@ bool writeAt(int fd, const char *from, qint64 length, qint64 at)
 // memory, one region taken at the first write; past it in a file without a
 // name in the database's folder (O_TMPFILE: no other process can open it, and
 // it goes with the descriptor), so that a look costs at most that region
-// whatever the journal's size, and nothing is left behind. Where the file
-// system makes no such file, further blocks are kept in memory as they come.
+// whatever the journal's size, and nothing is left behind. Where no such file
+// can be made there, further blocks are kept in memory as they come.
 // The first failure (memory, a read or write of a file) is kept: a view that
 // met one shows nothing SQLite can be judged by.
 struct BlockStore {
@@ -123,11 +123,11 @@ struct BlockStore {
             memory = static_cast<char *>(region);
         }
         if (next >= kMemoryBlocks && spillFd < 0 && !noSpillFile) {
+            // A file system without such files, or a folder this account may
+            // not write (a file it may only read is told at the open): the
+            // blocks stay in memory, as far as there is memory.
             spillFd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-            if (spillFd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
-                noSpillFile = true;
-            else if (spillFd < 0)
-                return fail(errno == ENOSPC || errno == EDQUOT ? SQLITE_FULL : SQLITE_IOERR_WRITE, errno);
+            noSpillFile = spillFd < 0;
         }
         if (next >= kMemoryBlocks && noSpillFile) {
             std::unique_ptr<char[]> block(new (std::nothrow) char[size_t(kBlock)]);
@@ -638,6 +638,9 @@ bool DatabaseView::connect()
     // exclusive lock. Nothing goes to a temporary file.
     sqlite3_exec(m_db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
     sqlite3_exec(m_db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+    // The whole check reads index pages again and again: pages kept aside on
+    // disk cost a read each time. As much cache as the view's memory.
+    sqlite3_exec(m_db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
     return true;
 }
 

@@ -160,16 +160,19 @@ AgentRun agentRun(const QString &db, const QString &temporary)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
+    const QByteArray savedTemporary = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temporary));
     AgentProcess agent;
     QElapsedTimer clock;
     clock.start();
-    if (!agent.start(db))
+    const bool started = agent.start(db);
+    qputenv("TMPDIR", savedTemporary);
+    if (!started)
         fail("the agent did not start on", db);
-    const qint64 started = clock.nsecsElapsed();
+    const qint64 startedNs = clock.nsecsElapsed();
     const QJsonObject reply = agent.command(QStringLiteral("getOwnerslist"), {}, 120000);
     run.startToAnswer = clock.nsecsElapsed() / 1e6;
-    run.firstAnswer = (clock.nsecsElapsed() - started) / 1e6;
+    run.firstAnswer = (clock.nsecsElapsed() - startedNs) / 1e6;
     if (!AgentProcess::code(reply).isEmpty() || !reply.contains(QStringLiteral("owner")))
         fail("the first answer was", QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
     run.peakMemoryKiB = peakKiB(agent.process()->processId());
