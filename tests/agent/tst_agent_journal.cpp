@@ -12,18 +12,16 @@
 #include "CutOffWrite.h"
 #include "DatabaseFiles.h"
 #include "DatabaseWriter.h"
+#include "MemoryLimit.h"
 #include "ProgramWriting.h"
 
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -481,17 +479,7 @@ void TestAgentJournal::lookWithoutMemoryChangesNothing()
     // The agent opens its file at the first data command: from here on, it
     // may take little more memory than it holds.
     QVERIFY(agent.start(db));
-    const qint64 pid = agent.process()->processId();
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    QVERIFY(status.open(QIODevice::ReadOnly));
-    qint64 heldKiB = 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmSize:"))
-            heldKiB = line.mid(7).trimmed().split(' ').first().toLongLong();
-    }
-    QVERIFY(heldKiB > 0);
-    const struct rlimit limit { rlim_t(heldKiB + 4096) * 1024, rlim_t(heldKiB + 4096) * 1024 };
-    QVERIFY2(::prlimit(pid_t(pid), RLIMIT_AS, &limit, nullptr) == 0, std::strerror(errno));
+    QVERIFY(limitMemoryOf(agent.process()->processId(), 4 << 20));
     const QJsonObject refused = agent.command(QStringLiteral("getOwnerslist"));
     QCOMPARE(AgentProcess::code(refused), QStringLiteral("db001"));
     QCOMPARE(refused.value("return").toObject().value("reason").toString(), QStringLiteral("look failed"));
