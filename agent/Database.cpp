@@ -274,6 +274,9 @@ bool Database::open(const QString &path)
     case LogVerdict::Damaged:
         m_openFailure = QStringLiteral("damaged");
         return false;
+    case LogVerdict::LookFailed:
+        m_openFailure = QStringLiteral("look failed");
+        return false;
     default:
         break;
     }

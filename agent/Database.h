@@ -69,7 +69,9 @@ public:
     // another file lies beside it and may not be moved), "log not readable",
     // "link" (the file, its journal, the agent's log, or a log beside the
     // file that may not be moved aside, is a symbolic link that is not
-    // followed: see followsLinksIn) or "other".
+    // followed: see followsLinksIn), "look failed" (the journal or log
+    // beside it could not be judged, for want of memory, a read error or a
+    // full disk: nothing was changed) or "other".
     QString openFailure() const { return m_openFailure; }
     // The file the failure is about, where it is not the database itself (a
     // journal, a log, the folder) or where the reason names it: "read only",

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <new>
 #include <sqlite3.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +30,9 @@ namespace {
 // What SQLite writes is kept in blocks of this size.
 const qint64 kBlock = 4096;
 const int kHeaderBytes = 100;
+// The most memory a view keeps written blocks in; the rest go to a file
+// without a name beside the database.
+const qint64 kMemoryBlocks = 4096; // 16 MiB
 
 // Bytes read from a descriptor at an offset: fewer at its end; -1 on error.
 qint64 readAt(int fd, char *into, qint64 length, qint64 at)
@@ -46,24 +51,153 @@ qint64 readAt(int fd, char *into, qint64 length, qint64 at)
     return got;
 }
 
+bool writeAt(int fd, const char *from, qint64 length, qint64 at)
+{
+    qint64 put = 0;
+    while (put < length) {
+        const ssize_t n = ::pwrite(fd, from + put, size_t(length - put), at + put);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        put += n;
+    }
+    return true;
+}
+
+// The blocks SQLite writes in one view, of all its files: the first in
+// memory, one region taken at the first write; past it in a file without a
+// name in the database's folder (O_TMPFILE: no other process can open it, and
+// it goes with the descriptor), so that a look costs at most that region
+// whatever the journal's size, and nothing is left behind. Where no such file
+// can be made there, further blocks are kept in memory as they come.
+// The first failure (memory, a read or write of a file) is kept: a view that
+// met one shows nothing SQLite can be judged by.
+struct BlockStore {
+    std::string folder;
+    char *memory = nullptr; // kMemoryBlocks blocks
+    int spillFd = -1;
+    bool noSpillFile = false;
+    qint32 spillBlocks = 0;
+    std::vector<std::unique_ptr<char[]>> extra; // where no spill file could be made
+    std::vector<qint32> unused;
+    qint32 next = 0;
+    // The first failure: SQLite's result code for it, and errno.
+    int failure = SQLITE_OK;
+    int osError = 0;
+
+    BlockStore() = default;
+    BlockStore(const BlockStore &) = delete;
+    BlockStore &operator=(const BlockStore &) = delete;
+    ~BlockStore()
+    {
+        if (memory)
+            ::munmap(memory, size_t(kMemoryBlocks * kBlock));
+        if (spillFd >= 0)
+            ::close(spillFd);
+    }
+
+    int fail(int rc, int error)
+    {
+        if (failure == SQLITE_OK) {
+            failure = rc;
+            osError = error;
+        }
+        return rc;
+    }
+
+    // A block's place: in memory below kMemoryBlocks, above it in the spill
+    // file, or in the extra blocks. SQLITE_OK, or the failure's code.
+    int take(qint32 *slot)
+    {
+        if (!unused.empty()) {
+            *slot = unused.back();
+            unused.pop_back();
+            return SQLITE_OK;
+        }
+        if (!memory) {
+            void *region = ::mmap(nullptr, size_t(kMemoryBlocks * kBlock), PROT_READ | PROT_WRITE,
+                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (region == MAP_FAILED)
+                return fail(SQLITE_NOMEM, errno);
+            memory = static_cast<char *>(region);
+        }
+        if (next >= kMemoryBlocks && spillFd < 0 && !noSpillFile) {
+            // A file system without such files, or a folder this account may
+            // not write (a file it may only read is told at the open): the
+            // blocks stay in memory, as far as there is memory.
+            spillFd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            noSpillFile = spillFd < 0;
+        }
+        if (next >= kMemoryBlocks && noSpillFile) {
+            std::unique_ptr<char[]> block(new (std::nothrow) char[size_t(kBlock)]);
+            if (!block)
+                return fail(SQLITE_NOMEM, ENOMEM);
+            extra.push_back(std::move(block));
+        }
+        *slot = next++;
+        return SQLITE_OK;
+    }
+
+    void give(qint32 slot) { unused.push_back(slot); }
+
+    char *inMemory(qint32 slot) const
+    {
+        if (slot < kMemoryBlocks)
+            return memory + qint64(slot) * kBlock;
+        return noSpillFile ? extra[size_t(slot - kMemoryBlocks)].get() : nullptr;
+    }
+
+    bool read(qint32 slot, char *into, qint64 offset, qint64 length)
+    {
+        if (const char *block = inMemory(slot)) {
+            std::memcpy(into, block + offset, size_t(length));
+            return true;
+        }
+        if (readAt(spillFd, into, length, qint64(slot - kMemoryBlocks) * kBlock + offset) == length)
+            return true;
+        fail(SQLITE_IOERR_READ, errno);
+        return false;
+    }
+
+    int write(qint32 slot, const char *from, qint64 offset, qint64 length)
+    {
+        if (char *block = inMemory(slot)) {
+            std::memcpy(block + offset, from, size_t(length));
+            return SQLITE_OK;
+        }
+        if (writeAt(spillFd, from, length, qint64(slot - kMemoryBlocks) * kBlock + offset))
+            return SQLITE_OK;
+        return fail(errno == ENOSPC || errno == EDQUOT ? SQLITE_FULL : SQLITE_IOERR_WRITE, errno);
+    }
+};
+
 // One file as a view shows it: the file on disk where SQLite wrote nothing,
-// and what it wrote, in memory.
+// and what it wrote, in the view's blocks.
 struct ViewFile {
+    BlockStore *store = nullptr;
     int fd = -1; // the file on disk, read only; -1: none
     bool ownsFd = false;
     bool exists = false;
     qint64 size = 0;
     qint64 diskSize = 0; // as it was met on disk
     qint64 shownFromDisk = 0; // below it, unwritten bytes are the disk's; above, zeros
-    std::map<qint64, std::vector<char>> blocks; // written, by block number
+    std::vector<qint32> places; // by block number: where it was written, -1: not written
     // Shown as on disk whatever was written.
     qint64 diskRangeFrom = 0;
     qint64 diskRangeTo = 0;
 
-    ViewFile() = default;
+    explicit ViewFile(BlockStore *blocks)
+        : store(blocks)
+    {
+    }
     ViewFile(const ViewFile &) = delete;
     ViewFile &operator=(const ViewFile &) = delete;
-    ~ViewFile() { dropDisk(); }
+    ~ViewFile()
+    {
+        dropDisk();
+        dropBlocks(0);
+    }
 
     void backBy(int descriptor, bool owns)
     {
@@ -83,12 +217,25 @@ struct ViewFile {
         ownsFd = false;
     }
 
+    // Gives back the blocks from the given one on.
+    void dropBlocks(qint64 from)
+    {
+        for (qint64 block = from; block < qint64(places.size()); ++block) {
+            if (places[size_t(block)] >= 0)
+                store->give(places[size_t(block)]);
+        }
+        if (from < qint64(places.size()))
+            places.resize(size_t(from));
+    }
+
+    qint32 slotOf(qint64 block) const { return block < qint64(places.size()) ? places[size_t(block)] : -1; }
+
     void remove()
     {
         dropDisk();
         exists = false;
         size = shownFromDisk = 0;
-        blocks.clear();
+        dropBlocks(0);
     }
 
     void makeEmpty()
@@ -104,8 +251,10 @@ struct ViewFile {
         qint64 got = 0;
         if (fromFile > 0 && fd >= 0) {
             got = readAt(fd, into, fromFile, at);
-            if (got < 0)
+            if (got < 0) {
+                store->fail(SQLITE_IOERR_READ, errno);
                 return false;
+            }
         }
         std::memset(into + got, 0, size_t(length - got));
         return true;
@@ -118,10 +267,9 @@ struct ViewFile {
         for (qint64 pos = at; pos < end;) {
             const qint64 block = pos / kBlock;
             const qint64 n = std::min((block + 1) * kBlock, end) - pos;
-            const auto written = blocks.find(block);
-            if (written != blocks.end())
-                std::memcpy(into + (pos - at), written->second.data() + (pos - block * kBlock), size_t(n));
-            else if (!fromDisk(into + (pos - at), n, pos, shownFromDisk))
+            const qint32 slot = slotOf(block);
+            if (slot >= 0 ? !store->read(slot, into + (pos - at), pos - block * kBlock, n)
+                          : !fromDisk(into + (pos - at), n, pos, shownFromDisk))
                 return -1;
             pos += n;
         }
@@ -132,50 +280,71 @@ struct ViewFile {
         return std::max(end - at, qint64(0));
     }
 
-    bool write(const char *from, qint64 length, qint64 at)
+    // SQLite's result code.
+    int write(const char *from, qint64 length, qint64 at)
     {
         for (qint64 pos = at; pos < at + length;) {
             const qint64 block = pos / kBlock;
-            auto written = blocks.find(block);
-            if (written == blocks.end()) {
-                std::vector<char> bytes(static_cast<size_t>(kBlock));
-                if (!fromDisk(bytes.data(), kBlock, block * kBlock, std::min(shownFromDisk, size)))
-                    return false;
-                written = blocks.emplace(block, std::move(bytes)).first;
-            }
             const qint64 offset = pos - block * kBlock;
             const qint64 n = std::min(kBlock - offset, at + length - pos);
-            std::memcpy(written->second.data() + offset, from + (pos - at), size_t(n));
+            qint32 slot = slotOf(block);
+            if (slot < 0) {
+                if (const int rc = store->take(&slot))
+                    return rc;
+                if (qint64(places.size()) <= block)
+                    places.resize(size_t(block + 1), -1);
+                places[size_t(block)] = slot;
+                // A block written in part keeps the rest as it was shown.
+                if (n < kBlock) {
+                    char bytes[kBlock];
+                    if (!fromDisk(bytes, kBlock, block * kBlock, std::min(shownFromDisk, size)))
+                        return SQLITE_IOERR_READ;
+                    if (const int rc = store->write(slot, bytes, 0, kBlock))
+                        return rc;
+                }
+            }
+            if (const int rc = store->write(slot, from + (pos - at), offset, n))
+                return rc;
             pos += n;
         }
         size = std::max(size, at + length);
-        return true;
+        return SQLITE_OK;
     }
 
-    void truncate(qint64 length)
+    int truncate(qint64 length)
     {
         if (length < size) {
             shownFromDisk = std::min(shownFromDisk, length);
-            blocks.erase(blocks.lower_bound((length + kBlock - 1) / kBlock), blocks.end());
-            const auto partial = blocks.find(length / kBlock);
-            if (partial != blocks.end()) {
-                const qint64 offset = length - partial->first * kBlock;
-                std::memset(partial->second.data() + offset, 0, size_t(kBlock - offset));
+            dropBlocks((length + kBlock - 1) / kBlock);
+            const qint32 partial = slotOf(length / kBlock);
+            if (partial >= 0) {
+                const qint64 offset = length - (length / kBlock) * kBlock;
+                const std::vector<char> zeros(size_t(kBlock - offset), 0);
+                if (const int rc = store->write(partial, zeros.data(), offset, kBlock - offset))
+                    return rc;
             }
         }
         size = length;
+        return SQLITE_OK;
     }
 
     bool differsFromDisk() const
     {
         if (!exists || fd < 0 || size != diskSize)
             return true;
-        std::vector<char> disk(static_cast<size_t>(kBlock));
-        for (const auto &written : blocks) {
-            const qint64 at = written.first * kBlock;
+        char disk[kBlock];
+        char written[kBlock];
+        for (qint64 block = 0; block < qint64(places.size()); ++block) {
+            const qint32 slot = places[size_t(block)];
+            const qint64 at = block * kBlock;
             const qint64 n = std::min(kBlock, size - at);
-            if (n > 0
-                && (readAt(fd, disk.data(), n, at) != n || std::memcmp(disk.data(), written.second.data(), size_t(n))))
+            if (slot < 0 || n <= 0)
+                continue;
+            if (readAt(fd, disk, n, at) != n) {
+                store->fail(SQLITE_IOERR_READ, errno);
+                return true;
+            }
+            if (!store->read(slot, written, 0, n) || std::memcmp(disk, written, size_t(n)))
                 return true;
         }
         return false;
@@ -218,16 +387,15 @@ int viewRead(sqlite3_file *file, void *data, int amount, sqlite3_int64 offset)
 int viewWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offset)
 {
     try {
-        return fileOf(file)->write(static_cast<const char *>(data), amount, offset) ? SQLITE_OK : SQLITE_IOERR_WRITE;
+        return fileOf(file)->write(static_cast<const char *>(data), amount, offset);
     } catch (const std::bad_alloc &) {
-        return SQLITE_NOMEM;
+        return fileOf(file)->store->fail(SQLITE_NOMEM, ENOMEM);
     }
 }
 
 int viewTruncate(sqlite3_file *file, sqlite3_int64 size)
 {
-    fileOf(file)->truncate(size);
-    return SQLITE_OK;
+    return fileOf(file)->truncate(size);
 }
 
 int viewSync(sqlite3_file *, int)
@@ -285,6 +453,7 @@ struct ViewFiles {
     std::string dbName; // as SQLite names the database: its full path
     SideFile side = SideFile::None;
     bool sidesHidden = false;
+    BlockStore store;
     std::map<std::string, std::unique_ptr<ViewFile>> files;
 
     bool hidden(const std::string &path) const
@@ -309,7 +478,7 @@ struct ViewFiles {
         auto known = files.find(path);
         if (known != files.end())
             return known->second.get();
-        auto file = std::make_unique<ViewFile>();
+        auto file = std::make_unique<ViewFile>(&store);
         // Never through a link, as SQLite opens its journal and log.
         const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         struct stat info { };
@@ -337,11 +506,11 @@ struct ViewFiles {
                 handle->deleteOnClose = flags & SQLITE_OPEN_DELETEONCLOSE;
             } else {
                 // Without a name, or one left out: this connection's alone.
-                handle->file = handle->temporary = new ViewFile;
+                handle->file = handle->temporary = new ViewFile(&of(vfs)->store);
                 handle->temporary->exists = true;
             }
         } catch (const std::bad_alloc &) {
-            return SQLITE_NOMEM;
+            return of(vfs)->store.fail(SQLITE_NOMEM, ENOMEM);
         }
         handle->base.pMethods = &kViewMethods;
         if (outFlags)
@@ -351,8 +520,12 @@ struct ViewFiles {
 
     static int remove(sqlite3_vfs *vfs, const char *name, int)
     {
-        if (ViewFile *file = of(vfs)->fileFor(name))
-            file->remove();
+        try {
+            if (ViewFile *file = of(vfs)->fileFor(name))
+                file->remove();
+        } catch (const std::bad_alloc &) {
+            return of(vfs)->store.fail(SQLITE_NOMEM, ENOMEM);
+        }
         return SQLITE_OK;
     }
 
@@ -383,7 +556,9 @@ DatabaseView::DatabaseView(int fd, const QString &dbPath, SideFile side)
     files.dbName = files.disk->xFullPathname(files.disk, native.constData(), int(full.size()), full.data()) == SQLITE_OK
         ? std::string(full.data())
         : native.toStdString();
-    auto db = std::make_unique<ViewFile>();
+    const size_t slash = files.dbName.rfind('/');
+    files.store.folder = slash == std::string::npos ? std::string(".") : files.dbName.substr(0, std::max<size_t>(slash, 1));
+    auto db = std::make_unique<ViewFile>(&files.store);
     db->backBy(fd, false);
     if (side == SideFile::None) {
         // Read as a file without a log: in log mode SQLite would ask for the
@@ -412,13 +587,51 @@ DatabaseView::~DatabaseView()
     sqlite3_vfs_unregister(&m_files->vfs);
 }
 
+int DatabaseView::failure() const
+{
+    return m_files->store.failure;
+}
+
+QString DatabaseView::failureText() const
+{
+    const BlockStore &store = m_files->store;
+    if (store.failure == SQLITE_OK)
+        return QString();
+    QString text = QString::fromUtf8(sqlite3_errstr(store.failure));
+    if (store.osError)
+        text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(store.osError)));
+    return text;
+}
+
+int DatabaseView::noted(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+    // SQLite's word on the file's content: the file's, not the look's.
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_ERROR:
+    case SQLITE_FORMAT:
+    case SQLITE_SCHEMA:
+    case SQLITE_MISMATCH:
+    case SQLITE_CONSTRAINT:
+        return rc;
+    default:
+        // Memory, a read or write, a full disk, a lock: the look's.
+        return m_files->store.fail(rc, m_db ? sqlite3_system_errno(m_db) : 0);
+    }
+}
+
 bool DatabaseView::connect()
 {
     if (m_db)
         return true;
-    if (sqlite3_open_v2(
-            m_files->dbName.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, m_files->name.c_str())
-        != SQLITE_OK) {
+    const int rc = sqlite3_open_v2(
+        m_files->dbName.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, m_files->name.c_str());
+    if (rc != SQLITE_OK) {
+        noted(rc);
         disconnect();
         return false;
     }
@@ -426,6 +639,9 @@ bool DatabaseView::connect()
     // exclusive lock. Nothing goes to a temporary file.
     sqlite3_exec(m_db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
     sqlite3_exec(m_db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+    // The whole check reads index pages again and again: pages kept aside on
+    // disk cost a read each time. As much cache as the view's memory.
+    sqlite3_exec(m_db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
     return true;
 }
 
@@ -445,17 +661,18 @@ bool DatabaseView::reopened()
 int DatabaseView::open()
 {
     if (!connect())
-        return SQLITE_CANTOPEN;
+        return failure() != SQLITE_OK ? failure() : SQLITE_CANTOPEN;
     // Errors are the file's own (one that is no database, say): what SQLite
-    // left is what counts.
-    return sqlite3_exec(m_db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    // left is what counts. Others are the look's (failure()).
+    return noted(sqlite3_exec(m_db, "PRAGMA schema_version", nullptr, nullptr, nullptr));
 }
 
 bool DatabaseView::checkpoint()
 {
     sqlite3_stmt *st = nullptr;
-    bool done = connect() && sqlite3_prepare_v2(m_db, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &st, nullptr) == SQLITE_OK
-        && sqlite3_step(st) == SQLITE_ROW;
+    bool done = connect()
+        && noted(sqlite3_prepare_v2(m_db, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &st, nullptr)) == SQLITE_OK
+        && noted(sqlite3_step(st)) == SQLITE_ROW;
     // Busy, frames in the log, frames brought in.
     done = done && sqlite3_column_int(st, 0) == 0 && sqlite3_column_int(st, 1) == sqlite3_column_int(st, 2);
     sqlite3_finalize(st);
@@ -504,7 +721,7 @@ FileStamp DatabaseView::stamp()
     sqlite3_stmt *st = nullptr;
     const int rc
         = sqlite3_prepare_v2(m_db, "SELECT file_id, base, generation FROM file_stamp WHERE id=1", -1, &st, nullptr);
-    const int step = rc == SQLITE_OK ? sqlite3_step(st) : rc;
+    const int step = noted(rc == SQLITE_OK ? sqlite3_step(st) : rc);
     if (step == SQLITE_ROW) {
         stamp.present = true;
         stamp.fileId = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
@@ -546,31 +763,35 @@ FileStamp DatabaseView::stampWithPageOnDisk(quint32 page)
     return stamp;
 }
 
-bool DatabaseView::passesQuickCheck()
+CheckResult DatabaseView::quickCheck()
 {
-    return checkSaysOk("PRAGMA quick_check(1)");
+    return check("PRAGMA quick_check(1)");
 }
 
-bool DatabaseView::passesIntegrityCheck()
+CheckResult DatabaseView::integrityCheck()
 {
-    return checkSaysOk("PRAGMA integrity_check(1)");
+    return check("PRAGMA integrity_check(1)");
 }
 
-bool DatabaseView::checkSaysOk(const char *sql)
+CheckResult DatabaseView::check(const char *sql)
 {
     sqlite3_stmt *st = nullptr;
-    const bool sound = reopened() && sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) == SQLITE_OK
-        && sqlite3_step(st) == SQLITE_ROW
+    const bool sound = reopened() && noted(sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr)) == SQLITE_OK
+        && noted(sqlite3_step(st)) == SQLITE_ROW
         && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
     sqlite3_finalize(st);
-    return sound;
+    // A page SQLite could not read for the look's own reasons comes as a row
+    // of the check: not the file's word.
+    if (failure() != SQLITE_OK)
+        return CheckResult::NotRun;
+    return sound ? CheckResult::Sound : CheckResult::Fails;
 }
 
 bool DatabaseView::value(const char *sql, qint64 *result)
 {
     sqlite3_stmt *st = nullptr;
-    const bool ok
-        = reopened() && sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+    const bool ok = reopened() && noted(sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr)) == SQLITE_OK
+        && noted(sqlite3_step(st)) == SQLITE_ROW;
     if (ok)
         *result = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);

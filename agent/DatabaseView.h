@@ -14,10 +14,18 @@ namespace agent {
 // SQLite reads the file through the descriptor on which the look holds its
 // lock (no other descriptor on the file is opened), and the journal or log
 // from disk; everything it writes (the pages a journal plays back, a log
-// brought in, the journal it empties or deletes afterwards) is kept in
-// memory. So SQLite alone decides whether and how a journal is played, a
-// super-journal included, and a view costs the pages SQLite writes, not a
-// copy of the file. Nothing is written to a temporary folder.
+// brought in, the journal it empties or deletes afterwards) is kept by the
+// view: the first 16 MiB in memory, the rest in a file without a name in the
+// database's own folder (O_TMPFILE), which no other process can open and
+// which goes with the view, even at a crash. So SQLite alone decides whether
+// and how a journal is played, a super-journal included, and a view's
+// memory stays bounded whatever the journal's size. Nothing is written to a
+// temporary folder.
+//
+// A view that cannot do its work (memory, a read or write error, a full disk
+// for the pages kept aside) says so (failure()) rather than show something
+// to be judged: only SQLite's word on the content (SQLITE_CORRUPT, a check
+// that answers other than "ok") is about the file.
 
 // The stamp as one view of the file shows it.
 struct FileStamp {
@@ -44,6 +52,13 @@ enum class SideFile {
 
 struct ViewFiles;
 
+// What one of SQLite's checks says of a view.
+enum class CheckResult {
+    Sound,
+    Fails, // SQLite's word on the content
+    NotRun, // the check could not be done (failure() says why)
+};
+
 class DatabaseView {
 public:
     // fd: the database, open for reading; the caller holds the lock that
@@ -69,16 +84,26 @@ public:
     FileStamp stamp();
     // The page that holds the stamp row; 0 when there is none.
     quint32 stampPage();
-    bool passesQuickCheck();
+    CheckResult quickCheck();
     // SQLite's whole check: also every index against its table.
-    bool passesIntegrityCheck();
+    CheckResult integrityCheck();
+    // The first failure of the view itself, not of the file's content: a
+    // SQLite result code (SQLITE_NOMEM, SQLITE_IOERR_..., SQLITE_FULL...), or
+    // SQLITE_OK while there was none. After one, nothing the view shows can
+    // be judged.
+    int failure() const;
+    // The failure for the log: SQLite's words, and the system's.
+    QString failureText() const;
     // The stamp read within the view with one page as the file on disk holds
     // it (read through a connection of its own).
     FileStamp stampWithPageOnDisk(quint32 page);
 
 private:
     bool value(const char *sql, qint64 *result);
-    bool checkSaysOk(const char *sql);
+    CheckResult check(const char *sql);
+    // Keeps a result that is not SQLite's word on the content as the view's
+    // failure; returns it.
+    int noted(int rc);
     bool reopened();
     bool connect();
     void disconnect();

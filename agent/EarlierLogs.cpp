@@ -37,29 +37,49 @@ QString notOwnBecause(const FileStamp &alone, const FileStamp &logged)
 
 } // namespace
 
-QString logNotOwnBecause(int fd, const QString &dbPath)
+QString logNotOwnBecause(int fd, const QString &dbPath, QString *failed)
 {
     // Rule 1.
     if (headerOnDisk(fd).rollbackMode)
         return QStringLiteral("the file is in rollback mode, no log was written for it");
     // Rule 2.
     DatabaseView view(fd, dbPath, SideFile::Log);
-    if (view.open() != SQLITE_OK || !view.checkpoint())
+    const bool broughtIn = view.open() == SQLITE_OK && view.checkpoint();
+    const bool changed = broughtIn && view.changed();
+    if (view.failure() != SQLITE_OK) {
+        *failed = view.failureText();
+        return QString();
+    }
+    if (!broughtIn)
         return QStringLiteral("SQLite cannot bring it into the file");
     // Rule 3.
-    if (!view.changed())
+    if (!changed)
         return QString();
     DatabaseView file(fd, dbPath, SideFile::None);
     file.open();
     const FileStamp alone = file.stamp();
+    const FileStamp logged = view.stamp();
+    for (const DatabaseView *met : { &file, &view }) {
+        if (met->failure() != SQLITE_OK) {
+            *failed = met->failureText();
+            return QString();
+        }
+    }
     if (!file.isEmpty() && !alone.readable)
         return QString();
-    const QString why = notOwnBecause(alone, view.stamp());
+    const QString why = notOwnBecause(alone, logged);
     if (!why.isEmpty())
         return why;
     // Rule 7.
-    if (view.passesIntegrityCheck())
+    switch (view.integrityCheck()) {
+    case CheckResult::Sound:
         return QString();
+    case CheckResult::NotRun:
+        *failed = view.failureText();
+        return QString();
+    case CheckResult::Fails:
+        break;
+    }
     return QStringLiteral("bringing it in would damage the file");
 }
 

@@ -39,7 +39,8 @@ namespace agent {
 // the log passed through takes the log, as the file itself would.
 
 // Empty when the log is the file's own, else why not. fd: the database, with
-// the look's lock held on it.
-QString logNotOwnBecause(int fd, const QString &dbPath);
+// the look's lock held on it. failed: set where a view could not be read for
+// the look's own reasons (memory, a read error): nothing is judged then.
+QString logNotOwnBecause(int fd, const QString &dbPath, QString *failed);
 
 } // namespace agent

@@ -2,6 +2,8 @@
 
 #include "DatabaseView.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
 #include <sqlite3.h>
 
 namespace agent {
@@ -25,7 +27,9 @@ QString describe(const FileStamp &stamp)
 }
 
 // Rules 2 to 4: empty when the journal began from this file, else why not.
-QString notOwnBecause(int fd, const QString &dbPath, DatabaseView &played)
+// failed: the look's failure where a view could not be read (the rules are
+// then not to be trusted).
+QString notOwnBecause(int fd, const QString &dbPath, DatabaseView &played, QString *failed)
 {
     // Rule 2. A journal without page 1 leaves the counter as it is.
     const DiskHeader file = headerOnDisk(fd);
@@ -36,10 +40,18 @@ QString notOwnBecause(int fd, const QString &dbPath, DatabaseView &played)
             return QStringLiteral("the file's change count is %1, the journal began at %2").arg(now).arg(before);
     }
     const FileStamp stamp = played.stamp();
+    if (played.failure() != SQLITE_OK) {
+        *failed = played.failureText();
+        return QString();
+    }
     if (stamp.present) {
         // Rule 3: the file's stamp page read within the played file, whose
         // other pages are whole.
         const FileStamp atPage = played.stampWithPageOnDisk(played.stampPage());
+        if (played.failure() != SQLITE_OK) {
+            *failed = played.failureText();
+            return QString();
+        }
         if (followsFrom(atPage, stamp) || !atPage.looksLikeStamp())
             return QString();
         return QStringLiteral("the journal began from file %1, the file is %2").arg(describe(stamp), describe(atPage));
@@ -48,6 +60,10 @@ QString notOwnBecause(int fd, const QString &dbPath, DatabaseView &played)
     DatabaseView alone(fd, dbPath, SideFile::None);
     alone.open();
     const FileStamp now = alone.stamp();
+    if (alone.failure() != SQLITE_OK) {
+        *failed = alone.failureText();
+        return QString();
+    }
     if (!now.present || now.generation <= 1)
         return QString();
     return QStringLiteral("the journal began from a file without a stamp, the file is at generation %1")
@@ -58,20 +74,45 @@ QString notOwnBecause(int fd, const QString &dbPath, DatabaseView &played)
 
 JournalJudgement judgeJournal(int fd, const QString &dbPath)
 {
+    QElapsedTimer clock;
+    clock.start();
     DatabaseView played(fd, dbPath, SideFile::Journal);
     const int opened = played.open();
+    const qint64 playedMs = clock.elapsed();
+    const bool changed = played.changed();
+    // A view that could not be made shows nothing to judge by: the journal
+    // is neither played nor emptied nor set aside.
+    if (played.failure() != SQLITE_OK)
+        return { JournalFate::Failed, played.failureText() };
     // Rule 1.
-    if (!played.changed()) {
+    if (!changed) {
         if (opened != SQLITE_OK)
             return { JournalFate::Leave, QString::fromUtf8(sqlite3_errstr(opened)) };
         return { JournalFate::Empty, QStringLiteral("SQLite leaves the file as it is") };
     }
-    const QString notOwn = notOwnBecause(fd, dbPath, played);
+    QString failed;
+    const QString notOwn = notOwnBecause(fd, dbPath, played, &failed);
+    if (!failed.isEmpty())
+        return { JournalFate::Failed, failed };
     if (!notOwn.isEmpty())
         return { JournalFate::SetAside, notOwn };
     // Rule 5. An empty file is made anew at the open.
-    if (!played.isEmpty() && !played.passesIntegrityCheck())
+    const qint64 rulesMs = clock.elapsed();
+    const CheckResult checked = played.isEmpty() ? CheckResult::Sound : played.integrityCheck();
+    qDebug().noquote() << QStringLiteral("the look took %1 ms: SQLite played the journal in %2 ms, the rules %3 ms, "
+                                         "the integrity check %4 ms")
+                              .arg(clock.elapsed())
+                              .arg(playedMs)
+                              .arg(rulesMs - playedMs)
+                              .arg(clock.elapsed() - rulesMs);
+    switch (checked) {
+    case CheckResult::Fails:
         return { JournalFate::Damaged, QStringLiteral("the file it leaves fails SQLite's integrity check") };
+    case CheckResult::NotRun:
+        return { JournalFate::Failed, played.failureText() };
+    case CheckResult::Sound:
+        break;
+    }
     return { JournalFate::Play, QString() };
 }
 

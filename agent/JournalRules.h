@@ -46,13 +46,19 @@ namespace agent {
 //   5 the played file fails SQLite's integrity check           Damaged: refused, the file and
 //                                                                       the journal kept as
 //                                                                       they are
+// A look that cannot finish for reasons of its own (memory, a read or write
+// error, a full disk for the pages the view keeps aside: DatabaseView's
+// failure()) judges nothing (Failed): the journal is left as it is, and the
+// file is not opened, so that nothing is played unjudged. Only SQLite's word
+// on the content (SQLITE_CORRUPT, a check that answers other than "ok") is
+// damage.
 // A journal is set aside only on evidence that it began from another file:
 // a file that is damaged already (an index out of order) keeps its own
 // journal beside it. A journal of another program's write holds no stamp of
 // ours, but page 1 once the write reached its commit: rule 2 judges it then.
 // What is done with the fate is LogCheck.h's.
 
-enum class JournalFate { Empty, Leave, Play, SetAside, Damaged };
+enum class JournalFate { Empty, Leave, Play, SetAside, Damaged, Failed };
 
 struct JournalJudgement {
     JournalFate fate = JournalFate::Leave;

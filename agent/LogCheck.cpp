@@ -14,6 +14,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <new>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +116,17 @@ LogSettling unreadable(const QString &log, int error)
     return settling;
 }
 
+LogSettling lookFailed(const QString &log, const QString &why)
+{
+    LogSettling settling;
+    settling.verdict = LogVerdict::LookFailed;
+    settling.log = log;
+    settling.why = why;
+    qWarning().noquote() << "the look at" << log << "could not finish:" << why
+                         << "- nothing was changed, the database is not opened";
+    return settling;
+}
+
 LogSettling damaged(const QString &log)
 {
     LogSettling settling;
@@ -128,10 +142,15 @@ LogSettling notTheFilesOwn(int fd, const QString &dbPath, const QString &log, co
 {
     DatabaseView file(fd, dbPath, SideFile::None);
     file.open();
-    if (!file.passesQuickCheck()) {
+    switch (file.quickCheck()) {
+    case CheckResult::Fails:
         qWarning().noquote() << "beside a database that fails the quick check lies" << log
                              << "not written for it (" + why + ") - neither is written";
         return damaged(log);
+    case CheckResult::NotRun:
+        return lookFailed(log, file.failureText());
+    case CheckResult::Sound:
+        break;
     }
     return moveAside(log, why);
 }
@@ -165,6 +184,8 @@ LogSettling settleJournal(const QString &dbPath, const QString &journalPath, int
                              << "of a write that was cut off, and the file it leaves fails SQLite's integrity check"
                              << "- the database is not opened, neither is written";
         return damaged(journalPath);
+    case JournalFate::Failed:
+        return lookFailed(journalPath, judged.why);
     case JournalFate::Play:
         break;
     }
@@ -202,7 +223,10 @@ LogSettling settleLog(const QString &dbPath, const QString &logPath, int fd)
     struct stat file { };
     if (::fstat(fd, &file) == 0 && file.st_size == 0)
         return moveAside(logPath, QStringLiteral("the file is empty"));
-    const QString notOwn = logNotOwnBecause(fd, dbPath);
+    QString failed;
+    const QString notOwn = logNotOwnBecause(fd, dbPath, &failed);
+    if (!failed.isEmpty())
+        return lookFailed(logPath, failed);
     return notOwn.isEmpty() ? kept : notTheFilesOwn(fd, dbPath, logPath, notOwn);
 }
 
@@ -246,10 +270,20 @@ LogSettling settleLogs(const QString &dbPath, FileLocks &locks, int waitMs)
         return kept;
     }
     const auto dropFence = qScopeGuard([&locks] { locks.dropFence(); });
-    const LogSettling settled = settleJournal(dbPath, journal, locks.fd());
+    // Memory that runs out outside a view is the look's failure too: nothing
+    // is changed while a judgement is under way.
+    const auto guarded = [](const QString &about, const std::function<LogSettling()> &settle) {
+        try {
+            return settle();
+        } catch (const std::bad_alloc &) {
+            return lookFailed(about, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+        }
+    };
+    const LogSettling settled
+        = guarded(journal, [&] { return settleJournal(dbPath, journal, locks.fd()); });
     if (settled.verdict != LogVerdict::Kept && settled.verdict != LogVerdict::SetAside)
         return settled;
-    const LogSettling logSettled = settleLog(dbPath, log, locks.fd());
+    const LogSettling logSettled = guarded(log, [&] { return settleLog(dbPath, log, locks.fd()); });
     // The index of a log set aside goes with it; SQLite builds a new one.
     if (logSettled.verdict == LogVerdict::SetAside)
         ::unlink(QFile::encodeName(SideFiles::walIndexOf(dbPath)).constData());

@@ -30,6 +30,10 @@ class FileLocks;
 //                                                                the file is not opened
 // A journal or log judged another file's beside a file that fails SQLite's
 // quick check is left as it is with the file (Damaged): nothing is written.
+// A look that cannot finish for its own reasons (memory, a read error, a full
+// disk for the pages its view keeps aside) changes nothing either, and the
+// file is not opened (LookFailed): no journal is played unjudged, none is
+// emptied or set aside, and nothing is called damaged.
 // Looking writes nothing but that: SQLite plays a journal or reads a log in a
 // view whose writes stay in memory, and no temporary or index file is made.
 // Tests: tst_agent_log and tst_agent_journal.
@@ -52,6 +56,9 @@ enum class LogVerdict {
     // The file's own journal, which SQLite must play back, and this account
     // may not write it (or the file): the file must not be opened.
     NotWritable,
+    // The look could not finish for its own reasons, not the file's: nothing
+    // was changed, and the file must not be opened.
+    LookFailed,
 };
 
 // A file as it lies: which it is, its size and its last change (a symbolic
@@ -75,6 +82,8 @@ struct LogSettling {
     QString movedTo;
     // errno of the failure, for Stuck, Unreadable and NotWritable.
     int error = 0;
+    // What kept the look from finishing, for LookFailed.
+    QString why;
     // The file's own journal, left for SQLite to play back at the open; the
     // file it leaves passed SQLite's integrity check (an empty one is made
     // anew), judged with the file and journal as these say.

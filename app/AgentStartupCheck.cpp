@@ -47,6 +47,7 @@ void AgentStartupCheck::start(int deadlineMs)
     m_deadlineMs = deadlineMs;
     m_state = Checking;
     m_askedDatabase = false;
+    m_toldOpening = false;
     m_firstRefusalMs = -1;
     m_databaseFile.clear();
     m_clock.start();
@@ -195,6 +196,19 @@ void AgentStartupCheck::databaseAnswered(QNetworkReply *reply)
     const QJsonObject returned
         = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("return")).toObject();
     const QString code = returned.value(QLatin1String("code")).toString();
+    // Our agent opens its file at this request, and after a crash first
+    // checks the journal beside it, which on a large file may take longer
+    // than the wait: while the agent we started still runs, it is opening,
+    // and the check waits on, saying once what for.
+    if (reply->error() == QNetworkReply::OperationCanceledError && m_localPort > 0 && m_programFound
+        && AgentLauncher::agentRuns()) {
+        if (!m_toldOpening) {
+            m_toldOpening = true;
+            emit stillOpening();
+        }
+        askDatabase();
+        return;
+    }
     // Only the agent's word that it cannot open the file counts: no answer in
     // time says nothing about the file, and the views report it themselves.
     if (reply->error() != QNetworkReply::NoError || !code.contains(QLatin1String("db001"))) {
@@ -222,6 +236,7 @@ AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databas
         { QStringLiteral("log not readable"), DatabaseLogUnreadable },
         { QStringLiteral("read only"), DatabaseReadOnly },
         { QStringLiteral("link"), DatabaseLink },
+        { QStringLiteral("look failed"), DatabaseLookFailed },
         { QStringLiteral("other"), DatabaseNotOpened },
     };
     if (byReason.contains(reason))
@@ -292,6 +307,7 @@ bool AgentStartupCheck::isDatabaseProblem(State state)
     case DatabaseLogUnreadable:
     case DatabaseReadOnly:
     case DatabaseLink:
+    case DatabaseLookFailed:
     case DatabaseNotOpened:
     case KeyNotWritten:
     case FolderNotWritable:
@@ -304,6 +320,17 @@ bool AgentStartupCheck::isDatabaseProblem(State state)
 bool AgentStartupCheck::namesKeyFile(State state)
 {
     return state == KeyNotWritten || state == FolderNotWritable;
+}
+
+QString AgentStartupCheck::openingTitle()
+{
+    return QCoreApplication::translate("AgentStartupCheck", "DATABASE_STILL_OPENING_TITLE");
+}
+
+QString AgentStartupCheck::openingMessage(const QString &databaseFile)
+{
+    return QCoreApplication::translate("AgentStartupCheck", "DATABASE_STILL_OPENING")
+        .arg(QDir::toNativeSeparators(databaseFile));
 }
 
 QString AgentStartupCheck::title(State state)
@@ -359,6 +386,8 @@ QString AgentStartupCheck::message(
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_BUSY").arg(file);
     case DatabaseNotOpened:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_OPENED").arg(file);
+    case DatabaseLookFailed:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED").arg(file);
     case DatabaseLogStuck: {
         const FileTrouble named = completed(trouble, SideFiles::journalOf(databaseFile));
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_SET_ASIDE")

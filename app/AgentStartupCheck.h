@@ -71,6 +71,10 @@ public:
         // it does not follow, in a folder others may write: nothing was
         // opened or changed through it, and the database is not opened.
         DatabaseLink,
+        // The agent could not finish judging the journal or log beside the
+        // file after a crash, for its own reasons (memory, a read error, a
+        // full disk): nothing was changed, and the file is not opened.
+        DatabaseLookFailed,
         // Any other reason the agent could not open the file.
         DatabaseNotOpened,
         // An external agent refused the key of the settings.
@@ -141,8 +145,17 @@ public:
     // Whether the state's message names the key file rather than the database.
     static bool namesKeyFile(State state);
 
+    // What the check waits for when our agent is still opening its
+    // database past the usual wait (after a crash, its check of the journal
+    // beside a large file).
+    static QString openingTitle();
+    static QString openingMessage(const QString &databaseFile);
+
 signals:
     void finished(AgentStartupCheck::State state);
+    // Our agent has not answered within the usual wait and still runs: it is
+    // still opening its database, and the check goes on waiting. Once.
+    void stillOpening();
 
 private:
     void probe();
@@ -170,6 +183,7 @@ private:
     QString m_databaseFile;
     FileTrouble m_fileTrouble;
     bool m_askedDatabase = false;
+    bool m_toldOpening = false;
     int m_deadlineMs = 0;
     QElapsedTimer m_clock;
     QNetworkAccessManager m_manager;

@@ -143,6 +143,11 @@ bool startAgain()
     return ok;
 }
 
+bool agentRuns()
+{
+    return stillRuns();
+}
+
 bool agentFoundPortTaken()
 {
     collectEnd();

@@ -20,6 +20,8 @@ bool startAgain();
 // exit status 3): by another program, or by a connection that used the port
 // as its own end and stays in TIME-WAIT for a minute after it closed.
 bool agentFoundPortTaken();
+// Whether the agent started last from this process still runs.
+bool agentRuns();
 // The program is ending and has asked its agent to exit: nothing is started
 // again after this.
 void noMoreStarts();

@@ -212,7 +212,7 @@ in the selected period.</translation>
     </message>
     <message>
         <source>DATABASE_DAMAGED</source>
-        <translation>The database %1 is damaged and was left as it is. Restore a backup; do not type your records again.</translation>
+        <translation>The database %1 is damaged. It was left as it is, with the journal beside it if there is one: they still hold the records stored since your last backup. Copy the database and its journal (the file of the same name ending in "-journal") to a safe place first, then restore a backup; do not type your records again.</translation>
     </message>
     <message>
         <source>AGENT_KEY_REFUSED</source>
@@ -225,6 +225,18 @@ in the selected period.</translation>
     <message>
         <source>DATABASE_FOREIGN</source>
         <translation>The file %1 is not a Kanoro database (it belongs to another program) and was left as it is. Move it elsewhere, or put your Kanoro database there, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED</source>
+        <translation>Kanoro could not finish checking the database %1 after a crash: there was not enough free memory or disk space, or the disk could not be read. Nothing was changed, and no record is lost. Close other programs to free memory (or free disk space in the database's folder), then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_STILL_OPENING_TITLE</source>
+        <translation>Checking your records</translation>
+    </message>
+    <message>
+        <source>DATABASE_STILL_OPENING</source>
+        <translation>Kanoro's data service is still opening the database %1. After Kanoro or the computer stopped in the middle of a save, it first checks the save that was cut off, which takes a while on a large database. Keep Kanoro open: your records appear as soon as the check is done, and nothing is lost meanwhile.</translation>
     </message>
     <message>
         <source>DATABASE_DISK_FULL</source>

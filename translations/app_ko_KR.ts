@@ -212,7 +212,7 @@
     </message>
     <message>
         <source>DATABASE_DAMAGED</source>
-        <translation>데이터베이스 %1이(가) 손상되어 그대로 두었습니다. 최근 백업을 복원하고, 기록을 다시 입력하지 마세요.</translation>
+        <translation>데이터베이스 %1이(가) 손상되었습니다. 옆에 있는 저널이 있다면 그것과 함께 그대로 두었습니다: 두 파일에는 마지막 백업 이후에 저장한 기록이 아직 들어 있습니다. 먼저 데이터베이스와 저널(같은 이름에 "-journal"로 끝나는 파일)을 안전한 곳에 복사한 후 백업을 복원하고, 기록을 다시 입력하지 마세요.</translation>
     </message>
     <message>
         <source>AGENT_KEY_REFUSED</source>
@@ -225,6 +225,18 @@
     <message>
         <source>DATABASE_FOREIGN</source>
         <translation>파일 %1은(는) Kanoro 데이터베이스가 아니므로(다른 프로그램의 파일) 그대로 두었습니다. 이 파일을 다른 곳으로 옮기거나 그 자리에 Kanoro 데이터베이스를 넣은 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED</source>
+        <translation>비정상 종료 후 Kanoro가 데이터베이스 %1 검사를 마치지 못했습니다: 여유 메모리나 디스크 공간이 부족하거나 디스크를 읽을 수 없었습니다. 아무것도 변경되지 않았고 잃은 기록도 없습니다. 다른 프로그램을 닫아 메모리를 확보한 후(또는 데이터베이스 폴더의 디스크 공간을 확보한 후) Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_STILL_OPENING_TITLE</source>
+        <translation>기록 확인 중</translation>
+    </message>
+    <message>
+        <source>DATABASE_STILL_OPENING</source>
+        <translation>Kanoro 데이터 서비스가 아직 데이터베이스 %1을(를) 여는 중입니다. 저장 도중 Kanoro나 컴퓨터가 멈춘 뒤에는 중단된 저장을 먼저 확인하며, 큰 데이터베이스에서는 시간이 걸립니다. Kanoro를 닫지 마세요: 확인이 끝나는 대로 기록이 표시되며, 그동안 잃는 것은 없습니다.</translation>
     </message>
     <message>
         <source>DATABASE_DISK_FULL</source>

@@ -104,6 +104,9 @@ int qMain(int argc, char **argv)
                 if (!text.isEmpty())
                     tell(AgentStartupCheck::title(state), text);
             });
+        QObject::connect(&check, &AgentStartupCheck::stillOpening, &mainView, [&tell, &check] {
+            tell(AgentStartupCheck::openingTitle(), AgentStartupCheck::openingMessage(check.databaseFile()));
+        });
         if (local || !settings->getAgentUrl().isEmpty())
             check.start();
         result = QApplication::exec();

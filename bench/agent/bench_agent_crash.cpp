@@ -1,17 +1,21 @@
-// The first answer after a crash: a download of readings cut off before its
-// commit leaves a hot journal beside a clinic's file of 100,000 and of
-// 1,000,000 readings (readings after the pet's, which touch few pages, and
-// readings between them, which touch its indexes all over). Times the agent from its start to the answer to the
-// first request (its look at the journal, SQLite's playing it, the open)
-// and, in the same run, plain SQLite opening a copy of the same file and
-// journal and running quick_check (and, for scale, its whole integrity
-// check, which the agent's look runs on the file the journal leaves). Prints for each the best and the median
-// with the spread of the runs and the ratio; the agent's peak memory with
-// the journal and without it, beside the journal's size; and the most the
-// agent's temporary folder held meanwhile.
+// The first answer after a crash: a hot journal beside a clinic's file of
+// 100,000 and of 1,000,000 readings, left by a download of the agent's cut
+// off before its commit (readings after the pet's, which touch few pages,
+// and readings between them, which touch its indexes all over), and by
+// another program's VACUUM cut off before the last page it writes (the
+// journal holds the whole file).
+// Times the agent from its start to the answer to the first request (its
+// look at the journal, SQLite's playing it, the open) and, in the same run,
+// plain SQLite opening a copy of the same file and journal and running
+// quick_check (and, for scale, its whole integrity check, which the agent's
+// look runs on the file the journal leaves). Prints for each the best and
+// the median with the spread of the runs and the ratio; the agent's peak
+// memory with the journal and without it, beside the journal's size; and the
+// most the agent's temporary folder held meanwhile.
 #include "AgentProcess.h"
 #include "BenchFigures.h"
 #include "CutOffWrite.h"
+#include "DatabaseWriter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -156,16 +160,19 @@ AgentRun agentRun(const QString &db, const QString &temporary)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
+    const QByteArray savedTemporary = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temporary));
     AgentProcess agent;
     QElapsedTimer clock;
     clock.start();
-    if (!agent.start(db))
+    const bool started = agent.start(db);
+    qputenv("TMPDIR", savedTemporary);
+    if (!started)
         fail("the agent did not start on", db);
-    const qint64 started = clock.nsecsElapsed();
+    const qint64 startedNs = clock.nsecsElapsed();
     const QJsonObject reply = agent.command(QStringLiteral("getOwnerslist"), {}, 120000);
     run.startToAnswer = clock.nsecsElapsed() / 1e6;
-    run.firstAnswer = (clock.nsecsElapsed() - started) / 1e6;
+    run.firstAnswer = (clock.nsecsElapsed() - startedNs) / 1e6;
     if (!AgentProcess::code(reply).isEmpty() || !reply.contains(QStringLiteral("owner")))
         fail("the first answer was", QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
     run.peakMemoryKiB = peakKiB(agent.process()->processId());
@@ -184,7 +191,33 @@ void line(const char *what, const Runs &runs, const char *unit = "ms")
         runs.best(), runs.worst());
 }
 
-void benchmark(int readings, bool between)
+enum class Crash { ReadingsAfter, ReadingsBetween, Vacuum };
+
+// Another program's VACUUM of the file, cut off late: every third reading
+// deleted first, so that it moves every page, then killed before the last
+// page it writes. The file without the journal is that after the delete.
+void cutOffVacuum(const QString &clean, const QString &crashed)
+{
+    {
+        DatabaseWriter other(clean);
+        if (!other.exec("DELETE FROM readings WHERE idx % 3 = 0"))
+            fail("cannot delete readings in", clean);
+    }
+    // The pages the VACUUM writes, counted on a copy it runs through.
+    copyInto(QFileInfo(crashed).path(), { clean });
+    {
+        DatabaseWriter copy(crashed);
+        if (!copy.exec("VACUUM"))
+            fail("cannot VACUUM", crashed);
+    }
+    CutPoint cut;
+    cut.pages = int(QFileInfo(crashed).size() / 4096) - 1;
+    copyInto(QFileInfo(crashed).path(), { clean });
+    if (!cutOffStatements(crashed, { QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("VACUUM") }, cut))
+        fail("the VACUUM was not cut off");
+}
+
+void benchmark(int readings, Crash crash)
 {
     QTemporaryDir work;
     const QString clean = work.filePath(QStringLiteral("clean/kanoro.sqlite"));
@@ -192,16 +225,27 @@ void benchmark(int readings, bool between)
     QDir().mkpath(QFileInfo(clean).path());
     QDir().mkpath(QFileInfo(crashed).path());
     makeFile(clean, readings);
-    copyInto(QFileInfo(crashed).path(), { clean });
-    const CutOffWrite cut = cutOffWrite(
-        crashed, kCutOffReadings, between ? CutOffWrite::AgentReadingsBetween : CutOffWrite::AgentReadings);
-    if (!cut.journalLeft || !cut.fileWritten)
-        fail("the download was not cut off");
+    QString what;
+    if (crash == Crash::Vacuum) {
+        cutOffVacuum(clean, crashed);
+        what = QStringLiteral("another program's VACUUM cut off before its last page");
+    } else {
+        copyInto(QFileInfo(crashed).path(), { clean });
+        const bool between = crash == Crash::ReadingsBetween;
+        const CutOffWrite cut = cutOffWrite(
+            crashed, kCutOffReadings, between ? CutOffWrite::AgentReadingsBetween : CutOffWrite::AgentReadings);
+        if (!cut.journalLeft || !cut.fileWritten)
+            fail("the download was not cut off");
+        what = QStringLiteral("a download of %1 readings %2 cut off")
+                   .arg(kCutOffReadings)
+                   .arg(between ? QStringLiteral("between the pet's") : QStringLiteral("after the pet's"));
+    }
     const QString journal = crashed + QStringLiteral("-journal");
     const double fileMB = QFileInfo(crashed).size() / 1048576.0;
     const double journalMB = QFileInfo(journal).size() / 1048576.0;
-    std::printf("\n%d readings: a %.1f MB file, a hot journal of %.2f MB (a download of %d readings %s cut off)\n",
-        readings, fileMB, journalMB, kCutOffReadings, between ? "between the pet's" : "after the pet's");
+    std::printf("\n%d readings: a %.1f MB file, a hot journal of %.2f MB (%s)\n", readings, fileMB, journalMB,
+        qPrintable(what));
+    std::fflush(stdout);
 
     const QString plainFolder = work.filePath(QStringLiteral("plain"));
     const QString agentFolder = work.filePath(QStringLiteral("agent"));
@@ -247,6 +291,7 @@ void benchmark(int readings, bool between)
         peakWith / 1024.0, peakWithout / 1024.0, (peakWith - peakWithout) / 1024.0, journalMB);
     std::printf("  agent temporary folder: at most %lld bytes during the runs, %lld left after them\n",
         static_cast<long long>(temporaryPeak), static_cast<long long>(temporaryLeft));
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -262,8 +307,8 @@ int main(int argc, char **argv)
     }
     std::printf("The first answer after a crash, %d runs each, agent and plain SQLite alternating\n", kRepeats);
     for (int readings : counts) {
-        benchmark(readings, false);
-        benchmark(readings, true);
+        for (Crash crash : { Crash::ReadingsAfter, Crash::ReadingsBetween, Crash::Vacuum })
+            benchmark(readings, crash);
     }
     return 0;
 }

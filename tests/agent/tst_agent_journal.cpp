@@ -12,6 +12,7 @@
 #include "CutOffWrite.h"
 #include "DatabaseFiles.h"
 #include "DatabaseWriter.h"
+#include "MemoryLimit.h"
 #include "ProgramWriting.h"
 
 #include <QMutex>
@@ -136,6 +137,8 @@ private slots:
     void lookNeedsNoTemporaryFolder();
     void vacuumCutOff_data();
     void vacuumCutOff();
+    void lookWithoutMemoryChangesNothing_data();
+    void lookWithoutMemoryChangesNothing();
     void earlierVersionsLogBesideABackup_data();
     void earlierVersionsLogBesideABackup();
     void journalThatIsNotHotIsEmptied();
@@ -432,6 +435,63 @@ void TestAgentJournal::vacuumCutOff()
     QCOMPARE(readingCount(agent, pet), 2000);
     QVERIFY(setAsideIn(agent.folder()).isEmpty());
     QVERIFY(!seed::addOwner(agent, QStringLiteral("Next")).isEmpty());
+    agent.stop();
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+}
+
+// A look that cannot have the memory it needs judges nothing: the agent says
+// so ("look failed"), and the file and its journal stay as they are byte for
+// byte, nothing set aside, nothing played. With memory again, the next start
+// plays the journal and serves every reading.
+void TestAgentJournal::lookWithoutMemoryChangesNothing_data()
+{
+    QTest::addColumn<bool>("vacuum"); // else a save of the agent's cut off
+    QTest::newRow("another program's VACUUM cut off late: the journal holds the whole file") << true;
+    QTest::newRow("a save of the agent's cut off") << false;
+}
+
+void TestAgentJournal::lookWithoutMemoryChangesNothing()
+{
+    QFETCH(bool, vacuum);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QString pet;
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000, &pet));
+    agent.stop();
+    const QString db = agent.dbPath();
+    const QString journal = db + QStringLiteral("-journal");
+    if (vacuum) {
+        {
+            DatabaseWriter other(db);
+            QVERIFY(other.exec("DELETE FROM readings WHERE idx % 3 = 0"));
+        }
+        CutPoint cut;
+        cut.pages = int(fileBytes(db).size() / 4096) * 2 / 3 - 1;
+        QVERIFY(cutOffStatements(db, { QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("VACUUM") }, cut));
+    } else {
+        const CutOffWrite cut = cutOffWrite(db, 400);
+        QVERIFY(cut.journalLeft && cut.fileWritten);
+    }
+    const QByteArray file = fileBytes(db);
+    const QByteArray pages = fileBytes(journal);
+    QVERIFY(pages.size() > 4096);
+
+    // The agent opens its file at the first data command: from here on, it
+    // may take little more memory than it holds.
+    QVERIFY(agent.start(db));
+    QVERIFY(limitMemoryOf(agent.process()->processId(), 4 << 20));
+    const QJsonObject refused = agent.command(QStringLiteral("getOwnerslist"));
+    QCOMPARE(AgentProcess::code(refused), QStringLiteral("db001"));
+    QCOMPARE(refused.value("return").toObject().value("reason").toString(), QStringLiteral("look failed"));
+    agent.stop();
+    QVERIFY(fileBytes(db) == file);
+    QVERIFY(fileBytes(journal) == pages);
+    QVERIFY(setAsideIn(agent.folder()).isEmpty());
+
+    QVERIFY(agent.start(db));
+    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Before") });
+    QCOMPARE(readingCount(agent, pet), vacuum ? 2000 : 3000);
+    QVERIFY(setAsideIn(agent.folder()).isEmpty());
     agent.stop();
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
 }

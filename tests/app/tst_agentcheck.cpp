@@ -3,7 +3,9 @@
 // program, and one that did not start.
 
 #include "AgentProcess.h"
+#include "CutOffWrite.h"
 #include "ForeignListener.h"
+#include "MemoryLimit.h"
 #include "TempSettings.h"
 #include "TinyHttpServer.h"
 #include "app/AgentStartupCheck.h"
@@ -111,6 +113,10 @@ private slots:
         // In a folder its group may write, a link at the database, to a file
         // elsewhere, is neither followed nor served.
         QTest::newRow("a link in a shared folder") << "link" << int(AgentStartupCheck::DatabaseLink);
+        // A crash left a journal, and the agent has no memory to judge it: not
+        // called damaged, and nothing changes.
+        QTest::newRow("no memory for the look at a journal") << "no memory"
+                                                             << int(AgentStartupCheck::DatabaseLookFailed);
     }
     void databaseVerdicts()
     {
@@ -139,7 +145,16 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             db = dir.filePath("Kanoro/kanoro.sqlite");
         }
-        if (fault == "foreign") {
+        if (fault == "no memory") {
+            AgentProcess maker;
+            QVERIFY(maker.start(db));
+            QCOMPARE(AgentProcess::code(maker.command(QStringLiteral("getOwnerslist"))), QString());
+            maker.stop();
+            QVERIFY(cutOffWrite(db, 400).journalLeft);
+            QFile file(db);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = file.readAll();
+        } else if (fault == "foreign") {
             sqlite3 *other = nullptr;
             QCOMPARE(sqlite3_open(QFile::encodeName(db).constData(), &other), SQLITE_OK);
             QCOMPARE(sqlite3_exec(other, "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('x');", nullptr, nullptr,
@@ -163,6 +178,8 @@ private slots:
         AgentProcess agent;
         agent.setReadyWhenRefusing(fault == "blocked");
         QVERIFY(agent.start(db));
+        if (fault == "no memory")
+            QVERIFY(limitMemoryOf(agent.process()->processId(), 4 << 20));
         AgentStartupCheck check(agent.url().toString(), true);
         check.setKeySource([&agent] { return agent.key(); });
         check.setLocalAgent(agent.port(), db);

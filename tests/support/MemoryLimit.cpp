@@ -1,0 +1,22 @@
+#include "MemoryLimit.h"
+
+#include <QFile>
+#include <QList>
+#include <sys/resource.h>
+
+bool limitMemoryOf(qint64 pid, qint64 headroom)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    qint64 heldKiB = 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            heldKiB = line.mid(7).trimmed().split(' ').first().toLongLong();
+    }
+    if (heldKiB <= 0)
+        return false;
+    const rlim_t bytes = rlim_t(heldKiB * 1024 + headroom);
+    const struct rlimit limit { bytes, bytes };
+    return ::prlimit(pid_t(pid), RLIMIT_AS, &limit, nullptr) == 0;
+}
