@@ -576,16 +576,22 @@ bool UIBalloonAlertView::eventFilter(QObject *watched, QEvent *event)
 QWidget *UIBalloonAlertView::widgetBelow(QWidget *host, const QPoint &point)
 {
     // As the window finds the widget under the pointer, topmost first, with
-    // every balloon left out (they lie apart; one may still slide past).
+    // every balloon left out but its close mark: one that rests partly under
+    // a newer one is still closed where its mark shows through.
     const QObjectList children = host->children();
     for (int i = children.size() - 1; i >= 0; --i) {
         auto *child = qobject_cast<QWidget *>(children.at(i));
-        if (!child || child->isWindow() || child->isHidden() || qobject_cast<UIBalloonAlertView *>(child)
-            || child->testAttribute(Qt::WA_TransparentForMouseEvents))
+        if (!child || child->isWindow() || child->isHidden() || child->testAttribute(Qt::WA_TransparentForMouseEvents))
             continue;
         const QPoint inside = child->mapFromParent(point);
         if (!child->rect().contains(inside) || (!child->mask().isEmpty() && !child->mask().contains(inside)))
             continue;
+        if (auto *balloon = qobject_cast<UIBalloonAlertView *>(child)) {
+            UIButton *close = balloon->m_close;
+            if (close && close->isVisible() && close->rect().contains(close->mapFrom(balloon, inside)))
+                return close;
+            continue;
+        }
         QWidget *deeper = child->childAt(inside);
         return deeper ? deeper : child;
     }

@@ -742,6 +742,30 @@ private slots:
         QCOMPARE(clicked.size(), act == QLatin1String("button") ? 1 : 0);
     }
 
+    // Two balloons shown close together may rest one partly over the other:
+    // the close mark of the one below, seen through the one above, closes it.
+    void closeMarkBelowAnotherBalloonTakesTheClick()
+    {
+        MainView main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        UIBalloonAlertView::showMessage(QStringLiteral("older"), 0, 60000, false, 14);
+        QPointer<UIBalloonAlertView> older = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(older->y(), 0);
+        UIBalloonAlertView::showMessage(QStringLiteral("newer"), 1, 60000, false, 14);
+        QPointer<UIBalloonAlertView> newer = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(newer->y(), 0);
+        QTRY_COMPARE(older->y(), 90);
+        older->move(older->x(), 40);
+        UIButton *close = closeButtonOf(older);
+        const QPoint mark = close->mapTo(&main, close->rect().center());
+        QVERIFY(newer->geometry().contains(mark));
+        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, Qt::NoModifier, mark);
+        flushDeletes();
+        QVERIFY(older.isNull());
+        QVERIFY(newer && newer->isVisible());
+    }
+
     // With the pointer over it the balloon lets the page show through, so a
     // click through it is aimed at what one sees; on its close mark, or
     // once the pointer has left, it shows whole.
