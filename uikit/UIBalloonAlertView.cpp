@@ -4,7 +4,9 @@
 #include "UIButton.h"
 #include "app/Settings.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QWheelEvent>
 
 static QList<UIBalloonAlertView *> &balloonList()
 {
@@ -22,6 +25,10 @@ static QList<UIBalloonAlertView *> &balloonList()
 }
 
 static QStringList *messageLog = nullptr;
+
+// Over a balloon the pointer sees the page through it, the message still there
+// to be told apart.
+static const qreal kSeeThroughOpacity = 0.3;
 
 // The subject of the answer being shown; empty outside one.
 static QString &answerSubject()
@@ -373,6 +380,9 @@ void UIBalloonAlertView::buildFrame()
     const QString word = frameWord(m_type);
     auto piece = [&word](int number) {
         auto *w = new QWidget;
+        // Found under the pointer is the balloon itself, which hands the
+        // event on; only the corner with the close mark takes its own.
+        w->setAttribute(Qt::WA_TransparentForMouseEvents, number != 2);
         w->setStyleSheet(QStringLiteral("border-image: url(:/images/balloon/%1_%2.png);")
                              .arg(word)
                              .arg(number, 2, 10, QLatin1Char('0')));
@@ -399,10 +409,13 @@ void UIBalloonAlertView::buildFrame()
     close->setImage(QImage(QStringLiteral(":/images/balloon/warning_delete_over.png")), 1);
     connect(close, &UIButton::onClicked, this, &UIBalloonAlertView::onClicked);
     closeLayout->addWidget(close);
+    m_close = close;
+    close->installEventFilter(this);
 
     QWidget *left = piece(7);
     left->setFixedHeight(body);
     auto *centre = new QWidget;
+    centre->setAttribute(Qt::WA_TransparentForMouseEvents);
     centre->setFixedHeight(body);
     // A border far wider than the piece paints all of it in the fill colour.
     centre->setStyleSheet(QStringLiteral("border: ") + QString::number(body)
@@ -432,6 +445,11 @@ void UIBalloonAlertView::buildFrame()
     grid->addWidget(bottomRight, 2, 2);
     setLayout(grid);
     setFixedHeight(body + 50);
+
+    m_seeThrough = new QGraphicsOpacityEffect(this);
+    m_seeThrough->setOpacity(kSeeThroughOpacity);
+    m_seeThrough->setEnabled(false);
+    setGraphicsEffect(m_seeThrough);
 }
 
 void UIBalloonAlertView::showBalloon()
@@ -518,4 +536,143 @@ void UIBalloonAlertView::timerEvent(QTimerEvent *event)
     if (event->timerId() != m_timerId)
         return QWidget::timerEvent(event);
     dismiss();
+}
+
+bool UIBalloonAlertView::isSeeThrough() const
+{
+    return m_seeThrough && m_seeThrough->isEnabled();
+}
+
+void UIBalloonAlertView::setSeeThrough(bool on)
+{
+    if (m_seeThrough)
+        m_seeThrough->setEnabled(on);
+}
+
+void UIBalloonAlertView::enterEvent(QEvent *event)
+{
+    QWidget::enterEvent(event);
+    setSeeThrough(!(m_close && m_close->underMouse()));
+}
+
+void UIBalloonAlertView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    setSeeThrough(false);
+}
+
+bool UIBalloonAlertView::eventFilter(QObject *watched, QEvent *event)
+{
+    // On its close mark the balloon shows whole, to be closed knowingly.
+    if (watched == m_close) {
+        if (event->type() == QEvent::Enter)
+            setSeeThrough(false);
+        else if (event->type() == QEvent::Leave)
+            setSeeThrough(underMouse());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget *UIBalloonAlertView::widgetBelow(QWidget *host, const QPoint &point)
+{
+    // As the window finds the widget under the pointer, topmost first, with
+    // every balloon left out but its close mark: one that rests partly under
+    // a newer one is still closed where its mark shows through.
+    const QObjectList children = host->children();
+    for (int i = children.size() - 1; i >= 0; --i) {
+        auto *child = qobject_cast<QWidget *>(children.at(i));
+        if (!child || child->isWindow() || child->isHidden() || child->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        const QPoint inside = child->mapFromParent(point);
+        if (!child->rect().contains(inside) || (!child->mask().isEmpty() && !child->mask().contains(inside)))
+            continue;
+        if (auto *balloon = qobject_cast<UIBalloonAlertView *>(child)) {
+            UIButton *close = balloon->m_close;
+            if (close && close->isVisible() && close->rect().contains(close->mapFrom(balloon, inside)))
+                return close;
+            continue;
+        }
+        QWidget *deeper = child->childAt(inside);
+        return deeper ? deeper : child;
+    }
+    return host;
+}
+
+void UIBalloonAlertView::passOn(QMouseEvent *event, QWidget *target)
+{
+    // Taken here in any case: the widget below and its parents up to the
+    // window have had it.
+    event->accept();
+    QWidget *host = parentWidget();
+    if (!target || !host || (target != host && !host->isAncestorOf(target)))
+        return;
+    const QPointF at = event->localPos() + QPointF(pos()) - QPointF(target->mapTo(host, QPoint()));
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        // The focus a click on it would give, which the window gives only
+        // to the widget it found under the pointer.
+        for (QWidget *w = target; w; w = w->parentWidget()) {
+            if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+                w->setFocus(Qt::MouseFocusReason);
+                break;
+            }
+            if (w->isWindow())
+                break;
+        }
+    }
+    QMouseEvent passed(event->type(), at, event->windowPos(), event->screenPos(), event->button(), event->buttons(),
+        event->modifiers(), event->source());
+    QCoreApplication::sendEvent(target, &passed);
+}
+
+void UIBalloonAlertView::mousePressEvent(QMouseEvent *event)
+{
+    if (!parentWidget())
+        return QWidget::mousePressEvent(event);
+    // Further buttons pressed meanwhile go where the first went.
+    if (!m_pressedBelow || event->buttons() == event->button())
+        m_pressedBelow = widgetBelow(parentWidget(), mapToParent(event->pos()));
+    passOn(event, m_pressedBelow);
+}
+
+void UIBalloonAlertView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!parentWidget())
+        return QWidget::mouseDoubleClickEvent(event);
+    m_pressedBelow = widgetBelow(parentWidget(), mapToParent(event->pos()));
+    passOn(event, m_pressedBelow);
+}
+
+void UIBalloonAlertView::mouseMoveEvent(QMouseEvent *event)
+{
+    passOn(event, m_pressedBelow);
+}
+
+void UIBalloonAlertView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPointer<QWidget> target = m_pressedBelow;
+    if (event->buttons() == Qt::NoButton)
+        m_pressedBelow.clear();
+    passOn(event, target);
+}
+
+void UIBalloonAlertView::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    QWidget *host = parentWidget();
+    if (!host)
+        return;
+    const QPointF inHost = event->position() + QPointF(pos());
+    // A turn made up is not handed on by the application: each widget from
+    // the one below up to the window gets it until one takes it.
+    for (QWidget *w = widgetBelow(host, inHost.toPoint()); w; w = w->parentWidget()) {
+        QWheelEvent passed(inHost - QPointF(w->mapTo(host, QPoint())), event->globalPosition(), event->pixelDelta(),
+            event->angleDelta(), event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+            event->source());
+        passed.ignore();
+        QCoreApplication::sendEvent(w, &passed);
+        if (passed.isAccepted())
+            break;
+        if (w == host)
+            break;
+    }
 }

@@ -7,12 +7,17 @@
 #include <QWidget>
 
 class QFontMetrics;
+class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 class UIButton;
 
 // A timed notice that slides in at the top right of the open dialog (else the
 // main window); newer balloons push older ones down. A message already shown
 // on that window is not shown twice: said again, its balloon stays longer.
+// It takes no click but on its close mark: a press, release, double click or
+// wheel turn on the rest goes to what lies below it, which shows through
+// while the pointer is over the balloon. A page's controls under it stay in
+// reach on any page, in any language, however long the message.
 class UIBalloonAlertView : public QWidget {
     Q_OBJECT
 
@@ -72,6 +77,8 @@ public:
     // rest below it, also one shown before the widget appeared or moved. The
     // widget leaves the list when it is destroyed.
     static void keepClear(QWidget *widget);
+    // The pointer is over it, not on its close mark: what lies below shows.
+    bool isSeeThrough() const;
 
 public slots:
     void onClicked(UIButton *sender);
@@ -79,6 +86,14 @@ public slots:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class KeptClearWatch;
@@ -99,6 +114,12 @@ private:
     // Where a balloon spanning left to right on the host comes to rest: below
     // the widgets kept clear there, else at the top.
     static int restingTop(const QWidget *host, int left, int right);
+    // The widget of the host at a point of the host, as if no balloon lay
+    // there; the host itself where none of its children does.
+    static QWidget *widgetBelow(QWidget *host, const QPoint &point);
+    // Hands a mouse event over to a widget below, at the same place.
+    void passOn(QMouseEvent *event, QWidget *target);
+    void setSeeThrough(bool on);
 
     int m_timerId = 0;
     QString m_text;
@@ -108,4 +129,8 @@ private:
     int m_restingTop = 0;
     QPointer<QPropertyAnimation> m_slide;
     QStringList m_answers;
+    // What lies below where a press began: its moves and release go there too.
+    QPointer<QWidget> m_pressedBelow;
+    QPointer<UIButton> m_close;
+    QGraphicsOpacityEffect *m_seeThrough = nullptr;
 };

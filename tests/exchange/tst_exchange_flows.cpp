@@ -13,6 +13,7 @@
 #include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
+#include "app/PopupHandler.h"
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
@@ -137,6 +138,8 @@ private slots:
     void changedFilesRefused();
     void longRefusalsStayClearOfBrowse_data();
     void longRefusalsStayClearOfBrowse();
+    void skippedLinesNoticeLeavesImportInReach_data();
+    void skippedLinesNoticeLeavesImportInReach();
     void shortLinesStored_data();
     void shortLinesStored();
     void spreadsheetTimesStoredOrNamed_data();
@@ -1636,6 +1639,83 @@ void TestExchangeFlows::longRefusalsStayClearOfBrowse()
         QStringLiteral("exchange_import_long_refusal_%1")
             .arg(QString::fromUtf8(QTest::currentDataTag()))
             .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_")));
+}
+
+void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("earlier"); // another message shows when the file is read
+    for (const char *language : { "en_US", "ko_KR" }) {
+        QTest::addRow("%s", language) << language << false;
+        QTest::addRow("%s, after another message", language) << language << true;
+    }
+}
+
+// Eight of a file's ten lines were skipped: what the notice says about them
+// and about saving the file again is read for twelve seconds over the found
+// pet and, pushing down a message shown before, over the period and the
+// Import button. Each control a balloon lies over takes a click at its
+// centre meanwhile, and Import, clicked there, stores the two readings read.
+void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, earlier);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    const QString target = addPet(QStringLiteral("Notice ") + QString::fromUtf8(QTest::currentDataTag()));
+    selectPet(target);
+    const QByteArray tail = ",120,120,N,,,,,,,,,,,,,,D,UTC+09:00,\n";
+    const QString path = writeFile(QStringLiteral("notice.csv"),
+        "name,species,birthday,sex,\nRex,Dog,2019-03-04,Male\n" TODAY_HEADINGS "2026-12-04 7:57 PM" + tail
+            + QByteArray("06/12/26 20:05" + tail).repeated(7) + "12/06/2026 14:04" + tail + "2026-12-04 07:57" + tail);
+    clearBalloons();
+    DataLoadView dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (earlier) {
+        // Another program held the database when the pets were loaded again.
+        QJsonObject refused { { "return", QJsonObject { { "code", "db002" } } } };
+        PopupHandler::instance()->checkReply(&refused, QStringLiteral("getPetinfo"));
+        QCOMPARE(UIBalloonAlertView::balloons().size(), 1);
+        QWidget *row = dialog.findChild<QWidget *>(QStringLiteral("pathEditWidget"));
+        QTRY_COMPARE(UIBalloonAlertView::balloons().last()->y(), row->mapTo(&dialog, row->rect().bottomLeft()).y() + 6);
+    }
+    QVERIFY(readFile(dialog, path));
+    QCOMPARE(dialog.readingCount(), 2);
+    const QList<UIBalloonAlertView *> shownBalloons = UIBalloonAlertView::balloons();
+    QCOMPARE(shownBalloons.size(), earlier ? 2 : 1);
+    QPointer<UIBalloonAlertView> notice = shownBalloons.last();
+    QVERIFY2(notice->text().startsWith(DataLoadView::skippedText(8, { 5, 6, 7, 8, 9 })), qPrintable(notice->text()));
+    QCOMPARE(notice->durationMs(), 12000);
+    QTest::qWait(700); // slid in
+    QVERIFY(dialog.rect().contains(notice->geometry()));
+    dialog.grab().save(TestPaths::artifactDir()
+        + QStringLiteral("/exchange_import_skipped_notice_%1%2.png").arg(language, earlier ? "_second" : ""));
+
+    QList<QWidget *> covered;
+    for (UIBalloonAlertView *balloon : shownBalloons) {
+        QCOMPARE(balloon->parentWidget(), &dialog);
+        QStringList names;
+        for (QWidget *control : controlsUnder(balloon)) {
+            names << controlName(control);
+            covered << control;
+        }
+        qInfo().noquote() << placeOf(balloon) << "over" << names.join(QStringLiteral(", "));
+    }
+    QWidget *import = dialog.uploadButton();
+    QVERIFY(import->isEnabled());
+    QVERIFY(!covered.isEmpty());
+    if (earlier)
+        QVERIFY(covered.contains(import));
+    const QStringList missed = clicksThatMissed(covered);
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char('\n'))));
+    QVERIFY(notice && notice->isVisible());
+
+    QTest::mouseClick(
+        dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, import->mapTo(&dialog, import->rect().center()));
+    QVERIFY(confirmOpenQuestion());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isUploaded(), 10000);
+    QCOMPARE(readingsOf(target).value("glucose").toObject().value("count").toString(), QStringLiteral("2"));
 }
 
 void TestExchangeFlows::shortLinesStored_data()

@@ -3,6 +3,7 @@
 // settings entry, navigation and the exit handshake with the local agent.
 
 #include "AgentProcess.h"
+#include "BalloonLog.h"
 #include "InterfaceLanguage.h"
 #include "LongNames.h"
 #include "ShownText.h"
@@ -32,6 +33,7 @@
 #include "uikit/UiHIconTextButton.h"
 #include "users/UserInformation.h"
 #include "users/UserMain.h"
+#include "users/UserManagement.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -643,6 +645,65 @@ private slots:
             QVERIFY2(hit == button || button->isAncestorOf(hit), hit ? hit->metaObject()->className() : "nothing");
         }
         QVERIFY(UIBalloonAlertView::balloons().contains(balloon));
+    }
+
+    void refusalLeavesTheSectionsControlsInReach_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("tab");
+        for (const char *language : { "en_US", "ko_KR" }) {
+            QTest::addRow("%s, profile", language) << language << int(UserMain::ProfileTab);
+            QTest::addRow("%s, health", language) << language << int(UserMain::HealthTab);
+            QTest::addRow("%s, test schedule", language) << language << int(UserMain::ScheduleTab);
+        }
+    }
+    // A refused save on the owners-and-pets pages says for twelve seconds
+    // what to do, over the top bar, the section's tabs and the page's
+    // headings. Meanwhile each control it lies over takes a click at its
+    // centre, and the List Management tab, clicked through it, opens the lists.
+    void refusalLeavesTheSectionsControlsInReach()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, tab);
+        const Language shown(language);
+        QVERIFY(shown.loaded());
+        const QSize size = m_window->size();
+        m_window->resize(1024, 768);
+        const auto resized = qScopeGuard([this, size] { m_window->resize(size); });
+        click(menu()[1]);
+        settle();
+        auto *owners = qobject_cast<UserMain *>(m_window->currentPage());
+        QVERIFY(owners);
+        QTest::mouseClick(owners->tabBar()->button(tab), Qt::LeftButton);
+        settle();
+        const auto back = atScreenRightEdge();
+        QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
+        qDeleteAll(UIBalloonAlertView::balloons());
+        QJsonObject refused { { "return", QJsonObject { { "code", "db002" } } } };
+        PopupHandler::instance()->checkReply(&refused, QStringLiteral("setPetHealthinfo"));
+        QCOMPARE(UIBalloonAlertView::balloons().size(), 1);
+        QPointer<UIBalloonAlertView> balloon = UIBalloonAlertView::balloons().last();
+        QCOMPARE(balloon->durationMs(), 12000);
+        QTest::qWait(700); // slid in
+        QVERIFY(m_window->rect().contains(balloon->geometry()));
+        m_window->grab().save(
+            TestPaths::artifactDir() + QStringLiteral("/owners_refusal_%1_%2.png").arg(language).arg(tab));
+
+        const QList<QWidget *> covered = controlsUnder(balloon);
+        QStringList names;
+        for (const QWidget *control : covered)
+            names << controlName(control);
+        qInfo().noquote() << placeOf(balloon) << "over" << names.join(QStringLiteral(", "));
+        QVERIFY2(!covered.isEmpty(), qPrintable(placeOf(balloon)));
+        const QStringList missed = clicksThatMissed(covered);
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char('\n'))));
+        QVERIFY(balloon && balloon->isVisible());
+
+        QWidget *lists = owners->tabBar()->button(UserMain::ManagementTab);
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+            lists->mapTo(m_window.get(), lists->rect().center()));
+        QTRY_VERIFY(qobject_cast<UserManagement *>(owners->currentPage()));
+        settle();
     }
 
     // A balloon raised on another page, still shown when the report page

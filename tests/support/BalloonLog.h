@@ -2,8 +2,11 @@
 
 #include "uikit/UIBalloonAlertView.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+class QWidget;
 
 // The messages of the balloons made while it exists, oldest first. A balloon
 // is gone after two seconds or so; a test that a busy machine held back
@@ -42,3 +45,17 @@ inline QString lastBalloonText()
     const QList<UIBalloonAlertView *> all = UIBalloonAlertView::balloons();
     return all.isEmpty() ? QString() : all.last()->text();
 }
+
+// The controls a user may click (buttons, fields, choosers, tabs, a table's
+// rows) that a balloon lies over on its window: shown, enabled, and the
+// innermost where one holds another (a spin box's field).
+QList<QWidget *> controlsUnder(const UIBalloonAlertView *balloon);
+
+// A control's class, name and text, for a failure's message.
+QString controlName(const QWidget *control);
+
+// Clicks at the centre of each control through its window, as a user does,
+// and keeps the control from acting on it. A centre something else than a
+// balloon lies over is left out. Returns, one line each, the controls a
+// click did not reach and what it reached instead; empty when each did.
+QStringList clicksThatMissed(const QList<QWidget *> &controls);

@@ -10,12 +10,15 @@
 #include "uikit/UIDialog.h"
 #include "uikit/UITitleBar.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -659,6 +662,137 @@ private slots:
         QTest::qWait(600);
         QCOMPARE(balloon->y(), 105);
         QCOMPARE(main.childAt(kept->geometry().center()), kept);
+    }
+
+    void balloonLetsThePointerThrough_data()
+    {
+        QTest::addColumn<QString>("act");
+        QTest::newRow("click on a button") << "button";
+        QTest::newRow("click into a text field") << "field";
+        QTest::newRow("click on a check box") << "check";
+        QTest::newRow("double click on a word") << "double";
+        QTest::newRow("wheel on a spin box") << "wheel";
+        QTest::newRow("click on the close mark") << "close";
+    }
+    // A balloon shows over a page's controls: a click, a double click or a
+    // turn of the wheel on it reaches the control below as if the balloon
+    // were not there, and the balloon stays for its time. Only its close
+    // mark takes a click of its own.
+    void balloonLetsThePointerThrough()
+    {
+        QFETCH(QString, act);
+        MainView main;
+        // Within the balloon's column, from x 445 to 694, at the top.
+        auto *button = new QPushButton(QStringLiteral("Save"), &main);
+        button->setGeometry(460, 30, 100, 30);
+        auto *field = new QLineEdit(QStringLiteral("Bori"), &main);
+        field->setGeometry(570, 30, 100, 30);
+        field->setCursorPosition(0);
+        auto *check = new QCheckBox(QStringLiteral("Fasting"), &main);
+        check->setGeometry(460, 70, 100, 25);
+        auto *spin = new QSpinBox(&main);
+        spin->setGeometry(570, 70, 100, 25);
+        auto *underClose = new QPushButton(QStringLiteral("x"), &main);
+        underClose->setGeometry(665, 0, 30, 26);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        UIBalloonAlertView::showMessage(
+            QStringLiteral("Another program has the Kanoro database open, so nothing was saved."), 1, 60000, false, 14);
+        QPointer<UIBalloonAlertView> balloon = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(balloon->y(), 0);
+        for (QWidget *control : { (QWidget *)button, (QWidget *)field, (QWidget *)check, (QWidget *)spin })
+            QVERIFY2(balloon->geometry().contains(control->geometry()), qPrintable(placeOf(balloon)));
+        UIButton *close = closeButtonOf(balloon);
+        const QPoint closeCentre = close->mapTo(&main, close->rect().center());
+        QVERIFY(underClose->geometry().contains(closeCentre));
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QSignalSpy underCloseClicked(underClose, &QPushButton::clicked);
+        QWindow *window = main.windowHandle();
+        const auto centre = [](const QWidget *w) { return w->geometry().center(); };
+
+        if (act == QLatin1String("button")) {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(button));
+            QTRY_COMPARE(clicked.size(), 1);
+        } else if (act == QLatin1String("field")) {
+            QVERIFY(main.focusWidget() != field);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(field));
+            QCOMPARE(main.focusWidget(), field);
+            QVERIFY(field->cursorPosition() > 0);
+        } else if (act == QLatin1String("check")) {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(check));
+            QTRY_VERIFY(check->isChecked());
+        } else if (act == QLatin1String("double")) {
+            QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, centre(field));
+            QTRY_COMPARE(field->selectedText(), QStringLiteral("Bori"));
+        } else if (act == QLatin1String("wheel")) {
+            const QPoint at = centre(spin);
+            QWheelEvent wheel(at, main.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window, &wheel);
+            QCOMPARE(spin->value(), 1);
+        } else {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, closeCentre);
+            flushDeletes();
+            QVERIFY(balloon.isNull());
+            QCOMPARE(underCloseClicked.size(), 0);
+            return;
+        }
+        QVERIFY(balloon && balloon->isVisible());
+        QCOMPARE(underCloseClicked.size(), 0);
+        QCOMPARE(clicked.size(), act == QLatin1String("button") ? 1 : 0);
+    }
+
+    // Two balloons shown close together may rest one partly over the other:
+    // the close mark of the one below, seen through the one above, closes it.
+    void closeMarkBelowAnotherBalloonTakesTheClick()
+    {
+        MainView main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        UIBalloonAlertView::showMessage(QStringLiteral("older"), 0, 60000, false, 14);
+        QPointer<UIBalloonAlertView> older = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(older->y(), 0);
+        UIBalloonAlertView::showMessage(QStringLiteral("newer"), 1, 60000, false, 14);
+        QPointer<UIBalloonAlertView> newer = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(newer->y(), 0);
+        QTRY_COMPARE(older->y(), 90);
+        older->move(older->x(), 40);
+        UIButton *close = closeButtonOf(older);
+        const QPoint mark = close->mapTo(&main, close->rect().center());
+        QVERIFY(newer->geometry().contains(mark));
+        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, Qt::NoModifier, mark);
+        flushDeletes();
+        QVERIFY(older.isNull());
+        QVERIFY(newer && newer->isVisible());
+    }
+
+    // With the pointer over it the balloon lets the page show through, so a
+    // click through it is aimed at what one sees; on its close mark, or
+    // once the pointer has left, it shows whole.
+    void balloonShowsThePageUnderThePointer()
+    {
+        MainView main;
+        auto *tab = new QPushButton(QStringLiteral("List Management"), &main);
+        tab->setGeometry(470, 20, 200, 40);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QWindow *window = main.windowHandle();
+        QTest::mouseMove(window, QPoint(100, 300));
+        UIBalloonAlertView::showMessage(
+            QStringLiteral("Another program has the Kanoro database open, so nothing was saved."), 1, 60000, false, 14);
+        UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(balloon->y(), 0);
+        QVERIFY(!balloon->isSeeThrough());
+        QTest::mouseMove(window, tab->geometry().center());
+        QTRY_VERIFY(balloon->isSeeThrough());
+        main.grab().save(TestPaths::artifactDir() + QStringLiteral("/balloon_under_the_pointer.png"));
+        UIButton *close = closeButtonOf(balloon);
+        QTest::mouseMove(window, close->mapTo(&main, close->rect().center()));
+        QTRY_VERIFY(!balloon->isSeeThrough());
+        QTest::mouseMove(window, balloon->geometry().center());
+        QTRY_VERIFY(balloon->isSeeThrough());
+        QTest::mouseMove(window, QPoint(100, 300));
+        QTRY_VERIFY(!balloon->isSeeThrough());
     }
 
     void sameMessageShownOnce_data()
