@@ -20,6 +20,7 @@ const char kCannotOpen[] = "db001";
 const char kBusy[] = "db002";
 const char kDiskFull[] = "db003";
 const char kReplaced[] = "db004";
+const char kCheckedByAnotherAgent[] = "checked by another agent";
 
 void fail(const char *code)
 {
@@ -201,6 +202,20 @@ QString reasonOf(int rc, int osError)
     }
 }
 
+// A test hook, read by the agent's tests alone: where the variable names a
+// file, an open that leaves a journal for SQLite to play waits after the
+// look, before SQLite opens the database, until that file exists (at most a
+// minute), so that a test can change the files in between.
+void testHookWaitBeforeOpen()
+{
+    static const QByteArray go = qgetenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN");
+    if (go.isEmpty())
+        return;
+    qWarning() << "test hook: waiting for" << go << "before SQLite opens the database";
+    for (int waited = 0; ::access(go.constData(), F_OK) != 0 && waited < 6000; ++waited)
+        ::usleep(10000);
+}
+
 } // namespace
 
 Database::~Database()
@@ -209,6 +224,23 @@ Database::~Database()
 }
 
 bool Database::open(const QString &path)
+{
+    // A file or journal that changed between the look and SQLite's open
+    // (a backup copied over the file, another program's write) is looked at
+    // again, never opened on the verdict about the one before.
+    for (int look = 1;; ++look) {
+        bool lookAgain = false;
+        if (openOnce(path, &lookAgain) || !lookAgain)
+            return isOpen();
+        if (look == kLooks) {
+            qWarning() << "the database or its journal kept changing while it was opened:" << path;
+            m_openFailure = QStringLiteral("busy");
+            return false;
+        }
+    }
+}
+
+bool Database::openOnce(const QString &path, bool *lookAgain)
 {
     close();
     m_openFailure.clear();
@@ -230,12 +262,20 @@ bool Database::open(const QString &path)
     // past their busy wait), and its own descriptor on the file is kept.
     if (!m_locks.open(path))
         qDebug() << "cannot look at" << path << std::strerror(errno);
-    m_locks.markOpening();
+    const bool marked = m_locks.markOpening();
     const auto unmark = qScopeGuard([this] {
         m_locks.unmarkOpening();
         if (!m_db)
             m_locks.close();
     });
+    // Another agent's look at a journal lasts past the wait: its journal is
+    // neither looked at nor played here meanwhile.
+    if (!marked) {
+        qWarning() << "another agent is still opening" << path
+                   << "(looking at a journal a crash left) - the database is not opened meanwhile";
+        m_openFailure = QLatin1String(kCheckedByAnotherAgent);
+        return false;
+    }
     // A journal or log beside the file is judged before SQLite would play it
     // onto this file: the file's own is left to SQLite, another file's moved
     // aside.
@@ -260,12 +300,18 @@ bool Database::open(const QString &path)
     default:
         break;
     }
+    if (settled.toPlay.left)
+        testHookWaitBeforeOpen();
     const QString journal = SideFiles::journalOf(path);
     if (m_journalFileMode)
         keepJournalMode(journal, m_journalFileMode);
-    // Still the file and journal the look judged.
-    const bool asJudged
-        = settled.toPlay.left && stateOf(path) == settled.toPlay.file && stateOf(journal) == settled.toPlay.journal;
+    // Read again by content right before SQLite opens the file: a file's
+    // time says nothing (any writer may set it back).
+    if (settled.toPlay.left && !stillAsJudged(path, settled.toPlay)) {
+        qWarning() << "the database or its journal changed since the look:" << path << "- looked at again";
+        *lookAgain = true;
+        return false;
+    }
     sqlite3 *db = nullptr;
     const QByteArray native = QFile::encodeName(path);
     struct stat before { };
@@ -321,7 +367,7 @@ bool Database::open(const QString &path)
         // Nothing is written before the file is known to be ours and sound:
         // another program's file or a damaged one is left as it is.
         const Kind kind = inspect();
-        const bool playedAsJudged = settled.toPlay.left && notePlayedJournal(asJudged);
+        const bool playedAsJudged = settled.toPlay.left && notePlayedJournal(settled.toPlay);
         if (kind == Kind::Foreign) {
             qWarning() << "not a Kanoro database, left untouched:" << path;
             noteOpenFailure(QStringLiteral("damaged"));
@@ -365,7 +411,19 @@ bool Database::open(const QString &path)
     return true;
 }
 
-bool Database::notePlayedJournal(bool asJudged)
+bool Database::stillAsJudged(const QString &path, const LogSettling::JournalToPlay &judged) const
+{
+    // The look read the file through the descriptor the locks hold: the path
+    // must still name that file, holding what it held.
+    struct stat held { };
+    struct stat atPath { };
+    return m_locks.fd() >= 0 && ::fstat(m_locks.fd(), &held) == 0
+        && ::stat(QFile::encodeName(path).constData(), &atPath) == 0 && atPath.st_dev == held.st_dev
+        && atPath.st_ino == held.st_ino
+        && JudgedPages::ofFileAndJournal(m_locks.fd(), judged.stampPage, SideFiles::journalOf(path)) == judged.met;
+}
+
+bool Database::notePlayedJournal(const LogSettling::JournalToPlay &judged)
 {
     // SQLite empties a journal it played (journal_size_limit=0), or deletes
     // it (another program's connection).
@@ -374,9 +432,13 @@ bool Database::notePlayedJournal(bool asJudged)
         qWarning() << "the journal" << journal << "was not played at the open";
         return false;
     }
-    if (!asJudged) {
-        qWarning() << "the write that was cut off was undone from" << journal << "- by another connection, or after"
-                   << "the file or journal changed since the look";
+    // Read under SQLite's lock, through the descriptor on the file SQLite
+    // has open.
+    struct stat held { };
+    if (m_locks.fd() < 0 || ::fstat(m_locks.fd(), &held) != 0 || held.st_dev != m_device || held.st_ino != m_inode
+        || JudgedPages::ofFile(m_locks.fd(), judged.stampPage) != judged.played) {
+        qWarning() << "the write that was cut off was undone from" << journal
+                   << "but the file is not as the look left it - it is checked again";
         return false;
     }
     qWarning().nospace() << "this agent (process " << ::getpid() << ") undid the write that was cut off, from "
@@ -578,6 +640,10 @@ void Database::failWith(int rc, int osError)
     qWarning() << "sql failed:" << lastError() << "code" << sqlite3_extended_errcode(m_db) << "errno" << osError;
     switch (rc & 0xff) {
     case SQLITE_BUSY:
+        // Not another program: another agent still looks at a journal a
+        // crash left, past the wait.
+        if (m_locks.anotherAgentOpening())
+            throw Failure { QString::fromLatin1(kCannotOpen), QString::fromLatin1(kCheckedByAnotherAgent) };
         fail(kBusy);
     case SQLITE_FULL:
         fail(kDiskFull);

@@ -32,8 +32,10 @@ public:
     int fd() const { return m_fd; }
 
     // Takes the opening mark, first waiting (at most kOpeningWaitMs) while
-    // another agent holds it.
-    void markOpening();
+    // another agent holds it. False when another agent still holds it then:
+    // its look at a journal is still under way, and this agent must neither
+    // look nor let its SQLite play that journal meanwhile.
+    bool markOpening();
     void unmarkOpening();
     // Another agent's open is under way.
     bool anotherAgentOpening() const;
@@ -44,9 +46,10 @@ public:
     bool takeFence(int waitMs);
     void dropFence();
 
-    // How long, beyond the busy wait, an agent waits for another agent's
-    // open: the look at a large file's journal takes seconds. Well within
-    // the time the program waits for an answer.
+    // How long an agent waits for another agent's open, at its own open
+    // and, beyond the busy wait, at a save: the look at a large file's
+    // journal takes seconds. With the busy wait (5 s unless told otherwise)
+    // and the answer, well within the 30 s the program waits for one.
     static const int kOpeningWaitMs = 20000;
 
 private:

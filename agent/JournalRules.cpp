@@ -72,7 +72,8 @@ JournalJudgement judgeJournal(int fd, const QString &dbPath)
     // Rule 5. An empty file is made anew at the open.
     if (!played.isEmpty() && !played.passesIntegrityCheck())
         return { JournalFate::Damaged, QStringLiteral("the file it leaves fails SQLite's integrity check") };
-    return { JournalFate::Play, QString() };
+    const quint32 stampPage = played.stampPage();
+    return { JournalFate::Play, QString(), stampPage, played.page(1) + played.page(stampPage) };
 }
 
 } // namespace agent

@@ -215,6 +215,7 @@ AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databas
         { QStringLiteral("log not set aside"), DatabaseLogStuck },
         { QStringLiteral("log not readable"), DatabaseLogUnreadable },
         { QStringLiteral("read only"), DatabaseReadOnly },
+        { QStringLiteral("checked by another agent"), DatabaseBeingChecked },
         { QStringLiteral("other"), DatabaseNotOpened },
     };
     if (byReason.contains(reason))
@@ -281,6 +282,7 @@ bool AgentStartupCheck::isDatabaseProblem(State state)
     case DatabaseLogStuck:
     case DatabaseLogUnreadable:
     case DatabaseReadOnly:
+    case DatabaseBeingChecked:
     case DatabaseNotOpened:
     case KeyNotWritten:
     case FolderNotWritable:
@@ -343,6 +345,8 @@ QString AgentStartupCheck::message(
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_BUSY").arg(file);
     case DatabaseNotOpened:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_OPENED").arg(file);
+    case DatabaseBeingChecked:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_BEING_CHECKED").arg(file);
     case DatabaseLogStuck: {
         const FileTrouble named = completed(trouble, SideFiles::journalOf(databaseFile));
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_SET_ASIDE")

@@ -64,6 +64,10 @@ public:
         // folder the journal is made in: the file is not opened rather than
         // shown as if it could take a save.
         DatabaseReadOnly,
+        // Another Kanoro's data service is still checking the database after
+        // a crash (the journal it left), past the wait: nothing was read or
+        // changed, and a moment later the database can be opened.
+        DatabaseBeingChecked,
         // Any other reason the agent could not open the file.
         DatabaseNotOpened,
         // An external agent refused the key of the settings.

@@ -106,10 +106,11 @@ private slots:
             AgentStartupCheck::DatabaseBusy, AgentStartupCheck::DatabaseNotOpened, AgentStartupCheck::KeyNotWritten,
             AgentStartupCheck::FolderNotWritable, AgentStartupCheck::OtherAccountOnPort,
             AgentStartupCheck::ExternalKeyRefused, AgentStartupCheck::DatabaseLogStuck,
-            AgentStartupCheck::DatabaseLogUnreadable, AgentStartupCheck::DatabaseReadOnly };
+            AgentStartupCheck::DatabaseLogUnreadable, AgentStartupCheck::DatabaseReadOnly,
+            AgentStartupCheck::DatabaseBeingChecked };
         const char *names[] = { "not created", "no access", "damaged", "foreign", "disk full", "busy", "not opened",
             "key not written", "folder not writable", "other account", "external key", "log not set aside",
-            "log not readable", "read only" };
+            "log not readable", "read only", "being checked" };
         for (int i = 0; i < int(sizeof database / sizeof *database); ++i) {
             QTest::newRow(qPrintable(QString("English, database %1").arg(names[i])))
                 << ":/linguist_en_US.qm" << database[i];
