@@ -11,6 +11,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,16 +208,73 @@ QString reasonOf(int rc, int osError)
 
 // A test hook, read by the agent's tests alone: where the variable names a
 // file, an open that leaves a journal for SQLite to play waits after the
-// look, before SQLite opens the database, until that file exists (at most a
-// minute), so that a test can change the files in between.
+// look, before SQLite's first read (which takes its lock and plays the
+// journal), until that file exists (at most a minute), so that a test can
+// change the files in between.
 void testHookWaitBeforeOpen()
 {
     static const QByteArray go = qgetenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN");
     if (go.isEmpty())
         return;
-    qWarning() << "test hook: waiting for" << go << "before SQLite opens the database";
+    qWarning() << "test hook: waiting for" << go << "before SQLite reads the database";
     for (int waited = 0; ::access(go.constData(), F_OK) != 0 && waited < 6000; ++waited)
         ::usleep(10000);
+}
+
+// SQLite plays a hot journal at the first read: it takes its exclusive lock,
+// then opens the journal for writing and plays it. The gate is armed around
+// that read: before SQLite opens the journal it must pass the check, run
+// there under SQLite's lock; where it fails, SQLite is told the journal
+// cannot be opened, and plays nothing.
+struct PlayGate {
+    std::function<bool()> check;
+    bool met = false; // SQLite opened the journal to play it
+    bool refused = false;
+};
+thread_local PlayGate *armedGate = nullptr;
+
+// The VFS SQLite opens the database with: the given one (null: the system's)
+// with the gate before its xOpen.
+struct GateVfs {
+    sqlite3_vfs vfs; // first
+    std::string name;
+    sqlite3_vfs *under;
+};
+
+int openThroughGate(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    auto *self = reinterpret_cast<GateVfs *>(vfs);
+    PlayGate *gate = armedGate;
+    if (gate && name && (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_READWRITE)) {
+        gate->met = true;
+        if (!gate->check()) {
+            gate->refused = true;
+            file->pMethods = nullptr;
+            return SQLITE_CANTOPEN;
+        }
+    }
+    return self->under->xOpen(self->under, name, file, flags, outFlags);
+}
+
+const char *gateVfs(const char *under)
+{
+    // One over each VFS, for the life of the process.
+    static std::mutex guard;
+    static std::map<std::string, GateVfs *> made;
+    sqlite3_vfs *base = sqlite3_vfs_find(under);
+    std::lock_guard<std::mutex> lock(guard);
+    GateVfs *&vfs = made[base->zName];
+    if (!vfs) {
+        vfs = new GateVfs;
+        vfs->under = base;
+        vfs->name = std::string("kanoro-play-gate-") + base->zName;
+        vfs->vfs = *base;
+        vfs->vfs.pNext = nullptr;
+        vfs->vfs.zName = vfs->name.c_str();
+        vfs->vfs.xOpen = openThroughGate;
+        sqlite3_vfs_register(&vfs->vfs, 0);
+    }
+    return vfs->name.c_str();
 }
 
 } // namespace
@@ -300,18 +361,9 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     default:
         break;
     }
-    if (settled.toPlay.left)
-        testHookWaitBeforeOpen();
     const QString journal = SideFiles::journalOf(path);
     if (m_journalFileMode)
         keepJournalMode(journal, m_journalFileMode);
-    // Read again by content right before SQLite opens the file: a file's
-    // time says nothing (any writer may set it back).
-    if (settled.toPlay.left && !stillAsJudged(path, settled.toPlay)) {
-        qWarning() << "the database or its journal changed since the look:" << path << "- looked at again";
-        *lookAgain = true;
-        return false;
-    }
     sqlite3 *db = nullptr;
     const QByteArray native = QFile::encodeName(path);
     struct stat before { };
@@ -319,7 +371,7 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     errno = 0;
     const int rc
         = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-            m_journalFileMode ? journalModeVfs(m_journalFileMode) : nullptr);
+            gateVfs(m_journalFileMode ? journalModeVfs(m_journalFileMode) : nullptr));
     if (rc != SQLITE_OK) {
         const int error = sqlite3_system_errno(db);
         qWarning() << "cannot open" << path << (db ? sqlite3_errmsg(db) : "");
@@ -366,8 +418,27 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         exec("PRAGMA journal_size_limit=0");
         // Nothing is written before the file is known to be ours and sound:
         // another program's file or a damaged one is left as it is.
+        // SQLite plays the journal the look left it only onto the file and
+        // with the journal the look judged, as found under SQLite's
+        // exclusive lock right before: a file put in since (a backup copied
+        // over it), or a journal, is looked at again. A file's time says
+        // nothing here: any writer may set it back.
+        PlayGate gate;
+        if (settled.toPlay.left) {
+            testHookWaitBeforeOpen();
+            gate.check = [this, &settled, path] { return stillAsJudged(path, settled.toPlay); };
+        }
+        armedGate = &gate;
         const Kind kind = inspect();
-        const bool playedAsJudged = settled.toPlay.left && notePlayedJournal(settled.toPlay);
+        armedGate = nullptr;
+        if (gate.refused) {
+            qWarning() << "the database or its journal changed since the look:" << path << "- looked at again";
+            close();
+            m_openFailure.clear();
+            *lookAgain = true;
+            return false;
+        }
+        const bool playedAsJudged = settled.toPlay.left && notePlayedJournal(settled.toPlay, gate.met);
         if (kind == Kind::Foreign) {
             qWarning() << "not a Kanoro database, left untouched:" << path;
             noteOpenFailure(QStringLiteral("damaged"));
@@ -413,23 +484,25 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
 
 bool Database::stillAsJudged(const QString &path, const LogSettling::JournalToPlay &judged) const
 {
-    // The look read the file through the descriptor the locks hold: the path
-    // must still name that file, holding what it held.
+    // The look read the file through the descriptor the locks hold: it must
+    // be the file SQLite has open, holding what it held.
     struct stat held { };
-    struct stat atPath { };
-    return m_locks.fd() >= 0 && ::fstat(m_locks.fd(), &held) == 0
-        && ::stat(QFile::encodeName(path).constData(), &atPath) == 0 && atPath.st_dev == held.st_dev
-        && atPath.st_ino == held.st_ino
+    return m_locks.fd() >= 0 && ::fstat(m_locks.fd(), &held) == 0 && held.st_dev == m_device
+        && held.st_ino == m_inode
         && JudgedPages::ofFileAndJournal(m_locks.fd(), judged.stampPage, SideFiles::journalOf(path)) == judged.met;
 }
 
-bool Database::notePlayedJournal(const LogSettling::JournalToPlay &judged)
+bool Database::notePlayedJournal(const LogSettling::JournalToPlay &judged, bool playedHere)
 {
     // SQLite empties a journal it played (journal_size_limit=0), or deletes
     // it (another program's connection).
     const QString journal = SideFiles::journalOf(m_path);
     if (stateOf(journal).size > 0) {
         qWarning() << "the journal" << journal << "was not played at the open";
+        return false;
+    }
+    if (!playedHere) {
+        qWarning() << "the write that was cut off was undone from" << journal << "by another connection";
         return false;
     }
     // Read under SQLite's lock, through the descriptor on the file SQLite

@@ -135,12 +135,14 @@ private:
     bool useRollbackJournal();
     // SQLite's busy handler: waits for another connection's lock (LockWait).
     static int waitForLock(void *self, int tries);
-    // The file and journal at the path are still those the look judged.
+    // The file SQLite has open and the journal at the path still hold what
+    // the look judged.
     bool stillAsJudged(const QString &path, const LogSettling::JournalToPlay &judged) const;
-    // Says whether the journal the look left was played onto the file the
-    // look judged, under SQLite's lock: true where the file now holds page 1
-    // and the stamp page as the look's SQLite left them.
-    bool notePlayedJournal(const LogSettling::JournalToPlay &judged);
+    // Says whether this agent's SQLite played the journal the look left
+    // (playedHere: it opened it to play it) onto the file the look judged:
+    // true where the file, under SQLite's lock, holds page 1 and the stamp
+    // page as the look's SQLite left them.
+    bool notePlayedJournal(const LogSettling::JournalToPlay &judged, bool playedHere);
 
     sqlite3 *m_db = nullptr;
     QString m_path;

@@ -12,6 +12,10 @@ namespace agent {
 // - the fence: SQLite's exclusive lock (all of SQLite's lock bytes), which
 //   the look at a journal or log holds for its whole length, so that no
 //   other connection reads or writes the file meanwhile;
+//   The fence ends with the look, before SQLite takes its own lock: it
+//   would keep this process's SQLite out too, and no lock keeps out a copy
+//   put over the file (cp takes none). What SQLite plays is checked again
+//   under SQLite's own lock instead (Database::open).
 // - the opening mark: a byte past SQLite's, held by an agent from the start
 //   of its open (the look included) to its end. Another agent that meets it
 //   waits for that open to end, both when it opens the file and when it

@@ -157,6 +157,7 @@ private slots:
     void earlierVersionsLogBesideABackup_data();
     void earlierVersionsLogBesideABackup();
     void journalThatIsNotHotIsEmptied();
+    void backupPutBackBetweenTheLookAndTheOpen_data();
     void backupPutBackBetweenTheLookAndTheOpen();
     void anotherAgentsLookPastTheWait_data();
     void anotherAgentsLookPastTheWait();
@@ -563,9 +564,21 @@ void TestAgentJournal::journalThatIsNotHotIsEmptied()
 // taken before the last confirmed save is copied over the file before SQLite
 // opens it (the agent held there by its test hook). The journal is not
 // played onto the backup: the file is looked at again, and the journal set
-// aside as one of another generation of the file.
+// aside as one of another generation of the file. Where nothing is put
+// back, the journal is played as judged, and the file found as the look's
+// SQLite left it.
+void TestAgentJournal::backupPutBackBetweenTheLookAndTheOpen_data()
+{
+    QTest::addColumn<bool>("putBack");
+    QTest::addColumn<QStringList>("owners"); // shown afterwards
+    QTest::newRow("nothing put back") << false << QStringList { "Before", "Confirmed" };
+    QTest::newRow("an older backup copied over the file") << true << QStringList { "Before" };
+}
+
 void TestAgentJournal::backupPutBackBetweenTheLookAndTheOpen()
 {
+    QFETCH(bool, putBack);
+    QFETCH(QStringList, owners);
     AgentProcess agent;
     QVERIFY(agent.start());
     QString pet;
@@ -604,21 +617,22 @@ void TestAgentJournal::backupPutBackBetweenTheLookAndTheOpen()
     const auto releaseAtEnd = qScopeGuard(release);
     const QString log = agent.folder() + QStringLiteral("/kanoro_agent.log");
     QVERIFY(waitForText(log, "test hook: waiting", 30000));
-    // Copied over the file in place, as cp does.
-    {
+    if (putBack) {
+        // Copied over the file in place, as cp does.
         QFile file(db);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(fileBytes(backup)), sizeOf(backup));
     }
     release();
     QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(firstReply).object()), QString());
-    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Before") });
+    QCOMPARE(ownerNames(agent), owners);
     QCOMPARE(readingCount(agent, pet), 3000);
     const QStringList aside = setAsideIn(agent.folder());
-    QCOMPARE(aside.size(), 1);
-    QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), journalBytes);
-    const QByteArray logged = fileBytes(log);
-    QVERIFY2(!logged.contains("undid the write that was cut off"), logged.constData());
+    QCOMPARE(aside.size(), putBack ? 1 : 0);
+    if (putBack)
+        QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), journalBytes);
+    // Said only where the file SQLite left is the one the look judged.
+    QCOMPARE(fileBytes(log).contains("undid the write that was cut off"), !putBack);
     QVERIFY(!seed::addOwner(agent, QStringLiteral("Next")).isEmpty());
     agent.stop();
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));

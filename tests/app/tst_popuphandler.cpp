@@ -157,7 +157,8 @@ private slots:
         // and a write the database did not take must be made again: their
         // balloons stay long enough to be read.
         const bool actOn = message.contains(QLatin1String("nothing was changed"))
-            || message.contains(QLatin1String("nothing was saved")) || message.contains(QLatin1String("Another user"));
+            || message.contains(QLatin1String("nothing was saved")) || message.contains(QLatin1String("Another user"))
+            || message.contains(QLatin1String("Another Kanoro"));
         QCOMPARE(shown.first()->durationMs(), actOn ? AgentTrouble::kBalloonMs : 2000);
     }
 
