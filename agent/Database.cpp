@@ -416,19 +416,19 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         // empties it afterwards, as a backup taken then must find it.
         exec("PRAGMA locking_mode=EXCLUSIVE");
         exec("PRAGMA journal_size_limit=0");
-        // Nothing is written before the file is known to be ours and sound:
-        // another program's file or a damaged one is left as it is.
         // SQLite plays the journal the look left it only onto the file and
         // with the journal the look judged, as found under SQLite's
         // exclusive lock right before: a file put in since (a backup copied
-        // over it), or a journal, is looked at again. A file's time says
-        // nothing here: any writer may set it back.
+        // over it), or another journal, is looked at again. A file's time
+        // says nothing here: any writer may set it back.
         PlayGate gate;
         if (settled.toPlay.left) {
             testHookWaitBeforeOpen();
             gate.check = [this, &settled, path] { return stillAsJudged(path, settled.toPlay); };
+            armedGate = &gate;
         }
-        armedGate = &gate;
+        // Nothing is written before the file is known to be ours and sound:
+        // another program's file or a damaged one is left as it is.
         const Kind kind = inspect();
         armedGate = nullptr;
         if (gate.refused) {
