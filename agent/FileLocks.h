@@ -66,6 +66,8 @@ private:
 
 // A wait for another connection's lock: counted against the busy wait,
 // except while another agent opens the file (at most kOpeningWaitMs of that).
+// One that ends while another agent still opens the file is told as such,
+// not as another program's lock (Database::failWith).
 class LockWait {
 public:
     LockWait(const FileLocks &locks, int waitMs);
