@@ -69,7 +69,7 @@ bool FileLocks::markOpening()
         if (errno != EAGAIN && errno != EACCES)
             return true;
         if (waited.elapsed() >= kOpeningWaitMs)
-            return !anotherAgentOpening();
+            return lock(F_WRLCK, kOpeningByte, 1) || !anotherAgentOpening();
         ::usleep(10000);
     }
     return true;
