@@ -487,8 +487,7 @@ bool Database::stillAsJudged(const QString &path, const LogSettling::JournalToPl
     // The look read the file through the descriptor the locks hold: it must
     // be the file SQLite has open, holding what it held.
     struct stat held { };
-    return m_locks.fd() >= 0 && ::fstat(m_locks.fd(), &held) == 0 && held.st_dev == m_device
-        && held.st_ino == m_inode
+    return m_locks.fd() >= 0 && ::fstat(m_locks.fd(), &held) == 0 && held.st_dev == m_device && held.st_ino == m_inode
         && JudgedPages::ofFileAndJournal(m_locks.fd(), judged.stampPage, SideFiles::journalOf(path)) == judged.met;
 }
 

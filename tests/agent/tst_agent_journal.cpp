@@ -700,10 +700,8 @@ void TestAgentJournal::anotherAgentsLookPastTheWait()
     // The program waits 30 s for an answer, at start and for a save.
     QJsonObject returned;
     if (running) {
-        returned = second.command(QStringLiteral("addOwnerinfo"),
-                             { { "owner_idx", "" }, { "owner_name", QStringLiteral("Saved by B") } }, 30000)
-                       .value("return")
-                       .toObject();
+        const QJsonObject owner { { "owner_idx", "" }, { "owner_name", QStringLiteral("Saved by B") } };
+        returned = second.command(QStringLiteral("addOwnerinfo"), owner, 30000).value("return").toObject();
     } else {
         QVERIFY(second.start(db));
         returned = second.command(QStringLiteral("getOwnerslist"), {}, 30000).value("return").toObject();
