@@ -883,7 +883,7 @@ std::string Agent::handle(const std::string &body)
         // what the command gives on purpose, a database failure nothing.
         c.reply = isDatabaseFailure(f.code) ? QJsonObject() : c.replyOnRefusal;
         if (isDatabaseFailure(f.code))
-            c.reason.clear();
+            c.reason = f.reason;
     } catch (const std::exception &e) {
         qWarning() << cmd << "failed:" << e.what();
         m_db.rollback();

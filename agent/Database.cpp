@@ -12,6 +12,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +25,7 @@ const char kCannotOpen[] = "db001";
 const char kBusy[] = "db002";
 const char kDiskFull[] = "db003";
 const char kReplaced[] = "db004";
+const char kCheckedByAnotherAgent[] = "checked by another agent";
 
 void fail(const char *code)
 {
@@ -202,6 +207,77 @@ QString reasonOf(int rc, int osError)
     }
 }
 
+// A test hook, read by the agent's tests alone: where the variable names a
+// file, an open that leaves a journal for SQLite to play waits after the
+// look, before SQLite's first read (which takes its lock and plays the
+// journal), until that file exists (at most a minute), so that a test can
+// change the files in between.
+void testHookWaitBeforeOpen()
+{
+    static const QByteArray go = qgetenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN");
+    if (go.isEmpty())
+        return;
+    qWarning() << "test hook: waiting for" << go << "before SQLite reads the database";
+    for (int waited = 0; ::access(go.constData(), F_OK) != 0 && waited < 6000; ++waited)
+        ::usleep(10000);
+}
+
+// SQLite plays a hot journal at the first read: it takes its exclusive lock,
+// then opens the journal for writing and plays it. The gate is armed around
+// that read: before SQLite opens the journal it must pass the check, run
+// there under SQLite's lock; where it fails, SQLite is told the journal
+// cannot be opened, and plays nothing.
+struct PlayGate {
+    std::function<bool()> check;
+    bool met = false; // SQLite opened the journal to play it
+    bool refused = false;
+};
+thread_local PlayGate *armedGate = nullptr;
+
+// The VFS SQLite opens the database with: the given one (null: the system's)
+// with the gate before its xOpen.
+struct GateVfs {
+    sqlite3_vfs vfs; // first
+    std::string name;
+    sqlite3_vfs *under;
+};
+
+int openThroughGate(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    auto *self = reinterpret_cast<GateVfs *>(vfs);
+    PlayGate *gate = armedGate;
+    if (gate && name && (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_READWRITE)) {
+        gate->met = true;
+        if (!gate->check()) {
+            gate->refused = true;
+            file->pMethods = nullptr;
+            return SQLITE_CANTOPEN;
+        }
+    }
+    return self->under->xOpen(self->under, name, file, flags, outFlags);
+}
+
+const char *gateVfs(const char *under)
+{
+    // One over each VFS, for the life of the process.
+    static std::mutex guard;
+    static std::map<std::string, GateVfs *> made;
+    sqlite3_vfs *base = sqlite3_vfs_find(under);
+    std::lock_guard<std::mutex> lock(guard);
+    GateVfs *&vfs = made[base->zName];
+    if (!vfs) {
+        vfs = new GateVfs;
+        vfs->under = base;
+        vfs->name = std::string("kanoro-play-gate-") + base->zName;
+        vfs->vfs = *base;
+        vfs->vfs.pNext = nullptr;
+        vfs->vfs.zName = vfs->name.c_str();
+        vfs->vfs.xOpen = openThroughGate;
+        sqlite3_vfs_register(&vfs->vfs, 0);
+    }
+    return vfs->name.c_str();
+}
+
 } // namespace
 
 Database::~Database()
@@ -210,6 +286,23 @@ Database::~Database()
 }
 
 bool Database::open(const QString &path)
+{
+    // A file or journal that changed between the look and SQLite's open
+    // (a backup copied over the file, another program's write) is looked at
+    // again, never opened on the verdict about the one before.
+    for (int look = 1;; ++look) {
+        bool lookAgain = false;
+        if (openOnce(path, &lookAgain) || !lookAgain)
+            return isOpen();
+        if (look == kLooks) {
+            qWarning() << "the database or its journal kept changing while it was opened:" << path;
+            m_openFailure = QStringLiteral("busy");
+            return false;
+        }
+    }
+}
+
+bool Database::openOnce(const QString &path, bool *lookAgain)
 {
     close();
     m_openFailure.clear();
@@ -246,12 +339,20 @@ bool Database::open(const QString &path)
     // past their busy wait), and its own descriptor on the file is kept.
     if (!m_locks.open(path))
         qDebug() << "cannot look at" << path << std::strerror(errno);
-    m_locks.markOpening();
+    const bool marked = m_locks.markOpening();
     const auto unmark = qScopeGuard([this] {
         m_locks.unmarkOpening();
         if (!m_db)
             m_locks.close();
     });
+    // Another agent's look at a journal lasts past the wait: its journal is
+    // neither looked at nor played here meanwhile.
+    if (!marked) {
+        qWarning() << "another agent is still opening" << path
+                   << "(looking at a journal a crash left) - the database is not opened meanwhile";
+        m_openFailure = QLatin1String(kCheckedByAnotherAgent);
+        return false;
+    }
     // A journal or log beside the file is judged before SQLite would play it
     // onto this file: the file's own is left to SQLite, another file's moved
     // aside.
@@ -283,9 +384,6 @@ bool Database::open(const QString &path)
     const QString journal = SideFiles::journalOf(path);
     if (m_journalFileMode)
         keepJournalMode(journal, m_journalFileMode);
-    // Still the file and journal the look judged.
-    const bool asJudged
-        = settled.toPlay.left && stateOf(path) == settled.toPlay.file && stateOf(journal) == settled.toPlay.journal;
     sqlite3 *db = nullptr;
     const QByteArray native = QFile::encodeName(path);
     struct stat before { };
@@ -301,7 +399,7 @@ bool Database::open(const QString &path)
         : native;
     const int rc = sqlite3_open_v2(forSqlite.constData(), &db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | noFollow,
-        m_journalFileMode ? journalModeVfs(m_journalFileMode) : nullptr);
+        gateVfs(m_journalFileMode ? journalModeVfs(m_journalFileMode) : nullptr));
     if (rc != SQLITE_OK) {
         const int error = sqlite3_system_errno(db);
         qWarning() << "cannot open" << path << (db ? sqlite3_errmsg(db) : "");
@@ -350,10 +448,29 @@ bool Database::open(const QString &path)
         // empties it afterwards, as a backup taken then must find it.
         exec("PRAGMA locking_mode=EXCLUSIVE");
         exec("PRAGMA journal_size_limit=0");
+        // SQLite plays the journal the look left it only onto the file and
+        // with the journal the look judged, as found under SQLite's
+        // exclusive lock right before: a file put in since (a backup copied
+        // over it), or another journal, is looked at again. A file's time
+        // says nothing here: any writer may set it back.
+        PlayGate gate;
+        if (settled.toPlay.left) {
+            testHookWaitBeforeOpen();
+            gate.check = [this, &settled, path] { return stillAsJudged(path, settled.toPlay); };
+            armedGate = &gate;
+        }
         // Nothing is written before the file is known to be ours and sound:
         // another program's file or a damaged one is left as it is.
         const Kind kind = inspect();
-        const bool playedAsJudged = settled.toPlay.left && notePlayedJournal(asJudged);
+        armedGate = nullptr;
+        if (gate.refused) {
+            qWarning() << "the database or its journal changed since the look:" << path << "- looked at again";
+            close();
+            m_openFailure.clear();
+            *lookAgain = true;
+            return false;
+        }
+        const bool playedAsJudged = settled.toPlay.left && notePlayedJournal(settled.toPlay, gate.met);
         if (kind == Kind::Foreign) {
             qWarning() << "not a Kanoro database, left untouched:" << path;
             noteOpenFailure(QStringLiteral("damaged"));
@@ -397,7 +514,16 @@ bool Database::open(const QString &path)
     return true;
 }
 
-bool Database::notePlayedJournal(bool asJudged)
+bool Database::stillAsJudged(const QString &path, const LogSettling::JournalToPlay &judged) const
+{
+    // The look read the file through the descriptor the locks hold: it must
+    // be the file SQLite has open, holding what it held.
+    struct stat held { };
+    return m_locks.fd() >= 0 && ::fstat(m_locks.fd(), &held) == 0 && held.st_dev == m_device && held.st_ino == m_inode
+        && JudgedPages::ofFileAndJournal(m_locks.fd(), judged.stampPage, SideFiles::journalOf(path)) == judged.met;
+}
+
+bool Database::notePlayedJournal(const LogSettling::JournalToPlay &judged, bool playedHere)
 {
     // SQLite empties a journal it played (journal_size_limit=0), or deletes
     // it (another program's connection).
@@ -406,9 +532,17 @@ bool Database::notePlayedJournal(bool asJudged)
         qWarning() << "the journal" << journal << "was not played at the open";
         return false;
     }
-    if (!asJudged) {
-        qWarning() << "the write that was cut off was undone from" << journal << "- by another connection, or after"
-                   << "the file or journal changed since the look";
+    if (!playedHere) {
+        qWarning() << "the write that was cut off was undone from" << journal << "by another connection";
+        return false;
+    }
+    // Read under SQLite's lock, through the descriptor on the file SQLite
+    // has open.
+    struct stat held { };
+    if (m_locks.fd() < 0 || ::fstat(m_locks.fd(), &held) != 0 || held.st_dev != m_device || held.st_ino != m_inode
+        || JudgedPages::ofFile(m_locks.fd(), judged.stampPage) != judged.played) {
+        qWarning() << "the write that was cut off was undone from" << journal
+                   << "but the file is not as the look left it - it is checked again";
         return false;
     }
     qWarning().nospace() << "this agent (process " << ::getpid() << ") undid the write that was cut off, from "
@@ -612,6 +746,10 @@ void Database::failWith(int rc, int osError)
     qWarning() << "sql failed:" << lastError() << "code" << sqlite3_extended_errcode(m_db) << "errno" << osError;
     switch (rc & 0xff) {
     case SQLITE_BUSY:
+        // Not another program: another agent still looks at a journal a
+        // crash left, past the wait.
+        if (m_locks.anotherAgentOpening())
+            throw Failure { QString::fromLatin1(kCannotOpen), QString::fromLatin1(kCheckedByAnotherAgent) };
         fail(kBusy);
     case SQLITE_FULL:
         fail(kDiskFull);

@@ -16,6 +16,8 @@ namespace agent {
 // code it carries and its transaction is rolled back.
 struct Failure {
     QString code;
+    // Why, where the code alone does not tell (the answer's "reason").
+    QString reason = QString();
 };
 
 [[noreturn]] void fail(const char *code);
@@ -29,6 +31,10 @@ extern const char kDiskFull[]; // the disk (or the user's share of it) is full
 // (removed or replaced while it ran): nothing is written into the lost file.
 extern const char kReplaced[];
 bool isDatabaseFailure(const QString &code);
+// The reason beside kCannotOpen, at the open or at any command, where another
+// agent's look at a journal after a crash lasted past the wait: nothing was
+// read or stored, and the journal was left to that agent.
+extern const char kCheckedByAnotherAgent[];
 
 class Statement;
 
@@ -46,6 +52,9 @@ public:
     // for a file that is another program's or fails SQLite's quick check,
     // which are left exactly as they are.
     bool open(const QString &path);
+    // How often the open looks at a journal that changed before SQLite
+    // played it.
+    static const int kLooks = 3;
     void close();
     void setPrivate(bool privateFile) { m_privateFile = privateFile; }
     // The mode of a file it creates, in place of the one setPrivate() chooses.
@@ -71,7 +80,8 @@ public:
     // file that may not be moved aside, is a symbolic link that is not
     // followed: see followsLinksIn), "look failed" (the journal or log
     // beside it could not be judged, for want of memory, a read error or a
-    // full disk: nothing was changed) or "other".
+    // full disk: nothing was changed), "checked by another agent"
+    // (kCheckedByAnotherAgent) or "other".
     QString openFailure() const { return m_openFailure; }
     // The file the failure is about, where it is not the database itself (a
     // journal, a log, the folder) or where the reason names it: "read only",
@@ -113,6 +123,9 @@ public:
     [[noreturn]] void failWith(int rc, int osError);
 
 private:
+    // One open, with one look at the journal and log. lookAgain: set where
+    // the file or journal changed between the look and SQLite's open.
+    bool openOnce(const QString &path, bool *lookAgain);
     enum class Kind { Empty, Ours, Foreign };
     Kind inspect();
     bool readInt(const char *sql, int *value);
@@ -130,9 +143,14 @@ private:
     bool useRollbackJournal();
     // SQLite's busy handler: waits for another connection's lock (LockWait).
     static int waitForLock(void *self, int tries);
-    // Says which agent's SQLite played the journal the look left it: true
-    // for this one's, onto the file and with the journal the look judged.
-    bool notePlayedJournal(bool asJudged);
+    // The file SQLite has open and the journal at the path still hold what
+    // the look judged.
+    bool stillAsJudged(const QString &path, const LogSettling::JournalToPlay &judged) const;
+    // Says whether this agent's SQLite played the journal the look left
+    // (playedHere: it opened it to play it) onto the file the look judged:
+    // true where the file, under SQLite's lock, holds page 1 and the stamp
+    // page as the look's SQLite left them.
+    bool notePlayedJournal(const LogSettling::JournalToPlay &judged, bool playedHere);
 
     sqlite3 *m_db = nullptr;
     QString m_path;

@@ -741,6 +741,20 @@ quint32 DatabaseView::stampPage()
                                                                                                        : 0;
 }
 
+QByteArray DatabaseView::page(quint32 number) const
+{
+    char header[kHeaderBytes];
+    const ViewFile &db = *m_files->files.at(m_files->dbName);
+    if (number == 0 || db.read(header, kHeaderBytes, 0) != kHeaderBytes)
+        return QByteArray();
+    const quint32 stored = qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(header + 16));
+    const qint64 pageSize = stored == 1 ? 65536 : stored;
+    QByteArray bytes(int(pageSize), Qt::Uninitialized);
+    const qint64 got = db.read(bytes.data(), pageSize, qint64(number - 1) * pageSize);
+    bytes.resize(int(std::max(got, qint64(0))));
+    return bytes;
+}
+
 FileStamp DatabaseView::stampWithPageOnDisk(quint32 page)
 {
     char header[kHeaderBytes];

@@ -84,6 +84,9 @@ public:
     FileStamp stamp();
     // The page that holds the stamp row; 0 when there is none.
     quint32 stampPage();
+    // The bytes of a page as the view holds it (its size from the view's
+    // header); empty where there is no such page.
+    QByteArray page(quint32 number) const;
     CheckResult quickCheck();
     // SQLite's whole check: also every index against its table.
     CheckResult integrityCheck();

@@ -60,14 +60,20 @@ void FileLocks::unlock(qint64 start, qint64 length)
         ::fcntl(m_fd, F_OFD_SETLK, &lock);
 }
 
-void FileLocks::markOpening()
+bool FileLocks::markOpening()
 {
     if (m_fd < 0)
-        return;
+        return true;
     QElapsedTimer waited;
     waited.start();
-    while (!lock(F_WRLCK, kOpeningByte, 1) && (errno == EAGAIN || errno == EACCES) && waited.elapsed() < kOpeningWaitMs)
+    while (!lock(F_WRLCK, kOpeningByte, 1)) {
+        if (errno != EAGAIN && errno != EACCES)
+            return true;
+        if (waited.elapsed() >= kOpeningWaitMs)
+            return lock(F_WRLCK, kOpeningByte, 1) || !anotherAgentOpening();
         ::usleep(10000);
+    }
+    return true;
 }
 
 void FileLocks::unmarkOpening()

@@ -12,6 +12,10 @@ namespace agent {
 // - the fence: SQLite's exclusive lock (all of SQLite's lock bytes), which
 //   the look at a journal or log holds for its whole length, so that no
 //   other connection reads or writes the file meanwhile;
+//   The fence ends with the look, before SQLite takes its own lock: it
+//   would keep this process's SQLite out too, and no lock keeps out a copy
+//   put over the file (cp takes none). What SQLite plays is checked again
+//   under SQLite's own lock instead (Database::open).
 // - the opening mark: a byte past SQLite's, held by an agent from the start
 //   of its open (the look included) to its end. Another agent that meets it
 //   waits for that open to end, both when it opens the file and when it
@@ -32,8 +36,10 @@ public:
     int fd() const { return m_fd; }
 
     // Takes the opening mark, first waiting (at most kOpeningWaitMs) while
-    // another agent holds it.
-    void markOpening();
+    // another agent holds it. False when another agent still holds it then:
+    // its look at a journal is still under way, and this agent must neither
+    // look nor let its SQLite play that journal meanwhile.
+    bool markOpening();
     void unmarkOpening();
     // Another agent's open is under way.
     bool anotherAgentOpening() const;
@@ -44,9 +50,10 @@ public:
     bool takeFence(int waitMs);
     void dropFence();
 
-    // How long, beyond the busy wait, an agent waits for another agent's
-    // open: the look at a large file's journal takes seconds. Well within
-    // the time the program waits for an answer.
+    // How long an agent waits for another agent's open, at its own open
+    // and, beyond the busy wait, at a save: the look at a large file's
+    // journal takes seconds. With the busy wait (5 s unless told otherwise)
+    // and the answer, well within the 30 s the program waits for one.
     static const int kOpeningWaitMs = 20000;
 
 private:
@@ -59,6 +66,8 @@ private:
 
 // A wait for another connection's lock: counted against the busy wait,
 // except while another agent opens the file (at most kOpeningWaitMs of that).
+// One that ends while another agent still opens the file is told as such,
+// not as another program's lock (Database::failWith).
 class LockWait {
 public:
     LockWait(const FileLocks &locks, int waitMs);

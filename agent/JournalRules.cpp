@@ -113,7 +113,8 @@ JournalJudgement judgeJournal(int fd, const QString &dbPath)
     case CheckResult::Sound:
         break;
     }
-    return { JournalFate::Play, QString() };
+    const quint32 stampPage = played.stampPage();
+    return { JournalFate::Play, QString(), stampPage, played.page(1) + played.page(stampPage) };
 }
 
 } // namespace agent

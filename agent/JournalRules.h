@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace agent {
@@ -63,6 +64,10 @@ enum class JournalFate { Empty, Leave, Play, SetAside, Damaged, Failed };
 struct JournalJudgement {
     JournalFate fate = JournalFate::Leave;
     QString why;
+    // For Play: the page that holds the stamp in the played file (0: none),
+    // and page 1 and that page as SQLite leaves them, one after the other.
+    quint32 stampPage = 0;
+    QByteArray playedPages = QByteArray();
 };
 
 // fd: the database, with the look's lock held on it.

@@ -7,10 +7,12 @@
 #include "JournalRules.h"
 #include "platform/sidefiles/SideFiles.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QScopeGuard>
+#include <QtEndian>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -202,7 +204,8 @@ LogSettling settleJournal(const QString &dbPath, const QString &journalPath, int
     }
     qWarning() << "the journal" << journalPath
                << "holds a write to this file that was cut off: SQLite undoes it as this agent opens the file";
-    kept.toPlay = { true, stateOf(dbPath), stateOf(journalPath) };
+    kept.toPlay = { true, judged.stampPage, JudgedPages::ofFileAndJournal(fd, judged.stampPage, journalPath),
+        JudgedPages::ofPages(judged.playedPages) };
     return kept;
 }
 
@@ -230,7 +233,61 @@ LogSettling settleLog(const QString &dbPath, const QString &logPath, int fd)
     return notOwn.isEmpty() ? kept : notTheFilesOwn(fd, dbPath, logPath, notOwn);
 }
 
+// Bytes read from a descriptor at an offset: fewer at its end or on error.
+QByteArray readAt(int fd, qint64 length, qint64 at)
+{
+    QByteArray bytes(int(length), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(length - got), at + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.resize(int(got));
+    return bytes;
+}
+
 } // namespace
+
+QByteArray JudgedPages::ofFile(int fd, quint32 stampPage)
+{
+    const QByteArray header = readAt(fd, 100, 0);
+    QByteArray pages;
+    if (header.size() == 100) {
+        const quint32 stored = qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(header.constData() + 16));
+        const qint64 pageSize = stored == 1 ? 65536 : stored;
+        pages = readAt(fd, pageSize, 0);
+        if (stampPage > 0)
+            pages += readAt(fd, pageSize, qint64(stampPage - 1) * pageSize);
+    }
+    return ofPages(pages);
+}
+
+QByteArray JudgedPages::ofFileAndJournal(int fd, quint32 stampPage, const QString &journal)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(ofFile(fd, stampPage));
+    const int journalFd
+        = ::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    struct stat info { };
+    if (journalFd >= 0 && ::fstat(journalFd, &info) == 0) {
+        // Its first sector holds the header, with a number drawn anew for
+        // each write.
+        digest.addData(QByteArray::number(qint64(info.st_size)));
+        digest.addData(readAt(journalFd, 512, 0));
+    }
+    if (journalFd >= 0)
+        ::close(journalFd);
+    return digest.result();
+}
+
+QByteArray JudgedPages::ofPages(const QByteArray &pages)
+{
+    return QCryptographicHash::hash(pages, QCryptographicHash::Sha256);
+}
 
 bool FileState::operator==(const FileState &other) const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -86,13 +87,28 @@ struct LogSettling {
     QString why;
     // The file's own journal, left for SQLite to play back at the open; the
     // file it leaves passed SQLite's integrity check (an empty one is made
-    // anew), judged with the file and journal as these say.
+    // anew). What was judged, for the open to find again (JudgedPages): the
+    // page that holds the stamp in the played file (0: none); page 1 and
+    // that page of the file with the journal, as the look met them; page 1
+    // and that page as SQLite leaves them.
     struct JournalToPlay {
         bool left = false;
-        FileState file;
-        FileState journal;
+        quint32 stampPage = 0;
+        QByteArray met;
+        QByteArray played;
     } toPlay;
 };
+
+// Digests of what the look judged, to be compared with the files as the
+// open finds them. fd: the database, read as it lies.
+namespace JudgedPages {
+// Page 1 and the given page (0: page 1 alone).
+QByteArray ofFile(int fd, quint32 stampPage);
+// The same, with the journal's size and first sector.
+QByteArray ofFileAndJournal(int fd, quint32 stampPage, const QString &journal);
+// Page 1 and the stamp page one after the other, as a view holds them.
+QByteArray ofPages(const QByteArray &pages);
+} // namespace JudgedPages
 
 // Judges the journal and then the log beside the database before SQLite opens
 // it, and does what is judged. locks: on the database, the opening mark held.

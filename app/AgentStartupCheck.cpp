@@ -237,6 +237,7 @@ AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databas
         { QStringLiteral("read only"), DatabaseReadOnly },
         { QStringLiteral("link"), DatabaseLink },
         { QStringLiteral("look failed"), DatabaseLookFailed },
+        { QStringLiteral("checked by another agent"), DatabaseBeingChecked },
         { QStringLiteral("other"), DatabaseNotOpened },
     };
     if (byReason.contains(reason))
@@ -308,6 +309,7 @@ bool AgentStartupCheck::isDatabaseProblem(State state)
     case DatabaseReadOnly:
     case DatabaseLink:
     case DatabaseLookFailed:
+    case DatabaseBeingChecked:
     case DatabaseNotOpened:
     case KeyNotWritten:
     case FolderNotWritable:
@@ -388,6 +390,8 @@ QString AgentStartupCheck::message(
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_OPENED").arg(file);
     case DatabaseLookFailed:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED").arg(file);
+    case DatabaseBeingChecked:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_BEING_CHECKED").arg(file);
     case DatabaseLogStuck: {
         const FileTrouble named = completed(trouble, SideFiles::journalOf(databaseFile));
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_SET_ASIDE")

@@ -75,6 +75,10 @@ public:
         // file after a crash, for its own reasons (memory, a read error, a
         // full disk): nothing was changed, and the file is not opened.
         DatabaseLookFailed,
+        // Another Kanoro's data service is still checking the database after
+        // a crash (the journal it left), past the wait: nothing was read or
+        // changed, and a moment later the database can be opened.
+        DatabaseBeingChecked,
         // Any other reason the agent could not open the file.
         DatabaseNotOpened,
         // An external agent refused the key of the settings.

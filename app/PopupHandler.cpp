@@ -88,6 +88,10 @@ const ReasonRow kReasons[] = {
         QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_OWNER_REMOVED_REASON") },
     { "reading changed", PopupHandler::RecordFate::ReadingChanged,
         QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_READING_CHANGED_REASON") },
+    // Beside db001: another Kanoro's data service still checks the database
+    // after a crash, past the wait.
+    { "checked by another agent", PopupHandler::RecordFate::Unchanged,
+        QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DATABASE_BEING_CHECKED_REASON") },
 };
 
 // The row of the reason a refusal carries; null for none.

@@ -160,6 +160,10 @@ in the selected period.</translation>
         <translation>Another user has changed this reading: it is shown again as now stored.</translation>
     </message>
     <message>
+        <source>POPUPHANDLER_DATABASE_BEING_CHECKED_REASON</source>
+        <translation>Another Kanoro is still checking the database after a crash, so nothing was read or saved. Try again in a moment.</translation>
+    </message>
+    <message>
         <source>AGENT_STOPPED_RESTART_KANORO</source>
         <translation>The data service has stopped and could not be started again. Nothing more can be shown or stored: please close Kanoro and start it again.</translation>
     </message>
@@ -273,6 +277,10 @@ in the selected period.</translation>
     <message>
         <source>DATABASE_NOT_OPENED</source>
         <translation>Kanoro cannot open its database %1 and left it as it is. Check the disk and the file (the log kanoro_agent.log beside it says why), then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_BEING_CHECKED</source>
+        <translation>Another Kanoro is still checking the database %1 after a crash, so this one cannot open it yet. Nothing was changed. Wait a moment, then start Kanoro again.</translation>
     </message>
     <message>
         <source>AGENT_KEY_NOT_WRITTEN</source>

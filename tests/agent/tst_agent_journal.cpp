@@ -6,7 +6,10 @@
 // committed over two databases stays, a VACUUM cut off is undone, the file's
 // own journal beside a file damaged already is kept, an earlier version's log
 // is not laid onto a backup it would damage, a journal that holds nothing is
-// emptied, and the look needs no temporary folder.
+// emptied, and the look needs no temporary folder. A backup put back between
+// the look and the open is looked at again, never played onto, and an agent
+// that meets another agent's look past its wait refuses rather than playing
+// the journal itself.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
 #include "CutOffWrite.h"
@@ -21,9 +24,11 @@
 #include <atomic>
 #include <fcntl.h>
 #include <memory>
+#include <signal.h>
 #include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -122,6 +127,19 @@ QStringList addOwnersTogether(const QList<AgentProcess *> &agents, const QString
     return confirmed;
 }
 
+// Waits until the file holds the text (an agent's log line, say).
+bool waitForText(const QString &path, const QByteArray &text, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!fileBytes(path).contains(text)) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
 } // namespace
 
 class TestAgentJournal : public QObject {
@@ -142,6 +160,10 @@ private slots:
     void earlierVersionsLogBesideABackup_data();
     void earlierVersionsLogBesideABackup();
     void journalThatIsNotHotIsEmptied();
+    void backupPutBackBetweenTheLookAndTheOpen_data();
+    void backupPutBackBetweenTheLookAndTheOpen();
+    void anotherAgentsLookPastTheWait_data();
+    void anotherAgentsLookPastTheWait();
 };
 
 // Agent B serves the file, waiting for another connection's lock a shorter
@@ -596,6 +618,170 @@ void TestAgentJournal::journalThatIsNotHotIsEmptied()
     QCOMPARE(sizeOf(journal), qint64(0));
     QCOMPARE(fileBytes(db), before);
     QVERIFY(setAsideIn(agent.folder()).isEmpty());
+}
+
+// A save cut off; the agent judges its journal the file's own, and a backup
+// taken before the last confirmed save is copied over the file before SQLite
+// opens it (the agent held there by its test hook). The journal is not
+// played onto the backup: the file is looked at again, and the journal set
+// aside as one of another generation of the file. Where nothing is put
+// back, the journal is played as judged, and the file found as the look's
+// SQLite left it.
+void TestAgentJournal::backupPutBackBetweenTheLookAndTheOpen_data()
+{
+    QTest::addColumn<bool>("putBack");
+    QTest::addColumn<QStringList>("owners"); // shown afterwards
+    QTest::newRow("nothing put back") << false << QStringList { "Before", "Confirmed" };
+    QTest::newRow("an older backup copied over the file") << true << QStringList { "Before" };
+}
+
+void TestAgentJournal::backupPutBackBetweenTheLookAndTheOpen()
+{
+    QFETCH(bool, putBack);
+    QFETCH(QStringList, owners);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QString pet;
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000, &pet));
+    const QString db = agent.dbPath();
+    QTemporaryDir elsewhere;
+    const QString backup = elsewhere.filePath(QStringLiteral("backup.sqlite"));
+    QVERIFY(QFile::copy(db, backup));
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Confirmed")).isEmpty());
+    agent.stop();
+    const CutOffWrite cut = cutOffWrite(db, 400);
+    QVERIFY(cut.journalLeft);
+    QVERIFY(cut.fileWritten);
+    const QString journal = db + QStringLiteral("-journal");
+    const QByteArray journalBytes = fileBytes(journal);
+
+    const QString go = elsewhere.filePath(QStringLiteral("go"));
+    const QByteArray saved = qgetenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN");
+    qputenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN", QFile::encodeName(go));
+    const bool started = agent.start(db);
+    qputenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN", saved);
+    QVERIFY(started);
+    const QUrl url = agent.url();
+    const QByteArray key = agent.key();
+    QByteArray firstReply;
+    std::thread ask([&] {
+        firstReply = AgentProcess::postTo(url, R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", 60000, key).body;
+    });
+    bool released = false;
+    const auto release = [&] {
+        if (!std::exchange(released, true)) {
+            QFile(go).open(QIODevice::WriteOnly);
+            ask.join();
+        }
+    };
+    const auto releaseAtEnd = qScopeGuard(release);
+    const QString log = agent.folder() + QStringLiteral("/kanoro_agent.log");
+    QVERIFY(waitForText(log, "test hook: waiting", 30000));
+    if (putBack) {
+        // Copied over the file in place, as cp does.
+        QFile file(db);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(fileBytes(backup)), sizeOf(backup));
+    }
+    release();
+    QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(firstReply).object()), QString());
+    QCOMPARE(ownerNames(agent), owners);
+    QCOMPARE(readingCount(agent, pet), 3000);
+    const QStringList aside = setAsideIn(agent.folder());
+    QCOMPARE(aside.size(), putBack ? 1 : 0);
+    if (putBack)
+        QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), journalBytes);
+    // Said only where the file SQLite left is the one the look judged.
+    QCOMPARE(fileBytes(log).contains("undid the write that was cut off"), !putBack);
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Next")).isEmpty());
+    agent.stop();
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+}
+
+// Agent A judges a hot journal and is stopped in its look, longer than any
+// wait: agent B, starting or serving already, answers within the program's
+// wait that another agent is still checking the database, and does not play
+// the journal; A, continued, plays it and serves every reading, and so does
+// B afterwards.
+void TestAgentJournal::anotherAgentsLookPastTheWait_data()
+{
+    QTest::addColumn<bool>("running"); // B served the file before the crash
+    QTest::newRow("an agent starting") << false;
+    QTest::newRow("a save of an agent serving the file") << true;
+}
+
+void TestAgentJournal::anotherAgentsLookPastTheWait()
+{
+    QFETCH(bool, running);
+    AgentProcess second;
+    QVERIFY(second.start());
+    QString pet;
+    QVERIFY(seedRecords(second, QStringLiteral("Before"), 300, &pet));
+    const QString db = second.dbPath();
+    second.stop();
+    QVERIFY(addBulk(db, 600000));
+    if (running) {
+        QVERIFY(second.start(db));
+        QCOMPARE(ownerNames(second), QStringList { QStringLiteral("Before") });
+    }
+    const CutOffWrite cut = cutOffWrite(db, 400);
+    QVERIFY(cut.journalLeft);
+    QVERIFY(cut.fileWritten);
+    const QString journal = db + QStringLiteral("-journal");
+    const QByteArray journalBytes = fileBytes(journal);
+
+    AgentProcess first;
+    QVERIFY(first.start(db));
+    const QUrl url = first.url();
+    const QByteArray key = first.key();
+    QByteArray firstReply;
+    std::thread ask([&] {
+        firstReply = AgentProcess::postTo(url, R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", 120000, key).body;
+    });
+    const pid_t looking = pid_t(first.process()->processId());
+    bool stopped = false;
+    bool continued = false;
+    const auto goOn = [&] {
+        if (!std::exchange(continued, true)) {
+            ::kill(looking, SIGCONT);
+            ask.join();
+        }
+    };
+    const auto goOnAtEnd = qScopeGuard(goOn);
+    QElapsedTimer waited;
+    waited.start();
+    while (!stopped && waited.elapsed() < 30000) {
+        if (lookUnderWay(db))
+            stopped = ::kill(looking, SIGSTOP) == 0;
+    }
+    QVERIFY2(stopped, "the look was not seen");
+    QVERIFY(lookUnderWay(db));
+
+    // The program waits 30 s for an answer, at start and for a save.
+    QJsonObject returned;
+    if (running) {
+        const QJsonObject owner { { "owner_idx", "" }, { "owner_name", QStringLiteral("Saved by B") } };
+        returned = second.command(QStringLiteral("addOwnerinfo"), owner, 30000).value("return").toObject();
+    } else {
+        QVERIFY(second.start(db));
+        returned = second.command(QStringLiteral("getOwnerslist"), {}, 30000).value("return").toObject();
+    }
+    QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
+    QCOMPARE(returned.value("reason").toString(), QStringLiteral("checked by another agent"));
+    QVERIFY(lookUnderWay(db));
+    QVERIFY(fileBytes(journal) == journalBytes);
+
+    goOn();
+    QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(firstReply).object()), QString());
+    QCOMPARE(ownerNames(first), QStringList { QStringLiteral("Before") });
+    QCOMPARE(readingCount(first, pet), 300);
+    QCOMPARE(ownerNames(second), QStringList { QStringLiteral("Before") });
+    QCOMPARE(readingCount(second, pet), 300);
+    QVERIFY(!seed::addOwner(second, QStringLiteral("Next")).isEmpty());
+    first.stop();
+    second.stop();
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+    QVERIFY(setAsideIn(QFileInfo(db).absolutePath()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAgentJournal)

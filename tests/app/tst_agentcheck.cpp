@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -117,6 +118,10 @@ private slots:
         // called damaged, and nothing changes.
         QTest::newRow("no memory for the look at a journal") << "no memory"
                                                              << int(AgentStartupCheck::DatabaseLookFailed);
+        // Another agent's look at a journal a crash left lasts past the wait:
+        // told within the program's wait for the answer.
+        QTest::newRow("another agent still checking it")
+            << "being checked" << int(AgentStartupCheck::DatabaseBeingChecked);
     }
     void databaseVerdicts()
     {
@@ -171,6 +176,22 @@ private slots:
         }
         if (fault == "no access")
             QVERIFY(QFile::setPermissions(db, QFile::Permissions()));
+        int marker = -1;
+        const auto unmark = qScopeGuard([&marker] {
+            if (marker >= 0)
+                ::close(marker);
+        });
+        if (fault == "being checked") {
+            // The byte an agent holds while it opens the file, held here past
+            // any wait (an open file description lock, as the agent's).
+            marker = ::open(QFile::encodeName(db).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            struct flock mark { };
+            mark.l_type = F_WRLCK;
+            mark.l_whence = SEEK_SET;
+            mark.l_start = 0x40000000 + 1024;
+            mark.l_len = 1;
+            QVERIFY(marker >= 0 && ::fcntl(marker, F_OFD_SETLK, &mark) == 0);
+        }
         QTranslator english;
         QVERIFY(english.load(":/linguist_en_US.qm"));
         QCoreApplication::installTranslator(&english);
@@ -200,6 +221,8 @@ private slots:
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
         if (fault == "blocked")
             QVERIFY(!QFileInfo::exists(db));
+        else if (fault == "being checked")
+            QCOMPARE(QFileInfo(db).size(), qint64(0));
         else if (!before.isEmpty()) {
             QFile file(db);
             QVERIFY(file.open(QIODevice::ReadOnly));

@@ -124,6 +124,12 @@ private slots:
                                                << "Failed to delete glucose data.\nAnother user has deleted this "
                                                   "reading."
                                                << 0 << false;
+        // Another agent still checked the database after a crash, past the wait.
+        QTest::newRow("db001 checked by another agent")
+            << withReason("db001", "checked by another agent") << ""
+            << "db001 - Error opening database file\nAnother Kanoro is still checking the database after a crash, so "
+               "nothing was read or saved. Try again in a moment."
+            << 1 << false;
         QTest::newRow("unknown reason") << withReason("sgl60", "moon phase") << ""
                                         << "Failed to modify glucose data." << 0 << false;
         QTest::newRow("reason without code") << withReason("", "reading removed") << ""
@@ -151,7 +157,8 @@ private slots:
         // and a write the database did not take must be made again: their
         // balloons stay long enough to be read.
         const bool actOn = message.contains(QLatin1String("nothing was changed"))
-            || message.contains(QLatin1String("nothing was saved")) || message.contains(QLatin1String("Another user"));
+            || message.contains(QLatin1String("nothing was saved")) || message.contains(QLatin1String("Another user"))
+            || message.contains(QLatin1String("Another Kanoro"));
         QCOMPARE(shown.first()->durationMs(), actOn ? AgentTrouble::kBalloonMs : 2000);
     }
 

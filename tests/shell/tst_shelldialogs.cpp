@@ -107,10 +107,11 @@ private slots:
             AgentStartupCheck::FolderNotWritable, AgentStartupCheck::OtherAccountOnPort,
             AgentStartupCheck::ExternalKeyRefused, AgentStartupCheck::DatabaseLogStuck,
             AgentStartupCheck::DatabaseLogUnreadable, AgentStartupCheck::DatabaseReadOnly,
-            AgentStartupCheck::DatabaseLink, AgentStartupCheck::DatabaseLookFailed };
+            AgentStartupCheck::DatabaseLink, AgentStartupCheck::DatabaseLookFailed,
+            AgentStartupCheck::DatabaseBeingChecked };
         const char *names[] = { "not created", "no access", "damaged", "foreign", "disk full", "busy", "not opened",
             "key not written", "folder not writable", "other account", "external key", "log not set aside",
-            "log not readable", "read only", "link", "look failed" };
+            "log not readable", "read only", "link", "look failed", "being checked" };
         for (int i = 0; i < int(sizeof database / sizeof *database); ++i) {
             QTest::newRow(qPrintable(QString("English, database %1").arg(names[i])))
                 << ":/linguist_en_US.qm" << database[i];
