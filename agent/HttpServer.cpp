@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -490,6 +491,23 @@ int AgentServer::waitForConnections(std::chrono::milliseconds bound)
     std::unique_lock<std::mutex> lock(state.mutex);
     state.changed.wait_for(lock, bound, [&state] { return state.connections == 0; });
     return state.connections;
+}
+
+void AgentServer::stopListening()
+{
+    // The listening thread takes them as they come; for a listening socket
+    // the system counts those waiting in tcpi_unacked. Bounded all the same,
+    // should clients go on connecting.
+    const socket_t listener = svr_sock_;
+    const auto end = Clock::now() + std::chrono::milliseconds(kArrivalMs);
+    while (listener != INVALID_SOCKET && Clock::now() < end) {
+        tcp_info info {};
+        socklen_t size = sizeof info;
+        if (::getsockopt(listener, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 || info.tcpi_unacked == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop();
 }
 
 bool AgentServer::process_and_close_socket(socket_t sock)

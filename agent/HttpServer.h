@@ -131,6 +131,10 @@ public:
     // number still open when the wait ended.
     static int waitForConnections(std::chrono::milliseconds bound = answerBound());
     static std::chrono::milliseconds answerBound();
+    // Stops listening, once the connections the system has already taken for
+    // us are ours: their clients may have sent a request, which is answered
+    // (the agent stops) rather than reset. New connections are refused.
+    void stopListening();
 
 private:
     bool process_and_close_socket(socket_t sock) override;

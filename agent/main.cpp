@@ -443,7 +443,7 @@ int main(int argc, char **argv)
     const agent::HostCheck hosts(options.listen, options.hosts, options.port);
     const QByteArray key = agent::newKey();
     const std::string keyText = key.toStdString();
-    std::vector<std::unique_ptr<httplib::Server>> servers;
+    std::vector<std::unique_ptr<agent::AgentServer>> servers;
     const QStringList addresses = options.listen.isEmpty()
         ? QStringList { QStringLiteral("127.0.0.1"), QStringLiteral("::1") }
         : QStringList { options.listen };
@@ -539,7 +539,7 @@ int main(int argc, char **argv)
     const int underWay = agent::AgentServer::beginStop();
     qDebug() << "stopping, requests under way:" << underWay;
     for (auto &server : servers)
-        server->stop();
+        server->stopListening();
     agent::AgentServer::waitUntilHandled();
     agent.shutdown();
     const int untaken = agent::AgentServer::waitForConnections();
