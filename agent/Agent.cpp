@@ -838,14 +838,14 @@ std::string Agent::handle(const std::string &body)
         dataBegin = dataEnd = nullptr;
     }
 
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_closed)
-        return codeOnly(kCannotOpen);
     if (cmd == QLatin1String("exitKanoro")) {
         m_exitRequested = true;
         qDebug() << "exitKanoro";
         return codeOnly("");
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_closed)
+        return codeOnly(kCannotOpen);
     // Opened at the first command: on first run the application copies the
     // base file into place only after it has started us.
     const bool needsDb = cmd != QLatin1String("getAgentinfo") && cmd != QLatin1String("initTestschedule");

@@ -28,8 +28,13 @@ public:
     std::string handle(const std::string &body);
     // A reply that carries nothing but a code.
     static std::string codeOnly(const char *code);
+    // The code of a request that came while the agent stops: it was not
+    // read, and nothing of the database was touched for it. Sent again, it
+    // reaches the next agent started.
+    static constexpr char kStopping[] = "db005";
 
-    // Set once "exitKanoro" has been answered.
+    // Set once "exitKanoro" has been answered. It is answered at once, also
+    // while another command runs: the stop that follows waits for that one.
     bool exitRequested() const { return m_exitRequested; }
     // Waits for the command in progress, then closes the database for good.
     void shutdown();
@@ -55,7 +60,7 @@ private:
     std::mutex m_mutex;
     Database m_db;
     bool m_closed = false;
-    bool m_exitRequested = false;
+    std::atomic<bool> m_exitRequested { false };
     // The database file was found removed or replaced: no write is served.
     bool m_lostFile = false;
     std::mutex m_poolMutex;

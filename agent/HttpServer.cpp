@@ -7,7 +7,9 @@
 #include <deque>
 #include <functional>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -58,6 +60,23 @@ bool sameKey(const std::string &given, const std::string &key)
     return differ == 0;
 }
 
+// The stop and what it waits for, over every server of the process.
+struct StopState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopping = false;
+    int admitted = 0; // requests admitted and not yet handled
+    int connections = 0; // connections open
+    // Readable once the stop has begun: wakes connections that wait idle.
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+};
+
+StopState &stopState()
+{
+    static StopState state;
+    return state;
+}
+
 // Adds workers while all are busy, up to kMaxWorkers: a connection that only
 // waits for its client must not keep the next client waiting.
 class WorkerPool : public httplib::TaskQueue {
@@ -70,6 +89,13 @@ public:
     }
     void enqueue(std::function<void()> fn) override
     {
+        // Every job is a connection, counted from here: one taken just
+        // before the stop is still waited for.
+        {
+            StopState &state = stopState();
+            std::lock_guard<std::mutex> lock(state.mutex);
+            ++state.connections;
+        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_jobs.push_back(std::move(fn));
@@ -255,6 +281,21 @@ private:
 thread_local ConnectionStream *t_stream = nullptr;
 thread_local bool t_close = false;
 thread_local bool t_bodyUnread = false;
+// Whether this thread's request was admitted and is not handled yet.
+thread_local bool t_admitted = false;
+
+// Waits for the next request on a kept-alive connection: true once bytes
+// are there; false when none came in time or the stop began meanwhile.
+bool awaitNextRequest(int sock, int ms)
+{
+    pollfd p[2] = { { sock, POLLIN, 0 }, { stopState().wake, POLLIN, 0 } };
+    for (;;) {
+        const int r = ::poll(p, 2, std::max(ms, 0));
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR));
+    }
+}
 
 // Reads and drops what the client still sends, for a short while, so that a
 // refusal sent before its body was read arrives instead of a reset.
@@ -387,20 +428,114 @@ void AgentServer::restartClock()
         t_stream->restartClock();
 }
 
+bool AgentServer::admit()
+{
+    StopState &state = stopState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.stopping)
+        return false;
+    if (!t_admitted) {
+        t_admitted = true;
+        ++state.admitted;
+    }
+    return true;
+}
+
+void AgentServer::handled()
+{
+    if (!t_admitted)
+        return;
+    t_admitted = false;
+    StopState &state = stopState();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        --state.admitted;
+    }
+    state.changed.notify_all();
+}
+
+int AgentServer::beginStop()
+{
+    StopState &state = stopState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (!state.stopping) {
+        state.stopping = true;
+        const uint64_t one = 1;
+        (void)!::write(state.wake, &one, sizeof one);
+    }
+    return state.admitted;
+}
+
+bool AgentServer::stopping()
+{
+    StopState &state = stopState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.stopping;
+}
+
+void AgentServer::waitUntilHandled()
+{
+    StopState &state = stopState();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    state.changed.wait(lock, [&state] { return state.admitted == 0; });
+}
+
+std::chrono::milliseconds AgentServer::answerBound()
+{
+    return std::chrono::seconds(CPPHTTPLIB_WRITE_TIMEOUT_SECOND) + std::chrono::milliseconds(kDrainMs);
+}
+
+int AgentServer::waitForConnections(std::chrono::milliseconds bound)
+{
+    StopState &state = stopState();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    state.changed.wait_for(lock, bound, [&state] { return state.connections == 0; });
+    return state.connections;
+}
+
+void AgentServer::stopListening()
+{
+    // The listening thread takes them as they come; for a listening socket
+    // the system counts those waiting in tcpi_unacked. Bounded all the same,
+    // should clients go on connecting.
+    const socket_t listener = svr_sock_;
+    const auto end = Clock::now() + std::chrono::milliseconds(kArrivalMs);
+    while (listener != INVALID_SOCKET && Clock::now() < end) {
+        tcp_info info {};
+        socklen_t size = sizeof info;
+        if (::getsockopt(listener, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 || info.tcpi_unacked == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop();
+}
+
 bool AgentServer::process_and_close_socket(socket_t sock)
 {
+    StopState &state = stopState();
     ConnectionStream stream(sock, write_timeout_sec_);
     t_stream = &stream;
     size_t left = keep_alive_max_count_;
     bool ok = true;
-    while (ok && left-- > 0 && svr_sock_ != INVALID_SOCKET) {
+    bool served = false;
+    while (ok && left-- > 0) {
+        // A connection opened for a request gets it even while the agent
+        // stops: the request is then refused, which tells the client why.
+        // One that has been answered and waits idle is let go at the stop.
+        if (served && (stopping() || svr_sock_ == INVALID_SOCKET))
+            break;
         // An idle kept-alive connection waits this long for its next request.
-        if (stream.bufferEmpty() && waitFor(sock, POLLIN, int(keep_alive_timeout_sec_ * 1000)) <= 0)
+        const int idleMs = int(keep_alive_timeout_sec_ * 1000);
+        if (stream.bufferEmpty()
+            && (served ? !awaitNextRequest(sock, idleMs) : waitFor(sock, POLLIN, idleMs) <= 0))
             break;
         stream.startRequest();
         t_close = t_bodyUnread = false;
         bool closed = false;
         ok = process_request(stream, left == 0, closed, nullptr);
+        served = true;
+        // Whatever way the request ended (an error answer, a broken line).
+        handled();
         if (closed || t_close)
             break;
     }
@@ -410,6 +545,11 @@ bool AgentServer::process_and_close_socket(socket_t sock)
     t_close = t_bodyUnread = false;
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        --state.connections;
+    }
+    state.changed.notify_all();
     return ok;
 }
 

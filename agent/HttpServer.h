@@ -111,6 +111,31 @@ public:
     // Starts the arrival time again (after waiting for room for the body).
     static void restartClock();
 
+    // The stop, for every server at once. A request is admitted once its
+    // headers are in and it may go on; from the stop's beginning none is, and
+    // the ones admitted before are handled and answered in full.
+    // False once the stop has begun.
+    static bool admit();
+    // The request admitted on this thread is handled (its answer may still
+    // be going out); nothing where none was admitted.
+    static void handled();
+    // Idle kept-alive connections close and no request is admitted from
+    // now on. Returns how many admitted requests are not yet handled.
+    static int beginStop();
+    static bool stopping();
+    // Waits until every admitted request is handled.
+    static void waitUntilHandled();
+    // Waits until every connection has closed (its answer written or given
+    // up), at most for the socket's write time-out and a refusal's drain: a
+    // client that does not take its answer does not keep the agent. The
+    // number still open when the wait ended.
+    static int waitForConnections(std::chrono::milliseconds bound = answerBound());
+    static std::chrono::milliseconds answerBound();
+    // Stops listening, once the connections the system has already taken for
+    // us are ours: their clients may have sent a request, which is answered
+    // (the agent stops) rather than reset. New connections are refused.
+    void stopListening();
+
 private:
     bool process_and_close_socket(socket_t sock) override;
 };

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -258,10 +259,7 @@ bool ipv6LoopbackUsable()
 
 // ---- serving ----
 
-std::atomic<int> g_inFlight { 0 };
 std::atomic<bool> g_exitAnswered { false };
-// Whether this worker's current request was counted in g_inFlight.
-thread_local bool t_counted = false;
 
 // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would
 // let a second agent share the port instead of noticing it is taken. Replies
@@ -303,16 +301,29 @@ void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck 
         agent::AgentServer::headersRead();
         bool forbidden = false;
         const char *why = agent::refusalOf(req, hosts, key, &forbidden);
+        if (why && forbidden) {
+            qWarning() << "refused:" << why;
+            refuse(res, 403);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // From the stop on, nothing new is read or handled: the client is
+        // told the agent stops rather than finding its answer cut.
+        if (!agent::AgentServer::admit()) {
+            qDebug() << "refused: the agent is stopping";
+            answerAndClose(res, 200, agent::Agent::kStopping, true);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (!why)
             return httplib::Server::HandlerResponse::Unhandled;
         qWarning() << "refused:" << why;
-        refuse(res, forbidden ? 403 : 200);
+        refuse(res, 200);
         return httplib::Server::HandlerResponse::Handled;
     });
     server.Post(
         "/", [&agent](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader) {
-            ++g_inFlight;
-            t_counted = true;
+            // Handled once this returns: the stop may then close the
+            // database while the answer goes out.
+            const auto handled = qScopeGuard([] { agent::AgentServer::handled(); });
             // Room for the whole body at once: a download or an import is tens of
             // megabytes, and growing a buffer step by step copies it again and again.
             // The length was checked before routing: digits only, at most kMaxBody.
@@ -354,6 +365,11 @@ void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck 
             std::string reply = complete ? agent.handle(body) : agent::Agent::codeOnly("re003");
             agent.recycle(std::move(body));
             res.status = 200;
+            // Answered in full, and the last on this connection.
+            if (agent::AgentServer::stopping()) {
+                agent::AgentServer::closeAfterAnswer(false);
+                res.set_header("Connection", "close");
+            }
             if (reply.size() < agent::Agent::kPooledMinimum) {
                 res.body = std::move(reply);
                 res.set_header("Content-Type", kContentType);
@@ -381,10 +397,6 @@ void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck 
     });
     // Runs after the answer has been written.
     server.set_logger([&agent](const httplib::Request &, const httplib::Response &) {
-        if (t_counted) {
-            t_counted = false;
-            --g_inFlight;
-        }
         if (agent.exitRequested())
             g_exitAnswered = true;
     });
@@ -434,7 +446,7 @@ int main(int argc, char **argv)
     const agent::HostCheck hosts(options.listen, options.hosts, options.port);
     const QByteArray key = agent::newKey();
     const std::string keyText = key.toStdString();
-    std::vector<std::unique_ptr<httplib::Server>> servers;
+    std::vector<std::unique_ptr<agent::AgentServer>> servers;
     const QStringList addresses = options.listen.isEmpty()
         ? QStringList { QStringLiteral("127.0.0.1"), QStringLiteral("::1") }
         : QStringList { options.listen };
@@ -520,14 +532,22 @@ int main(int argc, char **argv)
         }
     }
 
-    // Stop taking requests, let the ones under way finish (bounded), then close
-    // the database cleanly and leave without waiting for idle connections.
+    // Take no new request: one that comes is told the agent stops, and a new
+    // connection finds nobody listening (so that the program may start an
+    // agent again). Every request taken before is handled and answered
+    // whatever it takes (each is bounded by the time its body may take to
+    // arrive and the wait for the database), then the database is closed
+    // cleanly. The answers still going out get the socket's write time-out:
+    // a client that does not read its answer does not keep the agent.
+    const int underWay = agent::AgentServer::beginStop();
+    qDebug() << "stopping, requests under way:" << underWay;
     for (auto &server : servers)
-        server->stop();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-    while (g_inFlight > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        server->stopListening();
+    agent::AgentServer::waitUntilHandled();
     agent.shutdown();
+    const int untaken = agent::AgentServer::waitForConnections();
+    if (untaken > 0)
+        qWarning() << "answers not taken by their clients:" << untaken;
     qDebug() << "agent exits";
     std::fflush(nullptr);
     std::_Exit(0);

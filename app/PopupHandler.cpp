@@ -72,6 +72,11 @@ const char *const kDatabaseBusyKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHAN
 const char *const kDatabaseBusyDeleteKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DATABASE_BUSY_DELETE_POPUP");
 const char *const kDiskFullKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DISK_FULL_POPUP");
 const char *const kDatabaseReplacedKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DATABASE_REPLACED_POPUP");
+// The agent was stopping: Kanoro starts its own again at the next request,
+// one it does not start is someone else's to start.
+const char *const kServiceStoppingKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_SERVICE_STOPPING_POPUP");
+const char *const kServiceStoppingElsewhereKey
+    = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_SERVICE_STOPPING_ELSEWHERE_POPUP");
 
 // The agent's reasons beside a refusal's code, and the sentence each adds.
 struct ReasonRow {
@@ -118,6 +123,7 @@ const QList<ReplyCodeRow> &replyCodes()
         { { kDatabaseBusy }, kDatabaseBusyKey, 1, 0 },
         { { kDiskFull }, kDiskFullKey, 1, 0 },
         { { PopupHandler::kDatabaseReplacedCode }, kDatabaseReplacedKey, 1, 0 },
+        { { PopupHandler::kServiceStoppingCode }, kServiceStoppingKey, 1, 0 },
         { { "re001" }, QT_TRANSLATE_NOOP("PopupHandler", "re001 - invalid cmd"), 1, 0 },
         { { "re002" }, QT_TRANSLATE_NOOP("PopupHandler", "re002 - invalid ver"), 1, 0 },
         { { "re003" }, QT_TRANSLATE_NOOP("PopupHandler", "re003 - invalid input"), 1, 0 },
@@ -193,13 +199,16 @@ PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const Q
                 // A delete the database did not take removed nothing.
                 if (row.key == kDatabaseBusyKey && isDelete(command))
                     verdict.key = kDatabaseBusyDeleteKey;
+                if (row.key == kServiceStoppingKey && !Settings::instance()->shouldStartAgent())
+                    verdict.key = kServiceStoppingElsewhereKey;
                 verdict.type = row.type;
                 verdict.result = false;
                 // The agent stores nothing more until Kanoro is started
                 // again, or nothing was stored and the user must save again
                 // once the database is free or the disk has room: long
                 // enough to be read, as any lasting failure.
-                if (row.key == kDatabaseReplacedKey || row.key == kDatabaseBusyKey || row.key == kDiskFullKey)
+                if (row.key == kDatabaseReplacedKey || row.key == kDatabaseBusyKey || row.key == kDiskFullKey
+                    || row.key == kServiceStoppingKey)
                     verdict.durationMs = AgentTrouble::kBalloonMs;
                 if (const ReasonRow *reason = reasonOf(reply)) {
                     verdict.reasonKey = reason->key;
@@ -213,6 +222,7 @@ PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const Q
 }
 
 const char PopupHandler::kDatabaseReplacedCode[] = "db004";
+const char PopupHandler::kServiceStoppingCode[] = "db005";
 
 PopupHandler::RecordFate PopupHandler::recordFateOf(const QJsonObject *reply)
 {
@@ -237,6 +247,8 @@ PopupHandler::StoreStop PopupHandler::storeStopOf(const QString &code)
         return StoreStop::DiskFull;
     if (key == kDatabaseReplacedKey)
         return StoreStop::DatabaseLost;
+    if (key == kServiceStoppingKey || key == kServiceStoppingElsewhereKey)
+        return StoreStop::ServiceStopping;
     return StoreStop::None;
 }
 

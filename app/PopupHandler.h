@@ -42,11 +42,15 @@ public:
 
     // The agent's code for a database file removed or replaced under it.
     static const char kDatabaseReplacedCode[];
+    // The agent's code for a request that came while it stopped: nothing of
+    // it was done, and sent again it reaches the agent started next.
+    static const char kServiceStoppingCode[];
 
     // A write the database did not take, nothing of it stored: another
-    // program held the database past the agent's wait, the disk is full, or
-    // the database file was removed or replaced under the agent.
-    enum class StoreStop { None, DatabaseBusy, DiskFull, DatabaseLost };
+    // program held the database past the agent's wait, the disk is full, the
+    // database file was removed or replaced under the agent, or the agent
+    // was stopping.
+    enum class StoreStop { None, DatabaseBusy, DiskFull, DatabaseLost, ServiceStopping };
     // Which of them a reply code names.
     static StoreStop storeStopOf(const QString &code);
 

@@ -123,6 +123,8 @@ QString dataimportcompleteview::stopText(const ImportUpload::Counts &counts)
         return tr("DATA_IMPORT_STOPPED_DISK_FULL");
     case PopupHandler::StoreStop::DatabaseLost:
         return PopupHandler::databaseLostText();
+    case PopupHandler::StoreStop::ServiceStopping:
+        return tr("DATA_IMPORT_STOPPED_SERVICE_STOPPING");
     case PopupHandler::StoreStop::None:
         break;
     }

@@ -183,6 +183,14 @@ in the selected period.</translation>
         <source>POPUPHANDLER_DATABASE_REPLACED_POPUP</source>
         <translation>The Kanoro database %1 was removed or replaced while Kanoro was running, so nothing was changed. Close Kanoro and start it again.</translation>
     </message>
+    <message>
+        <source>POPUPHANDLER_SERVICE_STOPPING_POPUP</source>
+        <translation>The data service was stopping when this request reached it, so nothing was done and nothing was changed. Try again: Kanoro starts the data service again.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_SERVICE_STOPPING_ELSEWHERE_POPUP</source>
+        <translation>The data service was stopping when this request reached it, so nothing was done and nothing was changed. Try again once the data service has been started again.</translation>
+    </message>
 </context>
 <context>
     <name>AgentStartupCheck</name>

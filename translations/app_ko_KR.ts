@@ -183,6 +183,14 @@
         <source>POPUPHANDLER_DATABASE_REPLACED_POPUP</source>
         <translation>Kanoro가 실행되는 동안 Kanoro 데이터베이스 %1이(가) 삭제되거나 다른 파일로 바뀌어서 아무것도 변경되지 않았습니다. Kanoro를 닫고 다시 시작하세요.</translation>
     </message>
+    <message>
+        <source>POPUPHANDLER_SERVICE_STOPPING_POPUP</source>
+        <translation>요청이 도착했을 때 데이터 서비스가 종료되는 중이어서 요청이 처리되지 않았고 아무것도 변경되지 않았습니다. 다시 시도하세요. Kanoro가 데이터 서비스를 다시 시작합니다.</translation>
+    </message>
+    <message>
+        <source>POPUPHANDLER_SERVICE_STOPPING_ELSEWHERE_POPUP</source>
+        <translation>요청이 도착했을 때 데이터 서비스가 종료되는 중이어서 요청이 처리되지 않았고 아무것도 변경되지 않았습니다. 데이터 서비스가 다시 시작된 후 다시 시도하세요.</translation>
+    </message>
 </context>
 <context>
     <name>AgentStartupCheck</name>

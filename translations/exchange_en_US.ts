@@ -349,5 +349,9 @@
         <source>DATA_IMPORT_STOPPED_PET_REMOVED</source>
         <translation>The import stopped: another user deleted the pet &quot;%1&quot;, and with it its readings, those of this import among them. None of the file's readings is stored.</translation>
     </message>
+    <message>
+        <source>DATA_IMPORT_STOPPED_SERVICE_STOPPING</source>
+        <translation>The import stopped: the data service was stopping. Import the same file again; only the readings still missing are added.</translation>
+    </message>
 </context>
 </TS>

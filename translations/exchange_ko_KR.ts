@@ -349,5 +349,9 @@
         <source>DATA_IMPORT_STOPPED_PET_REMOVED</source>
         <translation>가져오기가 중단되었습니다: 다른 사용자가 애완동물 &quot;%1&quot;을(를) 삭제하여, 이번에 가져온 데이터를 포함한 그 혈당 데이터도 함께 삭제되었습니다. 파일의 데이터는 하나도 저장되지 않았습니다.</translation>
     </message>
+    <message>
+        <source>DATA_IMPORT_STOPPED_SERVICE_STOPPING</source>
+        <translation>가져오기가 중단되었습니다: 데이터 서비스가 종료되는 중이었습니다. 같은 파일을 다시 가져오세요. 아직 없는 데이터만 추가됩니다.</translation>
+    </message>
 </context>
 </TS>

@@ -17,9 +17,14 @@
 #include <QtTest>
 #include <csignal>
 #include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 class TestAgentProcess : public QObject {
@@ -50,6 +55,9 @@ private slots:
     void lostDatabaseAnswersNoRead();
     void linkedDataFolderKeepsItsModes();
     void exitKanoroAnswersThenExits();
+    void stopAnswersWhatItStores_data();
+    void stopAnswersWhatItStores();
+    void stopLeavesNoAnswerToAClientThatDoesNotRead();
     void successSurvivesKill();
     void terminationClosesCleanly();
     void defaultDatabaseInUserDataFolder();
@@ -773,6 +781,153 @@ void TestAgentProcess::exitKanoroAnswersThenExits()
     QCOMPARE(agent.process()->exitCode(), 0);
     // Closed with nothing under way: the journal holds nothing to play.
     QCOMPARE(QFileInfo(agent.dbPath() + QStringLiteral("-journal")).size(), qint64(0));
+}
+
+namespace {
+// A batch of readings as the program's import sends it.
+QJsonArray importBatch(const QString &pet, int count)
+{
+    QJsonArray batch;
+    for (int i = 0; i < count; ++i)
+        batch.append(seed::reading(pet, QString::number(40 + i % 500),
+            QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC).addSecs(i * 300).toString(Qt::ISODate)));
+    return batch;
+}
+
+QByteArray compact(const QJsonObject &request)
+{
+    return QJsonDocument(request).toJson(QJsonDocument::Compact);
+}
+} // namespace
+
+// Told to stop while an import is being stored, the agent answers it in full
+// before it exits, and tells a request that comes meanwhile that it stops,
+// storing nothing of it. Another program's read holds the import at its
+// commit for as long as the test needs.
+void TestAgentProcess::stopAnswersWhatItStores_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("SIGTERM") << "SIGTERM";
+    QTest::newRow("exitKanoro") << "exitKanoro";
+}
+
+void TestAgentProcess::stopAnswersWhatItStores()
+{
+    QFETCH(QString, ending);
+    const int count = 1000;
+    AgentProcess agent;
+    QVERIFY(agent.start(QString(), { QStringLiteral("--busy-wait"), QStringLiteral("120000") }));
+    const QString pet = seed::addPet(agent, seed::addOwner(agent));
+    QVERIFY(!pet.isEmpty());
+    const QString log = agent.folder() + QStringLiteral("/kanoro_agent.log");
+    const QString journal = agent.dbPath() + QStringLiteral("-journal");
+    QCOMPARE(QFileInfo(journal).size(), qint64(0));
+
+    LockHolder reader;
+    QVERIFY(reader.holdReading(agent.dbPath()));
+    const QByteArray body
+        = compact(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", importBatch(pet, count) } });
+    const QUrl url = agent.url();
+    const QByteArray key = agent.key();
+    AgentProcess::RawReply imported;
+    std::atomic<bool> answered { false };
+    std::thread import([&] {
+        imported = AgentProcess::postTo(url, body, 120000, key);
+        answered = true;
+    });
+    const auto finish = qScopeGuard([&] {
+        reader.release();
+        if (import.joinable())
+            import.join();
+    });
+    // The agent writes what the import changes into its journal, then waits
+    // for the reader to let go.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(journal).size() > 0, 60000);
+
+    // A client that began to send before the stop, and ends after it began.
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, quint16(agent.port()));
+    QVERIFY(late.waitForConnected(5000));
+    const QByteArray lateRequest = agent.requestBytes(
+        compact(QJsonObject { { "ver", "1.0" }, { "cmd", "addOwnerinfo" },
+            { "data", QJsonArray { QJsonObject { { "owner_idx", "" }, { "owner_name", "Late" } } } } }));
+    const int split = lateRequest.indexOf("\r\n") + 2;
+    late.write(lateRequest.left(split));
+    QVERIFY(late.waitForBytesWritten(5000));
+
+    if (ending == QLatin1String("SIGTERM")) {
+        agent.process()->terminate();
+    } else {
+        // Answered at once, also while the import holds the database.
+        const AgentProcess::RawReply exit = agent.post(R"({"ver":"1.0","cmd":"exitKanoro"})", 20000);
+        QVERIFY(exit.ok);
+        QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(exit.body).object()), QString());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(log).contains("stopping, requests under way: 1"), 20000);
+
+    late.write(lateRequest.mid(split));
+    QByteArray lateAnswer;
+    while (late.state() == QAbstractSocket::ConnectedState && late.waitForReadyRead(20000))
+        lateAnswer += late.readAll();
+    lateAnswer += late.readAll();
+    QVERIFY2(lateAnswer.startsWith("HTTP/1.1 200"), lateAnswer.constData());
+    QCOMPARE(AgentProcess::code(AgentProcess::replyOf(lateAnswer)), QStringLiteral("db005"));
+    // The import is still waiting for the reader, and the agent for it.
+    QVERIFY(!answered);
+    QVERIFY(agent.isRunning());
+
+    reader.release();
+    import.join();
+    QVERIFY(imported.ok);
+    QCOMPARE(imported.status, 200);
+    const QJsonObject reply = QJsonDocument::fromJson(imported.body).object();
+    QCOMPARE(AgentProcess::code(reply), QString());
+    QCOMPARE(reply.value("upload").toObject().value("added").toString(), QString::number(count));
+    QVERIFY(agent.waitForEnd(30000));
+    QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(agent.process()->exitCode(), 0);
+    QCOMPARE(QFileInfo(journal).size(), qint64(0));
+
+    QVERIFY(agent.start(agent.dbPath()));
+    QCOMPARE(seed::readings(agent.command(QStringLiteral("getLogbook1"), seed::allData(pet))).size(), count);
+    QCOMPARE(seed::ownerCount(agent), 1);
+}
+
+// A client that takes no byte of its answer keeps the stopping agent no
+// longer than the socket's write time-out allows.
+void TestAgentProcess::stopLeavesNoAnswerToAClientThatDoesNotRead()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    const QString pet = seed::addPet(agent, seed::addOwner(agent));
+    const int count = 40000; // an answer of some 10 MB, more than the sockets hold
+    const QJsonObject stored = seed::upload(agent, importBatch(pet, count));
+    QCOMPARE(AgentProcess::code(stored), QString());
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(sock >= 0);
+    const auto closeSocket = qScopeGuard([sock] { ::close(sock); });
+    const int small = 4096;
+    QCOMPARE(::setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(agent.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    const QByteArray request = agent.requestBytes(compact(QJsonObject { { "ver", "1.0" }, { "cmd", "getLogbook1" },
+        { "data", QJsonArray { seed::allData(pet) } } }));
+    QCOMPARE(::send(sock, request.constData(), size_t(request.size()), MSG_NOSIGNAL), ssize_t(request.size()));
+    // The answer has begun to arrive: the command is handled and its answer
+    // waits for room.
+    auto waiting = [sock] {
+        int bytes = 0;
+        return ::ioctl(sock, FIONREAD, &bytes) == 0 && bytes > 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(waiting(), 30000);
+    agent.process()->terminate();
+    QVERIFY(agent.waitForEnd(60000));
+    QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(agent.process()->exitCode(), 0);
+    QVERIFY(fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("agent exits"));
 }
 
 void TestAgentProcess::successSurvivesKill()

@@ -4,6 +4,7 @@
 #include "app/PopupHandler.h"
 #include "app/RecordReply.h"
 #include "app/Settings.h"
+#include "TempSettings.h"
 #include "uikit/UIBalloonAlertView.h"
 
 #include <QJsonDocument>
@@ -13,6 +14,8 @@
 class tst_PopupHandler : public QObject {
     Q_OBJECT
 
+    // Before Settings is first used: it reads and writes here.
+    TempSettings m_settings;
     QTranslator m_english;
 
     static QJsonObject withCode(const QJsonValue &code)
@@ -73,6 +76,12 @@ private slots:
               "again.";
         QTest::newRow("db004 database lost") << withCode("db004") << "" << replaced << 1 << false;
         QTest::newRow("db004 on upload") << withCode("db004") << "uploadData" << replaced << 1 << false;
+        // The agent was stopping: nothing was done, and the agent Kanoro
+        // starts again takes the next try.
+        const QString stopping = "The data service was stopping when this request reached it, so nothing was done "
+                                 "and nothing was changed. Try again: Kanoro starts the data service again.";
+        QTest::newRow("db005 stopping") << withCode("db005") << "" << stopping << 1 << false;
+        QTest::newRow("db005 on upload") << withCode("db005") << "uploadData" << stopping << 1 << false;
         QTest::newRow("db001 before db003") << withCode("db003 db001") << ""
                                             << "db001 - Error opening database file" << 1 << false;
         QTest::newRow("re003") << withCode("re003") << ""
@@ -204,6 +213,10 @@ private slots:
                 + Settings::instance()->databaseFilePath
                 + "이(가) 삭제되거나 다른 파일로 바뀌어서 아무것도 변경되지 않았습니다. Kanoro를 닫고 다시 "
                   "시작하세요.";
+        QTest::newRow("service stopping")
+            << "db005" << int(Stop::ServiceStopping)
+            << "요청이 도착했을 때 데이터 서비스가 종료되는 중이어서 요청이 처리되지 않았고 아무것도 변경되지 "
+               "않았습니다. 다시 시도하세요. Kanoro가 데이터 서비스를 다시 시작합니다.";
         QTest::newRow("cannot open") << "db001" << int(Stop::None) << "db001 - Error opening database file";
         QTest::newRow("cannot open comes first")
             << "db001 db002" << int(Stop::None) << "db001 - Error opening database file";
@@ -225,6 +238,30 @@ private slots:
         QCoreApplication::removeTranslator(&table);
         const QList<UIBalloonAlertView *> shown = UIBalloonAlertView::balloons();
         QCOMPARE(shown.isEmpty() ? QString() : shown.first()->text(), korean);
+    }
+
+    // An agent elsewhere, which Kanoro does not start: the try that helps
+    // comes once someone has started it again.
+    void stoppingAgentKanoroDoesNotStart()
+    {
+        Settings *settings = Settings::instance();
+        settings->setValue(QStringLiteral("database_location"), QStringLiteral("external"));
+        settings->setValue(QStringLiteral("database_url_selected"), 0);
+        settings->setValue(QStringLiteral("database_url_0"), QStringLiteral("http://10.0.0.1:9001/"));
+        settings->isLocal = false;
+        const auto local = qScopeGuard([settings] {
+            settings->remove(QStringLiteral("database_location"));
+            settings->isLocal = true;
+        });
+        QCOMPARE(int(PopupHandler::storeStopOf(QStringLiteral("db005"))), int(PopupHandler::StoreStop::ServiceStopping));
+        QJsonObject reply = withCode("db005");
+        QVERIFY(!PopupHandler::instance()->checkReply(&reply, QString()));
+        const QList<UIBalloonAlertView *> shown = UIBalloonAlertView::balloons();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first()->text(),
+            QStringLiteral("The data service was stopping when this request reached it, so nothing was done and "
+                           "nothing was changed. Try again once the data service has been started again."));
+        QCOMPARE(shown.first()->type(), 1);
     }
 
     void notAnsweredYet_data()

@@ -154,6 +154,8 @@ private slots:
     void repeatedHourGoesUpInOneBatch();
     void clockTimeNeverPartedByBatches_data();
     void clockTimeNeverPartedByBatches();
+    void importMetAStoppingAgent_data();
+    void importMetAStoppingAgent();
     void resultViewTakesList_data();
     void resultViewTakesList();
     void pathTipsShowPathsAsText();
@@ -2282,6 +2284,39 @@ void TestExchangeFlows::clockTimeNeverPartedByBatches()
     for (int i = 0; i < count; ++i)
         found += reply.value(QStringLiteral("glucose%1").arg(i)).toObject().value("time").toString().startsWith(clock);
     QCOMPARE(found, atClock);
+}
+
+void TestExchangeFlows::importMetAStoppingAgent_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("English") << "en_US"
+                             << "The import stopped: the data service was stopping. Import the same file again; "
+                                "only the readings still missing are added.";
+    QTest::newRow("Korean") << "ko_KR"
+                            << QString::fromUtf8("가져오기가 중단되었습니다: 데이터 서비스가 종료되는 중이었습니다. 같은 "
+                                                 "파일을 다시 가져오세요. 아직 없는 데이터만 추가됩니다.");
+}
+
+// A batch the agent refused because it was stopping stored nothing: the
+// result says so, and that the same file again adds what is missing.
+void TestExchangeFlows::importMetAStoppingAgent()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, reason);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    ImportUpload::Counts counts;
+    const QJsonObject stored { { "return", QJsonObject { { "code", "" } } },
+        { "upload", QJsonObject { { "added", "1000" }, { "duplicates", "0" }, { "refused", "0" } } } };
+    ImportUpload::addReply(counts, &stored, 1000);
+    const QJsonObject stopping { { "return", QJsonObject { { "code", "db005" } } } };
+    ImportUpload::addReply(counts, &stopping, 1000);
+    QVERIFY(counts.unanswered);
+    QCOMPARE(counts.added, 1000);
+    dataimportcompleteview view;
+    view.setUploadCounts(counts, QString(), QString());
+    QVERIFY2(view.resultText().endsWith(reason), qPrintable(view.resultText()));
 }
 
 void TestExchangeFlows::resultViewTakesList_data()
