@@ -30,6 +30,14 @@ namespace {
 // What SQLite writes is kept in blocks of this size.
 const qint64 kBlock = 4096;
 const int kHeaderBytes = 100;
+
+// The page size a header's bytes 16 and 17 give (1 stands for 65536).
+qint64 pageSizeIn(const char *header)
+{
+    const quint32 stored = qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(header + 16));
+    return stored == 1 ? 65536 : stored;
+}
+
 // The most memory a view keeps written blocks in; the rest go to a file
 // without a name beside the database.
 const qint64 kMemoryBlocks = 4096; // 16 MiB
@@ -705,6 +713,7 @@ DiskHeader headerOnDisk(int fd)
     if (header.present) {
         header.changeCounter = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(bytes + 24));
         header.rollbackMode = bytes[18] == 1 && bytes[19] == 1;
+        header.pageSize = pageSizeIn(bytes);
     }
     return header;
 }
@@ -747,8 +756,7 @@ QByteArray DatabaseView::page(quint32 number) const
     const ViewFile &db = *m_files->files.at(m_files->dbName);
     if (number == 0 || db.read(header, kHeaderBytes, 0) != kHeaderBytes)
         return QByteArray();
-    const quint32 stored = qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(header + 16));
-    const qint64 pageSize = stored == 1 ? 65536 : stored;
+    const qint64 pageSize = pageSizeIn(header);
     QByteArray bytes(int(pageSize), Qt::Uninitialized);
     const qint64 got = db.read(bytes.data(), pageSize, qint64(number - 1) * pageSize);
     bytes.resize(int(std::max(got, qint64(0))));
@@ -761,8 +769,7 @@ FileStamp DatabaseView::stampWithPageOnDisk(quint32 page)
     ViewFile &db = *m_files->files.at(m_files->dbName);
     if (page == 0 || db.read(header, kHeaderBytes, 0) != kHeaderBytes)
         return FileStamp();
-    const quint32 stored = qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(header + 16));
-    const qint64 pageSize = stored == 1 ? 65536 : stored;
+    const qint64 pageSize = pageSizeIn(header);
     // A connection of its own, which meets neither journal nor log.
     disconnect();
     db.diskRangeFrom = qint64(page - 1) * pageSize;

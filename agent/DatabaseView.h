@@ -124,6 +124,8 @@ struct DiskHeader {
     // Bytes 18 and 19, the versions that write and read the file, say
     // rollback journal (1), not log (2).
     bool rollbackMode = false;
+    // Bytes 16 and 17: the size of a page.
+    qint64 pageSize = 0;
 };
 DiskHeader headerOnDisk(int fd);
 

@@ -12,7 +12,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QScopeGuard>
-#include <QtEndian>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -254,14 +253,12 @@ QByteArray readAt(int fd, qint64 length, qint64 at)
 
 QByteArray JudgedPages::ofFile(int fd, quint32 stampPage)
 {
-    const QByteArray header = readAt(fd, 100, 0);
+    const DiskHeader header = headerOnDisk(fd);
     QByteArray pages;
-    if (header.size() == 100) {
-        const quint32 stored = qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(header.constData() + 16));
-        const qint64 pageSize = stored == 1 ? 65536 : stored;
-        pages = readAt(fd, pageSize, 0);
+    if (header.present) {
+        pages = readAt(fd, header.pageSize, 0);
         if (stampPage > 0)
-            pages += readAt(fd, pageSize, qint64(stampPage - 1) * pageSize);
+            pages += readAt(fd, header.pageSize, qint64(stampPage - 1) * header.pageSize);
     }
     return ofPages(pages);
 }
