@@ -263,7 +263,7 @@ AgentStartupCheck::State AgentStartupCheck::keyFileState(const QString &keyFile)
         return DatabaseLink;
     // Something other than a plain file there (a named pipe, say) that our
     // agent could not replace.
-    if (file.exists() && (!file.isWritable() || !file.isFile() || file.isSymLink()))
+    if (file.exists() && (!file.isWritable() || !file.isFile()))
         return KeyNotWritten;
     if (!file.exists() && !folder.isWritable())
         return FolderNotWritable;
