@@ -475,6 +475,8 @@ void TestAgentJournal::lookWithoutMemoryChangesNothing_data()
 void TestAgentJournal::lookWithoutMemoryChangesNothing()
 {
     QFETCH(bool, vacuum);
+    if (const char *why = memoryLimitUnavailable())
+        QSKIP(why);
     AgentProcess agent;
     QVERIFY(agent.start());
     QString pet;

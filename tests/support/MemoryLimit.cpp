@@ -4,6 +4,14 @@
 #include <QList>
 #include <sys/resource.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KANORO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KANORO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 bool limitMemoryOf(qint64 pid, qint64 headroom)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -19,4 +27,14 @@ bool limitMemoryOf(qint64 pid, qint64 headroom)
     const rlim_t bytes = rlim_t(heldKiB * 1024 + headroom);
     const struct rlimit limit { bytes, bytes };
     return ::prlimit(pid_t(pid), RLIMIT_AS, &limit, nullptr) == 0;
+}
+
+const char *memoryLimitUnavailable()
+{
+#ifdef KANORO_ADDRESS_SANITIZER
+    return "the agent runs under AddressSanitizer, whose allocator takes address space beyond any limit set here "
+           "and ends the process when refused it";
+#else
+    return nullptr;
+#endif
 }

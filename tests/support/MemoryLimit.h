@@ -7,3 +7,9 @@
 // holds, so that a larger allocation fails, as on a machine whose memory has
 // run out. False when the limit could not be set.
 bool limitMemoryOf(qint64 pid, qint64 headroom);
+
+// Why such a limit does not stand for a machine out of memory in this build,
+// or null where it does: under AddressSanitizer the allocator maps address
+// space of its own as it goes, and where the limit refuses it, ends the
+// process itself ("Failed to mmap") before the program can answer.
+const char *memoryLimitUnavailable();
