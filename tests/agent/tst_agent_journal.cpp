@@ -74,14 +74,16 @@ bool lookUnderWay(const QString &db)
 
 // Rows another program keeps in the file (a table of its own, indexed), so
 // that judging a journal takes a while: SQLite's integrity check reads every
-// index entry's row.
+// index entry's row. The index is built after the rows, from one sort: row
+// by row into an index of random keys takes several times as long.
 bool addBulk(const QString &db, int rows)
 {
     DatabaseWriter other(db);
-    return other.exec("CREATE TABLE bulk (a INTEGER, b TEXT)") && other.exec("CREATE INDEX bulk_b ON bulk(b)")
+    return other.exec("CREATE TABLE bulk (a INTEGER, b TEXT)")
         && other.exec(QByteArray("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<"
             + QByteArray::number(rows) + ") INSERT INTO bulk SELECT i, hex(randomblob(12)) FROM n")
-                          .constData());
+                          .constData())
+        && other.exec("CREATE INDEX bulk_b ON bulk(b)");
 }
 
 // Readings with marks, insulin and memos, an hour apart.
