@@ -1,5 +1,7 @@
 #include "CutOffWrite.h"
 
+#include "ChildProcess.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -19,7 +21,7 @@ QByteArray bytesOf(const QString &path)
 }
 
 // A VFS over the system's own that kills this process at the cut point. Only
-// used in the forked child.
+// used in the child.
 struct Watch {
     sqlite3_vfs *base = nullptr;
     CutPoint at;
@@ -104,35 +106,109 @@ int watchedDelete(sqlite3_vfs *, const char *name, int syncDir)
     return rc;
 }
 
+// The statements, args the database, the cut point's kind and pages, then
+// the statements one by one: killed at the cut point.
+int cutOffStatementsHere(const QByteArrayList &args)
+{
+    if (args.size() < 3)
+        return 1;
+    const QByteArray &native = args.at(0);
+    CutPoint at;
+    at.kind = CutPoint::Kind(args.at(1).toInt());
+    at.pages = args.at(2).toInt();
+    const QByteArrayList sql = args.mid(3);
+    static sqlite3_vfs watched;
+    watch.base = sqlite3_vfs_find(nullptr);
+    watch.at = at;
+    watched = *watch.base;
+    watched.zName = "cut-off";
+    watched.szOsFile = int(sizeof(WatchedFile));
+    watched.xOpen = watchedOpen;
+    watched.xDelete = watchedDelete;
+    sqlite3 *db = nullptr;
+    if (sqlite3_vfs_register(&watched, 1) != SQLITE_OK
+        || sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        ::_exit(1);
+    for (const QByteArray &statement : sql) {
+        if (sqlite3_exec(db, statement.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            ::_exit(2);
+    }
+    ::_exit(3);
+}
+const bool statementsHere = ChildProcess::runIfAsked("cut-off-statements", cutOffStatementsHere);
+
+// The write, args the database, the rows and the writer: killed before it
+// commits.
+int cutOffWriteHere(const QByteArrayList &args)
+{
+    if (args.size() != 3)
+        return 1;
+    const QByteArray &native = args.at(0);
+    const int rows = args.at(1).toInt();
+    const auto writer = CutOffWrite::Writer(args.at(2).toInt());
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        ::_exit(1);
+    const auto step = [db](const char *sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            ::_exit(2);
+    };
+    step("PRAGMA journal_mode=TRUNCATE");
+    step("PRAGMA synchronous=FULL");
+    step("PRAGMA cache_size=2");
+    step("BEGIN IMMEDIATE");
+    const bool readings = writer == CutOffWrite::AgentReadings || writer == CutOffWrite::AgentReadingsBetween;
+    if (writer == CutOffWrite::Agent || readings)
+        step("UPDATE file_stamp SET generation=generation+1 WHERE id=1");
+    else if (writer == CutOffWrite::OtherProgramPastPageOne)
+        step("PRAGMA user_version=1");
+    else if (writer == CutOffWrite::FirstWrite)
+        step("CREATE TABLE owners (owner_idx INTEGER PRIMARY KEY AUTOINCREMENT, owner_name TEXT, owner_email TEXT);"
+             "CREATE TABLE file_stamp (id INTEGER PRIMARY KEY, file_id TEXT, base INTEGER, generation INTEGER,"
+             " origin TEXT);"
+             "INSERT INTO file_stamp VALUES (1, 'cut off', -1, 1, '')");
+    // Readings at first + i * apart: after the file's, or between them
+    // (five minutes off theirs, so none is stored already).
+    sqlite3_int64 first = 2000000000, apart = 60;
+    sqlite3_stmt *st = nullptr;
+    if (writer == CutOffWrite::AgentReadingsBetween) {
+        sqlite3_prepare_v2(db, "SELECT min(dsec), max(dsec) FROM readings WHERE pet_idx=1", -1, &st, nullptr);
+        if (sqlite3_step(st) != SQLITE_ROW)
+            ::_exit(3);
+        first = sqlite3_column_int64(st, 0) + 300;
+        apart = std::max<sqlite3_int64>((sqlite3_column_int64(st, 1) - first) / rows / 900, 1) * 900;
+        sqlite3_finalize(st);
+    }
+    sqlite3_prepare_v2(db,
+        readings ? "INSERT INTO readings (pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone, manual,"
+                   " memo) VALUES (1, (?3 + ?1 * ?4) * 1000, ?3 + ?1 * ?4,"
+                   " strftime('%Y-%m-%dT%H:%M:%SZ', ?3 + ?1 * ?4, 'unixepoch'), date(?3 + ?1 * ?4, 'unixepoch'),"
+                   " (?3 + ?1 * ?4) % 86400, 3, 60 + ?1 % 300, 0, 'SN0001', ?2)"
+                 : "INSERT INTO owners (owner_name, owner_email) VALUES ('Cut off ' || ?1, ?2)",
+        -1, &st, nullptr);
+    const QByteArray filler(readings ? 0 : 900, 'x');
+    for (int i = 0; i < rows; ++i) {
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_bind_text(st, 2, filler.constData(), filler.size(), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 3, first);
+        sqlite3_bind_int64(st, 4, apart);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            ::_exit(3);
+        sqlite3_reset(st);
+    }
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(4);
+}
+const bool writeHere = ChildProcess::runIfAsked("cut-off-write", cutOffWriteHere);
+
 } // namespace
 
 bool cutOffStatements(const QString &dbPath, const QStringList &statements, CutPoint at)
 {
-    const QByteArray native = QFile::encodeName(dbPath);
-    QList<QByteArray> sql;
+    QByteArrayList args { QFile::encodeName(dbPath), QByteArray::number(int(at.kind)), QByteArray::number(at.pages) };
     for (const QString &statement : statements)
-        sql.append(statement.toUtf8());
-    const pid_t child = ::fork();
-    if (child == 0) {
-        static sqlite3_vfs watched;
-        watch.base = sqlite3_vfs_find(nullptr);
-        watch.at = at;
-        watched = *watch.base;
-        watched.zName = "cut-off";
-        watched.szOsFile = int(sizeof(WatchedFile));
-        watched.xOpen = watchedOpen;
-        watched.xDelete = watchedDelete;
-        sqlite3 *db = nullptr;
-        if (sqlite3_vfs_register(&watched, 1) != SQLITE_OK
-            || sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-                != SQLITE_OK)
-            ::_exit(1);
-        for (const QByteArray &statement : sql) {
-            if (sqlite3_exec(db, statement.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-                ::_exit(2);
-        }
-        ::_exit(3);
-    }
+        args.append(statement.toUtf8());
+    const pid_t child = ChildProcess::start("cut-off-statements", args);
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
@@ -140,63 +216,8 @@ bool cutOffStatements(const QString &dbPath, const QStringList &statements, CutP
 CutOffWrite cutOffWrite(const QString &dbPath, int rows, CutOffWrite::Writer writer)
 {
     const QByteArray before = bytesOf(dbPath);
-    const QByteArray native = QFile::encodeName(dbPath);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Only SQLite and system calls from here on.
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            ::_exit(1);
-        const auto step = [db](const char *sql) {
-            if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-                ::_exit(2);
-        };
-        step("PRAGMA journal_mode=TRUNCATE");
-        step("PRAGMA synchronous=FULL");
-        step("PRAGMA cache_size=2");
-        step("BEGIN IMMEDIATE");
-        const bool readings = writer == CutOffWrite::AgentReadings || writer == CutOffWrite::AgentReadingsBetween;
-        if (writer == CutOffWrite::Agent || readings)
-            step("UPDATE file_stamp SET generation=generation+1 WHERE id=1");
-        else if (writer == CutOffWrite::OtherProgramPastPageOne)
-            step("PRAGMA user_version=1");
-        else if (writer == CutOffWrite::FirstWrite)
-            step("CREATE TABLE owners (owner_idx INTEGER PRIMARY KEY AUTOINCREMENT, owner_name TEXT, owner_email TEXT);"
-                 "CREATE TABLE file_stamp (id INTEGER PRIMARY KEY, file_id TEXT, base INTEGER, generation INTEGER,"
-                 " origin TEXT);"
-                 "INSERT INTO file_stamp VALUES (1, 'cut off', -1, 1, '')");
-        // Readings at first + i * apart: after the file's, or between them
-        // (five minutes off theirs, so none is stored already).
-        sqlite3_int64 first = 2000000000, apart = 60;
-        sqlite3_stmt *st = nullptr;
-        if (writer == CutOffWrite::AgentReadingsBetween) {
-            sqlite3_prepare_v2(db, "SELECT min(dsec), max(dsec) FROM readings WHERE pet_idx=1", -1, &st, nullptr);
-            if (sqlite3_step(st) != SQLITE_ROW)
-                ::_exit(3);
-            first = sqlite3_column_int64(st, 0) + 300;
-            apart = std::max<sqlite3_int64>((sqlite3_column_int64(st, 1) - first) / rows / 900, 1) * 900;
-            sqlite3_finalize(st);
-        }
-        sqlite3_prepare_v2(db,
-            readings ? "INSERT INTO readings (pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone, manual,"
-                       " memo) VALUES (1, (?3 + ?1 * ?4) * 1000, ?3 + ?1 * ?4,"
-                       " strftime('%Y-%m-%dT%H:%M:%SZ', ?3 + ?1 * ?4, 'unixepoch'), date(?3 + ?1 * ?4, 'unixepoch'),"
-                       " (?3 + ?1 * ?4) % 86400, 3, 60 + ?1 % 300, 0, 'SN0001', ?2)"
-                     : "INSERT INTO owners (owner_name, owner_email) VALUES ('Cut off ' || ?1, ?2)",
-            -1, &st, nullptr);
-        const QByteArray filler(readings ? 0 : 900, 'x');
-        for (int i = 0; i < rows; ++i) {
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_text(st, 2, filler.constData(), filler.size(), SQLITE_STATIC);
-            sqlite3_bind_int64(st, 3, first);
-            sqlite3_bind_int64(st, 4, apart);
-            if (sqlite3_step(st) != SQLITE_DONE)
-                ::_exit(3);
-            sqlite3_reset(st);
-        }
-        ::kill(::getpid(), SIGKILL);
-        ::_exit(4);
-    }
+    const pid_t child = ChildProcess::start(
+        "cut-off-write", { QFile::encodeName(dbPath), QByteArray::number(rows), QByteArray::number(int(writer)) });
     int status = 0;
     CutOffWrite left;
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSIGNALED(status))

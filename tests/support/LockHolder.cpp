@@ -1,5 +1,7 @@
 #include "LockHolder.h"
 
+#include "ChildProcess.h"
+
 #include <QFile>
 #include <csignal>
 #include <fcntl.h>
@@ -18,21 +20,39 @@ bool LockHolder::hold(const QString &path, int operation)
     });
 }
 
+namespace {
+
+// A viewer's read of the database, args its path: said on descriptor 3, then
+// kept until the process is killed.
+int holdReadingHere(const QByteArrayList &args)
+{
+    sqlite3 *db = nullptr;
+    const char result = args.size() == 1
+            && sqlite3_open_v2(args.first().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK
+        ? 'y'
+        : 'n';
+    (void)!::write(3, &result, 1);
+    for (;;)
+        ::pause();
+}
+const bool readingHere = ChildProcess::runIfAsked("lock-holder-reading", holdReadingHere);
+
+} // namespace
+
 bool LockHolder::holdReading(const QString &database)
 {
-    const QByteArray native = QFile::encodeName(database);
-    return holdWith([native] {
-        // Only SQLite and system calls in the child.
-        sqlite3 *db = nullptr;
-        return sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-            && sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
-    });
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0)
+        return false;
+    m_child = ChildProcess::start("lock-holder-reading", { QFile::encodeName(database) }, { ready[1] });
+    return told(ready);
 }
 
 bool LockHolder::holdWith(const std::function<bool()> &take)
 {
     int ready[2];
-    if (::pipe(ready) != 0)
+    if (::pipe2(ready, O_CLOEXEC) != 0)
         return false;
     m_child = ::fork();
     if (m_child == 0) {
@@ -41,11 +61,16 @@ bool LockHolder::holdWith(const std::function<bool()> &take)
         for (;;)
             ::pause();
     }
+    return told(ready);
+}
+
+bool LockHolder::told(const int ready[2])
+{
     ::close(ready[1]);
     char result = 'n';
-    const bool told = m_child > 0 && ::read(ready[0], &result, 1) == 1;
+    const bool answered = m_child > 0 && ::read(ready[0], &result, 1) == 1;
     ::close(ready[0]);
-    return told && result == 'y';
+    return answered && result == 'y';
 }
 
 void LockHolder::release()

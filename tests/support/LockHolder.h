@@ -23,7 +23,10 @@ public:
 
 private:
     // Runs take in a child process, which keeps what it took until released.
+    // Only system calls that take no lock: the child is a bare fork.
     bool holdWith(const std::function<bool()> &take);
+    // Whether the child took what it was to hold, as it says on the pipe.
+    bool told(const int ready[2]);
 
     pid_t m_child = -1;
 };

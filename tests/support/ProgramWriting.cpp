@@ -1,47 +1,55 @@
 #include "ProgramWriting.h"
 
+#include "ChildProcess.h"
+
 #include <QFile>
+#include <fcntl.h>
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+
+// The other program: args are the database; descriptor 3 ends when it is to
+// stop, 4 takes its reports.
+int writeAlong(const QByteArrayList &args)
+{
+    const int stopping = 3, reports = 4;
+    sqlite3 *db = nullptr;
+    const auto report = [&](char what) { (void)!::write(reports, &what, 1); };
+    if (args.size() != 1 || sqlite3_open_v2(args.first().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_busy_timeout(db, 30000) != SQLITE_OK
+        || sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS writes (n INTEGER)", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        report('x');
+        return 1;
+    }
+    report('s');
+    struct pollfd stopped {
+        stopping, POLLIN, 0
+    };
+    for (int n = 1; ::poll(&stopped, 1, 2) == 0; ++n) {
+        const QByteArray insert = "INSERT INTO writes VALUES (" + QByteArray::number(n) + ")";
+        report(sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr) == SQLITE_OK ? 'w' : 'x');
+    }
+    sqlite3_close(db);
+    return 0;
+}
+const bool writingHere = ChildProcess::runIfAsked("program-writing", writeAlong);
+
+} // namespace
+
 bool ProgramWriting::start(const QString &database)
 {
-    const QByteArray native = QFile::encodeName(database);
     int stopPipe[2], reports[2];
-    if (::pipe(stopPipe) != 0)
+    if (::pipe2(stopPipe, O_CLOEXEC) != 0)
         return false;
-    if (::pipe(reports) != 0) {
+    if (::pipe2(reports, O_CLOEXEC) != 0) {
         ::close(stopPipe[0]);
         ::close(stopPipe[1]);
         return false;
     }
-    m_child = ::fork();
-    if (m_child == 0) {
-        // Only SQLite and system calls in the child.
-        ::close(stopPipe[1]);
-        ::close(reports[0]);
-        sqlite3 *db = nullptr;
-        const auto report = [&](char what) { (void)!::write(reports[1], &what, 1); };
-        if (sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-            || sqlite3_busy_timeout(db, 30000) != SQLITE_OK
-            || sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS writes (n INTEGER)", nullptr, nullptr, nullptr)
-                != SQLITE_OK) {
-            report('x');
-            ::_exit(1);
-        }
-        report('s');
-        struct pollfd stopped {
-            stopPipe[0], POLLIN, 0
-        };
-        for (int n = 1; ::poll(&stopped, 1, 2) == 0; ++n) {
-            const QByteArray insert = "INSERT INTO writes VALUES (" + QByteArray::number(n) + ")";
-            report(sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr) == SQLITE_OK ? 'w' : 'x');
-        }
-        sqlite3_close(db);
-        ::_exit(0);
-    }
+    m_child = ChildProcess::start("program-writing", { QFile::encodeName(database) }, { stopPipe[0], reports[1] });
     ::close(stopPipe[0]);
     ::close(reports[1]);
     m_stop = stopPipe[1];
