@@ -99,7 +99,8 @@ QJsonArray detailedReadings(const QString &pet, int count, const QDateTime &star
     return list;
 }
 
-// Names of owners each agent added, asked of all of them at once.
+// Names of owners each agent added, asked of all of them at once; codes gets
+// each reply's code, with its reason where it gives one: "db001 (busy)".
 QStringList addOwnersTogether(const QList<AgentProcess *> &agents, const QString &prefix, int each, QStringList *codes)
 {
     QStringList confirmed;
@@ -117,10 +118,12 @@ QStringList addOwnersTogether(const QList<AgentProcess *> &agents, const QString
                                             .toJson(QJsonDocument::Compact);
                 const QJsonObject reply
                     = QJsonDocument::fromJson(AgentProcess::postTo(url, body, 60000, key).body).object();
+                const QString reason = reply.value("return").toObject().value("reason").toString();
                 QMutexLocker locked(&guard);
                 if (!reply.value("owner").toObject().value("owner_idx").toString().isEmpty())
                     confirmed << name;
-                *codes << AgentProcess::code(reply);
+                *codes << (reason.isEmpty() ? AgentProcess::code(reply)
+                                            : QStringLiteral("%1 (%2)").arg(AgentProcess::code(reply), reason));
             }
         });
     }
@@ -234,16 +237,23 @@ void TestAgentJournal::savesOfAnotherAgentWhileAJournalIsJudged()
 // journal made and deleted at each commit) while agents start beside it:
 // once with no crash, a journal that is gone when the lock is had is none;
 // after a crash, two or three agents start together beside its hot journal,
-// and one of them or the program undoes it. No agent refuses, and every
-// save confirmed by an agent or the program is in the whole file.
+// and one of them or the program undoes it. An agent refuses only where the
+// program keeps its lock past the agent's wait (a disk slow to sync, a busy
+// machine, or on purpose): told as busy, at its start (db001, "busy") or at
+// a save (db002), storing nothing of it; once the program is done, the same
+// agent stores. Every save confirmed by an agent or the program is in the
+// whole file.
 void TestAgentJournal::agentsBesideAProgramWritingWithSQLitesDefaults_data()
 {
     QTest::addColumn<bool>("crash");
     QTest::addColumn<int>("agents"); // started together
     QTest::addColumn<int>("rounds");
-    QTest::newRow("no crash, one agent started 15 times") << false << 1 << 15;
-    QTest::newRow("a hot journal, two agents starting together") << true << 2 << 3;
-    QTest::newRow("a hot journal, three agents starting together") << true << 3 << 3;
+    QTest::addColumn<int>("holdMs"); // the program's lock at each write; 0: as long as SQLite takes
+    QTest::newRow("no crash, one agent started 15 times") << false << 1 << 15 << 0;
+    QTest::newRow("a hot journal, two agents starting together") << true << 2 << 3 << 0;
+    QTest::newRow("a hot journal, three agents starting together") << true << 3 << 3 << 0;
+    QTest::newRow("each write keeping the lock past the agent's wait, one agent started 3 times")
+        << false << 1 << 3 << 1000;
 }
 
 void TestAgentJournal::agentsBesideAProgramWritingWithSQLitesDefaults()
@@ -251,6 +261,10 @@ void TestAgentJournal::agentsBesideAProgramWritingWithSQLitesDefaults()
     QFETCH(bool, crash);
     QFETCH(int, agents);
     QFETCH(int, rounds);
+    QFETCH(int, holdMs);
+    // Shorter than the program's lock, so that the wait runs out.
+    const QStringList options
+        = holdMs > 0 ? QStringList { QStringLiteral("--busy-wait"), QStringLiteral("300") } : QStringList();
     AgentProcess seeder;
     QVERIFY(seeder.start());
     QVERIFY(seedRecords(seeder, QStringLiteral("Before"), 300));
@@ -266,29 +280,38 @@ void TestAgentJournal::agentsBesideAProgramWritingWithSQLitesDefaults()
         QList<AgentProcess *> together;
         for (int a = 0; a < agents; ++a) {
             started.push_back(std::make_unique<AgentProcess>());
-            QVERIFY(started.back()->start(db));
+            QVERIFY(started.back()->start(db, options));
             together << started.back().get();
         }
         // The agents' first requests open the file: after a crash, as the
         // program starts writing; else while it writes.
         ProgramWriting program;
         if (!crash)
-            QVERIFY(program.start(db));
+            QVERIFY(program.start(db, holdMs));
         QStringList firstCodes;
         std::thread first(
             [&] { confirmed << addOwnersTogether(together, QStringLiteral("Round %1").arg(round), 1, &firstCodes); });
-        if (crash)
-            QVERIFY(program.start(db));
+        const bool writing = !crash || program.start(db, holdMs);
         first.join();
+        QVERIFY(writing);
         codes << firstCodes;
         confirmed << addOwnersTogether(together, QStringLiteral("Round %1 then").arg(round), 3, &codes);
-        for (auto &agent : started)
-            agent->stop();
         const int committed = program.stop();
         QVERIFY(committed >= 0);
         written += committed;
+        // An agent the program kept out is not left refusing.
+        QStringList afterCodes;
+        confirmed << addOwnersTogether(together, QStringLiteral("Round %1 after").arg(round), 1, &afterCodes);
+        QCOMPARE(refusals(afterCodes), QStringList());
+        for (auto &agent : started)
+            agent->stop();
     }
-    QCOMPARE(refusals(codes), QStringList());
+    const QStringList refused = refusals(codes);
+    const QStringList toldBusy { QStringLiteral("db001 (busy)"), QStringLiteral("db002") };
+    for (const QString &refusal : refused)
+        QVERIFY2(toldBusy.contains(refusal), qPrintable(refused.join(", ")));
+    if (holdMs > 0)
+        QVERIFY(!refused.isEmpty());
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
     QStringList stored = valueInFileAlone(db, "SELECT group_concat(owner_name, '|') FROM owners").split('|');
     stored.sort();

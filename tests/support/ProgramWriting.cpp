@@ -11,14 +11,16 @@
 
 namespace {
 
-// The other program: args are the database; descriptor 3 ends when it is to
-// stop, 4 takes its reports.
+// The other program: args are the database and how long each write keeps
+// its lock; descriptor 3 ends when it is to stop, 4 takes its reports.
 int writeAlong(const QByteArrayList &args)
 {
     const int stopping = 3, reports = 4;
     sqlite3 *db = nullptr;
     const auto report = [&](char what) { (void)!::write(reports, &what, 1); };
-    if (args.size() != 1 || sqlite3_open_v2(args.first().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+    const auto exec = [&db](const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+    const int holdMs = args.value(1).toInt();
+    if (args.size() != 2 || sqlite3_open_v2(args.first().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
         || sqlite3_busy_timeout(db, 30000) != SQLITE_OK
         || sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS writes (n INTEGER)", nullptr, nullptr, nullptr) != SQLITE_OK) {
         report('x');
@@ -30,7 +32,20 @@ int writeAlong(const QByteArrayList &args)
     };
     for (int n = 1; ::poll(&stopped, 1, 2) == 0; ++n) {
         const QByteArray insert = "INSERT INTO writes VALUES (" + QByteArray::number(n) + ")";
-        report(sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr) == SQLITE_OK ? 'w' : 'x');
+        if (holdMs <= 0) {
+            report(exec(insert.constData()) ? 'w' : 'x');
+            continue;
+        }
+        if (!exec("BEGIN EXCLUSIVE")) {
+            report('x');
+            continue;
+        }
+        bool written = exec(insert.constData());
+        ::usleep(useconds_t(holdMs) * 1000);
+        written = written && exec("COMMIT");
+        if (!written)
+            exec("ROLLBACK");
+        report(written ? 'w' : 'x');
     }
     sqlite3_close(db);
     return 0;
@@ -39,7 +54,7 @@ const bool writingHere = ChildProcess::runIfAsked("program-writing", writeAlong)
 
 } // namespace
 
-bool ProgramWriting::start(const QString &database)
+bool ProgramWriting::start(const QString &database, int holdMs)
 {
     int stopPipe[2], reports[2];
     if (::pipe2(stopPipe, O_CLOEXEC) != 0)
@@ -49,7 +64,8 @@ bool ProgramWriting::start(const QString &database)
         ::close(stopPipe[1]);
         return false;
     }
-    m_child = ChildProcess::start("program-writing", { QFile::encodeName(database) }, { stopPipe[0], reports[1] });
+    m_child = ChildProcess::start(
+        "program-writing", { QFile::encodeName(database), QByteArray::number(holdMs) }, { stopPipe[0], reports[1] });
     ::close(stopPipe[0]);
     ::close(reports[1]);
     m_stop = stopPipe[1];

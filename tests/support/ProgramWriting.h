@@ -15,8 +15,10 @@ public:
     ProgramWriting &operator=(const ProgramWriting &) = delete;
     ~ProgramWriting() { stop(); }
 
-    // Returns once its table is there and it writes.
-    bool start(const QString &database);
+    // Returns once its table is there and it writes. holdMs: each write
+    // keeps SQLite's exclusive lock that long before it commits, as on a disk
+    // that takes that long to sync; 0 for as long as SQLite takes.
+    bool start(const QString &database, int holdMs = 0);
     // Lets it end its write under way and close; the number of rows it
     // committed, or -1 when a write failed.
     int stop();
