@@ -237,7 +237,7 @@ void TestExchangeFlows::initTestCase()
     m_proxy.replyOverride = [this](const QJsonObject &command) {
         if (!m_tamper)
             return QByteArray();
-        QJsonObject reply = m_agent.command(command);
+        QJsonObject reply = m_agent.command(command, AgentProxy::kAgentWaitMs);
         m_tamper(command, reply);
         return QJsonDocument(reply).toJson(QJsonDocument::Compact);
     };
@@ -445,7 +445,10 @@ DataLoadView *TestExchangeFlows::importInto(const QString &petIdx, const QString
     QTest::mouseClick(dialog->uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     if (expectQuestion && !confirmOpenQuestion())
         return dialog;
-    for (int i = 0; i < 500 && !dialog->isUploaded(); ++i)
+    // Until the last batch is answered, which a loaded machine may hold back
+    // for the application's whole wait, batch by batch.
+    QDeadlineTimer answered(3 * AgentProcess::appAnswerMs());
+    while (!dialog->isUploaded() && !answered.hasExpired())
         QTest::qWait(20);
     return dialog;
 }
@@ -2119,7 +2122,7 @@ void TestExchangeFlows::stoppedImportNamesWhy()
     QCOMPARE(pet, m_empty);
     const auto before = m_proxy.replyOverride;
     m_proxy.replyOverride = [&agent](const QJsonObject &command) {
-        return QJsonDocument(agent.command(command)).toJson(QJsonDocument::Compact);
+        return QJsonDocument(agent.command(command, AgentProxy::kAgentWaitMs)).toJson(QJsonDocument::Compact);
     };
     auto restored = qScopeGuard([&] { m_proxy.replyOverride = before; });
 

@@ -23,7 +23,7 @@ AgentProxy::AgentProxy(AgentProcess &agent)
 
 QByteArray AgentProxy::agentAnswer(const QJsonObject &command)
 {
-    return QJsonDocument(m_agent.command(command)).toJson(QJsonDocument::Compact);
+    return QJsonDocument(m_agent.command(command, kAgentWaitMs)).toJson(QJsonDocument::Compact);
 }
 
 void AgentProxy::forward(const Request &request)

@@ -21,6 +21,11 @@ public:
 
     // The agent's answer to the command, as the proxy passes it on.
     QByteArray agentAnswer(const QJsonObject &command);
+    // How long the proxy waits for the agent's answer: as long as the
+    // application, which takes a late answer still, and past any test's own
+    // limit. An answer a loaded machine holds back is passed on when it
+    // comes, never replaced by an empty one, which no agent gives.
+    static constexpr int kAgentWaitMs = 600000;
     // Records a held request's command and answers it with the agent's reply.
     void forward(const Request &request);
     // Forwards the requests at these indexes of `requests`, in this order,
