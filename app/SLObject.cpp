@@ -111,10 +111,11 @@ bool SLObject::sendJsonCmd(QJsonObject command)
     return post(QJsonDocument(command).toJson(QJsonDocument::Compact));
 }
 
-bool SLObject::sendJsonText(const QByteArray &command)
+bool SLObject::sendJsonText(const QByteArray &command, const QString &cmd)
 {
     const QString snd = senderAddresses();
     qDebug().noquote() << "\nhost address : " + snd;
+    m_command = cmd;
     QByteArray body = command.trimmed();
     if (body.endsWith('}')) {
         body.chop(1);

@@ -37,8 +37,10 @@ public:
 
     bool sendJsonCmd(QJsonObject command);
     // The same for a command already written as compact JSON text (an object
-    // without "snd"), so that a large request is not parsed only to be written again.
-    bool sendJsonText(const QByteArray &command);
+    // without "snd"), so that a large request is not parsed only to be written
+    // again; cmd is its "cmd", by which its answer, late or not, replaces what
+    // was said of it.
+    bool sendJsonText(const QByteArray &command, const QString &cmd);
 
     // How long the user waits behind the overlay for an answer (30 s). The
     // request is not given up then: a change may still be stored, and its

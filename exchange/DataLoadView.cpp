@@ -512,7 +512,7 @@ void DataLoadView::sendNextBatch()
     m_batchLines = batch.lines;
     auto *client = new SLObject();
     connect(client, SIGNAL(executeCmd(QJsonObject *)), this, SLOT(uploadGlucoseData_finished(QJsonObject *)));
-    client->sendJsonText(batch.request);
+    client->sendJsonText(batch.request, QStringLiteral("uploadData"));
 }
 
 void DataLoadView::uploadGlucoseData_finished(QJsonObject *reply)

@@ -107,7 +107,7 @@ private slots:
         auto *client = new SLObject(nullptr);
         connect(client, &SLObject::executeCmd, &sink, &ReplySink::finished);
         const QByteArray text = "{\"ver\":\"1.0\",\"cmd\":\"uploadData\",\"data\":[{\"memo\":\"a \\\"b\\\" }\"}]}";
-        client->sendJsonText(text);
+        client->sendJsonText(text, QStringLiteral("uploadData"));
         QTRY_COMPARE_WITH_TIMEOUT(sink.calls, 1, 10000);
         QCOMPARE(server.requests.size(), 1);
         const QByteArray body = server.requests.first().body;

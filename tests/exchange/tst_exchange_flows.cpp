@@ -2083,17 +2083,19 @@ void TestExchangeFlows::stoppedImportNamesWhy_data()
 {
     QTest::addColumn<bool>("diskFull");
     QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("late"); // the stop answered after the application let the user go on
     QTest::addColumn<QString>("reason");
-    QTest::newRow("another program has the database open")
-        << false << "en_US"
-        << "The import stopped: another program has the Kanoro database open. Close that program (a database "
-           "viewer, say), then import the same file again; only the readings still missing are added.";
+    const QString busy = "The import stopped: another program has the Kanoro database open. Close that program (a "
+                         "database viewer, say), then import the same file again; only the readings still missing "
+                         "are added.";
+    QTest::newRow("another program has the database open") << false << "en_US" << false << busy;
     QTest::newRow("another program has the database open, in Korean")
-        << false << "ko_KR"
+        << false << "ko_KR" << false
         << QString::fromUtf8("가져오기가 중단되었습니다: 다른 프로그램이 Kanoro 데이터베이스를 열고 있습니다. 그 "
                              "프로그램(데이터베이스 뷰어 등)을 닫은 후 같은 파일을 다시 가져오세요. 아직 없는 "
                              "데이터만 추가됩니다.");
-    QTest::newRow("disk full") << true << "en_US"
+    QTest::newRow("another program has the database open, answered past the wait") << false << "en_US" << true << busy;
+    QTest::newRow("disk full") << true << "en_US" << false
                                << "The import stopped: the disk is full. Free some disk space and import the same "
                                   "file again; only the readings still missing are added.";
 }
@@ -2101,11 +2103,13 @@ void TestExchangeFlows::stoppedImportNamesWhy_data()
 // An import the database stops (another program, a viewer, has it open past
 // the agent's wait, or the disk fills up) says so and what helps, and lists
 // only the readings the agent answered for; done, the same file again adds
-// what is missing.
+// what is missing. A stop answered after the application let the user go on
+// (a loaded machine) takes the place of what was said of the wait.
 void TestExchangeFlows::stoppedImportNamesWhy()
 {
     QFETCH(bool, diskFull);
     QFETCH(QString, language);
+    QFETCH(bool, late);
     QFETCH(QString, reason);
     const Language shown(language);
     QVERIFY(shown.loaded());
@@ -2121,10 +2125,21 @@ void TestExchangeFlows::stoppedImportNamesWhy()
         pet = seed::addPet(agent, owner, QStringLiteral("Empty"));
     QCOMPARE(pet, m_empty);
     const auto before = m_proxy.replyOverride;
-    m_proxy.replyOverride = [&agent](const QJsonObject &command) {
+    bool held = !late;
+    const QString waitSaid = QCoreApplication::translate("PopupHandler", "AGENT_NOT_ANSWERED_MAY_BE_STORED");
+    m_proxy.replyOverride = [&agent, &held, &waitSaid](const QJsonObject &command) {
+        // The first batch is answered once the application has said it waits.
+        if (command.value("cmd").toString() == QLatin1String("uploadData") && !std::exchange(held, true)) {
+            QDeadlineTimer said(AgentProcess::appAnswerMs());
+            while (lastBalloonText() != waitSaid && !said.hasExpired())
+                QTest::qWait(20);
+        }
         return QJsonDocument(agent.command(command, AgentProxy::kAgentWaitMs)).toJson(QJsonDocument::Compact);
     };
-    auto restored = qScopeGuard([&] { m_proxy.replyOverride = before; });
+    auto restored = qScopeGuard([&] {
+        m_proxy.replyOverride = before;
+        SLObject::setTransferTimeout(30000);
+    });
 
     const int total = 2300;
     QByteArray bytes = "name,species,birthday,sex,\nEmpty,Dog,2019-03-04,Male\n" OLDER_HEADINGS;
@@ -2147,7 +2162,11 @@ void TestExchangeFlows::stoppedImportNamesWhy()
     auto viewer = std::make_unique<LockHolder>();
     if (!diskFull)
         QVERIFY(viewer->holdReading(agent.dbPath()));
+    if (late)
+        SLObject::setTransferTimeout(400);
     std::unique_ptr<DataLoadView> first(importInto(m_empty, path, false));
+    SLObject::setTransferTimeout(30000);
+    QVERIFY(held);
     QVERIFY(first->isUploaded());
     const ImportUpload::Counts counts = first->uploadCounts();
     QVERIFY(counts.unanswered);
