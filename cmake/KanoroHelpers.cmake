@@ -7,18 +7,22 @@ function(kanoro_add_sources)
 endfunction()
 
 # kanoro_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [ASAN]
-#                 [RESOURCE_LOCK lock] [TIMEOUT seconds] [ENV VAR=value...])
+#                 [EACH_FUNCTION] [RESOURCE_LOCK lock] [TIMEOUT seconds] [ENV VAR=value...])
 # A test marked ASAN is also built and run in the sanitizer build; a sanitizer
-# build builds nothing else.
+# build builds nothing else. A test marked EACH_FUNCTION is run as one entry
+# per test function, NAME.function, each with the time limit and state
+# folders of its own (see kanoro_list_test_functions).
 function(kanoro_add_test name)
-  cmake_parse_arguments(T "ASAN" "TIMEOUT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;ENV" ${ARGN})
+  cmake_parse_arguments(T "ASAN;EACH_FUNCTION" "TIMEOUT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;ENV" ${ARGN})
   if(KANORO_SANITIZE AND NOT T_ASAN)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_link_libraries(${name} PRIVATE kanoro_testsupport kanoro_core Qt5::Test ${T_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_EACH_FUNCTION)
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   # Every test has settings and data folders of its own (a test may still
   # point elsewhere, as TempSettings does), so tests running side by side
   # never share a Settings.ini or a database folder. The print system is one
@@ -40,6 +44,10 @@ function(kanoro_add_test name)
   if(KANORO_SANITIZE)
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
   endif()
+  if(T_EACH_FUNCTION)
+    kanoro_list_test_functions(${name} "${_env}" ${T_TIMEOUT} "${T_LABELS}" "${T_RESOURCE_LOCK}")
+    return()
+  endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
@@ -49,14 +57,39 @@ function(kanoro_add_test name)
   endif()
 endfunction()
 
+# kanoro_list_test_functions(NAME ENVIRONMENT TIMEOUT LABELS RESOURCE_LOCK)
+# Registers test program NAME as one CTest entry per test function: the
+# program lists its functions itself when CTest starts (-functions), so that
+# a function added to it runs without a word here. A long test then runs
+# beside the others and is held to its limit function by function, as a busy
+# machine needs. A program not built, or one that lists nothing, is
+# registered whole, and its run then says why.
+function(kanoro_list_test_functions name env timeout labels lock)
+  set(KANORO_TEST_NAME ${name})
+  set(KANORO_TEST_PROGRAM ${CMAKE_BINARY_DIR}/tests/bin/${name})
+  set(KANORO_TEST_ENV "${env}")
+  set(KANORO_TEST_STATE ${CMAKE_BINARY_DIR}/tests/state)
+  set(KANORO_TEST_DIR ${CMAKE_CURRENT_BINARY_DIR})
+  set(KANORO_TEST_TIMEOUT ${timeout})
+  set(KANORO_TEST_LABELS "${labels}")
+  set(KANORO_TEST_LOCK "${lock}")
+  set(_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_functions.cmake)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/KanoroTestFunctions.cmake.in ${_script} @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_script})
+endfunction()
+
 # kanoro_add_test_again(NAME SUFFIX ENV VAR=value...)
 # Registers test NAME, made by kanoro_add_test in the same folder, a second
 # time as NAME_SUFFIX with the given variables set anew (TZ, LANG...), in
-# state folders of its own and with the same timeout, labels and lock.
+# state folders of its own and with the same timeout, labels and lock. Not
+# for a test run function by function (EACH_FUNCTION).
 function(kanoro_add_test_again name suffix)
   cmake_parse_arguments(T "" "" "ENV" ${ARGN})
   if(NOT TARGET ${name})
     return()
+  endif()
+  if(NOT TEST ${name})
+    message(FATAL_ERROR "kanoro_add_test_again: ${name} is run function by function")
   endif()
   set(_again ${name}_${suffix})
   add_test(NAME ${_again} COMMAND ${name})
