@@ -608,13 +608,13 @@ int AgentServer::letGo(Clock::time_point until)
     return state.connections - state.admitted;
 }
 
-void AgentServer::stopListening()
+void AgentServer::stopListening(Clock::time_point until)
 {
     // The listening thread takes them as they come; for a listening socket
     // the system counts those waiting in tcpi_unacked. Bounded all the same,
     // should clients go on connecting.
     const socket_t listener = svr_sock_;
-    const auto end = Clock::now() + std::chrono::milliseconds(kArrivalMs);
+    const auto end = std::min(until, Clock::now() + std::chrono::milliseconds(kArrivalMs));
     while (listener != INVALID_SOCKET && Clock::now() < end) {
         tcp_info info {};
         socklen_t size = sizeof info;

@@ -148,8 +148,9 @@ public:
     static std::chrono::milliseconds answerBound();
     // Stops listening, once the connections the system has already taken for
     // us are ours: their clients may have sent a request, which is answered
-    // (the agent stops) rather than reset. New connections are refused.
-    void stopListening();
+    // (the agent stops) rather than reset. New connections are refused. At
+    // the latest at `until`, should clients go on connecting.
+    void stopListening(std::chrono::steady_clock::time_point until);
     // The end of the stop: a connection waiting for its next request closes,
     // one whose request has come is answered first. Waits until every
     // connection has closed, at most until `until`, requests still under way

@@ -153,7 +153,10 @@ void printHelp()
                 "as is the log the agent makes there; elsewhere (--db) whoever\n"
                 "may read the database file may read the key, and whoever may write it may\n"
                 "write the key file. While it runs, the agent writes its line again whenever\n"
-                "it finds it changed or gone.\n",
+                "it finds it changed or gone.\n\n"
+                "Told to stop (SIGTERM, SIGINT, SIGHUP or the exitKanoro command), it answers\n"
+                "the requests under way in full and every later one \"db005\", and exits\n"
+                "within 30 s, with status 1 where a request did not end in that time.\n",
         kDefaultPort, agent::Agent::kDefaultBusyWaitMs);
 }
 
@@ -569,7 +572,7 @@ int main(int argc, char **argv)
     agent::AgentServer::waitForAnswers(
         std::min(std::chrono::steady_clock::now() + agent::AgentServer::answerBound(), end - kLetGo));
     for (auto &server : servers)
-        server->stopListening();
+        server->stopListening(end);
     const int untaken = agent::AgentServer::letGo(end);
     if (untaken > 0)
         qWarning() << "connections still open at the end of the stop:" << untaken;
