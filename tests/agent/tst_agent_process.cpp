@@ -1053,8 +1053,10 @@ void TestAgentProcess::shortOfMemoryAnswersAndGoesOn()
         clients.back()->connectToHost(QHostAddress::LocalHost, quint16(agent.port()));
         QVERIFY(clients.back()->waitForConnected(5000));
     }
-    for (const auto &client : clients)
+    for (const auto &client : clients) {
         client->write(owners);
+        client->flush();
+    }
     for (const auto &client : clients) {
         QVERIFY(client->waitForBytesWritten(5000));
         const QJsonObject reply = AgentProcess::replyOf(AgentProcess::readAnswer(*client, 30000));
