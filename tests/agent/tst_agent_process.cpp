@@ -1044,8 +1044,17 @@ void TestAgentProcess::shortOfMemoryAnswersAndGoesOn()
     AgentProcess agent;
     QVERIFY(agent.start());
     QVERIFY(!seed::addOwner(agent).isEmpty());
-    // A worker's stack (8 MiB) no longer fits; what a request takes still does.
+    // Neither a body of 32 MiB nor a worker's stack (8 MiB) fits any more;
+    // what an ordinary request takes still does.
     QVERIFY(limitMemoryOf(agent.process()->processId(), 4 << 20));
+    QByteArray large = R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})";
+    large.append(QByteArray(32 << 20, ' '));
+    const AgentProcess::RawReply refused = agent.post(large);
+    QVERIFY(refused.ok);
+    const QJsonObject returned = QJsonDocument::fromJson(refused.body).object().value("return").toObject();
+    QCOMPARE(returned.value("code").toString(), QStringLiteral("db002"));
+    QCOMPARE(returned.value("reason").toString(), QStringLiteral("memory"));
+
     const QByteArray owners = agent.requestBytes(R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})");
     std::vector<std::unique_ptr<QTcpSocket>> clients;
     for (int i = 0; i < 16; ++i) { // twice the workers kept ready
@@ -1058,19 +1067,14 @@ void TestAgentProcess::shortOfMemoryAnswersAndGoesOn()
         client->flush();
     }
     for (const auto &client : clients) {
-        QVERIFY(client->waitForBytesWritten(5000));
+        while (client->bytesToWrite() > 0)
+            QVERIFY(client->waitForBytesWritten(5000));
         const QJsonObject reply = AgentProcess::replyOf(AgentProcess::readAnswer(*client, 30000));
         QCOMPARE(AgentProcess::code(reply), QString());
         QCOMPARE(reply.value("owner0").toObject().value("owner_name").toString(), QStringLiteral("Owner"));
     }
-
-    QByteArray large = R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})";
-    large.append(QByteArray(8 << 20, ' '));
-    const AgentProcess::RawReply refused = agent.post(large);
-    QVERIFY(refused.ok);
-    const QJsonObject returned = QJsonDocument::fromJson(refused.body).object().value("return").toObject();
-    QCOMPARE(returned.value("code").toString(), QStringLiteral("db002"));
-    QCOMPARE(returned.value("reason").toString(), QStringLiteral("memory"));
+    QVERIFY(
+        fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("no further worker could be made"));
     QCOMPARE(seed::ownerCount(agent), 1);
 }
 
