@@ -253,14 +253,8 @@ FileState DataPlace::stateOf(const QString &name) const
 
 int DataPlace::open(const QString &name, int flags, mode_t mode) const
 {
-    const int fd
-        = ::openat(m_folderFd, native(name).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
-    struct stat info { };
-    if (fd < 0 || (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)))
-        return fd;
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
+    return regularOnly(
+        ::openat(m_folderFd, native(name).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode));
 }
 
 bool DataPlace::create(const QString &name, mode_t mode) const

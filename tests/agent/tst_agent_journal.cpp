@@ -13,6 +13,7 @@
 // refuses rather than playing the journal itself.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
+#include "ClinicFolder.h"
 #include "CutOffWrite.h"
 #include "DatabaseFiles.h"
 #include "DatabaseWriter.h"
@@ -393,26 +394,16 @@ void TestAgentJournal::superJournalNamedInAJournal_data()
 void TestAgentJournal::superJournalNamedInAJournal()
 {
     QFETCH(QString, named);
-    // As the superuser, two accounts of one clinic: the journal is the
-    // other member's. Otherwise a file of this account's outside the folder.
-    const bool superuser = ::geteuid() == 0;
-    const gid_t clinic = superuser ? 61000 : ::getegid();
-    const uid_t account = superuser ? 61001 : ::geteuid();
-    const uid_t member = superuser ? 61002 : ::geteuid();
-    QTemporaryDir dir;
-    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
-    const QString home = dir.filePath(QStringLiteral("home"));
+    // As the superuser, the journal is another member's, the file named in
+    // it the account's own, in its home. Otherwise all this account's.
+    const ClinicAccounts clinic = ClinicAccounts::here();
+    const ClinicFolder shared(clinic, 02770);
+    QVERIFY(shared.isValid());
+    const QString home = shared.beside(QStringLiteral("home"));
     QVERIFY(QDir().mkpath(home));
-    QVERIFY(::chown(QFile::encodeName(home).constData(), account, clinic) == 0);
+    QVERIFY(::chown(QFile::encodeName(home).constData(), clinic.account, clinic.clinic) == 0);
     QVERIFY(::chmod(QFile::encodeName(home).constData(), 0700) == 0);
-    const QString folder = dir.filePath(QStringLiteral("kanoro"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(::chown(QFile::encodeName(folder).constData(), superuser ? 0 : account, clinic) == 0);
-    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 02770) == 0);
-    const QByteArray savedMachine = qgetenv("KANORO_MACHINE_DATA_DIR");
-    const auto restore = qScopeGuard([&savedMachine] { qputenv("KANORO_MACHINE_DATA_DIR", savedMachine); });
-    qputenv("KANORO_MACHINE_DATA_DIR", QFile::encodeName(folder));
-    const QString db = folder + QStringLiteral("/kanoro.sqlite");
+    const QString db = shared.path() + QStringLiteral("/kanoro.sqlite");
     const QString target = named == "database" ? db : home + QStringLiteral("/notes");
     const QByteArray notes = "the account's own notes\n";
     if (named == "pipe") {
@@ -425,11 +416,11 @@ void TestAgentJournal::superJournalNamedInAJournal()
         QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
     }
     if (named != "database")
-        QVERIFY(::chown(QFile::encodeName(target).constData(), account, clinic) == 0);
+        QVERIFY(::chown(QFile::encodeName(target).constData(), clinic.account, clinic.clinic) == 0);
 
     AgentProcess agent;
-    if (superuser)
-        agent.setAccount(account, clinic);
+    if (clinic.superuser)
+        agent.setAccount(clinic.account, clinic.clinic);
     QVERIFY(agent.start(db));
     QString pet;
     QVERIFY(seedRecords(agent, QStringLiteral("Before"), 300, &pet));
@@ -439,7 +430,7 @@ void TestAgentJournal::superJournalNamedInAJournal()
     QVERIFY(cut.fileWritten);
     const QString journal = db + QStringLiteral("-journal");
     QVERIFY(nameSuperJournal(journal, QFile::encodeName(target)));
-    QVERIFY(::chown(QFile::encodeName(journal).constData(), member, clinic) == 0);
+    QVERIFY(::chown(QFile::encodeName(journal).constData(), clinic.member, clinic.clinic) == 0);
 
     QVERIFY(agent.start(db));
     const AgentProcess::RawReply first = agent.post(R"({"ver":"1.0","cmd":"getOwnerslist"})", 20000);

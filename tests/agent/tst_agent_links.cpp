@@ -8,9 +8,11 @@
 // its journal and log, the look and SQLite all meet.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
+#include "ClinicFolder.h"
 #include "CutOffWrite.h"
 #include "DatabaseFiles.h"
 #include "DatabaseWriter.h"
+#include "TempSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,30 +75,6 @@ bool makeOddFile(const QString &path, const QString &kind)
         ::close(fd);
     return bound && ::chmod(native.constData(), 0666) == 0;
 }
-
-// Sets the environment variable for as long as it lives.
-class EnvironmentValue {
-public:
-    EnvironmentValue(const char *name, const QString &value)
-        : m_name(name)
-        , m_saved(qgetenv(name))
-        , m_was(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, QFile::encodeName(value));
-    }
-    ~EnvironmentValue()
-    {
-        if (m_was)
-            qputenv(m_name, m_saved);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_saved;
-    bool m_was;
-};
 
 } // namespace
 
@@ -286,13 +264,11 @@ void TestAgentLinks::crashBehindTheAccountsLink()
     QFETCH(QString, crash);
     QFETCH(bool, backup);
     QFETCH(QStringList, owners);
-    QTemporaryDir home;
+    // The user's own data folder.
+    const TempSettings settings;
     QTemporaryDir elsewhere; // another disk
     QTemporaryDir backups;
-    const QString share = home.filePath(QStringLiteral(".local/share"));
-    QVERIFY(QDir().mkpath(share));
-    const EnvironmentValue dataHome("XDG_DATA_HOME", share);
-    const QString folder = share + QStringLiteral("/Kanoro");
+    const QString folder = settings.sharedFolder();
     const QString db = folder + QStringLiteral("/kanoro.sqlite");
     // The file SQLite opens, and the folder its journal and log lie in.
     const QString file = place == "a plain folder" ? db : elsewhere.filePath(QStringLiteral("kanoro.sqlite"));
@@ -385,20 +361,14 @@ void TestAgentLinks::oddFileIsRefusedAtOnce()
     QFETCH(QString, name);
     QFETCH(QString, kind);
     QFETCH(int, folderMode);
-    const bool superuser = ::geteuid() == 0;
-    const gid_t clinic = superuser ? 61000 : ::getegid();
-    const uid_t account = superuser ? 61001 : ::geteuid();
-    const uid_t member = superuser ? 61002 : ::geteuid();
-    QTemporaryDir dir;
-    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
-    const QString folder = dir.filePath(QStringLiteral("kanoro"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(chownAndMode(folder, superuser ? 0 : account, clinic, mode_t(folderMode)));
-    const EnvironmentValue machineWide("KANORO_MACHINE_DATA_DIR", folder);
+    const ClinicAccounts clinic = ClinicAccounts::here();
+    const ClinicFolder shared(clinic, mode_t(folderMode));
+    QVERIFY(shared.isValid());
+    const QString folder = shared.path();
     const QString db = folder + QStringLiteral("/kanoro.sqlite");
     AgentProcess agent;
-    if (superuser)
-        agent.setAccount(account, clinic);
+    if (clinic.superuser)
+        agent.setAccount(clinic.account, clinic.clinic);
     QVERIFY(agent.start(db));
     QVERIFY(!seed::addOwner(agent, QStringLiteral("Shared")).isEmpty());
     agent.stop();
@@ -410,7 +380,7 @@ void TestAgentLinks::oddFileIsRefusedAtOnce()
     else
         QFile::remove(odd);
     QVERIFY(makeOddFile(odd, kind));
-    QVERIFY(::lchown(QFile::encodeName(odd).constData(), member, clinic) == 0);
+    QVERIFY(::lchown(QFile::encodeName(odd).constData(), clinic.member, clinic.clinic) == 0);
 
     QVERIFY(agent.start(db));
     for (int request = 0; request < 2; ++request) {
@@ -422,7 +392,7 @@ void TestAgentLinks::oddFileIsRefusedAtOnce()
         QCOMPARE(returned.value("reason").toString(), QStringLiteral("not a file"));
         QCOMPARE(returned.value("file").toString(), odd);
         QCOMPARE(returned.value("kind").toString(), kind);
-        QCOMPARE(returned.value("owner").toString(), accountName(member));
+        QCOMPARE(returned.value("owner").toString(), accountName(clinic.member));
     }
     if (kind == "folder")
         QVERIFY(QDir(odd).removeRecursively());
