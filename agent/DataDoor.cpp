@@ -158,8 +158,10 @@ std::shared_ptr<DataPlace> DataPlace::settle(const QString &dbPath, Refusal *ref
         const int slash = target.lastIndexOf('/');
         const QByteArray targetFolder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
         name = target.mid(slash + 1);
-        const int next = name.isEmpty() || name == "." || name == ".." ? -1 : openFolder(fd, targetFolder);
-        const int error = name.isEmpty() ? EISDIR : errno;
+        // A link to a folder leads to no database file.
+        const bool noFile = name.isEmpty() || name == "." || name == "..";
+        const int next = noFile ? -1 : openFolder(fd, targetFolder);
+        const int error = noFile ? EISDIR : errno;
         ::close(fd);
         if (next < 0) {
             *refusal = { error, link };
