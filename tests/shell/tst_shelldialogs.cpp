@@ -108,10 +108,10 @@ private slots:
             AgentStartupCheck::ExternalKeyRefused, AgentStartupCheck::DatabaseLogStuck,
             AgentStartupCheck::DatabaseLogUnreadable, AgentStartupCheck::DatabaseReadOnly,
             AgentStartupCheck::DatabaseLink, AgentStartupCheck::DatabaseLookFailed,
-            AgentStartupCheck::DatabaseBeingChecked };
+            AgentStartupCheck::DatabaseBeingChecked, AgentStartupCheck::DatabaseNotAFile };
         const char *names[] = { "not created", "no access", "damaged", "foreign", "disk full", "busy", "not opened",
             "key not written", "folder not writable", "other account", "external key", "log not set aside",
-            "log not readable", "read only", "link", "look failed", "being checked" };
+            "log not readable", "read only", "link", "look failed", "being checked", "not a file" };
         for (int i = 0; i < int(sizeof database / sizeof *database); ++i) {
             QTest::newRow(qPrintable(QString("English, database %1").arg(names[i])))
                 << ":/linguist_en_US.qm" << database[i];
@@ -132,12 +132,13 @@ private slots:
         // A member of the machine-wide folder meets another member's file
         // (or link, to the member's own database).
         const AgentStartupCheck::FileTrouble trouble { file + "-journal", "reception-desk-1", "reception-desk-2",
-            "/home/reception-desk-2/.local/share/Kanoro/kanoro.sqlite" };
+            "/home/reception-desk-2/.local/share/Kanoro/kanoro.sqlite", "named pipe" };
         const QString text
             = AgentStartupCheck::message(shown, 9001, file, "http://clinic-server.example:9001/", trouble);
         QVERIFY(!text.startsWith("AGENT_") && !text.startsWith("DATABASE_"));
         if (shown == AgentStartupCheck::DatabaseLogStuck || shown == AgentStartupCheck::DatabaseLogUnreadable
-            || shown == AgentStartupCheck::DatabaseReadOnly || shown == AgentStartupCheck::DatabaseLink)
+            || shown == AgentStartupCheck::DatabaseReadOnly || shown == AgentStartupCheck::DatabaseLink
+            || shown == AgentStartupCheck::DatabaseNotAFile)
             QVERIFY2(text.contains(trouble.file), qPrintable(text));
         if (shown == AgentStartupCheck::DatabaseLink)
             QVERIFY2(text.contains(trouble.target) && text.contains(trouble.owner), qPrintable(text));
