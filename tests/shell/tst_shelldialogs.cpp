@@ -1,6 +1,7 @@
 // The confirmation dialog, the doctor-relation views and the agent
 // authorisation dialog.
 
+#include "InterfaceLanguage.h"
 #include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
@@ -196,10 +197,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, ownFolder);
         QFETCH(QString, link);
-        QTranslator translator;
-        QVERIFY(translator.load(":/linguist_" + language + ".qm"));
-        QCoreApplication::installTranslator(&translator);
-        const auto uninstall = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        const Language shown(language);
+        QVERIFY(shown.loaded());
         const QString folder = ownFolder ? m_settings->sharedFolder() : m_settings->machineWideDir();
         const QString db = folder + "/kanoro.sqlite";
         const QString file = folder + "/" + link;
