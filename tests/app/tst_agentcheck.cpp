@@ -215,6 +215,8 @@ private slots:
         if (!text.isEmpty()) {
             QVERIFY2(text.contains(db), qPrintable(text));
             QVERIFY2(fault != "link" || text.contains(target), qPrintable(text));
+            // The link is the database: named once, as what it is.
+            QVERIFY2(fault != "link" || text.count(db) == 1, qPrintable(text));
             QVERIFY(AgentStartupCheck::title(check.state()) != AgentStartupCheck::title(AgentStartupCheck::PortTaken));
         }
         agent.stop();
