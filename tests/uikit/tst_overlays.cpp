@@ -912,7 +912,7 @@ private slots:
         if (what == QLatin1String("several")) {
             QJsonObject refused { { "return", QJsonObject { { "code", "db002" } } } };
             messages << PopupHandler::textOf(PopupHandler::verdictFor(&refused, QStringLiteral("addGlucose")))
-                     << longestStartMessage() + QLatin1Char(' ') + longestSkippedNotice();
+                     << QCoreApplication::translate("PopupHandler", "AGENT_NOT_ANSWERED_MAY_BE_STORED");
         }
         for (const QString &message : qAsConst(messages)) {
             UIBalloonAlertView::showMessage(message, 1, 60000, false, 14);
