@@ -435,10 +435,18 @@ QString AgentStartupCheck::message(
     }
     case DatabaseLink: {
         // Who made the link can remove it, as can any member where the
-        // folder lets them.
+        // folder lets them; in the user's own folder nobody else writes, and
+        // a link at the database itself is named once.
         const FileTrouble named = completed(trouble, databaseFile);
-        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_FILE_IS_LINK")
-            .arg(named.file, named.target, file, named.owner);
+        const bool own = inOwnFolder(databaseFile);
+        if (QDir::cleanPath(named.file) == QDir::cleanPath(file)) {
+            const char *key = own ? QT_TRANSLATE_NOOP("AgentStartupCheck", "DATABASE_IS_LINK_OWN_FOLDER")
+                                  : QT_TRANSLATE_NOOP("AgentStartupCheck", "DATABASE_IS_LINK");
+            return QCoreApplication::translate("AgentStartupCheck", key).arg(file, named.target, named.owner);
+        }
+        const char *key = own ? QT_TRANSLATE_NOOP("AgentStartupCheck", "DATABASE_FILE_IS_LINK_OWN_FOLDER")
+                              : QT_TRANSLATE_NOOP("AgentStartupCheck", "DATABASE_FILE_IS_LINK");
+        return QCoreApplication::translate("AgentStartupCheck", key).arg(named.file, named.target, file, named.owner);
     }
     case DatabaseNotAFile: {
         // As a link: who made it can remove it, as can any member where the

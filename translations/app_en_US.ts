@@ -305,6 +305,16 @@ in the selected period.</translation>
     <message>
         <source>DATABASE_KIND_OTHER</source>
         <translation>special file</translation>
+        <source>DATABASE_FILE_IS_LINK_OWN_FOLDER</source>
+        <translation>%1, beside the database %3, is a symbolic link to %2, made by the account %4. Kanoro does not take this file through a link, so it opened and changed nothing through it and does not open the database. The link lies in your own data folder: remove it (only the link: the file it points to stays as it is), then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_IS_LINK</source>
+        <translation>The database %1 is a symbolic link to %2, made by the account %3. Through such a link another user of the folder could have Kanoro empty, change or show a file that is not theirs, so Kanoro opened and changed nothing through it and does not open the database. Remove the link (only the link: the file it points to stays as it is), or have %3 or whoever looks after the folder remove it, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_IS_LINK_OWN_FOLDER</source>
+        <translation>The database %1 is a symbolic link to %2, made by the account %3. Kanoro does not take the database through this link, so it opened and changed nothing through it and does not open the database. The link lies in your own data folder: if %2 is your Kanoro database, move it in place of the link; otherwise remove the link (only the link: the file it points to stays as it is). Then start Kanoro again.</translation>
     </message>
     <message>
         <source>DATABASE_NOT_OPENED</source>

@@ -305,6 +305,16 @@
     <message>
         <source>DATABASE_KIND_OTHER</source>
         <translation>특수 파일</translation>
+        <source>DATABASE_FILE_IS_LINK_OWN_FOLDER</source>
+        <translation>데이터베이스 %3 옆의 %1은(는) %4 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. Kanoro는 이 파일을 링크를 통해 다루지 않으므로, 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 이 링크는 내 데이터 폴더에 있습니다: 링크만 삭제한 후(링크가 가리키는 파일은 그대로 남습니다) Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_IS_LINK</source>
+        <translation>데이터베이스 %1은(는) %3 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. 이런 링크를 통해 폴더의 다른 사용자가 Kanoro로 하여금 자신과 관계없는 파일을 비우거나 바꾸거나 보여 주게 할 수 있으므로, Kanoro는 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 링크만 삭제하거나(링크가 가리키는 파일은 그대로 남습니다) %3 또는 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_IS_LINK_OWN_FOLDER</source>
+        <translation>데이터베이스 %1은(는) %3 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. Kanoro는 이 링크를 통해 데이터베이스를 다루지 않으므로, 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 이 링크는 내 데이터 폴더에 있습니다: %2이(가) 내 Kanoro 데이터베이스라면 링크 대신 그 파일을 이 자리로 옮기고, 아니라면 링크만 삭제하세요(링크가 가리키는 파일은 그대로 남습니다). 그런 다음 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_NOT_OPENED</source>

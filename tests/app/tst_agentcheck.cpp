@@ -223,6 +223,8 @@ private slots:
             QVERIFY2(fault != "link" || text.contains(target), qPrintable(text));
             QVERIFY2(
                 fault != "pipe" || (text.contains(db + "-journal") && text.contains("named pipe")), qPrintable(text));
+            // The link is the database: named once, as what it is.
+            QVERIFY2(fault != "link" || text.count(db) == 1, qPrintable(text));
             QVERIFY(AgentStartupCheck::title(check.state()) != AgentStartupCheck::title(AgentStartupCheck::PortTaken));
         }
         agent.stop();

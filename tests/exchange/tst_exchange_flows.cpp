@@ -1746,9 +1746,18 @@ void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("earlier"); // another message shows when the file is read
+    // The file has no utc_offset column and a time of the hour Berlin's clock
+    // repeats, read there: the notice also tells to keep that column.
+    QTest::addColumn<bool>("repeatedHour");
+    // Whether the message shown before stays: beside the English notice of
+    // the repeated hour the dialog has no room left for it.
+    QTest::addColumn<bool>("earlierStays");
     for (const char *language : { "en_US", "ko_KR" }) {
-        QTest::addRow("%s", language) << language << false;
-        QTest::addRow("%s, after another message", language) << language << true;
+        const bool korean = QByteArray(language) == "ko_KR";
+        QTest::addRow("%s", language) << language << false << false << false;
+        QTest::addRow("%s, after another message", language) << language << true << false << true;
+        QTest::addRow("%s, repeated hour", language) << language << false << true << false;
+        QTest::addRow("%s, repeated hour, after another message", language) << language << true << true << korean;
     }
 }
 
@@ -1757,18 +1766,34 @@ void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach_data()
 // pet and, pushing down a message shown before, over the period and the
 // Import button. Each control a balloon lies over takes a click at its
 // centre meanwhile, and Import, clicked there, stores the two readings read.
+// The longest notice, which also tells to keep the utc_offset column, shows
+// every word inside the dialog, and so does the message shown before it
+// where the dialog holds both; where it does not, that one leaves.
 void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach()
 {
     QFETCH(QString, language);
     QFETCH(bool, earlier);
+    QFETCH(bool, repeatedHour);
+    QFETCH(bool, earlierStays);
     const Language shown(language);
     QVERIFY(shown.loaded());
     const QString target = addPet(QStringLiteral("Notice ") + QString::fromUtf8(QTest::currentDataTag()));
     selectPet(target);
-    const QByteArray tail = ",120,120,N,,,,,,,,,,,,,,D,UTC+09:00,\n";
+    const QByteArray tail = repeatedHour ? ",120,120,N,,,,,,,,,,,,,,D,\n" : ",120,120,N,,,,,,,,,,,,,,D,UTC+09:00,\n";
     const QString path = writeFile(QStringLiteral("notice.csv"),
-        "name,species,birthday,sex,\nRex,Dog,2019-03-04,Male\n" TODAY_HEADINGS "2026-12-04 7:57 PM" + tail
-            + QByteArray("06/12/26 20:05" + tail).repeated(7) + "12/06/2026 14:04" + tail + "2026-12-04 07:57" + tail);
+        "name,species,birthday,sex,\nRex,Dog,2019-03-04,Male\n"
+            + QByteArray(repeatedHour ? OLDER_HEADINGS : TODAY_HEADINGS) + "2026-12-04 7:57 PM" + tail
+            + QByteArray("06/12/26 20:05" + tail).repeated(7) + "12/06/2026 14:04" + tail
+            + (repeatedHour ? "2026-10-25 02:30:00" + tail : QByteArray()) + "2026-12-04 07:57" + tail);
+    const QByteArray zone = qgetenv("TZ");
+    const auto zoneBack = qScopeGuard([zone] {
+        qputenv("TZ", zone);
+        tzset();
+    });
+    if (repeatedHour) {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
     clearBalloons();
     DataLoadView dialog;
     dialog.show();
@@ -1784,14 +1809,22 @@ void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach()
     QVERIFY(readFile(dialog, path));
     QCOMPARE(dialog.readingCount(), 2);
     const QList<UIBalloonAlertView *> shownBalloons = UIBalloonAlertView::balloons();
-    QCOMPARE(shownBalloons.size(), earlier ? 2 : 1);
+    QCOMPARE(shownBalloons.size(), earlierStays ? 2 : 1);
     QPointer<UIBalloonAlertView> notice = shownBalloons.last();
-    QVERIFY2(notice->text().startsWith(DataLoadView::skippedText(8, { 5, 6, 7, 8, 9 })), qPrintable(notice->text()));
+    QVERIFY2(notice->text().startsWith(DataLoadView::skippedText(repeatedHour ? 9 : 8, { 5, 6, 7, 8, 9 })),
+        qPrintable(notice->text()));
+    QVERIFY2(notice->text().contains(QStringLiteral("utc_offset")) == repeatedHour, qPrintable(notice->text()));
     QCOMPARE(notice->durationMs(), 12000);
     QTest::qWait(700); // slid in
-    QVERIFY(dialog.rect().contains(notice->geometry()));
     dialog.grab().save(TestPaths::artifactDir()
-        + QStringLiteral("/exchange_import_skipped_notice_%1%2.png").arg(language, earlier ? "_second" : ""));
+        + QStringLiteral("/exchange_import_skipped_notice_%1%2%3.png")
+              .arg(language, repeatedHour ? "_repeated_hour" : "", earlier ? "_second" : ""));
+    for (UIBalloonAlertView *balloon : shownBalloons) {
+        QVERIFY2(dialog.rect().contains(balloon->geometry()), qPrintable(placeOf(balloon)));
+        QLabel *text = ShownText::wrappedLabel(balloon);
+        QVERIFY(text && balloon->rect().contains(text->geometry()));
+        QVERIFY2(ShownText::showsWhole(text) && balloon->toolTip().isEmpty(), qPrintable(balloon->text()));
+    }
 
     QList<QWidget *> covered;
     for (UIBalloonAlertView *balloon : shownBalloons) {
@@ -1806,7 +1839,7 @@ void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach()
     QWidget *import = dialog.uploadButton();
     QVERIFY(import->isEnabled());
     QVERIFY(!covered.isEmpty());
-    if (earlier)
+    if (earlierStays)
         QVERIFY(covered.contains(import));
     const QStringList missed = clicksThatMissed(covered);
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char('\n'))));
