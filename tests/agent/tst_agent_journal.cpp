@@ -305,10 +305,14 @@ void TestAgentJournal::agentsBesideAProgramWritingWithSQLitesDefaults()
         const int committed = program.stop();
         QVERIFY(committed >= 0);
         written += committed;
-        // An agent the program kept out is not left refusing.
-        QStringList afterCodes;
-        confirmed << addOwnersTogether(together, QStringLiteral("Round %1 after").arg(round), 1, &afterCodes);
-        QCOMPARE(refusals(afterCodes), QStringList());
+        // An agent the program kept out is not left refusing: asked one at a
+        // time, with nothing else writing.
+        for (int a = 0; a < agents; ++a) {
+            QStringList afterCodes;
+            confirmed << addOwnersTogether(
+                { together.at(a) }, QStringLiteral("Round %1 after, agent %2").arg(round).arg(a), 1, &afterCodes);
+            QCOMPARE(refusals(afterCodes), QStringList());
+        }
         for (auto &agent : started)
             agent->stop();
     }
