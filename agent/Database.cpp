@@ -307,6 +307,7 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     close();
     m_openFailure.clear();
     m_openFailureFile.clear();
+    m_lookFailure = LookFailure();
     // A symbolic link where the agent keeps a file, in a folder others may
     // write, may lead to a file of this account's that is no concern of
     // theirs: nothing is opened, emptied, changed or served through it. The
@@ -377,6 +378,8 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         return false;
     case LogVerdict::LookFailed:
         m_openFailure = QStringLiteral("look failed");
+        m_openFailureFile = settled.log;
+        m_lookFailure = settled.failure;
         return false;
     default:
         break;
@@ -481,8 +484,6 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         // where this agent's SQLite played it onto the file the look judged,
         // the quick check would read the same file again.
         if (kind == Kind::Ours && !playedAsJudged && !quickCheck()) {
-            qWarning() << "database is damaged, left untouched:" << path;
-            noteOpenFailure(QStringLiteral("damaged"));
             close();
             return false;
         }
@@ -658,20 +659,34 @@ bool Database::readInt(const char *sql, int *value)
 
 bool Database::quickCheck()
 {
-    sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &st, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(st);
-    const bool ok = rc == SQLITE_ROW && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
-    if (!ok) {
-        qWarning() << "quick check:" << lastError();
-        // Only SQLite's own verdict on the file calls it damaged; a lock or
-        // a read error says nothing about the records.
-        if (rc != SQLITE_ROW)
-            noteOpenFailure(reasonOf(rc, sqlite3_system_errno(m_db)));
+    // A page SQLite could not get without naming why was for memory or a
+    // read: which one, the system's word may tell.
+    errno = 0;
+    const CheckAnswer answer = runCheck(m_db, "PRAGMA quick_check(10)", SQLITE_IOERR);
+    const int osError = sqlite3_system_errno(m_db) ? sqlite3_system_errno(m_db) : errno;
+    switch (answer.result) {
+    case CheckResult::Sound:
+        return true;
+    case CheckResult::Fails:
+        qWarning().noquote() << "quick check:" << answer.said;
+        qWarning() << "database is damaged, left untouched:" << m_path;
+        noteOpenFailure(QStringLiteral("damaged"));
+        return false;
+    case CheckResult::NotRun:
+        break;
     }
-    sqlite3_finalize(st);
-    return ok;
+    // Only SQLite's own verdict on the file calls it damaged; memory, a lock
+    // or a read error says nothing about the records.
+    qWarning().noquote() << "the quick check could not finish:" << sqlite3_errstr(answer.failure) << answer.said;
+    const LookFailure failure = lookFailureOf(answer.failure, osError);
+    if (failure.cause == LookFailure::Cause::Memory || failure.cause == LookFailure::Cause::Read) {
+        noteOpenFailure(QStringLiteral("look failed"));
+        if (m_lookFailure.cause == LookFailure::Cause::None)
+            m_lookFailure = failure;
+    } else {
+        noteOpenFailure(reasonOf(answer.failure, osError));
+    }
+    return false;
 }
 
 void Database::noteOpenFailure(const QString &reason)

@@ -79,13 +79,17 @@ public:
     // "link" (the file, its journal, the agent's log, or a log beside the
     // file that may not be moved aside, is a symbolic link that is not
     // followed: see followsLinksIn), "look failed" (the journal or log
-    // beside it could not be judged, for want of memory, a read error or a
-    // full disk: nothing was changed), "checked by another agent"
-    // (kCheckedByAnotherAgent) or "other".
+    // beside it could not be judged, or the file checked, for want of
+    // memory, a read error or a full disk: nothing was changed; lookFailure()
+    // says which), "checked by another agent" (kCheckedByAnotherAgent) or
+    // "other".
     QString openFailure() const { return m_openFailure; }
+    // For "look failed": what kept the look from finishing.
+    LookFailure lookFailure() const { return m_lookFailure; }
     // The file the failure is about, where it is not the database itself (a
     // journal, a log, the folder) or where the reason names it: "read only",
-    // "log not set aside", "log not readable" and "link".
+    // "log not set aside", "log not readable", "link", and "look failed" at
+    // a journal or log.
     QString openFailureFile() const { return m_openFailureFile; }
     // Whether the path still names the file that is open (same device and
     // inode).
@@ -129,6 +133,8 @@ private:
     enum class Kind { Empty, Ours, Foreign };
     Kind inspect();
     bool readInt(const char *sql, int *value);
+    // SQLite's quick check: false, with the open's failure noted, where the
+    // file fails it ("damaged") or it could not finish.
     bool quickCheck();
     // Keeps the first reason found while open() inspects the file.
     void noteOpenFailure(const QString &reason);
@@ -165,6 +171,7 @@ private:
     std::optional<LockWait> m_lockWait;
     QString m_openFailure;
     QString m_openFailureFile;
+    LookFailure m_lookFailure;
     dev_t m_device = 0;
     ino_t m_inode = 0;
 };

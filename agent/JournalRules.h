@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CheckAnswer.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -68,6 +70,8 @@ struct JournalJudgement {
     // and page 1 and that page as SQLite leaves them, one after the other.
     quint32 stampPage = 0;
     QByteArray playedPages = QByteArray();
+    // For Failed: what kept the look from finishing.
+    LookFailure failure = LookFailure();
 };
 
 // fd: the database, with the look's lock held on it.

@@ -117,13 +117,18 @@ LogSettling unreadable(const QString &log, int error)
     return settling;
 }
 
-LogSettling lookFailed(const QString &log, const QString &why)
+LogSettling lookFailed(const QString &log, const LookFailure &failure)
 {
     LogSettling settling;
     settling.verdict = LogVerdict::LookFailed;
     settling.log = log;
-    settling.why = why;
-    qWarning().noquote() << "the look at" << log << "could not finish:" << why
+    settling.failure = failure;
+    QString room;
+    if (failure.cause == LookFailure::Cause::Space)
+        room = QStringLiteral(" - it needs about %1 MB free in %2")
+                   .arg((failure.needed + 999999) / 1000000)
+                   .arg(failure.folder);
+    qWarning().noquote() << "the look at" << log << "could not finish:" << failure.text + room
                          << "- nothing was changed, the database is not opened";
     return settling;
 }
@@ -149,7 +154,7 @@ LogSettling notTheFilesOwn(int fd, const QString &dbPath, const QString &log, co
                              << "not written for it (" + why + ") - neither is written";
         return damaged(log);
     case CheckResult::NotRun:
-        return lookFailed(log, file.failureText());
+        return lookFailed(log, file.lookFailure());
     case CheckResult::Sound:
         break;
     }
@@ -186,7 +191,7 @@ LogSettling settleJournal(const QString &dbPath, const QString &journalPath, int
                              << "- the database is not opened, neither is written";
         return damaged(journalPath);
     case JournalFate::Failed:
-        return lookFailed(journalPath, judged.why);
+        return lookFailed(journalPath, judged.failure);
     case JournalFate::Play:
         break;
     }
@@ -225,9 +230,9 @@ LogSettling settleLog(const QString &dbPath, const QString &logPath, int fd)
     struct stat file { };
     if (::fstat(fd, &file) == 0 && file.st_size == 0)
         return moveAside(logPath, QStringLiteral("the file is empty"));
-    QString failed;
+    LookFailure failed;
     const QString notOwn = logNotOwnBecause(fd, dbPath, &failed);
-    if (!failed.isEmpty())
+    if (failed.failed())
         return lookFailed(logPath, failed);
     return notOwn.isEmpty() ? kept : notTheFilesOwn(fd, dbPath, logPath, notOwn);
 }
@@ -330,11 +335,10 @@ LogSettling settleLogs(const QString &dbPath, FileLocks &locks, int waitMs)
         try {
             return settle();
         } catch (const std::bad_alloc &) {
-            return lookFailed(about, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+            return lookFailed(about, lookFailureOf(SQLITE_NOMEM, ENOMEM));
         }
     };
-    const LogSettling settled
-        = guarded(journal, [&] { return settleJournal(dbPath, journal, locks.fd()); });
+    const LogSettling settled = guarded(journal, [&] { return settleJournal(dbPath, journal, locks.fd()); });
     if (settled.verdict != LogVerdict::Kept && settled.verdict != LogVerdict::SetAside)
         return settled;
     const LogSettling logSettled = guarded(log, [&] { return settleLog(dbPath, log, locks.fd()); });

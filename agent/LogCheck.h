@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CheckAnswer.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -84,7 +86,7 @@ struct LogSettling {
     // errno of the failure, for Stuck, Unreadable and NotWritable.
     int error = 0;
     // What kept the look from finishing, for LookFailed.
-    QString why;
+    LookFailure failure;
     // The file's own journal, left for SQLite to play back at the open; the
     // file it leaves passed SQLite's integrity check (an empty one is made
     // anew). What was judged, for the open to find again (JudgedPages): the
