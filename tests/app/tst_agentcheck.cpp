@@ -116,8 +116,8 @@ private slots:
         QTest::newRow("a link in a shared folder") << "link" << int(AgentStartupCheck::DatabaseLink);
         // A crash left a journal, and the agent has no memory to judge it: not
         // called damaged, and nothing changes.
-        QTest::newRow("no memory for the look at a journal") << "no memory"
-                                                             << int(AgentStartupCheck::DatabaseLookFailed);
+        QTest::newRow("no memory for the look at a journal")
+            << "no memory" << int(AgentStartupCheck::DatabaseLookFailed);
         // Another agent's look at a journal a crash left lasts past the wait:
         // told within the program's wait for the answer.
         QTest::newRow("another agent still checking it")
@@ -215,6 +215,7 @@ private slots:
         if (!text.isEmpty()) {
             QVERIFY2(text.contains(db), qPrintable(text));
             QVERIFY2(fault != "link" || text.contains(target), qPrintable(text));
+            QVERIFY2(fault != "no memory" || check.fileTrouble().cause == "memory", qPrintable(text));
             QVERIFY(AgentStartupCheck::title(check.state()) != AgentStartupCheck::title(AgentStartupCheck::PortTaken));
         }
         agent.stop();
@@ -227,6 +228,46 @@ private slots:
             QFile file(db);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), before);
+        }
+    }
+
+    // A look that could not finish tells what would let it finish: memory,
+    // room on a disk (about how much, and where), or copying both files off
+    // a disk that cannot be read, where starting again would only fail again.
+    void lookFailedMessages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("cause");
+        for (const char *language : { "en_US", "ko_KR" }) {
+            for (const char *cause : { "memory", "space", "read", "" })
+                QTest::addRow("%s, %s", language, *cause ? cause : "no cause named") << language << cause;
+        }
+    }
+    void lookFailedMessages()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, cause);
+        QTranslator table;
+        QVERIFY(table.load(":/linguist_" + language + ".qm"));
+        QCoreApplication::installTranslator(&table);
+        const auto uninstall = qScopeGuard([&table] { QCoreApplication::removeTranslator(&table); });
+        const QString db = "/srv/clinic/kanoro.sqlite";
+        const QString journal = db + "-journal";
+        const QString folder = "/srv/clinic";
+        const auto textFor = [&](const QString &named) {
+            const AgentStartupCheck::FileTrouble trouble { journal, "reception-desk-1", "reception-desk-2", QString(),
+                named, named == "space" ? folder : QString(), named == "space" ? 34200000 : 0 };
+            return AgentStartupCheck::message(AgentStartupCheck::DatabaseLookFailed, 9001, db, QString(), trouble);
+        };
+        const QString text = textFor(cause);
+        QVERIFY2(text.contains(db), qPrintable(text));
+        if (cause == "space")
+            QVERIFY2(text.contains(folder) && text.contains("35 MB"), qPrintable(text));
+        if (cause == "read")
+            QVERIFY2(text.contains(journal), qPrintable(text));
+        for (const char *other : { "memory", "space", "read", "" }) {
+            if (other != cause)
+                QVERIFY2(textFor(other) != text, qPrintable(text));
         }
     }
 
