@@ -26,6 +26,7 @@ const char kBusy[] = "db002";
 const char kDiskFull[] = "db003";
 const char kReplaced[] = "db004";
 const char kCheckedByAnotherAgent[] = "checked by another agent";
+const char kOpenedByAnotherAgent[] = "opened by another agent";
 
 void fail(const char *code)
 {
@@ -346,12 +347,15 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         if (!m_db)
             m_locks.close();
     });
-    // Another agent's look at a journal lasts past the wait: its journal is
-    // neither looked at nor played here meanwhile.
+    // Another agent's open lasts past the wait: a journal is neither looked
+    // at nor played here meanwhile. Only where that agent's look is under
+    // way is the file being checked after a crash.
     if (!marked) {
-        qWarning() << "another agent is still opening" << path
-                   << "(looking at a journal a crash left) - the database is not opened meanwhile";
-        m_openFailure = QLatin1String(kCheckedByAnotherAgent);
+        const bool looking = m_locks.anotherAgentLooking();
+        qWarning().noquote() << "another agent is still opening" << path
+                             << (looking ? "(looking at a journal a crash left)" : "(no look under way)")
+                             << "- the database is not opened meanwhile";
+        m_openFailure = QLatin1String(looking ? kCheckedByAnotherAgent : kOpenedByAnotherAgent);
         return false;
     }
     // A journal or log beside the file is judged before SQLite would play it
@@ -761,10 +765,12 @@ void Database::failWith(int rc, int osError)
     qWarning() << "sql failed:" << lastError() << "code" << sqlite3_extended_errcode(m_db) << "errno" << osError;
     switch (rc & 0xff) {
     case SQLITE_BUSY:
-        // Not another program: another agent still looks at a journal a
-        // crash left, past the wait.
-        if (m_locks.anotherAgentOpening())
+        // Not another program: another agent still opens the file past the
+        // wait, looking at a journal a crash left or not.
+        if (m_locks.anotherAgentLooking())
             throw Failure { QString::fromLatin1(kCannotOpen), QString::fromLatin1(kCheckedByAnotherAgent) };
+        if (m_locks.anotherAgentOpening())
+            throw Failure { QString::fromLatin1(kBusy), QString::fromLatin1(kOpenedByAnotherAgent) };
         fail(kBusy);
     case SQLITE_FULL:
         fail(kDiskFull);

@@ -35,6 +35,10 @@ bool isDatabaseFailure(const QString &code);
 // agent's look at a journal after a crash lasted past the wait: nothing was
 // read or stored, and the journal was left to that agent.
 extern const char kCheckedByAnotherAgent[];
+// The reason where another agent's open lasted past the wait without a look
+// under way (beside kCannotOpen at the open, kBusy at a command): nothing was
+// read or stored, and a moment later the file can be used.
+extern const char kOpenedByAnotherAgent[];
 
 class Statement;
 
@@ -81,8 +85,8 @@ public:
     // followed: see followsLinksIn), "look failed" (the journal or log
     // beside it could not be judged, or the file checked, for want of
     // memory, a read error or a full disk: nothing was changed; lookFailure()
-    // says which), "checked by another agent" (kCheckedByAnotherAgent) or
-    // "other".
+    // says which), "checked by another agent" (kCheckedByAnotherAgent),
+    // "opened by another agent" (kOpenedByAnotherAgent) or "other".
     QString openFailure() const { return m_openFailure; }
     // For "look failed": what kept the look from finishing.
     LookFailure lookFailure() const { return m_lookFailure; }

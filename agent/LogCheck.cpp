@@ -328,7 +328,13 @@ LogSettling settleLogs(const QString &dbPath, FileLocks &locks, int waitMs)
         qDebug() << "another connection keeps its lock on the database; its journal and log are left to SQLite";
         return kept;
     }
-    const auto dropFence = qScopeGuard([&locks] { locks.dropFence(); });
+    // Other agents whose wait for this open runs out meanwhile are told
+    // that a look is under way.
+    locks.markLooking();
+    const auto dropFence = qScopeGuard([&locks] {
+        locks.unmarkLooking();
+        locks.dropFence();
+    });
     // Memory that runs out outside a view is the look's failure too: nothing
     // is changed while a judgement is under way.
     const auto guarded = [](const QString &about, const std::function<LogSettling()> &settle) {

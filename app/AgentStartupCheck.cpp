@@ -241,6 +241,7 @@ AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databas
         { QStringLiteral("link"), DatabaseLink },
         { QStringLiteral("look failed"), DatabaseLookFailed },
         { QStringLiteral("checked by another agent"), DatabaseBeingChecked },
+        { QStringLiteral("opened by another agent"), DatabaseOpenedByAnother },
         { QStringLiteral("other"), DatabaseNotOpened },
     };
     if (byReason.contains(reason))
@@ -313,6 +314,7 @@ bool AgentStartupCheck::isDatabaseProblem(State state)
     case DatabaseLink:
     case DatabaseLookFailed:
     case DatabaseBeingChecked:
+    case DatabaseOpenedByAnother:
     case DatabaseNotOpened:
     case KeyNotWritten:
     case FolderNotWritable:
@@ -421,6 +423,8 @@ QString AgentStartupCheck::message(
         return lookFailedMessage(file, trouble);
     case DatabaseBeingChecked:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_BEING_CHECKED").arg(file);
+    case DatabaseOpenedByAnother:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_OPENED_BY_ANOTHER").arg(file);
     case DatabaseLogStuck: {
         const FileTrouble named = completed(trouble, SideFiles::journalOf(databaseFile));
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_SET_ASIDE")

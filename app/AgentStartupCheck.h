@@ -85,6 +85,10 @@ public:
         // a crash (the journal it left), past the wait: nothing was read or
         // changed, and a moment later the database can be opened.
         DatabaseBeingChecked,
+        // Another Kanoro's data service is still opening the database, past
+        // the wait, with no check after a crash under way: nothing was read
+        // or changed, and a moment later the database can be opened.
+        DatabaseOpenedByAnother,
         // Any other reason the agent could not open the file.
         DatabaseNotOpened,
         // An external agent refused the key of the settings.

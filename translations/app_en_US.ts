@@ -303,6 +303,10 @@ in the selected period.</translation>
         <translation>Another Kanoro is still checking the database %1 after a crash, so this one cannot open it yet. Nothing was changed. Wait a moment, then start Kanoro again.</translation>
     </message>
     <message>
+        <source>DATABASE_OPENED_BY_ANOTHER</source>
+        <translation>Another Kanoro's data service is still opening the database %1 and has not finished, so this one cannot open it yet. Nothing was changed. Wait a moment, then start Kanoro again.</translation>
+    </message>
+    <message>
         <source>AGENT_KEY_NOT_WRITTEN</source>
         <translation>Kanoro's data service cannot write its key file %1: the account %3 made it and has not let yours (%2) write it. Ask %3 or whoever looks after that folder to let the group write the file (chmod g+w) or to remove it, then start Kanoro again.</translation>
     </message>

@@ -303,6 +303,10 @@
         <translation>다른 Kanoro가 비정상 종료 후 데이터베이스 %1을(를) 아직 검사하고 있어서 지금은 열 수 없습니다. 아무것도 변경되지 않았습니다. 잠시 기다린 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
+        <source>DATABASE_OPENED_BY_ANOTHER</source>
+        <translation>다른 Kanoro의 데이터 서비스가 데이터베이스 %1을(를) 아직 열고 있으며 끝나지 않아서 지금은 열 수 없습니다. 아무것도 변경되지 않았습니다. 잠시 기다린 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
         <source>AGENT_KEY_NOT_WRITTEN</source>
         <translation>Kanoro 데이터 서비스가 키 파일 %1에 쓸 수 없습니다: %3 계정이 만든 파일이며 내 계정(%2)에 쓰기를 허용하지 않았습니다. %3 또는 그 폴더의 관리자에게 그룹이 이 파일에 쓸 수 있게 하거나(chmod g+w) 파일을 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
     </message>

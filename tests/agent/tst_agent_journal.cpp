@@ -9,7 +9,8 @@
 // emptied, and the look needs no temporary folder. A backup put back between
 // the look and the open is looked at again, never played onto, and an agent
 // that meets another agent's look past its wait refuses rather than playing
-// the journal itself.
+// the journal itself; one that meets another agent's plain open past its
+// wait is told just that.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
 #include "CutOffWrite.h"
@@ -36,6 +37,9 @@ namespace {
 // holds while it opens the file.
 const off_t kPendingByte = 0x40000000;
 const off_t kOpeningByte = kPendingByte + 1024;
+// The first byte of SQLite's shared range, which a connection reading the
+// file holds.
+const off_t kSharedByte = kPendingByte + 2;
 
 // A lock another process holds on the byte, as F_GETLK reports it: l_pid is
 // -1 for an open file description lock, which SQLite never takes.
@@ -164,6 +168,8 @@ private slots:
     void backupPutBackBetweenTheLookAndTheOpen();
     void anotherAgentsLookPastTheWait_data();
     void anotherAgentsLookPastTheWait();
+    void anotherAgentsPlainOpenPastTheWait_data();
+    void anotherAgentsPlainOpenPastTheWait();
 };
 
 // Agent B serves the file, waiting for another connection's lock a shorter
@@ -782,6 +788,91 @@ void TestAgentJournal::anotherAgentsLookPastTheWait()
     second.stop();
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
     QVERIFY(setAsideIn(QFileInfo(db).absolutePath()).isEmpty());
+}
+
+// Agent A is stopped in a plain open (no journal beside the file; its quick
+// check of a large file), reading the file, longer than any wait: agent B,
+// starting or saving, is told within the program's wait that another agent
+// is still opening the database, not that one is checking it after a crash.
+// With A continued, both serve the file.
+void TestAgentJournal::anotherAgentsPlainOpenPastTheWait_data()
+{
+    QTest::addColumn<bool>("running"); // B served the file before A started
+    QTest::newRow("an agent starting") << false;
+    QTest::newRow("a save of an agent serving the file") << true;
+}
+
+void TestAgentJournal::anotherAgentsPlainOpenPastTheWait()
+{
+    QFETCH(bool, running);
+    AgentProcess second;
+    QVERIFY(second.start());
+    QString pet;
+    QVERIFY(seedRecords(second, QStringLiteral("Before"), 300, &pet));
+    const QString db = second.dbPath();
+    second.stop();
+    QVERIFY(addBulk(db, 600000));
+    if (running) {
+        QVERIFY(second.start(db));
+        QCOMPARE(ownerNames(second), QStringList { QStringLiteral("Before") });
+    }
+    QVERIFY(sizeOf(db + QStringLiteral("-journal")) <= 0);
+
+    AgentProcess first;
+    QVERIFY(first.start(db));
+    const QUrl url = first.url();
+    const QByteArray key = first.key();
+    QByteArray firstReply;
+    std::thread ask([&] {
+        firstReply = AgentProcess::postTo(url, R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", 120000, key).body;
+    });
+    const pid_t opening = pid_t(first.process()->processId());
+    bool stopped = false;
+    bool continued = false;
+    const auto goOn = [&] {
+        if (!std::exchange(continued, true)) {
+            ::kill(opening, SIGCONT);
+            ask.join();
+        }
+    };
+    const auto goOnAtEnd = qScopeGuard(goOn);
+    // Its opening mark, and SQLite's read lock of its own connection.
+    const auto inPlainOpen = [&db, opening] {
+        const struct flock mark = lockOn(db, kOpeningByte);
+        return mark.l_type != F_UNLCK && mark.l_pid == -1 && lockOn(db, kSharedByte).l_pid == opening;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!stopped && waited.elapsed() < 30000) {
+        if (inPlainOpen())
+            stopped = ::kill(opening, SIGSTOP) == 0;
+    }
+    QVERIFY2(stopped, "the open was not seen");
+    QVERIFY(inPlainOpen());
+    QVERIFY(!lookUnderWay(db));
+
+    // The program waits 30 s for an answer, at start and for a save.
+    QJsonObject returned;
+    if (running) {
+        const QJsonObject owner { { "owner_idx", "" }, { "owner_name", QStringLiteral("Saved by B") } };
+        returned = second.command(QStringLiteral("addOwnerinfo"), owner, 30000).value("return").toObject();
+        QCOMPARE(returned.value("code").toString(), QStringLiteral("db002"));
+    } else {
+        QVERIFY(second.start(db));
+        returned = second.command(QStringLiteral("getOwnerslist"), {}, 30000).value("return").toObject();
+        QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
+    }
+    QCOMPARE(returned.value("reason").toString(), QStringLiteral("opened by another agent"));
+
+    goOn();
+    QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(firstReply).object()), QString());
+    QCOMPARE(ownerNames(first), QStringList { QStringLiteral("Before") });
+    QCOMPARE(ownerNames(second), QStringList { QStringLiteral("Before") });
+    QCOMPARE(readingCount(second, pet), 300);
+    QVERIFY(!seed::addOwner(second, QStringLiteral("Next")).isEmpty());
+    first.stop();
+    second.stop();
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
 }
 
 QTEST_GUILESS_MAIN(TestAgentJournal)

@@ -122,6 +122,10 @@ private slots:
         // told within the program's wait for the answer.
         QTest::newRow("another agent still checking it")
             << "being checked" << int(AgentStartupCheck::DatabaseBeingChecked);
+        // Another agent's open lasts past the wait with no look under way:
+        // nobody is checking anything after a crash.
+        QTest::newRow("another agent still opening it")
+            << "being opened" << int(AgentStartupCheck::DatabaseOpenedByAnother);
     }
     void databaseVerdicts()
     {
@@ -181,15 +185,16 @@ private slots:
             if (marker >= 0)
                 ::close(marker);
         });
-        if (fault == "being checked") {
-            // The byte an agent holds while it opens the file, held here past
-            // any wait (an open file description lock, as the agent's).
+        if (fault == "being checked" || fault == "being opened") {
+            // The byte an agent holds while it opens the file, and the one
+            // after it while it looks at a journal, held here past any wait
+            // (open file description locks, as the agent's).
             marker = ::open(QFile::encodeName(db).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             struct flock mark { };
             mark.l_type = F_WRLCK;
             mark.l_whence = SEEK_SET;
             mark.l_start = 0x40000000 + 1024;
-            mark.l_len = 1;
+            mark.l_len = fault == "being checked" ? 2 : 1;
             QVERIFY(marker >= 0 && ::fcntl(marker, F_OFD_SETLK, &mark) == 0);
         }
         QTranslator english;
@@ -222,7 +227,7 @@ private slots:
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
         if (fault == "blocked")
             QVERIFY(!QFileInfo::exists(db));
-        else if (fault == "being checked")
+        else if (fault == "being checked" || fault == "being opened")
             QCOMPARE(QFileInfo(db).size(), qint64(0));
         else if (!before.isEmpty()) {
             QFile file(db);
