@@ -53,8 +53,8 @@ namespace agent {
 // error, a full disk for the pages the view keeps aside: DatabaseView's
 // failure()) judges nothing (Failed): the journal is left as it is, and the
 // file is not opened, so that nothing is played unjudged. Only SQLite's word
-// on the content (SQLITE_CORRUPT, a check that answers other than "ok") is
-// damage.
+// on the content (SQLITE_CORRUPT, a check whose first row is about the
+// content: CheckAnswer.h) is damage.
 // A journal is set aside only on evidence that it began from another file:
 // a file that is damaged already (an index out of order) keeps its own
 // journal beside it. A journal of another program's write holds no stamp of

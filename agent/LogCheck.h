@@ -38,8 +38,10 @@ class FileLocks;
 // file is not opened (LookFailed): no journal is played unjudged, none is
 // emptied or set aside, and nothing is called damaged.
 // Looking writes nothing but that: SQLite plays a journal or reads a log in a
-// view whose writes stay in memory, and no temporary or index file is made.
-// Tests: tst_agent_log and tst_agent_journal.
+// view whose writes stay in memory or in a file without a name
+// (DatabaseView.h), and no named temporary or index file is made. While it
+// looks, the agent holds the looking mark (FileLocks.h).
+// Tests: tst_agent_log, tst_agent_journal and tst_agent_shortage.
 
 enum class LogVerdict {
     // No journal or log, one that is the file's, or one left to SQLite.

@@ -37,6 +37,8 @@ namespace {
 // holds while it opens the file.
 const off_t kPendingByte = 0x40000000;
 const off_t kOpeningByte = kPendingByte + 1024;
+// The byte an agent holds while it looks at a journal.
+const off_t kLookingByte = kOpeningByte + 1;
 // The first byte of SQLite's shared range, which a connection reading the
 // file holds.
 const off_t kSharedByte = kPendingByte + 2;
@@ -67,13 +69,20 @@ QStringList refusals(const QStringList &codes)
     return refused;
 }
 
-// An agent's look at a journal is under way: its opening mark, and its fence
-// on SQLite's lock bytes, neither of which a SQLite connection takes.
+// An open file description lock is held on the byte (as an agent takes
+// them, and SQLite never does).
+bool agentHolds(const QString &db, off_t byte)
+{
+    const struct flock lock = lockOn(db, byte);
+    return lock.l_type != F_UNLCK && lock.l_pid == -1;
+}
+
+// An agent's look at a journal is under way: its opening and looking marks,
+// and its fence on SQLite's lock bytes.
 bool lookUnderWay(const QString &db)
 {
-    const struct flock mark = lockOn(db, kOpeningByte);
-    const struct flock fence = lockOn(db, kPendingByte);
-    return mark.l_type != F_UNLCK && mark.l_pid == -1 && fence.l_type == F_WRLCK && fence.l_pid == -1;
+    return agentHolds(db, kOpeningByte) && agentHolds(db, kLookingByte) && lockOn(db, kPendingByte).l_type == F_WRLCK
+        && agentHolds(db, kPendingByte);
 }
 
 // Rows another program keeps in the file (a table of its own, indexed), so
@@ -166,10 +175,8 @@ private slots:
     void journalThatIsNotHotIsEmptied();
     void backupPutBackBetweenTheLookAndTheOpen_data();
     void backupPutBackBetweenTheLookAndTheOpen();
-    void anotherAgentsLookPastTheWait_data();
-    void anotherAgentsLookPastTheWait();
-    void anotherAgentsPlainOpenPastTheWait_data();
-    void anotherAgentsPlainOpenPastTheWait();
+    void anotherAgentsOpenPastTheWait_data();
+    void anotherAgentsOpenPastTheWait();
 };
 
 // Agent B serves the file, waiting for another connection's lock a shorter
@@ -704,21 +711,35 @@ void TestAgentJournal::backupPutBackBetweenTheLookAndTheOpen()
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
 }
 
-// Agent A judges a hot journal and is stopped in its look, longer than any
-// wait: agent B, starting or serving already, answers within the program's
-// wait that another agent is still checking the database, and does not play
-// the journal; A, continued, plays it and serves every reading, and so does
-// B afterwards.
-void TestAgentJournal::anotherAgentsLookPastTheWait_data()
+// Agent A is stopped in its open, longer than any wait: in its look at a hot
+// journal, or in a plain open (no journal; its quick check of a large file,
+// reading it). Agent B, starting or serving already, answers within the
+// program's wait what is true: that another agent is still checking the
+// database after a crash, or only that another agent is still opening it;
+// it does not play the journal. A, continued, plays it and serves every
+// reading, and so does B afterwards.
+void TestAgentJournal::anotherAgentsOpenPastTheWait_data()
 {
-    QTest::addColumn<bool>("running"); // B served the file before the crash
-    QTest::newRow("an agent starting") << false;
-    QTest::newRow("a save of an agent serving the file") << true;
+    QTest::addColumn<bool>("crash"); // a hot journal lies beside the file
+    QTest::addColumn<bool>("running"); // B served the file before A started
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a look: an agent starting") << true << false << "db001"
+                                               << "checked by another agent";
+    QTest::newRow("a look: a save of an agent serving the file") << true << true << "db001"
+                                                                 << "checked by another agent";
+    QTest::newRow("a plain open: an agent starting") << false << false << "db001"
+                                                     << "opened by another agent";
+    QTest::newRow("a plain open: a save of an agent serving the file") << false << true << "db002"
+                                                                       << "opened by another agent";
 }
 
-void TestAgentJournal::anotherAgentsLookPastTheWait()
+void TestAgentJournal::anotherAgentsOpenPastTheWait()
 {
+    QFETCH(bool, crash);
     QFETCH(bool, running);
+    QFETCH(QString, code);
+    QFETCH(QString, reason);
     AgentProcess second;
     QVERIFY(second.start());
     QString pet;
@@ -730,93 +751,14 @@ void TestAgentJournal::anotherAgentsLookPastTheWait()
         QVERIFY(second.start(db));
         QCOMPARE(ownerNames(second), QStringList { QStringLiteral("Before") });
     }
-    const CutOffWrite cut = cutOffWrite(db, 400);
-    QVERIFY(cut.journalLeft);
-    QVERIFY(cut.fileWritten);
+    if (crash) {
+        const CutOffWrite cut = cutOffWrite(db, 400);
+        QVERIFY(cut.journalLeft);
+        QVERIFY(cut.fileWritten);
+    }
     const QString journal = db + QStringLiteral("-journal");
     const QByteArray journalBytes = fileBytes(journal);
-
-    AgentProcess first;
-    QVERIFY(first.start(db));
-    const QUrl url = first.url();
-    const QByteArray key = first.key();
-    QByteArray firstReply;
-    std::thread ask([&] {
-        firstReply = AgentProcess::postTo(url, R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", 120000, key).body;
-    });
-    const pid_t looking = pid_t(first.process()->processId());
-    bool stopped = false;
-    bool continued = false;
-    const auto goOn = [&] {
-        if (!std::exchange(continued, true)) {
-            ::kill(looking, SIGCONT);
-            ask.join();
-        }
-    };
-    const auto goOnAtEnd = qScopeGuard(goOn);
-    QElapsedTimer waited;
-    waited.start();
-    while (!stopped && waited.elapsed() < 30000) {
-        if (lookUnderWay(db))
-            stopped = ::kill(looking, SIGSTOP) == 0;
-    }
-    QVERIFY2(stopped, "the look was not seen");
-    QVERIFY(lookUnderWay(db));
-
-    // The program waits 30 s for an answer, at start and for a save.
-    QJsonObject returned;
-    if (running) {
-        const QJsonObject owner { { "owner_idx", "" }, { "owner_name", QStringLiteral("Saved by B") } };
-        returned = second.command(QStringLiteral("addOwnerinfo"), owner, 30000).value("return").toObject();
-    } else {
-        QVERIFY(second.start(db));
-        returned = second.command(QStringLiteral("getOwnerslist"), {}, 30000).value("return").toObject();
-    }
-    QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
-    QCOMPARE(returned.value("reason").toString(), QStringLiteral("checked by another agent"));
-    QVERIFY(lookUnderWay(db));
-    QVERIFY(fileBytes(journal) == journalBytes);
-
-    goOn();
-    QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(firstReply).object()), QString());
-    QCOMPARE(ownerNames(first), QStringList { QStringLiteral("Before") });
-    QCOMPARE(readingCount(first, pet), 300);
-    QCOMPARE(ownerNames(second), QStringList { QStringLiteral("Before") });
-    QCOMPARE(readingCount(second, pet), 300);
-    QVERIFY(!seed::addOwner(second, QStringLiteral("Next")).isEmpty());
-    first.stop();
-    second.stop();
-    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
-    QVERIFY(setAsideIn(QFileInfo(db).absolutePath()).isEmpty());
-}
-
-// Agent A is stopped in a plain open (no journal beside the file; its quick
-// check of a large file), reading the file, longer than any wait: agent B,
-// starting or saving, is told within the program's wait that another agent
-// is still opening the database, not that one is checking it after a crash.
-// With A continued, both serve the file.
-void TestAgentJournal::anotherAgentsPlainOpenPastTheWait_data()
-{
-    QTest::addColumn<bool>("running"); // B served the file before A started
-    QTest::newRow("an agent starting") << false;
-    QTest::newRow("a save of an agent serving the file") << true;
-}
-
-void TestAgentJournal::anotherAgentsPlainOpenPastTheWait()
-{
-    QFETCH(bool, running);
-    AgentProcess second;
-    QVERIFY(second.start());
-    QString pet;
-    QVERIFY(seedRecords(second, QStringLiteral("Before"), 300, &pet));
-    const QString db = second.dbPath();
-    second.stop();
-    QVERIFY(addBulk(db, 600000));
-    if (running) {
-        QVERIFY(second.start(db));
-        QCOMPARE(ownerNames(second), QStringList { QStringLiteral("Before") });
-    }
-    QVERIFY(sizeOf(db + QStringLiteral("-journal")) <= 0);
+    QCOMPARE(journalBytes.isEmpty(), !crash);
 
     AgentProcess first;
     QVERIFY(first.start(db));
@@ -836,43 +778,46 @@ void TestAgentJournal::anotherAgentsPlainOpenPastTheWait()
         }
     };
     const auto goOnAtEnd = qScopeGuard(goOn);
-    // Its opening mark, and SQLite's read lock of its own connection.
-    const auto inPlainOpen = [&db, opening] {
-        const struct flock mark = lockOn(db, kOpeningByte);
-        return mark.l_type != F_UNLCK && mark.l_pid == -1 && lockOn(db, kSharedByte).l_pid == opening;
+    // In a plain open: its opening mark, and its SQLite connection's read
+    // lock, which a save of B's must wait for.
+    const auto inOpen = [&db, opening, crash] {
+        return crash ? lookUnderWay(db) : agentHolds(db, kOpeningByte) && lockOn(db, kSharedByte).l_pid == opening;
     };
     QElapsedTimer waited;
     waited.start();
     while (!stopped && waited.elapsed() < 30000) {
-        if (inPlainOpen())
+        if (inOpen())
             stopped = ::kill(opening, SIGSTOP) == 0;
     }
     QVERIFY2(stopped, "the open was not seen");
-    QVERIFY(inPlainOpen());
-    QVERIFY(!lookUnderWay(db));
+    QVERIFY(inOpen());
+    QCOMPARE(lookUnderWay(db), crash);
 
     // The program waits 30 s for an answer, at start and for a save.
     QJsonObject returned;
     if (running) {
         const QJsonObject owner { { "owner_idx", "" }, { "owner_name", QStringLiteral("Saved by B") } };
         returned = second.command(QStringLiteral("addOwnerinfo"), owner, 30000).value("return").toObject();
-        QCOMPARE(returned.value("code").toString(), QStringLiteral("db002"));
     } else {
         QVERIFY(second.start(db));
         returned = second.command(QStringLiteral("getOwnerslist"), {}, 30000).value("return").toObject();
-        QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
     }
-    QCOMPARE(returned.value("reason").toString(), QStringLiteral("opened by another agent"));
+    QCOMPARE(returned.value("code").toString(), code);
+    QCOMPARE(returned.value("reason").toString(), reason);
+    QVERIFY(inOpen());
+    QVERIFY(fileBytes(journal) == journalBytes);
 
     goOn();
     QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(firstReply).object()), QString());
     QCOMPARE(ownerNames(first), QStringList { QStringLiteral("Before") });
+    QCOMPARE(readingCount(first, pet), 300);
     QCOMPARE(ownerNames(second), QStringList { QStringLiteral("Before") });
     QCOMPARE(readingCount(second, pet), 300);
     QVERIFY(!seed::addOwner(second, QStringLiteral("Next")).isEmpty());
     first.stop();
     second.stop();
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+    QVERIFY(setAsideIn(QFileInfo(db).absolutePath()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAgentJournal)

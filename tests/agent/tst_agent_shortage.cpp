@@ -97,11 +97,19 @@ bool own(const QString &path, mode_t mode)
     return ::chown(native.constData(), kAccount, kGroup) == 0 && ::chmod(native.constData(), mode) == 0;
 }
 
-// The readings the file holds, read with SQLite from the file alone: a
-// logbook of them all through the agent would be some hundred MB.
-int readingsIn(const QString &db)
+// The agent serves the file, which then holds every reading and is whole:
+// the readings counted with SQLite from the file alone (a logbook of them
+// all through the agent would be some hundred MB).
+QString servedWhole(AgentProcess &agent, const QString &db, int readings)
 {
-    return valueInFileAlone(db, "SELECT count(*) FROM readings").toInt();
+    if (!agent.start(db))
+        return QStringLiteral("the agent did not start");
+    const QStringList owners = ownerNames(agent);
+    agent.stop();
+    const int held = valueInFileAlone(db, "SELECT count(*) FROM readings").toInt();
+    if (owners != QStringList { QStringLiteral("Ann") } || held != readings)
+        return QStringLiteral("owners %1, %2 readings of %3").arg(owners.join(", ")).arg(held).arg(readings);
+    return integrityOf(db);
 }
 
 } // namespace
@@ -114,8 +122,8 @@ private slots:
     void memoryLimitsFromServingToPlaying();
     void folderTheAccountMayNotWrite_data();
     void folderTheAccountMayNotWrite();
-    void fullDisk();
-    void diskThatCannotBeRead();
+    void diskThatFailsTheLook_data();
+    void diskThatFailsTheLook();
 };
 
 // One start per limit, 10 MB apart: from the least memory with which the
@@ -193,11 +201,7 @@ void TestAgentShortage::memoryLimitsFromServingToPlaying()
     QVERIFY2(allTold && played, qPrintable(answers.join('\n')));
 
     AgentProcess agent;
-    QVERIFY(agent.start(db));
-    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Ann") });
-    agent.stop();
-    QCOMPARE(readingsIn(db), readings);
-    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+    QCOMPARE(servedWhole(agent, db, readings), QStringLiteral("ok"));
 }
 
 // A folder the account may read but not write, as a group's folder may be,
@@ -295,19 +299,26 @@ void TestAgentShortage::folderTheAccountMayNotWrite()
             QStringLiteral("kanoro.sqlite-journal"), QStringLiteral("kanoro_agent.log") }));
     AgentProcess agent;
     agent.setAccount(kAccount, kGroup);
-    QVERIFY(agent.start(db));
-    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Ann") });
-    agent.stop();
-    QCOMPARE(readingsIn(db), readings);
-    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+    QCOMPARE(servedWhole(agent, db, readings), QStringLiteral("ok"));
 }
 
-// A disk with too little room left for what the look keeps aside (plain
-// SQLite would play the journal in place): the look fails as itself, naming
-// the folder and about how much room it needs, and changes nothing. With
-// that much room, the next start serves every reading.
-void TestAgentShortage::fullDisk()
+// A disk of its own that fails the look: with too little room left for what
+// the look keeps aside (plain SQLite would play the journal in place), or
+// that can no longer be read past the middle of the journal. The look fails
+// as itself, naming about how much room it needs and where, or that the
+// disk could not be read (rather than that the file is damaged, or that
+// starting again helps), and changes nothing. With that much room, or on the
+// disk made whole again, the next start serves every reading.
+void TestAgentShortage::diskThatFailsTheLook_data()
 {
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("a full disk") << "space";
+    QTest::newRow("a disk that cannot be read") << "read";
+}
+
+void TestAgentShortage::diskThatFailsTheLook()
+{
+    QFETCH(QString, cause);
     LoopDisk disk;
     if (!disk.make(256 * 1048576))
         QSKIP(qPrintable(disk.why()));
@@ -320,74 +331,42 @@ void TestAgentShortage::fullDisk()
     const QByteArray file = fileBytes(db);
     const QByteArray pages = fileBytes(journal);
     QVERIFY2(pages.size() > 40 * kMB, qPrintable(QString::number(pages.size())));
-    QVERIFY(disk.leaveFree(4 * kMB));
+    if (cause == "space") {
+        QVERIFY(disk.leaveFree(4 * kMB));
+    } else {
+        // The journal's second half lies past the file on the disk, and
+        // nothing of either is kept in memory.
+        const qint64 cut = disk.placeOf(journal, pages.size() / 2);
+        QVERIFY2(cut > disk.endOf(db), qPrintable(QStringLiteral("%1 %2").arg(cut).arg(disk.endOf(db))));
+        QVERIFY(disk.remount());
+        QVERIFY(disk.cutAt(cut));
+    }
 
     AgentProcess agent;
     QVERIFY(agent.start(db));
     const QJsonObject returned = returnOf(agent.command(QStringLiteral("getOwnerslist"), {}, 120000));
     QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
     QCOMPARE(returned.value("reason").toString(), QStringLiteral("look failed"));
-    QCOMPARE(returned.value("cause").toString(), QStringLiteral("space"));
-    QCOMPARE(returned.value("folder").toString(), disk.folder());
-    const qint64 needed = qint64(returned.value("needed").toDouble());
-    QVERIFY2(needed > 4 * kMB && needed <= pages.size(), qPrintable(text(returned)));
-    QVERIFY(agent.isRunning());
-    agent.stop();
-    QVERIFY(fileBytes(db) == file);
-    QVERIFY(fileBytes(journal) == pages);
-    QVERIFY(setAsideIn(disk.folder()).isEmpty());
-
-    QVERIFY(disk.leaveFree(needed));
-    QVERIFY(agent.start(db));
-    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Ann") });
-    agent.stop();
-    QCOMPARE(readingsIn(db), readings);
-    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
-}
-
-// A disk that can no longer be read past some place, in the middle of the
-// journal: the look says so ("read"), rather than that the file is damaged
-// or that starting again helps, and changes nothing. On the disk made whole
-// again, the next start serves every reading.
-void TestAgentShortage::diskThatCannotBeRead()
-{
-    LoopDisk disk;
-    if (!disk.make(256 * 1048576))
-        QSKIP(qPrintable(disk.why()));
-    QTemporaryDir dir;
-    const QString clean = dir.filePath(QStringLiteral("kanoro.sqlite"));
-    const QString db = disk.folder() + QStringLiteral("/kanoro.sqlite");
-    const int readings = crashedFile(db, clean, true);
-    QVERIFY(readings > 0);
-    const QString journal = db + QStringLiteral("-journal");
-    const QByteArray file = fileBytes(db);
-    const QByteArray pages = fileBytes(journal);
-    // The journal's second half lies past the file on the disk.
-    const qint64 cut = disk.placeOf(journal, pages.size() / 2);
-    QVERIFY2(cut > disk.endOf(db), qPrintable(QStringLiteral("%1 %2").arg(cut).arg(disk.endOf(db))));
-    QVERIFY(disk.remount());
-    QVERIFY(disk.cutAt(cut));
-
-    AgentProcess agent;
-    QVERIFY(agent.start(db));
-    const QJsonObject returned = returnOf(agent.command(QStringLiteral("getOwnerslist"), {}, 120000));
-    QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
-    QCOMPARE(returned.value("reason").toString(), QStringLiteral("look failed"));
-    QCOMPARE(returned.value("cause").toString(), QStringLiteral("read"));
+    QCOMPARE(returned.value("cause").toString(), cause);
     QCOMPARE(returned.value("file").toString(), journal);
+    const qint64 needed = qint64(returned.value("needed").toDouble());
+    if (cause == "space") {
+        QCOMPARE(returned.value("folder").toString(), disk.folder());
+        QVERIFY2(needed > 4 * kMB && needed <= pages.size(), qPrintable(text(returned)));
+    }
     QVERIFY(agent.isRunning());
     agent.stop();
-
-    QVERIFY(disk.makeWhole());
-    QVERIFY(disk.remount());
+    if (cause == "read") {
+        QVERIFY(disk.makeWhole());
+        QVERIFY(disk.remount());
+    }
     QVERIFY(fileBytes(db) == file);
     QVERIFY(fileBytes(journal) == pages);
     QVERIFY(setAsideIn(disk.folder()).isEmpty());
-    QVERIFY(agent.start(db));
-    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Ann") });
-    agent.stop();
-    QCOMPARE(readingsIn(db), readings);
-    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+
+    if (cause == "space")
+        QVERIFY(disk.leaveFree(needed));
+    QCOMPARE(servedWhole(agent, db, readings), QStringLiteral("ok"));
 }
 
 QTEST_GUILESS_MAIN(TestAgentShortage)
