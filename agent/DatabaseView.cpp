@@ -594,8 +594,7 @@ DatabaseView::DatabaseView(int fd, const QString &dbPath, SideFile side)
         ? std::string(full.data())
         : native.toStdString();
     const size_t slash = files.dbName.rfind('/');
-    files.store.folder
-        = slash == std::string::npos ? std::string(".") : files.dbName.substr(0, std::max<size_t>(slash, 1));
+    files.store.folder = slash == std::string::npos ? std::string(".") : files.dbName.substr(0, std::max<size_t>(slash, 1));
     // As named: one that is missing is told as such, not as no folder.
     const QByteArray temporary = qgetenv("TMPDIR");
     files.store.temporaryFolder = temporary.isEmpty() ? std::string("/tmp") : temporary.toStdString();
