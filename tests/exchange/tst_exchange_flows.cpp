@@ -138,6 +138,8 @@ private slots:
     void changedFilesRefused();
     void longRefusalsStayClearOfBrowse_data();
     void longRefusalsStayClearOfBrowse();
+    void pastedIntoDiaryStoresNothing_data();
+    void pastedIntoDiaryStoresNothing();
     void skippedLinesNoticeLeavesImportInReach_data();
     void skippedLinesNoticeLeavesImportInReach();
     void shortLinesStored_data();
@@ -1639,6 +1641,103 @@ void TestExchangeFlows::longRefusalsStayClearOfBrowse()
     QVERIFY(readFile(dialog, path));
     checkReadableClearOfBrowse(&dialog,
         QStringLiteral("exchange_import_long_refusal_%1")
+            .arg(QString::fromUtf8(QTest::currentDataTag()))
+            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_")));
+}
+
+void TestExchangeFlows::pastedIntoDiaryStoresNothing_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("file"); // in tests/exchange/data
+    QTest::addColumn<QString>("balloon");
+    const QString english = QStringLiteral("Failed to import data. ");
+    const QString korean = QStringLiteral("데이터를 가져오지 못했습니다. ");
+    // Another pet's line and readings below Bori's diary, without a heading line.
+    QTest::newRow("another pet's line below, en_US") << "en_US"
+                                                     << "diary_another_pet_male.csv"
+                                                     << english
+            + "The file holds the readings of more than one pet: those of \"Bori\", and from line 7 on those of "
+              "\"Mimi\". Import each pet's own export into that pet.";
+    QTest::newRow("another pet's line below, saved by LibreOffice, ko_KR")
+        << "ko_KR"
+        << "diary_another_pet_upper_case_libreoffice.csv"
+        << korean
+            + "파일에 둘 이상의 애완동물의 혈당 데이터가 들어 있습니다: \"Bori\"의 데이터와, 7번째 줄부터 "
+              "\"Mimi\"의 데이터. 애완동물마다 그 애완동물의 내보낸 파일을 따로 가져오세요.";
+    const QString missing = QStringLiteral("The file holds the readings of \"Bori\", and from line 9 on another diary "
+                                           "whose pet line is missing, so that they may be another pet's. Import each "
+                                           "pet's diary on its own.");
+    const QString missingKo
+        = QStringLiteral("파일에 \"Bori\"의 데이터가 있고, 9번째 줄부터는 애완동물 정보 줄이 빠진 다른 "
+                         "다이어리가 있어 다른 애완동물의 데이터일 수 있습니다. 애완동물마다 그 "
+                         "다이어리를 따로 가져오세요.");
+    QTest::newRow("a second diary without its pet line, en_US") << "en_US"
+                                                                << "diary_without_pet_line.csv" << english + missing;
+    QTest::newRow("a second diary without its pet line, saved by LibreOffice, ko_KR")
+        << "ko_KR"
+        << "diary_without_pet_line_libreoffice.csv" << korean + missingKo;
+    const QString exportBelow
+        = QStringLiteral("The file holds the diary of \"Bori\", and from line 7 on part of a "
+                         "Kanoro export, which may be another pet's. Import each file on its own.");
+    const QString exportBelowKo
+        = QStringLiteral("파일에 \"Bori\"의 다이어리가 있고, 7번째 줄부터는 Kanoro에서 내보낸 파일의 일부가 있어 다른 "
+                         "애완동물의 데이터일 수 있습니다. 파일을 하나씩 따로 가져오세요.");
+    QTest::newRow("an export below a diary, en_US") << "en_US"
+                                                    << "diary_export_below.csv" << english + exportBelow;
+    QTest::newRow("an export below a diary, saved by LibreOffice, ko_KR")
+        << "ko_KR"
+        << "diary_export_below_libreoffice.csv" << korean + exportBelowKo;
+    const QString diaryBelow = QStringLiteral("The file holds the export of \"Coco\", and from line 7 on part of a "
+                                              "diary, which may be another pet's. Import each file on its own.");
+    const QString diaryBelowKo
+        = QStringLiteral("파일에 \"Coco\"의 내보낸 데이터가 있고, 7번째 줄부터는 다이어리의 일부가 있어 다른 "
+                         "애완동물의 데이터일 수 있습니다. 파일을 하나씩 따로 가져오세요.");
+    QTest::newRow("a diary below an export, saved by LibreOffice, en_US")
+        << "en_US"
+        << "diary_below_export_libreoffice.csv" << english + diaryBelow;
+    QTest::newRow("a diary below an export, ko_KR") << "ko_KR"
+                                                    << "diary_below_export.csv" << korean + diaryBelowKo;
+}
+
+// Bori's diary with another pet's part pasted below it (or the other way
+// round), imported into Bori, who has readings already: the import is
+// refused saying what is there, in a notice that rests whole in the dialog,
+// and what the agent holds for Bori afterwards is what it held before.
+void TestExchangeFlows::pastedIntoDiaryStoresNothing()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, file);
+    QFETCH(QString, balloon);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    const QString bori = addPet(QStringLiteral("Bori"));
+    QVERIFY(!bori.isEmpty());
+    const QJsonObject seeded = seed::upload(m_agent,
+        { seed::reading(bori, QStringLiteral("88"), QStringLiteral("2024-04-01T08:00:00+09:00")),
+            seed::reading(bori, QStringLiteral("99"), QStringLiteral("2024-04-01T12:00:00+09:00")) });
+    QCOMPARE(seeded.value("upload").toObject().value("added").toString(), QStringLiteral("2"));
+    const QJsonValue before = readingsOf(bori).value("glucose");
+    QCOMPARE(before.toObject().value("count").toString(), QStringLiteral("2"));
+    selectPet(bori);
+    clearBalloons();
+    DataLoadView dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(readFile(dialog, TestPaths::source(QStringLiteral("tests/exchange/data/") + file)));
+    // As a user would: Import where it can be pressed, and yes to the
+    // question whether another pet's readings go to Bori.
+    if (dialog.uploadButton()->isEnabled()) {
+        click(dialog.uploadButton());
+        QTRY_VERIFY(dialog.isUploaded() || shownQuestion());
+        if (ExitConfirmDialog *asked = shownQuestion())
+            click(asked->okButton());
+        QTRY_VERIFY(dialog.isUploaded());
+    }
+    QCOMPARE(readingsOf(bori).value("glucose"), before);
+    QCOMPARE(sent("uploadData").size(), 0);
+    QCOMPARE(lastBalloonText(), balloon);
+    checkReadableClearOfBrowse(&dialog,
+        QStringLiteral("exchange_import_pasted_into_diary_%1")
             .arg(QString::fromUtf8(QTest::currentDataTag()))
             .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_")));
 }
