@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -217,7 +218,9 @@ void AgentStartupCheck::databaseAnswered(QNetworkReply *reply)
     }
     m_fileTrouble = { returned.value(QLatin1String("file")).toString(),
         returned.value(QLatin1String("owner")).toString(), returned.value(QLatin1String("account")).toString(),
-        returned.value(QLatin1String("target")).toString(), returned.value(QLatin1String("kind")).toString() };
+        returned.value(QLatin1String("target")).toString(), returned.value(QLatin1String("kind")).toString(),
+        returned.value(QLatin1String("cause")).toString(), returned.value(QLatin1String("folder")).toString(),
+        qint64(returned.value(QLatin1String("needed")).toDouble()) };
     finish(databaseState(m_databaseFile, returned.value(QLatin1String("reason")).toString()));
 }
 
@@ -239,6 +242,7 @@ AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databas
         { QStringLiteral("look failed"), DatabaseLookFailed },
         { QStringLiteral("checked by another agent"), DatabaseBeingChecked },
         { QStringLiteral("not a file"), DatabaseNotAFile },
+        { QStringLiteral("opened by another agent"), DatabaseOpenedByAnother },
         { QStringLiteral("other"), DatabaseNotOpened },
     };
     if (byReason.contains(reason))
@@ -312,6 +316,7 @@ bool AgentStartupCheck::isDatabaseProblem(State state)
     case DatabaseLookFailed:
     case DatabaseBeingChecked:
     case DatabaseNotAFile:
+    case DatabaseOpenedByAnother:
     case DatabaseNotOpened:
     case KeyNotWritten:
     case FolderNotWritable:
@@ -385,6 +390,27 @@ QString kindText(const QString &file, const QString &kind)
     return QCoreApplication::translate("AgentStartupCheck", byKind.value(named, "DATABASE_KIND_OTHER"));
 }
 
+// What helps a look that could not finish depends on what kept it: memory,
+// room on a disk (the agent names where and how much), or a disk that cannot
+// be read, where starting again only fails again.
+QString lookFailedMessage(const QString &file, const AgentStartupCheck::FileTrouble &trouble)
+{
+    if (trouble.cause == QLatin1String("memory"))
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED_MEMORY").arg(file);
+    if (trouble.cause == QLatin1String("space") && trouble.needed > 0 && !trouble.folder.isEmpty()) {
+        // Megabytes as a file manager counts them, rounded up.
+        const qint64 megabytes = (trouble.needed + 999999) / 1000000;
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED_SPACE")
+            .arg(file, QLocale().toString(megabytes), QDir::toNativeSeparators(trouble.folder));
+    }
+    if (trouble.cause == QLatin1String("read")) {
+        const QString beside = trouble.file.isEmpty() ? SideFiles::journalOf(file) : trouble.file;
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED_READ")
+            .arg(file, QDir::toNativeSeparators(beside));
+    }
+    return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED").arg(file);
+}
+
 // Whether the database lies in the user's own data folder, where its files
 // are the user's alone rather than every member's.
 bool inOwnFolder(const QString &databaseFile)
@@ -394,6 +420,11 @@ bool inOwnFolder(const QString &databaseFile)
 }
 
 } // namespace
+
+QString AgentStartupCheck::message(State state, int port, const QString &databaseFile, const QString &url)
+{
+    return message(state, port, databaseFile, url, FileTrouble());
+}
 
 QString AgentStartupCheck::message(
     State state, int port, const QString &databaseFile, const QString &url, const FileTrouble &trouble)
@@ -409,9 +440,11 @@ QString AgentStartupCheck::message(
     case DatabaseNotOpened:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_OPENED").arg(file);
     case DatabaseLookFailed:
-        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED").arg(file);
+        return lookFailedMessage(file, trouble);
     case DatabaseBeingChecked:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_BEING_CHECKED").arg(file);
+    case DatabaseOpenedByAnother:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_OPENED_BY_ANOTHER").arg(file);
     case DatabaseLogStuck: {
         const FileTrouble named = completed(trouble, SideFiles::journalOf(databaseFile));
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_SET_ASIDE")

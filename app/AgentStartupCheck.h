@@ -24,13 +24,19 @@ public:
     // (the database, a journal or log beside it, or its folder), the account
     // that owns it, and the account the agent runs as; for a symbolic link,
     // where it points; for something that is not a file, what it is ("named
-    // pipe", "socket", "device", "folder").
+    // pipe", "socket", "device", "folder"). For a look that could not finish,
+    // what kept it: "memory", "space" (with the folder that needs room, and
+    // about how many bytes), "read", or "other" (empty where it named
+    // nothing).
     struct FileTrouble {
         QString file;
         QString owner;
         QString account;
         QString target;
-        QString kind;
+        QString kind = QString();
+        QString cause = QString();
+        QString folder = QString();
+        qint64 needed = 0;
     };
 
     enum State {
@@ -74,8 +80,9 @@ public:
         // opened or changed through it, and the database is not opened.
         DatabaseLink,
         // The agent could not finish judging the journal or log beside the
-        // file after a crash, for its own reasons (memory, a read error, a
-        // full disk): nothing was changed, and the file is not opened.
+        // file after a crash, or checking the file, for its own reasons
+        // (memory, a read error, a full disk): nothing was changed, and the
+        // file is not opened.
         DatabaseLookFailed,
         // Another Kanoro's data service is still checking the database after
         // a crash (the journal it left), past the wait: nothing was read or
@@ -86,6 +93,10 @@ public:
         // log's index is kept: nothing was opened there, and the database is
         // not opened.
         DatabaseNotAFile,
+        // Another Kanoro's data service is still opening the database, past
+        // the wait, with no check after a crash under way: nothing was read
+        // or changed, and a moment later the database can be opened.
+        DatabaseOpenedByAnother,
         // Any other reason the agent could not open the file.
         DatabaseNotOpened,
         // An external agent refused the key of the settings.
@@ -146,9 +157,11 @@ public:
     // FolderNotWritable; url: the external agent's address; trouble: what the
     // agent named for DatabaseLogStuck, DatabaseLogUnreadable,
     // DatabaseReadOnly, DatabaseLink and DatabaseNotAFile (read from the
-    // files where it named nothing).
-    static QString message(State state, int port, const QString &databaseFile = QString(),
-        const QString &url = QString(), const FileTrouble &trouble = FileTrouble());
+    // files where it named nothing), and DatabaseLookFailed.
+    static QString message(
+        State state, int port, const QString &databaseFile = QString(), const QString &url = QString());
+    static QString message(
+        State state, int port, const QString &databaseFile, const QString &url, const FileTrouble &trouble);
     static QString title(State state);
     // Whether the state is about the database file or the key beside it,
     // rather than the service itself.

@@ -243,6 +243,18 @@ in the selected period.</translation>
         <translation>Kanoro could not finish checking the database %1 after a crash: there was not enough free memory or disk space, or the disk could not be read. Nothing was changed, and no record is lost. Close other programs to free memory (or free disk space in the database's folder), then start Kanoro again.</translation>
     </message>
     <message>
+        <source>DATABASE_LOOK_FAILED_MEMORY</source>
+        <translation>Kanoro could not finish checking the database %1: there was not enough free memory. Nothing was changed, and no record is lost. Close other programs to free memory, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED_SPACE</source>
+        <translation>Kanoro could not finish checking the database %1 after a crash: to keep aside what it checks it needs about %2 MB of free disk space in the folder %3, and there is not that much. Nothing was changed, and no record is lost. Free at least %2 MB on that disk, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED_READ</source>
+        <translation>The disk could not be read while Kanoro checked the database %1, so Kanoro did not open it and changed nothing. Starting Kanoro again will not help: the disk may be failing. Copy the database and %2 beside it (where it is there) to another disk or a USB stick now: together they hold all your records, the save that was cut off included. Then have the disk checked, and put both copies back together onto a sound disk.</translation>
+    </message>
+    <message>
         <source>DATABASE_STILL_OPENING_TITLE</source>
         <translation>Checking your records</translation>
     </message>
@@ -323,6 +335,10 @@ in the selected period.</translation>
     <message>
         <source>DATABASE_BEING_CHECKED</source>
         <translation>Another Kanoro is still checking the database %1 after a crash, so this one cannot open it yet. Nothing was changed. Wait a moment, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_OPENED_BY_ANOTHER</source>
+        <translation>Another Kanoro's data service is still opening the database %1 and has not finished, so this one cannot open it yet. Nothing was changed. Wait a moment, then start Kanoro again.</translation>
     </message>
     <message>
         <source>AGENT_KEY_NOT_WRITTEN</source>

@@ -243,6 +243,18 @@
         <translation>비정상 종료 후 Kanoro가 데이터베이스 %1 검사를 마치지 못했습니다: 여유 메모리나 디스크 공간이 부족하거나 디스크를 읽을 수 없었습니다. 아무것도 변경되지 않았고 잃은 기록도 없습니다. 다른 프로그램을 닫아 메모리를 확보한 후(또는 데이터베이스 폴더의 디스크 공간을 확보한 후) Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
+        <source>DATABASE_LOOK_FAILED_MEMORY</source>
+        <translation>여유 메모리가 부족하여 Kanoro가 데이터베이스 %1 검사를 마치지 못했습니다. 아무것도 변경되지 않았고 잃은 기록도 없습니다. 다른 프로그램을 닫아 메모리를 확보한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED_SPACE</source>
+        <translation>비정상 종료 후 Kanoro가 데이터베이스 %1 검사를 마치지 못했습니다: 검사하는 내용을 따로 보관하려면 폴더 %3에 약 %2 MB의 여유 디스크 공간이 필요한데 그만큼 남아 있지 않습니다. 아무것도 변경되지 않았고 잃은 기록도 없습니다. 그 디스크에서 %2 MB 이상을 확보한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED_READ</source>
+        <translation>Kanoro가 데이터베이스 %1을(를) 검사하는 동안 디스크를 읽을 수 없어서 데이터베이스를 열지 않았고 아무것도 변경하지 않았습니다. 디스크가 고장 났을 수 있으므로 Kanoro를 다시 시작해도 해결되지 않습니다. 지금 바로 데이터베이스와 그 옆의 %2(있는 경우)를 다른 디스크나 USB 메모리에 복사하세요. 중단된 저장을 포함한 모든 기록이 이 두 파일에 들어 있습니다. 그런 다음 디스크를 점검받고, 두 복사본을 함께 정상적인 디스크에 다시 두세요.</translation>
+    </message>
+    <message>
         <source>DATABASE_STILL_OPENING_TITLE</source>
         <translation>기록 확인 중</translation>
     </message>
@@ -323,6 +335,10 @@
     <message>
         <source>DATABASE_BEING_CHECKED</source>
         <translation>다른 Kanoro가 비정상 종료 후 데이터베이스 %1을(를) 아직 검사하고 있어서 지금은 열 수 없습니다. 아무것도 변경되지 않았습니다. 잠시 기다린 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_OPENED_BY_ANOTHER</source>
+        <translation>다른 Kanoro의 데이터 서비스가 데이터베이스 %1을(를) 아직 열고 있으며 끝나지 않아서 지금은 열 수 없습니다. 아무것도 변경되지 않았습니다. 잠시 기다린 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>AGENT_KEY_NOT_WRITTEN</source>

@@ -10,7 +10,8 @@
 // that holds nothing is emptied, and the look needs no temporary folder. A
 // backup put back between the look and the open is looked at again, never
 // played onto, and an agent that meets another agent's look past its wait
-// refuses rather than playing the journal itself.
+// refuses rather than playing the journal itself; one that meets another
+// agent's plain open past its wait is told just that.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
 #include "ClinicFolder.h"
@@ -39,6 +40,11 @@ namespace {
 // holds while it opens the file.
 const off_t kPendingByte = 0x40000000;
 const off_t kOpeningByte = kPendingByte + 1024;
+// The byte an agent holds while it looks at a journal.
+const off_t kLookingByte = kOpeningByte + 1;
+// The first byte of SQLite's shared range, which a connection reading the
+// file holds.
+const off_t kSharedByte = kPendingByte + 2;
 
 // A lock another process holds on the byte, as F_GETLK reports it: l_pid is
 // -1 for an open file description lock, which SQLite never takes.
@@ -66,13 +72,20 @@ QStringList refusals(const QStringList &codes)
     return refused;
 }
 
-// An agent's look at a journal is under way: its opening mark, and its fence
-// on SQLite's lock bytes, neither of which a SQLite connection takes.
+// An open file description lock is held on the byte (as an agent takes
+// them, and SQLite never does).
+bool agentHolds(const QString &db, off_t byte)
+{
+    const struct flock lock = lockOn(db, byte);
+    return lock.l_type != F_UNLCK && lock.l_pid == -1;
+}
+
+// An agent's look at a journal is under way: its opening and looking marks,
+// and its fence on SQLite's lock bytes.
 bool lookUnderWay(const QString &db)
 {
-    const struct flock mark = lockOn(db, kOpeningByte);
-    const struct flock fence = lockOn(db, kPendingByte);
-    return mark.l_type != F_UNLCK && mark.l_pid == -1 && fence.l_type == F_WRLCK && fence.l_pid == -1;
+    return agentHolds(db, kOpeningByte) && agentHolds(db, kLookingByte) && lockOn(db, kPendingByte).l_type == F_WRLCK
+        && agentHolds(db, kPendingByte);
 }
 
 // Rows another program keeps in the file (a table of its own, indexed), so
@@ -168,8 +181,8 @@ private slots:
     void journalThatIsNotHotIsEmptied();
     void backupPutBackBetweenTheLookAndTheOpen_data();
     void backupPutBackBetweenTheLookAndTheOpen();
-    void anotherAgentsLookPastTheWait_data();
-    void anotherAgentsLookPastTheWait();
+    void anotherAgentsOpenPastTheWait_data();
+    void anotherAgentsOpenPastTheWait();
 };
 
 // Agent B serves the file, waiting for another connection's lock a shorter
@@ -809,21 +822,35 @@ void TestAgentJournal::backupPutBackBetweenTheLookAndTheOpen()
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
 }
 
-// Agent A judges a hot journal and is stopped in its look, longer than any
-// wait: agent B, starting or serving already, answers within the program's
-// wait that another agent is still checking the database, and does not play
-// the journal; A, continued, plays it and serves every reading, and so does
-// B afterwards.
-void TestAgentJournal::anotherAgentsLookPastTheWait_data()
+// Agent A is stopped in its open, longer than any wait: in its look at a hot
+// journal, or in a plain open (no journal; its quick check of a large file,
+// reading it). Agent B, starting or serving already, answers within the
+// program's wait what is true: that another agent is still checking the
+// database after a crash, or only that another agent is still opening it;
+// it does not play the journal. A, continued, plays it and serves every
+// reading, and so does B afterwards.
+void TestAgentJournal::anotherAgentsOpenPastTheWait_data()
 {
-    QTest::addColumn<bool>("running"); // B served the file before the crash
-    QTest::newRow("an agent starting") << false;
-    QTest::newRow("a save of an agent serving the file") << true;
+    QTest::addColumn<bool>("crash"); // a hot journal lies beside the file
+    QTest::addColumn<bool>("running"); // B served the file before A started
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a look: an agent starting") << true << false << "db001"
+                                               << "checked by another agent";
+    QTest::newRow("a look: a save of an agent serving the file") << true << true << "db001"
+                                                                 << "checked by another agent";
+    QTest::newRow("a plain open: an agent starting") << false << false << "db001"
+                                                     << "opened by another agent";
+    QTest::newRow("a plain open: a save of an agent serving the file") << false << true << "db002"
+                                                                       << "opened by another agent";
 }
 
-void TestAgentJournal::anotherAgentsLookPastTheWait()
+void TestAgentJournal::anotherAgentsOpenPastTheWait()
 {
+    QFETCH(bool, crash);
     QFETCH(bool, running);
+    QFETCH(QString, code);
+    QFETCH(QString, reason);
     AgentProcess second;
     QVERIFY(second.start());
     QString pet;
@@ -835,11 +862,14 @@ void TestAgentJournal::anotherAgentsLookPastTheWait()
         QVERIFY(second.start(db));
         QCOMPARE(ownerNames(second), QStringList { QStringLiteral("Before") });
     }
-    const CutOffWrite cut = cutOffWrite(db, 400);
-    QVERIFY(cut.journalLeft);
-    QVERIFY(cut.fileWritten);
+    if (crash) {
+        const CutOffWrite cut = cutOffWrite(db, 400);
+        QVERIFY(cut.journalLeft);
+        QVERIFY(cut.fileWritten);
+    }
     const QString journal = db + QStringLiteral("-journal");
     const QByteArray journalBytes = fileBytes(journal);
+    QCOMPARE(journalBytes.isEmpty(), !crash);
 
     AgentProcess first;
     QVERIFY(first.start(db));
@@ -849,24 +879,30 @@ void TestAgentJournal::anotherAgentsLookPastTheWait()
     std::thread ask([&] {
         firstReply = AgentProcess::postTo(url, R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", 120000, key).body;
     });
-    const pid_t looking = pid_t(first.process()->processId());
+    const pid_t opening = pid_t(first.process()->processId());
     bool stopped = false;
     bool continued = false;
     const auto goOn = [&] {
         if (!std::exchange(continued, true)) {
-            ::kill(looking, SIGCONT);
+            ::kill(opening, SIGCONT);
             ask.join();
         }
     };
     const auto goOnAtEnd = qScopeGuard(goOn);
+    // In a plain open: its opening mark, and its SQLite connection's read
+    // lock, which a save of B's must wait for.
+    const auto inOpen = [&db, opening, crash] {
+        return crash ? lookUnderWay(db) : agentHolds(db, kOpeningByte) && lockOn(db, kSharedByte).l_pid == opening;
+    };
     QElapsedTimer waited;
     waited.start();
     while (!stopped && waited.elapsed() < 30000) {
-        if (lookUnderWay(db))
-            stopped = ::kill(looking, SIGSTOP) == 0;
+        if (inOpen())
+            stopped = ::kill(opening, SIGSTOP) == 0;
     }
-    QVERIFY2(stopped, "the look was not seen");
-    QVERIFY(lookUnderWay(db));
+    QVERIFY2(stopped, "the open was not seen");
+    QVERIFY(inOpen());
+    QCOMPARE(lookUnderWay(db), crash);
 
     // The program waits 30 s for an answer, at start and for a save.
     QJsonObject returned;
@@ -877,9 +913,9 @@ void TestAgentJournal::anotherAgentsLookPastTheWait()
         QVERIFY(second.start(db));
         returned = second.command(QStringLiteral("getOwnerslist"), {}, 30000).value("return").toObject();
     }
-    QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
-    QCOMPARE(returned.value("reason").toString(), QStringLiteral("checked by another agent"));
-    QVERIFY(lookUnderWay(db));
+    QCOMPARE(returned.value("code").toString(), code);
+    QCOMPARE(returned.value("reason").toString(), reason);
+    QVERIFY(inOpen());
     QVERIFY(fileBytes(journal) == journalBytes);
 
     goOn();

@@ -7,3 +7,7 @@
 // holds, so that a larger allocation fails, as on a machine whose memory has
 // run out. False when the limit could not be set.
 bool limitMemoryOf(qint64 pid, qint64 headroom);
+
+// A figure of another process's memory in KiB, as /proc/<pid>/status gives
+// it ("VmSize", "VmHWM" for its peak): -1 when unknown.
+qint64 memoryFigureOf(qint64 pid, const char *field);
