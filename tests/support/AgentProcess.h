@@ -89,6 +89,9 @@ public:
     // The bytes of a request as our client sends it (with the key), with
     // further header lines (each ending in CRLF) before "Connection: close".
     QByteArray requestBytes(const QByteArray &body, const QByteArray &headers = QByteArray()) const;
+    // The same for the agent on that port with that key.
+    static QByteArray requestBytesFor(
+        int port, const QByteArray &key, const QByteArray &body, const QByteArray &headers = QByteArray());
     // Sends bytes exactly as given over a socket of its own and returns all
     // that comes back until the agent closes or the time is up.
     QByteArray exchange(const QByteArray &bytes, int timeoutMs = 10000,
