@@ -28,6 +28,7 @@ pid_t agentPid = 0;
 // How it ended, once it has.
 bool agentEnded = false;
 bool agentPortTaken = false;
+int launched = 0;
 
 // Collects the end of the agent started last without waiting for it.
 void collectEnd()
@@ -106,6 +107,7 @@ bool launch()
     const bool ok = spawn(program, arguments, &pid);
     qDebug() << "agent" << program << (ok ? "started, pid" : "failed to start") << pid;
     agentPid = ok ? pid : 0;
+    launched += ok ? 1 : 0;
     agentEnded = false;
     agentPortTaken = false;
     return ok;
@@ -146,6 +148,11 @@ bool startAgain()
 bool agentRuns()
 {
     return stillRuns();
+}
+
+int launches()
+{
+    return launched;
 }
 
 bool agentFoundPortTaken()
