@@ -1,5 +1,6 @@
 // The manual-entry page against the real agent, offscreen: what a save sends
 // and stores, what is refused, and that typed values survive every failure.
+#include "InterfaceLanguage.h"
 #include "ManualEntryFixture.h"
 #include "ShownText.h"
 #include "manualentry/InsulinRowList.h"
@@ -35,6 +36,8 @@ private slots:
     void emptyTimeIsRefused_data();
     void emptyTimeIsRefused();
     void agentDownKeepsTypedValues();
+    void saveWithoutAPetSaysWhy_data();
+    void saveWithoutAPetSaysWhy();
     void lateInsulinNamesAreDropped();
     void ownerChangeNeverCarriesTypedReading();
     void insulinNamesShowAsText();
@@ -105,7 +108,9 @@ void TestManuallnput::timeTheClockSkipsIsExplained()
     f.click(m_page->saveButtonWidget());
     f.settle();
     QVERIFY(f.sent(QStringLiteral("addGlucose")).isEmpty());
-    QCOMPARE(f.balloonTexts(), QStringList { QStringLiteral("This time does not exist on that day: the clock skips it when summer time starts. Please choose another time.") });
+    QCOMPARE(f.balloonTexts(),
+        QStringList { QStringLiteral("This time does not exist on that day: the clock skips it when summer time "
+                                     "starts. Please choose another time.") });
     QCOMPARE(glucoseText(), QStringLiteral("118"));
     QCOMPARE(m_page->calendarButtonWidget()->date(), QDate(2024, 3, 31));
 }
@@ -385,6 +390,56 @@ void TestManuallnput::agentDownKeepsTypedValues()
             found = o.value("exercise").toString() == QLatin1String("bad") && o.value("glucose_data") == "180";
     }
     QVERIFY(found);
+}
+
+void TestManuallnput::saveWithoutAPetSaysWhy_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en_US";
+    QTest::newRow("Korean") << "ko_KR";
+}
+
+// No pet is current (the chosen owner has none, or the lists are not there
+// yet): the ✓ stores nothing and says why and what to do, long enough to be
+// read; what was typed stays for the save once a pet is chosen.
+void TestManuallnput::saveWithoutAPetSaysWhy()
+{
+    QFETCH(QString, language);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    delete m_page;
+    m_page = nullptr;
+    static int row = 0;
+    const QString lonely = seed::addOwner(f.agent, QStringLiteral("Without pets %1").arg(++row));
+    VetData *model = VetData::instance();
+    model->presetCurrentOwnerIdx(lonely);
+    model->reloadOwnersList();
+    QTRY_COMPARE(model->currentOwnerIdx(), lonely);
+    QTRY_VERIFY(model->currentPetIdx().isEmpty());
+    const auto back = qScopeGuard([this, model] {
+        model->presetCurrentOwnerIdx(f.owner);
+        model->presetCurrentPetIdx(f.pet);
+        model->reloadOwnersList();
+        QTRY_COMPARE(model->currentPetIdx(), f.pet);
+    });
+
+    m_page = new Manuallnput(nullptr);
+    m_page->resize(940, 569);
+    m_page->show();
+    f.settle();
+    f.proxy.commands.clear();
+    f.clearBalloons();
+    type(QDate(2024, 3, 12), 9, 30, QStringLiteral("133"), QStringLiteral("no pet yet"));
+    f.click(m_page->saveButtonWidget());
+    f.settle();
+    const QString why = QCoreApplication::translate("Manuallnput", "MANUALINPUT_NO_PET_POPUP");
+    QVERIFY(!why.startsWith(QLatin1String("MANUALINPUT")));
+    QCOMPARE(f.balloonTexts(), QStringList { why });
+    QVERIFY(UIBalloonAlertView::balloons().first()->durationMs() >= 10000);
+    QVERIFY(f.sent(QStringLiteral("addGlucose")).isEmpty());
+    QCOMPARE(glucoseText(), QStringLiteral("133"));
+    QCOMPARE(child<QTextEdit>("memoTextEdit")->toPlainText(), QStringLiteral("no pet yet"));
+    QVERIFY(m_page->saveButtonWidget()->isEnabled());
 }
 
 void TestManuallnput::lateInsulinNamesAreDropped()
