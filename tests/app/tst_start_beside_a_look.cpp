@@ -200,6 +200,7 @@ void TestStartBesideALook::oneTrueWordAndTheRecordsComeByThemselves()
     QTRY_COMPARE_WITH_TIMEOUT(VetData::instance()->currentPetIdx(), m_pet, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(profile.ownerLoaded(), 30000);
     QCOMPARE(profile.findChild<QLineEdit *>(QStringLiteral("userNameEdit"))->text(), QStringLiteral("Ann"));
+    QTRY_VERIFY(!profile.recordNotice()->isVisible());
     QTRY_VERIFY(entry.isEnabled());
     QTRY_VERIFY(shownNotices(&entry).isEmpty());
     QCOMPARE(mostAtOnce, 1);

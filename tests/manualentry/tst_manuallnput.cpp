@@ -433,8 +433,9 @@ void TestManuallnput::saveWithoutAPetSaysWhy()
     f.click(m_page->saveButtonWidget());
     f.settle();
     const QString why = QCoreApplication::translate("Manuallnput", "MANUALINPUT_NO_PET_POPUP");
+    QCOMPARE(f.balloonTexts().size(), 1);
+    QCOMPARE(f.balloonTexts().first(), why);
     QVERIFY(!why.startsWith(QLatin1String("MANUALINPUT")));
-    QCOMPARE(f.balloonTexts(), QStringList { why });
     QVERIFY(UIBalloonAlertView::balloons().first()->durationMs() >= 10000);
     QVERIFY(f.sent(QStringLiteral("addGlucose")).isEmpty());
     QCOMPARE(glucoseText(), QStringLiteral("133"));
