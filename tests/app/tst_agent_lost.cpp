@@ -182,6 +182,17 @@ private:
         return LostDatabase::lose(databaseFile(), keptDatabase(), replaced, replacement);
     }
     static QString keptDatabase() { return databaseFile() + QStringLiteral(".kept"); }
+    // Shows the page as Manual Entry shows it and types a reading into it.
+    void typeReading(Manuallnput &entry, const QDateTime &time, const QString &glucose)
+    {
+        entry.resize(940, 569);
+        entry.show();
+        settle();
+        child<QDateEdit>(&entry, "dateEdit")->setDate(time.date());
+        entry.hourSpinboxWidget()->edit()->setText(QString::number(time.time().hour()));
+        entry.minuteSpinboxWidget()->edit()->setText(QString::number(time.time().minute()));
+        QTest::keyClicks(child<UiGlucoseEdit>(&entry, "glucoseValueLineEdit"), glucose);
+    }
     // A pet with readings enough that their list is an answer of megabytes,
     // which a HeldAnswer holds the agent's stop behind.
     QString bulkPet();
@@ -448,13 +459,7 @@ void TestAgentLost::saveWhileTheAgentStopsIsStoredOnce()
     const QDate day(2024, 8, 1 + row++);
 
     Manuallnput entry(nullptr);
-    entry.resize(940, 569);
-    entry.show();
-    settle();
-    child<QDateEdit>(&entry, "dateEdit")->setDate(day);
-    entry.hourSpinboxWidget()->edit()->setText(QStringLiteral("7"));
-    entry.minuteSpinboxWidget()->edit()->setText(QStringLiteral("15"));
-    QTest::keyClicks(child<UiGlucoseEdit>(&entry, "glucoseValueLineEdit"), QStringLiteral("151"));
+    typeReading(entry, QDateTime(day, QTime(7, 15)), QStringLiteral("151"));
     const int readingsBefore = storedReadings().size();
     const int starts = m_agent.starts();
 
@@ -599,13 +604,7 @@ void TestAgentLost::refusalAfterTheStartNamesItsFile()
     static int row = 0;
     const QDate day(2024, 9, 1 + row++);
     Manuallnput entry(nullptr);
-    entry.resize(940, 569);
-    entry.show();
-    settle();
-    child<QDateEdit>(&entry, "dateEdit")->setDate(day);
-    entry.hourSpinboxWidget()->edit()->setText(QStringLiteral("8"));
-    entry.minuteSpinboxWidget()->edit()->setText(QStringLiteral("40"));
-    QTest::keyClicks(child<UiGlucoseEdit>(&entry, "glucoseValueLineEdit"), QStringLiteral("133"));
+    typeReading(entry, QDateTime(day, QTime(8, 40)), QStringLiteral("133"));
     const int readingsBefore = storedReadings().size();
 
     // The agent left no transaction open: whatever journal lies there holds

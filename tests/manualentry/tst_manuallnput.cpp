@@ -47,6 +47,8 @@ private slots:
 private:
     // Fills date, time, glucose and a memo as a user would.
     void type(const QDate &date, int hour, int minute, const QString &glucose, const QString &memo = QString());
+    // A page of its own for the current pet, settled, with nothing recorded yet.
+    void openPage();
     QString glucoseText() const { return child<UiGlucoseEdit>("glucoseValueLineEdit")->text(); }
     template <typename T> T *child(const char *name) const { return m_page->findChild<T *>(QLatin1String(name)); }
 
@@ -66,6 +68,11 @@ void TestManuallnput::initTestCase()
 void TestManuallnput::init()
 {
     VetData::instance()->presetCurrentPetIdx(f.pet);
+    openPage();
+}
+
+void TestManuallnput::openPage()
+{
     m_page = new Manuallnput(nullptr);
     m_page->resize(940, 569);
     m_page->show();
@@ -423,12 +430,7 @@ void TestManuallnput::saveWithoutAPetSaysWhy()
         QTRY_COMPARE(model->currentPetIdx(), f.pet);
     });
 
-    m_page = new Manuallnput(nullptr);
-    m_page->resize(940, 569);
-    m_page->show();
-    f.settle();
-    f.proxy.commands.clear();
-    f.clearBalloons();
+    openPage();
     type(QDate(2024, 3, 12), 9, 30, QStringLiteral("133"), QStringLiteral("no pet yet"));
     f.click(m_page->saveButtonWidget());
     f.settle();
