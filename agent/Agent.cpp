@@ -15,6 +15,8 @@
 #include <QJsonParseError>
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace agent {
 
@@ -640,6 +642,26 @@ qint64 requiredPet(Context &c, const char *code)
 
 namespace {
 
+// How often a command waiting for its turn looks whether the stop gave up,
+// and after how many looks the log says it waits.
+const std::chrono::milliseconds kTurnStep(50);
+const int kTurnStepsToSay = 20;
+
+// A test hook, read by the agent's tests alone: where the variable names a
+// file, a command that needs the database first opens it for reading, as
+// SQLite opens its files. A named pipe there holds the command in that system
+// call, with its turn taken, for as long as nobody opens the pipe to write.
+void testHookOpenBeforeCommand()
+{
+    static const QByteArray path = qgetenv("KANORO_AGENT_TEST_HOOK_OPEN_BEFORE_COMMAND");
+    if (path.isEmpty() || ::access(path.constData(), F_OK) != 0)
+        return;
+    qWarning() << "test hook: opening" << path;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 QByteArray updateSql(const char *table, const char *keyColumn, const char *column)
 {
     return QByteArray("UPDATE ") + table + " SET " + column + "=? WHERE " + keyColumn + "=?";
@@ -843,12 +865,23 @@ std::string Agent::handle(const std::string &body)
         qDebug() << "exitKanoro";
         return codeOnly("");
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
+    for (int steps = 1; !m_givenUp && !lock.try_lock_for(kTurnStep); ++steps) {
+        // A slow answer then tells why.
+        if (steps == kTurnStepsToSay)
+            qDebug() << cmd << "waits for the command under way";
+    }
+    if (m_givenUp) {
+        qDebug() << cmd << "not carried out: the agent stops";
+        return codeOnly(kStopping);
+    }
     if (m_closed)
         return codeOnly(kCannotOpen);
     // Opened at the first command: on first run the application copies the
     // base file into place only after it has started us.
     const bool needsDb = cmd != QLatin1String("getAgentinfo") && cmd != QLatin1String("initTestschedule");
+    if (needsDb)
+        testHookOpenBeforeCommand();
     if (needsDb && !m_db.isOpen() && !m_db.open(m_dbPath))
         return openFailureReply();
     // A file removed or replaced under us (another user of a shared folder,
@@ -924,11 +957,14 @@ std::string Agent::openFailureReply() const
         .toStdString();
 }
 
-void Agent::shutdown()
+bool Agent::shutdown(std::chrono::milliseconds wait)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
+    if (!lock.try_lock_for(wait))
+        return false;
     m_closed = true;
     m_db.close();
+    return true;
 }
 
 bool makeBaseDatabase(const QString &path)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,8 +37,13 @@ public:
     // Set once "exitKanoro" has been answered. It is answered at once, also
     // while another command runs: the stop that follows waits for that one.
     bool exitRequested() const { return m_exitRequested; }
-    // Waits for the command in progress, then closes the database for good.
-    void shutdown();
+    // Waits for the command in progress, at most `wait`, then closes the
+    // database for good; false when that command did not end meanwhile (the
+    // database is then left to it).
+    bool shutdown(std::chrono::milliseconds wait);
+    // The stop waits no longer: a command still waiting for its turn answers
+    // kStopping, nothing of it done, and so does any later one.
+    void giveUpWaiting() { m_givenUp = true; }
 
     QString dbPath() const { return m_dbPath; }
 
@@ -57,7 +63,10 @@ private:
     std::string openFailureReply() const;
 
     QString m_dbPath;
-    std::mutex m_mutex;
+    // Taken by one command at a time; waited for in steps, so that a waiting
+    // command sees when the stop gives up.
+    std::timed_mutex m_mutex;
+    std::atomic<bool> m_givenUp { false };
     Database m_db;
     bool m_closed = false;
     std::atomic<bool> m_exitRequested { false };

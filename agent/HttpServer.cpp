@@ -1,5 +1,6 @@
 #include "HttpServer.h"
 
+#include <QDebug>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -8,11 +9,13 @@
 #include <functional>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <new>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace agent {
 
@@ -31,8 +34,21 @@ const size_t kBytesPerMs = 1024;
 // while it is open, so there are far more than commands run at once (one).
 const size_t kMinWorkers = 8;
 const size_t kMaxWorkers = 256;
-// How long an unread body is drained after a refusal before closing.
+// How long an unread body is drained after a refusal before closing, at
+// the least: one more millisecond for every KiB drained, as a body arrives.
 const int kDrainMs = 2000;
+
+// The answer to a request that failed before its command began, where
+// nothing of an answer was written yet: nothing was done, and the client may
+// send it again (the code of a write the database did not take). Made at the
+// start, so that giving it needs no memory.
+std::string failureAnswer(const char *body)
+{
+    return std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + kContentType
+        + "\r\nConnection: close\r\nContent-Length: " + std::to_string(std::strlen(body)) + "\r\n\r\n" + body;
+}
+const std::string kShortOfMemoryAnswer = failureAnswer(R"({"return":{"code":"db002","reason":"memory"}})");
+const std::string kFailedAnswer = failureAnswer(R"({"return":{"code":"db002"}})");
 
 std::string lower(std::string s)
 {
@@ -65,9 +81,11 @@ struct StopState {
     std::mutex mutex;
     std::condition_variable changed;
     bool stopping = false;
+    bool lettingGo = false;
     int admitted = 0; // requests admitted and not yet handled
     int connections = 0; // connections open
-    // Readable once the stop has begun: wakes connections that wait idle.
+    int waiting = 0; // connections waiting for a request
+    // Readable once the connections are let go: wakes those that wait idle.
     const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 };
 
@@ -84,8 +102,8 @@ public:
     WorkerPool()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        while (m_threads.size() < kMinWorkers)
-            spawn();
+        m_threads.reserve(kMaxWorkers);
+        while (m_threads.size() < kMinWorkers && spawn()) { }
     }
     void enqueue(std::function<void()> fn) override
     {
@@ -96,13 +114,26 @@ public:
             std::lock_guard<std::mutex> lock(state.mutex);
             ++state.connections;
         }
+        // A connection for which no worker can be made (the system has no
+        // memory or threads left) waits for one that finishes; with none at
+        // all, this thread serves it.
+        std::function<void()> here;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_jobs.push_back(std::move(fn));
-            if (m_jobs.size() > m_idle && m_threads.size() < kMaxWorkers)
-                spawn();
+            try {
+                m_jobs.push_back(std::move(fn));
+            } catch (const std::exception &) {
+                here = std::move(fn);
+            }
+            if (!here && m_jobs.size() > m_idle && m_threads.size() < kMaxWorkers && !spawn() && m_threads.empty()) {
+                here = std::move(m_jobs.back());
+                m_jobs.pop_back();
+            }
         }
-        m_ready.notify_one();
+        if (here)
+            here();
+        else
+            m_ready.notify_one();
     }
     void shutdown() override
     {
@@ -116,9 +147,24 @@ public:
     }
 
 private:
-    void spawn()
+    bool spawn()
     {
-        m_threads.emplace_back([this] { work(); });
+        try {
+            m_threads.emplace_back([this] { work(); });
+            m_spawnFailed = false;
+            return true;
+        } catch (const std::exception &e) {
+            // Said once for a run of failures: under a memory limit every
+            // connection beyond the workers there are meets it.
+            if (!std::exchange(m_spawnFailed, true)) {
+                try {
+                    qWarning() << "no further worker could be made:" << e.what() << "- with" << m_threads.size()
+                               << "workers, connections wait for one";
+                } catch (...) {
+                }
+            }
+            return false;
+        }
     }
     void work()
     {
@@ -144,6 +190,7 @@ private:
     std::vector<std::thread> m_threads;
     size_t m_idle = 0;
     bool m_shutdown = false;
+    bool m_spawnFailed = false;
 };
 
 // 1 readable or writable, 0 timed out, -1 failed.
@@ -173,6 +220,7 @@ public:
         m_start = Clock::now();
         m_bytes = 0;
         m_inHeaders = true;
+        m_written = 0;
     }
     void headersRead()
     {
@@ -185,6 +233,8 @@ public:
         m_bytes = 0;
     }
     bool bufferEmpty() const { return m_pos == m_len; }
+    // Bytes of the current request's answer written so far.
+    size_t written() const { return m_written; }
 
     bool is_readable() const override { return m_pos < m_len || waitFor(m_sock, POLLIN, remainingMs()) > 0; }
     bool is_writable() const override { return waitFor(m_sock, POLLOUT, m_writeMs) > 0; }
@@ -219,6 +269,8 @@ public:
             const ssize_t n = ::send(m_sock, ptr, size, MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR)
                 continue;
+            if (n > 0)
+                m_written += size_t(n);
             return n;
         }
     }
@@ -274,6 +326,7 @@ private:
     Clock::time_point m_start = Clock::now();
     size_t m_bytes = 0;
     bool m_inHeaders = true;
+    size_t m_written = 0;
     char m_buffer[64 * 1024];
     size_t m_pos = 0, m_len = 0;
 };
@@ -283,35 +336,80 @@ thread_local bool t_close = false;
 thread_local bool t_bodyUnread = false;
 // Whether this thread's request was admitted and is not handled yet.
 thread_local bool t_admitted = false;
+// Whether this thread's request reached its command.
+thread_local bool t_commandBegun = false;
 
-// Waits for the next request on a kept-alive connection: true once bytes
-// are there; false when none came in time or the stop began meanwhile.
-bool awaitNextRequest(int sock, int ms)
+// Waits for a request: true once bytes are there. A new connection waits for
+// its first (its client connected to send it); one that has been answered
+// waits for its next until its idle time is up or the agent lets it go.
+bool awaitRequest(int sock, bool next, int ms)
 {
-    pollfd p[2] = { { sock, POLLIN, 0 }, { stopState().wake, POLLIN, 0 } };
-    for (;;) {
-        const int r = ::poll(p, 2, std::max(ms, 0));
-        if (r < 0 && errno == EINTR)
-            continue;
-        return r > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR));
+    StopState &state = stopState();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        ++state.waiting;
     }
+    state.changed.notify_all();
+    pollfd p[2] = { { sock, POLLIN, 0 }, { state.wake, POLLIN, 0 } };
+    int r;
+    do
+        r = ::poll(p, next ? 2 : 1, std::max(ms, 0));
+    while (r < 0 && errno == EINTR);
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        --state.waiting;
+    }
+    return r > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR));
 }
 
-// Reads and drops what the client still sends, for a short while, so that a
-// refusal sent before its body was read arrives instead of a reset.
+// Reads and drops what the client still sends, so that a refusal sent before
+// its body was read arrives instead of a reset: as long as the client sends
+// as fast as a body must arrive, up to the largest body. A client that
+// sends its whole body before it reads (a busy machine slows a 64 MiB
+// upload to seconds) then finds its answer.
 void drain(int sock)
 {
     ::shutdown(sock, SHUT_WR);
-    const auto end = Clock::now() + std::chrono::milliseconds(kDrainMs);
+    const auto start = Clock::now();
+    size_t drained = 0;
     char buffer[64 * 1024];
-    for (;;) {
-        const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+    while (drained <= kMaxBody) {
+        const auto allowed = std::chrono::milliseconds(kDrainMs + qint64(drained / kBytesPerMs));
+        const int ms
+            = int(std::chrono::duration_cast<std::chrono::milliseconds>(start + allowed - Clock::now()).count());
         if (ms <= 0 || waitFor(sock, POLLIN, ms) <= 0)
             return;
         const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
         if (n == 0 || (n < 0 && errno != EINTR))
             return;
+        if (n > 0)
+            drained += size_t(n);
     }
+}
+
+// A request whose reading, command or answer failed by an exception (memory
+// ran out, say). Where its command had not begun and nothing of its answer
+// was written, it is told that nothing was done; otherwise the connection
+// closes without more, as after a crash: nothing here could tell what was
+// done. Needs no memory.
+void answerFailure(ConnectionStream &stream, bool memory, const char *what)
+{
+    const bool untouched = !t_commandBegun && stream.written() == 0;
+    try {
+        qWarning() << "request failed:" << what << (untouched ? "- answered that nothing was done" : "- closed");
+    } catch (...) {
+    }
+    if (!untouched)
+        return;
+    const std::string &answer = memory ? kShortOfMemoryAnswer : kFailedAnswer;
+    size_t sent = 0;
+    while (sent < answer.size()) {
+        const ssize_t n = stream.write(answer.data() + sent, answer.size() - sent);
+        if (n <= 0)
+            return;
+        sent += size_t(n);
+    }
+    t_bodyUnread = true;
 }
 
 } // namespace
@@ -408,6 +506,15 @@ void BodyBudget::give(size_t size)
 AgentServer::AgentServer()
 {
     new_task_queue = [] { return new WorkerPool; };
+    // Left to the connection loop, which knows what of the request was done
+    // and written; the library's own answer would tell a failure as another.
+    set_exception_handler(
+        [](const httplib::Request &, httplib::Response &, std::exception_ptr e) { std::rethrow_exception(e); });
+}
+
+void AgentServer::commandBegins()
+{
+    t_commandBegun = true;
 }
 
 void AgentServer::closeAfterAnswer(bool bodyUnread)
@@ -458,11 +565,7 @@ int AgentServer::beginStop()
 {
     StopState &state = stopState();
     std::lock_guard<std::mutex> lock(state.mutex);
-    if (!state.stopping) {
-        state.stopping = true;
-        const uint64_t one = 1;
-        (void)!::write(state.wake, &one, sizeof one);
-    }
+    state.stopping = true;
     return state.admitted;
 }
 
@@ -473,11 +576,19 @@ bool AgentServer::stopping()
     return state.stopping;
 }
 
-void AgentServer::waitUntilHandled()
+int AgentServer::waitUntilHandled(Clock::time_point until)
 {
     StopState &state = stopState();
     std::unique_lock<std::mutex> lock(state.mutex);
-    state.changed.wait(lock, [&state] { return state.admitted == 0; });
+    state.changed.wait_until(lock, until, [&state] { return state.admitted == 0; });
+    return state.admitted;
+}
+
+void AgentServer::waitForAnswers(Clock::time_point until)
+{
+    StopState &state = stopState();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    state.changed.wait_until(lock, until, [&state] { return state.connections - state.waiting - state.admitted <= 0; });
 }
 
 std::chrono::milliseconds AgentServer::answerBound()
@@ -485,21 +596,25 @@ std::chrono::milliseconds AgentServer::answerBound()
     return std::chrono::seconds(CPPHTTPLIB_WRITE_TIMEOUT_SECOND) + std::chrono::milliseconds(kDrainMs);
 }
 
-int AgentServer::waitForConnections(std::chrono::milliseconds bound)
+int AgentServer::letGo(Clock::time_point until)
 {
     StopState &state = stopState();
     std::unique_lock<std::mutex> lock(state.mutex);
-    state.changed.wait_for(lock, bound, [&state] { return state.connections == 0; });
-    return state.connections;
+    if (!std::exchange(state.lettingGo, true)) {
+        const uint64_t one = 1;
+        (void)!::write(state.wake, &one, sizeof one);
+    }
+    state.changed.wait_until(lock, until, [&state] { return state.connections - state.admitted <= 0; });
+    return state.connections - state.admitted;
 }
 
-void AgentServer::stopListening()
+void AgentServer::stopListening(Clock::time_point until)
 {
     // The listening thread takes them as they come; for a listening socket
     // the system counts those waiting in tcpi_unacked. Bounded all the same,
     // should clients go on connecting.
     const socket_t listener = svr_sock_;
-    const auto end = Clock::now() + std::chrono::milliseconds(kArrivalMs);
+    const auto end = std::min(until, Clock::now() + std::chrono::milliseconds(kArrivalMs));
     while (listener != INVALID_SOCKET && Clock::now() < end) {
         tcp_info info {};
         socklen_t size = sizeof info;
@@ -518,21 +633,29 @@ bool AgentServer::process_and_close_socket(socket_t sock)
     size_t left = keep_alive_max_count_;
     bool ok = true;
     bool served = false;
+    // An idle kept-alive connection waits this long for its next request.
+    const int idleMs = int(keep_alive_timeout_sec_ * 1000);
     while (ok && left-- > 0) {
-        // A connection opened for a request gets it even while the agent
-        // stops: the request is then refused, which tells the client why.
-        // One that has been answered and waits idle is let go at the stop.
-        if (served && (stopping() || svr_sock_ == INVALID_SOCKET))
-            break;
-        // An idle kept-alive connection waits this long for its next request.
-        const int idleMs = int(keep_alive_timeout_sec_ * 1000);
-        if (stream.bufferEmpty()
-            && (served ? !awaitNextRequest(sock, idleMs) : waitFor(sock, POLLIN, idleMs) <= 0))
+        // While the agent stops, a request that comes is refused, which
+        // tells the client why; nothing is closed under a client that may be
+        // sending until the agent lets its connections go.
+        if (stream.bufferEmpty() && !awaitRequest(sock, served, idleMs))
             break;
         stream.startRequest();
-        t_close = t_bodyUnread = false;
+        t_close = t_bodyUnread = t_commandBegun = false;
         bool closed = false;
-        ok = process_request(stream, left == 0, closed, nullptr);
+        try {
+            ok = process_request(stream, left == 0, closed, nullptr);
+        } catch (const std::bad_alloc &) {
+            answerFailure(stream, true, "out of memory");
+            ok = false;
+        } catch (const std::exception &e) {
+            answerFailure(stream, false, e.what());
+            ok = false;
+        } catch (...) {
+            answerFailure(stream, false, "unknown exception");
+            ok = false;
+        }
         served = true;
         // Whatever way the request ended (an error answer, a broken line).
         handled();
@@ -542,7 +665,7 @@ bool AgentServer::process_and_close_socket(socket_t sock)
     if (t_bodyUnread)
         drain(sock);
     t_stream = nullptr;
-    t_close = t_bodyUnread = false;
+    t_close = t_bodyUnread = t_commandBegun = false;
     ::shutdown(sock, SHUT_RDWR);
     ::close(sock);
     {

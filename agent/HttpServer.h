@@ -36,6 +36,11 @@ private:
 // its own.
 const char kKeyHeader[] = "X-Kanoro-Key";
 
+// The type of every answer. With the charset named the library does not gzip
+// replies: compressing tens of megabytes for a loopback peer only costs time
+// on both ends.
+const char kContentType[] = "application/json; charset=utf-8";
+
 // Why a request is refused before its body is read: null when it may go on.
 // *forbidden tells a request from someone who may not send commands at all.
 // key: what kKeyHeader must carry (an empty key lets nothing through).
@@ -111,30 +116,46 @@ public:
     // Starts the arrival time again (after waiting for room for the body).
     static void restartClock();
 
+    // The request on this thread reaches its command: from here on, a
+    // failure cannot tell the client that nothing of it was done.
+    static void commandBegins();
+
     // The stop, for every server at once. A request is admitted once its
     // headers are in and it may go on; from the stop's beginning none is, and
-    // the ones admitted before are handled and answered in full.
+    // the ones admitted before are handled and answered in full. Until the
+    // agent exits, the connections stay open and the listening socket takes
+    // new ones, so that every request that comes is answered that the agent
+    // stops.
     // False once the stop has begun.
     static bool admit();
     // The request admitted on this thread is handled (its answer may still
     // be going out); nothing where none was admitted.
     static void handled();
-    // Idle kept-alive connections close and no request is admitted from
-    // now on. Returns how many admitted requests are not yet handled.
+    // No request is admitted from now on. Returns how many admitted requests
+    // are not yet handled.
     static int beginStop();
     static bool stopping();
-    // Waits until every admitted request is handled.
-    static void waitUntilHandled();
-    // Waits until every connection has closed (its answer written or given
-    // up), at most for the socket's write time-out and a refusal's drain: a
-    // client that does not take its answer does not keep the agent. The
-    // number still open when the wait ended.
-    static int waitForConnections(std::chrono::milliseconds bound = answerBound());
+    // Waits until every admitted request is handled, at most until `until`;
+    // the number still under way then.
+    static int waitUntilHandled(std::chrono::steady_clock::time_point until);
+    // Waits until no answer is being read or written any more, at most until
+    // `until`: every connection open waits for a request, or holds one still
+    // under way.
+    static void waitForAnswers(std::chrono::steady_clock::time_point until);
+    // How long an answer may take to go out: the socket's write time-out and
+    // a refusal's drain. A client that does not take its answer does not keep
+    // the agent longer.
     static std::chrono::milliseconds answerBound();
     // Stops listening, once the connections the system has already taken for
     // us are ours: their clients may have sent a request, which is answered
-    // (the agent stops) rather than reset. New connections are refused.
-    void stopListening();
+    // (the agent stops) rather than reset. New connections are refused. At
+    // the latest at `until`, should clients go on connecting.
+    void stopListening(std::chrono::steady_clock::time_point until);
+    // The end of the stop: a connection waiting for its next request closes,
+    // one whose request has come is answered first. Waits until every
+    // connection has closed, at most until `until`, requests still under way
+    // aside; the number of the others still open then.
+    static int letGo(std::chrono::steady_clock::time_point until);
 
 private:
     bool process_and_close_socket(socket_t sock) override;

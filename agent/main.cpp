@@ -47,9 +47,6 @@ const size_t kUnbudgetedBody = 64 * 1024;
 // How long a body waits for room while no other body gives any back.
 const std::chrono::milliseconds kBodyWait(20000);
 const std::chrono::milliseconds kBodyGrowWait(5000);
-// With the charset named the library does not gzip replies: compressing tens of
-// megabytes for a loopback peer only costs time on both ends.
-const char kContentType[] = "application/json; charset=utf-8";
 
 // ---- logging: a file in the database folder, never stdout ----
 
@@ -156,7 +153,10 @@ void printHelp()
                 "as is the log the agent makes there; elsewhere (--db) whoever\n"
                 "may read the database file may read the key, and whoever may write it may\n"
                 "write the key file. While it runs, the agent writes its line again whenever\n"
-                "it finds it changed or gone.\n",
+                "it finds it changed or gone.\n\n"
+                "Told to stop (SIGTERM, SIGINT, SIGHUP or the exitKanoro command), it answers\n"
+                "the requests under way in full and every later one \"db005\", and exits\n"
+                "within 30 s, with status 1 where a request did not end in that time.\n",
         kDefaultPort, agent::Agent::kDefaultBusyWaitMs);
 }
 
@@ -222,6 +222,13 @@ bool parseOptions(const QStringList &args, Options *o)
 
 // ---- the program that started us, and the loopback ----
 
+// The stop's bound (see the end of main), and its last parts: the commands
+// that waited behind one that does not end are told the agent stops within
+// kGiveUpWait, and a request that comes at the very end gets kLetGo to arrive.
+const std::chrono::seconds kStopBound(30);
+const std::chrono::milliseconds kGiveUpWait(1000);
+const std::chrono::milliseconds kLetGo(3000);
+
 // How often the key file and the program that started us are looked at.
 const std::chrono::milliseconds kCheckEvery(1000);
 
@@ -281,7 +288,7 @@ void answerAndClose(httplib::Response &res, int status, const char *code, bool b
     res.status = status;
     res.set_header("Connection", "close");
     res.body = agent::Agent::codeOnly(code);
-    res.set_header("Content-Type", kContentType);
+    res.set_header("Content-Type", agent::kContentType);
 }
 
 // A refusal given before the body was read.
@@ -362,6 +369,8 @@ void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck 
                 qWarning() << (tooLarge ? "body too large" : "body incomplete");
                 agent::AgentServer::closeAfterAnswer(true);
             }
+            if (complete)
+                agent::AgentServer::commandBegins();
             std::string reply = complete ? agent.handle(body) : agent::Agent::codeOnly("re003");
             agent.recycle(std::move(body));
             res.status = 200;
@@ -372,14 +381,14 @@ void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck 
             }
             if (reply.size() < agent::Agent::kPooledMinimum) {
                 res.body = std::move(reply);
-                res.set_header("Content-Type", kContentType);
+                res.set_header("Content-Type", agent::kContentType);
                 return;
             }
             // A large reply is written from its own buffer, which goes back
             // to the agent once the answer has been sent.
             auto held = std::make_shared<std::string>(std::move(reply));
             res.set_content_provider(
-                held->size(), kContentType,
+                held->size(), agent::kContentType,
                 [held](size_t offset, size_t length, httplib::DataSink &sink) {
                     return sink.write(held->data() + offset, length);
                 },
@@ -532,23 +541,42 @@ int main(int argc, char **argv)
         }
     }
 
-    // Take no new request: one that comes is told the agent stops, and a new
-    // connection finds nobody listening (so that the program may start an
-    // agent again). Every request taken before is handled and answered
-    // whatever it takes (each is bounded by the time its body may take to
-    // arrive and the wait for the database), then the database is closed
-    // cleanly. The answers still going out get the socket's write time-out:
-    // a client that does not read its answer does not keep the agent.
-    const int underWay = agent::AgentServer::beginStop();
-    qDebug() << "stopping, requests under way:" << underWay;
+    // Take no new request: one that comes, on a new connection or as the
+    // next on a kept-alive one, is told the agent stops, up to the moment it
+    // exits (so that the program knows nothing of it was done, and may send
+    // it to an agent it starts again). Every request taken before is handled
+    // and answered in full where it ends in time, then the database is
+    // closed cleanly.
+    // The whole stop takes at most the time the program waits for any answer
+    // (30 s): an answer later than that reaches nobody, and a program told
+    // the agent stops waits for it to be gone before it starts another. A
+    // request that has not ended by then (held in a system call: a named
+    // pipe, a lock, a disk that does not answer) is left as a crash would
+    // leave it: its client gets no answer and cannot know what was done,
+    // and SQLite's journal undoes its write at the next open. Those queued
+    // behind it are told the agent stops, nothing of them done.
+    const auto begun = std::chrono::steady_clock::now();
+    const auto end = begun + kStopBound;
+    const auto handledBy = end - kLetGo - agent::AgentServer::answerBound() - kGiveUpWait;
+    qDebug() << "stopping, requests under way:" << agent::AgentServer::beginStop();
+    int underWay = agent::AgentServer::waitUntilHandled(handledBy);
+    if (underWay > 0) {
+        agent.giveUpWaiting();
+        underWay = agent::AgentServer::waitUntilHandled(std::chrono::steady_clock::now() + kGiveUpWait);
+        if (underWay > 0)
+            qWarning() << "requests not ended within the stop's bound, left without an answer:" << underWay;
+    }
+    const bool closed = underWay == 0 && agent.shutdown(kGiveUpWait);
+    if (!closed)
+        qWarning() << "the database is left as a crash would leave it";
+    agent::AgentServer::waitForAnswers(
+        std::min(std::chrono::steady_clock::now() + agent::AgentServer::answerBound(), end - kLetGo));
     for (auto &server : servers)
-        server->stopListening();
-    agent::AgentServer::waitUntilHandled();
-    agent.shutdown();
-    const int untaken = agent::AgentServer::waitForConnections();
+        server->stopListening(end);
+    const int untaken = agent::AgentServer::letGo(end);
     if (untaken > 0)
-        qWarning() << "answers not taken by their clients:" << untaken;
+        qWarning() << "connections still open at the end of the stop:" << untaken;
     qDebug() << "agent exits";
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(closed ? 0 : 1);
 }

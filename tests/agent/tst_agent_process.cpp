@@ -2,6 +2,7 @@
 #include "AgentProcess.h"
 #include "AgentSeed.h"
 #include "LockHolder.h"
+#include "MemoryLimit.h"
 #include "TestPaths.h"
 
 #include <QElapsedTimer>
@@ -15,10 +16,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
-#include <arpa/inet.h>
+#include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -58,12 +61,15 @@ private slots:
     void stopAnswersWhatItStores_data();
     void stopAnswersWhatItStores();
     void stopLeavesNoAnswerToAClientThatDoesNotRead();
+    void stopEndsWithinItsBound();
+    void shortOfMemoryAnswersAndGoesOn();
     void successSurvivesKill();
     void terminationClosesCleanly();
     void defaultDatabaseInUserDataFolder();
     void envelopeRefusals_data();
     void envelopeRefusals();
     void oversizedBodyRefused();
+    void refusalReachesAClientStillSending();
     void otherMethodsAnswerWithCode();
     void concurrentRequests();
     void answersOnIpv6Loopback();
@@ -800,20 +806,27 @@ QByteArray compact(const QJsonObject &request)
 }
 } // namespace
 
-// Told to stop while an import is being stored, the agent answers it in full
-// before it exits, and tells a request that comes meanwhile that it stops,
-// storing nothing of it. Another program's read holds the import at its
-// commit for as long as the test needs.
+// Told to stop while an import is under way, the agent answers it in full
+// before it exits. Until then every request that reaches it is answered in
+// full that it stops, and nothing of it is stored: one begun before the stop
+// and ended after, the next on a kept-alive connection, one on a new
+// connection. Once it has gone, a connection is refused. The import is held
+// where the stop must wait for it: at its commit, by another program's read,
+// or while its body arrives.
 void TestAgentProcess::stopAnswersWhatItStores_data()
 {
     QTest::addColumn<QString>("ending");
-    QTest::newRow("SIGTERM") << "SIGTERM";
-    QTest::newRow("exitKanoro") << "exitKanoro";
+    QTest::addColumn<bool>("inBody"); // else at its commit
+    QTest::newRow("SIGTERM, held at the commit") << "SIGTERM" << false;
+    QTest::newRow("SIGTERM, held in the body") << "SIGTERM" << true;
+    QTest::newRow("exitKanoro, held at the commit") << "exitKanoro" << false;
+    QTest::newRow("exitKanoro, held in the body") << "exitKanoro" << true;
 }
 
 void TestAgentProcess::stopAnswersWhatItStores()
 {
     QFETCH(QString, ending);
+    QFETCH(bool, inBody);
     const int count = 1000;
     AgentProcess agent;
     QVERIFY(agent.start(QString(), { QStringLiteral("--busy-wait"), QStringLiteral("120000") }));
@@ -822,35 +835,44 @@ void TestAgentProcess::stopAnswersWhatItStores()
     const QString log = agent.folder() + QStringLiteral("/kanoro_agent.log");
     const QString journal = agent.dbPath() + QStringLiteral("-journal");
     QCOMPARE(QFileInfo(journal).size(), qint64(0));
+    const auto connection = [&agent](QTcpSocket &socket) {
+        socket.connectToHost(QHostAddress::LocalHost, quint16(agent.port()));
+        return socket.waitForConnected(5000);
+    };
+    const QByteArray addOwner = compact(QJsonObject { { "ver", "1.0" }, { "cmd", "addOwnerinfo" },
+        { "data", QJsonArray { QJsonObject { { "owner_idx", "" }, { "owner_name", "Late" } } } } });
 
+    // A connection that stays open after its first answer.
+    QTcpSocket kept;
+    QVERIFY(connection(kept));
+    kept.write(agent.requestBytes(R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", QByteArray(), false));
+    QCOMPARE(AgentProcess::code(AgentProcess::replyOf(AgentProcess::readAnswer(kept))), QString());
+    QCOMPARE(kept.state(), QAbstractSocket::ConnectedState);
+
+    // The import, all but its last byte where it is held in its body: past
+    // 16 MiB of blanks after the readings, it may take 16 s more to arrive.
     LockHolder reader;
-    QVERIFY(reader.holdReading(agent.dbPath()));
-    const QByteArray body
+    if (!inBody)
+        QVERIFY(reader.holdReading(agent.dbPath()));
+    QByteArray body
         = compact(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", importBatch(pet, count) } });
-    const QUrl url = agent.url();
-    const QByteArray key = agent.key();
-    AgentProcess::RawReply imported;
-    std::atomic<bool> answered { false };
-    std::thread import([&] {
-        imported = AgentProcess::postTo(url, body, 120000, key);
-        answered = true;
-    });
-    const auto finish = qScopeGuard([&] {
-        reader.release();
-        if (import.joinable())
-            import.join();
-    });
-    // The agent writes what the import changes into its journal, then waits
-    // for the reader to let go.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(journal).size() > 0, 60000);
+    if (inBody)
+        body.append(QByteArray(16 << 20, ' '));
+    const QByteArray request = agent.requestBytes(body);
+    QTcpSocket import;
+    QVERIFY(connection(import));
+    import.write(inBody ? request.chopped(1) : request);
+    while (import.bytesToWrite() > 0)
+        QVERIFY(import.waitForBytesWritten(30000));
+    // Where held at the commit, the agent writes what the import changes into
+    // its journal, then waits for the reader to let go.
+    if (!inBody)
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(journal).size() > 0, 60000);
 
     // A client that began to send before the stop, and ends after it began.
     QTcpSocket late;
-    late.connectToHost(QHostAddress::LocalHost, quint16(agent.port()));
-    QVERIFY(late.waitForConnected(5000));
-    const QByteArray lateRequest = agent.requestBytes(
-        compact(QJsonObject { { "ver", "1.0" }, { "cmd", "addOwnerinfo" },
-            { "data", QJsonArray { QJsonObject { { "owner_idx", "" }, { "owner_name", "Late" } } } } }));
+    QVERIFY(connection(late));
+    const QByteArray lateRequest = agent.requestBytes(addOwner);
     const int split = lateRequest.indexOf("\r\n") + 2;
     late.write(lateRequest.left(split));
     QVERIFY(late.waitForBytesWritten(5000));
@@ -866,27 +888,36 @@ void TestAgentProcess::stopAnswersWhatItStores()
     QTRY_VERIFY_WITH_TIMEOUT(fileBytes(log).contains("stopping, requests under way: 1"), 20000);
 
     late.write(lateRequest.mid(split));
-    QByteArray lateAnswer;
-    while (late.state() == QAbstractSocket::ConnectedState && late.waitForReadyRead(20000))
-        lateAnswer += late.readAll();
-    lateAnswer += late.readAll();
-    QVERIFY2(lateAnswer.startsWith("HTTP/1.1 200"), lateAnswer.constData());
-    QCOMPARE(AgentProcess::code(AgentProcess::replyOf(lateAnswer)), QStringLiteral("db005"));
-    // The import is still waiting for the reader, and the agent for it.
-    QVERIFY(!answered);
+    kept.write(agent.requestBytes(addOwner, QByteArray(), false));
+    QTcpSocket fresh;
+    QVERIFY(connection(fresh));
+    fresh.write(agent.requestBytes(addOwner));
+    for (QTcpSocket *socket : { &late, &kept, &fresh }) {
+        const QByteArray answer = AgentProcess::readAnswer(*socket, 20000);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+        QCOMPARE(AgentProcess::code(AgentProcess::replyOf(answer)), QStringLiteral("db005"));
+    }
+    // The import is still waiting, and the agent for it.
+    QCOMPARE(import.bytesAvailable(), qint64(0));
     QVERIFY(agent.isRunning());
 
-    reader.release();
-    import.join();
-    QVERIFY(imported.ok);
-    QCOMPARE(imported.status, 200);
-    const QJsonObject reply = QJsonDocument::fromJson(imported.body).object();
+    if (inBody) {
+        import.write(request.right(1));
+        QVERIFY(import.waitForBytesWritten(5000));
+    } else {
+        reader.release();
+    }
+    const QJsonObject reply = AgentProcess::replyOf(AgentProcess::readAnswer(import, 120000));
     QCOMPARE(AgentProcess::code(reply), QString());
     QCOMPARE(reply.value("upload").toObject().value("added").toString(), QString::number(count));
     QVERIFY(agent.waitForEnd(30000));
     QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
     QCOMPARE(agent.process()->exitCode(), 0);
     QCOMPARE(QFileInfo(journal).size(), qint64(0));
+    QTcpSocket after;
+    after.connectToHost(QHostAddress::LocalHost, quint16(agent.port()));
+    QVERIFY(!after.waitForConnected(5000));
+    QCOMPARE(after.error(), QAbstractSocket::ConnectionRefusedError);
 
     QVERIFY(agent.start(agent.dbPath()));
     QCOMPARE(seed::readings(agent.command(QStringLiteral("getLogbook1"), seed::allData(pet))).size(), count);
@@ -913,8 +944,8 @@ void TestAgentProcess::stopLeavesNoAnswerToAClientThatDoesNotRead()
     address.sin_port = htons(quint16(agent.port()));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     QCOMPARE(::connect(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
-    const QByteArray request = agent.requestBytes(compact(QJsonObject { { "ver", "1.0" }, { "cmd", "getLogbook1" },
-        { "data", QJsonArray { seed::allData(pet) } } }));
+    const QByteArray request = agent.requestBytes(compact(
+        QJsonObject { { "ver", "1.0" }, { "cmd", "getLogbook1" }, { "data", QJsonArray { seed::allData(pet) } } }));
     QCOMPARE(::send(sock, request.constData(), size_t(request.size()), MSG_NOSIGNAL), ssize_t(request.size()));
     // The answer has begun to arrive: the command is handled and its answer
     // waits for room.
@@ -928,6 +959,123 @@ void TestAgentProcess::stopLeavesNoAnswerToAClientThatDoesNotRead()
     QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
     QCOMPARE(agent.process()->exitCode(), 0);
     QVERIFY(fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("agent exits"));
+}
+
+namespace {
+// The time of the log's first line holding text, in ms since the agent
+// started; -1 when there is none.
+qint64 logTimeOf(const QByteArray &log, const QByteArray &text)
+{
+    for (const QByteArray &line : log.split('\n')) {
+        const QRegularExpressionMatch time
+            = QRegularExpression(QStringLiteral("^\\[(\\d+):(\\d+)\\.(\\d+) ")).match(QString::fromUtf8(line));
+        if (line.contains(text) && time.hasMatch())
+            return time.captured(1).toLongLong() * 60000 + time.captured(2).toLongLong() * 1000
+                + time.captured(3).toLongLong();
+    }
+    return -1;
+}
+} // namespace
+
+// A request held in a system call that does not return (here the open of a
+// named pipe nobody writes, as SQLite opens its files) does not keep the
+// stopping agent: it exits within the stop's bound of 30 s. The request
+// queued behind it and one that comes during the stop are told it stops; the
+// held one's client gets no answer; nothing of any is stored.
+void TestAgentProcess::stopEndsWithinItsBound()
+{
+    AgentProcess agent;
+    QTemporaryDir hold;
+    const QString pipe = hold.filePath(QStringLiteral("pipe"));
+    const QByteArray saved = qgetenv("KANORO_AGENT_TEST_HOOK_OPEN_BEFORE_COMMAND");
+    qputenv("KANORO_AGENT_TEST_HOOK_OPEN_BEFORE_COMMAND", QFile::encodeName(pipe));
+    const bool started = agent.start();
+    qputenv("KANORO_AGENT_TEST_HOOK_OPEN_BEFORE_COMMAND", saved);
+    QVERIFY(started);
+    QVERIFY(!seed::addOwner(agent).isEmpty());
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString log = agent.folder() + QStringLiteral("/kanoro_agent.log");
+    const auto send = [&agent](QTcpSocket &socket, const QByteArray &body) {
+        socket.connectToHost(QHostAddress::LocalHost, quint16(agent.port()));
+        socket.write(agent.requestBytes(body));
+        return socket.waitForBytesWritten(5000);
+    };
+    const QByteArray addOwner = R"({"ver":"1.0","cmd":"addOwnerinfo","data":[{"owner_idx":"","owner_name":"Held"}]})";
+
+    QTcpSocket held;
+    QVERIFY(send(held, addOwner));
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(log).contains("test hook: opening"), 30000);
+    QTcpSocket queued;
+    QVERIFY(send(queued, R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})"));
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(log).contains("\"getOwnerslist\" waits for the command under way"), 30000);
+
+    agent.process()->terminate();
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(log).contains("stopping, requests under way: 2"), 20000);
+    QTcpSocket fresh;
+    QVERIFY(send(fresh, addOwner));
+    QCOMPARE(
+        AgentProcess::code(AgentProcess::replyOf(AgentProcess::readAnswer(fresh, 20000))), QStringLiteral("db005"));
+    QCOMPARE(
+        AgentProcess::code(AgentProcess::replyOf(AgentProcess::readAnswer(queued, 60000))), QStringLiteral("db005"));
+    QVERIFY(agent.waitForEnd(60000));
+    QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(agent.process()->exitCode(), 1);
+    QCOMPARE(AgentProcess::readAnswer(held, 5000), QByteArray());
+    const QByteArray lines = fileBytes(log);
+    QVERIFY(lines.contains("left without an answer: 1"));
+    const qint64 stopping = logTimeOf(lines, "stopping, requests under way");
+    const qint64 exits = logTimeOf(lines, "agent exits");
+    QVERIFY(stopping >= 0 && exits >= stopping);
+    QVERIFY2(exits - stopping <= 30000, qPrintable(QString::number(exits - stopping)));
+
+    QVERIFY(QFile::remove(pipe));
+    QVERIFY(agent.start(agent.dbPath()));
+    QCOMPARE(seed::ownerCount(agent), 1);
+}
+
+// Short of memory (an address-space limit), the agent goes on: connections
+// beyond the workers it has wait for one, as no further worker can be made,
+// and a body for which no memory is left is answered that nothing was done.
+void TestAgentProcess::shortOfMemoryAnswersAndGoesOn()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer's allocator takes the address space that the limit bounds");
+#endif
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QVERIFY(!seed::addOwner(agent).isEmpty());
+    // Neither a body of 32 MiB nor a worker's stack (8 MiB) fits any more;
+    // what an ordinary request takes still does.
+    QVERIFY(limitMemoryOf(agent.process()->processId(), 4 << 20));
+    QByteArray large = R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})";
+    large.append(QByteArray(32 << 20, ' '));
+    const AgentProcess::RawReply refused = agent.post(large);
+    QVERIFY(refused.ok);
+    const QJsonObject returned = QJsonDocument::fromJson(refused.body).object().value("return").toObject();
+    QCOMPARE(returned.value("code").toString(), QStringLiteral("db002"));
+    QCOMPARE(returned.value("reason").toString(), QStringLiteral("memory"));
+
+    const QByteArray owners = agent.requestBytes(R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})");
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 0; i < 16; ++i) { // twice the workers kept ready
+        clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(QHostAddress::LocalHost, quint16(agent.port()));
+        QVERIFY(clients.back()->waitForConnected(5000));
+    }
+    for (const auto &client : clients) {
+        client->write(owners);
+        client->flush();
+    }
+    for (const auto &client : clients) {
+        while (client->bytesToWrite() > 0)
+            QVERIFY(client->waitForBytesWritten(5000));
+        const QJsonObject reply = AgentProcess::replyOf(AgentProcess::readAnswer(*client, 30000));
+        QCOMPARE(AgentProcess::code(reply), QString());
+        QCOMPARE(reply.value("owner0").toObject().value("owner_name").toString(), QStringLiteral("Owner"));
+    }
+    QVERIFY(
+        fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("no further worker could be made"));
+    QCOMPARE(seed::ownerCount(agent), 1);
 }
 
 void TestAgentProcess::successSurvivesKill()
@@ -1041,6 +1189,51 @@ void TestAgentProcess::oversizedBodyRefused()
     QCOMPARE(r.status, 200);
     QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(r.body).object()), QStringLiteral("re003"));
     QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"), {})), QString());
+}
+
+// A refusal given before the body is read reaches a client that sends its
+// whole body before it reads, also where the body takes seconds to arrive
+// (a busy machine, a large body): as long as it arrives about as fast as a
+// body must.
+void TestAgentProcess::refusalReachesAClientStillSending()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(sock >= 0);
+    const auto closeSocket = qScopeGuard([sock] { ::close(sock); });
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(agent.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    const QByteArray head = "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(agent.port())
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(64 * 1024 * 1024 + 1) + "\r\n"
+        + agent.keyHeader() + "Connection: close\r\n\r\n";
+    QCOMPARE(::send(sock, head.constData(), size_t(head.size()), MSG_NOSIGNAL), ssize_t(head.size()));
+    // 4 MiB in three seconds: a client slowed down, still faster than a body
+    // must arrive. Paced by the clock, so that a busy machine does not
+    // stretch it further.
+    const QByteArray chunk(64 * 1024, ' ');
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 64; ++i) {
+        const qint64 due = i * 47;
+        if (clock.elapsed() < due)
+            QThread::msleep(quint64(due - clock.elapsed()));
+        QCOMPARE(::send(sock, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL), ssize_t(chunk.size()));
+    }
+    QByteArray answer;
+    char buffer[4096];
+    pollfd p { sock, POLLIN, 0 };
+    while (::poll(&p, 1, 10000) > 0) {
+        const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        answer.append(buffer, int(n));
+    }
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+    QCOMPARE(AgentProcess::code(AgentProcess::replyOf(answer)), QStringLiteral("re003"));
 }
 
 void TestAgentProcess::otherMethodsAnswerWithCode()

@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -255,17 +256,40 @@ AgentProcess::RawReply AgentProcess::postTo(
     return result;
 }
 
-QByteArray AgentProcess::requestBytes(const QByteArray &body, const QByteArray &headers) const
+QByteArray AgentProcess::requestBytes(const QByteArray &body, const QByteArray &headers, bool close) const
 {
-    return requestBytesFor(m_port, key(), body, headers);
+    return requestBytesFor(m_port, key(), body, headers, close);
 }
 
 QByteArray AgentProcess::requestBytesFor(
-    int port, const QByteArray &key, const QByteArray &body, const QByteArray &headers)
+    int port, const QByteArray &key, const QByteArray &body, const QByteArray &headers, bool close)
 {
     return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
         + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n"
-        + keyHeaderOf(key) + headers + "Connection: close\r\n\r\n" + body;
+        + keyHeaderOf(key) + headers + (close ? "Connection: close\r\n" : "") + "\r\n" + body;
+}
+
+QByteArray AgentProcess::readAnswer(QTcpSocket &socket, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray answer;
+    auto whole = [&answer] {
+        const int head = answer.indexOf("\r\n\r\n");
+        if (head < 0)
+            return false;
+        const QRegularExpressionMatch length = QRegularExpression(
+            QStringLiteral("\r\nContent-Length: *(\\d+)\r\n"), QRegularExpression::CaseInsensitiveOption)
+                                                   .match(QString::fromLatin1(answer.left(head + 2)));
+        return length.hasMatch() && answer.size() >= head + 4 + length.captured(1).toInt();
+    };
+    while (!whole() && clock.elapsed() < timeoutMs) {
+        answer += socket.readAll();
+        if (whole() || socket.state() != QAbstractSocket::ConnectedState)
+            break;
+        socket.waitForReadyRead(int(std::max<qint64>(1, timeoutMs - clock.elapsed())));
+    }
+    return answer + socket.readAll();
 }
 
 QByteArray AgentProcess::exchange(const QByteArray &bytes, int timeoutMs, const QHostAddress &address)

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
@@ -87,11 +88,16 @@ public:
         const QUrl &url, const QByteArray &body, int timeoutMs = 30000, const QByteArray &key = QByteArray());
 
     // The bytes of a request as our client sends it (with the key), with
-    // further header lines (each ending in CRLF) before "Connection: close".
-    QByteArray requestBytes(const QByteArray &body, const QByteArray &headers = QByteArray()) const;
+    // further header lines (each ending in CRLF) before "Connection: close"
+    // (left out where the connection is to be kept).
+    QByteArray requestBytes(const QByteArray &body, const QByteArray &headers = QByteArray(), bool close = true) const;
     // The same for the agent on that port with that key.
-    static QByteArray requestBytesFor(
-        int port, const QByteArray &key, const QByteArray &body, const QByteArray &headers = QByteArray());
+    static QByteArray requestBytesFor(int port, const QByteArray &key, const QByteArray &body,
+        const QByteArray &headers = QByteArray(), bool close = true);
+    // Reads one whole answer from a connection that may stay open: its head
+    // and as many bytes as its Content-Length names. What came when the
+    // connection closed or the time ran out, which may be less.
+    static QByteArray readAnswer(QTcpSocket &socket, int timeoutMs = 10000);
     // Sends bytes exactly as given over a socket of its own and returns all
     // that comes back until the agent closes or the time is up.
     QByteArray exchange(const QByteArray &bytes, int timeoutMs = 10000,
