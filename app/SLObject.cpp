@@ -262,6 +262,14 @@ void SLObject::retryWhenAgentStarted()
         m_launchesSeen = AgentLauncher::launches();
         qWarning() << "nobody listens at" << m_url.toString() << "- starting the agent again";
     }
+    // The agent started again could not take its port (a connection still
+    // holds it, say): told as the port taken, not as a service that stopped.
+    if (m_starts > 0 && AgentLauncher::agentFoundPortTaken()) {
+        qWarning() << "the agent started again found its port taken";
+        AgentTrouble::instance()->set(AgentStartupCheck::PortTaken);
+        deliverFailure(Failure::PortTaken);
+        return;
+    }
     // Asked at each try: the agent started last may still be ending (it
     // answers what it took first), and only once it has gone is another
     // started in its place.
@@ -273,14 +281,6 @@ void SLObject::retryWhenAgentStarted()
         m_launchesSeen = AgentLauncher::launches();
         m_startClock.start();
         ++m_starts;
-    }
-    // The agent started again could not take its port (a connection still
-    // holds it, say): told as the port taken, not as a service that stopped.
-    if (AgentLauncher::agentFoundPortTaken()) {
-        qWarning() << "the agent started again found its port taken";
-        AgentTrouble::instance()->set(AgentStartupCheck::PortTaken);
-        deliverFailure(Failure::PortTaken);
-        return;
     }
     // An agent started since has its time to open its port; one still
     // ending, the time its stop may take.
