@@ -54,6 +54,9 @@ void AgentStartupCheck::start(int deadlineMs)
     m_toldOpening = false;
     m_firstRefusalMs = -1;
     m_databaseFile.clear();
+    // Whatever agent ends for a held port from now on tells it, also where
+    // a request has started another since.
+    m_portTakenEnds = AgentLauncher::portTakenEnds();
     m_clock.start();
     probe();
 }
@@ -106,7 +109,8 @@ void AgentStartupCheck::refused()
     }
     // Nobody answers, yet the agent we started found its port held: by a
     // listener we cannot reach, or a connection that used it as its own end.
-    if (m_localPort > 0 && AgentLauncher::agentFoundPortTaken()) {
+    if (m_localPort > 0
+        && (AgentLauncher::agentFoundPortTaken() || AgentLauncher::portTakenEnds() != m_portTakenEnds)) {
         finish(PortTaken);
         return;
     }

@@ -201,6 +201,7 @@ private:
     qint64 m_firstRefusalMs = -1;
     QString m_databaseFile;
     FileTrouble m_fileTrouble;
+    int m_portTakenEnds = 0;
     bool m_askedDatabase = false;
     bool m_toldOpening = false;
     // The question asked last, and the usual wait for its answer.

@@ -260,11 +260,13 @@ void SLObject::retryWhenAgentStarted()
     if (!m_restartClock.isValid()) {
         m_restartClock.start();
         m_launchesSeen = AgentLauncher::launches();
+        m_portTakenSeen = AgentLauncher::portTakenEnds();
         qWarning() << "nobody listens at" << m_url.toString() << "- starting the agent again";
     }
-    // The agent started again could not take its port (a connection still
-    // holds it, say): told as the port taken, not as a service that stopped.
-    if (m_starts > 0 && AgentLauncher::agentFoundPortTaken()) {
+    // An agent started since could not take its port (a connection still
+    // holds it, say): told as the port taken, not as a service that stopped,
+    // also where another request has started one more since.
+    if (AgentLauncher::portTakenEnds() != m_portTakenSeen) {
         qWarning() << "the agent started again found its port taken";
         AgentTrouble::instance()->set(AgentStartupCheck::PortTaken);
         deliverFailure(Failure::PortTaken);

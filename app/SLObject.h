@@ -112,6 +112,7 @@ private:
     QElapsedTimer m_startClock;
     int m_launchesSeen = 0;
     int m_starts = 0;
+    int m_portTakenSeen = 0;
     // Runs from the agent's word that it stops; its answer is delivered
     // when the agent does not go within the wait.
     QElapsedTimer m_stopClock;

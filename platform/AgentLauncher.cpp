@@ -29,6 +29,7 @@ pid_t agentPid = 0;
 bool agentEnded = false;
 bool agentPortTaken = false;
 int launched = 0;
+int endedPortTaken = 0;
 
 // Collects the end of the agent started last without waiting for it.
 void collectEnd()
@@ -44,6 +45,7 @@ void collectEnd()
         return;
     agentEnded = true;
     agentPortTaken = done == agentPid && WIFEXITED(status) && WEXITSTATUS(status) == kPortTakenStatus;
+    endedPortTaken += agentPortTaken ? 1 : 0;
     if (agentPortTaken)
         qWarning() << "the agent found its port" << AgentLauncher::localPort() << "taken";
 }
@@ -153,6 +155,12 @@ bool agentRuns()
 int launches()
 {
     return launched;
+}
+
+int portTakenEnds()
+{
+    collectEnd();
+    return endedPortTaken;
 }
 
 bool agentFoundPortTaken()
