@@ -939,7 +939,8 @@ std::string Agent::openFailureReply() const
     // verdict on it is called damaged. A file beside it, or one this account
     // may not write, is named with its owner and the account the agent runs
     // as, which a member of a shared folder needs to know who can help; a
-    // symbolic link with where it points.
+    // symbolic link with where it points, and anything else that is not a
+    // file with what it is.
     QJsonObject returned { { QStringLiteral("code"), QLatin1String(kCannotOpen) },
         { QStringLiteral("reason"), m_db.openFailure() } };
     const QString file = m_db.openFailureFile();
@@ -951,6 +952,8 @@ std::string Agent::openFailureReply() const
         returned.insert(QStringLiteral("account"), SideFiles::ownAccount());
         if (m_db.openFailure() == QLatin1String("link"))
             returned.insert(QStringLiteral("target"), QFileInfo(file).symLinkTarget());
+        if (!m_db.openFailureKind().isEmpty())
+            returned.insert(QStringLiteral("kind"), m_db.openFailureKind());
     }
     return QJsonDocument(QJsonObject { { QStringLiteral("return"), returned } })
         .toJson(QJsonDocument::Compact)

@@ -80,7 +80,11 @@ int openKeptFile(const QString &path, int flags, mode_t mode)
 {
     if (!followsLinksIn(QFileInfo(path).absolutePath()))
         flags |= O_NOFOLLOW;
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    return regularOnly(::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode));
+}
+
+int regularOnly(int fd)
+{
     struct stat info { };
     if (fd < 0 || (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)))
         return fd;

@@ -44,5 +44,8 @@ bool isLinkNotFollowed(const QString &file);
 // allows it (else ELOOP), and only a regular file (else EINVAL). Every later
 // act on it goes through the descriptor. -1 with errno when it cannot.
 int openKeptFile(const QString &path, int flags, mode_t mode = 0);
+// The descriptor where it is one on a regular file; else it is closed, and
+// -1 with errno EINVAL (-1 stays -1).
+int regularOnly(int fd);
 
 } // namespace agent

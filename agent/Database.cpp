@@ -1,8 +1,7 @@
 #include "Database.h"
 
+#include "DataDoor.h"
 #include "DataFolder.h"
-#include "JournalFileMode.h"
-#include "platform/sidefiles/SideFiles.h"
 
 #include <QDebug>
 #include <QDir>
@@ -12,9 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
-#include <map>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,23 +159,6 @@ QString newFileId()
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
 }
 
-// Creates the file itself when it is missing, with exactly the given mode
-// whatever the umask; SQLite gives its journal the same mode. errno
-// tells why it could not.
-bool ensureFile(const QString &path, mode_t mode)
-{
-    if (QFileInfo::exists(path))
-        return true;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
-    if (fd < 0)
-        return QFileInfo::exists(path);
-    ::fchmod(fd, mode);
-    ::close(fd);
-    return true;
-}
-
 // The reason a failed SQLite call gives for not opening the file.
 QString reasonOf(int rc, int osError)
 {
@@ -222,62 +201,6 @@ void testHookWaitBeforeOpen()
         ::usleep(10000);
 }
 
-// SQLite plays a hot journal at the first read: it takes its exclusive lock,
-// then opens the journal for writing and plays it. The gate is armed around
-// that read: before SQLite opens the journal it must pass the check, run
-// there under SQLite's lock; where it fails, SQLite is told the journal
-// cannot be opened, and plays nothing.
-struct PlayGate {
-    std::function<bool()> check;
-    bool met = false; // SQLite opened the journal to play it
-    bool refused = false;
-};
-thread_local PlayGate *armedGate = nullptr;
-
-// The VFS SQLite opens the database with: the given one (null: the system's)
-// with the gate before its xOpen.
-struct GateVfs {
-    sqlite3_vfs vfs; // first
-    std::string name;
-    sqlite3_vfs *under;
-};
-
-int openThroughGate(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags)
-{
-    auto *self = reinterpret_cast<GateVfs *>(vfs);
-    PlayGate *gate = armedGate;
-    if (gate && name && (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_READWRITE)) {
-        gate->met = true;
-        if (!gate->check()) {
-            gate->refused = true;
-            file->pMethods = nullptr;
-            return SQLITE_CANTOPEN;
-        }
-    }
-    return self->under->xOpen(self->under, name, file, flags, outFlags);
-}
-
-const char *gateVfs(const char *under)
-{
-    // One over each VFS, for the life of the process.
-    static std::mutex guard;
-    static std::map<std::string, GateVfs *> made;
-    sqlite3_vfs *base = sqlite3_vfs_find(under);
-    std::lock_guard<std::mutex> lock(guard);
-    GateVfs *&vfs = made[base->zName];
-    if (!vfs) {
-        vfs = new GateVfs;
-        vfs->under = base;
-        vfs->name = std::string("kanoro-play-gate-") + base->zName;
-        vfs->vfs = *base;
-        vfs->vfs.pNext = nullptr;
-        vfs->vfs.zName = vfs->name.c_str();
-        vfs->vfs.xOpen = openThroughGate;
-        sqlite3_vfs_register(&vfs->vfs, 0);
-    }
-    return vfs->name.c_str();
-}
-
 } // namespace
 
 Database::~Database()
@@ -307,14 +230,41 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     close();
     m_openFailure.clear();
     m_openFailureFile.clear();
-    // A symbolic link where the agent keeps a file, in a folder others may
-    // write, may lead to a file of this account's that is no concern of
-    // theirs: nothing is opened, emptied, changed or served through it. The
-    // journal is never taken through one, as SQLite never plays one.
-    const QString linked = isLinkNotFollowed(path) ? path
-        : isSymLink(SideFiles::journalOf(path))    ? SideFiles::journalOf(path)
-        : isLinkNotFollowed(m_logFile)             ? m_logFile
-                                                   : QString();
+    m_openFailureKind.clear();
+    // Every call into SQLite is already serialised by the agent; the
+    // library's own count of allocated memory would take a global lock for
+    // each allocation. Only possible before the library is first set up.
+    static const int memStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(memStatus)
+    // The place is settled once for the whole open: the file, its journal
+    // and log, the locks, the look and SQLite all reach the same files, by
+    // their names in that folder. A symbolic link where the agent keeps a
+    // file, in a folder others may write, may lead to a file of this
+    // account's that is no concern of theirs: nothing is opened, emptied,
+    // changed or served through it.
+    const QString folder = QFileInfo(path).absolutePath();
+    DataPlace::Refusal refused;
+    std::shared_ptr<DataPlace> place = DataPlace::settle(path, &refused);
+    if (!place && refused.error == ENOENT && refused.file == folder && QDir().mkpath(folder))
+        place = DataPlace::settle(path, &refused);
+    if (!place && refused.error == ELOOP) {
+        qWarning() << refused.file << "is a symbolic link to" << QFileInfo(refused.file).symLinkTarget()
+                   << "- nothing is opened or changed through it, the database is not opened";
+        m_openFailure = QStringLiteral("link");
+        m_openFailureFile = refused.file;
+        return false;
+    }
+    if (!place) {
+        qWarning() << "cannot reach the database" << path << "-" << refused.file << std::strerror(refused.error);
+        m_openFailure = QStringLiteral("not created");
+        return false;
+    }
+    place->setJournalMode(m_journalFileMode);
+    // The journal is never taken through a link, as SQLite never plays one.
+    const QString journal = place->journalName();
+    const QString linked = place->kindAt(journal) == FileKind::Link ? place->shown(journal)
+        : isLinkNotFollowed(m_logFile)                              ? m_logFile
+                                                                    : QString();
     if (!linked.isEmpty()) {
         qWarning() << linked << "is a symbolic link to" << QFileInfo(linked).symLinkTarget()
                    << "- nothing is opened or changed through it, the database is not opened";
@@ -322,28 +272,40 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         m_openFailureFile = linked;
         return false;
     }
-    errno = 0;
-    if (!ensureFile(path, m_createMode ? m_createMode : m_privateFile ? 0600 : 0666)) {
+    // Nothing but a regular file is opened: a named pipe, say, would keep
+    // every open waiting, the stop included.
+    for (const QString &name : { place->name(), journal, place->logName(), place->logIndexName() }) {
+        if (notAFile(*place, name))
+            return false;
+    }
+    // The file itself is made where it is missing, with exactly the given
+    // mode whatever the umask; SQLite gives its journal the same mode. Never
+    // at the end of a link: its target's disk may just not be there.
+    errno = ENOENT;
+    if (place->kindAt(place->name()) == FileKind::None
+        && (place->throughLink()
+            || !place->create(place->name(),
+                m_createMode        ? m_createMode
+                    : m_privateFile ? 0600
+                                    : 0666))) {
         const int error = errno;
-        qWarning() << "cannot create" << path << std::strerror(error);
+        qWarning() << "cannot create" << place->file() << std::strerror(error);
         m_openFailure
             = error == ENOSPC || error == EDQUOT ? QStringLiteral("disk full") : QStringLiteral("not created");
         return false;
     }
-    // Every call into SQLite is already serialised by the agent; the
-    // library's own count of allocated memory would take a global lock for
-    // each allocation. Only possible before the library is first set up.
-    static const int memStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    Q_UNUSED(memStatus)
     // From here to the end of the open, other agents wait for this one (also
     // past their busy wait), and its own descriptor on the file is kept.
-    if (!m_locks.open(path))
-        qDebug() << "cannot look at" << path << std::strerror(errno);
+    m_place = place;
+    if (!m_locks.open(*place))
+        qDebug() << "cannot look at" << place->file() << std::strerror(errno);
     const bool marked = m_locks.markOpening();
     const auto unmark = qScopeGuard([this] {
         m_locks.unmarkOpening();
-        if (!m_db)
+        if (!m_db) {
             m_locks.close();
+            m_place.reset();
+        }
     });
     // Another agent's look at a journal lasts past the wait: its journal is
     // neither looked at nor played here meanwhile.
@@ -356,13 +318,17 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     // A journal or log beside the file is judged before SQLite would play it
     // onto this file: the file's own is left to SQLite, another file's moved
     // aside.
-    const LogSettling settled = settleLogs(path, m_locks, m_busyWaitMs);
+    const LogSettling settled = settleLogs(*place, m_locks, m_busyWaitMs);
+    const QString settledName = QFileInfo(settled.log).fileName();
     switch (settled.verdict) {
     case LogVerdict::Stuck:
-        m_openFailure = isSymLink(settled.log) ? QStringLiteral("link") : QStringLiteral("log not set aside");
+        m_openFailure = place->kindAt(settledName) == FileKind::Link ? QStringLiteral("link")
+                                                                     : QStringLiteral("log not set aside");
         m_openFailureFile = settled.log;
         return false;
     case LogVerdict::Unreadable:
+        if (settled.error == EINVAL && notAFile(*place, settledName))
+            return false;
         m_openFailure = settled.error == EACCES || settled.error == EPERM ? QStringLiteral("log not readable")
             : settled.error == ELOOP                                      ? QStringLiteral("link")
                                                                           : QStringLiteral("other");
@@ -381,48 +347,41 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     default:
         break;
     }
-    const QString journal = SideFiles::journalOf(path);
-    if (m_journalFileMode)
-        keepJournalMode(journal, m_journalFileMode);
+    place->keepJournalMode();
     sqlite3 *db = nullptr;
-    const QByteArray native = QFile::encodeName(path);
-    struct stat before { };
-    const bool known = ::stat(native.constData(), &before) == 0;
-    errno = 0;
-    const QFileInfo named(path);
-    const int noFollow = followsLinksIn(named.absolutePath()) ? 0 : SQLITE_OPEN_NOFOLLOW;
-    // Without following, SQLite refuses a link anywhere on the path: the
-    // folder is named as it lies (the user's data folder may be a link to a
-    // group's folder), only the file itself is never taken through one.
-    const QByteArray forSqlite = noFollow
-        ? QFile::encodeName(QDir(named.absolutePath()).canonicalPath() + QLatin1Char('/') + named.fileName())
-        : native;
-    const int rc = sqlite3_open_v2(forSqlite.constData(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | noFollow,
-        gateVfs(m_journalFileMode ? journalModeVfs(m_journalFileMode) : nullptr));
+    // SQLite is given the settled real path, which it names as the look
+    // does; through the door it reaches each file there by its name alone.
+    const QByteArray native = QByteArray::fromStdString(place->nativeFile());
+    const FileState before = place->stateOf(place->name());
+    clearDoorRefusal();
+    const int rc = sqlite3_open_v2(native.constData(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, DataPlace::doorVfs());
     if (rc != SQLITE_OK) {
         const int error = sqlite3_system_errno(db);
-        qWarning() << "cannot open" << path << (db ? sqlite3_errmsg(db) : "");
-        // A link put there since the start of the open.
+        qWarning() << "cannot open" << place->file() << (db ? sqlite3_errmsg(db) : "");
         const bool linkedNow = sqlite3_extended_errcode(db) == SQLITE_CANTOPEN_SYMLINK;
+        sqlite3_close(db);
+        // A link or another kind of file put there since the start of the
+        // open.
+        if (refusedByDoor())
+            return false;
         m_openFailure = linkedNow ? QStringLiteral("link") : reasonOf(rc, error);
         if (linkedNow)
-            m_openFailureFile = path;
-        sqlite3_close(db);
+            m_openFailureFile = place->shown(place->name());
         return false;
     }
-    // The file opened is the one that was at the path just before: it stayed
+    // The file opened is the one that was at the name just before: it stayed
     // there while SQLite opened it.
-    struct stat after { };
-    if (!known || ::stat(native.constData(), &after) != 0 || after.st_dev != before.st_dev
-        || after.st_ino != before.st_ino) {
-        qWarning() << "the file changed while it was opened:" << path;
+    const FileState after = place->stateOf(place->name());
+    if (!before.present || !after.present || after.device != before.device || after.inode != before.inode) {
+        qWarning() << "the file changed while it was opened:" << place->file();
         m_openFailure = QStringLiteral("other");
         sqlite3_close(db);
         return false;
     }
-    m_device = after.st_dev;
-    m_inode = after.st_ino;
+    m_device = dev_t(after.device);
+    m_inode = ino_t(after.inode);
+    place->hold(m_device, m_inode);
     m_db = db;
     m_path = path;
     m_damaged = false;
@@ -456,13 +415,14 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         PlayGate gate;
         if (settled.toPlay.left) {
             testHookWaitBeforeOpen();
-            gate.check = [this, &settled, path] { return stillAsJudged(path, settled.toPlay); };
-            armedGate = &gate;
+            gate.check = [this, &settled] { return stillAsJudged(settled.toPlay); };
+            armPlayGate(&gate);
         }
         // Nothing is written before the file is known to be ours and sound:
         // another program's file or a damaged one is left as it is.
+        clearDoorRefusal();
         const Kind kind = inspect();
-        armedGate = nullptr;
+        armPlayGate(nullptr);
         if (gate.refused) {
             qWarning() << "the database or its journal changed since the look:" << path << "- looked at again";
             close();
@@ -471,6 +431,10 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
             return false;
         }
         const bool playedAsJudged = settled.toPlay.left && notePlayedJournal(settled.toPlay, gate.met);
+        if (refusedByDoor()) {
+            close();
+            return false;
+        }
         if (kind == Kind::Foreign) {
             qWarning() << "not a Kanoro database, left untouched:" << path;
             noteOpenFailure(QStringLiteral("damaged"));
@@ -505,7 +469,8 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         exec("SELECT count(*) FROM sqlite_master");
     } catch (const Failure &) {
         qWarning() << "cannot prepare" << path << lastError();
-        m_openFailure = reasonOf(sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
+        if (!refusedByDoor())
+            m_openFailure = reasonOf(sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
         close();
         return false;
     }
@@ -514,21 +479,45 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     return true;
 }
 
-bool Database::stillAsJudged(const QString &path, const LogSettling::JournalToPlay &judged) const
+bool Database::stillAsJudged(const LogSettling::JournalToPlay &judged) const
 {
     // The look read the file through the descriptor the locks hold: it must
     // be the file SQLite has open, holding what it held.
     struct stat held { };
     return m_locks.fd() >= 0 && ::fstat(m_locks.fd(), &held) == 0 && held.st_dev == m_device && held.st_ino == m_inode
-        && JudgedPages::ofFileAndJournal(m_locks.fd(), judged.stampPage, SideFiles::journalOf(path)) == judged.met;
+        && JudgedPages::ofFileAndJournal(m_locks.fd(), judged.stampPage, *m_place) == judged.met;
+}
+
+bool Database::notAFile(const DataPlace &place, const QString &name)
+{
+    const FileKind kind = place.kindAt(name);
+    if (kind == FileKind::None || kind == FileKind::Regular || kind == FileKind::Link)
+        return false;
+    m_openFailure = QStringLiteral("not a file");
+    m_openFailureFile = place.shown(name);
+    m_openFailureKind = kindName(kind);
+    qWarning().noquote() << m_openFailureFile << "is a" << m_openFailureKind
+                         << "- not a file; nothing is opened there, the database is not opened";
+    return true;
+}
+
+bool Database::refusedByDoor()
+{
+    const DoorRefusal refused = lastDoorRefusal();
+    if (refused.file.isEmpty())
+        return false;
+    m_openFailure = QStringLiteral("not a file");
+    m_openFailureFile = refused.file;
+    m_openFailureKind = kindName(refused.kind);
+    return true;
 }
 
 bool Database::notePlayedJournal(const LogSettling::JournalToPlay &judged, bool playedHere)
 {
     // SQLite empties a journal it played (journal_size_limit=0), or deletes
     // it (another program's connection).
-    const QString journal = SideFiles::journalOf(m_path);
-    if (stateOf(journal).size > 0) {
+    const QString journal = m_place->shown(m_place->journalName());
+    if (m_place->stateOf(m_place->journalName()).size > 0) {
         qWarning() << "the journal" << journal << "was not played at the open";
         return false;
     }
@@ -571,34 +560,38 @@ bool Database::useRollbackJournal()
 
 QString Database::unwritablePart() const
 {
+    const DataPlace &place = *m_place;
     if (sqlite3_db_readonly(m_db, "main") == 1)
-        return m_path;
-    for (const QString &side :
-        { SideFiles::journalOf(m_path), SideFiles::walOf(m_path), SideFiles::walIndexOf(m_path) }) {
+        return place.shown(place.name());
+    for (const QString &side : { place.journalName(), place.logName(), place.logIndexName() }) {
         // SQLite never opens one through a link (one at the journal keeps the
         // file from being opened at all): what it points at is no concern.
-        if (QFileInfo::exists(side) && !isSymLink(side) && !mayWrite(side))
-            return side;
+        if (place.kindAt(side) == FileKind::Regular && !place.mayWrite(side))
+            return place.shown(side);
     }
     // The journal is made at the first write where it is missing.
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QFileInfo::exists(SideFiles::journalOf(m_path)) && !mayWrite(folder))
-        return folder;
+    if (place.kindAt(place.journalName()) == FileKind::None && !place.mayWrite(QString()))
+        return place.shownFolder();
     return QString();
 }
 
 bool Database::isStillAtPath() const
 {
+    // The path as the user named it (a restore may have put another folder
+    // in its place), and the name in the folder SQLite reaches.
     struct stat info { };
-    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0)
+    if (!m_place || ::stat(QFile::encodeName(m_path).constData(), &info) != 0 || info.st_dev != m_device
+        || info.st_ino != m_inode)
         return false;
-    return info.st_dev == m_device && info.st_ino == m_inode;
+    const FileState here = m_place->stateOf(m_place->name());
+    return here.present && here.device == quint64(m_device) && here.inode == quint64(m_inode);
 }
 
 void Database::close()
 {
     if (!m_db) {
         m_locks.close();
+        m_place.reset();
         return;
     }
     // A damaged file is not written, and neither is a file that no longer
@@ -610,6 +603,7 @@ void Database::close()
     m_db = nullptr;
     // Only now: closing any descriptor on the file would drop SQLite's locks.
     m_locks.close();
+    m_place.reset();
     qDebug() << "database closed" << m_path;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "DataDoor.h"
 #include "FileLocks.h"
 #include "LogCheck.h"
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -61,7 +63,8 @@ public:
     void setCreateMode(mode_t mode) { m_createMode = mode; }
     // The mode the journal keeps, in place of the database's own, which
     // SQLite would give it: in the machine-wide folder a copy put in without
-    // the folder's mode must not pass it on. 0: SQLite's.
+    // the folder's mode must not pass it on, and every other member would be
+    // refused for the journal until its maker's next save. 0: SQLite's.
     void setJournalFileMode(mode_t mode) { m_journalFileMode = mode; }
     // Off for the base file that every new user copies: each copy gets an
     // id of its own at its first open.
@@ -81,12 +84,17 @@ public:
     // followed: see followsLinksIn), "look failed" (the journal or log
     // beside it could not be judged, for want of memory, a read error or a
     // full disk: nothing was changed), "checked by another agent"
-    // (kCheckedByAnotherAgent) or "other".
+    // (kCheckedByAnotherAgent), "not a file" (a named pipe, a socket, a
+    // device or a folder where the file, its journal, its log or the log's
+    // index lies: openFailureKind() says which) or "other".
     QString openFailure() const { return m_openFailure; }
     // The file the failure is about, where it is not the database itself (a
     // journal, a log, the folder) or where the reason names it: "read only",
-    // "log not set aside", "log not readable" and "link".
+    // "log not set aside", "log not readable", "link" and "not a file".
     QString openFailureFile() const { return m_openFailureFile; }
+    // What lies there for "not a file": "named pipe", "socket", "device",
+    // "folder" or "other".
+    QString openFailureKind() const { return m_openFailureKind; }
     // Whether the path still names the file that is open (same device and
     // inode).
     bool isStillAtPath() const;
@@ -143,9 +151,14 @@ private:
     bool useRollbackJournal();
     // SQLite's busy handler: waits for another connection's lock (LockWait).
     static int waitForLock(void *self, int tries);
-    // The file SQLite has open and the journal at the path still hold what
+    // The file SQLite has open and the journal beside it still hold what
     // the look judged.
-    bool stillAsJudged(const QString &path, const LogSettling::JournalToPlay &judged) const;
+    bool stillAsJudged(const LogSettling::JournalToPlay &judged) const;
+    // Refuses the open, naming the file, where something other than a
+    // regular file or a link lies at the name.
+    bool notAFile(const DataPlace &place, const QString &name);
+    // The same where the door refused one of SQLite's opens.
+    bool refusedByDoor();
     // Says whether this agent's SQLite played the journal the look left
     // (playedHere: it opened it to play it) onto the file the look judged:
     // true where the file, under SQLite's lock, holds page 1 and the stamp
@@ -161,10 +174,14 @@ private:
     mode_t m_journalFileMode = 0;
     QString m_logFile;
     int m_busyWaitMs = 5000;
+    // Settled at each open, kept to the close: every file of the database is
+    // reached through it.
+    std::shared_ptr<DataPlace> m_place;
     FileLocks m_locks;
     std::optional<LockWait> m_lockWait;
     QString m_openFailure;
     QString m_openFailureFile;
+    QString m_openFailureKind;
     dev_t m_device = 0;
     ino_t m_inode = 0;
 };

@@ -1,5 +1,7 @@
 #include "DatabaseView.h"
 
+#include "DataDoor.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QtEndian>
@@ -82,7 +84,7 @@ bool writeAt(int fd, const char *from, qint64 length, qint64 at)
 // The first failure (memory, a read or write of a file) is kept: a view that
 // met one shows nothing SQLite can be judged by.
 struct BlockStore {
-    std::string folder;
+    const DataPlace *place = nullptr;
     char *memory = nullptr; // kMemoryBlocks blocks
     int spillFd = -1;
     bool noSpillFile = false;
@@ -134,7 +136,7 @@ struct BlockStore {
             // A file system without such files, or a folder this account may
             // not write (a file it may only read is told at the open): the
             // blocks stay in memory, as far as there is memory.
-            spillFd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            spillFd = place->tempFile();
             noSpillFile = spillFd < 0;
         }
         if (next >= kMemoryBlocks && noSpillFile) {
@@ -458,7 +460,8 @@ struct ViewFiles {
     sqlite3_vfs vfs {};
     std::string name;
     sqlite3_vfs *disk = nullptr;
-    std::string dbName; // as SQLite names the database: its full path
+    const DataPlace *place = nullptr;
+    std::string dbName; // as SQLite names the database: the place's real path
     SideFile side = SideFile::None;
     bool sidesHidden = false;
     BlockStore store;
@@ -476,9 +479,21 @@ struct ViewFiles {
         return false;
     }
 
+    // The name of a file beside the database; empty for any other path.
+    QString nameInFolder(const std::string &path) const
+    {
+        const std::string &folder = place->nativeFolder();
+        const size_t from = folder == "/" ? 1 : folder.size() + 1;
+        if (path.size() <= from || path.compare(0, folder.size(), folder) != 0 || path[from - 1] != '/'
+            || path.find('/', from) != std::string::npos)
+            return QString();
+        return QFile::decodeName(QByteArray::fromStdString(path.substr(from)));
+    }
+
     // Met at the first call that names it: read from disk from then on
-    // (never the database, whose descriptor is the caller's). Null for a
-    // file this view leaves out, whatever an earlier connection met.
+    // (never the database, whose descriptor is the caller's), through the
+    // door. Null for a file this view leaves out, whatever an earlier
+    // connection met.
     ViewFile *fileFor(const char *path)
     {
         if (hidden(path))
@@ -487,14 +502,18 @@ struct ViewFiles {
         if (known != files.end())
             return known->second.get();
         auto file = std::make_unique<ViewFile>(&store);
-        // Never through a link, as SQLite opens its journal and log.
-        const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        struct stat info { };
-        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        const QString name = nameInFolder(path);
+        const int fd = name.isEmpty() ? -1 : place->open(name, O_RDONLY);
+        if (fd >= 0)
             file->backBy(fd, true);
-        else if (fd >= 0)
-            ::close(fd);
         return files.emplace(path, std::move(file)).first->second.get();
+    }
+
+    // As SQLite's own deletes go: the database's journal and log, and a
+    // super-journal beside it; whatever else a journal names is left.
+    bool mayRemove(const char *path) const
+    {
+        return path == dbName + "-journal" || path == dbName + "-wal" || DoorRules::mayDelete(path);
     }
 
     static ViewFiles *of(sqlite3_vfs *vfs) { return static_cast<ViewFiles *>(vfs->pAppData); }
@@ -504,6 +523,18 @@ struct ViewFiles {
         auto *handle = reinterpret_cast<ViewHandle *>(file);
         *handle = ViewHandle { { nullptr }, nullptr, nullptr, false };
         try {
+            // A name read from a journal, read as the door reads it.
+            if (name && (flags & SQLITE_OPEN_SUPER_JOURNAL)) {
+                const int fd = DoorRules::openToRead(name);
+                if (fd < 0)
+                    return SQLITE_CANTOPEN;
+                handle->file = handle->temporary = new ViewFile(&of(vfs)->store);
+                handle->temporary->backBy(fd, true);
+                handle->base.pMethods = &kViewMethods;
+                if (outFlags)
+                    *outFlags = flags;
+                return SQLITE_OK;
+            }
             ViewFile *named = name ? of(vfs)->fileFor(name) : nullptr;
             if ((!named || !named->exists) && name && !(flags & SQLITE_OPEN_CREATE))
                 return SQLITE_CANTOPEN;
@@ -528,6 +559,8 @@ struct ViewFiles {
 
     static int remove(sqlite3_vfs *vfs, const char *name, int)
     {
+        if (!of(vfs)->mayRemove(name))
+            return SQLITE_OK;
         try {
             if (ViewFile *file = of(vfs)->fileFor(name))
                 file->remove();
@@ -553,19 +586,16 @@ struct ViewFiles {
     }
 };
 
-DatabaseView::DatabaseView(int fd, const QString &dbPath, SideFile side)
+DatabaseView::DatabaseView(int fd, const DataPlace &place, SideFile side)
     : m_files(std::make_unique<ViewFiles>())
 {
     ViewFiles &files = *m_files;
-    files.disk = sqlite3_vfs_find(nullptr);
+    // The system's calls SQLite makes go through the door from here on.
+    files.disk = sqlite3_vfs_find(DataPlace::doorVfs());
     files.side = side;
-    const QByteArray native = QFile::encodeName(dbPath);
-    std::vector<char> full(size_t(files.disk->mxPathname) + 1);
-    files.dbName = files.disk->xFullPathname(files.disk, native.constData(), int(full.size()), full.data()) == SQLITE_OK
-        ? std::string(full.data())
-        : native.toStdString();
-    const size_t slash = files.dbName.rfind('/');
-    files.store.folder = slash == std::string::npos ? std::string(".") : files.dbName.substr(0, std::max<size_t>(slash, 1));
+    files.place = &place;
+    files.dbName = place.nativeFile();
+    files.store.place = &place;
     auto db = std::make_unique<ViewFile>(&files.store);
     db->backBy(fd, false);
     if (side == SideFile::None) {
@@ -636,10 +666,18 @@ bool DatabaseView::connect()
 {
     if (m_db)
         return true;
-    const int rc = sqlite3_open_v2(
-        m_files->dbName.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, m_files->name.c_str());
+    const int rc = sqlite3_open_v2(m_files->dbName.c_str(), &m_db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, m_files->name.c_str());
     if (rc != SQLITE_OK) {
         noted(rc);
+        disconnect();
+        return false;
+    }
+    // SQLite names the file as the view does, or the view would judge
+    // another file than SQLite plays onto.
+    const char *opened = sqlite3_db_filename(m_db, "main");
+    if (!opened || m_files->dbName != opened) {
+        m_files->store.fail(SQLITE_CANTOPEN, 0);
         disconnect();
         return false;
     }

@@ -7,13 +7,17 @@ struct sqlite3;
 
 namespace agent {
 
+class DataPlace;
+
 // What the rules about a journal or log beside the database look at: the
 // file as SQLite itself leaves it when it meets the journal or log, seen
 // without a byte on disk changing.
 //
 // SQLite reads the file through the descriptor on which the look holds its
 // lock (no other descriptor on the file is opened), and the journal or log
-// from disk; everything it writes (the pages a journal plays back, a log
+// from disk through the door (DataDoor.h), which also decides what a name
+// read from a journal shows and that such a name is never deleted, as for
+// the agent's own connection; everything it writes (the pages a journal plays back, a log
 // brought in, the journal it empties or deletes afterwards) is kept by the
 // view: the first 16 MiB in memory, the rest in a file without a name in the
 // database's own folder (O_TMPFILE), which no other process can open and
@@ -62,8 +66,9 @@ enum class CheckResult {
 class DatabaseView {
 public:
     // fd: the database, open for reading; the caller holds the lock that
-    // keeps other connections out while the view is used.
-    DatabaseView(int fd, const QString &dbPath, SideFile side);
+    // keeps other connections out while the view is used. The place outlives
+    // the view.
+    DatabaseView(int fd, const DataPlace &place, SideFile side);
     ~DatabaseView();
     DatabaseView(const DatabaseView &) = delete;
     DatabaseView &operator=(const DatabaseView &) = delete;

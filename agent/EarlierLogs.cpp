@@ -37,13 +37,13 @@ QString notOwnBecause(const FileStamp &alone, const FileStamp &logged)
 
 } // namespace
 
-QString logNotOwnBecause(int fd, const QString &dbPath, QString *failed)
+QString logNotOwnBecause(int fd, const DataPlace &place, QString *failed)
 {
     // Rule 1.
     if (headerOnDisk(fd).rollbackMode)
         return QStringLiteral("the file is in rollback mode, no log was written for it");
     // Rule 2.
-    DatabaseView view(fd, dbPath, SideFile::Log);
+    DatabaseView view(fd, place, SideFile::Log);
     const bool broughtIn = view.open() == SQLITE_OK && view.checkpoint();
     const bool changed = broughtIn && view.changed();
     if (view.failure() != SQLITE_OK) {
@@ -55,7 +55,7 @@ QString logNotOwnBecause(int fd, const QString &dbPath, QString *failed)
     // Rule 3.
     if (!changed)
         return QString();
-    DatabaseView file(fd, dbPath, SideFile::None);
+    DatabaseView file(fd, place, SideFile::None);
     file.open();
     const FileStamp alone = file.stamp();
     const FileStamp logged = view.stamp();

@@ -4,6 +4,8 @@
 
 namespace agent {
 
+class DataPlace;
+
 // The write-ahead log of earlier versions ("<file>-wal"), which held the
 // changes themselves: one a crash left behind holds records those versions
 // had confirmed. SQLite opens a log it finds beside a file, whatever the
@@ -41,6 +43,6 @@ namespace agent {
 // Empty when the log is the file's own, else why not. fd: the database, with
 // the look's lock held on it. failed: set where a view could not be read for
 // the look's own reasons (memory, a read error): nothing is judged then.
-QString logNotOwnBecause(int fd, const QString &dbPath, QString *failed);
+QString logNotOwnBecause(int fd, const DataPlace &place, QString *failed);
 
 } // namespace agent

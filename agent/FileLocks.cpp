@@ -1,10 +1,11 @@
 #include "FileLocks.h"
 
-#include "DataFolder.h"
+#include "DataDoor.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace agent {
@@ -20,14 +21,16 @@ const qint64 kOpeningByte = kLockBytesStart + 1024;
 
 } // namespace
 
-bool FileLocks::open(const QString &dbPath)
+bool FileLocks::open(DataPlace &place)
 {
     close();
-    // Never through a link another account may have put there.
-    m_fd = openKeptFile(dbPath, O_RDWR);
+    m_fd = place.open(place.name(), O_RDWR);
     m_writable = m_fd >= 0;
     if (m_fd < 0 && errno != ELOOP && errno != EINVAL)
-        m_fd = openKeptFile(dbPath, O_RDONLY);
+        m_fd = place.open(place.name(), O_RDONLY);
+    struct stat info { };
+    if (m_fd >= 0 && ::fstat(m_fd, &info) == 0)
+        place.hold(info.st_dev, info.st_ino);
     return m_fd >= 0;
 }
 

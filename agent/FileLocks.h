@@ -5,6 +5,8 @@
 
 namespace agent {
 
+class DataPlace;
+
 // The agent's own locks on its database, beside the ones SQLite takes, on
 // one descriptor kept open from the start of the open until the file is
 // closed (after SQLite's connection, whose locks closing a descriptor of
@@ -30,8 +32,9 @@ public:
     FileLocks(const FileLocks &) = delete;
     FileLocks &operator=(const FileLocks &) = delete;
 
-    // False when the file cannot be opened (errno tells why).
-    bool open(const QString &dbPath);
+    // False when the file cannot be opened (errno tells why). The place
+    // holds the file from then on.
+    bool open(DataPlace &place);
     void close();
     int fd() const { return m_fd; }
 

@@ -29,7 +29,7 @@ QString describe(const FileStamp &stamp)
 // Rules 2 to 4: empty when the journal began from this file, else why not.
 // failed: the look's failure where a view could not be read (the rules are
 // then not to be trusted).
-QString notOwnBecause(int fd, const QString &dbPath, DatabaseView &played, QString *failed)
+QString notOwnBecause(int fd, const DataPlace &place, DatabaseView &played, QString *failed)
 {
     // Rule 2. A journal without page 1 leaves the counter as it is.
     const DiskHeader file = headerOnDisk(fd);
@@ -57,7 +57,7 @@ QString notOwnBecause(int fd, const QString &dbPath, DatabaseView &played, QStri
         return QStringLiteral("the journal began from file %1, the file is %2").arg(describe(stamp), describe(atPage));
     }
     // Rule 4.
-    DatabaseView alone(fd, dbPath, SideFile::None);
+    DatabaseView alone(fd, place, SideFile::None);
     alone.open();
     const FileStamp now = alone.stamp();
     if (alone.failure() != SQLITE_OK) {
@@ -72,11 +72,11 @@ QString notOwnBecause(int fd, const QString &dbPath, DatabaseView &played, QStri
 
 } // namespace
 
-JournalJudgement judgeJournal(int fd, const QString &dbPath)
+JournalJudgement judgeJournal(int fd, const DataPlace &place)
 {
     QElapsedTimer clock;
     clock.start();
-    DatabaseView played(fd, dbPath, SideFile::Journal);
+    DatabaseView played(fd, place, SideFile::Journal);
     const int opened = played.open();
     const qint64 playedMs = clock.elapsed();
     const bool changed = played.changed();
@@ -91,7 +91,7 @@ JournalJudgement judgeJournal(int fd, const QString &dbPath)
         return { JournalFate::Empty, QStringLiteral("SQLite leaves the file as it is") };
     }
     QString failed;
-    const QString notOwn = notOwnBecause(fd, dbPath, played, &failed);
+    const QString notOwn = notOwnBecause(fd, place, played, &failed);
     if (!failed.isEmpty())
         return { JournalFate::Failed, failed };
     if (!notOwn.isEmpty())

@@ -5,6 +5,8 @@
 
 namespace agent {
 
+class DataPlace;
+
 // What becomes of a rollback journal beside the database, judged by content.
 //
 // The agent keeps a rollback journal ("<file>-journal"): it holds the pages a
@@ -71,6 +73,6 @@ struct JournalJudgement {
 };
 
 // fd: the database, with the look's lock held on it.
-JournalJudgement judgeJournal(int fd, const QString &dbPath);
+JournalJudgement judgeJournal(int fd, const DataPlace &place);
 
 } // namespace agent

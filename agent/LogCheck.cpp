@@ -1,6 +1,6 @@
 #include "LogCheck.h"
 
-#include "DataFolder.h"
+#include "DataDoor.h"
 #include "DatabaseView.h"
 #include "EarlierLogs.h"
 #include "FileLocks.h"
@@ -31,34 +31,30 @@ const qint64 kLogHeaderBytes = 32;
 // it is there but cannot be read, ELOOP for a symbolic link (never followed,
 // as SQLite never opens a journal or log through one), EINVAL for anything
 // but a regular file.
-qint64 sizeOfSideFile(const QString &path, int *error)
+qint64 sizeOfSideFile(const DataPlace &place, const QString &name, int *error)
 {
     *error = 0;
-    const int fd
-        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = place.open(name, O_RDONLY);
     if (fd < 0) {
         *error = errno == ENOENT ? 0 : errno;
         return -1;
     }
     struct stat info { };
     const qint64 size = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : -1;
-    if (size >= 0 && !S_ISREG(info.st_mode))
-        *error = EINVAL;
     ::close(fd);
-    return *error ? -1 : size;
+    return size;
 }
 
 // Empties the journal judged, through a descriptor of its own: never a file
-// a link leads to, nor another file put at the path since.
-bool emptyJournal(const QString &path, const FileState &judged)
+// a link leads to, nor another file put at the name since.
+bool emptyJournal(const DataPlace &place, const FileState &judged)
 {
-    const int fd
-        = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = place.open(place.journalName(), O_WRONLY);
     if (fd < 0)
         return false;
     struct stat info { };
-    const bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && quint64(info.st_dev) == judged.device
-        && quint64(info.st_ino) == judged.inode;
+    const bool same
+        = ::fstat(fd, &info) == 0 && quint64(info.st_dev) == judged.device && quint64(info.st_ino) == judged.inode;
     const bool emptied = same && ::ftruncate(fd, 0) == 0;
     const int error = same ? errno : ESTALE;
     ::close(fd);
@@ -68,21 +64,17 @@ bool emptyJournal(const QString &path, const FileState &judged)
 
 // ---- moving aside ----
 
-// Renames without replacing anything there: a log set aside earlier is never
-// overwritten. Adds "-2", "-3"... to the name while it is taken.
-QString moveAsideUnder(const QString &from, const QString &name, int *error)
+// Renames within the folder without replacing anything there: a log set
+// aside earlier is never overwritten. Adds "-2", "-3"... to the name while it
+// is taken. The new name as shown.
+QString moveAsideUnder(const DataPlace &place, const QString &from, const QString &name, int *error)
 {
-    const QByteArray source = QFile::encodeName(from);
     for (int n = 1; n < 1000; ++n) {
         const QString target = n == 1 ? name : name + QStringLiteral("-%1").arg(n);
-        const QByteArray path = QFile::encodeName(target);
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0)
-            return target;
+        if (place.renameNoReplace(from, target))
+            return place.shown(target);
         if (errno == EEXIST)
             continue;
-        // A file system without the flag: look first, then rename.
-        if (errno == EINVAL && !QFile::exists(target) && ::rename(source.constData(), path.constData()) == 0)
-            return target;
         *error = errno;
         return QString();
     }
@@ -90,11 +82,13 @@ QString moveAsideUnder(const QString &from, const QString &name, int *error)
     return QString();
 }
 
-LogSettling moveAside(const QString &log, const QString &why)
+LogSettling moveAside(const DataPlace &place, const QString &logName, const QString &why)
 {
     LogSettling settling;
+    const QString log = place.shown(logName);
     settling.log = log;
-    settling.movedTo = moveAsideUnder(log, SideFiles::setAsideName(log, QDateTime::currentDateTime()), &settling.error);
+    settling.movedTo = moveAsideUnder(
+        place, logName, SideFiles::setAsideName(logName, QDateTime::currentDateTime()), &settling.error);
     if (settling.movedTo.isEmpty()) {
         settling.verdict = LogVerdict::Stuck;
         qWarning().noquote() << "cannot set aside" << log << "-" << std::strerror(settling.error)
@@ -139,9 +133,10 @@ LogSettling damaged(const QString &log)
 // A journal or log judged another file's: moved aside, unless the file alone
 // fails SQLite's quick check, which leaves both as they are for the open to
 // tell.
-LogSettling notTheFilesOwn(int fd, const QString &dbPath, const QString &log, const QString &why)
+LogSettling notTheFilesOwn(int fd, const DataPlace &place, const QString &logName, const QString &why)
 {
-    DatabaseView file(fd, dbPath, SideFile::None);
+    const QString log = place.shown(logName);
+    DatabaseView file(fd, place, SideFile::None);
     file.open();
     switch (file.quickCheck()) {
     case CheckResult::Fails:
@@ -153,18 +148,19 @@ LogSettling notTheFilesOwn(int fd, const QString &dbPath, const QString &log, co
     case CheckResult::Sound:
         break;
     }
-    return moveAside(log, why);
+    return moveAside(place, logName, why);
 }
 
-LogSettling settleJournal(const QString &dbPath, const QString &journalPath, int fd)
+LogSettling settleJournal(const DataPlace &place, int fd)
 {
+    const QString journalPath = place.shown(place.journalName());
     LogSettling kept;
     kept.log = journalPath;
     int error = 0;
-    const FileState journal = stateOf(journalPath);
-    if (sizeOfSideFile(journalPath, &error) <= 0)
+    const FileState journal = place.stateOf(place.journalName());
+    if (sizeOfSideFile(place, place.journalName(), &error) <= 0)
         return error ? unreadable(journalPath, error) : kept;
-    const JournalJudgement judged = judgeJournal(fd, dbPath);
+    const JournalJudgement judged = judgeJournal(fd, place);
     switch (judged.fate) {
     case JournalFate::Leave:
         qDebug().noquote() << "the journal" << journalPath << "is left as it is:" << judged.why;
@@ -172,14 +168,14 @@ LogSettling settleJournal(const QString &dbPath, const QString &journalPath, int
     case JournalFate::Empty:
         // Emptied under the lock: no write of another connection is under
         // way in it. One this account may not write is told at the open.
-        if (emptyJournal(journalPath, journal))
+        if (emptyJournal(place, journal))
             qDebug().noquote() << "the journal" << journalPath << "holds nothing to undo (" + judged.why + "): emptied";
         else
             qWarning().noquote() << "the journal" << journalPath
                                  << "holds nothing to undo but cannot be emptied:" << std::strerror(errno);
         return kept;
     case JournalFate::SetAside:
-        return notTheFilesOwn(fd, dbPath, journalPath, judged.why);
+        return notTheFilesOwn(fd, place, place.journalName(), judged.why);
     case JournalFate::Damaged:
         qWarning().noquote() << "beside the database lies" << journalPath
                              << "of a write that was cut off, and the file it leaves fails SQLite's integrity check"
@@ -191,45 +187,47 @@ LogSettling settleJournal(const QString &dbPath, const QString &journalPath, int
         break;
     }
     // SQLite plays it back at the open, which writes the file and the journal.
-    for (const QString &part : { journalPath, dbPath }) {
-        if (!mayWrite(part)) {
+    for (const QString &part : { place.journalName(), place.name() }) {
+        if (!place.mayWrite(part)) {
             kept.verdict = LogVerdict::NotWritable;
             kept.error = errno;
-            kept.log = part;
-            qWarning() << "the journal" << journalPath << "of a write that was cut off cannot be played back:" << part
-                       << std::strerror(kept.error) << "- the database is not opened";
+            kept.log = place.shown(part);
+            qWarning() << "the journal" << journalPath
+                       << "of a write that was cut off cannot be played back:" << kept.log << std::strerror(kept.error)
+                       << "- the database is not opened";
             return kept;
         }
     }
     qWarning() << "the journal" << journalPath
                << "holds a write to this file that was cut off: SQLite undoes it as this agent opens the file";
-    kept.toPlay = { true, judged.stampPage, JudgedPages::ofFileAndJournal(fd, judged.stampPage, journalPath),
+    kept.toPlay = { true, judged.stampPage, JudgedPages::ofFileAndJournal(fd, judged.stampPage, place),
         JudgedPages::ofPages(judged.playedPages) };
     return kept;
 }
 
-LogSettling settleLog(const QString &dbPath, const QString &logPath, int fd)
+LogSettling settleLog(const DataPlace &place, int fd)
 {
+    const QString logPath = place.shown(place.logName());
     LogSettling kept;
     kept.log = logPath;
     int error = 0;
-    const qint64 size = sizeOfSideFile(logPath, &error);
+    const qint64 size = sizeOfSideFile(place, place.logName(), &error);
     // SQLite never writes a log through a link: one there is no log of this
     // file, and is set aside as such, its target left as it is.
     if (error == ELOOP)
-        return notTheFilesOwn(fd, dbPath, logPath, QStringLiteral("it is a symbolic link"));
+        return notTheFilesOwn(fd, place, place.logName(), QStringLiteral("it is a symbolic link"));
     if (size <= kLogHeaderBytes)
         return error ? unreadable(logPath, error) : kept;
     // SQLite removes a log beside an empty file, which holds no record of it:
     // kept aside instead.
     struct stat file { };
     if (::fstat(fd, &file) == 0 && file.st_size == 0)
-        return moveAside(logPath, QStringLiteral("the file is empty"));
+        return moveAside(place, place.logName(), QStringLiteral("the file is empty"));
     QString failed;
-    const QString notOwn = logNotOwnBecause(fd, dbPath, &failed);
+    const QString notOwn = logNotOwnBecause(fd, place, &failed);
     if (!failed.isEmpty())
         return lookFailed(logPath, failed);
-    return notOwn.isEmpty() ? kept : notTheFilesOwn(fd, dbPath, logPath, notOwn);
+    return notOwn.isEmpty() ? kept : notTheFilesOwn(fd, place, place.logName(), notOwn);
 }
 
 // Bytes read from a descriptor at an offset: fewer at its end or on error.
@@ -263,12 +261,11 @@ QByteArray JudgedPages::ofFile(int fd, quint32 stampPage)
     return ofPages(pages);
 }
 
-QByteArray JudgedPages::ofFileAndJournal(int fd, quint32 stampPage, const QString &journal)
+QByteArray JudgedPages::ofFileAndJournal(int fd, quint32 stampPage, const DataPlace &place)
 {
     QCryptographicHash digest(QCryptographicHash::Sha256);
     digest.addData(ofFile(fd, stampPage));
-    const int journalFd
-        = ::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    const int journalFd = place.open(place.journalName(), O_RDONLY);
     struct stat info { };
     if (journalFd >= 0 && ::fstat(journalFd, &info) == 0) {
         // Its first sector holds the header, with a number drawn anew for
@@ -286,38 +283,13 @@ QByteArray JudgedPages::ofPages(const QByteArray &pages)
     return QCryptographicHash::hash(pages, QCryptographicHash::Sha256);
 }
 
-bool FileState::operator==(const FileState &other) const
-{
-    return present == other.present && device == other.device && inode == other.inode && size == other.size
-        && changedNs == other.changedNs;
-}
-
-FileState stateOf(const QString &path)
-{
-    // A link as itself: what it points at is not looked at.
-    FileState state;
-    struct stat info { };
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return state;
-    state.present = true;
-    state.device = info.st_dev;
-    state.inode = info.st_ino;
-    state.size = info.st_size;
-    state.changedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return state;
-}
-
-bool mayWrite(const QString &path)
-{
-    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
-}
-
-LogSettling settleLogs(const QString &dbPath, FileLocks &locks, int waitMs)
+LogSettling settleLogs(const DataPlace &place, FileLocks &locks, int waitMs)
 {
     LogSettling kept;
-    const QString journal = SideFiles::journalOf(dbPath);
-    const QString log = SideFiles::walOf(dbPath);
-    if (stateOf(journal).size == 0 && stateOf(log).size <= kLogHeaderBytes && !isSymLink(log))
+    const QString journal = place.shown(place.journalName());
+    const QString log = place.shown(place.logName());
+    if (place.stateOf(place.journalName()).size == 0 && place.stateOf(place.logName()).size <= kLogHeaderBytes
+        && place.kindAt(place.logName()) != FileKind::Link)
         return kept;
     if (!locks.takeFence(waitMs)) {
         qDebug() << "another connection keeps its lock on the database; its journal and log are left to SQLite";
@@ -333,14 +305,13 @@ LogSettling settleLogs(const QString &dbPath, FileLocks &locks, int waitMs)
             return lookFailed(about, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
         }
     };
-    const LogSettling settled
-        = guarded(journal, [&] { return settleJournal(dbPath, journal, locks.fd()); });
+    const LogSettling settled = guarded(journal, [&] { return settleJournal(place, locks.fd()); });
     if (settled.verdict != LogVerdict::Kept && settled.verdict != LogVerdict::SetAside)
         return settled;
-    const LogSettling logSettled = guarded(log, [&] { return settleLog(dbPath, log, locks.fd()); });
+    const LogSettling logSettled = guarded(log, [&] { return settleLog(place, locks.fd()); });
     // The index of a log set aside goes with it; SQLite builds a new one.
     if (logSettled.verdict == LogVerdict::SetAside)
-        ::unlink(QFile::encodeName(SideFiles::walIndexOf(dbPath)).constData());
+        place.remove(place.logIndexName());
     if (logSettled.verdict != LogVerdict::Kept || settled.verdict == LogVerdict::Kept) {
         LogSettling result = logSettled;
         result.toPlay = settled.toPlay;

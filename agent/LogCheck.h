@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataDoor.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -62,18 +64,6 @@ enum class LogVerdict {
     LookFailed,
 };
 
-// A file as it lies: which it is, its size and its last change (a symbolic
-// link as itself, never what it points at).
-struct FileState {
-    bool present = false;
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 changedNs = 0;
-    bool operator==(const FileState &other) const;
-};
-FileState stateOf(const QString &path);
-
 struct LogSettling {
     LogVerdict verdict = LogVerdict::Kept;
     // The journal or log the verdict is about (the database file itself for
@@ -105,7 +95,7 @@ namespace JudgedPages {
 // Page 1 and the given page (0: page 1 alone).
 QByteArray ofFile(int fd, quint32 stampPage);
 // The same, with the journal's size and first sector.
-QByteArray ofFileAndJournal(int fd, quint32 stampPage, const QString &journal);
+QByteArray ofFileAndJournal(int fd, quint32 stampPage, const DataPlace &place);
 // Page 1 and the stamp page one after the other, as a view holds them.
 QByteArray ofPages(const QByteArray &pages);
 } // namespace JudgedPages
@@ -114,9 +104,6 @@ QByteArray ofPages(const QByteArray &pages);
 // it, and does what is judged. locks: on the database, the opening mark held.
 // waitMs: how long another connection's lock is waited for. With the verdict
 // about the first one that was not Kept, if any.
-LogSettling settleLogs(const QString &dbPath, FileLocks &locks, int waitMs);
-
-// This account may write the file (errno tells why not).
-bool mayWrite(const QString &path);
+LogSettling settleLogs(const DataPlace &place, FileLocks &locks, int waitMs);
 
 } // namespace agent

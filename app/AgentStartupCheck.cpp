@@ -260,7 +260,7 @@ AgentStartupCheck::State AgentStartupCheck::refusalOf(
     if (trouble)
         *trouble = { returned.value(QLatin1String("file")).toString(),
             returned.value(QLatin1String("owner")).toString(), returned.value(QLatin1String("account")).toString(),
-            returned.value(QLatin1String("target")).toString() };
+            returned.value(QLatin1String("target")).toString(), returned.value(QLatin1String("kind")).toString() };
     return databaseState(databaseFile, returned.value(QLatin1String("reason")).toString());
 }
 
@@ -281,6 +281,7 @@ AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databas
         { QStringLiteral("link"), DatabaseLink },
         { QStringLiteral("look failed"), DatabaseLookFailed },
         { QStringLiteral("checked by another agent"), DatabaseBeingChecked },
+        { QStringLiteral("not a file"), DatabaseNotAFile },
         { QStringLiteral("other"), DatabaseNotOpened },
     };
     if (byReason.contains(reason))
@@ -353,6 +354,7 @@ bool AgentStartupCheck::isDatabaseProblem(State state)
     case DatabaseLink:
     case DatabaseLookFailed:
     case DatabaseBeingChecked:
+    case DatabaseNotAFile:
     case DatabaseNotOpened:
     case KeyNotWritten:
     case FolderNotWritable:
@@ -406,6 +408,24 @@ AgentStartupCheck::FileTrouble completed(AgentStartupCheck::FileTrouble trouble,
         trouble.account = SideFiles::ownAccount();
     trouble.file = QDir::toNativeSeparators(trouble.file);
     return trouble;
+}
+
+// What lies where a file should, in the user's words.
+QString kindText(const QString &file, const QString &kind)
+{
+    static const QHash<QString, const char *> byKind {
+        { QStringLiteral("named pipe"), "DATABASE_KIND_NAMED_PIPE" },
+        { QStringLiteral("socket"), "DATABASE_KIND_SOCKET" },
+        { QStringLiteral("device"), "DATABASE_KIND_DEVICE" },
+        { QStringLiteral("folder"), "DATABASE_KIND_FOLDER" },
+    };
+    // An agent that named no kind: the file as it stands.
+    QString named = kind;
+    if (named.isEmpty()) {
+        const QFileInfo info(file);
+        named = info.isDir() ? QStringLiteral("folder") : QString();
+    }
+    return QCoreApplication::translate("AgentStartupCheck", byKind.value(named, "DATABASE_KIND_OTHER"));
 }
 
 // Whether the database lies in the user's own data folder, where its files
@@ -464,10 +484,26 @@ QString AgentStartupCheck::message(
     }
     case DatabaseLink: {
         // Who made the link can remove it, as can any member where the
+        // folder lets them; in the user's own folder nobody else writes, and
+        // a link at the database itself is named once.
+        const FileTrouble named = completed(trouble, databaseFile);
+        const bool own = inOwnFolder(databaseFile);
+        if (QDir::cleanPath(named.file) == QDir::cleanPath(file)) {
+            const char *key = own ? QT_TRANSLATE_NOOP("AgentStartupCheck", "DATABASE_IS_LINK_OWN_FOLDER")
+                                  : QT_TRANSLATE_NOOP("AgentStartupCheck", "DATABASE_IS_LINK");
+            return QCoreApplication::translate("AgentStartupCheck", key).arg(file, named.target, named.owner);
+        }
+        const char *key = own ? QT_TRANSLATE_NOOP("AgentStartupCheck", "DATABASE_FILE_IS_LINK_OWN_FOLDER")
+                              : QT_TRANSLATE_NOOP("AgentStartupCheck", "DATABASE_FILE_IS_LINK");
+        return QCoreApplication::translate("AgentStartupCheck", key).arg(named.file, named.target, file, named.owner);
+    }
+    case DatabaseNotAFile: {
+        // As a link: who made it can remove it, as can any member where the
         // folder lets them.
         const FileTrouble named = completed(trouble, databaseFile);
-        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_FILE_IS_LINK")
-            .arg(named.file, named.target, file, named.owner);
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_A_FILE")
+            .arg(named.file, kindText(trouble.file.isEmpty() ? databaseFile : trouble.file, trouble.kind), file,
+                named.owner);
     }
     case KeyNotWritten: {
         // The key file's own owner, as the program finds it: the agent

@@ -26,12 +26,14 @@ public:
     // What the agent named when a file kept it from its database: the file
     // (the database, a journal or log beside it, or its folder), the account
     // that owns it, and the account the agent runs as; for a symbolic link,
-    // where it points.
+    // where it points; for something that is not a file, what it is ("named
+    // pipe", "socket", "device", "folder").
     struct FileTrouble {
         QString file;
         QString owner;
         QString account;
         QString target;
+        QString kind;
     };
 
     enum State {
@@ -82,6 +84,11 @@ public:
         // a crash (the journal it left), past the wait: nothing was read or
         // changed, and a moment later the database can be opened.
         DatabaseBeingChecked,
+        // Something other than a file (a named pipe, a socket, a device, a
+        // folder) lies where the database, its journal, its log or the
+        // log's index is kept: nothing was opened there, and the database is
+        // not opened.
+        DatabaseNotAFile,
         // Any other reason the agent could not open the file.
         DatabaseNotOpened,
         // An external agent refused the key of the settings.
@@ -149,8 +156,8 @@ public:
     // file: the database file, or the key file for KeyNotWritten and
     // FolderNotWritable; url: the external agent's address; trouble: what the
     // agent named for DatabaseLogStuck, DatabaseLogUnreadable,
-    // DatabaseReadOnly and DatabaseLink (read from the files where it named
-    // nothing).
+    // DatabaseReadOnly, DatabaseLink and DatabaseNotAFile (read from the
+    // files where it named nothing).
     static QString message(State state, int port, const QString &databaseFile = QString(),
         const QString &url = QString(), const FileTrouble &trouble = FileTrouble());
     static QString title(State state);

@@ -294,8 +294,13 @@ QString DataLoadView::refusalReason(const ImportReaders::Summary &summary)
     case Status::ZippedWorkbook:
         return tr("DATA_IMPORT_REASON_ZIPPED_WORKBOOK");
     case Status::SeveralPets:
+        if (summary.layout != summary.otherLayout)
+            return (summary.otherLayout == ImportReaders::Layout::Export ? tr("DATA_IMPORT_REASON_EXPORT_IN_DIARY")
+                                                                         : tr("DATA_IMPORT_REASON_DIARY_IN_EXPORT"))
+                .arg(shownShort(summary.pets.value(0)), QString::number(summary.line));
         if (summary.pets.size() < 2)
-            return tr("DATA_IMPORT_REASON_PET_NOT_NAMED")
+            return (summary.layout == ImportReaders::Layout::Diary ? tr("DATA_IMPORT_REASON_DIARY_PET_LINE_MISSING")
+                                                                   : tr("DATA_IMPORT_REASON_PET_NOT_NAMED"))
                 .arg(shownShort(summary.pets.value(0)), QString::number(summary.line));
         return tr("DATA_IMPORT_REASON_SEVERAL_PETS")
             .arg(shownShort(summary.pets.value(0)), QString::number(summary.line), shownShort(summary.pets.value(1)));

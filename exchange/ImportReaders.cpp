@@ -1224,6 +1224,15 @@ Summary unnamedPet(const QJsonObject &first, int line)
     return s;
 }
 
+// A part of the other layout begins at line, in a file of this layout.
+Summary otherLayout(const QJsonObject &first, Layout layout, int line)
+{
+    Summary s = unnamedPet(first, line);
+    s.layout = layout;
+    s.otherLayout = layout == Layout::Diary ? Layout::Export : Layout::Diary;
+    return s;
+}
+
 // ---- the diary layout ----
 
 // A diary's heading line begins with this column; the comma-separated import
@@ -1256,16 +1265,57 @@ QJsonObject diaryPet(const QString &line)
     return pet;
 }
 
-// A line as a diary's pet line stands, a spreadsheet's empty cells after it
-// aside: a name, a birthday and a sex in the program's words, nothing more.
-bool looksLikeDiaryPet(const QString &line)
+// Three groups of digits with one separator between them, as a birthday is
+// written, also after a spreadsheet wrote it again.
+bool looksLikeDate(const QString &text)
 {
-    QStringList fields = diaryFields(line);
+    for (const QChar separator : { QLatin1Char('-'), QLatin1Char('/'), QLatin1Char('.') }) {
+        const QStringList parts = text.split(separator);
+        if (parts.size() == 3
+            && std::all_of(parts.cbegin(), parts.cend(), [](const QString &p) { return digitsValue(p, 4) >= 0; }))
+            return true;
+    }
+    return false;
+}
+
+// A line in the shape of a diary's pet line, a spreadsheet's empty cells
+// after it aside: a name, then a birthday (a date, or empty) and a sex in any
+// words (not a number, a date or a time, or empty), not both empty, nothing
+// more. It is asked only of lines that gave no reading. No other line of a
+// diary or an export has that shape: a reading line holds its glucose value
+// (a number, or empty) second, then its date and more; the title above the
+// pet line is a single field; heading lines hold no date; and an export's
+// pet line holds its species second and its sex fourth.
+bool shapedAsDiaryPet(QStringList fields)
+{
     for (QString &f : fields)
-        f = f.trimmed();
+        f = withoutLineBreaks(f).trimmed();
     while (!fields.isEmpty() && fields.constLast().isEmpty())
         fields.removeLast();
-    return fields.size() == 3 && !fields.at(0).isEmpty() && !ExportFormat::sexCode(fields.at(2)).isEmpty();
+    if (fields.size() < 2 || fields.size() > 3 || fields.at(0).isEmpty())
+        return false;
+    const QString &birthday = fields.at(1);
+    const QString sex = fields.value(2);
+    bool number = false;
+    sex.toDouble(&number);
+    return (birthday.isEmpty() || looksLikeDate(birthday)) && !number && !looksLikeDate(sex)
+        && !sex.contains(QLatin1Char(':'));
+}
+
+// The first field of a diary's heading line, as the export reader meets it.
+bool isDiaryHeadingField(const QByteArray &field)
+{
+    return field.trimmed() == kDiaryFirstHeading;
+}
+
+// A heading line of an export (its pet heading or its reading headings),
+// which no line of a diary is.
+bool isExportHeadings(const QStringList &fields)
+{
+    static const QStringList readingHeadings = ExportFormat::columnHeadings(QStringLiteral("mg/dL"));
+    const QString first = fields.value(0).trimmed(), second = fields.value(1).trimmed();
+    return (first == QLatin1String("name") && second == QLatin1String("species"))
+        || (first == readingHeadings.at(0) && second == readingHeadings.at(1));
 }
 
 // Builds readings from a diary's reading lines, by the columns its heading line names.
@@ -1443,10 +1493,11 @@ private:
 
 // A diary file line by line: its pet on line 2, its headings on line 4, its
 // readings below. Another diary pasted below begins at its pet line, known
-// by its form, or at its heading line, whose pet line stands two lines above
-// it as line 2 does above line 4. It is read on, under its own headings, when
-// its pet line names the file's pet; another pet, or headings that no pet
-// line names, end the reading with nothing of the file taken.
+// by its shape (or as the file's own pet line again), or at its heading
+// line, whose pet line stands above it as line 2 does above line 4. It is
+// read on, under its own headings or those above, when its pet line names
+// the file's pet; another pet, headings that no pet line names, or an
+// export's heading lines end the reading with nothing of the file taken.
 class DiaryFile {
 public:
     explicit DiaryFile(Sink &sink)
@@ -1467,6 +1518,9 @@ public:
         }
         if (isDiaryHeadings(text))
             return otherHeadings(text, n);
+        const QStringList fields = diaryFields(text);
+        if (isExportHeadings(fields))
+            return exportHeadings(fields, n);
         switch (m_reader.reading(text, n)) {
         case DiaryReader::Blank:
             return true;
@@ -1480,12 +1534,15 @@ public:
         case DiaryReader::Undated:
             break;
         }
-        if (looksLikeDiaryPet(text))
+        // Quotes group commas here as in a reading line, so that a name with a
+        // comma still has the shape.
+        if (shapedAsDiaryPet(splitQuotedLine(text)) || samePet(m_summary.pet, diaryPet(text)))
             return otherPetLine(text, n);
-        // It waits: a heading line below may make it the pet line of another diary.
-        m_held.append(Held { n, text });
+        // It waits: right above another diary's pet line, it is that diary's
+        // own first line, not a line that could not be read.
+        m_held.append(n);
         if (m_held.size() > kHeadLines)
-            skippedAt(m_summary, m_held.takeFirst().line);
+            skippedAt(m_summary, m_held.takeFirst());
         return true;
     }
 
@@ -1507,15 +1564,17 @@ private:
     // The lines above a diary's headings: line 1, the pet, line 3.
     static constexpr int kHeadLines = 3;
 
-    struct Held {
-        int line = 0;
-        QString text;
-    };
-
     bool stop(const Summary &failure)
     {
         m_failure = failure;
         return false;
+    }
+
+    // Another diary begins at line.
+    static Summary inDiary(Summary refused)
+    {
+        refused.layout = refused.otherLayout = Layout::Diary;
+        return refused;
     }
 
     // Another diary's pet line (also one whose headings are left out).
@@ -1523,7 +1582,7 @@ private:
     {
         const QJsonObject pet = diaryPet(text);
         if (!samePet(m_summary.pet, pet))
-            return stop(severalPets(m_summary.pet, pet, n));
+            return stop(inDiary(severalPets(m_summary.pet, pet, n)));
         endHeld(n - 1);
         m_petLine = n;
         m_reader.startDiary();
@@ -1533,30 +1592,32 @@ private:
     bool otherHeadings(const QString &text, int n)
     {
         // Its pet line was read already, right above or with a line between.
-        int petLine = m_petLine > 0 && n - m_petLine <= 2 ? m_petLine : 0;
-        if (petLine == 0) {
-            const auto held
-                = std::find_if(m_held.cbegin(), m_held.cend(), [n](const Held &h) { return h.line == n - 2; });
-            if (held == m_held.cend())
-                return stop(unnamedPet(m_summary.pet, n));
-            const QJsonObject pet = diaryPet(held->text);
-            if (!samePet(m_summary.pet, pet))
-                return stop(severalPets(m_summary.pet, pet, held->line));
-            petLine = held->line;
-        }
-        endHeld(petLine - 1);
+        // The line there is not taken for one unseen: it may be a diary's
+        // first line, its pet line left out.
+        if (m_petLine == 0 || n - m_petLine > 2)
+            return stop(inDiary(unnamedPet(m_summary.pet, n)));
+        endHeld(m_petLine - 1);
         m_petLine = 0;
         m_reader.headings(text);
         return true;
+    }
+
+    // An export pasted into the diary begins at its pet heading, or at the
+    // line right above its reading headings where one waits (its pet line).
+    bool exportHeadings(const QStringList &fields, int n)
+    {
+        const bool petHeading = fields.value(1).trimmed() == QLatin1String("species");
+        const bool lineAbove = !m_held.isEmpty() && m_held.constLast() == n - 1;
+        return stop(otherLayout(m_summary.pet, Layout::Diary, petHeading || !lineAbove ? n : n - 1));
     }
 
     // The lines held from line on are another diary's own lines above its
     // headings; those before it could not be read.
     void endHeld(int line)
     {
-        for (const Held &h : qAsConst(m_held)) {
-            if (h.line < line)
-                skippedAt(m_summary, h.line);
+        for (int held : qAsConst(m_held)) {
+            if (held < line)
+                skippedAt(m_summary, held);
         }
         m_held.clear();
     }
@@ -1564,7 +1625,7 @@ private:
     Summary m_summary;
     DiaryReader m_reader;
     std::optional<Summary> m_failure;
-    QVector<Held> m_held;
+    QVector<int> m_held; // lines that gave nothing, while they may head another diary
     int m_line = 0;
     int m_petLine = 0; // another diary's pet line, while its headings may follow
 };
@@ -2327,6 +2388,9 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
         bool terminated = false;
     };
     std::optional<Waiting> waiting;
+    // The last line in the shape of a diary's pet line, which begins a diary
+    // whose heading line follows right below it or with a line between.
+    int diaryPetLine = 0;
     int line = 1;
     while (true) {
         outcome = source.next(fields);
@@ -2336,6 +2400,18 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
         const bool belowHeadings = record && line >= 3;
         const bool petHeading = belowHeadings && fields.value(1) == "species";
         const bool readingHeadings = belowHeadings && isReadingHeadings(fields);
+        if (belowHeadings && isDiaryHeadingField(fields.value(0))) {
+            const int at = source.recordLine();
+            return otherLayout(
+                summary.pet, Layout::Export, diaryPetLine > 0 && at - diaryPetLine <= 2 ? diaryPetLine : at);
+        }
+        if (belowHeadings && !rows.startsDated(fields)) {
+            QStringList texts;
+            for (int i = 0; i < fields.size(); ++i)
+                texts << fieldText(fields, i);
+            if (shapedAsDiaryPet(texts))
+                diaryPetLine = source.recordLine();
+        }
         if (waiting) {
             if (readingHeadings) {
                 other.line = waiting->line;

@@ -42,9 +42,13 @@ enum class Status {
     // or pet lines on, of another pet or of one no pet line names (a sex
     // written in another language is the same pet's): it begins at line;
     // pets holds the first pet's name and, when a pet line names it, the
-    // other's. Nothing of the file is taken.
+    // other's. Also a file of the other layout (an export in a diary, a
+    // diary in an export), whoever's it is. Nothing of the file is taken.
     SeveralPets,
 };
+
+// The two layouts the import reads: the export's, and the older diary's.
+enum class Layout { Export, Diary };
 
 // How many skipped lines a summary names; the rest are only counted.
 constexpr int kNamedSkippedLines = 5;
@@ -57,6 +61,9 @@ struct Summary {
     // SeveralPets: the first pet's name, then the other's if named; each with
     // what else its pet line says where the names do not tell them apart.
     QStringList pets;
+    // SeveralPets: the layout of the file's first part, and of the part that begins at line.
+    Layout layout = Layout::Export;
+    Layout otherLayout = Layout::Export;
     QJsonObject pet; // "user_name", "species", "birthday", "sex"
     int count = 0; // readings handed on
     int skipped = 0; // lines whose date could not be read or whose fields did not fit the headings

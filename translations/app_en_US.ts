@@ -275,6 +275,40 @@ in the selected period.</translation>
         <translation>%1, beside the database %3, is a symbolic link to %2, made by the account %4. Through such a link another user of the folder could have Kanoro empty, change or show a file that is not theirs, so Kanoro opened and changed nothing through it and does not open the database. Remove the link (only the link: the file it points to stays as it is), or have %4 or whoever looks after the folder remove it, then start Kanoro again.</translation>
     </message>
     <message>
+        <source>DATABASE_NOT_A_FILE</source>
+        <translation>%1, where Kanoro keeps the database %3 or a file beside it, is a %2 (made by the account %4), not a file. Kanoro keeps its records only in plain files, so it opened nothing there and does not open the database; no record was changed. Remove that %2, or have %4 or whoever looks after the folder remove it, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_KIND_NAMED_PIPE</source>
+        <translation>named pipe</translation>
+    </message>
+    <message>
+        <source>DATABASE_KIND_SOCKET</source>
+        <translation>socket</translation>
+    </message>
+    <message>
+        <source>DATABASE_KIND_DEVICE</source>
+        <translation>device file</translation>
+    </message>
+    <message>
+        <source>DATABASE_KIND_FOLDER</source>
+        <translation>folder</translation>
+    </message>
+    <message>
+        <source>DATABASE_KIND_OTHER</source>
+        <translation>special file</translation>
+        <source>DATABASE_FILE_IS_LINK_OWN_FOLDER</source>
+        <translation>%1, beside the database %3, is a symbolic link to %2, made by the account %4. Kanoro does not take this file through a link, so it opened and changed nothing through it and does not open the database. The link lies in your own data folder: remove it (only the link: the file it points to stays as it is), then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_IS_LINK</source>
+        <translation>The database %1 is a symbolic link to %2, made by the account %3. Through such a link another user of the folder could have Kanoro empty, change or show a file that is not theirs, so Kanoro opened and changed nothing through it and does not open the database. Remove the link (only the link: the file it points to stays as it is), or have %3 or whoever looks after the folder remove it, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_IS_LINK_OWN_FOLDER</source>
+        <translation>The database %1 is a symbolic link to %2, made by the account %3. Kanoro does not take the database through this link, so it opened and changed nothing through it and does not open the database. The link lies in your own data folder: if %2 is your Kanoro database, move it in place of the link; otherwise remove the link (only the link: the file it points to stays as it is). Then start Kanoro again.</translation>
+    </message>
+    <message>
         <source>DATABASE_NOT_OPENED</source>
         <translation>Kanoro cannot open its database %1 and left it as it is. Check the disk and the file (the log kanoro_agent.log beside it says why), then start Kanoro again.</translation>
     </message>

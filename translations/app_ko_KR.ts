@@ -275,6 +275,40 @@
         <translation>데이터베이스 %3 옆의 %1은(는) %4 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. 이런 링크를 통해 폴더의 다른 사용자가 Kanoro로 하여금 자신과 관계없는 파일을 비우거나 바꾸거나 보여 주게 할 수 있으므로, Kanoro는 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 링크만 삭제하거나(링크가 가리키는 파일은 그대로 남습니다) %4 또는 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
+        <source>DATABASE_NOT_A_FILE</source>
+        <translation>Kanoro가 데이터베이스 %3 또는 그 옆의 파일을 두는 곳인 %1은(는) 파일이 아니라 %4 계정이 만든 %2입니다. Kanoro는 기록을 일반 파일에만 보관하므로 그곳에서 아무것도 열지 않았고 데이터베이스를 열지 않습니다. 바뀐 기록은 없습니다. 그 %2을(를) 삭제하거나 %4 또는 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_KIND_NAMED_PIPE</source>
+        <translation>명명된 파이프</translation>
+    </message>
+    <message>
+        <source>DATABASE_KIND_SOCKET</source>
+        <translation>소켓</translation>
+    </message>
+    <message>
+        <source>DATABASE_KIND_DEVICE</source>
+        <translation>장치 파일</translation>
+    </message>
+    <message>
+        <source>DATABASE_KIND_FOLDER</source>
+        <translation>폴더</translation>
+    </message>
+    <message>
+        <source>DATABASE_KIND_OTHER</source>
+        <translation>특수 파일</translation>
+        <source>DATABASE_FILE_IS_LINK_OWN_FOLDER</source>
+        <translation>데이터베이스 %3 옆의 %1은(는) %4 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. Kanoro는 이 파일을 링크를 통해 다루지 않으므로, 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 이 링크는 내 데이터 폴더에 있습니다: 링크만 삭제한 후(링크가 가리키는 파일은 그대로 남습니다) Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_IS_LINK</source>
+        <translation>데이터베이스 %1은(는) %3 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. 이런 링크를 통해 폴더의 다른 사용자가 Kanoro로 하여금 자신과 관계없는 파일을 비우거나 바꾸거나 보여 주게 할 수 있으므로, Kanoro는 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 링크만 삭제하거나(링크가 가리키는 파일은 그대로 남습니다) %3 또는 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_IS_LINK_OWN_FOLDER</source>
+        <translation>데이터베이스 %1은(는) %3 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. Kanoro는 이 링크를 통해 데이터베이스를 다루지 않으므로, 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 이 링크는 내 데이터 폴더에 있습니다: %2이(가) 내 Kanoro 데이터베이스라면 링크 대신 그 파일을 이 자리로 옮기고, 아니라면 링크만 삭제하세요(링크가 가리키는 파일은 그대로 남습니다). 그런 다음 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
         <source>DATABASE_NOT_OPENED</source>
         <translation>Kanoro가 데이터베이스 %1을(를) 열 수 없어서 그대로 두었습니다. 디스크와 파일을 확인한 후(같은 폴더의 kanoro_agent.log에 이유가 있습니다) Kanoro를 다시 시작하세요.</translation>
     </message>

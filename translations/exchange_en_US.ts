@@ -291,6 +291,18 @@
         <translation>The file holds the readings of more than one pet: those of &quot;%1&quot;, and from line %2 on those of &quot;%3&quot;. Import each pet's own export into that pet.</translation>
     </message>
     <message>
+        <source>DATA_IMPORT_REASON_DIARY_PET_LINE_MISSING</source>
+        <translation>The file holds the readings of &quot;%1&quot;, and from line %2 on another diary whose pet line is missing, so that they may be another pet's. Import each pet's diary on its own.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_EXPORT_IN_DIARY</source>
+        <translation>The file holds the diary of &quot;%1&quot;, and from line %2 on part of a Kanoro export, which may be another pet's. Import each file on its own.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_DIARY_IN_EXPORT</source>
+        <translation>The file holds the export of &quot;%1&quot;, and from line %2 on part of a diary, which may be another pet's. Import each file on its own.</translation>
+    </message>
+    <message>
         <source>DATA_IMPORT_REASON_TIME_FORM</source>
         <translation>The times in the file are not in the export's form yyyy-mm-dd hh:mm:ss, so their moments cannot be read for sure. In the spreadsheet, format the time column as yyyy-mm-dd hh:mm:ss (Format Cells), then save the file again.</translation>
     </message>

@@ -291,6 +291,18 @@
         <translation>파일에 둘 이상의 애완동물의 혈당 데이터가 들어 있습니다: &quot;%1&quot;의 데이터와, %2번째 줄부터 &quot;%3&quot;의 데이터. 애완동물마다 그 애완동물의 내보낸 파일을 따로 가져오세요.</translation>
     </message>
     <message>
+        <source>DATA_IMPORT_REASON_DIARY_PET_LINE_MISSING</source>
+        <translation>파일에 &quot;%1&quot;의 데이터가 있고, %2번째 줄부터는 애완동물 정보 줄이 빠진 다른 다이어리가 있어 다른 애완동물의 데이터일 수 있습니다. 애완동물마다 그 다이어리를 따로 가져오세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_EXPORT_IN_DIARY</source>
+        <translation>파일에 &quot;%1&quot;의 다이어리가 있고, %2번째 줄부터는 Kanoro에서 내보낸 파일의 일부가 있어 다른 애완동물의 데이터일 수 있습니다. 파일을 하나씩 따로 가져오세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_DIARY_IN_EXPORT</source>
+        <translation>파일에 &quot;%1&quot;의 내보낸 데이터가 있고, %2번째 줄부터는 다이어리의 일부가 있어 다른 애완동물의 데이터일 수 있습니다. 파일을 하나씩 따로 가져오세요.</translation>
+    </message>
+    <message>
         <source>DATA_IMPORT_REASON_TIME_FORM</source>
         <translation>파일의 시간이 내보낸 파일의 형식(yyyy-mm-dd hh:mm:ss)이 아니어서 측정 시각을 확실히 읽을 수 없습니다. 스프레드시트에서 시간 열의 셀 서식을 yyyy-mm-dd hh:mm:ss로 지정한 뒤 파일을 다시 저장하세요.</translation>
     </message>

@@ -1,15 +1,15 @@
 #include "UIBalloonAlertView.h"
 
+#include "KitInput.h"
 #include "KitWindows.h"
 #include "UIButton.h"
 #include "app/Settings.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QGraphicsOpacityEffect>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QRegularExpression>
 #include <QScreen>
@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWheelEvent>
+#include <limits>
 
 static QList<UIBalloonAlertView *> &balloonList()
 {
@@ -26,9 +27,64 @@ static QList<UIBalloonAlertView *> &balloonList()
 
 static QStringList *messageLog = nullptr;
 
-// Over a balloon the pointer sees the page through it, the message still there
-// to be told apart.
-static const qreal kSeeThroughOpacity = 0.3;
+// Over a balloon the pointer sees the page through its frame; its words stay
+// as dark as ever, edged in the balloon's colour, to be read there.
+static const qreal kSeeThroughOpacity = 0.4;
+
+namespace {
+
+// The frame's corners and sides around the text, and the narrowest balloon.
+const int kSide = 26;
+const int kEdge = 25;
+const int kNarrowest = 250;
+// From the window's edges and between the widths tried.
+const int kGap = 5;
+const int kWidthStep = 10;
+// A message too long for its window at the usual size is shown smaller,
+// down to a size still read with ease.
+const int kFontPx = 16;
+const int kSmallestFontPx = 12;
+
+QString textStyle(int fontPx)
+{
+    return QStringLiteral("border-width:0px; color: #000000; font: %1px bold; font-family: %2;")
+        .arg(fontPx)
+        .arg(Settings::instance()->fontFamily());
+}
+
+// The message's words, edged in the balloon's colour while the frame lets the
+// page show through: the page's own text cannot run into them.
+class BalloonText : public QLabel {
+public:
+    explicit BalloonText(UIBalloonAlertView *balloon)
+        : QLabel(balloon)
+        , m_balloon(balloon)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (m_balloon->isSeeThrough()) {
+            QPainter painter(this);
+            painter.setFont(font());
+            painter.setPen(QColor(UIBalloonAlertView::fillColor(m_balloon->type())));
+            const int flags = int(alignment()) | Qt::TextWordWrap;
+            for (int dx = -2; dx <= 2; ++dx) {
+                for (int dy = -2; dy <= 2; ++dy) {
+                    if ((dx != 0 || dy != 0) && dx * dx + dy * dy <= 5)
+                        painter.drawText(contentsRect().translated(dx, dy), flags, text());
+                }
+            }
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    const UIBalloonAlertView *m_balloon;
+};
+
+} // namespace
 
 // The subject of the answer being shown; empty outside one.
 static QString &answerSubject()
@@ -44,7 +100,8 @@ static QList<QPointer<QWidget>> &keptClearList()
 }
 
 // Lets balloons already shown move when a widget kept clear appears, goes or
-// moves: once, after the window's layout has settled.
+// moves, and leave when their window has grown too small for them: once,
+// after the window's layout has settled.
 class KeptClearWatch : public QObject {
 public:
     static KeptClearWatch *instance()
@@ -142,9 +199,22 @@ UIBalloonAlertView::~UIBalloonAlertView()
     balloonList().removeAll(this);
 }
 
-int UIBalloonAlertView::bodyHeight(const QString &text)
+int UIBalloonAlertView::bodyHeight(const QString &text, const QFontMetrics &metrics, int width, int fontPx)
 {
-    return text.length() <= 22 ? 40 : 25 * (text.length() / 22) + 40;
+    const QRect lines
+        = metrics.boundingRect(QRect(0, 0, width, 1000000), Qt::TextWordWrap, wrappableText(text, metrics, width));
+    // A word as wide as the line whose last letter stands out past its
+    // advance would be cut at the edge.
+    if (lines.width() > width)
+        return -1;
+    const int wrapped = lines.height();
+    // The narrowest box grows by the characters of the message, 22 to a line;
+    // wide glyphs (Korean) fill fewer to a line, so it grows further when the
+    // wrapped lines need it. A wider one, for a message too long for that,
+    // holds its lines with the margin a line of a short message has.
+    if (width != kNarrowest - 2 * kSide || fontPx != kFontPx)
+        return qMax(40, wrapped + 20);
+    return qMax(text.length() <= 22 ? 40 : 25 * (text.length() / 22) + 40, wrapped);
 }
 
 QString UIBalloonAlertView::frameWord(int type)
@@ -213,6 +283,13 @@ void UIBalloonAlertView::restAll()
         }
         balloon->updateMask();
     }
+    QList<QWidget *> hosts;
+    for (UIBalloonAlertView *balloon : qAsConst(balloonList())) {
+        if (balloon->parentWidget() && !hosts.contains(balloon->parentWidget()))
+            hosts << balloon->parentWidget();
+    }
+    for (QWidget *host : qAsConst(hosts))
+        dropOverflowing(host);
 }
 
 int UIBalloonAlertView::restingTop(const QWidget *host, int left, int right)
@@ -243,21 +320,19 @@ void UIBalloonAlertView::setupView(const QString &text, int durationMs, int rese
     m_durationMs = durationMs;
     reserved = reservedValue;
 
-    resize(250, text.length() <= 22 ? 60 : bodyHeight(text));
-    setMinimumSize(250, 60);
-    setMaximumSize(250, 100);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-
     QWidget *host = KitWindows::hostWindow(attachToMainView);
-    if (host)
+    if (host) {
         setParent(host);
+        // A window made smaller leaves no balloon running out of it.
+        host->installEventFilter(KeptClearWatch::instance());
+    }
     qDebug() << "balloon parent" << host;
 
-    buildFrame();
+    buildFrame(host);
     qDebug() << "balloon frame" << frameWord(m_type) << size();
 
     if (host) {
-        const int left = rightEdge(host) - width() - 5;
+        const int left = rightEdge(host) - width() - kGap;
         m_restingTop = restingTop(host, left, left + width() - 1);
         setGeometry(left, m_restingTop - height(), width(), height());
     }
@@ -272,6 +347,75 @@ int UIBalloonAlertView::rightEdge(const QWidget *host)
         return host->width();
     const int screenRight = host->mapFromGlobal(screen->availableGeometry().topRight()).x() + 1;
     return qBound(qMin(host->width(), 255), screenRight, host->width());
+}
+
+int UIBalloonAlertView::bottomEdge(const QWidget *host)
+{
+    // Likewise a window taller than what its screen leaves free.
+    const QScreen *screen = host->screen();
+    if (!screen || !host->isVisible())
+        return host->height();
+    const int screenBottom = host->mapFromGlobal(screen->availableGeometry().bottomLeft()).y() + 1;
+    return qBound(qMin(host->height(), 2 * kEdge + 40 + kGap), screenBottom, host->height());
+}
+
+UIBalloonAlertView::Fit UIBalloonAlertView::fitOn(const QWidget *host, QLabel *label) const
+{
+    const int right = host ? rightEdge(host) : kNarrowest + kGap;
+    const int widest = qMax(kNarrowest, right - 2 * kGap);
+    const int bottom = host ? bottomEdge(host) - kGap : std::numeric_limits<int>::max() / 2;
+    // The balloons on the window, which this one pushes down by its height.
+    int stacked = 0;
+    for (const UIBalloonAlertView *balloon : qAsConst(balloonList())) {
+        if (host && balloon != this && balloon->parentWidget() == host && !balloon->isHidden())
+            stacked = qMax(stacked, balloon->y() + balloon->height());
+    }
+    const auto topFor = [host, right](int width) {
+        const int left = right - width - kGap;
+        return host ? restingTop(host, left, left + width - 1) : 0;
+    };
+    int styled = 0;
+    const auto bodyFor = [this, label, &styled](int width, int fontPx) {
+        if (styled != fontPx) {
+            label->setStyleSheet(textStyle(fontPx));
+            label->ensurePolished();
+            styled = fontPx;
+        }
+        return bodyHeight(m_text, label->fontMetrics(), width - 2 * kSide, fontPx);
+    };
+    QVector<int> widths;
+    for (int width = kNarrowest; width < widest; width += kWidthStep)
+        widths << width;
+    widths << widest;
+    // As narrow as lets every balloon on the window stay whole in it; else
+    // as lets this one, the newest, stay whole, the older ones it pushes out
+    // of the window leaving; else in smaller letters.
+    struct Try {
+        int fontPx;
+        bool withOthers;
+    };
+    QVector<Try> tries { { kFontPx, true } };
+    for (int fontPx = kFontPx; fontPx >= kSmallestFontPx; --fontPx)
+        tries.append({ fontPx, false });
+    for (const Try &attempt : qAsConst(tries)) {
+        const auto fits = [&](int width) {
+            const int top = topFor(width);
+            const int room = bottom - (attempt.withOthers ? qMax(top, stacked) : top);
+            const int body = bodyFor(width, attempt.fontPx);
+            return body >= 0 && body + 2 * kEdge <= room;
+        };
+        // Where the widest does not do, none will.
+        if (!fits(widest))
+            continue;
+        for (int width : qAsConst(widths)) {
+            if (fits(width))
+                return { width, bodyFor(width, attempt.fontPx), attempt.fontPx, true };
+        }
+    }
+    // Not even that: as much as the window holds, the rest in its tool tip.
+    bodyFor(widest, kSmallestFontPx);
+    const int lineHeight = label->fontMetrics().lineSpacing();
+    return { widest, qMax(lineHeight, bottom - topFor(widest) - 2 * kEdge), kSmallestFontPx, false };
 }
 
 namespace {
@@ -359,97 +503,85 @@ QString UIBalloonAlertView::wrappableText(const QString &text, const QFontMetric
     return shown + text.mid(done);
 }
 
-void UIBalloonAlertView::buildFrame()
+void UIBalloonAlertView::buildFrame(const QWidget *host)
 {
-    auto *label = new QLabel;
+    auto *label = new BalloonText(this);
     // Messages may quote a name or a file's text.
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    label->setFixedWidth(198);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("border-width:0px; color: #000000; font: 16px bold; font-family: %1;")
-                             .arg(Settings::instance()->fontFamily()));
+    // Found under the pointer is the balloon itself, which hands the event
+    // on; only the close mark takes its own.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const Fit fit = fitOn(host, label);
+    label->setStyleSheet(textStyle(fit.fontPx));
     label->ensurePolished();
-    label->setText(wrappableText(m_text, label->fontMetrics(), label->width()));
-    // The box grows by the characters of the message; wide glyphs (Korean)
-    // fill fewer to a line, so it grows further when the wrapped lines need it.
-    const QRect wrapped
-        = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, label->text());
-    const int body = qMax(bodyHeight(m_text), wrapped.height());
+    const int textWidth = fit.width - 2 * kSide;
+    label->setGeometry(kSide, kEdge, textWidth, fit.body);
+    if (fit.whole) {
+        label->setText(wrappableText(m_text, label->fontMetrics(), textWidth));
+    } else {
+        label->setText(cutToHeight(m_text, label->fontMetrics(), textWidth, fit.body));
+        setToolTip(KitInput::plainToolTip(m_text));
+        qWarning() << "a message longer than its window holds, shown whole in its tool tip:" << m_text;
+    }
+    setFixedSize(fit.width, fit.body + 2 * kEdge);
 
-    const QString word = frameWord(m_type);
-    auto piece = [&word](int number) {
-        auto *w = new QWidget;
-        // Found under the pointer is the balloon itself, which hands the
-        // event on; only the corner with the close mark takes its own.
-        w->setAttribute(Qt::WA_TransparentForMouseEvents, number != 2);
-        w->setStyleSheet(QStringLiteral("border-image: url(:/images/balloon/%1_%2.png);")
-                             .arg(word)
-                             .arg(number, 2, 10, QLatin1Char('0')));
-        return w;
-    };
-
-    auto *grid = new QGridLayout;
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(0);
-
-    QWidget *topLeft = piece(1);
-    topLeft->setFixedSize(27, 25);
-    QWidget *top = piece(5);
-    top->setFixedSize(198, 25);
-    QWidget *topRight = piece(2);
-    topRight->setFixedSize(27, 25);
-    auto *closeLayout = new QHBoxLayout(topRight);
-    closeLayout->setContentsMargins(0, 0, 0, 0);
-    closeLayout->setSpacing(0);
-    auto *close = new UIButton(nullptr, false);
+    auto *close = new UIButton(this, false);
     close->setImage(QImage(QStringLiteral(":/images/balloon/warning_delete_normal.png")), 0);
     close->setImage(QImage(QStringLiteral(":/images/balloon/warning_delete_over.png")), 1);
+    close->setGeometry(width() - kSide, 0, kSide, kEdge);
     connect(close, &UIButton::onClicked, this, &UIBalloonAlertView::onClicked);
-    closeLayout->addWidget(close);
     m_close = close;
     close->installEventFilter(this);
+}
 
-    QWidget *left = piece(7);
-    left->setFixedHeight(body);
-    auto *centre = new QWidget;
-    centre->setAttribute(Qt::WA_TransparentForMouseEvents);
-    centre->setFixedHeight(body);
-    // A border far wider than the piece paints all of it in the fill colour.
-    centre->setStyleSheet(QStringLiteral("border: ") + QString::number(body)
-        + QStringLiteral("200px solid; border-color: ") + fillColor(m_type) + QStringLiteral(";"));
-    auto *centreLayout = new QHBoxLayout(centre);
-    centreLayout->setContentsMargins(0, 0, 0, 0);
-    centreLayout->setSpacing(0);
-    centreLayout->addWidget(label);
-    QWidget *right = piece(8);
-    right->setFixedHeight(body);
+QString UIBalloonAlertView::cutToHeight(const QString &text, const QFontMetrics &metrics, int width, int height)
+{
+    const QString ellipsis(QChar(0x2026));
+    const auto fits = [&](int length) {
+        const QString shown = wrappableText(text.left(length).trimmed(), metrics, width) + ellipsis;
+        return metrics.boundingRect(QRect(0, 0, width, 1000000), Qt::TextWordWrap, shown).height() <= height;
+    };
+    int shortest = 0;
+    int longest = text.size();
+    while (shortest < longest) {
+        const int middle = (shortest + longest + 1) / 2;
+        if (fits(middle))
+            shortest = middle;
+        else
+            longest = middle - 1;
+    }
+    // Ends after a whole word where one does.
+    const int space = text.lastIndexOf(QLatin1Char(' '), shortest);
+    const int cut = space > shortest / 2 && shortest < text.size() ? space : shortest;
+    return wrappableText(text.left(cut).trimmed(), metrics, width) + ellipsis;
+}
 
-    QWidget *bottomLeft = piece(3);
-    bottomLeft->setFixedSize(27, 25);
-    QWidget *bottom = piece(6);
-    bottom->setFixedSize(198, 25);
-    QWidget *bottomRight = piece(4);
-    bottomRight->setFixedSize(27, 25);
-
-    grid->addWidget(topLeft, 0, 0);
-    grid->addWidget(top, 0, 1);
-    grid->addWidget(topRight, 0, 2);
-    grid->addWidget(left, 1, 0);
-    grid->addWidget(centre, 1, 1);
-    grid->addWidget(right, 1, 2);
-    grid->addWidget(bottomLeft, 2, 0);
-    grid->addWidget(bottom, 2, 1);
-    grid->addWidget(bottomRight, 2, 2);
-    setLayout(grid);
-    setFixedHeight(body + 50);
-
-    m_seeThrough = new QGraphicsOpacityEffect(this);
-    m_seeThrough->setOpacity(kSeeThroughOpacity);
-    m_seeThrough->setEnabled(false);
-    setGraphicsEffect(m_seeThrough);
+void UIBalloonAlertView::paintEvent(QPaintEvent *)
+{
+    // The frame's pieces stretched as a border image stretches them, the
+    // middle in the fill colour.
+    QPainter painter(this);
+    if (m_seeThrough)
+        painter.setOpacity(kSeeThroughOpacity);
+    const QString word = frameWord(m_type);
+    const auto piece = [&word](int number) {
+        return QPixmap(QStringLiteral(":/images/balloon/%1_%2.png").arg(word).arg(number, 2, 10, QLatin1Char('0')));
+    };
+    const int middleWidth = width() - 2 * kSide;
+    const int middleHeight = height() - 2 * kEdge;
+    const int rightSide = width() - kSide;
+    const int bottomSide = height() - kEdge;
+    painter.drawPixmap(QRect(0, 0, kSide, kEdge), piece(1));
+    painter.drawPixmap(QRect(rightSide, 0, kSide, kEdge), piece(2));
+    painter.drawPixmap(QRect(0, bottomSide, kSide, kEdge), piece(3));
+    painter.drawPixmap(QRect(rightSide, bottomSide, kSide, kEdge), piece(4));
+    painter.drawPixmap(QRect(kSide, 0, middleWidth, kEdge), piece(5));
+    painter.drawPixmap(QRect(kSide, bottomSide, middleWidth, kEdge), piece(6));
+    painter.drawPixmap(QRect(0, kEdge, kSide, middleHeight), piece(7));
+    painter.drawPixmap(QRect(rightSide, kEdge, kSide, middleHeight), piece(8));
+    painter.fillRect(QRect(kSide, kEdge, middleWidth, middleHeight), QColor(fillColor(m_type)));
 }
 
 void UIBalloonAlertView::showBalloon()
@@ -463,10 +595,34 @@ void UIBalloonAlertView::showBalloon()
     }
     show();
     raise();
+    // Those on other windows stay where they are.
     const QList<UIBalloonAlertView *> snapshot = balloonList();
     for (UIBalloonAlertView *balloon : snapshot) {
-        if (balloon->parentWidget())
+        if (balloon->parentWidget() == parentWidget())
             balloon->slideDown(height());
+    }
+    dropOverflowing(parentWidget());
+}
+
+void UIBalloonAlertView::dropOverflowing(QWidget *host)
+{
+    if (!host)
+        return;
+    const int bottom = bottomEdge(host);
+    const QList<UIBalloonAlertView *> shown = balloonList();
+    for (UIBalloonAlertView *balloon : shown) {
+        if (balloon->parentWidget() != host)
+            continue;
+        const bool sliding = balloon->m_slide && balloon->m_slide->state() == QAbstractAnimation::Running;
+        const int top = sliding ? balloon->m_slide->endValue().toPoint().y() : balloon->y();
+        if (top + balloon->height() <= bottom)
+            continue;
+        qDebug() << "no room left on its window for the balloon" << balloon->m_text;
+        // Gone from sight and from the list at once, as one a later answer
+        // takes away.
+        balloon->hide();
+        balloonList().removeAll(balloon);
+        balloon->dismiss();
     }
 }
 
@@ -540,13 +696,15 @@ void UIBalloonAlertView::timerEvent(QTimerEvent *event)
 
 bool UIBalloonAlertView::isSeeThrough() const
 {
-    return m_seeThrough && m_seeThrough->isEnabled();
+    return m_seeThrough;
 }
 
 void UIBalloonAlertView::setSeeThrough(bool on)
 {
-    if (m_seeThrough)
-        m_seeThrough->setEnabled(on);
+    if (m_seeThrough == on)
+        return;
+    m_seeThrough = on;
+    update();
 }
 
 void UIBalloonAlertView::enterEvent(QEvent *event)

@@ -7,17 +7,21 @@
 #include <QWidget>
 
 class QFontMetrics;
-class QGraphicsOpacityEffect;
+class QLabel;
 class QPropertyAnimation;
 class UIButton;
 
 // A timed notice that slides in at the top right of the open dialog (else the
-// main window); newer balloons push older ones down. A message already shown
-// on that window is not shown twice: said again, its balloon stays longer.
+// main window); newer balloons push older ones down. However long its message,
+// it stays whole inside its window: it grows wider where the window has room,
+// so that the balloons shown before stay whole too; where they cannot, the
+// older ones it pushes out of the window leave. A message already shown on
+// that window is not shown twice: said again, its balloon stays longer.
 // It takes no click but on its close mark: a press, release, double click or
-// wheel turn on the rest goes to what lies below it, which shows through
-// while the pointer is over the balloon. A page's controls under it stay in
-// reach on any page, in any language, however long the message.
+// wheel turn on the rest goes to what lies below it, which shows through the
+// frame while the pointer is over the balloon, the message still read there.
+// A page's controls under it stay in reach on any page, in any language,
+// however long the message.
 class UIBalloonAlertView : public QWidget {
     Q_OBJECT
 
@@ -55,8 +59,6 @@ public:
     int durationMs() const { return m_durationMs; }
     // The subjects whose answer this balloon says; empty for any other message.
     QStringList answers() const { return m_answers; }
-    // Least body height of the text box for a message, without the frame.
-    static int bodyHeight(const QString &text);
     // Frame word and fill colour of a balloon type.
     static QString frameWord(int type);
     static QString fillColor(int type);
@@ -84,6 +86,7 @@ public slots:
     void onClicked(UIButton *sender);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -98,7 +101,23 @@ protected:
 private:
     friend class KeptClearWatch;
 
-    void buildFrame();
+    // Its size and letters on the host.
+    struct Fit {
+        int width;
+        int body;
+        int fontPx;
+        // Whether every word shows; else the rest is in its tool tip.
+        bool whole;
+    };
+    Fit fitOn(const QWidget *host, QLabel *label) const;
+    // Height of the text box for a message in lines of the given width, at
+    // a font of fontPx pixels, without the frame; -1 where a line would
+    // stand out of that width.
+    static int bodyHeight(const QString &text, const QFontMetrics &metrics, int width, int fontPx);
+    void buildFrame(const QWidget *host);
+    // The start of a message, to a word, that fits in lines of that width up
+    // to that height, with an ellipsis.
+    static QString cutToHeight(const QString &text, const QFontMetrics &metrics, int width, int height);
     // The same message is said again: this balloon stays for at least the
     // new duration from now.
     void sayAgain(int durationMs);
@@ -109,8 +128,13 @@ private:
     // its window, its place in the stack kept.
     static void restAll();
     void updateMask();
-    // Where the host's visible right edge lies, in its own coordinates.
+    // Where the host's visible right and bottom edges lie, in its own
+    // coordinates.
     static int rightEdge(const QWidget *host);
+    static int bottomEdge(const QWidget *host);
+    // Balloons pushed out of their window by newer ones, or by widgets kept
+    // clear, leave.
+    static void dropOverflowing(QWidget *host);
     // Where a balloon spanning left to right on the host comes to rest: below
     // the widgets kept clear there, else at the top.
     static int restingTop(const QWidget *host, int left, int right);
@@ -132,5 +156,5 @@ private:
     // What lies below where a press began: its moves and release go there too.
     QPointer<QWidget> m_pressedBelow;
     QPointer<UIButton> m_close;
-    QGraphicsOpacityEffect *m_seeThrough = nullptr;
+    bool m_seeThrough = false;
 };

@@ -2,16 +2,18 @@
 // lay it and the file it leaves is whole, however agents, crashes and other
 // programs meet on one file: another agent's saves meanwhile wait for the
 // look and are kept, agents starting together beside a hot journal and a
-// program writing with SQLite's defaults all go on, a transaction that
-// committed over two databases stays, a VACUUM cut off is undone, the file's
-// own journal beside a file damaged already is kept, an earlier version's log
-// is not laid onto a backup it would damage, a journal that holds nothing is
-// emptied, and the look needs no temporary folder. A backup put back between
-// the look and the open is looked at again, never played onto, and an agent
-// that meets another agent's look past its wait refuses rather than playing
-// the journal itself.
+// program writing with SQLite's defaults all go on, a transaction over two
+// databases is kept or undone as SQLite does, a name a member writes at a
+// journal's end reaches nothing outside the folder, a VACUUM cut off is
+// undone, the file's own journal beside a file damaged already is kept, an
+// earlier version's log is not laid onto a backup it would damage, a journal
+// that holds nothing is emptied, and the look needs no temporary folder. A
+// backup put back between the look and the open is looked at again, never
+// played onto, and an agent that meets another agent's look past its wait
+// refuses rather than playing the journal itself.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
+#include "ClinicFolder.h"
 #include "CutOffWrite.h"
 #include "DatabaseFiles.h"
 #include "DatabaseWriter.h"
@@ -27,6 +29,7 @@
 #include <memory>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -106,7 +109,10 @@ private slots:
     void savesOfAnotherAgentWhileAJournalIsJudged();
     void agentsBesideAProgramWritingWithSQLitesDefaults_data();
     void agentsBesideAProgramWritingWithSQLitesDefaults();
-    void transactionOverTwoDatabasesCutOffAfterCommit();
+    void transactionOverTwoDatabasesCutOff_data();
+    void transactionOverTwoDatabasesCutOff();
+    void superJournalNamedInAJournal_data();
+    void superJournalNamedInAJournal();
     void ownJournalBesideAFileDamagedAlreadyIsKept();
     void lookNeedsNoTemporaryFolder_data();
     void lookNeedsNoTemporaryFolder();
@@ -254,11 +260,26 @@ void TestAgentJournal::agentsBesideAProgramWritingWithSQLitesDefaults()
     QVERIFY(sizeOf(db + QStringLiteral("-journal")) <= 0);
 }
 
-// Another program's transaction over our file and one of its own, cut off
-// right after it committed (its super-journal removed): SQLite does not play
-// such a journal back, and neither is it played here.
-void TestAgentJournal::transactionOverTwoDatabasesCutOffAfterCommit()
+// Another program's transaction over our file and one of its own, cut off:
+// right after it committed (its super-journal removed), SQLite does not play
+// our file's journal back, and neither is it played here; before (a page of
+// our file written, the super-journal beside it), our file's write is undone
+// and the super-journal deleted, as SQLite does, and the other file holds
+// nothing of the write.
+void TestAgentJournal::transactionOverTwoDatabasesCutOff_data()
 {
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<QStringList>("owners");
+    QTest::addColumn<QString>("notes");
+    QTest::newRow("right after the commit") << true << QStringList { "Before", "Committed in two files" } << "with it";
+    QTest::newRow("before the commit, a page of our file written") << false << QStringList { "Before" } << "";
+}
+
+void TestAgentJournal::transactionOverTwoDatabasesCutOff()
+{
+    QFETCH(bool, committed);
+    QFETCH(QStringList, owners);
+    QFETCH(QString, notes);
     AgentProcess agent;
     QVERIFY(agent.start());
     QVERIFY(seedRecords(agent, QStringLiteral("Before"), 300));
@@ -266,19 +287,29 @@ void TestAgentJournal::transactionOverTwoDatabasesCutOffAfterCommit()
     const QString db = agent.dbPath();
     const QString journal = db + QStringLiteral("-journal");
     const QString other = agent.folder() + QStringLiteral("/other.sqlite");
-    CutPoint committed;
-    committed.kind = CutPoint::SuperJournalRemoved;
+    {
+        sqlite3 *program = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(other).constData(), &program), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(program, "CREATE TABLE notes (n TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(program);
+    }
+    // Our file's pages are written first: before the commit, its first page.
+    CutPoint cut;
+    cut.kind = committed ? CutPoint::SuperJournalRemoved : CutPoint::PagesWritten;
+    cut.pages = 1;
     QVERIFY(cutOffStatements(db,
         { QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("ATTACH '%1' AS other").arg(other),
-            QStringLiteral("CREATE TABLE other.notes (n TEXT)"), QStringLiteral("BEGIN"),
+            QStringLiteral("BEGIN"),
             QStringLiteral("INSERT INTO owners (owner_name) VALUES ('Committed in two files')"),
             QStringLiteral("INSERT INTO other.notes VALUES ('with it')"), QStringLiteral("COMMIT") },
-        committed));
+        cut));
     QVERIFY(sizeOf(journal) > 0);
     QVERIFY(fileBytes(journal).at(0) != 0);
+    const QStringList superJournals { QStringLiteral("kanoro.sqlite-mj*") };
+    QCOMPARE(QDir(agent.folder()).entryList(superJournals, QDir::Files).size(), committed ? 0 : 1);
 
     QVERIFY(agent.start(db));
-    QCOMPARE(ownerNames(agent), (QStringList { "Before", "Committed in two files" }));
+    QCOMPARE(ownerNames(agent), owners);
     QVERIFY(setAsideIn(agent.folder()).isEmpty());
     // Emptied at the open, before any save: a backup can be taken now, and
     // another program may open the file for reading.
@@ -292,7 +323,87 @@ void TestAgentJournal::transactionOverTwoDatabasesCutOffAfterCommit()
     QVERIFY(!seed::addOwner(agent, QStringLiteral("Next")).isEmpty());
     agent.stop();
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
-    QCOMPARE(valueInFileAlone(other, "SELECT group_concat(n) FROM notes"), QStringLiteral("with it"));
+    {
+        DatabaseWriter program(other);
+        QVERIFY(program.exec("SELECT count(*) FROM notes"));
+    }
+    QCOMPARE(valueInFileAlone(other, "SELECT group_concat(n) FROM notes"), notes);
+    QVERIFY(QDir(agent.folder()).entryList(superJournals, QDir::Files).isEmpty());
+}
+
+// A journal may end with the name of a super-journal, any path: SQLite plays
+// the journal only while that file exists, then reads it as a list of
+// journals and deletes it when none of them points back. In the machine-wide
+// folder every member may write the journal. A name there that leads out of
+// the folder, to a file of the account whose agent opens the database next
+// (in that account's own home) or to a named pipe, or that names the
+// database itself, is never deleted, changed or waited on: the write that
+// was cut off is undone, the records served, the agent stops at once, and
+// the file stays as it was.
+void TestAgentJournal::superJournalNamedInAJournal_data()
+{
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a file of the account's own, in its home") << "file";
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("the database itself") << "database";
+}
+
+void TestAgentJournal::superJournalNamedInAJournal()
+{
+    QFETCH(QString, named);
+    // As the superuser, the journal is another member's, the file named in
+    // it the account's own, in its home. Otherwise all this account's.
+    const ClinicAccounts clinic = ClinicAccounts::here();
+    const ClinicFolder shared(clinic, 02770);
+    QVERIFY(shared.isValid());
+    const QString home = shared.beside(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(::chown(QFile::encodeName(home).constData(), clinic.account, clinic.clinic) == 0);
+    QVERIFY(::chmod(QFile::encodeName(home).constData(), 0700) == 0);
+    const QString db = shared.path() + QStringLiteral("/kanoro.sqlite");
+    const QString target = named == "database" ? db : home + QStringLiteral("/notes");
+    const QByteArray notes = "the account's own notes\n";
+    if (named == "pipe") {
+        QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0600) == 0);
+    } else if (named == "file") {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(notes), qint64(notes.size()));
+        file.close();
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
+    }
+    if (named != "database")
+        QVERIFY(::chown(QFile::encodeName(target).constData(), clinic.account, clinic.clinic) == 0);
+
+    AgentProcess agent;
+    if (clinic.superuser)
+        agent.setAccount(clinic.account, clinic.clinic);
+    QVERIFY(agent.start(db));
+    QString pet;
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 300, &pet));
+    agent.stop();
+    const CutOffWrite cut = cutOffWrite(db, 400);
+    QVERIFY(cut.journalLeft);
+    QVERIFY(cut.fileWritten);
+    const QString journal = db + QStringLiteral("-journal");
+    QVERIFY(nameSuperJournal(journal, QFile::encodeName(target)));
+    QVERIFY(::chown(QFile::encodeName(journal).constData(), clinic.member, clinic.clinic) == 0);
+
+    QVERIFY(agent.start(db));
+    const AgentProcess::RawReply first = agent.post(R"({"ver":"1.0","cmd":"getOwnerslist"})", 20000);
+    QVERIFY2(first.ok, "no answer");
+    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Before") });
+    QCOMPARE(readingCount(agent, pet), 300);
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Next")).isEmpty());
+    agent.post(R"({"ver":"1.0","cmd":"exitKanoro"})", 5000);
+    QVERIFY(agent.waitForEnd(10000));
+    struct stat info { };
+    QVERIFY(::lstat(QFile::encodeName(target).constData(), &info) == 0);
+    QCOMPARE(S_ISFIFO(info.st_mode), named == "pipe");
+    if (named == "file")
+        QCOMPARE(fileBytes(target), notes);
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+    QCOMPARE(valueInFileAlone(db, "SELECT group_concat(owner_name, '|') FROM owners"), QStringLiteral("Before|Next"));
 }
 
 // A file whose index is out of order already (SQLite's quick check passes,

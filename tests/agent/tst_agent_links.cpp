@@ -2,10 +2,17 @@
 // keeps a file leads nowhere: the agent of the account that starts next
 // neither empties, changes nor serves the file it points at (one of that
 // account's own, which the member may not even read), and says which file is
-// a link and where it points.
+// a link and where it points. Neither does anything else that is not a file
+// (a named pipe, a socket, a folder) keep it waiting. The account's own
+// links, where nobody else may put one, lead to one place, where the file,
+// its journal and log, the look and SQLite all meet.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
+#include "ClinicFolder.h"
+#include "CutOffWrite.h"
 #include "DatabaseFiles.h"
+#include "DatabaseWriter.h"
+#include "TempSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +20,11 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +55,27 @@ bool chownAndMode(const QString &path, uid_t uid, gid_t gid, mode_t mode)
     return ::chown(native.constData(), uid, gid) == 0 && ::chmod(native.constData(), mode) == 0;
 }
 
+// A named pipe, a socket or a folder at the path, open to every member as
+// the folder's files are.
+bool makeOddFile(const QString &path, const QString &kind)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == "named pipe")
+        return ::mkfifo(native.constData(), 0666) == 0 && ::chmod(native.constData(), 0666) == 0;
+    if (kind == "folder")
+        return ::mkdir(native.constData(), 0777) == 0 && ::chmod(native.constData(), 0777) == 0;
+    struct sockaddr_un address { };
+    address.sun_family = AF_UNIX;
+    if (size_t(native.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound && ::chmod(native.constData(), 0666) == 0;
+}
+
 } // namespace
 
 class TestAgentLinks : public QObject {
@@ -54,6 +85,10 @@ private slots:
     void linkIsNeverFollowed_data();
     void linkIsNeverFollowed();
     void ownLinkInOwnFolderIsServed();
+    void crashBehindTheAccountsLink_data();
+    void crashBehindTheAccountsLink();
+    void oddFileIsRefusedAtOnce_data();
+    void oddFileIsRefusedAtOnce();
 };
 
 // Each file the agent keeps, in the machine-wide folder as the README sets it
@@ -194,6 +229,180 @@ void TestAgentLinks::ownLinkInOwnFolderIsServed()
     QVERIFY(!seed::addOwner(agent, QStringLiteral("Through the link")).isEmpty());
     agent.stop();
     QCOMPARE(valueInFileAlone(target, "SELECT count(*) FROM owners"), QStringLiteral("2"));
+}
+
+// The data folder may be a link to a folder on another disk (the README
+// says so), and in the account's own folder the database may be the
+// account's own link to a file elsewhere. A crash there is judged and undone
+// on the file SQLite opens, with the journal beside it, as in a plain
+// folder: another program's write or the agent's own save cut off is undone
+// and every confirmed record kept; a backup copied over the file afterwards
+// is served as it is, the journal never played onto it; an earlier build's
+// log beside the file is brought in, or set aside beside a backup, as in a
+// plain folder. Nothing sound is called damaged.
+void TestAgentLinks::crashBehindTheAccountsLink_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("crash");
+    QTest::addColumn<bool>("backup"); // copied over the file after the crash
+    QTest::addColumn<QStringList>("owners"); // served afterwards
+    for (const char *place : { "a plain folder", "the data folder a link", "the database a link" }) {
+        for (const char *crash : { "another program's write", "the agent's save", "an earlier build's log" }) {
+            const QStringList confirmed = qstrcmp(crash, "an earlier build's log") == 0
+                ? QStringList { "Before", "Confirmed", "Logged" }
+                : QStringList { "Before", "Confirmed" };
+            QTest::addRow("%s, %s", place, crash) << place << crash << false << confirmed;
+            QTest::addRow("%s, %s, a backup copied over the file", place, crash)
+                << place << crash << true << QStringList { "Before" };
+        }
+    }
+}
+
+void TestAgentLinks::crashBehindTheAccountsLink()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, crash);
+    QFETCH(bool, backup);
+    QFETCH(QStringList, owners);
+    // The user's own data folder.
+    const TempSettings settings;
+    QTemporaryDir elsewhere; // another disk
+    QTemporaryDir backups;
+    const QString folder = settings.sharedFolder();
+    const QString db = folder + QStringLiteral("/kanoro.sqlite");
+    // The file SQLite opens, and the folder its journal and log lie in.
+    const QString file = place == "a plain folder" ? db : elsewhere.filePath(QStringLiteral("kanoro.sqlite"));
+    const QString beside = QFileInfo(file).absolutePath();
+    if (place == "the data folder a link") {
+        QVERIFY(QFile::link(elsewhere.path(), folder));
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    if (place == "the database a link") {
+        QFile empty(file);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QVERIFY(QFile::link(file, db));
+    }
+
+    AgentProcess agent;
+    QVERIFY(agent.start(db));
+    QString pet;
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 300, &pet));
+    const QString copy = backups.filePath(QStringLiteral("kanoro.sqlite"));
+    QVERIFY(QFile::copy(file, copy));
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Confirmed")).isEmpty());
+    const QDateTime later(QDate(2025, 6, 1), QTime(7, 0), Qt::UTC);
+    QCOMPARE(AgentProcess::code(seed::upload(agent, readings(pet, 500, 200, later))), QString());
+    agent.stop();
+    QVERIFY(!QFileInfo::exists(db + QStringLiteral("-journal")) || place != "the database a link");
+
+    if (crash == "an earlier build's log") {
+        DatabaseWriter earlier(file);
+        QVERIFY(earlier.exec("PRAGMA journal_mode=WAL"));
+        QVERIFY(earlier.exec("INSERT INTO owners (owner_name) VALUES ('Logged')"));
+        earlier.closeLeavingLog();
+        QVERIFY(sizeOf(file + QStringLiteral("-wal")) > 32);
+    } else {
+        // Small cache: pages of the write reached the file.
+        const CutOffWrite cut = cutOffWrite(
+            file, 400, crash == "the agent's save" ? CutOffWrite::Agent : CutOffWrite::OtherProgramPastPageOne);
+        QVERIFY(cut.journalLeft);
+        QVERIFY(cut.fileWritten);
+    }
+    if (backup) {
+        // Copied over the file in place, as cp does.
+        QFile target(file);
+        QVERIFY(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(target.write(fileBytes(copy)), sizeOf(copy));
+    }
+
+    QVERIFY(agent.start(db));
+    QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"))), QString());
+    QCOMPARE(ownerNames(agent), owners);
+    QCOMPARE(readingCount(agent, pet), backup ? 300 : 800);
+    QCOMPARE(setAsideIn(beside).size(), backup ? 1 : 0);
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Next")).isEmpty());
+    agent.stop();
+    QCOMPARE(integrityOf(file), QStringLiteral("ok"));
+    // Nothing of the file's lies beside the link.
+    if (place == "the database a link") {
+        QVERIFY(QFileInfo(db).isSymLink());
+        QVERIFY(!QFileInfo::exists(db + QStringLiteral("-journal")));
+        QVERIFY(setAsideIn(folder).isEmpty());
+    }
+}
+
+// A named pipe, a socket or a folder a member puts where the agent keeps the
+// database, its journal, its log or the log's index, in the machine-wide
+// folder (2770, and 3770 where the sticky bit keeps it from the next
+// member): nothing is opened there, so nothing waits on it. The next
+// member's agent refuses the database at once, naming the thing and what it
+// is, answers every request and stops when told; once the thing is removed,
+// the records are served.
+void TestAgentLinks::oddFileIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("folderMode");
+    for (const char *name : { "kanoro.sqlite", "kanoro.sqlite-journal", "kanoro.sqlite-wal", "kanoro.sqlite-shm" }) {
+        for (const int mode : { 02770, 03770 })
+            QTest::addRow("a named pipe at %s, folder %o", name, mode) << name << "named pipe" << mode;
+    }
+    QTest::newRow("a folder at kanoro.sqlite-journal, folder 2770") << "kanoro.sqlite-journal"
+                                                                    << "folder" << 02770;
+    QTest::newRow("a socket at kanoro.sqlite-wal, folder 3770") << "kanoro.sqlite-wal"
+                                                                << "socket" << 03770;
+}
+
+void TestAgentLinks::oddFileIsRefusedAtOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(int, folderMode);
+    const ClinicAccounts clinic = ClinicAccounts::here();
+    const ClinicFolder shared(clinic, mode_t(folderMode));
+    QVERIFY(shared.isValid());
+    const QString folder = shared.path();
+    const QString db = folder + QStringLiteral("/kanoro.sqlite");
+    AgentProcess agent;
+    if (clinic.superuser)
+        agent.setAccount(clinic.account, clinic.clinic);
+    QVERIFY(agent.start(db));
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Shared")).isEmpty());
+    agent.stop();
+
+    const QString odd = folder + QLatin1Char('/') + name;
+    const QString away = db + QStringLiteral(".away");
+    if (name == "kanoro.sqlite")
+        QVERIFY(QFile::rename(db, away));
+    else
+        QFile::remove(odd);
+    QVERIFY(makeOddFile(odd, kind));
+    QVERIFY(::lchown(QFile::encodeName(odd).constData(), clinic.member, clinic.clinic) == 0);
+
+    QVERIFY(agent.start(db));
+    for (int request = 0; request < 2; ++request) {
+        const AgentProcess::RawReply answer
+            = agent.post(QByteArrayLiteral(R"({"ver":"1.0","cmd":"getOwnerslist"})"), 10000);
+        QVERIFY2(answer.ok, "no answer");
+        const QJsonObject returned = QJsonDocument::fromJson(answer.body).object().value("return").toObject();
+        QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
+        QCOMPARE(returned.value("reason").toString(), QStringLiteral("not a file"));
+        QCOMPARE(returned.value("file").toString(), odd);
+        QCOMPARE(returned.value("kind").toString(), kind);
+        QCOMPARE(returned.value("owner").toString(), accountName(clinic.member));
+    }
+    if (kind == "folder")
+        QVERIFY(QDir(odd).removeRecursively());
+    else
+        QVERIFY(QFile::remove(odd));
+    if (name == "kanoro.sqlite")
+        QVERIFY(QFile::rename(away, db));
+    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Shared") });
+    QVERIFY(agent.post(QByteArrayLiteral(R"({"ver":"1.0","cmd":"exitKanoro"})"), 5000).ok);
+    QVERIFY(agent.waitForEnd(10000));
 }
 
 QTEST_GUILESS_MAIN(TestAgentLinks)

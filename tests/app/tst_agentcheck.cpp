@@ -19,6 +19,7 @@
 #include <QtTest>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class tst_AgentCheck : public QObject {
@@ -116,12 +117,15 @@ private slots:
         QTest::newRow("a link in a shared folder") << "link" << int(AgentStartupCheck::DatabaseLink);
         // A crash left a journal, and the agent has no memory to judge it: not
         // called damaged, and nothing changes.
-        QTest::newRow("no memory for the look at a journal") << "no memory"
-                                                             << int(AgentStartupCheck::DatabaseLookFailed);
+        QTest::newRow("no memory for the look at a journal")
+            << "no memory" << int(AgentStartupCheck::DatabaseLookFailed);
         // Another agent's look at a journal a crash left lasts past the wait:
         // told within the program's wait for the answer.
         QTest::newRow("another agent still checking it")
             << "being checked" << int(AgentStartupCheck::DatabaseBeingChecked);
+        // Nothing is opened there, so nothing waits on it: the file is named
+        // with what it is.
+        QTest::newRow("a named pipe at the journal") << "pipe" << int(AgentStartupCheck::DatabaseNotAFile);
     }
     void databaseVerdicts()
     {
@@ -149,6 +153,8 @@ private slots:
             QFile file(dir.filePath("Kanoro"));
             QVERIFY(file.open(QIODevice::WriteOnly));
             db = dir.filePath("Kanoro/kanoro.sqlite");
+        } else if (fault == "pipe") {
+            QVERIFY(::mkfifo(QFile::encodeName(db + "-journal").constData(), 0600) == 0);
         }
         if (fault == "no memory") {
             AgentProcess maker;
@@ -215,6 +221,10 @@ private slots:
         if (!text.isEmpty()) {
             QVERIFY2(text.contains(db), qPrintable(text));
             QVERIFY2(fault != "link" || text.contains(target), qPrintable(text));
+            QVERIFY2(
+                fault != "pipe" || (text.contains(db + "-journal") && text.contains("named pipe")), qPrintable(text));
+            // The link is the database: named once, as what it is.
+            QVERIFY2(fault != "link" || text.count(db) == 1, qPrintable(text));
             QVERIFY(AgentStartupCheck::title(check.state()) != AgentStartupCheck::title(AgentStartupCheck::PortTaken));
         }
         agent.stop();
@@ -292,7 +302,8 @@ private slots:
         QFile made(file);
         QVERIFY(made.open(QIODevice::WriteOnly));
         made.close();
-        const AgentStartupCheck::FileTrouble trouble { file, "reception-desk-1", "reception-desk-2", QString() };
+        const AgentStartupCheck::FileTrouble trouble { file, "reception-desk-1", "reception-desk-2", QString(),
+            QString() };
         const QString owner = keyFile ? SideFiles::ownerOf(file) : trouble.owner;
         QVERIFY(!owner.isEmpty());
         const QString text = AgentStartupCheck::message(kind, 9001, keyFile ? file : db, QString(), trouble);

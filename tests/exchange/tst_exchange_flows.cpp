@@ -138,6 +138,8 @@ private slots:
     void changedFilesRefused();
     void longRefusalsStayClearOfBrowse_data();
     void longRefusalsStayClearOfBrowse();
+    void pastedIntoDiaryStoresNothing_data();
+    void pastedIntoDiaryStoresNothing();
     void skippedLinesNoticeLeavesImportInReach_data();
     void skippedLinesNoticeLeavesImportInReach();
     void shortLinesStored_data();
@@ -1643,13 +1645,119 @@ void TestExchangeFlows::longRefusalsStayClearOfBrowse()
             .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_")));
 }
 
+void TestExchangeFlows::pastedIntoDiaryStoresNothing_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("file"); // in tests/exchange/data
+    QTest::addColumn<QString>("balloon");
+    const QString english = QStringLiteral("Failed to import data. ");
+    const QString korean = QStringLiteral("데이터를 가져오지 못했습니다. ");
+    // Another pet's line and readings below Bori's diary, without a heading line.
+    QTest::newRow("another pet's line below, en_US") << "en_US"
+                                                     << "diary_another_pet_male.csv"
+                                                     << english
+            + "The file holds the readings of more than one pet: those of \"Bori\", and from line 7 on those of "
+              "\"Mimi\". Import each pet's own export into that pet.";
+    QTest::newRow("another pet's line below, saved by LibreOffice, ko_KR")
+        << "ko_KR"
+        << "diary_another_pet_upper_case_libreoffice.csv"
+        << korean
+            + "파일에 둘 이상의 애완동물의 혈당 데이터가 들어 있습니다: \"Bori\"의 데이터와, 7번째 줄부터 "
+              "\"Mimi\"의 데이터. 애완동물마다 그 애완동물의 내보낸 파일을 따로 가져오세요.";
+    const QString missing = QStringLiteral("The file holds the readings of \"Bori\", and from line 9 on another diary "
+                                           "whose pet line is missing, so that they may be another pet's. Import each "
+                                           "pet's diary on its own.");
+    const QString missingKo
+        = QStringLiteral("파일에 \"Bori\"의 데이터가 있고, 9번째 줄부터는 애완동물 정보 줄이 빠진 다른 "
+                         "다이어리가 있어 다른 애완동물의 데이터일 수 있습니다. 애완동물마다 그 "
+                         "다이어리를 따로 가져오세요.");
+    QTest::newRow("a second diary without its pet line, en_US") << "en_US"
+                                                                << "diary_without_pet_line.csv" << english + missing;
+    QTest::newRow("a second diary without its pet line, saved by LibreOffice, ko_KR")
+        << "ko_KR"
+        << "diary_without_pet_line_libreoffice.csv" << korean + missingKo;
+    const QString exportBelow
+        = QStringLiteral("The file holds the diary of \"Bori\", and from line 7 on part of a "
+                         "Kanoro export, which may be another pet's. Import each file on its own.");
+    const QString exportBelowKo
+        = QStringLiteral("파일에 \"Bori\"의 다이어리가 있고, 7번째 줄부터는 Kanoro에서 내보낸 파일의 일부가 있어 다른 "
+                         "애완동물의 데이터일 수 있습니다. 파일을 하나씩 따로 가져오세요.");
+    QTest::newRow("an export below a diary, en_US") << "en_US"
+                                                    << "diary_export_below.csv" << english + exportBelow;
+    QTest::newRow("an export below a diary, saved by LibreOffice, ko_KR")
+        << "ko_KR"
+        << "diary_export_below_libreoffice.csv" << korean + exportBelowKo;
+    const QString diaryBelow = QStringLiteral("The file holds the export of \"Coco\", and from line 7 on part of a "
+                                              "diary, which may be another pet's. Import each file on its own.");
+    const QString diaryBelowKo
+        = QStringLiteral("파일에 \"Coco\"의 내보낸 데이터가 있고, 7번째 줄부터는 다이어리의 일부가 있어 다른 "
+                         "애완동물의 데이터일 수 있습니다. 파일을 하나씩 따로 가져오세요.");
+    QTest::newRow("a diary below an export, saved by LibreOffice, en_US")
+        << "en_US"
+        << "diary_below_export_libreoffice.csv" << english + diaryBelow;
+    QTest::newRow("a diary below an export, ko_KR") << "ko_KR"
+                                                    << "diary_below_export.csv" << korean + diaryBelowKo;
+}
+
+// Bori's diary with another pet's part pasted below it (or the other way
+// round), imported into Bori, who has readings already: the import is
+// refused saying what is there, in a notice that rests whole in the dialog,
+// and what the agent holds for Bori afterwards is what it held before.
+void TestExchangeFlows::pastedIntoDiaryStoresNothing()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, file);
+    QFETCH(QString, balloon);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    const QString bori = addPet(QStringLiteral("Bori"));
+    QVERIFY(!bori.isEmpty());
+    const QJsonObject seeded = seed::upload(m_agent,
+        { seed::reading(bori, QStringLiteral("88"), QStringLiteral("2024-04-01T08:00:00+09:00")),
+            seed::reading(bori, QStringLiteral("99"), QStringLiteral("2024-04-01T12:00:00+09:00")) });
+    QCOMPARE(seeded.value("upload").toObject().value("added").toString(), QStringLiteral("2"));
+    const QJsonValue before = readingsOf(bori).value("glucose");
+    QCOMPARE(before.toObject().value("count").toString(), QStringLiteral("2"));
+    selectPet(bori);
+    clearBalloons();
+    DataLoadView dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(readFile(dialog, TestPaths::source(QStringLiteral("tests/exchange/data/") + file)));
+    // As a user would: Import where it can be pressed, and yes to the
+    // question whether another pet's readings go to Bori.
+    if (dialog.uploadButton()->isEnabled()) {
+        click(dialog.uploadButton());
+        QTRY_VERIFY(dialog.isUploaded() || shownQuestion());
+        if (ExitConfirmDialog *asked = shownQuestion())
+            click(asked->okButton());
+        QTRY_VERIFY(dialog.isUploaded());
+    }
+    QCOMPARE(readingsOf(bori).value("glucose"), before);
+    QCOMPARE(sent("uploadData").size(), 0);
+    QCOMPARE(lastBalloonText(), balloon);
+    checkReadableClearOfBrowse(&dialog,
+        QStringLiteral("exchange_import_pasted_into_diary_%1")
+            .arg(QString::fromUtf8(QTest::currentDataTag()))
+            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_")));
+}
+
 void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("earlier"); // another message shows when the file is read
+    // The file has no utc_offset column and a time of the hour Berlin's clock
+    // repeats, read there: the notice also tells to keep that column.
+    QTest::addColumn<bool>("repeatedHour");
+    // Whether the message shown before stays: beside the English notice of
+    // the repeated hour the dialog has no room left for it.
+    QTest::addColumn<bool>("earlierStays");
     for (const char *language : { "en_US", "ko_KR" }) {
-        QTest::addRow("%s", language) << language << false;
-        QTest::addRow("%s, after another message", language) << language << true;
+        const bool korean = QByteArray(language) == "ko_KR";
+        QTest::addRow("%s", language) << language << false << false << false;
+        QTest::addRow("%s, after another message", language) << language << true << false << true;
+        QTest::addRow("%s, repeated hour", language) << language << false << true << false;
+        QTest::addRow("%s, repeated hour, after another message", language) << language << true << true << korean;
     }
 }
 
@@ -1658,18 +1766,34 @@ void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach_data()
 // pet and, pushing down a message shown before, over the period and the
 // Import button. Each control a balloon lies over takes a click at its
 // centre meanwhile, and Import, clicked there, stores the two readings read.
+// The longest notice, which also tells to keep the utc_offset column, shows
+// every word inside the dialog, and so does the message shown before it
+// where the dialog holds both; where it does not, that one leaves.
 void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach()
 {
     QFETCH(QString, language);
     QFETCH(bool, earlier);
+    QFETCH(bool, repeatedHour);
+    QFETCH(bool, earlierStays);
     const Language shown(language);
     QVERIFY(shown.loaded());
     const QString target = addPet(QStringLiteral("Notice ") + QString::fromUtf8(QTest::currentDataTag()));
     selectPet(target);
-    const QByteArray tail = ",120,120,N,,,,,,,,,,,,,,D,UTC+09:00,\n";
+    const QByteArray tail = repeatedHour ? ",120,120,N,,,,,,,,,,,,,,D,\n" : ",120,120,N,,,,,,,,,,,,,,D,UTC+09:00,\n";
     const QString path = writeFile(QStringLiteral("notice.csv"),
-        "name,species,birthday,sex,\nRex,Dog,2019-03-04,Male\n" TODAY_HEADINGS "2026-12-04 7:57 PM" + tail
-            + QByteArray("06/12/26 20:05" + tail).repeated(7) + "12/06/2026 14:04" + tail + "2026-12-04 07:57" + tail);
+        "name,species,birthday,sex,\nRex,Dog,2019-03-04,Male\n"
+            + QByteArray(repeatedHour ? OLDER_HEADINGS : TODAY_HEADINGS) + "2026-12-04 7:57 PM" + tail
+            + QByteArray("06/12/26 20:05" + tail).repeated(7) + "12/06/2026 14:04" + tail
+            + (repeatedHour ? "2026-10-25 02:30:00" + tail : QByteArray()) + "2026-12-04 07:57" + tail);
+    const QByteArray zone = qgetenv("TZ");
+    const auto zoneBack = qScopeGuard([zone] {
+        qputenv("TZ", zone);
+        tzset();
+    });
+    if (repeatedHour) {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
     clearBalloons();
     DataLoadView dialog;
     dialog.show();
@@ -1685,14 +1809,22 @@ void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach()
     QVERIFY(readFile(dialog, path));
     QCOMPARE(dialog.readingCount(), 2);
     const QList<UIBalloonAlertView *> shownBalloons = UIBalloonAlertView::balloons();
-    QCOMPARE(shownBalloons.size(), earlier ? 2 : 1);
+    QCOMPARE(shownBalloons.size(), earlierStays ? 2 : 1);
     QPointer<UIBalloonAlertView> notice = shownBalloons.last();
-    QVERIFY2(notice->text().startsWith(DataLoadView::skippedText(8, { 5, 6, 7, 8, 9 })), qPrintable(notice->text()));
+    QVERIFY2(notice->text().startsWith(DataLoadView::skippedText(repeatedHour ? 9 : 8, { 5, 6, 7, 8, 9 })),
+        qPrintable(notice->text()));
+    QVERIFY2(notice->text().contains(QStringLiteral("utc_offset")) == repeatedHour, qPrintable(notice->text()));
     QCOMPARE(notice->durationMs(), 12000);
     QTest::qWait(700); // slid in
-    QVERIFY(dialog.rect().contains(notice->geometry()));
     dialog.grab().save(TestPaths::artifactDir()
-        + QStringLiteral("/exchange_import_skipped_notice_%1%2.png").arg(language, earlier ? "_second" : ""));
+        + QStringLiteral("/exchange_import_skipped_notice_%1%2%3.png")
+              .arg(language, repeatedHour ? "_repeated_hour" : "", earlier ? "_second" : ""));
+    for (UIBalloonAlertView *balloon : shownBalloons) {
+        QVERIFY2(dialog.rect().contains(balloon->geometry()), qPrintable(placeOf(balloon)));
+        QLabel *text = ShownText::wrappedLabel(balloon);
+        QVERIFY(text && balloon->rect().contains(text->geometry()));
+        QVERIFY2(ShownText::showsWhole(text) && balloon->toolTip().isEmpty(), qPrintable(balloon->text()));
+    }
 
     QList<QWidget *> covered;
     for (UIBalloonAlertView *balloon : shownBalloons) {
@@ -1707,7 +1839,7 @@ void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach()
     QWidget *import = dialog.uploadButton();
     QVERIFY(import->isEnabled());
     QVERIFY(!covered.isEmpty());
-    if (earlier)
+    if (earlierStays)
         QVERIFY(covered.contains(import));
     const QStringList missed = clicksThatMissed(covered);
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char('\n'))));

@@ -143,6 +143,7 @@ Result readFile(const QString &name)
 } // namespace
 
 Q_DECLARE_METATYPE(Status)
+Q_DECLARE_METATYPE(ImportReaders::Layout)
 
 class TestExchangeFormats : public QObject {
     Q_OBJECT
@@ -204,6 +205,8 @@ private slots:
     void samePetReadOn_data();
     void samePetReadOn();
     void samePetAcrossLayouts();
+    void pastedIntoDiary_data();
+    void pastedIntoDiary();
     void csvReadingColumns();
     void crLineEndsKeepLastReading();
     void diaryLayout();
@@ -1995,6 +1998,78 @@ void TestExchangeFormats::samePetReadOn()
             expected.append(v);
     }
     QCOMPARE(r.readings, expected);
+}
+
+void TestExchangeFormats::pastedIntoDiary_data()
+{
+    QTest::addColumn<QString>("file"); // in tests/exchange/data, also as LibreOffice saved it again
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<int>("line"); // where the other part begins
+    QTest::addColumn<QStringList>("pets"); // the first pet, then the other where a pet line names it
+    QTest::addColumn<ImportReaders::Layout>("layout"); // the file's, and the other part's
+    QTest::addColumn<ImportReaders::Layout>("otherLayout");
+    QTest::addColumn<int>("readings"); // read when the same pet's lines read on
+    using ImportReaders::Layout;
+    const QStringList boriMimi { "Bori", "Mimi" };
+    const QStringList bori { "Bori" };
+    for (const QString &saved : { QString(), QStringLiteral("_libreoffice") }) {
+        const auto row = [&](const char *shape, const char *name) -> QTestData & {
+            return QTest::addRow("%s%s", shape, saved.isEmpty() ? "" : ", saved again by LibreOffice")
+                << QStringLiteral("%1%2.csv").arg(QLatin1String(name), saved);
+        };
+        // Bori's diary, below it another pet's line, its sex in any words,
+        // and that pet's readings without a heading line.
+        row("another pet, \"male\"", "diary_another_pet_male")
+            << Status::SeveralPets << 7 << boriMimi << Layout::Diary << Layout::Diary << 0;
+        row("another pet, \"MALE\"", "diary_another_pet_upper_case")
+            << Status::SeveralPets << 7 << boriMimi << Layout::Diary << Layout::Diary << 0;
+        row("another pet, \"Male(N)\"", "diary_another_pet_neutered")
+            << Status::SeveralPets << 7 << boriMimi << Layout::Diary << Layout::Diary << 0;
+        row("another pet, no sex", "diary_another_pet_no_sex")
+            << Status::SeveralPets << 7 << boriMimi << Layout::Diary << Layout::Diary << 0;
+        // Its name with a comma, which a diary's pet line splits at as line 2 does.
+        row("another pet, a comma in its name", "diary_another_pet_comma_name")
+            << Status::SeveralPets << 7 << QStringList { "Bori", "Coco" } << Layout::Diary << Layout::Diary << 0;
+        // The same pet's line in the words of the file's own reads on, as
+        // its pet line, under the headings above.
+        row("the same pet, \"male\"", "diary_same_pet_male")
+            << Status::Read << 0 << QStringList() << Layout::Export << Layout::Export << 6;
+        // A diary whose first line is there but not its pet line.
+        row("a second diary without its pet line", "diary_without_pet_line")
+            << Status::SeveralPets << 9 << bori << Layout::Diary << Layout::Diary << 0;
+        row("an export below a diary", "diary_export_below")
+            << Status::SeveralPets << 7 << bori << Layout::Diary << Layout::Export << 0;
+        row("a diary below an export", "diary_below_export")
+            << Status::SeveralPets << 7 << QStringList { "Coco" } << Layout::Export << Layout::Diary << 0;
+    }
+}
+
+// A diary and what a user pastes below it, or an export with a diary below:
+// a line in the shape of a pet line starts another diary whatever its sex
+// word, another pet's stops the reading, and so do a diary whose pet line is
+// missing and a part of the other layout, with nothing of the file taken.
+void TestExchangeFormats::pastedIntoDiary()
+{
+    QFETCH(QString, file);
+    QFETCH(Status, status);
+    QFETCH(int, line);
+    QFETCH(QStringList, pets);
+    QFETCH(ImportReaders::Layout, layout);
+    QFETCH(ImportReaders::Layout, otherLayout);
+    QFETCH(int, readings);
+    const Result r = readFile(file);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.readings.size(), readings);
+    QCOMPARE(r.count, readings);
+    QCOMPARE(r.skipped, 0);
+    if (status == Status::Read) {
+        QCOMPARE(field(r.pet, "user_name"), QStringLiteral("Bori"));
+        return;
+    }
+    QCOMPARE(r.line, line);
+    QCOMPARE(r.pets, pets);
+    QCOMPARE(r.layout, layout);
+    QCOMPARE(r.otherLayout, otherLayout);
 }
 
 // An export of the older layout with one of today's pasted below it: each

@@ -1,6 +1,7 @@
 // The confirmation dialog, the doctor-relation views and the agent
 // authorisation dialog.
 
+#include "InterfaceLanguage.h"
 #include "ShownText.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
@@ -39,6 +40,28 @@ class tst_ShellDialogs : public QObject {
                 guard->done(0);
         });
         dialog->exec();
+    }
+
+    // The start-up message shows whole in its dialog; the picture is for
+    // people to look at.
+    static void checkFits(AgentStartupCheck::State state, const QString &text)
+    {
+        auto *dialog = new ExitConfirmDialog(1, AgentStartupCheck::title(state), text);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const auto close = qScopeGuard([dialog] { dialog->close(); });
+        auto *label = dialog->findChild<QLabel *>("textLabel");
+        QVERIFY(label);
+        QString name = QString::fromLatin1(QTest::currentDataTag());
+        name.replace(QRegularExpression("[^A-Za-z]+"), "_");
+        const QString picture = QDir(TestPaths::artifactDir()).filePath("shell_data_service_" + name + ".png");
+        QVERIFY2(dialog->grab().save(picture), qPrintable(picture));
+        const QRect needed = label->fontMetrics().boundingRect(
+            label->contentsRect(), Qt::TextWordWrap | int(label->alignment()), label->text());
+        // The last line's leading may stand out of the label unseen.
+        QVERIFY2(needed.height() <= label->contentsRect().height() + label->fontMetrics().lineSpacing() / 4,
+            qPrintable(text));
+        QVERIFY2(needed.width() <= label->contentsRect().width(), qPrintable(text));
     }
 
 private slots:
@@ -108,10 +131,10 @@ private slots:
             AgentStartupCheck::ExternalKeyRefused, AgentStartupCheck::DatabaseLogStuck,
             AgentStartupCheck::DatabaseLogUnreadable, AgentStartupCheck::DatabaseReadOnly,
             AgentStartupCheck::DatabaseLink, AgentStartupCheck::DatabaseLookFailed,
-            AgentStartupCheck::DatabaseBeingChecked };
+            AgentStartupCheck::DatabaseBeingChecked, AgentStartupCheck::DatabaseNotAFile };
         const char *names[] = { "not created", "no access", "damaged", "foreign", "disk full", "busy", "not opened",
             "key not written", "folder not writable", "other account", "external key", "log not set aside",
-            "log not readable", "read only", "link", "look failed", "being checked" };
+            "log not readable", "read only", "link", "look failed", "being checked", "not a file" };
         for (int i = 0; i < int(sizeof database / sizeof *database); ++i) {
             QTest::newRow(qPrintable(QString("English, database %1").arg(names[i])))
                 << ":/linguist_en_US.qm" << database[i];
@@ -132,12 +155,13 @@ private slots:
         // A member of the machine-wide folder meets another member's file
         // (or link, to the member's own database).
         const AgentStartupCheck::FileTrouble trouble { file + "-journal", "reception-desk-1", "reception-desk-2",
-            "/home/reception-desk-2/.local/share/Kanoro/kanoro.sqlite" };
+            "/home/reception-desk-2/.local/share/Kanoro/kanoro.sqlite", "named pipe" };
         const QString text
             = AgentStartupCheck::message(shown, 9001, file, "http://clinic-server.example:9001/", trouble);
         QVERIFY(!text.startsWith("AGENT_") && !text.startsWith("DATABASE_"));
         if (shown == AgentStartupCheck::DatabaseLogStuck || shown == AgentStartupCheck::DatabaseLogUnreadable
-            || shown == AgentStartupCheck::DatabaseReadOnly || shown == AgentStartupCheck::DatabaseLink)
+            || shown == AgentStartupCheck::DatabaseReadOnly || shown == AgentStartupCheck::DatabaseLink
+            || shown == AgentStartupCheck::DatabaseNotAFile)
             QVERIFY2(text.contains(trouble.file), qPrintable(text));
         if (shown == AgentStartupCheck::DatabaseLink)
             QVERIFY2(text.contains(trouble.target) && text.contains(trouble.owner), qPrintable(text));
@@ -148,23 +172,50 @@ private slots:
             : shown == AgentStartupCheck::ExternalKeyRefused                ? "database_url_key_0"
                                                                             : file;
         QVERIFY2(!AgentStartupCheck::isDatabaseProblem(shown) || text.contains(named), qPrintable(text));
-        auto *dialog = new ExitConfirmDialog(1, AgentStartupCheck::title(AgentStartupCheck::State(state)), text);
-        dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        auto *label = dialog->findChild<QLabel *>("textLabel");
-        QVERIFY(label);
-        QString name = QString::fromLatin1(QTest::currentDataTag());
-        name.replace(QRegularExpression("[^A-Za-z]+"), "_");
-        const QString picture = QDir(TestPaths::artifactDir()).filePath("shell_data_service_" + name + ".png");
-        QVERIFY2(dialog->grab().save(picture), qPrintable(picture));
-        const QRect needed = label->fontMetrics().boundingRect(
-            label->contentsRect(), Qt::TextWordWrap | int(label->alignment()), label->text());
-        // The last line's leading may stand out of the label unseen.
-        QVERIFY2(needed.height() <= label->contentsRect().height() + label->fontMetrics().lineSpacing() / 4,
-            qPrintable(text));
-        QVERIFY2(needed.width() <= label->contentsRect().width(), qPrintable(text));
-        dialog->close();
+        checkFits(shown, text);
         QCoreApplication::removeTranslator(&translator);
+    }
+
+    // A symbolic link where the agent keeps a file: the message names the
+    // link once, and the database beside it once where the link is another
+    // file. In the user's own folder nobody else could have made the link
+    // to harm another's file, and the message does not speak of other users.
+    void linkMessageNamesEachFileOnce_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("ownFolder");
+        QTest::addColumn<QString>("link"); // the file that is a link, by its name beside the database
+        for (const char *language : { "en_US", "ko_KR" }) {
+            for (const bool own : { true, false }) {
+                for (const char *link : { "kanoro.sqlite", "kanoro.sqlite-journal", "agent.key" })
+                    QTest::addRow("%s, %s, %s", language, own ? "own folder" : "machine-wide folder", link)
+                        << language << own << link;
+            }
+        }
+    }
+    void linkMessageNamesEachFileOnce()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, ownFolder);
+        QFETCH(QString, link);
+        const Language shown(language);
+        QVERIFY(shown.loaded());
+        const QString folder = ownFolder ? m_settings->sharedFolder() : m_settings->machineWideDir();
+        const QString db = folder + "/kanoro.sqlite";
+        const QString file = folder + "/" + link;
+        const AgentStartupCheck::FileTrouble trouble { file, "reception-desk-1", "reception-desk-2",
+            "/home/reception-desk-1/records/kanoro.sqlite" };
+        const QString text = AgentStartupCheck::message(AgentStartupCheck::DatabaseLink, 9001, db, QString(), trouble);
+        // Each path whole, not as the start of a longer one.
+        const auto times = [&text](const QString &path) {
+            return int(text.count(QRegularExpression(QRegularExpression::escape(path) + "(?![-\\w/]|\\.\\w)")));
+        };
+        QVERIFY2(times(file) == 1, qPrintable(text));
+        QVERIFY2(times(db) == 1, qPrintable(text));
+        QVERIFY2(text.contains(trouble.target) && text.contains(trouble.owner), qPrintable(text));
+        const QString otherUsers = language == "en_US" ? "another user" : QString::fromUtf8("다른 사용자");
+        QVERIFY2(text.contains(otherUsers) != ownFolder, qPrintable(text));
+        checkFits(AgentStartupCheck::DatabaseLink, text);
     }
 
     void confirmationSignals_data()

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QtEndian>
 #include <algorithm>
 #include <csignal>
 #include <cstring>
@@ -98,7 +99,7 @@ int watchedOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
 int watchedDelete(sqlite3_vfs *, const char *name, int syncDir)
 {
     const int rc = watch.base->xDelete(watch.base, name, syncDir);
-    // SQLite names a super-journal "<database>-mj" and eight characters.
+    // SQLite names a super-journal "<database>-mj" and nine characters.
     if (watch.at.kind == CutPoint::SuperJournalRemoved && std::strstr(name, "-mj"))
         ::kill(::getpid(), SIGKILL);
     return rc;
@@ -205,4 +206,32 @@ CutOffWrite cutOffWrite(const QString &dbPath, int rows, CutOffWrite::Writer wri
     left.journalLeft = QFileInfo(journal).size() > 0 && bytesOf(journal).at(0) != 0;
     left.fileWritten = bytesOf(dbPath) != before;
     return left;
+}
+
+bool nameSuperJournal(const QString &journal, const QByteArray &superJournal)
+{
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadWrite) || file.size() < 28)
+        return false;
+    const QByteArray header = file.read(28);
+    const quint32 sectorSize = qFromBigEndian<quint32>(header.constData() + 20);
+    const quint32 pageSize = qFromBigEndian<quint32>(header.constData() + 24);
+    if (sectorSize == 0 || pageSize == 0)
+        return false;
+    // At the next sector, as SQLite writes it with full syncs: the page
+    // number of the lock bytes, the name, its length and checksum, and the
+    // journal's magic.
+    const qint64 at = (file.size() + sectorSize - 1) / sectorSize * sectorSize;
+    QByteArray record(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(0x40000000 / pageSize + 1, record.data());
+    record += superJournal;
+    quint32 sum = 0;
+    for (const char c : superJournal)
+        sum += quint32(qint32(static_cast<signed char>(c)));
+    QByteArray numbers(8, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(superJournal.size()), numbers.data());
+    qToBigEndian<quint32>(sum, numbers.data() + 4);
+    record += numbers;
+    record += QByteArray::fromHex("d9d505f920a163d7");
+    return file.resize(at) && file.seek(at) && file.write(record) == record.size() && file.flush();
 }

@@ -54,3 +54,10 @@ struct CutPoint {
 // True when the child ran the statements up to the cut point and was killed
 // there.
 bool cutOffStatements(const QString &dbPath, const QStringList &statements, CutPoint at);
+
+// Ends a rollback journal with the name of a super-journal, as SQLite ends
+// each database's journal in a transaction over several databases: SQLite
+// plays such a journal only while that file exists, then reads it as a list
+// of journals and would delete it. False when the journal could not be
+// written.
+bool nameSuperJournal(const QString &journal, const QByteArray &superJournal);

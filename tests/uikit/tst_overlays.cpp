@@ -1,9 +1,13 @@
 // Dialog base, title bar, waiting overlays and balloon messages.
 
 #include "BalloonLog.h"
+#include "InterfaceLanguage.h"
 #include "KitTestSupport.h"
 #include "ShownText.h"
 #include "TempSettings.h"
+#include "app/AgentStartupCheck.h"
+#include "app/PopupHandler.h"
+#include "exchange/DataLoadView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
 #include "uikit/UIButton.h"
@@ -12,8 +16,10 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -22,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <memory>
 
 using namespace KitTest;
 
@@ -61,6 +68,65 @@ private:
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     static UIButton *closeButtonOf(UIBalloonAlertView *balloon) { return balloon->findChild<UIButton *>(); }
+
+    // The longest of the start-up messages in the language installed, with
+    // long names filled in, as they are said again as balloons.
+    static QString longestStartMessage()
+    {
+        const QString file = "/home/reception-desk-2/.local/share/Kanoro/kanoro.sqlite";
+        const AgentStartupCheck::FileTrouble trouble { file + "-journal", "reception-desk-1", "reception-desk-2",
+            "/home/reception-desk-1/records/kanoro.sqlite" };
+        const QMetaEnum states = QMetaEnum::fromType<AgentStartupCheck::State>();
+        QString longest;
+        for (int i = 0; i < states.keyCount(); ++i) {
+            const QString text = AgentStartupCheck::message(
+                AgentStartupCheck::State(states.value(i)), 9001, file, "http://clinic-server.example:9001/", trouble);
+            if (text.size() > longest.size())
+                longest = text;
+        }
+        return longest;
+    }
+    // The import page's longest notice of skipped lines: lines named, times
+    // in another form, times of an hour the clock repeats.
+    static QString longestSkippedNotice()
+    {
+        ImportReaders::Summary summary;
+        summary.skipped = 12600;
+        summary.skippedLines = { 14016, 14017, 14018, 14019, 14020 };
+        summary.undated = 12000;
+        summary.untoldRepeated = 600;
+        summary.untoldRepeatedLines = { 16772, 16773, 16774, 16775, 16776 };
+        return DataLoadView::skippedNotice(summary);
+    }
+    // How far the words of a balloon stand out from the fill around them in
+    // a picture of it: the mean grey of the fill next to the words less that
+    // of the words, both found where they lie in the picture shown whole.
+    static double wordContrast(const QImage &whole, const QImage &picture, const QRect &area)
+    {
+        const auto dark = [&whole](int x, int y) { return qGray(whole.pixel(x, y)) < 80; };
+        double words = 0, fill = 0;
+        int wordCount = 0, fillCount = 0;
+        for (int y = area.top() + 1; y < area.bottom(); ++y) {
+            for (int x = area.left() + 1; x < area.right(); ++x) {
+                if (dark(x, y)) {
+                    words += qGray(picture.pixel(x, y));
+                    ++wordCount;
+                    continue;
+                }
+                bool next = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        next = next || dark(x + dx, y + dy);
+                if (next && qGray(whole.pixel(x, y)) > 140) {
+                    fill += qGray(picture.pixel(x, y));
+                    ++fillCount;
+                }
+            }
+        }
+        if (wordCount == 0 || fillCount == 0)
+            return 0;
+        return fill / fillCount - words / wordCount;
+    }
 
 private slots:
     void initTestCase()
@@ -793,6 +859,174 @@ private slots:
         QTRY_VERIFY(balloon->isSeeThrough());
         QTest::mouseMove(window, QPoint(100, 300));
         QTRY_VERIFY(!balloon->isSeeThrough());
+    }
+
+    // The longest messages the program says, in both languages, on windows
+    // of the sizes that show them at 1024 x 768: each comes to rest with its
+    // bottom edge inside its window and every word shown; one after another,
+    // the newest shows whole and so does each one still shown. The pictures
+    // are for people to look at.
+    void longMessagesStayWholeInTheirWindow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("dialog"); // else the main window
+        QTest::addColumn<QString>("what"); // "start", "skipped" or "several"
+        for (const char *language : { "en_US", "ko_KR" }) {
+            QTest::addRow("%s, main window, longest start message", language)
+                << language << QSize(1024, 768) << false << "start";
+            QTest::addRow("%s, main window, several", language) << language << QSize(1024, 768) << false << "several";
+            QTest::addRow("%s, import dialog, skipped lines", language)
+                << language << QSize(445, 553) << true << "skipped";
+            QTest::addRow("%s, import dialog, several", language) << language << QSize(445, 553) << true << "several";
+            QTest::addRow("%s, confirmation dialog, longest start message", language)
+                << language << QSize(445, 297) << true << "start";
+        }
+    }
+    void longMessagesStayWholeInTheirWindow()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, window);
+        QFETCH(bool, dialog);
+        QFETCH(QString, what);
+        const Language shown(language);
+        QVERIFY(shown.loaded());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        MainView main;
+        main.setGeometry(QRect(screen.topLeft(), dialog ? QSize(800, 600) : window));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        std::unique_ptr<UIDialog> open;
+        if (dialog) {
+            open = std::make_unique<UIDialog>();
+            open->resize(window);
+            open->show();
+            QVERIFY(QTest::qWaitForWindowExposed(open.get()));
+        }
+        QWidget *host = dialog ? static_cast<QWidget *>(open.get()) : &main;
+        QStringList messages;
+        if (what != QLatin1String("skipped"))
+            messages << longestStartMessage();
+        if (what != QLatin1String("start"))
+            messages << longestSkippedNotice();
+        if (what == QLatin1String("several")) {
+            QJsonObject refused { { "return", QJsonObject { { "code", "db002" } } } };
+            messages << PopupHandler::textOf(PopupHandler::verdictFor(&refused, QStringLiteral("addGlucose")))
+                     << QCoreApplication::translate("PopupHandler", "AGENT_NOT_ANSWERED_MAY_BE_STORED");
+        }
+        for (const QString &message : qAsConst(messages)) {
+            UIBalloonAlertView::showMessage(message, 1, 60000, false, 14);
+            UIBalloonAlertView *newest = UIBalloonAlertView::balloons().last();
+            QCOMPARE(newest->parentWidget(), host);
+            QTRY_COMPARE(newest->y(), 0);
+            for (UIBalloonAlertView *balloon : UIBalloonAlertView::balloons()) {
+                QVERIFY2(host->rect().contains(balloon->geometry()), qPrintable(placeOf(balloon)));
+                QVERIFY2(screen.contains(QRect(balloon->mapToGlobal(QPoint()), balloon->size())),
+                    qPrintable(placeOf(balloon)));
+                QLabel *text = ShownText::wrappedLabel(balloon);
+                QVERIFY(text && balloon->rect().contains(text->geometry()));
+                QVERIFY2(ShownText::showsWhole(text) && balloon->toolTip().isEmpty(), qPrintable(balloon->text()));
+                QVERIFY(text->font().pixelSize() >= 12);
+            }
+        }
+        QCOMPARE(UIBalloonAlertView::balloons().last()->text(), messages.last());
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_");
+        savePicture(host, QStringLiteral("balloon_long_") + tag + QStringLiteral(".png"));
+    }
+
+    // A message longer than even the widest balloon in small letters holds on
+    // its window: as much as fits, cut after a word, and the whole of it in
+    // the balloon's tool tip.
+    void overlongMessageShowsWholeInItsTip()
+    {
+        MainView main;
+        main.show();
+        UIDialog dialog;
+        dialog.resize(445, 297);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QString message = QStringLiteral("Line %1 was skipped: it could not be read. ").repeated(60).arg(7);
+        UIBalloonAlertView::showMessage(message, 1, 60000, false, 14);
+        UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(balloon->y(), 0);
+        QVERIFY2(dialog.rect().contains(balloon->geometry()), qPrintable(placeOf(balloon)));
+        QLabel *text = ShownText::wrappedLabel(balloon);
+        QVERIFY(text && balloon->rect().contains(text->geometry()) && ShownText::showsWhole(text));
+        QVERIFY(text->text().endsWith(QChar(0x2026)));
+        QCOMPARE(ShownText::toolTip(balloon->toolTip()), message);
+        savePicture(&dialog, QStringLiteral("balloon_overlong.png"));
+    }
+
+    // A window made smaller keeps no balloon running out of it: one that no
+    // longer fits leaves.
+    void balloonsLeaveAWindowMadeTooSmall()
+    {
+        MainView main;
+        main.move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        UIBalloonAlertView::showMessage(QStringLiteral("older"), 0, 60000, false, 14);
+        QPointer<UIBalloonAlertView> older = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(older->y(), 0);
+        UIBalloonAlertView::showMessage(QStringLiteral("newer"), 0, 60000, false, 14);
+        QPointer<UIBalloonAlertView> newer = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(older->y(), 90);
+        main.resize(800, 150);
+        QTRY_VERIFY(older.isNull());
+        QVERIFY(newer && newer->isVisible() && main.rect().contains(newer->geometry()));
+        QCOMPARE(UIBalloonAlertView::balloons(), QList<UIBalloonAlertView *> { newer.data() });
+    }
+
+    // With the pointer over it the balloon lets the page show through its
+    // frame, and its words keep their contrast: the page's own text below
+    // does not run into them.
+    void balloonTextReadableUnderThePointer_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("yellow, English")
+            << 0 << "Another program has the Kanoro database open, so nothing was saved. Save again once it is closed.";
+        QTest::newRow("red, Korean") << 1
+                                     << QString::fromUtf8(
+                                            "다른 프로그램이 Kanoro 데이터베이스를 열고 있어서 아무것도 "
+                                            "저장되지 않았습니다. 그 프로그램을 닫은 후 다시 저장하세요.");
+    }
+    void balloonTextReadableUnderThePointer()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        MainView main;
+        auto *page = new QLabel(QStringLiteral("Bella 120 mg/dL before a meal, 7:40 AM. ").repeated(40), &main);
+        page->setWordWrap(true);
+        page->setStyleSheet(QStringLiteral("color: #000000; font: 16px;"));
+        page->setGeometry(400, 0, 400, 300);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QWindow *window = main.windowHandle();
+        QTest::mouseMove(window, QPoint(100, 500));
+        UIBalloonAlertView::showMessage(text, type, 60000, false, 14);
+        UIBalloonAlertView *balloon = UIBalloonAlertView::balloons().last();
+        QTRY_COMPARE(balloon->y(), 0);
+        QLabel *label = ShownText::wrappedLabel(balloon);
+        QVERIFY(label);
+        const QRect words(label->mapTo(&main, QPoint()), label->size());
+        const QImage whole = main.grab(balloon->geometry()).toImage();
+        QTest::mouseMove(window, words.center());
+        QTRY_VERIFY(balloon->isSeeThrough());
+        const QImage through = main.grab(balloon->geometry()).toImage();
+        savePicture(&main, QStringLiteral("balloon_readable_under_the_pointer_%1.png").arg(type));
+        const QRect inside = words.translated(-balloon->pos());
+        const double before = wordContrast(whole, whole, inside);
+        const double after = wordContrast(whole, through, inside);
+        QVERIFY2(before > 100, qPrintable(QString::number(before)));
+        QVERIFY2(after >= 0.9 * before, qPrintable(QStringLiteral("%1 of %2").arg(after).arg(before)));
+        // What a click would reach shows: the page's text through the frame.
+        int changed = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x)
+                changed += qAbs(qGray(whole.pixel(x, y)) - qGray(through.pixel(x, y))) > 60;
+        }
+        QVERIFY2(changed > 200, qPrintable(QString::number(changed)));
     }
 
     void sameMessageShownOnce_data()

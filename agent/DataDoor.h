@@ -1,0 +1,178 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace agent {
+
+// The one way to the files of a database. Its place is settled once per
+// open: the folder is opened as a directory and its descriptor kept, its real
+// path read from that descriptor; a database that is the account's own link
+// (in a folder followsLinksIn() allows) is resolved once to its target's
+// folder and name, which then is the place. Every file of the database (the
+// file itself, its journal, the log and its index, the look's spill file) is
+// reached only by a name within that folder, through its descriptor: never
+// through a link, never blocking, and only as a regular file; anything else
+// is refused at once and named.
+//
+// SQLite's own opens go the same way. Its Unix layer opens, stats, deletes
+// and asks about files by path; the agent replaces those system calls
+// (xSetSystemCall), so that a path within a settled folder is reached
+// through the folder's descriptor by the rules above, and gives SQLite the
+// settled real path. Every connection of the agent uses one VFS over the
+// system's (doorVfs()), which also holds the gate before a journal is played
+// and the mode a journal keeps.
+//
+// A name that comes from a file's content (a super-journal named at a
+// journal's end, the journals a super-journal lists) is data: whether it
+// exists may be asked, as SQLite asks it to tell a committed transaction
+// from a cut-off one; it may be read, but only as a regular file opened
+// without blocking that is not the database itself (else it reads as empty);
+// it is never deleted, changed, created or waited on. Only the database's
+// own journal and log, and a super-journal beside it named as SQLite names
+// one, are ever deleted.
+
+// What lies at a name in the folder, a link as itself.
+enum class FileKind { None, Regular, Link, Folder, NamedPipe, Socket, Device, Other };
+FileKind kindOf(const struct stat &info);
+// "named pipe", "socket", "device", "folder", ...: the words a refusal's
+// answer carries ("kind").
+QString kindName(FileKind kind);
+
+// A file as it lies: which it is, its size and its last change (a symbolic
+// link as itself, never what it points at).
+struct FileState {
+    bool present = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileState &other) const;
+};
+
+class DataPlace {
+public:
+    // Why settle() found no place.
+    struct Refusal {
+        int error = 0; // errno; ELOOP: a link that is not followed
+        QString file; // the link, or the folder that cannot be opened
+    };
+    // Settles the place of the database at dbPath (absolute). Null with the
+    // refusal where the folder cannot be opened or the file is a link that
+    // is not followed where it lies.
+    static std::shared_ptr<DataPlace> settle(const QString &dbPath, Refusal *refusal);
+    ~DataPlace();
+    DataPlace(const DataPlace &) = delete;
+    DataPlace &operator=(const DataPlace &) = delete;
+
+    int folderFd() const { return m_folderFd; }
+    // The folder's real path, and the database's name in it.
+    QString folder() const;
+    QString name() const;
+    // The real path of the database, as SQLite is given it.
+    QString file() const;
+    std::string nativeFile() const { return (m_folder == "/" ? m_folder : m_folder + '/') + m_name; }
+    const std::string &nativeFolder() const { return m_folder; }
+    // A file of the folder as the user knows it: under the folder as it was
+    // named, or, where the database was reached through the account's link,
+    // beside its target.
+    QString shown(const QString &name) const;
+    QString journalName() const;
+    QString logName() const;
+    QString logIndexName() const;
+    QString shownFolder() const { return m_shownFolder; }
+    // Whether links in this folder are the account's own (followsLinksIn).
+    bool followsLinks() const { return m_followsLinks; }
+    // Whether the database was reached through the account's link.
+    bool throughLink() const { return m_throughLink; }
+
+    // The file at the name, a link as itself.
+    FileKind kindAt(const QString &name, struct stat *info = nullptr) const;
+    FileState stateOf(const QString &name) const;
+    // Opens a file of the folder (open(2) flags; O_NOFOLLOW, O_NONBLOCK,
+    // O_CLOEXEC and O_NOCTTY are added): -1 with errno where it cannot be
+    // opened, ELOOP for a link, EINVAL for anything but a regular file.
+    int open(const QString &name, int flags, mode_t mode = 0) const;
+    // Makes the file where it is missing, with exactly the given mode
+    // whatever the umask. False with errno where it can neither be made nor
+    // found.
+    bool create(const QString &name, mode_t mode) const;
+    bool remove(const QString &name) const;
+    // Renames within the folder without replacing anything there (EEXIST).
+    bool renameNoReplace(const QString &from, const QString &to) const;
+    // This account may write the file (errno tells why not); an empty name:
+    // the folder.
+    bool mayWrite(const QString &name) const;
+    // A file without a name in the folder (O_TMPFILE), which goes with its
+    // descriptor; -1 with errno where none can be made.
+    int tempFile() const;
+
+    // The mode the journal keeps, in place of the database's own, which
+    // SQLite would give it; 0: SQLite's. Applied by SQLite's opens of the
+    // journal, and here to one already there, where this account owns it.
+    void setJournalMode(mode_t mode) { m_journalMode = mode; }
+    mode_t journalMode() const { return m_journalMode; }
+    void keepJournalMode() const;
+    // The database file the agent has open: never read as a super-journal
+    // (a second descriptor's close would drop SQLite's locks on it).
+    void hold(dev_t device, ino_t inode);
+    bool holds(dev_t device, ino_t inode) const;
+
+    // The name of the VFS every connection of the agent opens with.
+    static const char *doorVfs();
+
+private:
+    DataPlace() = default;
+
+    int m_folderFd = -1;
+    std::string m_folder; // real path
+    std::string m_name;
+    QString m_shownFolder;
+    bool m_followsLinks = false;
+    bool m_throughLink = false;
+    mode_t m_journalMode = 0;
+    dev_t m_heldDevice = 0;
+    ino_t m_heldInode = 0;
+    bool m_held = false;
+};
+
+// What the door last refused on this thread at an open of SQLite's: a file
+// that is not a regular file, named as shown.
+struct DoorRefusal {
+    QString file;
+    FileKind kind = FileKind::None;
+};
+DoorRefusal lastDoorRefusal();
+void clearDoorRefusal();
+
+// SQLite plays a hot journal at the first read: it takes its exclusive lock,
+// then opens the journal for writing and plays it. The gate is armed around
+// that read: before SQLite opens the journal it must pass the check, run
+// there under SQLite's lock; where it fails, SQLite is told the journal
+// cannot be opened, and plays nothing.
+struct PlayGate {
+    std::function<bool()> check;
+    bool met = false; // SQLite opened the journal to play it
+    bool refused = false;
+};
+// Arms the gate for this thread's connections; null disarms it.
+void armPlayGate(PlayGate *gate);
+
+// The rules above for SQLite's opens, for the look's own VFS.
+namespace DoorRules {
+// Whether SQLite may delete the file: the database's own journal or log, or
+// a super-journal beside it as SQLite names one. Anything else is left, and
+// the call is logged.
+bool mayDelete(const char *path);
+// A super-journal or a journal it lists, to be read: a descriptor on the
+// regular file, or on an empty one in its place; -1 with errno (ENOENT)
+// where nothing is there.
+int openToRead(const char *path);
+} // namespace DoorRules
+
+} // namespace agent
