@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 class QNetworkReply;
@@ -135,12 +138,20 @@ public:
     // The verdict of the last check in this process, for replies that come
     // later: Checking until one has ended.
     static State lastState();
+    // The database file the agent last named in this process (its own word,
+    // for an external agent too); empty until one answered.
+    static QString agentDatabaseFile();
 
     // True when a reply to "getAgentinfo" is our agent's.
     static bool isAgentAnswer(const QByteArray &body);
     // Why the agent could not open its database file, from the reason it
     // gave; read from the file and its folder as they stand when it gave none.
     static State databaseState(const QString &databaseFile, const QString &reason = QString());
+    // What an answer's "return" object says when it is the agent's refusal
+    // to open its database (db001): the state whose message tells it, and
+    // into trouble what the agent named. Running for any other answer.
+    static State refusalOf(
+        const QJsonObject &returned, const QString &databaseFile = QString(), FileTrouble *trouble = nullptr);
     // Why our own agent refuses every key: the key file or its folder as they
     // stand; KeyRefused when neither is in the way.
     static State keyFileState(const QString &keyFile);
@@ -184,6 +195,10 @@ signals:
 private:
     void probe();
     void askDatabase();
+    void post(const QByteArray &body, int timeoutMs);
+    // A question to our agent has waited the usual time: while the agent
+    // still runs, it is still opening the file, and is waited for.
+    void late();
     void answered(QNetworkReply *reply);
     void databaseAnswered(QNetworkReply *reply);
     void finish(State state);
@@ -206,8 +221,12 @@ private:
     qint64 m_firstRefusalMs = -1;
     QString m_databaseFile;
     FileTrouble m_fileTrouble;
+    int m_portTakenEnds = 0;
     bool m_askedDatabase = false;
     bool m_toldOpening = false;
+    // The question asked last, and the usual wait for its answer.
+    QPointer<QNetworkReply> m_pending;
+    QTimer m_wait;
     int m_deadlineMs = 0;
     QElapsedTimer m_clock;
     QNetworkAccessManager m_manager;

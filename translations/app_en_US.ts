@@ -8,10 +8,6 @@
         <translation>No response from server.</translation>
     </message>
     <message>
-        <source>db001 - Error opening database file</source>
-        <translation>db001 - Error opening database file</translation>
-    </message>
-    <message>
         <source>re001 - invalid cmd</source>
         <translation>re001 - invalid cmd</translation>
     </message>
@@ -158,10 +154,6 @@ in the selected period.</translation>
     <message>
         <source>POPUPHANDLER_READING_CHANGED_REASON</source>
         <translation>Another user has changed this reading: it is shown again as now stored.</translation>
-    </message>
-    <message>
-        <source>POPUPHANDLER_DATABASE_BEING_CHECKED_REASON</source>
-        <translation>Another Kanoro is still checking the database after a crash, so nothing was read or saved. Try again in a moment.</translation>
     </message>
     <message>
         <source>AGENT_STOPPED_RESTART_KANORO</source>
@@ -333,8 +325,12 @@ in the selected period.</translation>
         <translation>Kanoro cannot open its database %1 and left it as it is. Check the disk and the file (the log kanoro_agent.log beside it says why), then start Kanoro again.</translation>
     </message>
     <message>
+        <source>DATABASE_NOT_OPENED_BESIDE</source>
+        <translation>Kanoro cannot open its database %1: the file %2 beside it could not be opened. Both were left as they are. Check that file and the disk (the log kanoro_agent.log beside them says why), then start Kanoro again.</translation>
+    </message>
+    <message>
         <source>DATABASE_BEING_CHECKED</source>
-        <translation>Another Kanoro is still checking the database %1 after a crash, so this one cannot open it yet. Nothing was changed. Wait a moment, then start Kanoro again.</translation>
+        <translation>Another Kanoro is still checking the database %1 after a crash, so this one cannot open it yet. Nothing was read or changed. Keep Kanoro open: your records appear as soon as that check is done, and you can then save again what was not saved.</translation>
     </message>
     <message>
         <source>DATABASE_OPENED_BY_ANOTHER</source>

@@ -8,10 +8,6 @@
         <translation>서버로부터 응답이 없습니다.</translation>
     </message>
     <message>
-        <source>db001 - Error opening database file</source>
-        <translation>db001 - Error opening database file</translation>
-    </message>
-    <message>
         <source>re001 - invalid cmd</source>
         <translation>re001 - invalid cmd</translation>
     </message>
@@ -158,10 +154,6 @@
     <message>
         <source>POPUPHANDLER_READING_CHANGED_REASON</source>
         <translation>다른 사용자가 이 혈당 데이터를 변경했습니다. 지금 저장된 내용으로 다시 표시합니다.</translation>
-    </message>
-    <message>
-        <source>POPUPHANDLER_DATABASE_BEING_CHECKED_REASON</source>
-        <translation>다른 Kanoro가 비정상 종료 후 데이터베이스를 아직 검사하고 있어서 아무것도 읽거나 저장하지 않았습니다. 잠시 후 다시 시도하세요.</translation>
     </message>
     <message>
         <source>AGENT_STOPPED_RESTART_KANORO</source>
@@ -333,8 +325,12 @@
         <translation>Kanoro가 데이터베이스 %1을(를) 열 수 없어서 그대로 두었습니다. 디스크와 파일을 확인한 후(같은 폴더의 kanoro_agent.log에 이유가 있습니다) Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
+        <source>DATABASE_NOT_OPENED_BESIDE</source>
+        <translation>Kanoro가 데이터베이스 %1을(를) 열 수 없습니다: 그 옆의 파일 %2을(를) 열 수 없었습니다. 두 파일 모두 그대로 두었습니다. 그 파일과 디스크를 확인한 후(같은 폴더의 kanoro_agent.log에 이유가 있습니다) Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
         <source>DATABASE_BEING_CHECKED</source>
-        <translation>다른 Kanoro가 비정상 종료 후 데이터베이스 %1을(를) 아직 검사하고 있어서 지금은 열 수 없습니다. 아무것도 변경되지 않았습니다. 잠시 기다린 후 Kanoro를 다시 시작하세요.</translation>
+        <translation>다른 Kanoro가 비정상 종료 후 데이터베이스 %1을(를) 아직 검사하고 있어서 지금은 열 수 없습니다. 아무것도 읽거나 변경하지 않았습니다. Kanoro를 닫지 마세요: 그 검사가 끝나는 대로 기록이 표시되며, 그때 저장되지 않은 내용을 다시 저장할 수 있습니다.</translation>
     </message>
     <message>
         <source>DATABASE_OPENED_BY_ANOTHER</source>

@@ -18,6 +18,7 @@
 #include "CutOffWrite.h"
 #include "DatabaseFiles.h"
 #include "DatabaseWriter.h"
+#include "JournalLook.h"
 #include "MemoryLimit.h"
 #include "ProgramWriting.h"
 
@@ -36,68 +37,12 @@
 
 namespace {
 
-// SQLite's pending byte, the first of its lock bytes, and the byte an agent
-// holds while it opens the file.
-const off_t kPendingByte = 0x40000000;
-const off_t kOpeningByte = kPendingByte + 1024;
-// The byte an agent holds while it looks at a journal.
-const off_t kLookingByte = kOpeningByte + 1;
-// The first byte of SQLite's shared range, which a connection reading the
-// file holds.
-const off_t kSharedByte = kPendingByte + 2;
-
-// A lock another process holds on the byte, as F_GETLK reports it: l_pid is
-// -1 for an open file description lock, which SQLite never takes.
-struct flock lockOn(const QString &db, off_t byte)
-{
-    struct flock probe { };
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = byte;
-    probe.l_len = 1;
-    // Opened and closed here: this process holds no lock on the file.
-    const int fd = ::open(QFile::encodeName(db).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fcntl(fd, F_GETLK, &probe) != 0)
-        probe.l_type = F_UNLCK;
-    if (fd >= 0)
-        ::close(fd);
-    return probe;
-}
-
 // The codes of the replies that refused.
 QStringList refusals(const QStringList &codes)
 {
     QStringList refused = codes;
     refused.removeAll(QString());
     return refused;
-}
-
-// An open file description lock is held on the byte (as an agent takes
-// them, and SQLite never does).
-bool agentHolds(const QString &db, off_t byte)
-{
-    const struct flock lock = lockOn(db, byte);
-    return lock.l_type != F_UNLCK && lock.l_pid == -1;
-}
-
-// An agent's look at a journal is under way: its opening and looking marks,
-// and its fence on SQLite's lock bytes.
-bool lookUnderWay(const QString &db)
-{
-    return agentHolds(db, kOpeningByte) && agentHolds(db, kLookingByte) && lockOn(db, kPendingByte).l_type == F_WRLCK
-        && agentHolds(db, kPendingByte);
-}
-
-// Rows another program keeps in the file (a table of its own, indexed), so
-// that judging a journal takes a while: SQLite's integrity check reads every
-// index entry's row.
-bool addBulk(const QString &db, int rows)
-{
-    DatabaseWriter other(db);
-    return other.exec("CREATE TABLE bulk (a INTEGER, b TEXT)") && other.exec("CREATE INDEX bulk_b ON bulk(b)")
-        && other.exec(QByteArray("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<"
-            + QByteArray::number(rows) + ") INSERT INTO bulk SELECT i, hex(randomblob(12)) FROM n")
-                          .constData());
 }
 
 // Readings with marks, insulin and memos, an hour apart.
