@@ -955,6 +955,16 @@ std::string Agent::openFailureReply() const
         if (!m_db.openFailureKind().isEmpty())
             returned.insert(QStringLiteral("kind"), m_db.openFailureKind());
     }
+    // A look that could not finish says what would let it: memory, room on
+    // a disk (where, and about how much), or a disk that cannot be read.
+    const LookFailure look = m_db.lookFailure();
+    if (look.failed()) {
+        returned.insert(QStringLiteral("cause"), look.causeName());
+        if (look.cause == LookFailure::Cause::Space) {
+            returned.insert(QStringLiteral("folder"), look.folder);
+            returned.insert(QStringLiteral("needed"), double(look.needed));
+        }
+    }
     return QJsonDocument(QJsonObject { { QStringLiteral("return"), returned } })
         .toJson(QJsonDocument::Compact)
         .toStdString();

@@ -18,7 +18,9 @@ namespace agent {
 // file itself, its journal, the log and its index, the look's spill file) is
 // reached only by a name within that folder, through its descriptor: never
 // through a link, never blocking, and only as a regular file; anything else
-// is refused at once and named.
+// is refused at once and named. The one file outside it is the look's spill
+// file where the folder takes none: made without a name in the temporary
+// folder by the look itself (DatabaseView.h).
 //
 // SQLite's own opens go the same way. Its Unix layer opens, stats, deletes
 // and asks about files by path; the agent replaces those system calls

@@ -22,6 +22,7 @@ const char kBusy[] = "db002";
 const char kDiskFull[] = "db003";
 const char kReplaced[] = "db004";
 const char kCheckedByAnotherAgent[] = "checked by another agent";
+const char kOpenedByAnotherAgent[] = "opened by another agent";
 
 void fail(const char *code)
 {
@@ -231,6 +232,7 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     m_openFailure.clear();
     m_openFailureFile.clear();
     m_openFailureKind.clear();
+    m_lookFailure = LookFailure();
     // Every call into SQLite is already serialised by the agent; the
     // library's own count of allocated memory would take a global lock for
     // each allocation. Only possible before the library is first set up.
@@ -307,12 +309,15 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
             m_place.reset();
         }
     });
-    // Another agent's look at a journal lasts past the wait: its journal is
-    // neither looked at nor played here meanwhile.
+    // Another agent's open lasts past the wait: a journal is neither looked
+    // at nor played here meanwhile. Only where that agent's look is under
+    // way is the file being checked after a crash.
     if (!marked) {
-        qWarning() << "another agent is still opening" << path
-                   << "(looking at a journal a crash left) - the database is not opened meanwhile";
-        m_openFailure = QLatin1String(kCheckedByAnotherAgent);
+        const bool looking = m_locks.anotherAgentLooking();
+        qWarning().noquote() << "another agent is still opening" << path
+                             << (looking ? "(looking at a journal a crash left)" : "(no look under way)")
+                             << "- the database is not opened meanwhile";
+        m_openFailure = QLatin1String(looking ? kCheckedByAnotherAgent : kOpenedByAnotherAgent);
         return false;
     }
     // A journal or log beside the file is judged before SQLite would play it
@@ -343,6 +348,8 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         return false;
     case LogVerdict::LookFailed:
         m_openFailure = QStringLiteral("look failed");
+        m_openFailureFile = settled.log;
+        m_lookFailure = settled.failure;
         return false;
     default:
         break;
@@ -445,8 +452,6 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         // where this agent's SQLite played it onto the file the look judged,
         // the quick check would read the same file again.
         if (kind == Kind::Ours && !playedAsJudged && !quickCheck()) {
-            qWarning() << "database is damaged, left untouched:" << path;
-            noteOpenFailure(QStringLiteral("damaged"));
             close();
             return false;
         }
@@ -652,20 +657,34 @@ bool Database::readInt(const char *sql, int *value)
 
 bool Database::quickCheck()
 {
-    sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &st, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(st);
-    const bool ok = rc == SQLITE_ROW && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
-    if (!ok) {
-        qWarning() << "quick check:" << lastError();
-        // Only SQLite's own verdict on the file calls it damaged; a lock or
-        // a read error says nothing about the records.
-        if (rc != SQLITE_ROW)
-            noteOpenFailure(reasonOf(rc, sqlite3_system_errno(m_db)));
+    // A page SQLite could not get without naming why was for memory or a
+    // read: which one, the system's word may tell.
+    errno = 0;
+    const CheckAnswer answer = runCheck(m_db, "PRAGMA quick_check(10)", SQLITE_IOERR);
+    const int osError = sqlite3_system_errno(m_db) ? sqlite3_system_errno(m_db) : errno;
+    switch (answer.result) {
+    case CheckResult::Sound:
+        return true;
+    case CheckResult::Fails:
+        qWarning().noquote() << "quick check:" << answer.said;
+        qWarning() << "database is damaged, left untouched:" << m_path;
+        noteOpenFailure(QStringLiteral("damaged"));
+        return false;
+    case CheckResult::NotRun:
+        break;
     }
-    sqlite3_finalize(st);
-    return ok;
+    // Only SQLite's own verdict on the file calls it damaged; memory, a lock
+    // or a read error says nothing about the records.
+    qWarning().noquote() << "the quick check could not finish:" << sqlite3_errstr(answer.failure) << answer.said;
+    const LookFailure failure = lookFailureOf(answer.failure, osError);
+    if (failure.cause == LookFailure::Cause::Memory || failure.cause == LookFailure::Cause::Read) {
+        noteOpenFailure(QStringLiteral("look failed"));
+        if (m_lookFailure.cause == LookFailure::Cause::None)
+            m_lookFailure = failure;
+    } else {
+        noteOpenFailure(reasonOf(answer.failure, osError));
+    }
+    return false;
 }
 
 void Database::noteOpenFailure(const QString &reason)
@@ -740,10 +759,12 @@ void Database::failWith(int rc, int osError)
     qWarning() << "sql failed:" << lastError() << "code" << sqlite3_extended_errcode(m_db) << "errno" << osError;
     switch (rc & 0xff) {
     case SQLITE_BUSY:
-        // Not another program: another agent still looks at a journal a
-        // crash left, past the wait.
-        if (m_locks.anotherAgentOpening())
+        // Not another program: another agent still opens the file past the
+        // wait, looking at a journal a crash left or not.
+        if (m_locks.anotherAgentLooking())
             throw Failure { QString::fromLatin1(kCannotOpen), QString::fromLatin1(kCheckedByAnotherAgent) };
+        if (m_locks.anotherAgentOpening())
+            throw Failure { QString::fromLatin1(kBusy), QString::fromLatin1(kOpenedByAnotherAgent) };
         fail(kBusy);
     case SQLITE_FULL:
         fail(kDiskFull);

@@ -37,6 +37,10 @@ bool isDatabaseFailure(const QString &code);
 // agent's look at a journal after a crash lasted past the wait: nothing was
 // read or stored, and the journal was left to that agent.
 extern const char kCheckedByAnotherAgent[];
+// The reason where another agent's open lasted past the wait without a look
+// under way (beside kCannotOpen at the open, kBusy at a command): nothing was
+// read or stored, and a moment later the file can be used.
+extern const char kOpenedByAnotherAgent[];
 
 class Statement;
 
@@ -82,15 +86,20 @@ public:
     // "link" (the file, its journal, the agent's log, or a log beside the
     // file that may not be moved aside, is a symbolic link that is not
     // followed: see followsLinksIn), "look failed" (the journal or log
-    // beside it could not be judged, for want of memory, a read error or a
-    // full disk: nothing was changed), "checked by another agent"
-    // (kCheckedByAnotherAgent), "not a file" (a named pipe, a socket, a
-    // device or a folder where the file, its journal, its log or the log's
-    // index lies: openFailureKind() says which) or "other".
+    // beside it could not be judged, or the file checked, for want of
+    // memory, a read error or a full disk: nothing was changed; lookFailure()
+    // says which), "checked by another agent" (kCheckedByAnotherAgent),
+    // "opened by another agent" (kOpenedByAnotherAgent), "not a file" (a
+    // named pipe, a socket, a device or a folder where the file, its journal,
+    // its log or the log's index lies: openFailureKind() says which) or
+    // "other".
     QString openFailure() const { return m_openFailure; }
+    // For "look failed": what kept the look from finishing.
+    LookFailure lookFailure() const { return m_lookFailure; }
     // The file the failure is about, where it is not the database itself (a
     // journal, a log, the folder) or where the reason names it: "read only",
-    // "log not set aside", "log not readable", "link" and "not a file".
+    // "log not set aside", "log not readable", "link", "not a file", and
+    // "look failed" at a journal or log.
     QString openFailureFile() const { return m_openFailureFile; }
     // What lies there for "not a file": "named pipe", "socket", "device",
     // "folder" or "other".
@@ -137,6 +146,8 @@ private:
     enum class Kind { Empty, Ours, Foreign };
     Kind inspect();
     bool readInt(const char *sql, int *value);
+    // SQLite's quick check: false, with the open's failure noted, where the
+    // file fails it ("damaged") or it could not finish.
     bool quickCheck();
     // Keeps the first reason found while open() inspects the file.
     void noteOpenFailure(const QString &reason);
@@ -182,6 +193,7 @@ private:
     QString m_openFailure;
     QString m_openFailureFile;
     QString m_openFailureKind;
+    LookFailure m_lookFailure;
     dev_t m_device = 0;
     ino_t m_inode = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "DataDoor.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
 #include <QtEndian>
@@ -41,7 +42,7 @@ qint64 pageSizeIn(const char *header)
 }
 
 // The most memory a view keeps written blocks in; the rest go to a file
-// without a name beside the database.
+// without a name.
 const qint64 kMemoryBlocks = 4096; // 16 MiB
 
 // Bytes read from a descriptor at an offset: fewer at its end; -1 on error.
@@ -77,24 +78,29 @@ bool writeAt(int fd, const char *from, qint64 length, qint64 at)
 
 // The blocks SQLite writes in one view, of all its files: the first in
 // memory, one region taken at the first write; past it in a file without a
-// name in the database's folder (O_TMPFILE: no other process can open it, and
-// it goes with the descriptor), so that a look costs at most that region
-// whatever the journal's size, and nothing is left behind. Where no such file
-// can be made there, further blocks are kept in memory as they come.
+// name (O_TMPFILE: no other process can open it, and it goes with the
+// descriptor), so that a look costs at most that region whatever the
+// journal's size, and nothing is left behind. The file is made in the
+// database's folder, else in the temporary folder; where neither takes it,
+// the view fails rather than keep more in memory.
 // The first failure (memory, a read or write of a file) is kept: a view that
 // met one shows nothing SQLite can be judged by.
 struct BlockStore {
     const DataPlace *place = nullptr;
+    std::string temporaryFolder;
+    // The file past the memory region is, or was last tried, in the
+    // temporary folder rather than the database's.
+    bool spillInTemporary = false;
     char *memory = nullptr; // kMemoryBlocks blocks
     int spillFd = -1;
     bool noSpillFile = false;
-    qint32 spillBlocks = 0;
-    std::vector<std::unique_ptr<char[]>> extra; // where no spill file could be made
     std::vector<qint32> unused;
     qint32 next = 0;
     // The first failure: SQLite's result code for it, and errno.
     int failure = SQLITE_OK;
     int osError = 0;
+    // The first failure is that no file could be made past the region.
+    bool spillRefused = false;
 
     BlockStore() = default;
     BlockStore(const BlockStore &) = delete;
@@ -116,8 +122,26 @@ struct BlockStore {
         return rc;
     }
 
+    // A file system without such files, or a folder this account may not
+    // write (a file it may only read is told at the open): the temporary
+    // folder takes the file instead.
+    int makeSpillFile()
+    {
+        spillInTemporary = false;
+        spillFd = place->tempFile();
+        if (spillFd < 0) {
+            spillInTemporary = true;
+            spillFd = ::open(temporaryFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        }
+        if (spillFd >= 0)
+            return SQLITE_OK;
+        noSpillFile = true;
+        spillRefused = failure == SQLITE_OK;
+        return fail(SQLITE_CANTOPEN, errno);
+    }
+
     // A block's place: in memory below kMemoryBlocks, above it in the spill
-    // file, or in the extra blocks. SQLITE_OK, or the failure's code.
+    // file. SQLITE_OK, or the failure's code.
     int take(qint32 *slot)
     {
         if (!unused.empty()) {
@@ -132,31 +156,27 @@ struct BlockStore {
                 return fail(SQLITE_NOMEM, errno);
             memory = static_cast<char *>(region);
         }
-        if (next >= kMemoryBlocks && spillFd < 0 && !noSpillFile) {
-            // A file system without such files, or a folder this account may
-            // not write (a file it may only read is told at the open): the
-            // blocks stay in memory, as far as there is memory.
-            spillFd = place->tempFile();
-            noSpillFile = spillFd < 0;
-        }
-        if (next >= kMemoryBlocks && noSpillFile) {
-            std::unique_ptr<char[]> block(new (std::nothrow) char[size_t(kBlock)]);
-            if (!block)
-                return fail(SQLITE_NOMEM, ENOMEM);
-            extra.push_back(std::move(block));
+        if (next >= kMemoryBlocks && spillFd < 0) {
+            if (noSpillFile)
+                return SQLITE_CANTOPEN;
+            if (const int rc = makeSpillFile())
+                return rc;
         }
         *slot = next++;
         return SQLITE_OK;
     }
 
-    void give(qint32 slot) { unused.push_back(slot); }
-
-    char *inMemory(qint32 slot) const
+    // Also from destructors, and from SQLite's calls, which no exception
+    // may leave: a slot without the memory to list it is not used again.
+    void give(qint32 slot) noexcept
     {
-        if (slot < kMemoryBlocks)
-            return memory + qint64(slot) * kBlock;
-        return noSpillFile ? extra[size_t(slot - kMemoryBlocks)].get() : nullptr;
+        try {
+            unused.push_back(slot);
+        } catch (const std::bad_alloc &) {
+        }
     }
+
+    char *inMemory(qint32 slot) const { return slot < kMemoryBlocks ? memory + qint64(slot) * kBlock : nullptr; }
 
     bool read(qint32 slot, char *into, qint64 offset, qint64 length)
     {
@@ -328,9 +348,9 @@ struct ViewFile {
             dropBlocks((length + kBlock - 1) / kBlock);
             const qint32 partial = slotOf(length / kBlock);
             if (partial >= 0) {
+                static const char zeros[kBlock] = {};
                 const qint64 offset = length - (length / kBlock) * kBlock;
-                const std::vector<char> zeros(size_t(kBlock - offset), 0);
-                if (const int rc = store->write(partial, zeros.data(), offset, kBlock - offset))
+                if (const int rc = store->write(partial, zeros, offset, kBlock - offset))
                     return rc;
             }
         }
@@ -516,6 +536,14 @@ struct ViewFiles {
         return path == dbName + "-journal" || path == dbName + "-wal" || DoorRules::mayDelete(path);
     }
 
+    // The journal or log the view meets, as it lay on disk; 0 for none.
+    qint64 sideFileSize() const
+    {
+        const char *suffix = side == SideFile::Journal ? "-journal" : side == SideFile::Log ? "-wal" : nullptr;
+        const auto met = suffix ? files.find(dbName + suffix) : files.end();
+        return met != files.end() ? met->second->diskSize : 0;
+    }
+
     static ViewFiles *of(sqlite3_vfs *vfs) { return static_cast<ViewFiles *>(vfs->pAppData); }
 
     static int open(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *outFlags)
@@ -559,9 +587,9 @@ struct ViewFiles {
 
     static int remove(sqlite3_vfs *vfs, const char *name, int)
     {
-        if (!of(vfs)->mayRemove(name))
-            return SQLITE_OK;
         try {
+            if (!of(vfs)->mayRemove(name))
+                return SQLITE_OK;
             if (ViewFile *file = of(vfs)->fileFor(name))
                 file->remove();
         } catch (const std::bad_alloc &) {
@@ -573,14 +601,18 @@ struct ViewFiles {
     static int access(sqlite3_vfs *vfs, const char *name, int flags, int *result)
     {
         ViewFiles *files = of(vfs);
-        if (files->hidden(name)) {
-            *result = 0;
-            return SQLITE_OK;
-        }
-        const auto known = files->files.find(name);
-        if (known != files->files.end()) {
-            *result = known->second->exists;
-            return SQLITE_OK;
+        try {
+            if (files->hidden(name)) {
+                *result = 0;
+                return SQLITE_OK;
+            }
+            const auto known = files->files.find(name);
+            if (known != files->files.end()) {
+                *result = known->second->exists;
+                return SQLITE_OK;
+            }
+        } catch (const std::bad_alloc &) {
+            return files->store.fail(SQLITE_NOMEM, ENOMEM);
         }
         return files->disk->xAccess(files->disk, name, flags, result);
     }
@@ -596,6 +628,9 @@ DatabaseView::DatabaseView(int fd, const DataPlace &place, SideFile side)
     files.place = &place;
     files.dbName = place.nativeFile();
     files.store.place = &place;
+    // As named: one that is missing is told as such, not as no folder.
+    const QByteArray temporary = qgetenv("TMPDIR");
+    files.store.temporaryFolder = temporary.isEmpty() ? std::string("/tmp") : temporary.toStdString();
     auto db = std::make_unique<ViewFile>(&files.store);
     db->backBy(fd, false);
     if (side == SideFile::None) {
@@ -630,36 +665,36 @@ int DatabaseView::failure() const
     return m_files->store.failure;
 }
 
-QString DatabaseView::failureText() const
+LookFailure DatabaseView::lookFailure() const
 {
     const BlockStore &store = m_files->store;
     if (store.failure == SQLITE_OK)
-        return QString();
-    QString text = QString::fromUtf8(sqlite3_errstr(store.failure));
-    if (store.osError)
-        text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(store.osError)));
-    return text;
+        return LookFailure();
+    LookFailure failure = lookFailureOf(store.failure, store.osError);
+    if (store.spillRefused) {
+        failure.cause = LookFailure::Cause::Space;
+        failure.text
+            = QStringLiteral("no file to keep pages aside can be made in %1 or %2: %3")
+                  .arg(m_files->place->folder(), QFile::decodeName(store.temporaryFolder.c_str()), failure.text);
+    }
+    if (failure.cause == LookFailure::Cause::Space) {
+        failure.folder
+            = store.spillInTemporary ? QFile::decodeName(store.temporaryFolder.c_str()) : m_files->place->folder();
+        // What SQLite writes while it plays a journal or brings in a log
+        // comes to about the side file's size; the first part stays in
+        // memory.
+        failure.needed = std::max(m_files->sideFileSize() - kMemoryBlocks * kBlock, qint64(1) << 20);
+    }
+    return failure;
 }
 
 int DatabaseView::noted(int rc)
 {
-    switch (rc & 0xff) {
-    case SQLITE_OK:
-    case SQLITE_ROW:
-    case SQLITE_DONE:
-    // SQLite's word on the file's content: the file's, not the look's.
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_ERROR:
-    case SQLITE_FORMAT:
-    case SQLITE_SCHEMA:
-    case SQLITE_MISMATCH:
-    case SQLITE_CONSTRAINT:
+    // SQLite's word on the file's content is the file's, not the look's.
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE || isAboutContent(rc))
         return rc;
-    default:
-        // Memory, a read or write, a full disk, a lock: the look's.
-        return m_files->store.fail(rc, m_db ? sqlite3_system_errno(m_db) : 0);
-    }
+    // Memory, a read or write, a full disk, a lock: the look's.
+    return m_files->store.fail(rc, m_db ? sqlite3_system_errno(m_db) : 0);
 }
 
 bool DatabaseView::connect()
@@ -769,9 +804,14 @@ FileStamp DatabaseView::stamp()
     const int rc
         = sqlite3_prepare_v2(m_db, "SELECT file_id, base, generation FROM file_stamp WHERE id=1", -1, &st, nullptr);
     const int step = noted(rc == SQLITE_OK ? sqlite3_step(st) : rc);
-    if (step == SQLITE_ROW) {
+    const char *fileId = step == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(st, 0)) : nullptr;
+    if (step == SQLITE_ROW && !fileId && sqlite3_errcode(m_db) == SQLITE_NOMEM) {
+        // No memory for the id's text: not a stamp without one.
+        noted(SQLITE_NOMEM);
+        stamp.readable = false;
+    } else if (step == SQLITE_ROW) {
         stamp.present = true;
-        stamp.fileId = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        stamp.fileId = QString::fromUtf8(fileId);
         stamp.base = sqlite3_column_int64(st, 1);
         stamp.generation = sqlite3_column_int64(st, 2);
     } else if (step != SQLITE_DONE) {
@@ -824,26 +864,28 @@ FileStamp DatabaseView::stampWithPageOnDisk(quint32 page)
 
 CheckResult DatabaseView::quickCheck()
 {
-    return check("PRAGMA quick_check(1)");
+    return check("PRAGMA quick_check(10)");
 }
 
 CheckResult DatabaseView::integrityCheck()
 {
-    return check("PRAGMA integrity_check(1)");
+    return check("PRAGMA integrity_check(10)");
 }
 
 CheckResult DatabaseView::check(const char *sql)
 {
-    sqlite3_stmt *st = nullptr;
-    const bool sound = reopened() && noted(sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr)) == SQLITE_OK
-        && noted(sqlite3_step(st)) == SQLITE_ROW
-        && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
-    sqlite3_finalize(st);
-    // A page SQLite could not read for the look's own reasons comes as a row
-    // of the check: not the file's word.
-    if (failure() != SQLITE_OK)
-        return CheckResult::NotRun;
-    return sound ? CheckResult::Sound : CheckResult::Fails;
+    if (!reopened())
+        return failure() != SQLITE_OK ? CheckResult::NotRun : CheckResult::Fails;
+    // The view's own reads and writes note their failures as they come: a
+    // page SQLite could not get otherwise was for want of memory.
+    const CheckAnswer answer = runCheck(m_db, sql, SQLITE_NOMEM);
+    if (answer.result == CheckResult::NotRun)
+        noted(answer.failure);
+    if (!answer.said.isEmpty())
+        qDebug().noquote() << "SQLite's check of the view:" << answer.said;
+    // A failure of the view's own files, before the check or during it,
+    // leaves nothing to judge by either.
+    return failure() != SQLITE_OK ? CheckResult::NotRun : answer.result;
 }
 
 bool DatabaseView::value(const char *sql, qint64 *result)

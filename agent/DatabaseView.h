@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CheckAnswer.h"
+
 #include <QString>
 #include <memory>
 
@@ -17,19 +19,21 @@ class DataPlace;
 // lock (no other descriptor on the file is opened), and the journal or log
 // from disk through the door (DataDoor.h), which also decides what a name
 // read from a journal shows and that such a name is never deleted, as for
-// the agent's own connection; everything it writes (the pages a journal plays back, a log
-// brought in, the journal it empties or deletes afterwards) is kept by the
-// view: the first 16 MiB in memory, the rest in a file without a name in the
-// database's own folder (O_TMPFILE), which no other process can open and
-// which goes with the view, even at a crash. So SQLite alone decides whether
-// and how a journal is played, a super-journal included, and a view's
-// memory stays bounded whatever the journal's size. Nothing is written to a
-// temporary folder.
+// the agent's own connection; everything it writes (the pages a journal
+// plays back, a log brought in, the journal it empties or deletes
+// afterwards) is kept by the view: the first 16 MiB in memory, the rest in a
+// file without a name (O_TMPFILE), which no other process can open and which
+// goes with the view, even at a crash: in the database's own folder (through
+// the door), or where that takes none, in the temporary folder. So SQLite
+// alone decides whether and how a journal is played, a super-journal
+// included, and a view's memory stays bounded whatever the journal's size:
+// where neither folder takes such a file, the view fails rather than keep
+// more in memory. Nothing named is written to any folder.
 //
 // A view that cannot do its work (memory, a read or write error, a full disk
 // for the pages kept aside) says so (failure()) rather than show something
 // to be judged: only SQLite's word on the content (SQLITE_CORRUPT, a check
-// that answers other than "ok") is about the file.
+// whose first row is about the content, CheckAnswer.h) is about the file.
 
 // The stamp as one view of the file shows it.
 struct FileStamp {
@@ -55,13 +59,6 @@ enum class SideFile {
 };
 
 struct ViewFiles;
-
-// What one of SQLite's checks says of a view.
-enum class CheckResult {
-    Sound,
-    Fails, // SQLite's word on the content
-    NotRun, // the check could not be done (failure() says why)
-};
 
 class DatabaseView {
 public:
@@ -100,8 +97,9 @@ public:
     // SQLITE_OK while there was none. After one, nothing the view shows can
     // be judged.
     int failure() const;
-    // The failure for the log: SQLite's words, and the system's.
-    QString failureText() const;
+    // The failure as the user can act on it: for want of room, where and
+    // about how much (what the view would keep aside on disk).
+    LookFailure lookFailure() const;
     // The stamp read within the view with one page as the file on disk holds
     // it (read through a connection of its own).
     FileStamp stampWithPageOnDisk(quint32 page);

@@ -37,7 +37,7 @@ QString notOwnBecause(const FileStamp &alone, const FileStamp &logged)
 
 } // namespace
 
-QString logNotOwnBecause(int fd, const DataPlace &place, QString *failed)
+QString logNotOwnBecause(int fd, const DataPlace &place, LookFailure *failed)
 {
     // Rule 1.
     if (headerOnDisk(fd).rollbackMode)
@@ -47,7 +47,7 @@ QString logNotOwnBecause(int fd, const DataPlace &place, QString *failed)
     const bool broughtIn = view.open() == SQLITE_OK && view.checkpoint();
     const bool changed = broughtIn && view.changed();
     if (view.failure() != SQLITE_OK) {
-        *failed = view.failureText();
+        *failed = view.lookFailure();
         return QString();
     }
     if (!broughtIn)
@@ -61,7 +61,7 @@ QString logNotOwnBecause(int fd, const DataPlace &place, QString *failed)
     const FileStamp logged = view.stamp();
     for (const DatabaseView *met : { &file, &view }) {
         if (met->failure() != SQLITE_OK) {
-            *failed = met->failureText();
+            *failed = met->lookFailure();
             return QString();
         }
     }
@@ -75,7 +75,7 @@ QString logNotOwnBecause(int fd, const DataPlace &place, QString *failed)
     case CheckResult::Sound:
         return QString();
     case CheckResult::NotRun:
-        *failed = view.failureText();
+        *failed = view.lookFailure();
         return QString();
     case CheckResult::Fails:
         break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CheckAnswer.h"
+
 #include <QString>
 
 namespace agent {
@@ -43,6 +45,6 @@ class DataPlace;
 // Empty when the log is the file's own, else why not. fd: the database, with
 // the look's lock held on it. failed: set where a view could not be read for
 // the look's own reasons (memory, a read error): nothing is judged then.
-QString logNotOwnBecause(int fd, const DataPlace &place, QString *failed);
+QString logNotOwnBecause(int fd, const DataPlace &place, LookFailure *failed);
 
 } // namespace agent

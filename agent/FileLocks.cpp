@@ -16,8 +16,9 @@ namespace {
 // the shared range.
 const qint64 kLockBytesStart = 0x40000000;
 const qint64 kLockBytesLength = 512;
-// The opening mark: a byte SQLite never locks.
+// The opening and looking marks: bytes SQLite never locks.
 const qint64 kOpeningByte = kLockBytesStart + 1024;
+const qint64 kLookingByte = kOpeningByte + 1;
 
 } // namespace
 
@@ -84,14 +85,34 @@ void FileLocks::unmarkOpening()
     unlock(kOpeningByte, 1);
 }
 
-bool FileLocks::anotherAgentOpening() const
+bool FileLocks::heldByAnother(qint64 byte) const
 {
     struct flock probe { };
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    probe.l_start = kOpeningByte;
+    probe.l_start = byte;
     probe.l_len = 1;
     return m_fd >= 0 && ::fcntl(m_fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+bool FileLocks::anotherAgentOpening() const
+{
+    return heldByAnother(kOpeningByte);
+}
+
+void FileLocks::markLooking()
+{
+    lock(F_WRLCK, kLookingByte, 1);
+}
+
+void FileLocks::unmarkLooking()
+{
+    unlock(kLookingByte, 1);
+}
+
+bool FileLocks::anotherAgentLooking() const
+{
+    return heldByAnother(kLookingByte);
 }
 
 bool FileLocks::takeFence(int waitMs)

@@ -22,6 +22,9 @@ class DataPlace;
 //   of its open (the look included) to its end. Another agent that meets it
 //   waits for that open to end, both when it opens the file and when it
 //   saves, instead of refusing after its busy wait.
+// - the looking mark: the byte after it, held only while a look at a
+//   journal or log is under way, so that an agent whose wait ran out tells
+//   another agent's look after a crash from an open that has not finished.
 // Both are open file description locks: SQLite's own locking in this
 // process does not change them, no close of another descriptor drops them,
 // and they keep SQLite's connections out in every process, this one's too.
@@ -40,12 +43,18 @@ public:
 
     // Takes the opening mark, first waiting (at most kOpeningWaitMs) while
     // another agent holds it. False when another agent still holds it then:
-    // its look at a journal is still under way, and this agent must neither
-    // look nor let its SQLite play that journal meanwhile.
+    // its open (perhaps a look at a journal: anotherAgentLooking()) is still
+    // under way, and this agent must neither look nor let its SQLite play a
+    // journal meanwhile.
     bool markOpening();
     void unmarkOpening();
     // Another agent's open is under way.
     bool anotherAgentOpening() const;
+    // Held while this agent looks at a journal or log beside the file.
+    void markLooking();
+    void unmarkLooking();
+    // Another agent's look at a journal or log is under way.
+    bool anotherAgentLooking() const;
 
     // Takes SQLite's exclusive lock: waits waitMs for other connections to
     // end what they do, longer while another agent opens the file. An account
@@ -62,6 +71,7 @@ public:
 private:
     bool lock(short type, qint64 start, qint64 length);
     void unlock(qint64 start, qint64 length);
+    bool heldByAnother(qint64 byte) const;
 
     int m_fd = -1;
     bool m_writable = false;

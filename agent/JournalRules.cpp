@@ -29,7 +29,7 @@ QString describe(const FileStamp &stamp)
 // Rules 2 to 4: empty when the journal began from this file, else why not.
 // failed: the look's failure where a view could not be read (the rules are
 // then not to be trusted).
-QString notOwnBecause(int fd, const DataPlace &place, DatabaseView &played, QString *failed)
+QString notOwnBecause(int fd, const DataPlace &place, DatabaseView &played, LookFailure *failed)
 {
     // Rule 2. A journal without page 1 leaves the counter as it is.
     const DiskHeader file = headerOnDisk(fd);
@@ -41,7 +41,7 @@ QString notOwnBecause(int fd, const DataPlace &place, DatabaseView &played, QStr
     }
     const FileStamp stamp = played.stamp();
     if (played.failure() != SQLITE_OK) {
-        *failed = played.failureText();
+        *failed = played.lookFailure();
         return QString();
     }
     if (stamp.present) {
@@ -49,7 +49,7 @@ QString notOwnBecause(int fd, const DataPlace &place, DatabaseView &played, QStr
         // other pages are whole.
         const FileStamp atPage = played.stampWithPageOnDisk(played.stampPage());
         if (played.failure() != SQLITE_OK) {
-            *failed = played.failureText();
+            *failed = played.lookFailure();
             return QString();
         }
         if (followsFrom(atPage, stamp) || !atPage.looksLikeStamp())
@@ -61,13 +61,20 @@ QString notOwnBecause(int fd, const DataPlace &place, DatabaseView &played, QStr
     alone.open();
     const FileStamp now = alone.stamp();
     if (alone.failure() != SQLITE_OK) {
-        *failed = alone.failureText();
+        *failed = alone.lookFailure();
         return QString();
     }
     if (!now.present || now.generation <= 1)
         return QString();
     return QStringLiteral("the journal began from a file without a stamp, the file is at generation %1")
         .arg(now.generation);
+}
+
+JournalJudgement failedBy(const LookFailure &failure)
+{
+    JournalJudgement judgement { JournalFate::Failed, failure.text };
+    judgement.failure = failure;
+    return judgement;
 }
 
 } // namespace
@@ -83,17 +90,17 @@ JournalJudgement judgeJournal(int fd, const DataPlace &place)
     // A view that could not be made shows nothing to judge by: the journal
     // is neither played nor emptied nor set aside.
     if (played.failure() != SQLITE_OK)
-        return { JournalFate::Failed, played.failureText() };
+        return failedBy(played.lookFailure());
     // Rule 1.
     if (!changed) {
         if (opened != SQLITE_OK)
             return { JournalFate::Leave, QString::fromUtf8(sqlite3_errstr(opened)) };
         return { JournalFate::Empty, QStringLiteral("SQLite leaves the file as it is") };
     }
-    QString failed;
+    LookFailure failed;
     const QString notOwn = notOwnBecause(fd, place, played, &failed);
-    if (!failed.isEmpty())
-        return { JournalFate::Failed, failed };
+    if (failed.failed())
+        return failedBy(failed);
     if (!notOwn.isEmpty())
         return { JournalFate::SetAside, notOwn };
     // Rule 5. An empty file is made anew at the open.
@@ -109,12 +116,15 @@ JournalJudgement judgeJournal(int fd, const DataPlace &place)
     case CheckResult::Fails:
         return { JournalFate::Damaged, QStringLiteral("the file it leaves fails SQLite's integrity check") };
     case CheckResult::NotRun:
-        return { JournalFate::Failed, played.failureText() };
+        return failedBy(played.lookFailure());
     case CheckResult::Sound:
         break;
     }
     const quint32 stampPage = played.stampPage();
-    return { JournalFate::Play, QString(), stampPage, played.page(1) + played.page(stampPage) };
+    const QByteArray pages = played.page(1) + played.page(stampPage);
+    if (played.failure() != SQLITE_OK)
+        return failedBy(played.lookFailure());
+    return { JournalFate::Play, QString(), stampPage, pages };
 }
 
 } // namespace agent

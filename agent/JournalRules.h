@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CheckAnswer.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -53,8 +55,8 @@ class DataPlace;
 // error, a full disk for the pages the view keeps aside: DatabaseView's
 // failure()) judges nothing (Failed): the journal is left as it is, and the
 // file is not opened, so that nothing is played unjudged. Only SQLite's word
-// on the content (SQLITE_CORRUPT, a check that answers other than "ok") is
-// damage.
+// on the content (SQLITE_CORRUPT, a check whose first row is about the
+// content: CheckAnswer.h) is damage.
 // A journal is set aside only on evidence that it began from another file:
 // a file that is damaged already (an index out of order) keeps its own
 // journal beside it. A journal of another program's write holds no stamp of
@@ -70,6 +72,8 @@ struct JournalJudgement {
     // and page 1 and that page as SQLite leaves them, one after the other.
     quint32 stampPage = 0;
     QByteArray playedPages = QByteArray();
+    // For Failed: what kept the look from finishing.
+    LookFailure failure = LookFailure();
 };
 
 // fd: the database, with the look's lock held on it.

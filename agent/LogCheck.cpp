@@ -111,13 +111,18 @@ LogSettling unreadable(const QString &log, int error)
     return settling;
 }
 
-LogSettling lookFailed(const QString &log, const QString &why)
+LogSettling lookFailed(const QString &log, const LookFailure &failure)
 {
     LogSettling settling;
     settling.verdict = LogVerdict::LookFailed;
     settling.log = log;
-    settling.why = why;
-    qWarning().noquote() << "the look at" << log << "could not finish:" << why
+    settling.failure = failure;
+    QString room;
+    if (failure.cause == LookFailure::Cause::Space)
+        room = QStringLiteral(" - it needs about %1 MB free in %2")
+                   .arg((failure.needed + 999999) / 1000000)
+                   .arg(failure.folder);
+    qWarning().noquote() << "the look at" << log << "could not finish:" << failure.text + room
                          << "- nothing was changed, the database is not opened";
     return settling;
 }
@@ -144,7 +149,7 @@ LogSettling notTheFilesOwn(int fd, const DataPlace &place, const QString &logNam
                              << "not written for it (" + why + ") - neither is written";
         return damaged(log);
     case CheckResult::NotRun:
-        return lookFailed(log, file.failureText());
+        return lookFailed(log, file.lookFailure());
     case CheckResult::Sound:
         break;
     }
@@ -182,7 +187,7 @@ LogSettling settleJournal(const DataPlace &place, int fd)
                              << "- the database is not opened, neither is written";
         return damaged(journalPath);
     case JournalFate::Failed:
-        return lookFailed(journalPath, judged.why);
+        return lookFailed(journalPath, judged.failure);
     case JournalFate::Play:
         break;
     }
@@ -223,9 +228,9 @@ LogSettling settleLog(const DataPlace &place, int fd)
     struct stat file { };
     if (::fstat(fd, &file) == 0 && file.st_size == 0)
         return moveAside(place, place.logName(), QStringLiteral("the file is empty"));
-    QString failed;
+    LookFailure failed;
     const QString notOwn = logNotOwnBecause(fd, place, &failed);
-    if (!failed.isEmpty())
+    if (failed.failed())
         return lookFailed(logPath, failed);
     return notOwn.isEmpty() ? kept : notTheFilesOwn(fd, place, place.logName(), notOwn);
 }
@@ -295,14 +300,20 @@ LogSettling settleLogs(const DataPlace &place, FileLocks &locks, int waitMs)
         qDebug() << "another connection keeps its lock on the database; its journal and log are left to SQLite";
         return kept;
     }
-    const auto dropFence = qScopeGuard([&locks] { locks.dropFence(); });
+    // Other agents whose wait for this open runs out meanwhile are told
+    // that a look is under way.
+    locks.markLooking();
+    const auto dropFence = qScopeGuard([&locks] {
+        locks.unmarkLooking();
+        locks.dropFence();
+    });
     // Memory that runs out outside a view is the look's failure too: nothing
     // is changed while a judgement is under way.
     const auto guarded = [](const QString &about, const std::function<LogSettling()> &settle) {
         try {
             return settle();
         } catch (const std::bad_alloc &) {
-            return lookFailed(about, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+            return lookFailed(about, lookFailureOf(SQLITE_NOMEM, ENOMEM));
         }
     };
     const LogSettling settled = guarded(journal, [&] { return settleJournal(place, locks.fd()); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckAnswer.h"
 #include "DataDoor.h"
 
 #include <QByteArray>
@@ -38,8 +39,10 @@ class FileLocks;
 // file is not opened (LookFailed): no journal is played unjudged, none is
 // emptied or set aside, and nothing is called damaged.
 // Looking writes nothing but that: SQLite plays a journal or reads a log in a
-// view whose writes stay in memory, and no temporary or index file is made.
-// Tests: tst_agent_log and tst_agent_journal.
+// view whose writes stay in memory or in a file without a name
+// (DatabaseView.h), and no named temporary or index file is made. While it
+// looks, the agent holds the looking mark (FileLocks.h).
+// Tests: tst_agent_log, tst_agent_journal and tst_agent_shortage.
 
 enum class LogVerdict {
     // No journal or log, one that is the file's, or one left to SQLite.
@@ -74,7 +77,7 @@ struct LogSettling {
     // errno of the failure, for Stuck, Unreadable and NotWritable.
     int error = 0;
     // What kept the look from finishing, for LookFailed.
-    QString why;
+    LookFailure failure;
     // The file's own journal, left for SQLite to play back at the open; the
     // file it leaves passed SQLite's integrity check (an empty one is made
     // anew). What was judged, for the open to find again (JudgedPages): the

@@ -2,7 +2,6 @@
 
 #include "AgentTrouble.h"
 #include "Settings.h"
-#include "VetData.h"
 #include "platform/AgentLauncher.h"
 
 #include <QDebug>
@@ -25,11 +24,6 @@ bool portFree()
     return ipv6.listen(QHostAddress::LocalHostIPv6, port) || ipv6.serverError() != QAbstractSocket::AddressInUseError;
 }
 
-bool portTaken()
-{
-    return AgentTrouble::instance()->state() == AgentStartupCheck::PortTaken;
-}
-
 } // namespace
 
 AgentRecovery::AgentRecovery(QObject *parent)
@@ -46,31 +40,49 @@ void AgentRecovery::watch()
     recovery->start();
 }
 
+bool AgentRecovery::ends(AgentStartupCheck::State state)
+{
+    return state == AgentStartupCheck::PortTaken || state == AgentStartupCheck::DatabaseBeingChecked;
+}
+
 void AgentRecovery::start()
 {
-    // Only the agent this program starts; an external one is someone else's.
-    if (!Settings::instance()->shouldStartAgent() || m_check || m_timer.isActive())
+    if (m_check || m_timer.isActive())
+        return;
+    // Only the agent this program starts is started again; an external one
+    // is someone else's, but its database is looked at all the same.
+    if (AgentTrouble::instance()->state() == AgentStartupCheck::PortTaken && !Settings::instance()->shouldStartAgent())
         return;
     m_timer.start();
 }
 
 void AgentRecovery::look()
 {
-    if (!portTaken())
+    const AgentStartupCheck::State state = AgentTrouble::instance()->state();
+    if (!ends(state))
         return;
-    if (!portFree()) {
-        m_timer.start();
-        return;
-    }
-    qDebug() << "port" << AgentLauncher::localPort() << "is free again - starting the agent";
-    if (!AgentLauncher::startAgain()) {
-        m_timer.start();
-        return;
-    }
     Settings *settings = Settings::instance();
-    m_check = new AgentStartupCheck(AgentLauncher::localUrl(), true, this);
+    const bool local = settings->shouldStartAgent();
+    if (state == AgentStartupCheck::PortTaken) {
+        if (!portFree()) {
+            m_timer.start();
+            return;
+        }
+        qDebug() << "port" << AgentLauncher::localPort() << "is free again - starting the agent";
+        if (!AgentLauncher::startAgain()) {
+            m_timer.start();
+            return;
+        }
+    } else {
+        qDebug() << "asking whether the database can be opened now";
+    }
+    m_check = new AgentStartupCheck(
+        local ? AgentLauncher::localUrl() : settings->getAgentUrl(), !local || AgentLauncher::wasStarted(), this);
     m_check->setKeySource([] { return Settings::instance()->getAgentKey(); });
-    m_check->setLocalAgent(AgentLauncher::localPort(), settings->databaseFilePath);
+    if (local)
+        m_check->setLocalAgent(AgentLauncher::localPort(), settings->databaseFilePath);
+    else
+        m_check->setExternal(true);
     connect(m_check, &AgentStartupCheck::finished, this, &AgentRecovery::checked);
     m_check->start();
 }
@@ -80,14 +92,12 @@ void AgentRecovery::checked(AgentStartupCheck::State state)
     const AgentStartupCheck::FileTrouble trouble = m_check->fileTrouble();
     m_check->deleteLater();
     m_check = nullptr;
-    if (!portTaken())
+    AgentTrouble *lasting = AgentTrouble::instance();
+    if (!ends(lasting->state()))
         return;
     // The service runs: what lasts now, if anything, is its database's trouble.
-    if (state == AgentStartupCheck::Running || AgentStartupCheck::isDatabaseProblem(state)) {
-        AgentTrouble::instance()->set(state, trouble);
-        if (state == AgentStartupCheck::Running && VetData::instance()->listsMissing())
-            VetData::instance()->reloadOwnersList();
-        return;
-    }
-    m_timer.start();
+    if (state == AgentStartupCheck::Running || AgentStartupCheck::isDatabaseProblem(state))
+        lasting->set(state, trouble);
+    if (ends(lasting->state()))
+        m_timer.start();
 }

@@ -6,20 +6,25 @@
 #include <QPointer>
 #include <QTimer>
 
-// Ends a port taken from our local agent once the port is free, without
-// waiting for a page to ask the agent something: a connection that used the
-// port holds it for a minute after it closed, another program may let it go.
-// While the failure lasts the port is looked at now and then; once it is
-// free, the agent is started again and checked, and when it answers as ours
-// the failure ends, so every locked page unlocks, and owner and pet lists
-// that could not be loaded are loaded.
+// Ends a lasting failure of the data service once its cause is over, without
+// waiting for a page to ask the agent something:
+// - a port taken from our local agent, once the port is free: a connection
+//   that used the port holds it for a minute after it closed, another
+//   program may let it go. The port is looked at now and then; once it is
+//   free, the agent is started again and checked;
+// - a database another Kanoro's data service still checks after a crash:
+//   the agent is checked again now and then until it opens the file.
+// When the agent answers as ours and can use its database, the failure ends,
+// so every locked page unlocks, and owner and pet lists that could not be
+// loaded are loaded (VetData).
 class AgentRecovery : public QObject {
     Q_OBJECT
 
 public:
-    // Starts looking while the port stays taken; called each time the
-    // failure is found.
+    // Starts looking while the failure lasts; called each time it is found.
     static void watch();
+    // Whether a failure in this state is looked after until it ends.
+    static bool ends(AgentStartupCheck::State state);
     // How often the port is looked at.
     static constexpr int kPollMs = 2000;
 

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -20,6 +21,7 @@
 
 namespace {
 AgentStartupCheck::State lastVerdict = AgentStartupCheck::Checking;
+QString namedDatabase;
 constexpr int kRetryMs = 250;
 constexpr int kProbeTimeoutMs = 4000;
 // The agent opens and checks its database at the first data command, which
@@ -33,6 +35,9 @@ AgentStartupCheck::AgentStartupCheck(const QString &url, bool programFound, QObj
     , m_programFound(programFound)
 {
     connect(&m_manager, &QNetworkAccessManager::finished, this, &AgentStartupCheck::answered);
+    m_wait.setSingleShot(true);
+    m_wait.setInterval(kDatabaseTimeoutMs);
+    connect(&m_wait, &QTimer::timeout, this, &AgentStartupCheck::late);
 }
 
 void AgentStartupCheck::setLocalAgent(int port, const QString &databaseFile)
@@ -50,6 +55,9 @@ void AgentStartupCheck::start(int deadlineMs)
     m_toldOpening = false;
     m_firstRefusalMs = -1;
     m_databaseFile.clear();
+    // Whatever agent ends for a held port from now on tells it, also where
+    // a request has started another since.
+    m_portTakenEnds = AgentLauncher::portTakenEnds();
     m_clock.start();
     probe();
 }
@@ -57,6 +65,11 @@ void AgentStartupCheck::start(int deadlineMs)
 AgentStartupCheck::State AgentStartupCheck::lastState()
 {
     return lastVerdict;
+}
+
+QString AgentStartupCheck::agentDatabaseFile()
+{
+    return namedDatabase;
 }
 
 QNetworkRequest AgentStartupCheck::request(int timeoutMs)
@@ -86,7 +99,7 @@ void AgentStartupCheck::probe()
             break;
         }
     }
-    m_manager.post(request(kProbeTimeoutMs), QByteArrayLiteral(R"({"ver":"1.0","cmd":"getAgentinfo"})"));
+    post(QByteArrayLiteral(R"({"ver":"1.0","cmd":"getAgentinfo"})"), kProbeTimeoutMs);
 }
 
 void AgentStartupCheck::refused()
@@ -97,7 +110,8 @@ void AgentStartupCheck::refused()
     }
     // Nobody answers, yet the agent we started found its port held: by a
     // listener we cannot reach, or a connection that used it as its own end.
-    if (m_localPort > 0 && AgentLauncher::agentFoundPortTaken()) {
+    if (m_localPort > 0
+        && (AgentLauncher::agentFoundPortTaken() || AgentLauncher::portTakenEnds() != m_portTakenEnds)) {
         finish(PortTaken);
         return;
     }
@@ -113,10 +127,41 @@ void AgentStartupCheck::retryOrFinish(State atDeadline)
     QTimer::singleShot(kRetryMs, this, &AgentStartupCheck::probe);
 }
 
+void AgentStartupCheck::post(const QByteArray &body, int timeoutMs)
+{
+    // Our agent takes requests one after the other, and holds each while it
+    // opens the file (after a crash, while it or another agent checks the
+    // journal): a question given up would be asked again behind itself, and
+    // silence is no other program's. While the agent we started runs, each
+    // question is asked once and waited for.
+    const bool ours = m_localPort > 0 && m_programFound && AgentLauncher::agentRuns();
+    m_pending = m_manager.post(request(ours ? 0 : timeoutMs), body);
+    if (ours)
+        m_wait.start();
+    else
+        m_wait.stop();
+}
+
 void AgentStartupCheck::askDatabase()
 {
     m_askedDatabase = true;
-    m_manager.post(request(kDatabaseTimeoutMs), QByteArrayLiteral(R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})"));
+    post(QByteArrayLiteral(R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})"), kDatabaseTimeoutMs);
+}
+
+void AgentStartupCheck::late()
+{
+    if (m_state != Checking || !m_pending || m_pending->isFinished())
+        return;
+    // Ended meanwhile: told as a question without an answer in time.
+    if (!AgentLauncher::agentRuns()) {
+        m_pending->abort();
+        return;
+    }
+    if (!m_toldOpening) {
+        m_toldOpening = true;
+        emit stillOpening();
+    }
+    m_wait.start();
 }
 
 bool AgentStartupCheck::isAgentAnswer(const QByteArray &body)
@@ -129,6 +174,8 @@ bool AgentStartupCheck::isAgentAnswer(const QByteArray &body)
 void AgentStartupCheck::answered(QNetworkReply *reply)
 {
     reply->deleteLater();
+    if (reply == m_pending)
+        m_wait.stop();
     if (m_state != Checking)
         return;
     if (m_askedDatabase) {
@@ -145,6 +192,7 @@ void AgentStartupCheck::answered(QNetworkReply *reply)
                              .toObject()
                              .value(QLatin1String("dbpath"))
                              .toString();
+        namedDatabase = m_databaseFile;
         // Our agent runs; the owner list shows whether it can use the file.
         askDatabase();
         return;
@@ -195,30 +243,28 @@ void AgentStartupCheck::databaseAnswered(QNetworkReply *reply)
 {
     const QJsonObject returned
         = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("return")).toObject();
-    const QString code = returned.value(QLatin1String("code")).toString();
-    // Our agent opens its file at this request, and after a crash first
-    // checks the journal beside it, which on a large file may take longer
-    // than the wait: while the agent we started still runs, it is opening,
-    // and the check waits on, saying once what for.
-    if (reply->error() == QNetworkReply::OperationCanceledError && m_localPort > 0 && m_programFound
-        && AgentLauncher::agentRuns()) {
-        if (!m_toldOpening) {
-            m_toldOpening = true;
-            emit stillOpening();
-        }
-        askDatabase();
-        return;
-    }
     // Only the agent's word that it cannot open the file counts: no answer in
     // time says nothing about the file, and the views report it themselves.
-    if (reply->error() != QNetworkReply::NoError || !code.contains(QLatin1String("db001"))) {
-        finish(Running);
-        return;
-    }
-    m_fileTrouble = { returned.value(QLatin1String("file")).toString(),
-        returned.value(QLatin1String("owner")).toString(), returned.value(QLatin1String("account")).toString(),
-        returned.value(QLatin1String("target")).toString(), returned.value(QLatin1String("kind")).toString() };
-    finish(databaseState(m_databaseFile, returned.value(QLatin1String("reason")).toString()));
+    // Our agent opens its file at this request, and after a crash first
+    // checks the journal beside it, which on a large file may take longer
+    // than the usual wait: while it runs, the check waits on (late).
+    const State state
+        = reply->error() == QNetworkReply::NoError ? refusalOf(returned, m_databaseFile, &m_fileTrouble) : Running;
+    finish(state);
+}
+
+AgentStartupCheck::State AgentStartupCheck::refusalOf(
+    const QJsonObject &returned, const QString &databaseFile, FileTrouble *trouble)
+{
+    if (!returned.value(QLatin1String("code")).toString().contains(QLatin1String("db001")))
+        return Running;
+    if (trouble)
+        *trouble = { returned.value(QLatin1String("file")).toString(),
+            returned.value(QLatin1String("owner")).toString(), returned.value(QLatin1String("account")).toString(),
+            returned.value(QLatin1String("target")).toString(), returned.value(QLatin1String("kind")).toString(),
+            returned.value(QLatin1String("cause")).toString(), returned.value(QLatin1String("folder")).toString(),
+            qint64(returned.value(QLatin1String("needed")).toDouble()) };
+    return databaseState(databaseFile, returned.value(QLatin1String("reason")).toString());
 }
 
 AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databaseFile, const QString &reason)
@@ -239,6 +285,7 @@ AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databas
         { QStringLiteral("look failed"), DatabaseLookFailed },
         { QStringLiteral("checked by another agent"), DatabaseBeingChecked },
         { QStringLiteral("not a file"), DatabaseNotAFile },
+        { QStringLiteral("opened by another agent"), DatabaseOpenedByAnother },
         { QStringLiteral("other"), DatabaseNotOpened },
     };
     if (byReason.contains(reason))
@@ -312,6 +359,7 @@ bool AgentStartupCheck::isDatabaseProblem(State state)
     case DatabaseLookFailed:
     case DatabaseBeingChecked:
     case DatabaseNotAFile:
+    case DatabaseOpenedByAnother:
     case DatabaseNotOpened:
     case KeyNotWritten:
     case FolderNotWritable:
@@ -385,6 +433,27 @@ QString kindText(const QString &file, const QString &kind)
     return QCoreApplication::translate("AgentStartupCheck", byKind.value(named, "DATABASE_KIND_OTHER"));
 }
 
+// What helps a look that could not finish depends on what kept it: memory,
+// room on a disk (the agent names where and how much), or a disk that cannot
+// be read, where starting again only fails again.
+QString lookFailedMessage(const QString &file, const AgentStartupCheck::FileTrouble &trouble)
+{
+    if (trouble.cause == QLatin1String("memory"))
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED_MEMORY").arg(file);
+    if (trouble.cause == QLatin1String("space") && trouble.needed > 0 && !trouble.folder.isEmpty()) {
+        // Megabytes as a file manager counts them, rounded up.
+        const qint64 megabytes = (trouble.needed + 999999) / 1000000;
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED_SPACE")
+            .arg(file, QLocale().toString(megabytes), QDir::toNativeSeparators(trouble.folder));
+    }
+    if (trouble.cause == QLatin1String("read")) {
+        const QString beside = trouble.file.isEmpty() ? SideFiles::journalOf(file) : trouble.file;
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED_READ")
+            .arg(file, QDir::toNativeSeparators(beside));
+    }
+    return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED").arg(file);
+}
+
 // Whether the database lies in the user's own data folder, where its files
 // are the user's alone rather than every member's.
 bool inOwnFolder(const QString &databaseFile)
@@ -394,6 +463,11 @@ bool inOwnFolder(const QString &databaseFile)
 }
 
 } // namespace
+
+QString AgentStartupCheck::message(State state, int port, const QString &databaseFile, const QString &url)
+{
+    return message(state, port, databaseFile, url, FileTrouble());
+}
 
 QString AgentStartupCheck::message(
     State state, int port, const QString &databaseFile, const QString &url, const FileTrouble &trouble)
@@ -406,12 +480,20 @@ QString AgentStartupCheck::message(
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_DISK_FULL").arg(file);
     case DatabaseBusy:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_BUSY").arg(file);
-    case DatabaseNotOpened:
+    case DatabaseNotOpened: {
+        // The file beside the database the agent could not open, where it
+        // named one.
+        const QString named = QDir::toNativeSeparators(trouble.file);
+        if (!trouble.file.isEmpty() && QDir::cleanPath(trouble.file) != QDir::cleanPath(databaseFile))
+            return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_OPENED_BESIDE").arg(file, named);
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_OPENED").arg(file);
+    }
     case DatabaseLookFailed:
-        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED").arg(file);
+        return lookFailedMessage(file, trouble);
     case DatabaseBeingChecked:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_BEING_CHECKED").arg(file);
+    case DatabaseOpenedByAnother:
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_OPENED_BY_ANOTHER").arg(file);
     case DatabaseLogStuck: {
         const FileTrouble named = completed(trouble, SideFiles::journalOf(databaseFile));
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_SET_ASIDE")

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 class QNetworkReply;
@@ -24,13 +27,19 @@ public:
     // (the database, a journal or log beside it, or its folder), the account
     // that owns it, and the account the agent runs as; for a symbolic link,
     // where it points; for something that is not a file, what it is ("named
-    // pipe", "socket", "device", "folder").
+    // pipe", "socket", "device", "folder"). For a look that could not finish,
+    // what kept it: "memory", "space" (with the folder that needs room, and
+    // about how many bytes), "read", or "other" (empty where it named
+    // nothing).
     struct FileTrouble {
         QString file;
         QString owner;
         QString account;
         QString target;
-        QString kind;
+        QString kind = QString();
+        QString cause = QString();
+        QString folder = QString();
+        qint64 needed = 0;
     };
 
     enum State {
@@ -74,8 +83,9 @@ public:
         // opened or changed through it, and the database is not opened.
         DatabaseLink,
         // The agent could not finish judging the journal or log beside the
-        // file after a crash, for its own reasons (memory, a read error, a
-        // full disk): nothing was changed, and the file is not opened.
+        // file after a crash, or checking the file, for its own reasons
+        // (memory, a read error, a full disk): nothing was changed, and the
+        // file is not opened.
         DatabaseLookFailed,
         // Another Kanoro's data service is still checking the database after
         // a crash (the journal it left), past the wait: nothing was read or
@@ -86,6 +96,10 @@ public:
         // log's index is kept: nothing was opened there, and the database is
         // not opened.
         DatabaseNotAFile,
+        // Another Kanoro's data service is still opening the database, past
+        // the wait, with no check after a crash under way: nothing was read
+        // or changed, and a moment later the database can be opened.
+        DatabaseOpenedByAnother,
         // Any other reason the agent could not open the file.
         DatabaseNotOpened,
         // An external agent refused the key of the settings.
@@ -124,12 +138,20 @@ public:
     // The verdict of the last check in this process, for replies that come
     // later: Checking until one has ended.
     static State lastState();
+    // The database file the agent last named in this process (its own word,
+    // for an external agent too); empty until one answered.
+    static QString agentDatabaseFile();
 
     // True when a reply to "getAgentinfo" is our agent's.
     static bool isAgentAnswer(const QByteArray &body);
     // Why the agent could not open its database file, from the reason it
     // gave; read from the file and its folder as they stand when it gave none.
     static State databaseState(const QString &databaseFile, const QString &reason = QString());
+    // What an answer's "return" object says when it is the agent's refusal
+    // to open its database (db001): the state whose message tells it, and
+    // into trouble what the agent named. Running for any other answer.
+    static State refusalOf(
+        const QJsonObject &returned, const QString &databaseFile = QString(), FileTrouble *trouble = nullptr);
     // Why our own agent refuses every key: the key file or its folder as they
     // stand; KeyRefused when neither is in the way.
     static State keyFileState(const QString &keyFile);
@@ -146,9 +168,11 @@ public:
     // FolderNotWritable; url: the external agent's address; trouble: what the
     // agent named for DatabaseLogStuck, DatabaseLogUnreadable,
     // DatabaseReadOnly, DatabaseLink and DatabaseNotAFile (read from the
-    // files where it named nothing).
-    static QString message(State state, int port, const QString &databaseFile = QString(),
-        const QString &url = QString(), const FileTrouble &trouble = FileTrouble());
+    // files where it named nothing), and DatabaseLookFailed.
+    static QString message(
+        State state, int port, const QString &databaseFile = QString(), const QString &url = QString());
+    static QString message(
+        State state, int port, const QString &databaseFile, const QString &url, const FileTrouble &trouble);
     static QString title(State state);
     // Whether the state is about the database file or the key beside it,
     // rather than the service itself.
@@ -171,6 +195,10 @@ signals:
 private:
     void probe();
     void askDatabase();
+    void post(const QByteArray &body, int timeoutMs);
+    // A question to our agent has waited the usual time: while the agent
+    // still runs, it is still opening the file, and is waited for.
+    void late();
     void answered(QNetworkReply *reply);
     void databaseAnswered(QNetworkReply *reply);
     void finish(State state);
@@ -193,8 +221,12 @@ private:
     qint64 m_firstRefusalMs = -1;
     QString m_databaseFile;
     FileTrouble m_fileTrouble;
+    int m_portTakenEnds = 0;
     bool m_askedDatabase = false;
     bool m_toldOpening = false;
+    // The question asked last, and the usual wait for its answer.
+    QPointer<QNetworkReply> m_pending;
+    QTimer m_wait;
     int m_deadlineMs = 0;
     QElapsedTimer m_clock;
     QNetworkAccessManager m_manager;

@@ -26,19 +26,26 @@ void AgentTrouble::set(AgentStartupCheck::State state, const AgentStartupCheck::
         return;
     m_state = state;
     qDebug() << "lasting trouble of the agent:" << state;
-    // A held port is let go in time: nothing else would start the agent
-    // again while no page asks it anything.
-    if (state == AgentStartupCheck::PortTaken)
+    // A held port is let go in time, and another Kanoro's check of the
+    // database ends: nothing else would ask again while no page asks the
+    // agent anything.
+    if (AgentRecovery::ends(state))
         AgentRecovery::watch();
     emit changed();
 }
 
 QString AgentTrouble::text() const
 {
-    if (!lasts())
-        return QString();
+    return lasts() ? textFor(m_state, m_trouble) : QString();
+}
+
+QString AgentTrouble::textFor(AgentStartupCheck::State state, const AgentStartupCheck::FileTrouble &trouble)
+{
     const Settings *settings = Settings::instance();
-    const QString file
-        = AgentStartupCheck::namesKeyFile(m_state) ? settings->localAgentKeyFile() : settings->databaseFilePath;
-    return AgentStartupCheck::message(m_state, AgentLauncher::localPort(), file, settings->getAgentUrl(), m_trouble);
+    // The file the agent serves, as it named it; the program's own until it has.
+    QString database = AgentStartupCheck::agentDatabaseFile();
+    if (database.isEmpty())
+        database = settings->databaseFilePath;
+    const QString file = AgentStartupCheck::namesKeyFile(state) ? settings->localAgentKeyFile() : database;
+    return AgentStartupCheck::message(state, AgentLauncher::localPort(), file, settings->getAgentUrl(), trouble);
 }

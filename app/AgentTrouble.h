@@ -12,8 +12,9 @@
 // that meets it says its reason and what helps, pages that would store
 // something stay locked, and the notices pages keep say the same. Found at
 // start (the start-up check) or during a session (the agent client); gone once
-// our agent answers again (a taken port is watched until it is free, see
-// AgentRecovery), a removed database file only once Kanoro starts again.
+// our agent answers again (a taken port is watched until it is free, and a
+// database another Kanoro checks until it opens, see AgentRecovery), a
+// removed database file only once Kanoro starts again.
 class AgentTrouble : public QObject {
     Q_OBJECT
 
@@ -29,6 +30,10 @@ public:
 
     // The reason and what helps, translated; empty while none lasts.
     QString text() const;
+    // The same for any state and what the agent named with it, as every
+    // message after the start says it: the start check's words.
+    static QString textFor(AgentStartupCheck::State state,
+        const AgentStartupCheck::FileTrouble &trouble = AgentStartupCheck::FileTrouble());
     // How long a balloon that says it stays: long enough to be read.
     static constexpr int kBalloonMs = 12000;
 

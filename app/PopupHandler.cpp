@@ -65,6 +65,9 @@ PopupHandler::Verdict noAnswerVerdict()
     return verdict;
 }
 
+// The agent could not open its database: told with the file, the cause and
+// what helps, in the words of the start (AgentTrouble::textFor).
+const char kCannotOpen[] = "db001";
 // A write the database did not take: its codes and messages.
 const char kDatabaseBusy[] = "db002";
 const char kDiskFull[] = "db003";
@@ -93,10 +96,6 @@ const ReasonRow kReasons[] = {
         QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_OWNER_REMOVED_REASON") },
     { "reading changed", PopupHandler::RecordFate::ReadingChanged,
         QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_READING_CHANGED_REASON") },
-    // Beside db001: another Kanoro's data service still checks the database
-    // after a crash, past the wait.
-    { "checked by another agent", PopupHandler::RecordFate::Unchanged,
-        QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_DATABASE_BEING_CHECKED_REASON") },
 };
 
 // The row of the reason a refusal carries; null for none.
@@ -119,7 +118,7 @@ const ReasonRow *reasonOf(const QJsonObject *reply)
 const QList<ReplyCodeRow> &replyCodes()
 {
     static const QList<ReplyCodeRow> rows = {
-        { { "db001" }, QT_TRANSLATE_NOOP("PopupHandler", "db001 - Error opening database file"), 1, 0 },
+        { { kCannotOpen }, kCannotOpen, 1, 0 },
         { { kDatabaseBusy }, kDatabaseBusyKey, 1, 0 },
         { { kDiskFull }, kDiskFullKey, 1, 0 },
         { { PopupHandler::kDatabaseReplacedCode }, kDatabaseReplacedKey, 1, 0 },
@@ -208,8 +207,10 @@ PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const Q
                 // once the database is free or the disk has room: long
                 // enough to be read, as any lasting failure.
                 if (row.key == kDatabaseReplacedKey || row.key == kDatabaseBusyKey || row.key == kDiskFullKey
-                    || row.key == kServiceStoppingKey)
+                    || row.key == kServiceStoppingKey || row.key == kCannotOpen)
                     verdict.durationMs = AgentTrouble::kBalloonMs;
+                if (row.key == kCannotOpen)
+                    verdict.refusal = returned.toObject();
                 if (const ReasonRow *reason = reasonOf(reply)) {
                     verdict.reasonKey = reason->key;
                     verdict.durationMs = AgentTrouble::kBalloonMs;
@@ -258,6 +259,14 @@ QString PopupHandler::textOf(const Verdict &verdict)
         return QString();
     if (verdict.key == kLasting)
         return AgentTrouble::instance()->text();
+    if (verdict.key == kCannotOpen) {
+        AgentStartupCheck::FileTrouble named;
+        AgentStartupCheck::State state = AgentStartupCheck::refusalOf(verdict.refusal, QString(), &named);
+        // Without the agent's reason nothing is guessed from the files here.
+        if (verdict.refusal.value(QLatin1String("reason")).toString().isEmpty())
+            state = AgentStartupCheck::DatabaseNotOpened;
+        return AgentTrouble::textFor(state, named);
+    }
     if (verdict.key == kDatabaseReplacedKey) {
         // Once it lasts, every action says the lasting failure's words.
         const AgentTrouble *trouble = AgentTrouble::instance();

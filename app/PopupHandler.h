@@ -21,6 +21,9 @@ public:
         // Added to the message: why the agent refused, where its code alone
         // does not tell (the record is gone, or changed since it was shown).
         const char *reasonKey = nullptr;
+        // The agent's refusal to open its database (the reply's "return"
+        // object), which names the file and why: told as the start tells it.
+        QJsonObject refusal;
     };
 
     // What a refusal says of the record the command named.

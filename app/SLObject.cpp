@@ -24,6 +24,15 @@ int timeoutMs = 30000;
 // request is sent again at this pace until it has, or until the deadline.
 constexpr int kRetryMs = 250;
 constexpr int kRestartDeadlineMs = 15000;
+// An agent that stops first answers every request it took, each within the
+// program's wait, then ends: only then can another take its port. It is
+// waited for this long.
+constexpr int kStopWaitMs = 30000;
+// Agents one request starts at most: one that ends at once is not started
+// again and again.
+constexpr int kMostStarts = 2;
+// The question whether an agent still stops is answered at once.
+constexpr int kStopQuestionMs = 5000;
 SLObject::Failure deliveredFailure = SLObject::Failure::None;
 int unanswered = 0;
 
@@ -151,20 +160,10 @@ bool SLObject::post(const QByteArray &body)
 void SLObject::send()
 {
     m_reply = nullptr;
-    // The key, and the request, go only to a listener of our own account or
-    // of the one the key file names: never to another account's program that
-    // took the port (at 127.0.0.1, at any address, or at ::1).
-    if (isLocalAgent()) {
-        const AgentKey::Listener listener
-            = AgentKey::listenerOn(AgentLauncher::localPort(), Settings::instance()->localAgentKeyFile());
-        // Where the system lists nobody, the connection is tried: a refusal
-        // then says what the tables may have left out.
-        if (listener == AgentKey::Listener::Another) {
-            qDebug() << "request not sent: another account listens on the agent's port";
-            // Delivered from the event loop, as an answer would be.
-            QTimer::singleShot(0, this, &SLObject::notSent);
-            return;
-        }
+    if (!mayReachListener()) {
+        // Delivered from the event loop, as an answer would be.
+        QTimer::singleShot(0, this, &SLObject::notSent);
+        return;
     }
     QNetworkRequest request(m_url);
     request.setRawHeader("User-Agent", "Kanoro v1.0");
@@ -224,6 +223,22 @@ bool SLObject::isLocalAgent() const
     return m_url == QUrl(AgentLauncher::localUrl(), QUrl::TolerantMode);
 }
 
+bool SLObject::mayReachListener() const
+{
+    // The key, and the request, go only to a listener of our own account or
+    // of the one the key file names: never to another account's program that
+    // took the port (at 127.0.0.1, at any address, or at ::1). Where the
+    // system lists nobody, the connection is tried: a refusal then says what
+    // the tables may have left out.
+    if (isLocalAgent()
+        && AgentKey::listenerOn(AgentLauncher::localPort(), Settings::instance()->localAgentKeyFile())
+            == AgentKey::Listener::Another) {
+        qDebug() << "request not sent: another account listens on the agent's port";
+        return false;
+    }
+    return true;
+}
+
 void SLObject::notSent()
 {
     if (m_answered)
@@ -245,26 +260,101 @@ void SLObject::retryWhenAgentStarted()
     m_bound.stop();
     if (!m_restartClock.isValid()) {
         m_restartClock.start();
+        m_launchesSeen = AgentLauncher::launches();
+        m_portTakenSeen = AgentLauncher::portTakenEnds();
         qWarning() << "nobody listens at" << m_url.toString() << "- starting the agent again";
-        if (!AgentLauncher::startAgain()) {
-            deliverFailure(Failure::ServiceStopped);
-            return;
-        }
     }
-    // The agent started again could not take its port (a connection still
-    // holds it, say): told as the port taken, not as a service that stopped.
-    if (AgentLauncher::agentFoundPortTaken()) {
+    // An agent started since could not take its port (a connection still
+    // holds it, say): told as the port taken, not as a service that stopped,
+    // also where another request has started one more since.
+    if (AgentLauncher::portTakenEnds() != m_portTakenSeen) {
         qWarning() << "the agent started again found its port taken";
         AgentTrouble::instance()->set(AgentStartupCheck::PortTaken);
         deliverFailure(Failure::PortTaken);
         return;
     }
-    if (m_restartClock.elapsed() + kRetryMs > kRestartDeadlineMs) {
+    // Asked at each try: the agent started last may still be ending (it
+    // answers what it took first), and only once it has gone is another
+    // started in its place.
+    if (!AgentLauncher::startAgain()) {
+        deliverFailure(Failure::ServiceStopped);
+        return;
+    }
+    if (AgentLauncher::launches() != m_launchesSeen) {
+        m_launchesSeen = AgentLauncher::launches();
+        m_startClock.start();
+        ++m_starts;
+    }
+    // An agent started since has its time to open its port; one still
+    // ending, the time its stop may take.
+    const bool late = m_startClock.isValid()
+        ? m_starts > kMostStarts || m_startClock.elapsed() + kRetryMs > kRestartDeadlineMs
+        : m_restartClock.elapsed() + kRetryMs > kStopWaitMs;
+    if (late) {
         qWarning() << "the agent did not start again";
         deliverFailure(Failure::ServiceStopped);
         return;
     }
     QTimer::singleShot(kRetryMs, this, &SLObject::send);
+}
+
+void SLObject::waitUntilStopped(const QJsonObject &answer)
+{
+    qWarning() << "the agent stops and did nothing of the request - it goes again once the agent has gone";
+    m_bound.stop();
+    m_stoppingAnswer = answer;
+    m_stopClock.start();
+    QTimer::singleShot(kRetryMs, this, &SLObject::askWhetherStopped);
+}
+
+void SLObject::askWhetherStopped()
+{
+    if (m_answered)
+        return;
+    if (!mayReachListener()) {
+        notSent();
+        return;
+    }
+    QNetworkRequest request(m_url);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setTransferTimeout(kStopQuestionMs);
+    addAgentKey(request);
+    QNetworkReply *probe = m_manager.post(request, QByteArrayLiteral(R"({"ver":"1.0","cmd":"getAgentinfo"})"));
+    connect(probe, &QNetworkReply::finished, this, [this, probe] { stopAsked(probe); });
+}
+
+void SLObject::stopAsked(QNetworkReply *probe)
+{
+    probe->deleteLater();
+    if (m_answered)
+        return;
+    // Nobody listens: the agent has gone, and ours is started in its place.
+    if (probe->error() == QNetworkReply::ConnectionRefusedError) {
+        retryWhenAgentStarted();
+        return;
+    }
+    const QString code = QJsonDocument::fromJson(probe->readAll())
+                             .object()
+                             .value(QLatin1String("return"))
+                             .toObject()
+                             .value(QLatin1String("code"))
+                             .toString();
+    const bool stopping = PopupHandler::storeStopOf(code) == PopupHandler::StoreStop::ServiceStopping;
+    // Another agent answers (started by another member of the folder, say):
+    // it takes the request, and a key it wrote anew is sent as any is.
+    if (probe->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !stopping) {
+        send();
+        return;
+    }
+    if (m_stopClock.elapsed() + kRetryMs > kStopWaitMs) {
+        qWarning() << "the agent did not end its stop in time";
+        markAnswered();
+        deliver(&m_stoppingAnswer);
+        closeOverlay();
+        deleteLater();
+        return;
+    }
+    QTimer::singleShot(kRetryMs, this, &SLObject::askWhetherStopped);
 }
 
 void SLObject::deliverFailure(Failure failure)
@@ -349,13 +439,23 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
             deliverFailure(Failure::NoAnswer);
         return;
     }
-    markAnswered();
     QByteArray body = reply->readAll();
     const int nul = body.indexOf('\0');
     if (nul >= 0)
         body.truncate(nul);
     QJsonObject answer = QJsonDocument::fromJson(body).object();
     const bool fromAgent = answer.value(QLatin1String("return")).isObject();
+    const QJsonObject returned = answer.value(QLatin1String("return")).toObject();
+    const QString code = returned.value(QLatin1String("code")).toString();
+    // Once, so that an agent that stops again at the next try is told.
+    if (fromAgent && PopupHandler::storeStopOf(code) == PopupHandler::StoreStop::ServiceStopping && mayStartAgentAgain()
+        && !m_stopClock.isValid()) {
+        reply->deleteLater();
+        m_reply = nullptr;
+        waitUntilStopped(answer);
+        return;
+    }
+    markAnswered();
     if (!fromAgent && isLocalAgent()) {
         // Our agent always answers with its reply code: another program holds
         // its port, and what it says is no data.
@@ -369,7 +469,6 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
         deliver(nullptr);
     } else {
         AgentTrouble *trouble = AgentTrouble::instance();
-        const QString code = answer.value(QLatin1String("return")).toObject().value(QLatin1String("code")).toString();
         if (PopupHandler::storeStopOf(code) == PopupHandler::StoreStop::DatabaseLost) {
             // The agent stores nothing more until it is started again.
             trouble->set(AgentStartupCheck::DatabaseReplaced);
@@ -379,6 +478,10 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
             if (readsDatabase(m_command))
                 answer = QJsonObject { { QStringLiteral("return"),
                     QJsonObject { { QStringLiteral("code"), QLatin1String(PopupHandler::kDatabaseReplacedCode) } } } };
+        } else if (AgentStartupCheck::refusalOf(returned) == AgentStartupCheck::DatabaseBeingChecked) {
+            // Another Kanoro's data service still checks the database after a
+            // crash: it lasts until the database opens, which is watched.
+            trouble->set(AgentStartupCheck::DatabaseBeingChecked);
         } else if (RecordReply::loaded(&answer)) {
             // The agent answers again with what was asked: nothing lasts.
             trouble->set(AgentStartupCheck::Running);

@@ -75,9 +75,17 @@ private:
     // once more.
     bool mayStartAgentAgain() const;
     bool isLocalAgent() const;
+    // Whether the key and the request may go to whoever listens on the
+    // address: never to another account on the local agent's port.
+    bool mayReachListener() const;
     // Nothing was sent: another account listens on the local agent's port.
     void notSent();
     void retryWhenAgentStarted();
+    // The agent said it stops (db005): nothing of the request was done. It
+    // goes again once that agent has gone, to the one that takes its place.
+    void waitUntilStopped(const QJsonObject &answer);
+    void askWhetherStopped();
+    void stopAsked(QNetworkReply *probe);
     void deliverFailure(Failure failure);
     // Hands the answer (null for none) to the connected slots.
     void deliver(QJsonObject *answer);
@@ -100,8 +108,17 @@ private:
     QString m_command;
     QTimer m_bound;
     bool m_boundPassed = false;
-    // Runs while the local agent is being started again for this request.
+    // Runs while the local agent is being started again for this request,
+    // and from the start of the last agent this request started.
     QElapsedTimer m_restartClock;
+    QElapsedTimer m_startClock;
+    int m_launchesSeen = 0;
+    int m_starts = 0;
+    int m_portTakenSeen = 0;
+    // Runs from the agent's word that it stops; its answer is delivered
+    // when the agent does not go within the wait.
+    QElapsedTimer m_stopClock;
+    QJsonObject m_stoppingAnswer;
     // The key the request went with, and how often it was sent again because
     // an agent started since wanted its new one.
     QByteArray m_sentKey;

@@ -13,7 +13,7 @@
 VetData::VetData(QObject *parent)
     : QObject(parent)
 {
-    connect(AgentTrouble::instance(), &AgentTrouble::changed, this, &VetData::dropListsOfLostFile);
+    connect(AgentTrouble::instance(), &AgentTrouble::changed, this, &VetData::troubleChanged);
 }
 
 VetData *VetData::instance()
@@ -31,8 +31,10 @@ void VetData::getOwnersList()
     m_initialLoad = true;
     auto *client = new SLObject(nullptr);
     const quint64 request = ++m_ownersRequest;
-    connect(client, &SLObject::executeCmd, this,
-        [this, request](QJsonObject *result) { finished_getOwnersList(result, request == m_ownersRequest); });
+    connect(client, &SLObject::executeCmd, this, [this, request](QJsonObject *result) {
+        m_ownersAnswered = qMax(m_ownersAnswered, request);
+        finished_getOwnersList(result, request == m_ownersRequest);
+    });
     connect(client, &SLObject::notAnsweredInTime, this, [this, request] {
         if (request == m_ownersRequest)
             setListsMissing(true, true);
@@ -236,9 +238,25 @@ void VetData::setListsMissing(bool missing, bool late)
         NotificationCenter::postNotification(this, QStringLiteral("NOTI_LISTS_NOT_LOADED"), Qt::AutoConnection);
 }
 
-void VetData::dropListsOfLostFile()
+void VetData::troubleChanged()
 {
-    if (AgentTrouble::instance()->state() != AgentStartupCheck::DatabaseReplaced)
+    const AgentTrouble *trouble = AgentTrouble::instance();
+    if (!trouble->lasts()) {
+        // Asked once the answer that ended it was delivered: that may be the
+        // lists' own. A load still on its way brings its lists when it is
+        // answered.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!AgentTrouble::instance()->lasts() && m_listsMissing && m_ownersAnswered == m_ownersRequest) {
+                    qDebug() << "the data service answers again - loading the owner and pet lists";
+                    getOwnersList();
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (trouble->state() != AgentStartupCheck::DatabaseReplaced)
         return;
     // Every name came from the file that was removed or replaced: none stays
     // to be chosen. The current owner's and pet's idx stay, so that a page

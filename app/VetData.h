@@ -75,7 +75,10 @@ private:
     // another owner are refused, so the current pet is always the owner's.
     bool petsAreCurrentOwners() const { return m_petsOwnerIdx == m_currentOwnerIdx; }
     void setListsMissing(bool missing, bool late = false);
-    void dropListsOfLostFile();
+    // Follows a lasting failure of the data service: the lists of a file
+    // removed or replaced under the agent go, and lists that could not be
+    // loaded are loaded once the failure has ended.
+    void troubleChanged();
 
     bool m_initialLoad = true;
     QJsonObject m_owners;
@@ -92,4 +95,6 @@ private:
     bool m_listsMissing = false;
     bool m_listsLate = false;
     quint64 m_ownersRequest = 0;
+    // The newest owners request answered so far.
+    quint64 m_ownersAnswered = 0;
 };

@@ -3,6 +3,7 @@
 #include "InsulinRowList.h"
 #include "ManualEntryRules.h"
 #include "ManualEntryWidgets.h"
+#include "app/AgentTrouble.h"
 #include "app/LocaleNumbers.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
@@ -317,8 +318,14 @@ void Manuallnput::getUi()
 
 void Manuallnput::setGlucoseinfo()
 {
-    if (m_petIdx.isEmpty() || m_petIdx != VetData::instance()->currentPetIdx()) {
-        qWarning() << "no reading stored: the form belongs to pet" << m_petIdx;
+    const QString current = VetData::instance()->currentPetIdx();
+    if (m_petIdx.isEmpty() || m_petIdx != current) {
+        qWarning() << "no reading stored: the form belongs to pet" << m_petIdx << "- the current pet is" << current;
+        // The form stays as typed: the user chooses the pet and saves again,
+        // told long enough to read what to do.
+        UIBalloonAlertView::showMessage(
+            current.isEmpty() ? tr("MANUALINPUT_NO_PET_POPUP") : tr("MANUALINPUT_PET_CHANGED_POPUP"), 0,
+            AgentTrouble::kBalloonMs, false, 14);
         return;
     }
     getUi();

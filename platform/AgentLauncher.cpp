@@ -28,6 +28,8 @@ pid_t agentPid = 0;
 // How it ended, once it has.
 bool agentEnded = false;
 bool agentPortTaken = false;
+int launched = 0;
+int endedPortTaken = 0;
 
 // Collects the end of the agent started last without waiting for it.
 void collectEnd()
@@ -43,6 +45,7 @@ void collectEnd()
         return;
     agentEnded = true;
     agentPortTaken = done == agentPid && WIFEXITED(status) && WEXITSTATUS(status) == kPortTakenStatus;
+    endedPortTaken += agentPortTaken ? 1 : 0;
     if (agentPortTaken)
         qWarning() << "the agent found its port" << AgentLauncher::localPort() << "taken";
 }
@@ -106,6 +109,7 @@ bool launch()
     const bool ok = spawn(program, arguments, &pid);
     qDebug() << "agent" << program << (ok ? "started, pid" : "failed to start") << pid;
     agentPid = ok ? pid : 0;
+    launched += ok ? 1 : 0;
     agentEnded = false;
     agentPortTaken = false;
     return ok;
@@ -146,6 +150,17 @@ bool startAgain()
 bool agentRuns()
 {
     return stillRuns();
+}
+
+int launches()
+{
+    return launched;
+}
+
+int portTakenEnds()
+{
+    collectEnd();
+    return endedPortTaken;
 }
 
 bool agentFoundPortTaken()

@@ -22,6 +22,13 @@ bool startAgain();
 bool agentFoundPortTaken();
 // Whether the agent started last from this process still runs.
 bool agentRuns();
+// How many agents this process has started so far: a caller that waits for
+// one to take the port tells by it whether one was started since it began.
+int launches();
+// How many of them ended because their port was held: a caller that waits
+// for one to take the port tells by it whether one started since found it
+// held, whatever was started after that one.
+int portTakenEnds();
 // The program is ending and has asked its agent to exit: nothing is started
 // again after this.
 void noMoreStarts();

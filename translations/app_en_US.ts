@@ -8,10 +8,6 @@
         <translation>No response from server.</translation>
     </message>
     <message>
-        <source>db001 - Error opening database file</source>
-        <translation>db001 - Error opening database file</translation>
-    </message>
-    <message>
         <source>re001 - invalid cmd</source>
         <translation>re001 - invalid cmd</translation>
     </message>
@@ -160,10 +156,6 @@ in the selected period.</translation>
         <translation>Another user has changed this reading: it is shown again as now stored.</translation>
     </message>
     <message>
-        <source>POPUPHANDLER_DATABASE_BEING_CHECKED_REASON</source>
-        <translation>Another Kanoro is still checking the database after a crash, so nothing was read or saved. Try again in a moment.</translation>
-    </message>
-    <message>
         <source>AGENT_STOPPED_RESTART_KANORO</source>
         <translation>The data service has stopped and could not be started again. Nothing more can be shown or stored: please close Kanoro and start it again.</translation>
     </message>
@@ -241,6 +233,18 @@ in the selected period.</translation>
     <message>
         <source>DATABASE_LOOK_FAILED</source>
         <translation>Kanoro could not finish checking the database %1 after a crash: there was not enough free memory or disk space, or the disk could not be read. Nothing was changed, and no record is lost. Close other programs to free memory (or free disk space in the database's folder), then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED_MEMORY</source>
+        <translation>Kanoro could not finish checking the database %1: there was not enough free memory. Nothing was changed, and no record is lost. Close other programs to free memory, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED_SPACE</source>
+        <translation>Kanoro could not finish checking the database %1 after a crash: to keep aside what it checks it needs about %2 MB of free disk space in the folder %3, and there is not that much. Nothing was changed, and no record is lost. Free at least %2 MB on that disk, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED_READ</source>
+        <translation>The disk could not be read while Kanoro checked the database %1, so Kanoro did not open it and changed nothing. Starting Kanoro again will not help: the disk may be failing. Copy the database and %2 beside it (where it is there) to another disk or a USB stick now: together they hold all your records, the save that was cut off included. Then have the disk checked, and put both copies back together onto a sound disk.</translation>
     </message>
     <message>
         <source>DATABASE_STILL_OPENING_TITLE</source>
@@ -321,8 +325,16 @@ in the selected period.</translation>
         <translation>Kanoro cannot open its database %1 and left it as it is. Check the disk and the file (the log kanoro_agent.log beside it says why), then start Kanoro again.</translation>
     </message>
     <message>
+        <source>DATABASE_NOT_OPENED_BESIDE</source>
+        <translation>Kanoro cannot open its database %1: the file %2 beside it could not be opened. Both were left as they are. Check that file and the disk (the log kanoro_agent.log beside them says why), then start Kanoro again.</translation>
+    </message>
+    <message>
         <source>DATABASE_BEING_CHECKED</source>
-        <translation>Another Kanoro is still checking the database %1 after a crash, so this one cannot open it yet. Nothing was changed. Wait a moment, then start Kanoro again.</translation>
+        <translation>Another Kanoro is still checking the database %1 after a crash, so this one cannot open it yet. Nothing was read or changed. Keep Kanoro open: your records appear as soon as that check is done, and you can then save again what was not saved.</translation>
+    </message>
+    <message>
+        <source>DATABASE_OPENED_BY_ANOTHER</source>
+        <translation>Another Kanoro's data service is still opening the database %1 and has not finished, so this one cannot open it yet. Nothing was changed. Wait a moment, then start Kanoro again.</translation>
     </message>
     <message>
         <source>AGENT_KEY_NOT_WRITTEN</source>

@@ -8,10 +8,6 @@
         <translation>서버로부터 응답이 없습니다.</translation>
     </message>
     <message>
-        <source>db001 - Error opening database file</source>
-        <translation>db001 - Error opening database file</translation>
-    </message>
-    <message>
         <source>re001 - invalid cmd</source>
         <translation>re001 - invalid cmd</translation>
     </message>
@@ -160,10 +156,6 @@
         <translation>다른 사용자가 이 혈당 데이터를 변경했습니다. 지금 저장된 내용으로 다시 표시합니다.</translation>
     </message>
     <message>
-        <source>POPUPHANDLER_DATABASE_BEING_CHECKED_REASON</source>
-        <translation>다른 Kanoro가 비정상 종료 후 데이터베이스를 아직 검사하고 있어서 아무것도 읽거나 저장하지 않았습니다. 잠시 후 다시 시도하세요.</translation>
-    </message>
-    <message>
         <source>AGENT_STOPPED_RESTART_KANORO</source>
         <translation>데이터 서비스가 중지되었고 다시 시작할 수 없습니다. 더 이상 데이터를 보거나 저장할 수 없으니 Kanoro를 닫고 다시 시작하세요.</translation>
     </message>
@@ -241,6 +233,18 @@
     <message>
         <source>DATABASE_LOOK_FAILED</source>
         <translation>비정상 종료 후 Kanoro가 데이터베이스 %1 검사를 마치지 못했습니다: 여유 메모리나 디스크 공간이 부족하거나 디스크를 읽을 수 없었습니다. 아무것도 변경되지 않았고 잃은 기록도 없습니다. 다른 프로그램을 닫아 메모리를 확보한 후(또는 데이터베이스 폴더의 디스크 공간을 확보한 후) Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED_MEMORY</source>
+        <translation>여유 메모리가 부족하여 Kanoro가 데이터베이스 %1 검사를 마치지 못했습니다. 아무것도 변경되지 않았고 잃은 기록도 없습니다. 다른 프로그램을 닫아 메모리를 확보한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED_SPACE</source>
+        <translation>비정상 종료 후 Kanoro가 데이터베이스 %1 검사를 마치지 못했습니다: 검사하는 내용을 따로 보관하려면 폴더 %3에 약 %2 MB의 여유 디스크 공간이 필요한데 그만큼 남아 있지 않습니다. 아무것도 변경되지 않았고 잃은 기록도 없습니다. 그 디스크에서 %2 MB 이상을 확보한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED_READ</source>
+        <translation>Kanoro가 데이터베이스 %1을(를) 검사하는 동안 디스크를 읽을 수 없어서 데이터베이스를 열지 않았고 아무것도 변경하지 않았습니다. 디스크가 고장 났을 수 있으므로 Kanoro를 다시 시작해도 해결되지 않습니다. 지금 바로 데이터베이스와 그 옆의 %2(있는 경우)를 다른 디스크나 USB 메모리에 복사하세요. 중단된 저장을 포함한 모든 기록이 이 두 파일에 들어 있습니다. 그런 다음 디스크를 점검받고, 두 복사본을 함께 정상적인 디스크에 다시 두세요.</translation>
     </message>
     <message>
         <source>DATABASE_STILL_OPENING_TITLE</source>
@@ -321,8 +325,16 @@
         <translation>Kanoro가 데이터베이스 %1을(를) 열 수 없어서 그대로 두었습니다. 디스크와 파일을 확인한 후(같은 폴더의 kanoro_agent.log에 이유가 있습니다) Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
+        <source>DATABASE_NOT_OPENED_BESIDE</source>
+        <translation>Kanoro가 데이터베이스 %1을(를) 열 수 없습니다: 그 옆의 파일 %2을(를) 열 수 없었습니다. 두 파일 모두 그대로 두었습니다. 그 파일과 디스크를 확인한 후(같은 폴더의 kanoro_agent.log에 이유가 있습니다) Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
         <source>DATABASE_BEING_CHECKED</source>
-        <translation>다른 Kanoro가 비정상 종료 후 데이터베이스 %1을(를) 아직 검사하고 있어서 지금은 열 수 없습니다. 아무것도 변경되지 않았습니다. 잠시 기다린 후 Kanoro를 다시 시작하세요.</translation>
+        <translation>다른 Kanoro가 비정상 종료 후 데이터베이스 %1을(를) 아직 검사하고 있어서 지금은 열 수 없습니다. 아무것도 읽거나 변경하지 않았습니다. Kanoro를 닫지 마세요: 그 검사가 끝나는 대로 기록이 표시되며, 그때 저장되지 않은 내용을 다시 저장할 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>DATABASE_OPENED_BY_ANOTHER</source>
+        <translation>다른 Kanoro의 데이터 서비스가 데이터베이스 %1을(를) 아직 열고 있으며 끝나지 않아서 지금은 열 수 없습니다. 아무것도 변경되지 않았습니다. 잠시 기다린 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>AGENT_KEY_NOT_WRITTEN</source>

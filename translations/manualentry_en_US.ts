@@ -151,6 +151,14 @@
         <translation>The glucose data was not saved.</translation>
     </message>
     <message>
+        <source>MANUALINPUT_NO_PET_POPUP</source>
+        <translation>No pet is chosen, so the reading was not stored. Choose the owner and the pet at the top of the window, then save again.</translation>
+    </message>
+    <message>
+        <source>MANUALINPUT_PET_CHANGED_POPUP</source>
+        <translation>The chosen pet has changed since this reading was typed, so it was not stored. Check the pet at the top of the window, then save again.</translation>
+    </message>
+    <message>
         <source>POPUPHANDLER_GLUCOSE_DATA_ADDED_POPUP</source>
         <translation>New glucose data added successfully.</translation>
     </message>

@@ -151,6 +151,14 @@
         <translation>혈당 데이터가 저장되지 않았습니다.</translation>
     </message>
     <message>
+        <source>MANUALINPUT_NO_PET_POPUP</source>
+        <translation>선택된 애완동물이 없어 혈당 데이터를 저장하지 않았습니다. 창 위쪽에서 주인과 애완동물을 선택한 후 다시 저장하세요.</translation>
+    </message>
+    <message>
+        <source>MANUALINPUT_PET_CHANGED_POPUP</source>
+        <translation>이 혈당 데이터를 입력한 뒤 선택된 애완동물이 바뀌어서 저장하지 않았습니다. 창 위쪽의 애완동물을 확인한 후 다시 저장하세요.</translation>
+    </message>
+    <message>
         <source>POPUPHANDLER_GLUCOSE_DATA_ADDED_POPUP</source>
         <translation>새 혈당 데이터가 추가되었습니다.</translation>
     </message>

@@ -11,6 +11,7 @@
 #include "platform/TerminationSignals.h"
 #include "shell/ExitConfirmDialog.h"
 #include "shell/MainView.h"
+#include "shell/StartCheckNotice.h"
 
 #include <QDebug>
 #include <QIcon>
@@ -90,23 +91,9 @@ int qMain(int argc, char **argv)
             [&tell](const QString &text) { tell(Startup::dataFolderNoticeTitle(), text); });
         if (local)
             setAside.start();
-        QObject::connect(
-            &check, &AgentStartupCheck::finished, &mainView, [&tell, &check, local](AgentStartupCheck::State state) {
-                // An external agent is someone else's to start and stop: only
-                // a refused key and its database are told.
-                if (!local && state != AgentStartupCheck::ExternalKeyRefused
-                    && !AgentStartupCheck::isDatabaseProblem(state))
-                    return;
-                // What stops the service lasts: every later action says it too.
-                AgentTrouble::instance()->set(state, check.fileTrouble());
-                const QString text = AgentStartupCheck::message(state, AgentLauncher::localPort(), check.databaseFile(),
-                    Settings::instance()->getAgentUrl(), check.fileTrouble());
-                if (!text.isEmpty())
-                    tell(AgentStartupCheck::title(state), text);
-            });
-        QObject::connect(&check, &AgentStartupCheck::stillOpening, &mainView, [&tell, &check] {
-            tell(AgentStartupCheck::openingTitle(), AgentStartupCheck::openingMessage(check.databaseFile()));
-        });
+        // One dialog at a time says how the service stands, and one about a
+        // wait goes by itself once the records can be shown.
+        StartCheckNotice notice(&check, &mainView, local);
         if (local || !settings->getAgentUrl().isEmpty())
             check.start();
         result = QApplication::exec();

@@ -14,11 +14,11 @@
 // most the agent's temporary folder held meanwhile.
 #include "AgentProcess.h"
 #include "BenchFigures.h"
+#include "ClinicFile.h"
 #include "CutOffWrite.h"
 #include "DatabaseWriter.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,59 +45,6 @@ const int kCutOffReadings = 5000;
 {
     std::fprintf(stderr, "%s %s\n", what, qPrintable(detail));
     std::exit(1);
-}
-
-void exec(sqlite3 *db, const char *sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(sql, QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-// A clinic's file as the agent makes it, with one pet's readings every 15
-// minutes (stored with SQLite in one transaction: through the agent a
-// million take minutes).
-void makeFile(const QString &path, int readings)
-{
-    AgentProcess agent;
-    if (!agent.start(path))
-        fail("the agent did not start on", path);
-    const QJsonObject owner
-        = agent.command(QStringLiteral("addOwnerinfo"), { { "owner_idx", "" }, { "owner_name", "Ann" } });
-    const QString ownerIdx = owner.value("owner").toObject().value("owner_idx").toString();
-    const QJsonObject pet = agent.command(QStringLiteral("addPetinfo"),
-        { { "pet_idx", "" }, { "owner_idx", ownerIdx }, { "pet_name", "Bori" }, { "pet_species", "Cat" } });
-    if (pet.value("pet").toObject().value("pet_idx").toString() != QLatin1String("1"))
-        fail("the pet was not stored");
-    agent.stop();
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
-        fail("cannot open", path);
-    exec(db, "PRAGMA journal_mode=TRUNCATE");
-    exec(db, "BEGIN");
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db,
-        "INSERT INTO readings(pet_idx, ddate, dsec, time, wdate, wsec, wday, value, is_ketone, manual, flag_cs,"
-        " flag_hilo, breed, update_date_time) VALUES(1, ?1 * 1000, ?1, ?2, ?3, ?4, ?5, ?6, 0, 'SN0001', '0', '0', '11',"
-        " '2025-01-01 00:00:00')",
-        -1, &st, nullptr);
-    const QDateTime start(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
-    for (int i = 0; i < readings; ++i) {
-        const QDateTime t = start.addSecs(-qint64(i) * 900 - 7);
-        const QByteArray time = t.toString(Qt::ISODate).toUtf8();
-        const QByteArray day = t.date().toString(Qt::ISODate).toUtf8();
-        sqlite3_reset(st);
-        sqlite3_bind_int64(st, 1, t.toSecsSinceEpoch());
-        sqlite3_bind_text(st, 2, time.constData(), time.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, day.constData(), day.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 4, t.time().msecsSinceStartOfDay() / 1000);
-        sqlite3_bind_int(st, 5, t.date().dayOfWeek() % 7);
-        sqlite3_bind_double(st, 6, 40 + (i * 37) % 400);
-        if (sqlite3_step(st) != SQLITE_DONE)
-            fail("insert", QString::fromUtf8(sqlite3_errmsg(db)));
-    }
-    sqlite3_finalize(st);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
 }
 
 void copyInto(const QString &folder, const QStringList &files)
@@ -224,7 +171,8 @@ void benchmark(int readings, Crash crash)
     const QString crashed = work.filePath(QStringLiteral("crashed/kanoro.sqlite"));
     QDir().mkpath(QFileInfo(clean).path());
     QDir().mkpath(QFileInfo(crashed).path());
-    makeFile(clean, readings);
+    if (!makeClinicFile(clean, readings))
+        fail("cannot make", clean);
     QString what;
     if (crash == Crash::Vacuum) {
         cutOffVacuum(clean, crashed);

@@ -10,13 +10,15 @@
 // that holds nothing is emptied, and the look needs no temporary folder. A
 // backup put back between the look and the open is looked at again, never
 // played onto, and an agent that meets another agent's look past its wait
-// refuses rather than playing the journal itself.
+// refuses rather than playing the journal itself; one that meets another
+// agent's plain open past its wait is told just that.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
 #include "ClinicFolder.h"
 #include "CutOffWrite.h"
 #include "DatabaseFiles.h"
 #include "DatabaseWriter.h"
+#include "JournalLook.h"
 #include "MemoryLimit.h"
 #include "ProgramWriting.h"
 
@@ -35,58 +37,12 @@
 
 namespace {
 
-// SQLite's pending byte, the first of its lock bytes, and the byte an agent
-// holds while it opens the file.
-const off_t kPendingByte = 0x40000000;
-const off_t kOpeningByte = kPendingByte + 1024;
-
-// A lock another process holds on the byte, as F_GETLK reports it: l_pid is
-// -1 for an open file description lock, which SQLite never takes.
-struct flock lockOn(const QString &db, off_t byte)
-{
-    struct flock probe { };
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = byte;
-    probe.l_len = 1;
-    // Opened and closed here: this process holds no lock on the file.
-    const int fd = ::open(QFile::encodeName(db).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fcntl(fd, F_GETLK, &probe) != 0)
-        probe.l_type = F_UNLCK;
-    if (fd >= 0)
-        ::close(fd);
-    return probe;
-}
-
 // The codes of the replies that refused.
 QStringList refusals(const QStringList &codes)
 {
     QStringList refused = codes;
     refused.removeAll(QString());
     return refused;
-}
-
-// An agent's look at a journal is under way: its opening mark, and its fence
-// on SQLite's lock bytes, neither of which a SQLite connection takes.
-bool lookUnderWay(const QString &db)
-{
-    const struct flock mark = lockOn(db, kOpeningByte);
-    const struct flock fence = lockOn(db, kPendingByte);
-    return mark.l_type != F_UNLCK && mark.l_pid == -1 && fence.l_type == F_WRLCK && fence.l_pid == -1;
-}
-
-// Rows another program keeps in the file (a table of its own, indexed), so
-// that judging a journal takes a while: SQLite's integrity check reads every
-// index entry's row. The index is built after the rows, from one sort: row
-// by row into an index of random keys takes several times as long.
-bool addBulk(const QString &db, int rows)
-{
-    DatabaseWriter other(db);
-    return other.exec("CREATE TABLE bulk (a INTEGER, b TEXT)")
-        && other.exec(QByteArray("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<"
-            + QByteArray::number(rows) + ") INSERT INTO bulk SELECT i, hex(randomblob(12)) FROM n")
-                          .constData())
-        && other.exec("CREATE INDEX bulk_b ON bulk(b)");
 }
 
 // Readings with marks, insulin and memos, an hour apart.
@@ -173,8 +129,8 @@ private slots:
     void journalThatIsNotHotIsEmptied();
     void backupPutBackBetweenTheLookAndTheOpen_data();
     void backupPutBackBetweenTheLookAndTheOpen();
-    void anotherAgentsLookPastTheWait_data();
-    void anotherAgentsLookPastTheWait();
+    void anotherAgentsOpenPastTheWait_data();
+    void anotherAgentsOpenPastTheWait();
 };
 
 // Agent B serves the file, waiting for another connection's lock a shorter
@@ -840,21 +796,35 @@ void TestAgentJournal::backupPutBackBetweenTheLookAndTheOpen()
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
 }
 
-// Agent A judges a hot journal and is stopped in its look, longer than any
-// wait: agent B, starting or serving already, answers within the program's
-// wait that another agent is still checking the database, and does not play
-// the journal; A, continued, plays it and serves every reading, and so does
-// B afterwards.
-void TestAgentJournal::anotherAgentsLookPastTheWait_data()
+// Agent A is stopped in its open, longer than any wait: in its look at a hot
+// journal, or in a plain open (no journal; its quick check of a large file,
+// reading it). Agent B, starting or serving already, answers within the
+// program's wait what is true: that another agent is still checking the
+// database after a crash, or only that another agent is still opening it;
+// it does not play the journal. A, continued, plays it and serves every
+// reading, and so does B afterwards.
+void TestAgentJournal::anotherAgentsOpenPastTheWait_data()
 {
-    QTest::addColumn<bool>("running"); // B served the file before the crash
-    QTest::newRow("an agent starting") << false;
-    QTest::newRow("a save of an agent serving the file") << true;
+    QTest::addColumn<bool>("crash"); // a hot journal lies beside the file
+    QTest::addColumn<bool>("running"); // B served the file before A started
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a look: an agent starting") << true << false << "db001"
+                                               << "checked by another agent";
+    QTest::newRow("a look: a save of an agent serving the file") << true << true << "db001"
+                                                                 << "checked by another agent";
+    QTest::newRow("a plain open: an agent starting") << false << false << "db001"
+                                                     << "opened by another agent";
+    QTest::newRow("a plain open: a save of an agent serving the file") << false << true << "db002"
+                                                                       << "opened by another agent";
 }
 
-void TestAgentJournal::anotherAgentsLookPastTheWait()
+void TestAgentJournal::anotherAgentsOpenPastTheWait()
 {
+    QFETCH(bool, crash);
     QFETCH(bool, running);
+    QFETCH(QString, code);
+    QFETCH(QString, reason);
     AgentProcess second;
     QVERIFY(second.start());
     QString pet;
@@ -866,11 +836,14 @@ void TestAgentJournal::anotherAgentsLookPastTheWait()
         QVERIFY(second.start(db));
         QCOMPARE(ownerNames(second), QStringList { QStringLiteral("Before") });
     }
-    const CutOffWrite cut = cutOffWrite(db, 400);
-    QVERIFY(cut.journalLeft);
-    QVERIFY(cut.fileWritten);
+    if (crash) {
+        const CutOffWrite cut = cutOffWrite(db, 400);
+        QVERIFY(cut.journalLeft);
+        QVERIFY(cut.fileWritten);
+    }
     const QString journal = db + QStringLiteral("-journal");
     const QByteArray journalBytes = fileBytes(journal);
+    QCOMPARE(journalBytes.isEmpty(), !crash);
 
     AgentProcess first;
     QVERIFY(first.start(db));
@@ -880,24 +853,30 @@ void TestAgentJournal::anotherAgentsLookPastTheWait()
     std::thread ask([&] {
         firstReply = AgentProcess::postTo(url, R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", 120000, key).body;
     });
-    const pid_t looking = pid_t(first.process()->processId());
+    const pid_t opening = pid_t(first.process()->processId());
     bool stopped = false;
     bool continued = false;
     const auto goOn = [&] {
         if (!std::exchange(continued, true)) {
-            ::kill(looking, SIGCONT);
+            ::kill(opening, SIGCONT);
             ask.join();
         }
     };
     const auto goOnAtEnd = qScopeGuard(goOn);
+    // In a plain open: its opening mark, and its SQLite connection's read
+    // lock, which a save of B's must wait for.
+    const auto inOpen = [&db, opening, crash] {
+        return crash ? lookUnderWay(db) : agentHolds(db, kOpeningByte) && lockOn(db, kSharedByte).l_pid == opening;
+    };
     QElapsedTimer waited;
     waited.start();
     while (!stopped && waited.elapsed() < 30000) {
-        if (lookUnderWay(db))
-            stopped = ::kill(looking, SIGSTOP) == 0;
+        if (inOpen())
+            stopped = ::kill(opening, SIGSTOP) == 0;
     }
-    QVERIFY2(stopped, "the look was not seen");
-    QVERIFY(lookUnderWay(db));
+    QVERIFY2(stopped, "the open was not seen");
+    QVERIFY(inOpen());
+    QCOMPARE(lookUnderWay(db), crash);
 
     // The program waits 30 s for an answer, at start and for a save.
     QJsonObject returned;
@@ -908,9 +887,9 @@ void TestAgentJournal::anotherAgentsLookPastTheWait()
         QVERIFY(second.start(db));
         returned = second.command(QStringLiteral("getOwnerslist"), {}, 30000).value("return").toObject();
     }
-    QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
-    QCOMPARE(returned.value("reason").toString(), QStringLiteral("checked by another agent"));
-    QVERIFY(lookUnderWay(db));
+    QCOMPARE(returned.value("code").toString(), code);
+    QCOMPARE(returned.value("reason").toString(), reason);
+    QVERIFY(inOpen());
     QVERIFY(fileBytes(journal) == journalBytes);
 
     goOn();

@@ -1,13 +1,16 @@
 // A data service lost or held while the program runs, with the program's own
 // local agent (started and started again the way the program does): a page
-// and its save after the agent was killed, an agent that cannot be started
-// again, a database file removed under the agent, and answers that come after
-// the bound.
+// and its save after the agent was killed, a save and an import while the
+// agent stops, an agent that cannot be started again, a database file
+// removed under the agent, and answers that come after the bound.
 
 #include "../agent/AgentSeed.h"
+#include "AgentLog.h"
 #include "AgentProcess.h"
 #include "AnswerWait.h"
 #include "BalloonLog.h"
+#include "HeldAnswer.h"
+#include "InterfaceLanguage.h"
 #include "LocalAgent.h"
 #include "LostDatabase.h"
 #include "PrintServer.h"
@@ -22,7 +25,9 @@
 #include "app/SLObject.h"
 #include "app/Settings.h"
 #include "app/VetData.h"
+#include "exchange/DataLoadView.h"
 #include "exchange/DataSendView.h"
+#include "exchange/dataimportcompleteview.h"
 #include "health/UserHealth.h"
 #include "health/UserHealthForm.h"
 #include "logbook/LogBook1.h"
@@ -104,6 +109,12 @@ private slots:
     void cleanupTestCase();
     void agentThatCannotStartLeavesNoEditablePage();
     void killedAgentIsStartedAgainAndTheSaveStored();
+    void saveWhileTheAgentStopsIsStoredOnce_data();
+    void saveWhileTheAgentStopsIsStoredOnce();
+    void importWhileTheAgentStopsGoesOn_data();
+    void importWhileTheAgentStopsGoesOn();
+    void refusalAfterTheStartNamesItsFile_data();
+    void refusalAfterTheStartNamesItsFile();
     void requestWithTheOldKeyIsSentAgain();
     void keyFileChangedUnderTheAgent_data();
     void keyFileChangedUnderTheAgent();
@@ -171,6 +182,39 @@ private:
         return LostDatabase::lose(databaseFile(), keptDatabase(), replaced, replacement);
     }
     static QString keptDatabase() { return databaseFile() + QStringLiteral(".kept"); }
+    // Shows the page as Manual Entry shows it and types a reading into it.
+    void typeReading(Manuallnput &entry, const QDateTime &time, const QString &glucose)
+    {
+        entry.resize(940, 569);
+        entry.show();
+        settle();
+        child<QDateEdit>(&entry, "dateEdit")->setDate(time.date());
+        entry.hourSpinboxWidget()->edit()->setText(QString::number(time.time().hour()));
+        entry.minuteSpinboxWidget()->edit()->setText(QString::number(time.time().minute()));
+        QTest::keyClicks(child<UiGlucoseEdit>(&entry, "glucoseValueLineEdit"), glucose);
+    }
+    // A pet with readings enough that their list is an answer of megabytes,
+    // which a HeldAnswer holds the agent's stop behind.
+    QString bulkPet();
+    // Asks the agent that now serves the local port for the bulk pet's
+    // readings, taken slowly.
+    bool holdTheStop(HeldAnswer &held);
+    // What a stop must never bring: the words of a failure, in the language
+    // shown now.
+    static QStringList stopFailures()
+    {
+        QStringList texts;
+        for (const char *key :
+            { "AGENT_STOPPED_RESTART_KANORO", "POPUPHANDLER_SERVICE_STOPPING_POPUP", "AGENT_NOT_ANSWERED_MAY_BE_STORED",
+                "POPUP_EMPTY_REQUEST_FROM_SERVER", "AGENT_PORT_TAKEN_NOTHING_SENT" })
+            texts << QCoreApplication::translate("PopupHandler", key);
+        return texts;
+    }
+    static void noFailureSaid(const BalloonLog &log)
+    {
+        for (const QString &text : stopFailures())
+            QVERIFY2(!log.messages().contains(text), qPrintable(log.messages().join('\n')));
+    }
     // The kept file back in its place; the agent is started again on it.
     bool putDatabaseBack()
     {
@@ -188,6 +232,7 @@ private:
     QTranslator m_translator;
     QString m_owner;
     QString m_pet;
+    QString m_bulkPet;
 };
 
 void TestAgentLost::initTestCase()
@@ -338,6 +383,275 @@ void TestAgentLost::killedAgentIsStartedAgainAndTheSaveStored()
     QVERIFY2(!log.messages().contains(kNoResponse) && !log.messages().contains(kStopped),
         qPrintable(log.messages().join('\n')));
     QVERIFY(UIAlertView::liveOverlays().isEmpty());
+}
+
+QString TestAgentLost::bulkPet()
+{
+    if (!m_bulkPet.isEmpty())
+        return m_bulkPet;
+    const QString pet = agent("addPetinfo",
+        { { "pet_idx", "" }, { "owner_idx", m_owner }, { "pet_name", "Bulk" }, { "pet_species", "Cat" },
+            { "pet_sex", "F" }, { "pet_birthday", "2018-01-02" } })
+                            .value("pet")
+                            .toObject()
+                            .value("pet_idx")
+                            .toString();
+    // About 370 bytes a reading in the list: 20,000 are well past what the
+    // socket buffers of both ends hold.
+    const QDateTime start(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int batch = 0; batch < 20; ++batch) {
+        QJsonArray readings;
+        for (int i = 0; i < 1000; ++i)
+            readings.append(seed::reading(pet, QString::number(60 + i % 300),
+                start.addSecs(600 * (batch * 1000 + i)).toString(Qt::ISODate), { { "manual", "N" } }));
+        const QJsonObject request { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", readings } };
+        if (AgentProcess::code(QJsonDocument::fromJson(
+                AgentProcess::postTo(m_agent.url(), QJsonDocument(request).toJson(QJsonDocument::Compact), 60000,
+                    AgentProcess::keyIn(SharedDataFolder::path(), AgentLauncher::localPort()))
+                    .body)
+                                   .object())
+            != QString())
+            return QString();
+    }
+    m_bulkPet = pet;
+    return pet;
+}
+
+bool TestAgentLost::holdTheStop(HeldAnswer &held)
+{
+    const QString pet = bulkPet();
+    if (pet.isEmpty())
+        return false;
+    const QJsonObject request { { "ver", "1.0" }, { "cmd", "getLogbook1" },
+        { "data", QJsonArray { seed::allData(pet) } } };
+    return held.hold(AgentLauncher::localPort(),
+        AgentProcess::keyIn(SharedDataFolder::path(), AgentLauncher::localPort()),
+        QJsonDocument(request).toJson(QJsonDocument::Compact));
+}
+
+void TestAgentLost::saveWhileTheAgentStopsIsStoredOnce_data()
+{
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("SIGTERM, as at a log-out") << "SIGTERM"
+                                              << "en_US";
+    QTest::newRow("SIGTERM, Korean") << "SIGTERM"
+                                     << "ko_KR";
+    QTest::newRow("exitKanoro from another program") << "exitKanoro"
+                                                     << "en_US";
+}
+
+// The agent Kanoro started is told to stop (a log-out's SIGTERM, or another
+// program's exitKanoro) and lingers in its stop behind a slow client while
+// the user saves a reading by hand. Nothing of the save reached the agent
+// that stops: once that agent has gone, Kanoro starts another and the save
+// goes to it, stored once, without a word of failure and without telling
+// the user to close Kanoro.
+void TestAgentLost::saveWhileTheAgentStopsIsStoredOnce()
+{
+    QFETCH(QString, stop);
+    QFETCH(QString, language);
+    QVERIFY(m_agent.waitUntilAnswering());
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    const QString added = QCoreApplication::translate("Manuallnput", "POPUPHANDLER_GLUCOSE_DATA_ADDED_POPUP");
+    static int row = 0;
+    const QDate day(2024, 8, 1 + row++);
+
+    Manuallnput entry(nullptr);
+    typeReading(entry, QDateTime(day, QTime(7, 15)), QStringLiteral("151"));
+    const int readingsBefore = storedReadings().size();
+    const int starts = m_agent.starts();
+
+    HeldAnswer held;
+    QVERIFY(holdTheStop(held));
+    BalloonLog log;
+    const AgentLog agentLog(databaseFile());
+    if (stop == QLatin1String("SIGTERM"))
+        m_agent.terminate();
+    else
+        m_agent.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(agentLog.says(QStringLiteral("stopping")), 10000);
+    click(entry.saveButtonWidget());
+    QTRY_VERIFY2_WITH_TIMEOUT(log.messages().contains(added), qPrintable(log.messages().join('\n')), 60000);
+    held.release();
+    settle();
+
+    QCOMPARE(m_agent.starts(), starts + 1);
+    const QList<QJsonObject> readings = storedReadings();
+    QCOMPARE(readings.size(), readingsBefore + 1);
+    int saved = 0;
+    for (const QJsonObject &r : readings)
+        saved += r.value("time").toString().startsWith(day.toString(Qt::ISODate) + QStringLiteral("T07:15"))
+            && r.value("glucose_data").toString() == QLatin1String("151");
+    QCOMPARE(saved, 1);
+    QCOMPARE(child<UiGlucoseEdit>(&entry, "glucoseValueLineEdit")->text(), QString());
+    noFailureSaid(log);
+    QVERIFY(!AgentTrouble::instance()->lasts());
+    QVERIFY(UIAlertView::liveOverlays().isEmpty());
+    const QStringList missed = clicksThatMissed({ child<UiGlucoseEdit>(&entry, "glucoseValueLineEdit") });
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join('\n')));
+}
+
+void TestAgentLost::importWhileTheAgentStopsGoesOn_data()
+{
+    QTest::addColumn<bool>("anothersAgent");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("SIGTERM to the agent Kanoro started") << false << "en_US";
+    // Two members of the machine-wide folder share one agent: the other
+    // member's, which their Kanoro tells to exit when they close it.
+    QTest::newRow("the other member closes Kanoro, Korean") << true << "ko_KR";
+}
+
+// An import of thousands of readings goes up in batches while the agent that
+// serves them stops, lingering behind a slow client: the batch it took is
+// answered in full, the next goes to the agent Kanoro starts once that one
+// has gone. Every reading is stored once, and the result says so.
+void TestAgentLost::importWhileTheAgentStopsGoesOn()
+{
+    QFETCH(bool, anothersAgent);
+    QFETCH(QString, language);
+    QVERIFY(m_agent.waitUntilAnswering());
+    QVERIFY(!bulkPet().isEmpty());
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    static int row = 0;
+    const int year = 2010 + row++;
+    const int total = 5000;
+    QByteArray bytes = "name,species,birthday,sex,\nRex,Dog,2019-05-04,Male\n"
+                       "time,org_glucose value(mg/dL),glucose value(mg/dL),manual,cs,memo,exercise,meal,"
+                       "insulin_type,insulin_amount,flag_hilo,flag_fasting,flag_nomark,flag_ketone,flag_ext,cloud,"
+                       "flag_meal,breed,\n";
+    const QDateTime start(QDate(year, 1, 1), QTime(0, 0));
+    for (int i = 0; i < total; ++i)
+        bytes += start.addSecs(600 * i).toString("yyyy-MM-dd HH:mm:ss ").toUtf8() + ","
+            + QByteArray::number(60 + i % 300) + ",,N,,line " + QByteArray::number(i) + ",\n";
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("diary.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    const auto inYear = [this, year] {
+        int count = 0;
+        for (const QJsonObject &r : storedReadings())
+            count += r.value("time").toString().startsWith(QString::number(year));
+        return count;
+    };
+
+    // The other member's agent serves the folder; the one Kanoro started has gone.
+    std::unique_ptr<AgentProcess> other;
+    if (anothersAgent) {
+        m_agent.kill();
+        other = std::make_unique<AgentProcess>();
+        other->setPort(AgentLauncher::localPort());
+        QVERIFY(other->start(databaseFile()));
+    }
+    const int starts = m_agent.starts();
+
+    DataLoadView dialog;
+    dialog.show();
+    dialog.importFile(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isReading(), 30000);
+    settle();
+    HeldAnswer held;
+    QVERIFY(holdTheStop(held));
+    BalloonLog log;
+    const AgentLog agentLog(databaseFile());
+    click(dialog.uploadButton());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.uploadCounts().answered >= 1000, 30000);
+    if (other)
+        AgentProcess::postTo(other->url(), R"({"ver":"1.0","cmd":"exitKanoro"})", 3000, other->key());
+    else
+        m_agent.terminate();
+    QTRY_VERIFY_WITH_TIMEOUT(agentLog.says(QStringLiteral("stopping")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isUploaded(), 120000);
+    held.release();
+    settle();
+    if (other)
+        QVERIFY(other->waitForEnd(30000));
+
+    QCOMPARE(m_agent.starts(), starts + 1);
+    QVERIFY2(dialog.uploadCounts().clean(), qPrintable(dialog.resultView()->resultText()));
+    QCOMPARE(dialog.uploadCounts().added, total);
+    QCOMPARE(inYear(), total);
+    QVERIFY2(!dialog.resultView()->resultText().contains(
+                 QCoreApplication::translate("dataimportcompleteview", "DATA_IMPORT_STOPPED_SERVICE_STOPPING")),
+        qPrintable(dialog.resultView()->resultText()));
+    noFailureSaid(log);
+    QVERIFY(UIAlertView::liveOverlays().isEmpty());
+    const QStringList missed = clicksThatMissed({ dialog.uploadButton() });
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join('\n')));
+}
+
+void TestAgentLost::refusalAfterTheStartNamesItsFile_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en_US";
+    QTest::newRow("Korean") << "ko_KR";
+}
+
+// Long after Kanoro's start, a directory appears where the journal beside the
+// database belongs, and the agent is started again (after a crash): the save
+// that meets its refusal says which file, why and what helps, as the start
+// would, long enough to be read, and stores nothing. With the directory gone,
+// the same save is stored.
+void TestAgentLost::refusalAfterTheStartNamesItsFile()
+{
+    QFETCH(QString, language);
+    QVERIFY(m_agent.waitUntilAnswering());
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    static int row = 0;
+    const QDate day(2024, 9, 1 + row++);
+    Manuallnput entry(nullptr);
+    typeReading(entry, QDateTime(day, QTime(8, 40)), QStringLiteral("133"));
+    const int readingsBefore = storedReadings().size();
+
+    // The agent left no transaction open: whatever journal lies there holds
+    // nothing to undo, and is kept aside meanwhile.
+    m_agent.kill();
+    const QString journal = databaseFile() + QStringLiteral("-journal");
+    const QString keptJournal = journal + QStringLiteral(".kept");
+    QFile::remove(keptJournal);
+    const bool hadJournal = QFileInfo(journal).isFile();
+    QVERIFY(!hadJournal || QFile::rename(journal, keptJournal));
+    QVERIFY(QDir().mkdir(journal));
+    auto restore = qScopeGuard([&] {
+        QDir().rmdir(journal);
+        if (hadJournal)
+            QFile::rename(keptJournal, journal);
+    });
+
+    BalloonLog log;
+    click(entry.saveButtonWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(!log.messages().isEmpty() && SLObject::unansweredCount() == 0, 30000);
+    settle();
+    const QString said = log.messages().join('\n');
+    const QString named = QDir::toNativeSeparators(journal);
+    QVERIFY2(said.contains(named) && said.contains(QDir::toNativeSeparators(databaseFile())), qPrintable(said));
+    QVERIFY2(!said.contains(QLatin1String("db001")), qPrintable(said));
+    QVERIFY(longBalloonSays(log.messages().first()));
+    if (language == QLatin1String("ko_KR"))
+        QVERIFY2(said.contains(QStringLiteral("Kanoro를 다시 시작")), qPrintable(said));
+    // Kept as typed, for the save once the file is put right.
+    QCOMPARE(child<UiGlucoseEdit>(&entry, "glucoseValueLineEdit")->text(), QStringLiteral("133"));
+    entry.grab().save(TestPaths::artifactDir() + QStringLiteral("/agent_lost_refusal_names_file_") + language + ".png");
+
+    restore.dismiss();
+    QVERIFY(QDir().rmdir(journal));
+    QVERIFY(!hadJournal || QFile::rename(keptJournal, journal));
+    QCOMPARE(storedReadings().size(), readingsBefore);
+    log.clear();
+    qDeleteAll(UIBalloonAlertView::balloons());
+    click(entry.saveButtonWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log.messages().contains(QCoreApplication::translate("Manuallnput", "POPUPHANDLER_GLUCOSE_DATA_ADDED_POPUP")),
+        30000);
+    QCOMPARE(storedReadings().size(), readingsBefore + 1);
+    settle();
+    QVERIFY(UIAlertView::liveOverlays().isEmpty());
+    const QStringList missed = clicksThatMissed({ child<UiGlucoseEdit>(&entry, "glucoseValueLineEdit") });
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join('\n')));
 }
 
 // A request that read the key file just before an agent started again wrote

@@ -126,6 +126,10 @@ private slots:
         // Nothing is opened there, so nothing waits on it: the file is named
         // with what it is.
         QTest::newRow("a named pipe at the journal") << "pipe" << int(AgentStartupCheck::DatabaseNotAFile);
+        // Another agent's open lasts past the wait with no look under way:
+        // nobody is checking anything after a crash.
+        QTest::newRow("another agent still opening it")
+            << "being opened" << int(AgentStartupCheck::DatabaseOpenedByAnother);
     }
     void databaseVerdicts()
     {
@@ -187,15 +191,16 @@ private slots:
             if (marker >= 0)
                 ::close(marker);
         });
-        if (fault == "being checked") {
-            // The byte an agent holds while it opens the file, held here past
-            // any wait (an open file description lock, as the agent's).
+        if (fault == "being checked" || fault == "being opened") {
+            // The byte an agent holds while it opens the file, and the one
+            // after it while it looks at a journal, held here past any wait
+            // (open file description locks, as the agent's).
             marker = ::open(QFile::encodeName(db).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             struct flock mark { };
             mark.l_type = F_WRLCK;
             mark.l_whence = SEEK_SET;
             mark.l_start = 0x40000000 + 1024;
-            mark.l_len = 1;
+            mark.l_len = fault == "being checked" ? 2 : 1;
             QVERIFY(marker >= 0 && ::fcntl(marker, F_OFD_SETLK, &mark) == 0);
         }
         QTranslator english;
@@ -225,18 +230,59 @@ private slots:
                 fault != "pipe" || (text.contains(db + "-journal") && text.contains("named pipe")), qPrintable(text));
             // The link is the database: named once, as what it is.
             QVERIFY2(fault != "link" || text.count(db) == 1, qPrintable(text));
+            QVERIFY2(fault != "no memory" || check.fileTrouble().cause == "memory", qPrintable(text));
             QVERIFY(AgentStartupCheck::title(check.state()) != AgentStartupCheck::title(AgentStartupCheck::PortTaken));
         }
         agent.stop();
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
         if (fault == "blocked")
             QVERIFY(!QFileInfo::exists(db));
-        else if (fault == "being checked")
+        else if (fault == "being checked" || fault == "being opened")
             QCOMPARE(QFileInfo(db).size(), qint64(0));
         else if (!before.isEmpty()) {
             QFile file(db);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), before);
+        }
+    }
+
+    // A look that could not finish tells what would let it finish: memory,
+    // room on a disk (about how much, and where), or copying both files off
+    // a disk that cannot be read, where starting again would only fail again.
+    void lookFailedMessages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("cause");
+        for (const char *language : { "en_US", "ko_KR" }) {
+            for (const char *cause : { "memory", "space", "read", "" })
+                QTest::addRow("%s, %s", language, *cause ? cause : "no cause named") << language << cause;
+        }
+    }
+    void lookFailedMessages()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, cause);
+        QTranslator table;
+        QVERIFY(table.load(":/linguist_" + language + ".qm"));
+        QCoreApplication::installTranslator(&table);
+        const auto uninstall = qScopeGuard([&table] { QCoreApplication::removeTranslator(&table); });
+        const QString db = "/srv/clinic/kanoro.sqlite";
+        const QString journal = db + "-journal";
+        const QString folder = "/srv/clinic";
+        const auto textFor = [&](const QString &named) {
+            const AgentStartupCheck::FileTrouble trouble { journal, "reception-desk-1", "reception-desk-2", QString(),
+                QString(), named, named == "space" ? folder : QString(), named == "space" ? 34200000 : 0 };
+            return AgentStartupCheck::message(AgentStartupCheck::DatabaseLookFailed, 9001, db, QString(), trouble);
+        };
+        const QString text = textFor(cause);
+        QVERIFY2(text.contains(db), qPrintable(text));
+        if (cause == "space")
+            QVERIFY2(text.contains(folder) && text.contains("35 MB"), qPrintable(text));
+        if (cause == "read")
+            QVERIFY2(text.contains(journal), qPrintable(text));
+        for (const char *other : { "memory", "space", "read", "" }) {
+            if (other != cause)
+                QVERIFY2(textFor(other) != text, qPrintable(text));
         }
     }
 

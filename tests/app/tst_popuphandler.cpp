@@ -1,10 +1,10 @@
 // Reply codes to balloon messages and results.
 
+#include "TempSettings.h"
 #include "app/AgentTrouble.h"
 #include "app/PopupHandler.h"
 #include "app/RecordReply.h"
 #include "app/Settings.h"
-#include "TempSettings.h"
 #include "uikit/UIBalloonAlertView.h"
 
 #include <QJsonDocument>
@@ -56,12 +56,15 @@ private slots:
                                    << "No response from server." << 0 << true;
         QTest::newRow("null return") << QJsonObject { { "return", QJsonValue::Null } } << ""
                                      << "No response from server." << 0 << true;
-        QTest::newRow("db001 inside") << withCode("xxdb001yy") << ""
-                                      << "db001 - Error opening database file" << 1 << false;
+        // The agent's refusal to open its database names the file, as the
+        // start says it; without a reason, the file the program uses.
+        const QString notOpened = "Kanoro cannot open its database " + Settings::instance()->databaseFilePath
+            + " and left it as it is. Check the disk and the file (the log kanoro_agent.log beside it says why), "
+              "then start Kanoro again.";
+        QTest::newRow("db001 inside") << withCode("xxdb001yy") << "" << notOpened << 1 << false;
         QTest::newRow("capitals match nothing") << withCode("DB001") << ""
                                                 << "" << 0 << true;
-        QTest::newRow("first row wins") << withCode("uif70 db001") << ""
-                                        << "db001 - Error opening database file" << 1 << false;
+        QTest::newRow("first row wins") << withCode("uif70 db001") << "" << notOpened << 1 << false;
         // A write the database did not take names why, apart from a file that cannot be opened.
         const QString busy = "Another program has the Kanoro database open, so nothing was saved. Close that program "
                              "(a database viewer, say) or wait a moment, and save again.";
@@ -82,8 +85,7 @@ private slots:
                                  "and nothing was changed. Try again: Kanoro starts the data service again.";
         QTest::newRow("db005 stopping") << withCode("db005") << "" << stopping << 1 << false;
         QTest::newRow("db005 on upload") << withCode("db005") << "uploadData" << stopping << 1 << false;
-        QTest::newRow("db001 before db003") << withCode("db003 db001") << ""
-                                            << "db001 - Error opening database file" << 1 << false;
+        QTest::newRow("db001 before db003") << withCode("db003 db001") << "" << notOpened << 1 << false;
         QTest::newRow("re003") << withCode("re003") << ""
                                << "re003 - invalid input" << 1 << false;
         QTest::newRow("dlo60") << withCode("dlo60") << ""
@@ -136,8 +138,9 @@ private slots:
         // Another agent still checked the database after a crash, past the wait.
         QTest::newRow("db001 checked by another agent")
             << withReason("db001", "checked by another agent") << ""
-            << "db001 - Error opening database file\nAnother Kanoro is still checking the database after a crash, so "
-               "nothing was read or saved. Try again in a moment."
+            << "Another Kanoro is still checking the database " + Settings::instance()->databaseFilePath
+                + " after a crash, so this one cannot open it yet. Nothing was read or changed. Keep Kanoro open: "
+                  "your records appear as soon as that check is done, and you can then save again what was not saved."
             << 1 << false;
         QTest::newRow("unknown reason") << withReason("sgl60", "moon phase") << ""
                                         << "Failed to modify glucose data." << 0 << false;
@@ -167,7 +170,8 @@ private slots:
         // balloons stay long enough to be read.
         const bool actOn = message.contains(QLatin1String("nothing was changed"))
             || message.contains(QLatin1String("nothing was saved")) || message.contains(QLatin1String("Another user"))
-            || message.contains(QLatin1String("Another Kanoro"));
+            || message.contains(QLatin1String("Another Kanoro"))
+            || message.contains(QLatin1String("cannot open its database"));
         QCOMPARE(shown.first()->durationMs(), actOn ? AgentTrouble::kBalloonMs : 2000);
     }
 
@@ -196,6 +200,56 @@ private slots:
         QCOMPARE(int(PopupHandler::recordFateOf(nullptr)), int(PopupHandler::RecordFate::Unchanged));
     }
 
+    // What the agent names with a refusal to open its database reaches the
+    // balloon: the file, the cause and what helps, in the words of the start,
+    // long enough to be read, in either language.
+    void refusalNamesItsFile_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QJsonObject>("refusal");
+        QTest::addColumn<QStringList>("named"); // what the text must hold
+        const QString db = Settings::instance()->databaseFilePath;
+        const QString journal = db + "-journal";
+        const QString elsewhere = QStringLiteral("/elsewhere/kanoro.sqlite");
+        auto refusal = [](const char *reason, const QString &file, const QString &target = QString()) {
+            QJsonObject returned { { "code", "db001" }, { "reason", reason }, { "file", file },
+                { "owner", "reception-desk-1" }, { "account", "reception-desk-2" } };
+            if (!target.isEmpty())
+                returned.insert("target", target);
+            return returned;
+        };
+        for (const char *language : { "en_US", "ko_KR" }) {
+            QTest::addRow("%s, a link at the database", language)
+                << language << refusal("link", db, elsewhere) << QStringList { db, elsewhere, "reception-desk-1" };
+            QTest::addRow("%s, a directory at the journal", language)
+                << language << refusal("other", journal) << QStringList { db, journal };
+            QTest::addRow("%s, read only for this account", language)
+                << language << refusal("read only", db) << QStringList { db, "reception-desk-1", "reception-desk-2" };
+            QTest::addRow("%s, the disk full", language) << language << refusal("disk full", db) << QStringList { db };
+        }
+    }
+    void refusalNamesItsFile()
+    {
+        QFETCH(QString, language);
+        QFETCH(QJsonObject, refusal);
+        QFETCH(QStringList, named);
+        QTranslator table;
+        QVERIFY(table.load(":/linguist_" + language + ".qm"));
+        QCoreApplication::installTranslator(&table);
+        const auto uninstall = qScopeGuard([&table] { QCoreApplication::removeTranslator(&table); });
+        QJsonObject reply { { "return", refusal } };
+        QVERIFY(!PopupHandler::instance()->checkReply(&reply, QStringLiteral("addGlucose")));
+        const QList<UIBalloonAlertView *> shown = UIBalloonAlertView::balloons();
+        QCOMPARE(shown.size(), 1);
+        const QString text = shown.first()->text();
+        for (const QString &part : named)
+            QVERIFY2(text.contains(part), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("db001")), qPrintable(text));
+        // Korean words, not the English table's.
+        QCOMPARE(text.contains(QStringLiteral("Kanoro를 다시 시작")), language == QLatin1String("ko_KR"));
+        QCOMPARE(shown.first()->durationMs(), AgentTrouble::kBalloonMs);
+    }
+
     void storeStops_data()
     {
         QTest::addColumn<QString>("code");
@@ -217,9 +271,11 @@ private slots:
             << "db005" << int(Stop::ServiceStopping)
             << "요청이 도착했을 때 데이터 서비스가 종료되는 중이어서 요청이 처리되지 않았고 아무것도 변경되지 "
                "않았습니다. 다시 시도하세요. Kanoro가 데이터 서비스를 다시 시작합니다.";
-        QTest::newRow("cannot open") << "db001" << int(Stop::None) << "db001 - Error opening database file";
-        QTest::newRow("cannot open comes first")
-            << "db001 db002" << int(Stop::None) << "db001 - Error opening database file";
+        const QString notOpened = "Kanoro가 데이터베이스 " + Settings::instance()->databaseFilePath
+            + "을(를) 열 수 없어서 그대로 두었습니다. 디스크와 파일을 확인한 후(같은 폴더의 kanoro_agent.log에 이유가 "
+              "있습니다) Kanoro를 다시 시작하세요.";
+        QTest::newRow("cannot open") << "db001" << int(Stop::None) << notOpened;
+        QTest::newRow("cannot open comes first") << "db001 db002" << int(Stop::None) << notOpened;
         QTest::newRow("success") << "" << int(Stop::None) << "";
         QTest::newRow("refusal") << "re003" << int(Stop::None) << "re003 - invalid input";
     }
@@ -253,7 +309,8 @@ private slots:
             settings->remove(QStringLiteral("database_location"));
             settings->isLocal = true;
         });
-        QCOMPARE(int(PopupHandler::storeStopOf(QStringLiteral("db005"))), int(PopupHandler::StoreStop::ServiceStopping));
+        QCOMPARE(
+            int(PopupHandler::storeStopOf(QStringLiteral("db005"))), int(PopupHandler::StoreStop::ServiceStopping));
         QJsonObject reply = withCode("db005");
         QVERIFY(!PopupHandler::instance()->checkReply(&reply, QString()));
         const QList<UIBalloonAlertView *> shown = UIBalloonAlertView::balloons();

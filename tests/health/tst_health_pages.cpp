@@ -736,9 +736,13 @@ void TestHealthPages::recordThatDidNotLoadIsClosed_data()
     const QByteArray dbError = R"({"return":{"code":"db001"}})";
     // A load changes nothing: its broken line is no change that may be stored.
     const QString noResponse = QStringLiteral("No response from server.");
-    QTest::newRow("health, database error") << false << dbError << "db001 - Error opening database file";
+    const QString notOpened = QStringLiteral("Kanoro cannot open its database %1 and left it as it is. Check the disk "
+                                             "and the file (the log kanoro_agent.log beside it says why), then start "
+                                             "Kanoro again.")
+                                  .arg(QDir::toNativeSeparators(Settings::instance()->databaseFilePath));
+    QTest::newRow("health, database error") << false << dbError << notOpened;
     QTest::newRow("health, line broke") << false << QByteArray() << noResponse;
-    QTest::newRow("schedule, database error") << true << dbError << "db001 - Error opening database file";
+    QTest::newRow("schedule, database error") << true << dbError << notOpened;
     QTest::newRow("schedule, line broke") << true << QByteArray() << noResponse;
 }
 

@@ -1,5 +1,6 @@
 // The manual-entry page against the real agent, offscreen: what a save sends
 // and stores, what is refused, and that typed values survive every failure.
+#include "InterfaceLanguage.h"
 #include "ManualEntryFixture.h"
 #include "ShownText.h"
 #include "manualentry/InsulinRowList.h"
@@ -35,6 +36,8 @@ private slots:
     void emptyTimeIsRefused_data();
     void emptyTimeIsRefused();
     void agentDownKeepsTypedValues();
+    void saveWithoutAPetSaysWhy_data();
+    void saveWithoutAPetSaysWhy();
     void lateInsulinNamesAreDropped();
     void ownerChangeNeverCarriesTypedReading();
     void insulinNamesShowAsText();
@@ -44,6 +47,8 @@ private slots:
 private:
     // Fills date, time, glucose and a memo as a user would.
     void type(const QDate &date, int hour, int minute, const QString &glucose, const QString &memo = QString());
+    // A page of its own for the current pet, settled, with nothing recorded yet.
+    void openPage();
     QString glucoseText() const { return child<UiGlucoseEdit>("glucoseValueLineEdit")->text(); }
     template <typename T> T *child(const char *name) const { return m_page->findChild<T *>(QLatin1String(name)); }
 
@@ -63,6 +68,11 @@ void TestManuallnput::initTestCase()
 void TestManuallnput::init()
 {
     VetData::instance()->presetCurrentPetIdx(f.pet);
+    openPage();
+}
+
+void TestManuallnput::openPage()
+{
     m_page = new Manuallnput(nullptr);
     m_page->resize(940, 569);
     m_page->show();
@@ -105,7 +115,9 @@ void TestManuallnput::timeTheClockSkipsIsExplained()
     f.click(m_page->saveButtonWidget());
     f.settle();
     QVERIFY(f.sent(QStringLiteral("addGlucose")).isEmpty());
-    QCOMPARE(f.balloonTexts(), QStringList { QStringLiteral("This time does not exist on that day: the clock skips it when summer time starts. Please choose another time.") });
+    QCOMPARE(f.balloonTexts(),
+        QStringList { QStringLiteral("This time does not exist on that day: the clock skips it when summer time "
+                                     "starts. Please choose another time.") });
     QCOMPARE(glucoseText(), QStringLiteral("118"));
     QCOMPARE(m_page->calendarButtonWidget()->date(), QDate(2024, 3, 31));
 }
@@ -385,6 +397,52 @@ void TestManuallnput::agentDownKeepsTypedValues()
             found = o.value("exercise").toString() == QLatin1String("bad") && o.value("glucose_data") == "180";
     }
     QVERIFY(found);
+}
+
+void TestManuallnput::saveWithoutAPetSaysWhy_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en_US";
+    QTest::newRow("Korean") << "ko_KR";
+}
+
+// No pet is current (the chosen owner has none, or the lists are not there
+// yet): the ✓ stores nothing and says why and what to do, long enough to be
+// read; what was typed stays for the save once a pet is chosen.
+void TestManuallnput::saveWithoutAPetSaysWhy()
+{
+    QFETCH(QString, language);
+    const Language shown(language);
+    QVERIFY(shown.loaded());
+    delete m_page;
+    m_page = nullptr;
+    static int row = 0;
+    const QString lonely = seed::addOwner(f.agent, QStringLiteral("Without pets %1").arg(++row));
+    VetData *model = VetData::instance();
+    model->presetCurrentOwnerIdx(lonely);
+    model->reloadOwnersList();
+    QTRY_COMPARE(model->currentOwnerIdx(), lonely);
+    QTRY_VERIFY(model->currentPetIdx().isEmpty());
+    const auto back = qScopeGuard([this, model] {
+        model->presetCurrentOwnerIdx(f.owner);
+        model->presetCurrentPetIdx(f.pet);
+        model->reloadOwnersList();
+        QTRY_COMPARE(model->currentPetIdx(), f.pet);
+    });
+
+    openPage();
+    type(QDate(2024, 3, 12), 9, 30, QStringLiteral("133"), QStringLiteral("no pet yet"));
+    f.click(m_page->saveButtonWidget());
+    f.settle();
+    const QString why = QCoreApplication::translate("Manuallnput", "MANUALINPUT_NO_PET_POPUP");
+    QCOMPARE(f.balloonTexts().size(), 1);
+    QCOMPARE(f.balloonTexts().first(), why);
+    QVERIFY(!why.startsWith(QLatin1String("MANUALINPUT")));
+    QVERIFY(UIBalloonAlertView::balloons().first()->durationMs() >= 10000);
+    QVERIFY(f.sent(QStringLiteral("addGlucose")).isEmpty());
+    QCOMPARE(glucoseText(), QStringLiteral("133"));
+    QCOMPARE(child<QTextEdit>("memoTextEdit")->toPlainText(), QStringLiteral("no pet yet"));
+    QVERIFY(m_page->saveButtonWidget()->isEnabled());
 }
 
 void TestManuallnput::lateInsulinNamesAreDropped()

@@ -116,14 +116,21 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("state");
-        QTest::newRow("English, port") << ":/linguist_en_US.qm" << int(AgentStartupCheck::PortTaken);
-        QTest::newRow("English, program") << ":/linguist_en_US.qm" << int(AgentStartupCheck::ProgramMissing);
-        QTest::newRow("Korean, port") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::PortTaken);
-        QTest::newRow("Korean, program") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::ProgramMissing);
-        QTest::newRow("English, not started") << ":/linguist_en_US.qm" << int(AgentStartupCheck::NotStarted);
-        QTest::newRow("Korean, not started") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::NotStarted);
-        QTest::newRow("English, own agent") << ":/linguist_en_US.qm" << int(AgentStartupCheck::OwnAgentRefusesKey);
-        QTest::newRow("Korean, own agent") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::OwnAgentRefusesKey);
+        QTest::addColumn<QString>("cause"); // of a look that could not finish
+        QTest::newRow("English, port") << ":/linguist_en_US.qm" << int(AgentStartupCheck::PortTaken) << QString();
+        QTest::newRow("English, program")
+            << ":/linguist_en_US.qm" << int(AgentStartupCheck::ProgramMissing) << QString();
+        QTest::newRow("Korean, port") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::PortTaken) << QString();
+        QTest::newRow("Korean, program") << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::ProgramMissing)
+                                         << QString();
+        QTest::newRow("English, not started")
+            << ":/linguist_en_US.qm" << int(AgentStartupCheck::NotStarted) << QString();
+        QTest::newRow("Korean, not started")
+            << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::NotStarted) << QString();
+        QTest::newRow("English, own agent")
+            << ":/linguist_en_US.qm" << int(AgentStartupCheck::OwnAgentRefusesKey) << QString();
+        QTest::newRow("Korean, own agent")
+            << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::OwnAgentRefusesKey) << QString();
         const int database[] = { AgentStartupCheck::DatabaseNotCreated, AgentStartupCheck::DatabaseNoAccess,
             AgentStartupCheck::DatabaseDamaged, AgentStartupCheck::DatabaseForeign, AgentStartupCheck::DatabaseDiskFull,
             AgentStartupCheck::DatabaseBusy, AgentStartupCheck::DatabaseNotOpened, AgentStartupCheck::KeyNotWritten,
@@ -131,21 +138,30 @@ private slots:
             AgentStartupCheck::ExternalKeyRefused, AgentStartupCheck::DatabaseLogStuck,
             AgentStartupCheck::DatabaseLogUnreadable, AgentStartupCheck::DatabaseReadOnly,
             AgentStartupCheck::DatabaseLink, AgentStartupCheck::DatabaseLookFailed,
-            AgentStartupCheck::DatabaseBeingChecked, AgentStartupCheck::DatabaseNotAFile };
-        const char *names[] = { "not created", "no access", "damaged", "foreign", "disk full", "busy", "not opened",
-            "key not written", "folder not writable", "other account", "external key", "log not set aside",
-            "log not readable", "read only", "link", "look failed", "being checked", "not a file" };
+            AgentStartupCheck::DatabaseBeingChecked, AgentStartupCheck::DatabaseNotAFile,
+            AgentStartupCheck::DatabaseOpenedByAnother };
+        const char *names[]
+            = { "not created", "no access", "damaged", "foreign", "disk full", "busy", "not opened", "key not written",
+                  "folder not writable", "other account", "external key", "log not set aside", "log not readable",
+                  "read only", "link", "look failed", "being checked", "not a file", "opened by another" };
         for (int i = 0; i < int(sizeof database / sizeof *database); ++i) {
             QTest::newRow(qPrintable(QString("English, database %1").arg(names[i])))
-                << ":/linguist_en_US.qm" << database[i];
+                << ":/linguist_en_US.qm" << database[i] << QString();
             QTest::newRow(qPrintable(QString("Korean, database %1").arg(names[i])))
-                << ":/linguist_ko_KR.qm" << database[i];
+                << ":/linguist_ko_KR.qm" << database[i] << QString();
+        }
+        for (const char *cause : { "memory", "space", "read" }) {
+            QTest::newRow(qPrintable(QString("English, database look failed for %1").arg(cause)))
+                << ":/linguist_en_US.qm" << int(AgentStartupCheck::DatabaseLookFailed) << cause;
+            QTest::newRow(qPrintable(QString("Korean, database look failed for %1").arg(cause)))
+                << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::DatabaseLookFailed) << cause;
         }
     }
     void dataServiceMessageFits()
     {
         QFETCH(QString, table);
         QFETCH(int, state);
+        QFETCH(QString, cause);
         QTranslator translator;
         QVERIFY(translator.load(table));
         QCoreApplication::installTranslator(&translator);
@@ -155,7 +171,8 @@ private slots:
         // A member of the machine-wide folder meets another member's file
         // (or link, to the member's own database).
         const AgentStartupCheck::FileTrouble trouble { file + "-journal", "reception-desk-1", "reception-desk-2",
-            "/home/reception-desk-2/.local/share/Kanoro/kanoro.sqlite", "named pipe" };
+            "/home/reception-desk-2/.local/share/Kanoro/kanoro.sqlite", "named pipe", cause,
+            QFileInfo(file).absolutePath(), 146800000 };
         const QString text
             = AgentStartupCheck::message(shown, 9001, file, "http://clinic-server.example:9001/", trouble);
         QVERIFY(!text.startsWith("AGENT_") && !text.startsWith("DATABASE_"));

@@ -85,10 +85,16 @@ QByteArray AgentProcess::key() const
     return keyFor(url());
 }
 
+namespace {
+QByteArray keyHeaderOf(const QByteArray &key)
+{
+    return key.isEmpty() ? QByteArray() : QByteArray(AgentKey::kHeader) + ": " + key + "\r\n";
+}
+} // namespace
+
 QByteArray AgentProcess::keyHeader() const
 {
-    const QByteArray k = key();
-    return k.isEmpty() ? QByteArray() : QByteArray(AgentKey::kHeader) + ": " + k + "\r\n";
+    return keyHeaderOf(key());
 }
 
 QByteArray AgentProcess::keyFor(const QUrl &url)
@@ -252,9 +258,15 @@ AgentProcess::RawReply AgentProcess::postTo(
 
 QByteArray AgentProcess::requestBytes(const QByteArray &body, const QByteArray &headers, bool close) const
 {
-    return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port)
+    return requestBytesFor(m_port, key(), body, headers, close);
+}
+
+QByteArray AgentProcess::requestBytesFor(
+    int port, const QByteArray &key, const QByteArray &body, const QByteArray &headers, bool close)
+{
+    return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
         + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n"
-        + keyHeader() + headers + (close ? "Connection: close\r\n" : "") + "\r\n" + body;
+        + keyHeaderOf(key) + headers + (close ? "Connection: close\r\n" : "") + "\r\n" + body;
 }
 
 QByteArray AgentProcess::readAnswer(QTcpSocket &socket, int timeoutMs)

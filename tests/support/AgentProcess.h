@@ -91,6 +91,9 @@ public:
     // further header lines (each ending in CRLF) before "Connection: close"
     // (left out where the connection is to be kept).
     QByteArray requestBytes(const QByteArray &body, const QByteArray &headers = QByteArray(), bool close = true) const;
+    // The same for the agent on that port with that key.
+    static QByteArray requestBytesFor(int port, const QByteArray &key, const QByteArray &body,
+        const QByteArray &headers = QByteArray(), bool close = true);
     // Reads one whole answer from a connection that may stay open: its head
     // and as many bytes as its Content-Length names. What came when the
     // connection closed or the time ran out, which may be less.

@@ -113,6 +113,12 @@ void LocalAgent::kill()
     }
 }
 
+void LocalAgent::terminate()
+{
+    if (pid() > 0)
+        ::kill(pid_t(pid()), SIGTERM);
+}
+
 void LocalAgent::pause()
 {
     if (pid() > 0)

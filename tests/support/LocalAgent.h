@@ -33,6 +33,9 @@ public:
     int starts() const;
     // SIGKILL, as a crash would; waits until the port is free.
     void kill();
+    // SIGTERM, as a log-out or another program sends it: the agent stops
+    // in its own time.
+    void terminate();
     // SIGSTOP and SIGCONT: the agent holds every request, then goes on.
     void pause();
     void resume();

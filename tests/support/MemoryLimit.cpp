@@ -12,20 +12,28 @@
 #endif
 #endif
 
-bool limitMemoryOf(qint64 pid, qint64 headroom)
+qint64 memoryFigureOf(qint64 pid, const char *field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
-        return false;
-    qint64 heldKiB = 0;
+        return -1;
+    const QByteArray name = QByteArray(field) + ':';
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmSize:"))
-            heldKiB = line.mid(7).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').first().toLongLong();
     }
+    return -1;
+}
+
+bool limitMemoryOf(qint64 pid, qint64 headroom)
+{
+    const qint64 heldKiB = memoryFigureOf(pid, "VmSize");
     if (heldKiB <= 0)
         return false;
     const rlim_t bytes = rlim_t(heldKiB * 1024 + headroom);
-    const struct rlimit limit { bytes, bytes };
+    const struct rlimit limit {
+        bytes, bytes
+    };
     return ::prlimit(pid_t(pid), RLIMIT_AS, &limit, nullptr) == 0;
 }
 

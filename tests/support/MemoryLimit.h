@@ -13,3 +13,7 @@ bool limitMemoryOf(qint64 pid, qint64 headroom);
 // space of its own as it goes, and where the limit refuses it, ends the
 // process itself ("Failed to mmap") before the program can answer.
 const char *memoryLimitUnavailable();
+
+// A figure of another process's memory in KiB, as /proc/<pid>/status gives
+// it ("VmSize", "VmHWM" for its peak): -1 when unknown.
+qint64 memoryFigureOf(qint64 pid, const char *field);

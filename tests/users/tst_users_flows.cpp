@@ -498,7 +498,10 @@ void TestUsersFlows::recordThatDidNotLoadIsClosed()
     settle();
     m_proxy.replyOverride = nullptr;
     if (answer.contains("db001"))
-        QCOMPARE(lastBalloonText(), QStringLiteral("db001 - Error opening database file"));
+        QCOMPARE(lastBalloonText(),
+            QStringLiteral("Kanoro cannot open its database %1 and left it as it is. Check the disk and the file (the "
+                           "log kanoro_agent.log beside it says why), then start Kanoro again.")
+                .arg(QDir::toNativeSeparators(Settings::instance()->databaseFilePath)));
     QVERIFY(!page.petLoaded());
     QVERIFY(!child<QLineEdit>(&page, "lineEdit_pet_name")->isEnabled());
     QCOMPARE(page.ownerLoaded(), !owner);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+// The agent's log beside its database, from the moment this is made: a test
+// waits for a line the agent writes there (its stop beginning, say).
+class AgentLog {
+public:
+    explicit AgentLog(const QString &databaseFile)
+        : m_path(QFileInfo(databaseFile).absoluteDir().filePath(QStringLiteral("kanoro_agent.log")))
+        , m_from(QFileInfo(m_path).size())
+    {
+    }
+
+    // Whether the agent wrote the text since.
+    bool says(const QString &text) const
+    {
+        QFile log(m_path);
+        if (!log.open(QIODevice::ReadOnly) || !log.seek(m_from))
+            return false;
+        return QString::fromUtf8(log.readAll()).contains(text);
+    }
+
+private:
+    QString m_path;
+    qint64 m_from;
+};
