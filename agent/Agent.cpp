@@ -1,6 +1,7 @@
 #include "Agent.h"
 
 #include "Commands.h"
+#include "DataDoor.h"
 #include "JsonStream.h"
 #include "Limits.h"
 #include "platform/sidefiles/SideFiles.h"
@@ -578,12 +579,30 @@ bool readParams(const char *begin, const char *end, QJsonObject *out, int index 
     }
 }
 
+// A refusal's file: its owner and the account the agent runs as, which a
+// member of a shared folder needs to know who can help; a symbolic link with
+// where it points, and anything else that is not a file with what it is.
+void nameFile(QJsonObject &returned, const QString &reason, const QString &file, const QString &kind)
+{
+    returned.insert(QStringLiteral("file"), file);
+    const QString owner = SideFiles::ownerOf(file);
+    if (!owner.isEmpty())
+        returned.insert(QStringLiteral("owner"), owner);
+    returned.insert(QStringLiteral("account"), SideFiles::ownAccount());
+    if (reason == QLatin1String("link"))
+        returned.insert(QStringLiteral("target"), QFileInfo(file).symLinkTarget());
+    if (!kind.isEmpty())
+        returned.insert(QStringLiteral("kind"), kind);
+}
+
 std::string serialise(Context &c)
 {
     QJsonObject top = c.reply;
     QJsonObject returned { { QStringLiteral("code"), c.code } };
     if (!c.code.isEmpty() && !c.reason.isEmpty())
         returned.insert(QStringLiteral("reason"), c.reason);
+    if (!c.code.isEmpty() && !c.failedFile.isEmpty())
+        nameFile(returned, c.reason, c.failedFile, c.failedKind);
     top.insert(QStringLiteral("return"), returned);
     const QByteArray json = QJsonDocument(top).toJson(QJsonDocument::Compact);
     if (c.raw.empty())
@@ -897,7 +916,9 @@ std::string Agent::handle(const std::string &body)
     }
 
     Context c { m_db, m_dbPath, Params(params), streamed ? dataBegin : nullptr, streamed ? dataEnd : nullptr, QString(),
-        QJsonObject(), QJsonObject(), takeBuffer(kLargestBuffer), QString(), Params(shown) };
+        QJsonObject(), QJsonObject(), takeBuffer(kLargestBuffer), QString(), Params(shown), QString(), QString() };
+    // What the door refused is told of this command alone.
+    clearDoorRefusal();
     try {
         if (needsDb && writes)
             m_db.begin();
@@ -915,8 +936,11 @@ std::string Agent::handle(const std::string &body)
         // Nothing built before the failure is reported; a refusal keeps only
         // what the command gives on purpose, a database failure nothing.
         c.reply = isDatabaseFailure(f.code) ? QJsonObject() : c.replyOnRefusal;
-        if (isDatabaseFailure(f.code))
+        if (isDatabaseFailure(f.code)) {
             c.reason = f.reason;
+            c.failedFile = f.file;
+            c.failedKind = f.kind;
+        }
     } catch (const std::exception &e) {
         qWarning() << cmd << "failed:" << e.what();
         m_db.rollback();
@@ -944,17 +968,8 @@ std::string Agent::openFailureReply() const
     QJsonObject returned { { QStringLiteral("code"), QLatin1String(kCannotOpen) },
         { QStringLiteral("reason"), m_db.openFailure() } };
     const QString file = m_db.openFailureFile();
-    if (!file.isEmpty()) {
-        returned.insert(QStringLiteral("file"), file);
-        const QString owner = SideFiles::ownerOf(file);
-        if (!owner.isEmpty())
-            returned.insert(QStringLiteral("owner"), owner);
-        returned.insert(QStringLiteral("account"), SideFiles::ownAccount());
-        if (m_db.openFailure() == QLatin1String("link"))
-            returned.insert(QStringLiteral("target"), QFileInfo(file).symLinkTarget());
-        if (!m_db.openFailureKind().isEmpty())
-            returned.insert(QStringLiteral("kind"), m_db.openFailureKind());
-    }
+    if (!file.isEmpty())
+        nameFile(returned, m_db.openFailure(), file, m_db.openFailureKind());
     // A look that could not finish says what would let it: memory, room on
     // a disk (where, and about how much), or a disk that cannot be read.
     const LookFailure look = m_db.lookFailure();

@@ -47,6 +47,10 @@ struct Context {
     // (data[1]); a save or delete whose stored reading no longer matches it
     // is refused.
     Params shown;
+    // The file a database failure concerns, and what lies there: written
+    // beside the reason, with its owner and this account, as at the open.
+    QString failedFile;
+    QString failedKind;
 };
 
 // Refuses the command with its code because the record it names is no longer

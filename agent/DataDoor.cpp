@@ -484,7 +484,7 @@ int doorOpen(const char *path, int flags, int mode) noexcept
         if (fd < 0) {
             const int error = errno;
             const FileKind kind = place->kindAt(decoded(name));
-            if (kind != FileKind::None && kind != FileKind::Regular && kind != FileKind::Link)
+            if (kind != FileKind::None && kind != FileKind::Regular)
                 refuse(*place, name, kind);
             errno = error;
             return -1;

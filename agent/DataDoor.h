@@ -143,8 +143,8 @@ private:
     bool m_held = false;
 };
 
-// What the door last refused on this thread at an open of SQLite's: a file
-// that is not a regular file, named as shown.
+// What the door last refused on this thread at an open of SQLite's: a link,
+// or a file that is not a regular file, named as shown.
 struct DoorRefusal {
     QString file;
     FileKind kind = FileKind::None;

@@ -511,8 +511,12 @@ bool Database::refusedByDoor()
     const DoorRefusal refused = lastDoorRefusal();
     if (refused.file.isEmpty())
         return false;
-    m_openFailure = QStringLiteral("not a file");
     m_openFailureFile = refused.file;
+    if (refused.kind == FileKind::Link) {
+        m_openFailure = QStringLiteral("link");
+        return true;
+    }
+    m_openFailure = QStringLiteral("not a file");
     m_openFailureKind = kindName(refused.kind);
     return true;
 }
@@ -776,6 +780,15 @@ void Database::failWith(int rc, int osError)
         break;
     default:
         break;
+    }
+    // A link or no file put in the folder since the open, where SQLite
+    // opens the journal or the log: named, as at the open.
+    const DoorRefusal refused = lastDoorRefusal();
+    if (!refused.file.isEmpty()) {
+        if (refused.kind == FileKind::Link)
+            throw Failure { QString::fromLatin1(kCannotOpen), QStringLiteral("link"), refused.file };
+        throw Failure { QString::fromLatin1(kCannotOpen), QStringLiteral("not a file"), refused.file,
+            kindName(refused.kind) };
     }
     fail(kCannotOpen);
 }

@@ -20,6 +20,10 @@ struct Failure {
     QString code;
     // Why, where the code alone does not tell (the answer's "reason").
     QString reason = QString();
+    // The file it concerns and what lies there ("kind"), where a file of the
+    // database could not be opened because it is a link or no file.
+    QString file = QString();
+    QString kind = QString();
 };
 
 [[noreturn]] void fail(const char *code);

@@ -533,10 +533,14 @@ QString AgentStartupCheck::message(
     case DatabaseNotAFile: {
         // As a link: who made it can remove it, as can any member where the
         // folder lets them.
+        // The database itself is named once.
         const FileTrouble named = completed(trouble, databaseFile);
+        const QString kind = kindText(trouble.file.isEmpty() ? databaseFile : trouble.file, trouble.kind);
+        if (QDir::cleanPath(named.file) == QDir::cleanPath(file))
+            return QCoreApplication::translate("AgentStartupCheck", "DATABASE_IS_NOT_A_FILE")
+                .arg(file, kind, named.owner);
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_A_FILE")
-            .arg(named.file, kindText(trouble.file.isEmpty() ? databaseFile : trouble.file, trouble.kind), file,
-                named.owner);
+            .arg(named.file, kind, file, named.owner);
     }
     case KeyNotWritten: {
         // The key file's own owner, as the program finds it: the agent

@@ -78,6 +78,9 @@ const char *const kDatabaseReplacedKey = QT_TRANSLATE_NOOP("PopupHandler", "POPU
 // The agent was stopping: Kanoro starts its own again at the next request,
 // one it does not start is someone else's to start.
 const char *const kServiceStoppingKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_SERVICE_STOPPING_POPUP");
+// The agent had no memory to carry the request out: nothing was stored, and
+// no other program is to blame.
+const char *const kShortOfMemoryKey = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_SHORT_OF_MEMORY_POPUP");
 const char *const kServiceStoppingElsewhereKey
     = QT_TRANSLATE_NOOP("PopupHandler", "POPUPHANDLER_SERVICE_STOPPING_ELSEWHERE_POPUP");
 
@@ -196,7 +199,10 @@ PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const Q
                 verdict.showMessage = true;
                 verdict.key = row.key;
                 // A delete the database did not take removed nothing.
-                if (row.key == kDatabaseBusyKey && isDelete(command))
+                if (row.key == kDatabaseBusyKey
+                    && returned.toObject().value(QLatin1String("reason")).toString() == QLatin1String("memory"))
+                    verdict.key = kShortOfMemoryKey;
+                else if (row.key == kDatabaseBusyKey && isDelete(command))
                     verdict.key = kDatabaseBusyDeleteKey;
                 if (row.key == kServiceStoppingKey && !Settings::instance()->shouldStartAgent())
                     verdict.key = kServiceStoppingElsewhereKey;
@@ -207,6 +213,7 @@ PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const Q
                 // once the database is free or the disk has room: long
                 // enough to be read, as any lasting failure.
                 if (row.key == kDatabaseReplacedKey || row.key == kDatabaseBusyKey || row.key == kDiskFullKey
+                    || verdict.key == kShortOfMemoryKey
                     || row.key == kServiceStoppingKey || row.key == kCannotOpen)
                     verdict.durationMs = AgentTrouble::kBalloonMs;
                 if (row.key == kCannotOpen)

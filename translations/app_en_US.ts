@@ -172,6 +172,10 @@ in the selected period.</translation>
         <translation>Nothing was shown or stored: port %1 of Kanoro's data service is used by another user's Kanoro or another program. Close Kanoro and start it again once that program has ended, or give your account a port of its own with KANORO_AGENT_PORT (see the README).</translation>
     </message>
     <message>
+        <source>POPUPHANDLER_SHORT_OF_MEMORY_POPUP</source>
+        <translation>The data service ran short of memory, so nothing was changed. Close programs you do not need, then try again.</translation>
+    </message>
+    <message>
         <source>POPUPHANDLER_DATABASE_REPLACED_POPUP</source>
         <translation>The Kanoro database %1 was removed or replaced while Kanoro was running, so nothing was changed. Close Kanoro and start it again.</translation>
     </message>
@@ -285,6 +289,10 @@ in the selected period.</translation>
     <message>
         <source>DATABASE_FILE_IS_LINK</source>
         <translation>%1, beside the database %3, is a symbolic link to %2, made by the account %4. Through such a link another user of the folder could have Kanoro empty, change or show a file that is not theirs, so Kanoro opened and changed nothing through it and does not open the database. Remove the link (only the link: the file it points to stays as it is), or have %4 or whoever looks after the folder remove it, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_IS_NOT_A_FILE</source>
+        <translation>The database %1 is a %2 (made by the account %3), not a file. Kanoro keeps its records only in plain files, so it opened nothing there; no record was changed. Remove that %2, or have %3 or whoever looks after the folder remove it, then start Kanoro again.</translation>
     </message>
     <message>
         <source>DATABASE_NOT_A_FILE</source>

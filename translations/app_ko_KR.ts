@@ -172,6 +172,10 @@
         <translation>아무것도 표시하거나 저장하지 않았습니다: Kanoro 데이터 서비스의 포트 %1을(를) 다른 사용자의 Kanoro 또는 다른 프로그램이 사용하고 있습니다. 그 프로그램이 끝난 후 Kanoro를 닫고 다시 시작하거나, KANORO_AGENT_PORT로 내 계정만의 포트를 지정하세요(README 참조).</translation>
     </message>
     <message>
+        <source>POPUPHANDLER_SHORT_OF_MEMORY_POPUP</source>
+        <translation>데이터 서비스의 메모리가 부족하여 아무것도 변경되지 않았습니다. 필요 없는 프로그램을 닫은 후 다시 시도하세요.</translation>
+    </message>
+    <message>
         <source>POPUPHANDLER_DATABASE_REPLACED_POPUP</source>
         <translation>Kanoro가 실행되는 동안 Kanoro 데이터베이스 %1이(가) 삭제되거나 다른 파일로 바뀌어서 아무것도 변경되지 않았습니다. Kanoro를 닫고 다시 시작하세요.</translation>
     </message>
@@ -285,6 +289,10 @@
     <message>
         <source>DATABASE_FILE_IS_LINK</source>
         <translation>데이터베이스 %3 옆의 %1은(는) %4 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. 이런 링크를 통해 폴더의 다른 사용자가 Kanoro로 하여금 자신과 관계없는 파일을 비우거나 바꾸거나 보여 주게 할 수 있으므로, Kanoro는 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 링크만 삭제하거나(링크가 가리키는 파일은 그대로 남습니다) %4 또는 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_IS_NOT_A_FILE</source>
+        <translation>데이터베이스 %1은(는) 파일이 아니라 %3 계정이 만든 %2입니다. Kanoro는 기록을 일반 파일에만 보관하므로 그곳에서 아무것도 열지 않았으며 바뀐 기록은 없습니다. 그 %2을(를) 삭제하거나 %3 또는 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_NOT_A_FILE</source>

@@ -89,6 +89,8 @@ private slots:
     void crashBehindTheAccountsLink();
     void oddFileIsRefusedAtOnce_data();
     void oddFileIsRefusedAtOnce();
+    void oddFileAfterTheStartIsNamed_data();
+    void oddFileAfterTheStartIsNamed();
 };
 
 // Each file the agent keeps, in the machine-wide folder as the README sets it
@@ -403,6 +405,59 @@ void TestAgentLinks::oddFileIsRefusedAtOnce()
     QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Shared") });
     QVERIFY(agent.post(QByteArrayLiteral(R"({"ver":"1.0","cmd":"exitKanoro"})"), 5000).ok);
     QVERIFY(agent.waitForEnd(10000));
+}
+
+// The same put at the journal while the agent runs (by another member, where
+// the folder lets them remove the journal): the save that meets it stores
+// nothing and is refused naming the thing, what it is and who made it, as
+// the start would; once it is removed, saves are stored again.
+void TestAgentLinks::oddFileAfterTheStartIsNamed_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : { "named pipe", "folder", "link" })
+        QTest::newRow(kind) << kind;
+}
+
+void TestAgentLinks::oddFileAfterTheStartIsNamed()
+{
+    QFETCH(QString, kind);
+    const ClinicAccounts clinic = ClinicAccounts::here();
+    const ClinicFolder shared(clinic, 02770);
+    QVERIFY(shared.isValid());
+    const QString db = shared.path() + QStringLiteral("/kanoro.sqlite");
+    const QString journal = db + QStringLiteral("-journal");
+    AgentProcess agent;
+    if (clinic.superuser)
+        agent.setAccount(clinic.account, clinic.clinic);
+    QVERIFY(agent.start(db));
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Before")).isEmpty());
+
+    QFile::remove(journal);
+    const QString elsewhere = shared.path() + QStringLiteral(".elsewhere");
+    if (kind == "link")
+        QVERIFY(QFile::link(elsewhere, journal));
+    else
+        QVERIFY(makeOddFile(journal, kind));
+    QVERIFY(::lchown(QFile::encodeName(journal).constData(), clinic.member, clinic.clinic) == 0);
+    const QJsonObject returned = agent.command(QStringLiteral("addOwnerinfo"), { { "owner_name", "Refused" } })
+                                     .value("return")
+                                     .toObject();
+    QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
+    QCOMPARE(returned.value("reason").toString(), kind == "link" ? QStringLiteral("link") : QStringLiteral("not a file"));
+    QCOMPARE(returned.value("file").toString(), journal);
+    QCOMPARE(returned.value("owner").toString(), accountName(clinic.member));
+    if (kind == "link")
+        QCOMPARE(returned.value("target").toString(), elsewhere);
+    else
+        QCOMPARE(returned.value("kind").toString(), kind);
+    QVERIFY(!QFileInfo::exists(elsewhere));
+
+    if (kind == "folder")
+        QVERIFY(QDir(journal).removeRecursively());
+    else
+        QVERIFY(QFile::remove(journal));
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("After")).isEmpty());
+    QCOMPARE(ownerNames(agent), (QStringList { QStringLiteral("Before"), QStringLiteral("After") }));
 }
 
 QTEST_GUILESS_MAIN(TestAgentLinks)

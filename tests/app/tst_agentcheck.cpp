@@ -349,7 +349,7 @@ private slots:
         QVERIFY(made.open(QIODevice::WriteOnly));
         made.close();
         const AgentStartupCheck::FileTrouble trouble { file, "reception-desk-1", "reception-desk-2", QString(),
-            QString() };
+            QString(), QString(), QString(), 0 };
         const QString owner = keyFile ? SideFiles::ownerOf(file) : trouble.owner;
         QVERIFY(!owner.isEmpty());
         const QString text = AgentStartupCheck::message(kind, 9001, keyFile ? file : db, QString(), trouble);

@@ -226,6 +226,11 @@ private slots:
             QTest::addRow("%s, read only for this account", language)
                 << language << refusal("read only", db) << QStringList { db, "reception-desk-1", "reception-desk-2" };
             QTest::addRow("%s, the disk full", language) << language << refusal("disk full", db) << QStringList { db };
+            // Put there while the agent runs: the save that met it says what.
+            QJsonObject pipe = refusal("not a file", journal);
+            pipe.insert("kind", "named pipe");
+            QTest::addRow("%s, a named pipe at the journal", language)
+                << language << pipe << QStringList { journal, db, "reception-desk-1" };
         }
     }
     void refusalNamesItsFile()
@@ -294,6 +299,18 @@ private slots:
         QCoreApplication::removeTranslator(&table);
         const QList<UIBalloonAlertView *> shown = UIBalloonAlertView::balloons();
         QCOMPARE(shown.isEmpty() ? QString() : shown.first()->text(), korean);
+    }
+
+    // An agent that had no memory for the request blames no other program.
+    void shortOfMemoryIsToldAsSuch()
+    {
+        QJsonObject reply { { "return", QJsonObject { { "code", "db002" }, { "reason", "memory" } } } };
+        QVERIFY(!PopupHandler::instance()->checkReply(&reply, QStringLiteral("setGlucose")));
+        const QList<UIBalloonAlertView *> shown = UIBalloonAlertView::balloons();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first()->text(), QCoreApplication::translate("PopupHandler", "POPUPHANDLER_SHORT_OF_MEMORY_POPUP"));
+        QVERIFY(shown.first()->text().contains(QLatin1String("memory")));
+        QCOMPARE(shown.first()->durationMs(), AgentTrouble::kBalloonMs);
     }
 
     // An agent elsewhere, which Kanoro does not start: the try that helps

@@ -221,7 +221,7 @@ private slots:
         const QString db = folder + "/kanoro.sqlite";
         const QString file = folder + "/" + link;
         const AgentStartupCheck::FileTrouble trouble { file, "reception-desk-1", "reception-desk-2",
-            "/home/reception-desk-1/records/kanoro.sqlite" };
+            "/home/reception-desk-1/records/kanoro.sqlite", QString(), QString(), QString(), 0 };
         const QString text = AgentStartupCheck::message(AgentStartupCheck::DatabaseLink, 9001, db, QString(), trouble);
         // Each path whole, not as the start of a longer one.
         const auto times = [&text](const QString &path) {
@@ -233,6 +233,43 @@ private slots:
         const QString otherUsers = language == "en_US" ? "another user" : QString::fromUtf8("다른 사용자");
         QVERIFY2(text.contains(otherUsers) != ownFolder, qPrintable(text));
         checkFits(AgentStartupCheck::DatabaseLink, text);
+    }
+
+    // A named pipe or another thing that is no file where the agent keeps one:
+    // the message names it and what it is once, and the database once more
+    // only where the thing is another file.
+    void oddFileMessageNamesEachFileOnce_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("odd");
+        for (const char *language : { "en_US", "ko_KR" }) {
+            for (const char *odd : { "kanoro.sqlite", "kanoro.sqlite-journal" })
+                QTest::addRow("%s, %s", language, odd) << language << odd;
+        }
+    }
+    void oddFileMessageNamesEachFileOnce()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, odd);
+        const Language shown(language);
+        QVERIFY(shown.loaded());
+        const QString db = m_settings->machineWideDir() + "/kanoro.sqlite";
+        const QString file = m_settings->machineWideDir() + "/" + odd;
+        AgentStartupCheck::FileTrouble trouble;
+        trouble.file = file;
+        trouble.owner = "reception-desk-1";
+        trouble.account = "reception-desk-2";
+        trouble.kind = "named pipe";
+        const QString text
+            = AgentStartupCheck::message(AgentStartupCheck::DatabaseNotAFile, 9001, db, QString(), trouble);
+        const auto times = [&text](const QString &path) {
+            return int(text.count(QRegularExpression(QRegularExpression::escape(path) + "(?![-\\w/]|\\.\\w)")));
+        };
+        QVERIFY2(times(file) == 1, qPrintable(text));
+        QVERIFY2(times(db) == 1, qPrintable(text));
+        const QString pipe = QCoreApplication::translate("AgentStartupCheck", "DATABASE_KIND_NAMED_PIPE");
+        QVERIFY2(text.contains(pipe) && text.contains(trouble.owner), qPrintable(text));
+        checkFits(AgentStartupCheck::DatabaseNotAFile, text);
     }
 
     void confirmationSignals_data()

@@ -75,7 +75,7 @@ private:
     {
         const QString file = "/home/reception-desk-2/.local/share/Kanoro/kanoro.sqlite";
         const AgentStartupCheck::FileTrouble trouble { file + "-journal", "reception-desk-1", "reception-desk-2",
-            "/home/reception-desk-1/records/kanoro.sqlite" };
+            "/home/reception-desk-1/records/kanoro.sqlite", QString(), QString(), QString(), 0 };
         const QMetaEnum states = QMetaEnum::fromType<AgentStartupCheck::State>();
         QString longest;
         for (int i = 0; i < states.keyCount(); ++i) {
