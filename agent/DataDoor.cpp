@@ -526,28 +526,27 @@ int statAt(const DataPlace &place, const char *name, struct stat *info)
     return ::fstatat(place.folderFd(), name, info, AT_SYMLINK_NOFOLLOW);
 }
 
-int doorStat(const char *path, struct stat *info) noexcept
+// stat and lstat alike: within a settled folder a link is never followed.
+int statThroughDoor(const char *path, struct stat *info, StatCall elsewhere) noexcept
 {
     try {
         const char *name = nullptr;
         const std::shared_ptr<DataPlace> place = placeOf(path, &name);
-        return place ? statAt(*place, name, info) : g_system.stat(path, info);
+        return place ? statAt(*place, name, info) : elsewhere(path, info);
     } catch (...) {
         errno = ENOMEM;
         return -1;
     }
 }
 
+int doorStat(const char *path, struct stat *info) noexcept
+{
+    return statThroughDoor(path, info, g_system.stat);
+}
+
 int doorLstat(const char *path, struct stat *info) noexcept
 {
-    try {
-        const char *name = nullptr;
-        const std::shared_ptr<DataPlace> place = placeOf(path, &name);
-        return place ? statAt(*place, name, info) : g_system.lstat(path, info);
-    } catch (...) {
-        errno = ENOMEM;
-        return -1;
-    }
+    return statThroughDoor(path, info, g_system.lstat);
 }
 
 int doorAccess(const char *path, int mode) noexcept

@@ -160,6 +160,20 @@ QString newFileId()
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
 }
 
+// How an answer names what the door refused: a link by its reason alone
+// (its target is named beside it), anything else that is no file with the
+// kind of thing it is.
+struct DoorReason {
+    QString reason;
+    QString kind;
+};
+DoorReason reasonFor(const DoorRefusal &refused)
+{
+    if (refused.kind == FileKind::Link)
+        return { QStringLiteral("link"), QString() };
+    return { QStringLiteral("not a file"), kindName(refused.kind) };
+}
+
 // The reason a failed SQLite call gives for not opening the file.
 QString reasonOf(int rc, int osError)
 {
@@ -511,13 +525,10 @@ bool Database::refusedByDoor()
     const DoorRefusal refused = lastDoorRefusal();
     if (refused.file.isEmpty())
         return false;
+    const DoorReason named = reasonFor(refused);
+    m_openFailure = named.reason;
     m_openFailureFile = refused.file;
-    if (refused.kind == FileKind::Link) {
-        m_openFailure = QStringLiteral("link");
-        return true;
-    }
-    m_openFailure = QStringLiteral("not a file");
-    m_openFailureKind = kindName(refused.kind);
+    m_openFailureKind = named.kind;
     return true;
 }
 
@@ -785,10 +796,8 @@ void Database::failWith(int rc, int osError)
     // opens the journal or the log: named, as at the open.
     const DoorRefusal refused = lastDoorRefusal();
     if (!refused.file.isEmpty()) {
-        if (refused.kind == FileKind::Link)
-            throw Failure { QString::fromLatin1(kCannotOpen), QStringLiteral("link"), refused.file };
-        throw Failure { QString::fromLatin1(kCannotOpen), QStringLiteral("not a file"), refused.file,
-            kindName(refused.kind) };
+        const DoorReason named = reasonFor(refused);
+        throw Failure { QString::fromLatin1(kCannotOpen), named.reason, refused.file, named.kind };
     }
     fail(kCannotOpen);
 }
