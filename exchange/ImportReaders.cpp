@@ -1653,8 +1653,10 @@ private:
 
     // The held record where the pet line of the diary whose headings are
     // record n stands, right above them or with a line between, when it is
-    // one: below that diary's first line, or more than a name alone. A first
-    // line alone there means the pet line is missing.
+    // one: below that diary's first line, more than a name alone, or a name
+    // with the two empty fields after it that a hand leaves (a spreadsheet
+    // pads a diary's first line as it pads a pet line). A first line alone
+    // there means the pet line is missing.
     const Held *heldPetLine(int n) const
     {
         if (m_held.isEmpty() || n - m_held.constLast().record > 2)
@@ -1664,7 +1666,7 @@ private:
         const QStringList fields = diaryFields(held.text);
         const auto named = std::count_if(
             fields.cbegin(), fields.cend(), [](const QString &f) { return !withoutLineBreaks(f).trimmed().isEmpty(); });
-        return belowFirstLine || named > 1 ? &held : nullptr;
+        return belowFirstLine || named > 1 || (named == 1 && fields.size() == 3) ? &held : nullptr;
     }
 
     bool otherHeadings(const QString &text, int n, int line)

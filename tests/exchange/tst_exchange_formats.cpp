@@ -2068,6 +2068,9 @@ void TestExchangeFormats::pastedIntoDiary_data()
         row("a diary below an export", "diary_below_export")
             << Status::SeveralPets << 7 << QStringList { "Coco" } << Layout::Export << diary << 0 << false;
     }
+    // A name alone as a hand writes it, where a second diary's pet line stands.
+    QTest::newRow("a second diary, its pet line a name alone")
+        << "diary_headings_under_name_only.csv" << Status::SeveralPets << 7 << boriMimi << diary << diary << 0 << false;
     // "Dec 17, 2026" as written, and as LibreOffice wrote it again: 12/17/26.
     QTest::newRow("another pet, its birthday with a comma")
         << "diary_another_pet_birthday_comma.csv" << Status::UnreadLine << 7 << bori << diary << diary << 0 << true;
