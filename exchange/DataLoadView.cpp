@@ -302,8 +302,15 @@ QString DataLoadView::refusalReason(const ImportReaders::Summary &summary)
             return (summary.layout == ImportReaders::Layout::Diary ? tr("DATA_IMPORT_REASON_DIARY_PET_LINE_MISSING")
                                                                    : tr("DATA_IMPORT_REASON_PET_NOT_NAMED"))
                 .arg(shownShort(summary.pets.value(0)), QString::number(summary.line));
+        if (!summary.text.isEmpty())
+            return tr("DATA_IMPORT_REASON_DIARY_OTHER_PET_LINE")
+                .arg(shownShort(summary.pets.value(0)), QString::number(summary.line),
+                    shownShort(summary.pets.value(1)), shownShort(summary.text));
         return tr("DATA_IMPORT_REASON_SEVERAL_PETS")
             .arg(shownShort(summary.pets.value(0)), QString::number(summary.line), shownShort(summary.pets.value(1)));
+    case Status::UnreadLine:
+        return tr("DATA_IMPORT_REASON_DIARY_LINE_NOT_READING")
+            .arg(shownShort(summary.pets.value(0)), QString::number(summary.line), shownShort(summary.text));
     }
     return QString();
 }

@@ -922,6 +922,11 @@ public:
                 return m_buf.at(at) == 0 || cut ? Damaged : NotUtf8;
             }
             m_line += lineEnds(m_buf.constData() + m_pos, end - m_pos);
+            m_recordStart = m_pos;
+            m_recordEnd = end;
+            if (m_terminated && m_buf.at(--m_recordEnd) == '\n' && m_recordEnd > m_pos
+                && m_buf.at(m_recordEnd - 1) == '\r')
+                --m_recordEnd;
             m_pos = end;
             return Record;
         }
@@ -939,6 +944,11 @@ public:
     void setLastFieldNamed(bool named) { m_lastFieldNamed = named; }
     // The last record ended with a line end, not with the end of the file.
     bool recordTerminated() const { return m_terminated; }
+    // The last record as the file holds it, without its line end; valid until the next call.
+    QByteArray recordBytes() const
+    {
+        return QByteArray::fromRawData(m_buf.constData() + m_recordStart, m_recordEnd - m_recordStart);
+    }
 
 private:
     enum Parse { Done, NeedMore, Long };
@@ -1093,6 +1103,8 @@ private:
     bool m_skipLine = false;
     int m_line = 1;
     int m_recordLine = 1;
+    int m_recordStart = 0;
+    int m_recordEnd = 0;
     int m_damagedLine = 0;
     bool m_cut = false;
     bool m_terminated = false;
@@ -1111,6 +1123,23 @@ Summary failed(Status status, int line = 0)
     s.status = status;
     s.line = line;
     return s;
+}
+
+// Why the source gave no record.
+Summary sourceFailed(CsvSource::Outcome outcome, const CsvSource &source)
+{
+    switch (outcome) {
+    case CsvSource::Cancelled:
+        return failed(Status::Cancelled);
+    case CsvSource::ReadFailed:
+        return failed(Status::Unreadable);
+    case CsvSource::Utf16:
+        return failed(Status::NotUtf8, 1);
+    case CsvSource::NotUtf8:
+        return failed(Status::NotUtf8, source.damagedLine());
+    default:
+        return failed(Status::Damaged, source.damagedLine());
+    }
 }
 
 Summary wrongHeadings(const Headings &headings, int line)
@@ -1444,7 +1473,8 @@ public:
                 o.insert(QStringLiteral("exercise"), field);
                 break;
             case Memo:
-                o.insert(QStringLiteral("memo"), field);
+                // A memo keeps its line breaks, as in an export.
+                o.insert(QStringLiteral("memo"), fields.at(p));
                 break;
             case Meal:
                 o.insert(QStringLiteral("meal"), field);
@@ -1491,13 +1521,14 @@ private:
     QString m_deviceText;
 };
 
-// A diary file line by line: its pet on line 2, its headings on line 4, its
-// readings below. Another diary pasted below begins at its pet line, known
-// by its shape (or as the file's own pet line again), or at its heading
+// A diary file record by record: its pet on line 2, its headings on line 4,
+// its readings below. Another diary pasted below begins at its pet line,
+// known by its shape (or as the file's own pet line again), or at its heading
 // line, whose pet line stands above it as line 2 does above line 4. It is
 // read on, under its own headings or those above, when its pet line names
-// the file's pet; another pet, headings that no pet line names, or an
-// export's heading lines end the reading with nothing of the file taken.
+// the file's pet; another pet, headings that no pet line names, an export's
+// heading lines, or any other line that gave no reading with readings below
+// it, end the reading with nothing of the file taken.
 class DiaryFile {
 public:
     explicit DiaryFile(Sink &sink)
@@ -1505,10 +1536,11 @@ public:
     {
     }
 
-    // False ends the reading; finish() says why.
-    bool line(const QString &text)
+    // line: where the record begins in the file, from 1; a quoted memo may
+    // take several. False ends the reading; finish() says why.
+    bool record(const QString &text, int line)
     {
-        const int n = ++m_line;
+        const int n = ++m_records;
         if (n <= 4) {
             if (n == 2)
                 m_summary.pet = diaryPet(text);
@@ -1517,11 +1549,11 @@ public:
             return true;
         }
         if (isDiaryHeadings(text))
-            return otherHeadings(text, n);
+            return otherHeadings(text, n, line);
         const QStringList fields = diaryFields(text);
         if (isExportHeadings(fields))
-            return exportHeadings(fields, n);
-        switch (m_reader.reading(text, n)) {
+            return exportHeadings(fields, n, line);
+        switch (m_reader.reading(text, line)) {
         case DiaryReader::Blank:
             return true;
         case DiaryReader::SinkFailed:
@@ -1529,7 +1561,11 @@ public:
         case DiaryReader::Taken:
             // A diary whose headings were left out reads on under those above.
             m_petLine = 0;
-            endHeld(n);
+            // A line that gave nothing has readings below it: whatever its
+            // shape (a pet line of another form, a note), they may be another
+            // pet's, and are not taken without the user seeing that line.
+            if (!m_held.isEmpty())
+                return stop(inDiary(unreadLine(m_held.constFirst())));
             return true;
         case DiaryReader::Undated:
             break;
@@ -1537,25 +1573,30 @@ public:
         // Quotes group commas here as in a reading line, so that a name with a
         // comma still has the shape.
         if (shapedAsDiaryPet(splitQuotedLine(text)) || samePet(m_summary.pet, diaryPet(text)))
-            return otherPetLine(text, n);
+            return otherPetLine(text, n, line);
         // It waits: right above another diary's pet line, it is that diary's
-        // own first line, not a line that could not be read.
-        m_held.append(n);
+        // own first line; below it, readings may show it to be a line that
+        // cannot be passed over.
+        m_held.append(Held { n, line, text });
         if (m_held.size() > kHeadLines)
-            skippedAt(m_summary, m_held.takeFirst());
+            skippedAt(m_summary, m_held.takeFirst().line);
         return true;
     }
 
-    // A line too long to be one of the diary's.
-    void tooLong() { skippedAt(m_summary, ++m_line); }
+    // A record too long to be one of the diary's, at line.
+    void tooLong(int line)
+    {
+        ++m_records;
+        skippedAt(m_summary, line);
+    }
 
     Summary finish()
     {
         if (m_failure)
             return *m_failure;
-        if (m_line < 4)
+        if (m_records < 4)
             return failed(Status::NotExport);
-        endHeld(m_line + 1);
+        endHeld(m_records + 1);
         m_summary.status = Status::Read;
         return m_summary;
     }
@@ -1563,6 +1604,13 @@ public:
 private:
     // The lines above a diary's headings: line 1, the pet, line 3.
     static constexpr int kHeadLines = 3;
+
+    // A record that gave nothing, while it may head another diary.
+    struct Held {
+        int record = 0; // counted from 1, as the diary's own lines are
+        int line = 0; // in the file
+        QString text;
+    };
 
     bool stop(const Summary &failure)
     {
@@ -1577,25 +1625,60 @@ private:
         return refused;
     }
 
+    Summary unreadLine(const Held &held) const
+    {
+        Summary s = failed(Status::UnreadLine, held.line);
+        s.pets = QStringList { petName(m_summary.pet) };
+        s.text = held.text;
+        return s;
+    }
+
     // Another diary's pet line (also one whose headings are left out).
-    bool otherPetLine(const QString &text, int n)
+    bool otherPetLine(const QString &text, int n, int line)
     {
         const QJsonObject pet = diaryPet(text);
-        if (!samePet(m_summary.pet, pet))
-            return stop(inDiary(severalPets(m_summary.pet, pet, n)));
+        if (!samePet(m_summary.pet, pet)) {
+            Summary refused = inDiary(severalPets(m_summary.pet, pet, line));
+            // Among the readings, with no diary's first line above it, it
+            // may as well be a note: it is shown as it stands.
+            if (m_held.isEmpty() || m_held.constLast().record != n - 1)
+                refused.text = text;
+            return stop(refused);
+        }
         endHeld(n - 1);
         m_petLine = n;
         m_reader.startDiary();
         return true;
     }
 
-    bool otherHeadings(const QString &text, int n)
+    // The held record where the pet line of the diary whose headings are
+    // record n stands, right above them or with a line between, when it is
+    // one: below that diary's first line, more than a name alone, or a name
+    // with the two empty fields after it that a hand leaves (a spreadsheet
+    // pads a diary's first line as it pads a pet line). A first line alone
+    // there means the pet line is missing.
+    const Held *heldPetLine(int n) const
+    {
+        if (m_held.isEmpty() || n - m_held.constLast().record > 2)
+            return nullptr;
+        const Held &held = m_held.constLast();
+        const bool belowFirstLine = m_held.size() > 1 && m_held.at(m_held.size() - 2).record == held.record - 1;
+        const QStringList fields = diaryFields(held.text);
+        const auto named = std::count_if(
+            fields.cbegin(), fields.cend(), [](const QString &f) { return !withoutLineBreaks(f).trimmed().isEmpty(); });
+        return belowFirstLine || named > 1 || (named == 1 && fields.size() == 3) ? &held : nullptr;
+    }
+
+    bool otherHeadings(const QString &text, int n, int line)
     {
         // Its pet line was read already, right above or with a line between.
         // The line there is not taken for one unseen: it may be a diary's
         // first line, its pet line left out.
-        if (m_petLine == 0 || n - m_petLine > 2)
-            return stop(inDiary(unnamedPet(m_summary.pet, n)));
+        if (m_petLine == 0 || n - m_petLine > 2) {
+            if (const Held *pet = heldPetLine(n))
+                return stop(inDiary(severalPets(m_summary.pet, diaryPet(pet->text), pet->line)));
+            return stop(inDiary(unnamedPet(m_summary.pet, line)));
+        }
         endHeld(m_petLine - 1);
         m_petLine = 0;
         m_reader.headings(text);
@@ -1604,20 +1687,21 @@ private:
 
     // An export pasted into the diary begins at its pet heading, or at the
     // line right above its reading headings where one waits (its pet line).
-    bool exportHeadings(const QStringList &fields, int n)
+    bool exportHeadings(const QStringList &fields, int n, int line)
     {
         const bool petHeading = fields.value(1).trimmed() == QLatin1String("species");
-        const bool lineAbove = !m_held.isEmpty() && m_held.constLast() == n - 1;
-        return stop(otherLayout(m_summary.pet, Layout::Diary, petHeading || !lineAbove ? n : n - 1));
+        const bool lineAbove = !m_held.isEmpty() && m_held.constLast().record == n - 1;
+        return stop(
+            otherLayout(m_summary.pet, Layout::Diary, petHeading || !lineAbove ? line : m_held.constLast().line));
     }
 
-    // The lines held from line on are another diary's own lines above its
-    // headings; those before it could not be read.
-    void endHeld(int line)
+    // The records held from record on are another diary's own lines above
+    // its headings; those before it could not be read.
+    void endHeld(int record)
     {
-        for (int held : qAsConst(m_held)) {
-            if (held < line)
-                skippedAt(m_summary, held);
+        for (const Held &held : qAsConst(m_held)) {
+            if (held.record < record)
+                skippedAt(m_summary, held.line);
         }
         m_held.clear();
     }
@@ -1625,58 +1709,34 @@ private:
     Summary m_summary;
     DiaryReader m_reader;
     std::optional<Summary> m_failure;
-    QVector<int> m_held; // lines that gave nothing, while they may head another diary
-    int m_line = 0;
-    int m_petLine = 0; // another diary's pet line, while its headings may follow
+    QVector<Held> m_held;
+    int m_records = 0;
+    int m_petLine = 0; // another diary's pet line (a record), while its headings may follow
 };
 
-// The diary file line by line (its lines end at LF; a CR before it goes).
+// The diary file, its records split as an export's are: a quoted memo keeps
+// its line breaks, in files whose lines end in LF or in CR LF alike.
 Summary readDiaryStream(QIODevice &file, Sink &sink, const Control &control)
 {
+    CsvSource source(file, control);
     DiaryFile diary(sink);
-    QByteArray pending;
-    qint64 read = 0;
-    bool tooLong = false;
-    auto line = [&](QByteArray bytes) {
-        if (bytes.endsWith('\r'))
-            bytes.chop(1);
-        return diary.line(QString::fromUtf8(bytes));
-    };
-    QByteArray block;
+    QVector<QByteArray> fields;
     while (true) {
-        if (control.cancel && control.cancel->load(std::memory_order_relaxed))
-            return failed(Status::Cancelled);
-        block = file.read(kBlockBytes);
-        read += block.size();
-        if (control.progress)
-            control.progress(read);
-        int start = 0;
-        for (int i = 0; i < block.size(); ++i) {
-            if (block.at(i) != '\n')
-                continue;
-            if (tooLong) {
-                diary.tooLong();
-                tooLong = false;
-            } else {
-                pending.append(block.constData() + start, i - start);
-                if (!line(pending))
-                    return diary.finish();
-            }
-            pending.clear();
-            start = i + 1;
-        }
-        if (!tooLong)
-            pending.append(block.constData() + start, block.size() - start);
-        if (pending.size() > kMaxRecordBytes) {
-            tooLong = true;
-            pending.clear();
-        }
-        if (block.isEmpty())
+        const CsvSource::Outcome outcome = source.next(fields);
+        switch (outcome) {
+        case CsvSource::Record:
+            if (!diary.record(utf8Text(source.recordBytes()), source.recordLine()))
+                return diary.finish();
             break;
+        case CsvSource::TooLong:
+            diary.tooLong(source.recordLine());
+            break;
+        case CsvSource::End:
+            return diary.finish();
+        default:
+            return sourceFailed(outcome, source);
+        }
     }
-    if (!tooLong)
-        line(pending);
-    return diary.finish();
 }
 
 // ---- SpreadsheetML ----
@@ -2280,20 +2340,7 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
         return failed(Status::ZippedWorkbook);
     CsvSource source(file, control);
     QVector<QByteArray> fields;
-    const auto outcomeStatus = [&source](CsvSource::Outcome outcome) {
-        switch (outcome) {
-        case CsvSource::Cancelled:
-            return failed(Status::Cancelled);
-        case CsvSource::ReadFailed:
-            return failed(Status::Unreadable);
-        case CsvSource::Utf16:
-            return failed(Status::NotUtf8, 1);
-        case CsvSource::NotUtf8:
-            return failed(Status::NotUtf8, source.damagedLine());
-        default:
-            return failed(Status::Damaged, source.damagedLine());
-        }
-    };
+    const auto outcomeStatus = [&source](CsvSource::Outcome outcome) { return sourceFailed(outcome, source); };
 
     // The heading comes first: anything else is refused before the rest is read.
     // Its words are plain ASCII: another encoding than UTF-16 shows only later.
@@ -2533,17 +2580,9 @@ Result readXls(const QByteArray &bytes)
 
 Result readDiary(const QStringList &lines)
 {
-    Collector collector;
-    Summary summary;
-    if (lines.size() >= 4) {
-        DiaryFile diary(collector);
-        for (const QString &line : lines) {
-            if (!diary.line(line))
-                break;
-        }
-        summary = diary.finish();
-    }
-    return collected(summary, collector);
+    if (lines.size() < 4)
+        return Result();
+    return readBytes(lines.join(QLatin1Char('\n')).toUtf8(), readDiaryStream);
 }
 
 Period period(const Summary &summary, qint64 now)

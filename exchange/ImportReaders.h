@@ -45,6 +45,11 @@ enum class Status {
     // other's. Also a file of the other layout (an export in a diary, a
     // diary in an export), whoever's it is. Nothing of the file is taken.
     SeveralPets,
+    // A line below a diary's headings that gave no reading and is no pet line
+    // the reader knows (a pet line of another shape, a note), with readings
+    // below it that may be another pet's: at line, holding text. Nothing of
+    // the file is taken.
+    UnreadLine,
 };
 
 // The two layouts the import reads: the export's, and the older diary's.
@@ -55,9 +60,12 @@ constexpr int kNamedSkippedLines = 5;
 
 struct Summary {
     Status status = Status::NotExport;
-    int line = 0; // Damaged, WrongHeadings, NotUtf8, SeveralPets: the line it was found on, from 1
+    int line = 0; // Damaged, WrongHeadings, NotUtf8, SeveralPets, UnreadLine: the line it was found on, from 1
     QString heading; // WrongHeadings: what stands there, empty when nothing does
     QString expectedHeading;
+    // UnreadLine, and SeveralPets where another pet's line stands among a
+    // diary's readings: that line as the file holds it.
+    QString text;
     // SeveralPets: the first pet's name, then the other's if named; each with
     // what else its pet line says where the names do not tell them apart.
     QStringList pets;
@@ -113,7 +121,9 @@ struct Result : Summary {
 };
 Result readCsv(const QByteArray &bytes);
 Result readXls(const QByteArray &bytes);
-// The diary layout as lines, diaries pasted below included; needs at least four.
+// The diary layout as lines, read as the file they make joined by line feeds
+// (a quoted memo may go over several), diaries pasted below included; needs
+// at least four.
 Result readDiary(const QStringList &lines);
 
 // Milliseconds since the epoch of a date-time text read as local time; ok

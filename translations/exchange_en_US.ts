@@ -295,6 +295,14 @@
         <translation>The file holds the readings of &quot;%1&quot;, and from line %2 on another diary whose pet line is missing, so that they may be another pet's. Import each pet's diary on its own.</translation>
     </message>
     <message>
+        <source>DATA_IMPORT_REASON_DIARY_LINE_NOT_READING</source>
+        <translation>The file holds the readings of &quot;%1&quot;, and line %2 holds no reading: &quot;%3&quot;. The readings below it may be another pet's. If the line is a note, delete it; otherwise import each pet's diary on its own.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_DIARY_OTHER_PET_LINE</source>
+        <translation>The file holds the readings of &quot;%1&quot;, and line %2 names another pet, &quot;%3&quot;: &quot;%4&quot;. The readings below it may be that pet's. If the line is a note, delete it; otherwise import each pet's diary on its own.</translation>
+    </message>
+    <message>
         <source>DATA_IMPORT_REASON_EXPORT_IN_DIARY</source>
         <translation>The file holds the diary of &quot;%1&quot;, and from line %2 on part of a Kanoro export, which may be another pet's. Import each file on its own.</translation>
     </message>

@@ -295,6 +295,14 @@
         <translation>파일에 &quot;%1&quot;의 데이터가 있고, %2번째 줄부터는 애완동물 정보 줄이 빠진 다른 다이어리가 있어 다른 애완동물의 데이터일 수 있습니다. 애완동물마다 그 다이어리를 따로 가져오세요.</translation>
     </message>
     <message>
+        <source>DATA_IMPORT_REASON_DIARY_LINE_NOT_READING</source>
+        <translation>파일에 &quot;%1&quot;의 데이터가 있고, %2번째 줄은 혈당 데이터가 아닙니다: &quot;%3&quot;. 그 아래의 데이터는 다른 애완동물의 데이터일 수 있습니다. 메모 줄이면 지우고, 아니면 애완동물마다 그 다이어리를 따로 가져오세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_DIARY_OTHER_PET_LINE</source>
+        <translation>파일에 &quot;%1&quot;의 데이터가 있고, %2번째 줄은 다른 애완동물 &quot;%3&quot;의 정보입니다: &quot;%4&quot;. 그 아래의 데이터는 그 애완동물의 데이터일 수 있습니다. 메모 줄이면 지우고, 아니면 애완동물마다 그 다이어리를 따로 가져오세요.</translation>
+    </message>
+    <message>
         <source>DATA_IMPORT_REASON_EXPORT_IN_DIARY</source>
         <translation>파일에 &quot;%1&quot;의 다이어리가 있고, %2번째 줄부터는 Kanoro에서 내보낸 파일의 일부가 있어 다른 애완동물의 데이터일 수 있습니다. 파일을 하나씩 따로 가져오세요.</translation>
     </message>

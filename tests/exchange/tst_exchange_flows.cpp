@@ -1655,18 +1655,28 @@ void TestExchangeFlows::pastedIntoDiaryStoresNothing_data()
     QTest::addColumn<QString>("balloon");
     const QString english = QStringLiteral("Failed to import data. ");
     const QString korean = QStringLiteral("데이터를 가져오지 못했습니다. ");
-    // Another pet's line and readings below Bori's diary, without a heading line.
-    QTest::newRow("another pet's line below, en_US") << "en_US"
-                                                     << "diary_another_pet_male.csv"
-                                                     << english
-            + "The file holds the readings of more than one pet: those of \"Bori\", and from line 7 on those of "
-              "\"Mimi\". Import each pet's own export into that pet.";
+    // Another pet's line and readings below Bori's diary, without a heading
+    // line: the line is shown, as it may as well be a note.
+    const auto otherPetLine = [&](int line, const char *pet, const char *text) {
+        return english
+            + QStringLiteral("The file holds the readings of \"Bori\", and line %1 names another pet, \"%2\": \"%3\". "
+                             "The readings below it may be that pet's. If the line is a note, delete it; otherwise "
+                             "import each pet's diary on its own.")
+                  .arg(QString::number(line), QLatin1String(pet), QLatin1String(text));
+    };
+    QTest::newRow("another pet's line below, en_US")
+        << "en_US"
+        << "diary_another_pet_male.csv" << otherPetLine(7, "Mimi", "Mimi,2026-12-17,male");
     QTest::newRow("another pet's line below, saved by LibreOffice, ko_KR")
         << "ko_KR"
         << "diary_another_pet_upper_case_libreoffice.csv"
         << korean
-            + "파일에 둘 이상의 애완동물의 혈당 데이터가 들어 있습니다: \"Bori\"의 데이터와, 7번째 줄부터 "
-              "\"Mimi\"의 데이터. 애완동물마다 그 애완동물의 내보낸 파일을 따로 가져오세요.";
+            + "파일에 \"Bori\"의 데이터가 있고, 7번째 줄은 다른 애완동물 \"Mimi\"의 정보입니다: "
+              "\"\"Mimi\",2026-12-17,\"MALE\",,,,\". 그 아래의 데이터는 그 애완동물의 데이터일 수 있습니다. 메모 "
+              "줄이면 지우고, 아니면 애완동물마다 그 다이어리를 따로 가져오세요.";
+    QTest::newRow("a note line, en_US") << "en_US"
+                                        << "diary_note_line.csv"
+                                        << otherPetLine(6, "Vet visit", "Vet visit,2026/12/05,checkup");
     const QString missing = QStringLiteral("The file holds the readings of \"Bori\", and from line 9 on another diary "
                                            "whose pet line is missing, so that they may be another pet's. Import each "
                                            "pet's diary on its own.");
@@ -1700,6 +1710,41 @@ void TestExchangeFlows::pastedIntoDiaryStoresNothing_data()
         << "diary_below_export_libreoffice.csv" << english + diaryBelow;
     QTest::newRow("a diary below an export, ko_KR") << "ko_KR"
                                                     << "diary_below_export.csv" << korean + diaryBelowKo;
+    // Another pet's line in a shape no diary's pet line has, its readings
+    // below it without a heading line.
+    const QString notReadingEn
+        = QStringLiteral("The file holds the readings of \"Bori\", and line %1 holds no reading: \"%2\". The readings "
+                         "below it may be another pet's. If the line is a note, delete it; otherwise import each pet's "
+                         "diary on its own.");
+    const QString notReadingKo
+        = QStringLiteral("파일에 \"Bori\"의 데이터가 있고, %1번째 줄은 혈당 데이터가 아닙니다: \"%2\". 그 아래의 "
+                         "데이터는 다른 애완동물의 데이터일 수 있습니다. 메모 줄이면 지우고, 아니면 애완동물마다 그 "
+                         "다이어리를 따로 가져오세요.");
+    const auto notReading = [&](const char *tag, const char *language, const char *file, int line, const char *text) {
+        const QString reason = QByteArray(language) == "ko_KR" ? korean + notReadingKo : english + notReadingEn;
+        QTest::newRow(tag) << language << file << reason.arg(line).arg(QString::fromUtf8(text));
+    };
+    notReading("another pet, sex \"1\", en_US", "en_US", "diary_another_pet_sex_one.csv", 7, "Mimi,2026-12-17,1");
+    notReading("another pet, a fourth field, saved by LibreOffice, ko_KR", "ko_KR",
+        "diary_another_pet_fourth_field_libreoffice.csv", 7, "\"Mimi\",2026-12-17,\"F\",\"Cat\",,,");
+    notReading("another pet, its birthday in words, ko_KR", "ko_KR", "diary_another_pet_birthday_words.csv", 7,
+        "Mimi,17 Dec 2026,F");
+    notReading("another pet, its name alone, saved by LibreOffice, en_US", "en_US",
+        "diary_another_pet_name_only_libreoffice.csv", 7, "\"Mimi\",,,,,,");
+    // A second diary with its headings under a pet line of another shape:
+    // that line names the other pet.
+    const QString boriMimi
+        = QStringLiteral("The file holds the readings of more than one pet: those of \"Bori\", and from line 8 on "
+                         "those of \"Mimi\". Import each pet's own export into that pet.");
+    QTest::newRow("a second diary, its pet line of another shape, en_US")
+        << "en_US"
+        << "diary_headings_under_other_pet_line.csv" << english + boriMimi;
+    QTest::newRow("a second diary, its pet line of another shape, saved by LibreOffice, ko_KR")
+        << "ko_KR"
+        << "diary_headings_under_other_pet_line_libreoffice.csv"
+        << korean
+            + "파일에 둘 이상의 애완동물의 혈당 데이터가 들어 있습니다: \"Bori\"의 데이터와, 8번째 줄부터 "
+              "\"Mimi\"의 데이터. 애완동물마다 그 애완동물의 내보낸 파일을 따로 가져오세요.";
 }
 
 // Bori's diary with another pet's part pasted below it (or the other way
@@ -1899,6 +1944,19 @@ void TestExchangeFlows::shortLinesStored_data()
     cut("today's layout, a ketone reading cut before its mark", "2025-12-14 07:40:00 ,1.2,[k]1.2,SN0912345,,,,,,,,,");
     cut("today's layout, cut before the last separator",
         "2025-12-14 07:40:00 ,333,333,SN0912345,,,,,,,,,,,,,,D,UTC+09:00");
+    // A diary's memo over two lines, quoted, in a file whose lines end in LF,
+    // and in one whose lines end in CR LF with a bare LF inside the quotes.
+    const auto fixture = [](const char *name) {
+        QFile file(TestPaths::source(QStringLiteral("tests/exchange/data/") + QLatin1String(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QStringList diaryStored { "2024-05-01T08:30:00+09:00|95|SN123|||ate little\nvomited once|",
+        "2024-05-01T12:00:00+09:00|110|SN123|cs||walk\nslept,2024-05-01,well|",
+        "2024-05-01T18:00:00+09:00|105|SN123|||last|" };
+    QTest::newRow("diary, memos over two lines")
+        << "memo.csv" << fixture("diary_memo_lines.csv") << diaryStored << QString();
+    QTest::newRow("diary, memos over two lines, CR LF")
+        << "memo.csv" << fixture("diary_memo_lines_crlf.csv") << diaryStored << QString();
     QTest::newRow("today's layout, a line cut in the middle")
         << "cut.csv" << today + "2025-12-14 07:40:00 ,33\n" + after
         << QStringList { "2025-12-14T06:00:00+09:00|110|SN0912345||||D", first } << skipped;
@@ -1927,7 +1985,7 @@ void TestExchangeFlows::shortLinesStored_data()
 // (only the older layout has such cells) are stored with those fields empty;
 // the last line of a cut file, a line whose end went missing, and in today's
 // layout every line short of fields, are named instead and nothing of them is
-// stored.
+// stored. A diary's quoted memo over two lines is stored whole.
 void TestExchangeFlows::shortLinesStored()
 {
     QFETCH(QString, name);

@@ -212,6 +212,8 @@ private slots:
     void diaryLayout();
     void diaryQuotedLine_data();
     void diaryQuotedLine();
+    void diaryMemoOverLines_data();
+    void diaryMemoOverLines();
     void spoolBatches();
     void batchesKeepClockTimes_data();
     void batchesKeepClockTimes();
@@ -2009,7 +2011,9 @@ void TestExchangeFormats::pastedIntoDiary_data()
     QTest::addColumn<ImportReaders::Layout>("layout"); // the file's, and the other part's
     QTest::addColumn<ImportReaders::Layout>("otherLayout");
     QTest::addColumn<int>("readings"); // read when the same pet's lines read on
+    QTest::addColumn<bool>("shown"); // the refusal holds that line as the file does
     using ImportReaders::Layout;
+    const Layout diary = Layout::Diary;
     const QStringList boriMimi { "Bori", "Mimi" };
     const QStringList bori { "Bori" };
     for (const QString &saved : { QString(), QStringLiteral("_libreoffice") }) {
@@ -2018,36 +2022,68 @@ void TestExchangeFormats::pastedIntoDiary_data()
                 << QStringLiteral("%1%2.csv").arg(QLatin1String(name), saved);
         };
         // Bori's diary, below it another pet's line, its sex in any words,
-        // and that pet's readings without a heading line.
+        // and that pet's readings without a heading line. Among the readings
+        // such a line may as well be a note: it is shown.
         row("another pet, \"male\"", "diary_another_pet_male")
-            << Status::SeveralPets << 7 << boriMimi << Layout::Diary << Layout::Diary << 0;
+            << Status::SeveralPets << 7 << boriMimi << diary << diary << 0 << true;
         row("another pet, \"MALE\"", "diary_another_pet_upper_case")
-            << Status::SeveralPets << 7 << boriMimi << Layout::Diary << Layout::Diary << 0;
+            << Status::SeveralPets << 7 << boriMimi << diary << diary << 0 << true;
         row("another pet, \"Male(N)\"", "diary_another_pet_neutered")
-            << Status::SeveralPets << 7 << boriMimi << Layout::Diary << Layout::Diary << 0;
+            << Status::SeveralPets << 7 << boriMimi << diary << diary << 0 << true;
         row("another pet, no sex", "diary_another_pet_no_sex")
-            << Status::SeveralPets << 7 << boriMimi << Layout::Diary << Layout::Diary << 0;
+            << Status::SeveralPets << 7 << boriMimi << diary << diary << 0 << true;
         // Its name with a comma, which a diary's pet line splits at as line 2 does.
         row("another pet, a comma in its name", "diary_another_pet_comma_name")
-            << Status::SeveralPets << 7 << QStringList { "Bori", "Coco" } << Layout::Diary << Layout::Diary << 0;
+            << Status::SeveralPets << 7 << QStringList { "Bori", "Coco" } << diary << diary << 0 << true;
+        // A note among the readings, in the shape of a pet line.
+        row("a note line", "diary_note_line")
+            << Status::SeveralPets << 6 << QStringList { "Bori", "Vet visit" } << diary << diary << 0 << true;
+        // Another pet's line in shapes no pet line of a diary has, with its
+        // readings below and no heading line: refused, naming that line.
+        row("another pet, sex \"1\"", "diary_another_pet_sex_one")
+            << Status::UnreadLine << 7 << bori << diary << diary << 0 << true;
+        row("another pet, sex \"0\"", "diary_another_pet_sex_zero")
+            << Status::UnreadLine << 7 << bori << diary << diary << 0 << true;
+        row("another pet, a fourth field", "diary_another_pet_fourth_field")
+            << Status::UnreadLine << 7 << bori << diary << diary << 0 << true;
+        row("another pet, its birthday in words", "diary_another_pet_birthday_words")
+            << Status::UnreadLine << 7 << bori << diary << diary << 0 << true;
+        row("another pet, its birthday as a spreadsheet's day number", "diary_another_pet_birthday_serial")
+            << Status::UnreadLine << 7 << bori << diary << diary << 0 << true;
+        row("another pet, its name alone", "diary_another_pet_name_only")
+            << Status::UnreadLine << 7 << bori << diary << diary << 0 << true;
         // The same pet's line in the words of the file's own reads on, as
         // its pet line, under the headings above.
         row("the same pet, \"male\"", "diary_same_pet_male")
-            << Status::Read << 0 << QStringList() << Layout::Export << Layout::Export << 6;
+            << Status::Read << 0 << QStringList() << Layout::Export << Layout::Export << 6 << false;
         // A diary whose first line is there but not its pet line.
         row("a second diary without its pet line", "diary_without_pet_line")
-            << Status::SeveralPets << 9 << bori << Layout::Diary << Layout::Diary << 0;
+            << Status::SeveralPets << 9 << bori << diary << diary << 0 << false;
+        // A second diary with its headings, its pet line of another shape
+        // where a pet line stands: read as the pet line it is.
+        row("a second diary, its pet line of another shape", "diary_headings_under_other_pet_line")
+            << Status::SeveralPets << 8 << boriMimi << diary << diary << 0 << false;
         row("an export below a diary", "diary_export_below")
-            << Status::SeveralPets << 7 << bori << Layout::Diary << Layout::Export << 0;
+            << Status::SeveralPets << 7 << bori << diary << Layout::Export << 0 << false;
         row("a diary below an export", "diary_below_export")
-            << Status::SeveralPets << 7 << QStringList { "Coco" } << Layout::Export << Layout::Diary << 0;
+            << Status::SeveralPets << 7 << QStringList { "Coco" } << Layout::Export << diary << 0 << false;
     }
+    // A name alone as a hand writes it, where a second diary's pet line stands.
+    QTest::newRow("a second diary, its pet line a name alone")
+        << "diary_headings_under_name_only.csv" << Status::SeveralPets << 7 << boriMimi << diary << diary << 0 << false;
+    // "Dec 17, 2026" as written, and as LibreOffice wrote it again: 12/17/26.
+    QTest::newRow("another pet, its birthday with a comma")
+        << "diary_another_pet_birthday_comma.csv" << Status::UnreadLine << 7 << bori << diary << diary << 0 << true;
+    QTest::newRow("another pet, its birthday with a comma, saved again by LibreOffice")
+        << "diary_another_pet_birthday_comma_libreoffice.csv" << Status::SeveralPets << 7 << boriMimi << diary << diary
+        << 0 << true;
 }
 
 // A diary and what a user pastes below it, or an export with a diary below:
 // a line in the shape of a pet line starts another diary whatever its sex
 // word, another pet's stops the reading, and so do a diary whose pet line is
-// missing and a part of the other layout, with nothing of the file taken.
+// missing, a part of the other layout, and any other line that gives no
+// reading with readings below it, with nothing of the file taken.
 void TestExchangeFormats::pastedIntoDiary()
 {
     QFETCH(QString, file);
@@ -2057,6 +2093,7 @@ void TestExchangeFormats::pastedIntoDiary()
     QFETCH(ImportReaders::Layout, layout);
     QFETCH(ImportReaders::Layout, otherLayout);
     QFETCH(int, readings);
+    QFETCH(bool, shown);
     const Result r = readFile(file);
     QCOMPARE(r.status, status);
     QCOMPARE(r.readings.size(), readings);
@@ -2070,6 +2107,7 @@ void TestExchangeFormats::pastedIntoDiary()
     QCOMPARE(r.pets, pets);
     QCOMPARE(r.layout, layout);
     QCOMPARE(r.otherLayout, otherLayout);
+    QCOMPARE(r.text, shown ? QString::fromUtf8(readAll(dataPath(file)).split('\n').value(line - 1)) : QString());
 }
 
 // An export of the older layout with one of today's pasted below it: each
@@ -2267,6 +2305,34 @@ void TestExchangeFormats::diaryQuotedLine()
     QFETCH(QString, line);
     QFETCH(QStringList, fields);
     QCOMPARE(ImportReaders::splitQuotedLine(line), fields);
+}
+
+void TestExchangeFormats::diaryMemoOverLines_data()
+{
+    QTest::addColumn<QString>("file"); // in tests/exchange/data
+    QTest::newRow("LF") << "diary_memo_lines.csv";
+    // Lines end in CR LF, the line breaks inside the memos are bare LF.
+    QTest::newRow("CR LF") << "diary_memo_lines_crlf.csv";
+    QTest::newRow("saved again by LibreOffice") << "diary_memo_lines_libreoffice.csv";
+}
+
+// A quoted memo over two lines is one reading's memo, kept whole with its
+// line break, also where its second line has the shape of a pet line.
+void TestExchangeFormats::diaryMemoOverLines()
+{
+    QFETCH(QString, file);
+    const QByteArray bytes = readAll(dataPath(file));
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    for (const Result &r : { ImportReaders::readCsv(bytes), ImportReaders::readDiary(lines) }) {
+        QCOMPARE(r.status, Status::Read);
+        QCOMPARE(r.skipped, 0);
+        QCOMPARE(r.count, 3);
+        QStringList memos;
+        for (const QJsonValue &v : r.readings)
+            memos.prepend(field(v.toObject(), "memo"));
+        QCOMPARE(memos, (QStringList { "ate little\nvomited once", "walk\nslept,2024-05-01,well", "last" }));
+        QCOMPARE(field(r.readings.at(0).toObject(), "time"), QStringLiteral("2024-05-01T18:00:00+09:00"));
+    }
 }
 
 void TestExchangeFormats::spoolBatches()
