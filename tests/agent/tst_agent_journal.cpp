@@ -934,21 +934,21 @@ void TestAgentJournal::journalRenamedOverTheJudgedOne()
     QVERIFY2(waitForText(log, "test hook: waiting", 30000), fileBytes(log).right(3000).constData());
     QVERIFY(::rename(QFile::encodeName(put).constData(), QFile::encodeName(journal).constData()) == 0);
     release();
-    QVERIFY(fileBytes(log).contains("changed since the look"));
     const QStringList owners = ownerNames(agent);
     agent.stop();
     QVERIFY2(!owners.join(',').contains("Other"), qPrintable(owners.join(',')));
     QVERIFY(!valueInFileAlone(db, "SELECT group_concat(owner_name) FROM owners").contains("Other"));
+    const QStringList aside = setAsideIn(agent.folder());
     if (renamed == "copy") {
         QCOMPARE(owners, QStringList { QStringLiteral("Before") });
         QCOMPARE(integrityOf(db), QStringLiteral("ok"));
-        QVERIFY(setAsideIn(agent.folder()).isEmpty());
-        return;
+        QVERIFY(aside.isEmpty());
+    } else {
+        // Kept: moved aside, or at its name beside a file refused as damaged.
+        QVERIFY(aside.size() == 1 ? fileBytes(agent.folder() + QLatin1Char('/') + aside.first()) == putBytes
+                                  : fileBytes(journal) == putBytes);
     }
-    // Kept: moved aside, or at its name beside a file refused as damaged.
-    const QStringList aside = setAsideIn(agent.folder());
-    QVERIFY(aside.size() == 1 ? fileBytes(agent.folder() + QLatin1Char('/') + aside.first()) == putBytes
-                              : fileBytes(journal) == putBytes);
+    QVERIFY(fileBytes(log).contains("changed since the look"));
 }
 
 // Agent A is stopped in its open, longer than any wait: in its look at a hot
