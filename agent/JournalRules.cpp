@@ -70,7 +70,8 @@ bool readJournalHeader(int journalFd, JournalHeader *header)
         if (at == 0) {
             const quint32 sectorSize = qFromBigEndian<quint32>(bytes + 20);
             const quint32 pageSize = qFromBigEndian<quint32>(bytes + 24);
-            // A page size of 0 is the pager's own: nothing to judge by.
+            // Sizes SQLite would not take (a page size of 0 is the pager's
+            // own): nothing to judge by.
             if (!isSizeBetween(sectorSize, 32, 65536) || !isSizeBetween(pageSize, 512, 65536))
                 return true;
             header->read = true;

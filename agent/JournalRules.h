@@ -88,7 +88,8 @@ struct JournalJudgement {
 };
 
 // fd: the database, with the look's lock held on it; journalFd: the journal
-// as it was found, which is what is judged.
+// as the look found it, whose header is read through it (the open compares
+// the journal SQLite opens with it).
 JournalJudgement judgeJournal(int fd, const DataPlace &place, int journalFd);
 
 } // namespace agent

@@ -104,6 +104,55 @@ bool waitForText(const QString &path, const QByteArray &text, int timeoutMs)
     return true;
 }
 
+// An agent started with one of its test hooks set, asked for its owners at
+// once: its open waits at the hook until release(), which then waits for
+// that answer (also where the test ends before).
+class HeldOpen {
+public:
+    HeldOpen(AgentProcess &agent, const char *hook)
+        : m_agent(agent)
+        , m_hook(hook)
+    {
+    }
+    ~HeldOpen() { release(); }
+    HeldOpen(const HeldOpen &) = delete;
+    HeldOpen &operator=(const HeldOpen &) = delete;
+
+    // Started, and waiting at the hook.
+    bool start(const QString &db)
+    {
+        const QByteArray saved = qgetenv(m_hook);
+        qputenv(m_hook, QFile::encodeName(m_go));
+        const bool started = m_agent.start(db);
+        qputenv(m_hook, saved);
+        if (!started)
+            return false;
+        const QUrl url = m_agent.url();
+        const QByteArray key = m_agent.key();
+        m_ask = std::thread([this, url, key] {
+            m_reply = AgentProcess::postTo(url, R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", 60000, key).body;
+        });
+        return waitForText(log(), "test hook: waiting", 30000);
+    }
+    void release()
+    {
+        if (!m_ask.joinable())
+            return;
+        QFile(m_go).open(QIODevice::WriteOnly);
+        m_ask.join();
+    }
+    QByteArray reply() const { return m_reply; }
+    QString log() const { return m_agent.folder() + QStringLiteral("/kanoro_agent.log"); }
+
+private:
+    AgentProcess &m_agent;
+    const char *m_hook;
+    QTemporaryDir m_dir;
+    const QString m_go = m_dir.filePath(QStringLiteral("go"));
+    std::thread m_ask;
+    QByteArray m_reply;
+};
+
 } // namespace
 
 class TestAgentJournal : public QObject {
@@ -822,36 +871,16 @@ void TestAgentJournal::backupPutBackBetweenTheLookAndTheOpen()
     const QString journal = db + QStringLiteral("-journal");
     const QByteArray journalBytes = fileBytes(journal);
 
-    const QString go = elsewhere.filePath(QStringLiteral("go"));
-    const QByteArray saved = qgetenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN");
-    qputenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN", QFile::encodeName(go));
-    const bool started = agent.start(db);
-    qputenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN", saved);
-    QVERIFY(started);
-    const QUrl url = agent.url();
-    const QByteArray key = agent.key();
-    QByteArray firstReply;
-    std::thread ask([&] {
-        firstReply = AgentProcess::postTo(url, R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", 60000, key).body;
-    });
-    bool released = false;
-    const auto release = [&] {
-        if (!std::exchange(released, true)) {
-            QFile(go).open(QIODevice::WriteOnly);
-            ask.join();
-        }
-    };
-    const auto releaseAtEnd = qScopeGuard(release);
-    const QString log = agent.folder() + QStringLiteral("/kanoro_agent.log");
-    QVERIFY(waitForText(log, "test hook: waiting", 30000));
+    HeldOpen held(agent, "KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN");
+    QVERIFY(held.start(db));
     if (putBack) {
         // Copied over the file in place, as cp does.
         QFile file(db);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(fileBytes(backup)), sizeOf(backup));
     }
-    release();
-    QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(firstReply).object()), QString());
+    held.release();
+    QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(held.reply()).object()), QString());
     QCOMPARE(ownerNames(agent), owners);
     QCOMPARE(readingCount(agent, pet), 3000);
     const QStringList aside = setAsideIn(agent.folder());
@@ -859,7 +888,7 @@ void TestAgentJournal::backupPutBackBetweenTheLookAndTheOpen()
     if (putBack)
         QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), journalBytes);
     // Said only where the file SQLite left is the one the look judged.
-    QCOMPARE(fileBytes(log).contains("undid the write that was cut off"), !putBack);
+    QCOMPARE(fileBytes(held.log()).contains("undid the write that was cut off"), !putBack);
     QVERIFY(!seed::addOwner(agent, QStringLiteral("Next")).isEmpty());
     agent.stop();
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
@@ -909,31 +938,10 @@ void TestAgentJournal::journalRenamedOverTheJudgedOne()
     const QByteArray putBytes = fileBytes(put);
     QVERIFY(!putBytes.isEmpty());
 
-    QTemporaryDir elsewhere;
-    const QString go = elsewhere.filePath(QStringLiteral("go"));
-    const QByteArray saved = qgetenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_JOURNAL_OPEN");
-    qputenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_JOURNAL_OPEN", QFile::encodeName(go));
-    const bool started = agent.start(db);
-    qputenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_JOURNAL_OPEN", saved);
-    QVERIFY(started);
-    const QUrl url = agent.url();
-    const QByteArray key = agent.key();
-    QByteArray firstReply;
-    std::thread ask([&] {
-        firstReply = AgentProcess::postTo(url, R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", 60000, key).body;
-    });
-    bool released = false;
-    const auto release = [&] {
-        if (!std::exchange(released, true)) {
-            QFile(go).open(QIODevice::WriteOnly);
-            ask.join();
-        }
-    };
-    const auto releaseAtEnd = qScopeGuard(release);
-    const QString log = agent.folder() + QStringLiteral("/kanoro_agent.log");
-    QVERIFY2(waitForText(log, "test hook: waiting", 30000), fileBytes(log).right(3000).constData());
+    HeldOpen held(agent, "KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_JOURNAL_OPEN");
+    QVERIFY(held.start(db));
     QVERIFY(::rename(QFile::encodeName(put).constData(), QFile::encodeName(journal).constData()) == 0);
-    release();
+    held.release();
     const QStringList owners = ownerNames(agent);
     agent.stop();
     QVERIFY2(!owners.join(',').contains("Other"), qPrintable(owners.join(',')));
@@ -948,7 +956,7 @@ void TestAgentJournal::journalRenamedOverTheJudgedOne()
         QVERIFY(aside.size() == 1 ? fileBytes(agent.folder() + QLatin1Char('/') + aside.first()) == putBytes
                                   : fileBytes(journal) == putBytes);
     }
-    QVERIFY(fileBytes(log).contains("changed since the look"));
+    QVERIFY(fileBytes(held.log()).contains("changed since the look"));
 }
 
 // Agent A is stopped in its open, longer than any wait: in its look at a hot
