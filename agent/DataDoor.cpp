@@ -363,6 +363,8 @@ thread_local int t_keptModeFd = -1;
 thread_local mode_t t_keptMode = 0;
 thread_local DoorRefusal t_refusal;
 thread_local PlayGate *t_gate = nullptr;
+// The gate, while SQLite opens the journal to play it.
+thread_local PlayGate *t_gatedOpen = nullptr;
 
 // The settled place whose folder holds the path, and the name in it, the
 // path's own tail ("." for the folder itself). Null for any other path:
@@ -455,6 +457,24 @@ int openToReadIn(const DataPlace *place, const char *name, const char *path)
     return emptyFile();
 }
 
+// The journal SQLite opened to play: judged through the descriptor it
+// reads, else closed. Once refused, SQLite's second try (for reading) is
+// refused too.
+bool passesGate(PlayGate &gate, int fd) noexcept
+{
+    bool passed = false;
+    try {
+        passed = !gate.refused && gate.check(fd);
+    } catch (...) {
+    }
+    if (passed)
+        return true;
+    gate.refused = true;
+    ::close(fd);
+    errno = EACCES;
+    return false;
+}
+
 // The calls below are made by SQLite's C code: nothing may be thrown
 // through it (memory that runs out fails the call instead).
 
@@ -495,6 +515,8 @@ int doorOpen(const char *path, int flags, int mode) noexcept
             errno = EINVAL;
             return -1;
         }
+        if (t_gatedOpen && !passesGate(*t_gatedOpen, fd))
+            return -1;
         if (place->journalMode() && decoded(name) == place->journalName()) {
             // SQLite gives the journal the database's mode when it is empty,
             // right after this open: the mode kept takes its place.
@@ -594,25 +616,29 @@ ssize_t doorReadlink(const char *path, char *buffer, size_t size) noexcept
 int doorXOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags) noexcept
 {
     PlayGate *gate = t_gate;
-    if (gate && name && (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_READWRITE)) {
+    const bool gated = gate && name && (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_READWRITE);
+    if (gated) {
         gate->met = true;
-        bool passed = false;
         try {
-            passed = gate->check();
+            if (gate->beforeOpen)
+                gate->beforeOpen();
         } catch (...) {
             return SQLITE_NOMEM;
-        }
-        if (!passed) {
-            gate->refused = true;
-            file->pMethods = nullptr;
-            return SQLITE_CANTOPEN;
         }
     }
     const int saved = t_openFlags;
     t_openFlags = flags;
-    const int rc = g_unix->xOpen(g_unix, name, file, flags, outFlags);
+    t_gatedOpen = gated ? gate : nullptr;
+    int rc = g_unix->xOpen(g_unix, name, file, flags, outFlags);
+    t_gatedOpen = nullptr;
     t_openFlags = saved;
     t_keptModeFd = -1;
+    if (gated && gate->refused) {
+        if (rc == SQLITE_OK && file->pMethods)
+            file->pMethods->xClose(file);
+        file->pMethods = nullptr;
+        rc = SQLITE_CANTOPEN;
+    }
     return rc;
 }
 
@@ -620,14 +646,23 @@ int doorXDelete(sqlite3_vfs *, const char *name, int syncDir) noexcept
 {
     // SQLite then goes on as after a delete: the file's own journal is
     // played, the records served.
-    if (!DoorRules::mayDelete(name)) {
+    bool superJournal = false;
+    if (!DoorRules::mayDelete(name, &superJournal)) {
         try {
             qWarning() << "SQLite would delete" << name << "- left as it is";
         } catch (...) {
         }
         return SQLITE_OK;
     }
-    return g_unix->xDelete(g_unix, name, syncDir);
+    const int rc = g_unix->xDelete(g_unix, name, syncDir);
+    // Named in a journal: another program's file, gone at the playing.
+    if (superJournal && rc == SQLITE_OK) {
+        try {
+            qWarning() << "SQLite deleted the super-journal" << name << "named in the journal it played";
+        } catch (...) {
+        }
+    }
+    return rc;
 }
 
 void installDoor()
@@ -683,8 +718,10 @@ void armPlayGate(PlayGate *gate)
     t_gate = gate;
 }
 
-bool DoorRules::mayDelete(const char *path)
+bool DoorRules::mayDelete(const char *path, bool *superJournal)
 {
+    if (superJournal)
+        *superJournal = false;
     try {
         const char *name = nullptr;
         const std::shared_ptr<DataPlace> place = placeOf(path, &name);
@@ -696,8 +733,11 @@ bool DoorRules::mayDelete(const char *path)
             return true;
         // As SQLite names the super-journal of a transaction over several
         // databases: "<database>-mj", six hexadecimal digits, "9" and two more.
-        static const QRegularExpression superJournal(QStringLiteral("^.+-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
-        return superJournal.match(leaf).hasMatch();
+        static const QRegularExpression namedAsSQLite(QStringLiteral("^.+-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
+        const bool named = namedAsSQLite.match(leaf).hasMatch();
+        if (superJournal)
+            *superJournal = named;
+        return named;
     } catch (...) {
         return false;
     }

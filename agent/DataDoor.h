@@ -153,12 +153,15 @@ DoorRefusal lastDoorRefusal();
 void clearDoorRefusal();
 
 // SQLite plays a hot journal at the first read: it takes its exclusive lock,
-// then opens the journal for writing and plays it. The gate is armed around
-// that read: before SQLite opens the journal it must pass the check, run
-// there under SQLite's lock; where it fails, SQLite is told the journal
-// cannot be opened, and plays nothing.
+// then opens the journal by its name for writing and plays it. The gate is
+// armed around that read: the journal SQLite opened must pass the check, run
+// on its descriptor under SQLite's lock before SQLite reads a byte of it
+// (a journal renamed over the one judged is another file); where it fails,
+// SQLite is told the journal cannot be opened, and plays nothing.
 struct PlayGate {
-    std::function<bool()> check;
+    std::function<bool(int journalFd)> check;
+    // Run right before SQLite opens the journal (a test's pause).
+    std::function<void()> beforeOpen;
     bool met = false; // SQLite opened the journal to play it
     bool refused = false;
 };
@@ -168,9 +171,9 @@ void armPlayGate(PlayGate *gate);
 // The rules above for SQLite's opens, for the look's own VFS.
 namespace DoorRules {
 // Whether SQLite may delete the file: the database's own journal or log, or
-// a super-journal beside it as SQLite names one. Anything else is left, and
-// the call is logged.
-bool mayDelete(const char *path);
+// a super-journal beside it as SQLite names one (superJournal: it is one).
+// Anything else is left, and the call is logged.
+bool mayDelete(const char *path, bool *superJournal = nullptr);
 // A super-journal or a journal it lists, to be read: a descriptor on the
 // regular file, or on an empty one in its place; -1 with errno (ENOENT)
 // where nothing is there.

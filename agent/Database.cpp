@@ -201,17 +201,18 @@ QString reasonOf(int rc, int osError)
     }
 }
 
-// A test hook, read by the agent's tests alone: where the variable names a
-// file, an open that leaves a journal for SQLite to play waits after the
-// look, before SQLite's first read (which takes its lock and plays the
-// journal), until that file exists (at most a minute), so that a test can
-// change the files in between.
-void testHookWaitBeforeOpen()
+// Test hooks, read by the agent's tests alone: where the variable names a
+// file, an open that leaves a journal for SQLite to play waits until that
+// file exists (at most a minute), so that a test can change the files in
+// between: after the look, before SQLite's first read (which takes its lock
+// and plays the journal); or under that lock, right before SQLite opens the
+// journal by its name.
+void testHookWait(const char *variable, const char *before)
 {
-    static const QByteArray go = qgetenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN");
+    const QByteArray go = qgetenv(variable);
     if (go.isEmpty())
         return;
-    qWarning() << "test hook: waiting for" << go << "before SQLite reads the database";
+    qWarning() << "test hook: waiting for" << go << before;
     for (int waited = 0; ::access(go.constData(), F_OK) != 0 && waited < 6000; ++waited)
         ::usleep(10000);
 }
@@ -435,8 +436,11 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         // says nothing here: any writer may set it back.
         PlayGate gate;
         if (settled.toPlay.left) {
-            testHookWaitBeforeOpen();
-            gate.check = [this, &settled] { return stillAsJudged(settled.toPlay); };
+            testHookWait("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN", "before SQLite reads the database");
+            gate.check = [this, &settled](int journalFd) { return stillAsJudged(settled.toPlay, journalFd); };
+            gate.beforeOpen = [] {
+                testHookWait("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_JOURNAL_OPEN", "before SQLite opens the journal");
+            };
             armPlayGate(&gate);
         }
         // Nothing is written before the file is known to be ours and sound:
@@ -498,13 +502,17 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     return true;
 }
 
-bool Database::stillAsJudged(const LogSettling::JournalToPlay &judged) const
+bool Database::stillAsJudged(const LogSettling::JournalToPlay &judged, int journalFd) const
 {
     // The look read the file through the descriptor the locks hold: it must
-    // be the file SQLite has open, holding what it held.
+    // be the file SQLite has open, holding what it held. The journal SQLite
+    // opened by its name is the one judged, not one put at the name since.
     struct stat held { };
+    struct stat journal { };
     return m_locks.fd() >= 0 && ::fstat(m_locks.fd(), &held) == 0 && held.st_dev == m_device && held.st_ino == m_inode
-        && JudgedPages::ofFileAndJournal(m_locks.fd(), judged.stampPage, *m_place) == judged.met;
+        && ::fstat(journalFd, &journal) == 0 && quint64(journal.st_dev) == judged.journalDevice
+        && quint64(journal.st_ino) == judged.journalInode
+        && JudgedPages::ofFileAndJournal(m_locks.fd(), judged.stampPage, journalFd) == judged.met;
 }
 
 bool Database::notAFile(const DataPlace &place, const QString &name)

@@ -166,9 +166,9 @@ private:
     bool useRollbackJournal();
     // SQLite's busy handler: waits for another connection's lock (LockWait).
     static int waitForLock(void *self, int tries);
-    // The file SQLite has open and the journal beside it still hold what
-    // the look judged.
-    bool stillAsJudged(const LogSettling::JournalToPlay &judged) const;
+    // The file SQLite has open and the journal it opened (journalFd) are
+    // those the look judged, holding what they held.
+    bool stillAsJudged(const LogSettling::JournalToPlay &judged, int journalFd) const;
     // Refuses the open, naming the file, where something other than a
     // regular file or a link lies at the name.
     bool notAFile(const DataPlace &place, const QString &name);

@@ -4,11 +4,125 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QtEndian>
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace agent {
 
 namespace {
+
+// What a journal tells of the write it was kept for, read as SQLite reads it
+// at a playback: the first header's count of the file's pages when the write
+// began and the size of its pages, then each header's records (those of a
+// part SQLite had not synced yet, which it never plays, have no header).
+struct JournalHeader {
+    bool read = false; // the first header is one SQLite plays
+    quint32 originalPages = 0;
+    quint32 pageSize = 0;
+    bool holdsPageOne = false;
+};
+
+bool isSizeBetween(quint32 size, quint32 least, quint32 most)
+{
+    return size >= least && size <= most && (size & (size - 1)) == 0;
+}
+
+// False with errno on a read error.
+bool readExactly(int fd, unsigned char *into, size_t length, qint64 at, bool *whole)
+{
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, into + got, length - got, at + qint64(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    *whole = got == length;
+    return true;
+}
+
+// Every record counts, even one SQLite would stop before (a checksum that
+// does not match): a journal that may hold page 1 is judged as one that does.
+bool readJournalHeader(int journalFd, JournalHeader *header)
+{
+    static const unsigned char magic[8] = { 0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7 };
+    struct stat info { };
+    if (::fstat(journalFd, &info) != 0)
+        return false;
+    qint64 sector = 0;
+    qint64 record = 0;
+    for (qint64 at = 0; at < info.st_size;) {
+        unsigned char bytes[28];
+        bool whole = false;
+        if (!readExactly(journalFd, bytes, sizeof bytes, at, &whole))
+            return false;
+        if (!whole || std::memcmp(bytes, magic, sizeof magic) != 0)
+            break;
+        quint32 records = qFromBigEndian<quint32>(bytes + 8);
+        if (at == 0) {
+            const quint32 sectorSize = qFromBigEndian<quint32>(bytes + 20);
+            const quint32 pageSize = qFromBigEndian<quint32>(bytes + 24);
+            // Sizes SQLite would not take (a page size of 0 is the pager's
+            // own): nothing to judge by.
+            if (!isSizeBetween(sectorSize, 32, 65536) || !isSizeBetween(pageSize, 512, 65536))
+                return true;
+            header->read = true;
+            header->originalPages = qFromBigEndian<quint32>(bytes + 16);
+            header->pageSize = pageSize;
+            sector = sectorSize;
+            record = qint64(pageSize) + 8;
+        }
+        at += sector;
+        if (records == 0xffffffff)
+            records = quint32((info.st_size - at) / record);
+        for (quint32 n = 0; n < records && at + 4 <= info.st_size; ++n, at += record) {
+            unsigned char page[4];
+            if (!readExactly(journalFd, page, sizeof page, at, &whole))
+                return false;
+            if (whole && qFromBigEndian<quint32>(page) == 1)
+                header->holdsPageOne = true;
+        }
+        at = (at + sector - 1) / sector * sector;
+    }
+    return true;
+}
+
+// Rule 2 for a journal without page 1: empty when the file is at least as
+// long as the journal began from, in pages of its size.
+QString otherLengthBecause(int fd, int journalFd, const DiskHeader &file, LookFailure *failed)
+{
+    JournalHeader journal;
+    if (!readJournalHeader(journalFd, &journal)) {
+        *failed = lookFailureOf(SQLITE_IOERR_READ, errno);
+        return QString();
+    }
+    // A write into an empty file writes page 1 anew, never into the journal.
+    if (!journal.read || journal.holdsPageOne || journal.originalPages == 0 || !file.present)
+        return QString();
+    struct stat info { };
+    if (::fstat(fd, &info) != 0) {
+        *failed = lookFailureOf(SQLITE_IOERR_FSTAT, errno);
+        return QString();
+    }
+    if (file.pageSize != journal.pageSize)
+        return QStringLiteral("the journal holds pages of %1 bytes and no page 1, the file's are of %2 bytes")
+            .arg(journal.pageSize)
+            .arg(file.pageSize);
+    const qint64 pages = (qint64(info.st_size) + journal.pageSize - 1) / journal.pageSize;
+    if (pages < journal.originalPages)
+        return QStringLiteral("the journal holds no page 1 and began from a file of %1 pages, the file has %2")
+            .arg(journal.originalPages)
+            .arg(pages);
+    return QString();
+}
 
 bool followsFrom(const FileStamp &now, const FileStamp &before)
 {
@@ -29,7 +143,7 @@ QString describe(const FileStamp &stamp)
 // Rules 2 to 4: empty when the journal began from this file, else why not.
 // failed: the look's failure where a view could not be read (the rules are
 // then not to be trusted).
-QString notOwnBecause(int fd, const DataPlace &place, DatabaseView &played, LookFailure *failed)
+QString notOwnBecause(int fd, const DataPlace &place, int journalFd, DatabaseView &played, LookFailure *failed)
 {
     // Rule 2. A journal without page 1 leaves the counter as it is.
     const DiskHeader file = headerOnDisk(fd);
@@ -39,6 +153,9 @@ QString notOwnBecause(int fd, const DataPlace &place, DatabaseView &played, Look
         if (now != before && now != before + 1)
             return QStringLiteral("the file's change count is %1, the journal began at %2").arg(now).arg(before);
     }
+    const QString otherLength = otherLengthBecause(fd, journalFd, file, failed);
+    if (!otherLength.isEmpty() || failed->failed())
+        return otherLength;
     const FileStamp stamp = played.stamp();
     if (played.failure() != SQLITE_OK) {
         *failed = played.lookFailure();
@@ -79,7 +196,7 @@ JournalJudgement failedBy(const LookFailure &failure)
 
 } // namespace
 
-JournalJudgement judgeJournal(int fd, const DataPlace &place)
+JournalJudgement judgeJournal(int fd, const DataPlace &place, int journalFd)
 {
     QElapsedTimer clock;
     clock.start();
@@ -91,14 +208,24 @@ JournalJudgement judgeJournal(int fd, const DataPlace &place)
     // is neither played nor emptied nor set aside.
     if (played.failure() != SQLITE_OK)
         return failedBy(played.lookFailure());
-    // Rule 1.
+    // Rule 1. SQLite takes a journal whose super-journal it cannot find
+    // for a write committed, though the write may have been cut off.
     if (!changed) {
         if (opened != SQLITE_OK)
             return { JournalFate::Leave, QString::fromUtf8(sqlite3_errstr(opened)) };
+        switch (played.isEmpty() ? CheckResult::Sound : played.integrityCheck()) {
+        case CheckResult::Fails:
+            return { JournalFate::Damaged,
+                QStringLiteral("SQLite leaves the file as it is, and it fails SQLite's integrity check") };
+        case CheckResult::NotRun:
+            return failedBy(played.lookFailure());
+        case CheckResult::Sound:
+            break;
+        }
         return { JournalFate::Empty, QStringLiteral("SQLite leaves the file as it is") };
     }
     LookFailure failed;
-    const QString notOwn = notOwnBecause(fd, place, played, &failed);
+    const QString notOwn = notOwnBecause(fd, place, journalFd, played, &failed);
     if (failed.failed())
         return failedBy(failed);
     if (!notOwn.isEmpty())

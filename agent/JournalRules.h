@@ -30,10 +30,19 @@ class DataPlace;
 //   1 playing it changes nothing: SQLite would not play it     Empty: nothing to undo; the
 //     (its first byte zero, its super-journal gone, a file of         journal is emptied now
 //     no pages), or it holds only what the file holds
+//     the same, and the file fails SQLite's integrity check    Damaged: a write may have been
+//     (a super-journal this account cannot find: the write            cut off all the same; the
+//     may have been cut off all the same)                             file and journal kept
 //     SQLite fails before it changes anything                  Leave: the open tells why
 //   2 the file's change counter is neither the played file's   SetAside: a file of another
 //     nor the next one (every write SQLite commits in                    history
 //     rollback mode raises it, on page 1)
+//     the journal holds no page 1 and began from a file of     SetAside: a file of another
+//     some pages (its header's count), and the file is                 length
+//     shorter or has pages of another size: a write shrinks
+//     a file, or changes its pages' size, only at its commit,
+//     once page 1 (SQLite's header) is in the journal (it may
+//     grow the file before)
 //   3 the played file holds a stamp, and the file shows the    Play: before or after its
 //     same id at the same generation or the next, read at the        stamp page was written
 //     played file's stamp page
@@ -60,7 +69,9 @@ class DataPlace;
 // A journal is set aside only on evidence that it began from another file:
 // a file that is damaged already (an index out of order) keeps its own
 // journal beside it. A journal of another program's write holds no stamp of
-// ours, but page 1 once the write reached its commit: rule 2 judges it then.
+// ours, but page 1 once the write reached its commit: rule 2 judges it
+// then. One that holds neither tells only the length it began from: a backup
+// of that length or longer takes it, as SQLite would play it.
 // What is done with the fate is LogCheck.h's.
 
 enum class JournalFate { Empty, Leave, Play, SetAside, Damaged, Failed };
@@ -76,7 +87,9 @@ struct JournalJudgement {
     LookFailure failure = LookFailure();
 };
 
-// fd: the database, with the look's lock held on it.
-JournalJudgement judgeJournal(int fd, const DataPlace &place);
+// fd: the database, with the look's lock held on it; journalFd: the journal
+// as the look found it, whose header is read through it (the open compares
+// the journal SQLite opens with it).
+JournalJudgement judgeJournal(int fd, const DataPlace &place, int journalFd);
 
 } // namespace agent

@@ -161,11 +161,19 @@ LogSettling settleJournal(const DataPlace &place, int fd)
     const QString journalPath = place.shown(place.journalName());
     LogSettling kept;
     kept.log = journalPath;
-    int error = 0;
-    const FileState journal = place.stateOf(place.journalName());
-    if (sizeOfSideFile(place, place.journalName(), &error) <= 0)
-        return error ? unreadable(journalPath, error) : kept;
-    const JournalJudgement judged = judgeJournal(fd, place);
+    // The journal found here is the one judged: what the look reads of it
+    // itself, and what the open compares with the one SQLite opens.
+    const int journalFd = place.open(place.journalName(), O_RDONLY);
+    if (journalFd < 0)
+        return errno == ENOENT ? kept : unreadable(journalPath, errno);
+    const auto closeJournal = qScopeGuard([journalFd] { ::close(journalFd); });
+    struct stat info { };
+    if (::fstat(journalFd, &info) != 0)
+        return unreadable(journalPath, errno);
+    if (info.st_size == 0)
+        return kept;
+    const FileState journal { true, quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), 0 };
+    const JournalJudgement judged = judgeJournal(fd, place, journalFd);
     switch (judged.fate) {
     case JournalFate::Leave:
         qDebug().noquote() << "the journal" << journalPath << "is left as it is:" << judged.why;
@@ -183,7 +191,7 @@ LogSettling settleJournal(const DataPlace &place, int fd)
         return notTheFilesOwn(fd, place, place.journalName(), judged.why);
     case JournalFate::Damaged:
         qWarning().noquote() << "beside the database lies" << journalPath
-                             << "of a write that was cut off, and the file it leaves fails SQLite's integrity check"
+                             << "of a write that may have been cut off:" << judged.why
                              << "- the database is not opened, neither is written";
         return damaged(journalPath);
     case JournalFate::Failed:
@@ -205,8 +213,8 @@ LogSettling settleJournal(const DataPlace &place, int fd)
     }
     qWarning() << "the journal" << journalPath
                << "holds a write to this file that was cut off: SQLite undoes it as this agent opens the file";
-    kept.toPlay = { true, judged.stampPage, JudgedPages::ofFileAndJournal(fd, judged.stampPage, place),
-        JudgedPages::ofPages(judged.playedPages) };
+    kept.toPlay = { true, judged.stampPage, JudgedPages::ofFileAndJournal(fd, judged.stampPage, journalFd),
+        JudgedPages::ofPages(judged.playedPages), journal.device, journal.inode };
     return kept;
 }
 
@@ -266,20 +274,17 @@ QByteArray JudgedPages::ofFile(int fd, quint32 stampPage)
     return ofPages(pages);
 }
 
-QByteArray JudgedPages::ofFileAndJournal(int fd, quint32 stampPage, const DataPlace &place)
+QByteArray JudgedPages::ofFileAndJournal(int fd, quint32 stampPage, int journalFd)
 {
     QCryptographicHash digest(QCryptographicHash::Sha256);
     digest.addData(ofFile(fd, stampPage));
-    const int journalFd = place.open(place.journalName(), O_RDONLY);
     struct stat info { };
-    if (journalFd >= 0 && ::fstat(journalFd, &info) == 0) {
+    if (::fstat(journalFd, &info) == 0) {
         // Its first sector holds the header, with a number drawn anew for
         // each write.
         digest.addData(QByteArray::number(qint64(info.st_size)));
         digest.addData(readAt(journalFd, 512, 0));
     }
-    if (journalFd >= 0)
-        ::close(journalFd);
     return digest.result();
 }
 

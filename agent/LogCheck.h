@@ -55,9 +55,10 @@ enum class LogVerdict {
     // One this account may not read: nobody can tell whose it is, so the file
     // must not be opened.
     Unreadable,
-    // The file with its journal played back fails SQLite's integrity check,
-    // or a journal or log of another file lies beside a file that fails its
-    // quick check: the file must not be opened, and neither is written.
+    // The file with its journal played back, or as it lies beside a journal
+    // SQLite would not play, fails SQLite's integrity check, or a journal or
+    // log of another file lies beside a file that fails its quick check: the
+    // file must not be opened, and neither is written.
     Damaged,
     // The file's own journal, which SQLite must play back, and this account
     // may not write it (or the file): the file must not be opened.
@@ -83,12 +84,15 @@ struct LogSettling {
     // anew). What was judged, for the open to find again (JudgedPages): the
     // page that holds the stamp in the played file (0: none); page 1 and
     // that page of the file with the journal, as the look met them; page 1
-    // and that page as SQLite leaves them.
+    // and that page as SQLite leaves them; the journal judged, which SQLite
+    // must open to play.
     struct JournalToPlay {
         bool left = false;
         quint32 stampPage = 0;
         QByteArray met;
         QByteArray played;
+        quint64 journalDevice = 0;
+        quint64 journalInode = 0;
     } toPlay;
 };
 
@@ -97,8 +101,9 @@ struct LogSettling {
 namespace JudgedPages {
 // Page 1 and the given page (0: page 1 alone).
 QByteArray ofFile(int fd, quint32 stampPage);
-// The same, with the journal's size and first sector.
-QByteArray ofFileAndJournal(int fd, quint32 stampPage, const DataPlace &place);
+// The same, with the journal's size and first sector, read through its
+// descriptor.
+QByteArray ofFileAndJournal(int fd, quint32 stampPage, int journalFd);
 // Page 1 and the stamp page one after the other, as a view holds them.
 QByteArray ofPages(const QByteArray &pages);
 } // namespace JudgedPages

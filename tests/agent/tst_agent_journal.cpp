@@ -104,6 +104,55 @@ bool waitForText(const QString &path, const QByteArray &text, int timeoutMs)
     return true;
 }
 
+// An agent started with one of its test hooks set, asked for its owners at
+// once: its open waits at the hook until release(), which then waits for
+// that answer (also where the test ends before).
+class HeldOpen {
+public:
+    HeldOpen(AgentProcess &agent, const char *hook)
+        : m_agent(agent)
+        , m_hook(hook)
+    {
+    }
+    ~HeldOpen() { release(); }
+    HeldOpen(const HeldOpen &) = delete;
+    HeldOpen &operator=(const HeldOpen &) = delete;
+
+    // Started, and waiting at the hook.
+    bool start(const QString &db)
+    {
+        const QByteArray saved = qgetenv(m_hook);
+        qputenv(m_hook, QFile::encodeName(m_go));
+        const bool started = m_agent.start(db);
+        qputenv(m_hook, saved);
+        if (!started)
+            return false;
+        const QUrl url = m_agent.url();
+        const QByteArray key = m_agent.key();
+        m_ask = std::thread([this, url, key] {
+            m_reply = AgentProcess::postTo(url, R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", 60000, key).body;
+        });
+        return waitForText(log(), "test hook: waiting", 30000);
+    }
+    void release()
+    {
+        if (!m_ask.joinable())
+            return;
+        QFile(m_go).open(QIODevice::WriteOnly);
+        m_ask.join();
+    }
+    QByteArray reply() const { return m_reply; }
+    QString log() const { return m_agent.folder() + QStringLiteral("/kanoro_agent.log"); }
+
+private:
+    AgentProcess &m_agent;
+    const char *m_hook;
+    QTemporaryDir m_dir;
+    const QString m_go = m_dir.filePath(QStringLiteral("go"));
+    std::thread m_ask;
+    QByteArray m_reply;
+};
+
 } // namespace
 
 class TestAgentJournal : public QObject {
@@ -117,6 +166,8 @@ private slots:
     void transactionOverTwoDatabasesCutOff();
     void superJournalNamedInAJournal_data();
     void superJournalNamedInAJournal();
+    void unplayedJournalBesideAFileItLeavesDamaged_data();
+    void unplayedJournalBesideAFileItLeavesDamaged();
     void ownJournalBesideAFileDamagedAlreadyIsKept();
     void lookNeedsNoTemporaryFolder_data();
     void lookNeedsNoTemporaryFolder();
@@ -129,6 +180,8 @@ private slots:
     void journalThatIsNotHotIsEmptied();
     void backupPutBackBetweenTheLookAndTheOpen_data();
     void backupPutBackBetweenTheLookAndTheOpen();
+    void journalRenamedOverTheJudgedOne_data();
+    void journalRenamedOverTheJudgedOne();
     void anotherAgentsOpenPastTheWait_data();
     void anotherAgentsOpenPastTheWait();
 };
@@ -293,7 +346,7 @@ void TestAgentJournal::agentsBesideAProgramWritingWithSQLitesDefaults()
 // our file's journal back, and neither is it played here; before (a page of
 // our file written, the super-journal beside it), our file's write is undone
 // and the super-journal deleted, as SQLite does, and the other file holds
-// nothing of the write.
+// nothing of the write; the agent's log names the super-journal deleted.
 void TestAgentJournal::transactionOverTwoDatabasesCutOff_data()
 {
     QTest::addColumn<bool>("committed");
@@ -338,6 +391,9 @@ void TestAgentJournal::transactionOverTwoDatabasesCutOff()
 
     QVERIFY(agent.start(db));
     QCOMPARE(ownerNames(agent), owners);
+    QVERIFY(QDir(agent.folder()).entryList(superJournals, QDir::Files).isEmpty());
+    QCOMPARE(fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("deleted the super-journal"),
+        !committed);
     QVERIFY(setAsideIn(agent.folder()).isEmpty());
     // Emptied at the open, before any save: a backup can be taken now, and
     // another program may open the file for reading.
@@ -432,6 +488,68 @@ void TestAgentJournal::superJournalNamedInAJournal()
         QCOMPARE(fileBytes(target), notes);
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
     QCOMPARE(valueInFileAlone(db, "SELECT group_concat(owner_name, '|') FROM owners"), QStringLiteral("Before|Next"));
+}
+
+// A download cut off, and its journal naming a super-journal this account
+// cannot find: SQLite takes the write for committed and would not play the
+// journal, though the file holds part of the write, its indexes short of
+// rows. The file is refused as damaged, and it and the journal are kept as
+// they are.
+void TestAgentJournal::unplayedJournalBesideAFileItLeavesDamaged_data()
+{
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a path that is missing") << "missing";
+    QTest::newRow("a file in another member's home") << "home";
+}
+
+void TestAgentJournal::unplayedJournalBesideAFileItLeavesDamaged()
+{
+    QFETCH(QString, named);
+    // As the superuser, the home is another member's (0700). Otherwise this
+    // account's, which it may not pass through (0000).
+    const ClinicAccounts clinic = ClinicAccounts::here();
+    const ClinicFolder shared(clinic, 02770);
+    QVERIFY(shared.isValid());
+    const QString home = shared.beside(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    const QString superJournal = home + QStringLiteral("/kanoro.sqlite-mj0123459AB");
+    {
+        QFile file(superJournal);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QFile::encodeName(shared.path() + QStringLiteral("/kanoro.sqlite-journal"))) > 0);
+    }
+    if (named == "missing")
+        QVERIFY(QFile::remove(superJournal));
+    const QByteArray nativeHome = QFile::encodeName(home);
+    QVERIFY(::chown(nativeHome.constData(), clinic.member, clinic.clinic) == 0);
+    const auto openHome = qScopeGuard([&nativeHome] { ::chmod(nativeHome.constData(), 0700); });
+    QVERIFY(::chmod(nativeHome.constData(), clinic.superuser || named == "missing" ? 0700 : 0) == 0);
+
+    const QString db = shared.path() + QStringLiteral("/kanoro.sqlite");
+    AgentProcess agent;
+    if (clinic.superuser)
+        agent.setAccount(clinic.account, clinic.clinic);
+    QVERIFY(agent.start(db));
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000));
+    agent.stop();
+    const CutOffWrite cut = cutOffWrite(db, 3000, CutOffWrite::AgentReadingsBetween);
+    QVERIFY(cut.journalLeft);
+    QVERIFY(cut.fileWritten);
+    const QString journal = db + QStringLiteral("-journal");
+    QVERIFY(nameSuperJournal(journal, QFile::encodeName(superJournal)));
+    // What SQLite would leave: the file as it lies.
+    QVERIFY(integrityOf(db) != QLatin1String("ok"));
+    const QByteArray file = fileBytes(db);
+    const QByteArray journalBytes = fileBytes(journal);
+
+    QVERIFY(agent.start(db));
+    const QJsonObject returned = agent.command(QStringLiteral("getOwnerslist"), {}).value("return").toObject();
+    QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
+    QCOMPARE(returned.value("reason").toString(), QStringLiteral("damaged"));
+    agent.stop();
+    QVERIFY(setAsideIn(shared.path()).isEmpty());
+    QVERIFY(fileBytes(db) == file);
+    QVERIFY(fileBytes(journal) == journalBytes);
 }
 
 // A file whose index is out of order already (SQLite's quick check passes,
@@ -753,36 +871,16 @@ void TestAgentJournal::backupPutBackBetweenTheLookAndTheOpen()
     const QString journal = db + QStringLiteral("-journal");
     const QByteArray journalBytes = fileBytes(journal);
 
-    const QString go = elsewhere.filePath(QStringLiteral("go"));
-    const QByteArray saved = qgetenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN");
-    qputenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN", QFile::encodeName(go));
-    const bool started = agent.start(db);
-    qputenv("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN", saved);
-    QVERIFY(started);
-    const QUrl url = agent.url();
-    const QByteArray key = agent.key();
-    QByteArray firstReply;
-    std::thread ask([&] {
-        firstReply = AgentProcess::postTo(url, R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", 60000, key).body;
-    });
-    bool released = false;
-    const auto release = [&] {
-        if (!std::exchange(released, true)) {
-            QFile(go).open(QIODevice::WriteOnly);
-            ask.join();
-        }
-    };
-    const auto releaseAtEnd = qScopeGuard(release);
-    const QString log = agent.folder() + QStringLiteral("/kanoro_agent.log");
-    QVERIFY(waitForText(log, "test hook: waiting", 30000));
+    HeldOpen held(agent, "KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN");
+    QVERIFY(held.start(db));
     if (putBack) {
         // Copied over the file in place, as cp does.
         QFile file(db);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(fileBytes(backup)), sizeOf(backup));
     }
-    release();
-    QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(firstReply).object()), QString());
+    held.release();
+    QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(held.reply()).object()), QString());
     QCOMPARE(ownerNames(agent), owners);
     QCOMPARE(readingCount(agent, pet), 3000);
     const QStringList aside = setAsideIn(agent.folder());
@@ -790,10 +888,75 @@ void TestAgentJournal::backupPutBackBetweenTheLookAndTheOpen()
     if (putBack)
         QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), journalBytes);
     // Said only where the file SQLite left is the one the look judged.
-    QCOMPARE(fileBytes(log).contains("undid the write that was cut off"), !putBack);
+    QCOMPARE(fileBytes(held.log()).contains("undid the write that was cut off"), !putBack);
     QVERIFY(!seed::addOwner(agent, QStringLiteral("Next")).isEmpty());
     agent.stop();
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+}
+
+// A save cut off; the agent judges its journal the file's own, and under
+// SQLite's lock, right before SQLite opens the journal by its name (the agent
+// held there by its test hook), another file is renamed over the journal.
+// SQLite plays only the journal judged: the file is looked at again, and the
+// journal now at the name judged. Another database's journal is never played
+// onto the file: its owners are never served nor written, and the journal is
+// kept. A copy of the very journal judged is played as the file's own.
+void TestAgentJournal::journalRenamedOverTheJudgedOne_data()
+{
+    QTest::addColumn<QString>("renamed");
+    QTest::newRow("another database's journal") << "other";
+    QTest::newRow("a copy of the journal judged") << "copy";
+}
+
+void TestAgentJournal::journalRenamedOverTheJudgedOne()
+{
+    QFETCH(QString, renamed);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QString pet;
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000, &pet));
+    agent.stop();
+    const QString db = agent.dbPath();
+    const QString journal = db + QStringLiteral("-journal");
+    // In the same folder, so that it can be renamed over the journal.
+    const QString otherFolder = agent.folder() + QStringLiteral("/other");
+    QVERIFY(QDir().mkpath(otherFolder));
+    const QString otherDb = otherFolder + QStringLiteral("/kanoro.sqlite");
+    const QString put = otherFolder + QStringLiteral("/kanoro.sqlite-journal");
+    if (renamed == "other") {
+        AgentProcess other;
+        QVERIFY(other.start(otherDb));
+        QVERIFY(seedRecords(other, QStringLiteral("Other"), 3000));
+        other.stop();
+        QVERIFY(cutOffWrite(otherDb, 400).journalLeft);
+    }
+    const CutOffWrite cut = cutOffWrite(db, 400);
+    QVERIFY(cut.journalLeft);
+    QVERIFY(cut.fileWritten);
+    if (renamed == "copy")
+        QVERIFY(QFile::copy(journal, put));
+    const QByteArray putBytes = fileBytes(put);
+    QVERIFY(!putBytes.isEmpty());
+
+    HeldOpen held(agent, "KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_JOURNAL_OPEN");
+    QVERIFY(held.start(db));
+    QVERIFY(::rename(QFile::encodeName(put).constData(), QFile::encodeName(journal).constData()) == 0);
+    held.release();
+    const QStringList owners = ownerNames(agent);
+    agent.stop();
+    QVERIFY2(!owners.join(',').contains("Other"), qPrintable(owners.join(',')));
+    QVERIFY(!valueInFileAlone(db, "SELECT group_concat(owner_name) FROM owners").contains("Other"));
+    const QStringList aside = setAsideIn(agent.folder());
+    if (renamed == "copy") {
+        QCOMPARE(owners, QStringList { QStringLiteral("Before") });
+        QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+        QVERIFY(aside.isEmpty());
+    } else {
+        // Kept: moved aside, or at its name beside a file refused as damaged.
+        QVERIFY(aside.size() == 1 ? fileBytes(agent.folder() + QLatin1Char('/') + aside.first()) == putBytes
+                                  : fileBytes(journal) == putBytes);
+    }
+    QVERIFY(fileBytes(held.log()).contains("changed since the look"));
 }
 
 // Agent A is stopped in its open, longer than any wait: in its look at a hot

@@ -210,6 +210,12 @@ void TestAgentLog::cutOffWriteGoesOnlyWithItsFile_data()
         << "another program past page 1" << confirmed << false;
     QTest::newRow("another program's save cut off past page 1, an older backup copied over it")
         << "another program past page 1, older backup" << QStringList { "Before" } << true;
+    // Rows changed in place: its journal holds neither, only the file's
+    // length when the change began.
+    QTest::newRow("another program's change in place cut off, nothing done")
+        << "another program in place" << confirmed << false;
+    QTest::newRow("another program's change in place cut off, an older backup of another length copied over it")
+        << "another program in place, older backup" << QStringList { "Before" } << true;
 }
 
 void TestAgentLog::cutOffWriteGoesOnlyWithItsFile()
@@ -227,16 +233,23 @@ void TestAgentLog::cutOffWriteGoesOnlyWithItsFile()
     }
     AgentProcess agent;
     QVERIFY(agent.start());
-    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000));
+    QString pet;
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000, &pet));
     const QString db = agent.dbPath();
     const QString backup = elsewhere.filePath(QStringLiteral("backup.sqlite"));
     QVERIFY(QFile::copy(db, backup));
     if (change != "identical backup")
         QVERIFY(!seed::addOwner(agent, QStringLiteral("Confirmed")).isEmpty());
+    // Readings that make the file longer than the backup.
+    if (change.contains("in place, older backup")) {
+        const QDateTime later(QDate(2025, 3, 1), QTime(7, 0), Qt::UTC);
+        QCOMPARE(AgentProcess::code(seed::upload(agent, readings(pet, 300, 60, later))), QString());
+    }
     agent.stop();
     const CutOffWrite cut = cutOffWrite(db, 400,
         change == "another program"          ? CutOffWrite::OtherProgram
             : change.contains("past page 1") ? CutOffWrite::OtherProgramPastPageOne
+            : change.contains("in place")    ? CutOffWrite::OtherProgramInPlace
                                              : CutOffWrite::Agent);
     QVERIFY(cut.journalLeft);
     QVERIFY(cut.fileWritten);
@@ -270,6 +283,7 @@ void TestAgentLog::cutOffWriteGoesOnlyWithItsFile()
     } else if (change == "journal in the future") {
         QVERIFY(run(QStringLiteral("touch"), { QStringLiteral("-d"), QStringLiteral("+2 hours"), journal }));
     } else if (change == "identical backup" || change.endsWith("older backup")) {
+        QVERIFY(sizeOf(backup) != sizeOf(db) || !change.contains("in place"));
         QVERIFY(run(QStringLiteral("cp"), { backup, db }));
     } else if (change == "other database") {
         QVERIFY(::rename(QFile::encodeName(otherDb).constData(), native.constData()) == 0);

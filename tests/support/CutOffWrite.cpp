@@ -163,7 +163,11 @@ int cutOffWriteHere(const QByteArrayList &args)
         step("UPDATE file_stamp SET generation=generation+1 WHERE id=1");
     else if (writer == CutOffWrite::OtherProgramPastPageOne)
         step("PRAGMA user_version=1");
-    else if (writer == CutOffWrite::FirstWrite)
+    if (writer == CutOffWrite::OtherProgramInPlace) {
+        step("UPDATE owners SET owner_name=upper(owner_name)");
+        step("UPDATE readings SET manual=CASE manual WHEN 'N' THEN 'Y' ELSE 'N' END");
+        ::kill(::getpid(), SIGKILL);
+    } else if (writer == CutOffWrite::FirstWrite)
         step("CREATE TABLE owners (owner_idx INTEGER PRIMARY KEY AUTOINCREMENT, owner_name TEXT, owner_email TEXT);"
              "CREATE TABLE file_stamp (id INTEGER PRIMARY KEY, file_id TEXT, base INTEGER, generation INTEGER,"
              " origin TEXT);"

@@ -18,6 +18,12 @@ struct CutOffWrite {
         // The same after a change of page 1 (SQLite's header), as a write
         // that reached its commit has made.
         OtherProgramPastPageOne,
+        // Another program's change of rows in place, as long as they were
+        // (owners' names in capitals, readings marked by hand): no page is
+        // added or freed, so the journal holds neither the stamp nor page 1
+        // (SQLite's header, which keeps the file's length), and the file
+        // keeps its length.
+        OtherProgramInPlace,
         // The first write into an empty file, as the agent's first open
         // makes it: a table, the stamp, rows.
         FirstWrite,
