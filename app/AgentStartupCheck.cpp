@@ -218,11 +218,7 @@ void AgentStartupCheck::answered(QNetworkReply *reply)
             return;
         }
         const State refusal = refusalState(m_keyFile, m_localPort);
-        if (refusal == DatabaseLink || refusal == DatabaseNotAFile || refusal == DatabaseDiskReadOnly) {
-            m_fileTrouble = FileTrouble();
-            m_fileTrouble.file = m_keyFile;
-            m_fileTrouble.kind = SideFiles::kindOf(m_keyFile);
-        }
+        m_fileTrouble = keyFileTrouble(m_keyFile, refusal);
         finish(refusal);
         return;
     }
@@ -325,6 +321,16 @@ AgentStartupCheck::State AgentStartupCheck::keyFileState(const QString &keyFile)
     if (!file.exists() && !folder.isWritable())
         return FolderNotWritable;
     return KeyRefused;
+}
+
+AgentStartupCheck::FileTrouble AgentStartupCheck::keyFileTrouble(const QString &keyFile, State state)
+{
+    FileTrouble trouble;
+    if (state == DatabaseLink || state == DatabaseNotAFile || state == DatabaseDiskReadOnly) {
+        trouble.file = keyFile;
+        trouble.kind = SideFiles::kindOf(keyFile);
+    }
+    return trouble;
 }
 
 AgentStartupCheck::State AgentStartupCheck::refusalState(const QString &keyFile, int port)

@@ -296,11 +296,11 @@ in the selected period.</translation>
     </message>
     <message>
         <source>DATABASE_LINK_TARGET_MISSING</source>
-        <translation>The database %1 is a link to %2, but there is no file there: the disk that holds it may not be connected or mounted, or the file was moved. Kanoro made nothing in its place and changed nothing, and it does not open the database. Connect or mount that disk (or put the database back at %2), then start Kanoro again. Do not make a new database at %1: your records are in the file the link points to.</translation>
+        <translation>The database %1 is a link to %2, but there is no file there: the disk that holds it may not be connected or mounted. Kanoro made and changed nothing and does not open the database. Connect or mount that disk, then start Kanoro again. Do not make a new database at %1: your records are in %2.</translation>
     </message>
     <message>
         <source>DATABASE_LEFT_BESIDE_LINK</source>
-        <translation>The database %3 is a link to a file in another folder or on another disk, but %1, the journal or log of changes of that database, still lies beside the link: it was left behind when the database was moved. SQLite reads it only beside the database file itself, and without it the records would show as damaged or incomplete. Kanoro opened, moved and changed nothing, and does not open the database. Move %1 beside the database, to %2 (if a file of that name is already there, leave both as they are and ask for help), then start Kanoro again.</translation>
+        <translation>The database %3 is a link to another folder, but its journal of changes %1 was left beside the link when the database was moved. SQLite reads it only beside the database file; without it the records would look damaged or incomplete. Kanoro opened and changed nothing. Move %1 to %2 (if a file of that name is already there, leave both and ask for help), then start Kanoro again.</translation>
     </message>
     <message>
         <source>DATABASE_DISK_READ_ONLY</source>
@@ -337,6 +337,8 @@ in the selected period.</translation>
     <message>
         <source>DATABASE_KIND_OTHER</source>
         <translation>special file</translation>
+    </message>
+    <message>
         <source>DATABASE_FILE_IS_LINK_OWN_FOLDER</source>
         <translation>%1, beside the database %3, is a symbolic link to %2, made by the account %4. Kanoro does not take this file through a link, so it opened and changed nothing through it and does not open the database. The link lies in your own data folder: remove it (only the link: the file it points to stays as it is), then start Kanoro again.</translation>
     </message>
