@@ -970,6 +970,8 @@ std::string Agent::openFailureReply() const
     const QString file = m_db.openFailureFile();
     if (!file.isEmpty())
         nameFile(returned, m_db.openFailure(), file, m_db.openFailureKind());
+    if (!m_db.openFailureTarget().isEmpty())
+        returned.insert(QStringLiteral("target"), m_db.openFailureTarget());
     // A look that could not finish says what would let it: memory, room on
     // a disk (where, and about how much), or a disk that cannot be read.
     const LookFailure look = m_db.lookFailure();

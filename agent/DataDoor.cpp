@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 #include <string_view>
 #include <sys/mman.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -136,6 +137,7 @@ std::shared_ptr<DataPlace> DataPlace::settle(const QString &dbPath, Refusal *ref
         return nullptr;
     }
     bool throughLink = false;
+    DataPlace::LeftBehind leftBehind;
     for (int links = 0;; ++links) {
         struct stat info { };
         if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode))
@@ -146,6 +148,15 @@ std::shared_ptr<DataPlace> DataPlace::settle(const QString &dbPath, Refusal *ref
             ::close(fd);
             *refusal = { ELOOP, link };
             return nullptr;
+        }
+        // SQLite reads a journal only beside the file: one left beside the
+        // link is told, never taken or moved from here.
+        for (const char *suffix : { "-journal", "-wal" }) {
+            struct stat side { };
+            if (links == 0 && leftBehind.file.isEmpty()
+                && ::fstatat(fd, (name + suffix).constData(), &side, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(side.st_mode)
+                && side.st_size > 0)
+                leftBehind.file = link + QLatin1String(suffix);
         }
         QByteArray target(4096, Qt::Uninitialized);
         const ssize_t n = ::readlinkat(fd, name.constData(), target.data(), size_t(target.size()));
@@ -178,6 +189,10 @@ std::shared_ptr<DataPlace> DataPlace::settle(const QString &dbPath, Refusal *ref
     place->m_shownFolder = throughLink ? QFile::decodeName(QByteArray::fromStdString(place->m_folder)) : shownFolder;
     place->m_followsLinks = followsLinksAt(fd);
     place->m_throughLink = throughLink;
+    if (!leftBehind.file.isEmpty()) {
+        leftBehind.name = place->name() + leftBehind.file.mid(leftBehind.file.lastIndexOf(QLatin1Char('-')));
+        place->m_leftBesideLink = leftBehind;
+    }
     if (throughLink)
         qDebug() << dbPath << "is a link of this account's: the database is" << place->file();
     std::lock_guard<std::mutex> lock(g_placesGuard);
@@ -212,6 +227,12 @@ QString DataPlace::file() const
 QString DataPlace::shown(const QString &name) const
 {
     return m_shownFolder == QLatin1String("/") ? m_shownFolder + name : m_shownFolder + QLatin1Char('/') + name;
+}
+
+bool DataPlace::onReadOnlyDisk() const
+{
+    struct statvfs disk { };
+    return ::fstatvfs(m_folderFd, &disk) == 0 && (disk.f_flag & ST_RDONLY);
 }
 
 QString DataPlace::journalName() const

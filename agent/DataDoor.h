@@ -92,6 +92,16 @@ public:
     bool followsLinks() const { return m_followsLinks; }
     // Whether the database was reached through the account's link.
     bool throughLink() const { return m_throughLink; }
+    // A journal or log with content that lies beside the account's link
+    // rather than beside the file it leads to (the database moved alone):
+    // the file, and its name in this folder. An empty file where none.
+    struct LeftBehind {
+        QString file;
+        QString name;
+    };
+    LeftBehind leftBesideLink() const { return m_leftBesideLink; }
+    // Whether the folder's disk is mounted read-only.
+    bool onReadOnlyDisk() const;
 
     // The file at the name, a link as itself.
     FileKind kindAt(const QString &name, struct stat *info = nullptr) const;
@@ -137,6 +147,7 @@ private:
     QString m_shownFolder;
     bool m_followsLinks = false;
     bool m_throughLink = false;
+    LeftBehind m_leftBesideLink;
     mode_t m_journalMode = 0;
     dev_t m_heldDevice = 0;
     ino_t m_heldInode = 0;

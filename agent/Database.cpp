@@ -191,10 +191,14 @@ QString reasonOf(int rc, int osError)
     case SQLITE_AUTH:
         return QStringLiteral("no access");
     case SQLITE_CANTOPEN:
+        if (osError == EROFS)
+            return QStringLiteral("read-only disk");
         return osError == EACCES || osError == EPERM ? QStringLiteral("no access") : QStringLiteral("other");
     case SQLITE_IOERR:
         if (osError == ENOSPC || osError == EDQUOT || osError == EFBIG)
             return QStringLiteral("disk full");
+        if (osError == EROFS)
+            return QStringLiteral("read-only disk");
         return osError == EACCES || osError == EPERM ? QStringLiteral("no access") : QStringLiteral("other");
     default:
         return QStringLiteral("other");
@@ -247,6 +251,7 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     m_openFailure.clear();
     m_openFailureFile.clear();
     m_openFailureKind.clear();
+    m_openFailureTarget.clear();
     m_lookFailure = LookFailure();
     // Every call into SQLite is already serialised by the agent; the
     // library's own count of allocated memory would take a global lock for
@@ -269,6 +274,12 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
                    << "- nothing is opened or changed through it, the database is not opened";
         m_openFailure = QStringLiteral("link");
         m_openFailureFile = refused.file;
+        return false;
+    }
+    // The account's link, to a folder that is not there: its disk may just
+    // not be mounted, and nothing is made in the database's place.
+    if (!place && (refused.error == ENOENT || refused.error == ENOTDIR) && refused.file != folder) {
+        linkLeadsNowhere(refused.file, QFileInfo(refused.file).symLinkTarget());
         return false;
     }
     if (!place) {
@@ -306,9 +317,26 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
                     : m_privateFile ? 0600
                                     : 0666))) {
         const int error = errno;
+        if (place->throughLink()) {
+            linkLeadsNowhere(path, place->file());
+            return false;
+        }
         qWarning() << "cannot create" << place->file() << std::strerror(error);
-        m_openFailure
-            = error == ENOSPC || error == EDQUOT ? QStringLiteral("disk full") : QStringLiteral("not created");
+        m_openFailure = error == ENOSPC || error == EDQUOT ? QStringLiteral("disk full")
+            : error == EROFS                               ? QStringLiteral("read-only disk")
+                                                           : QStringLiteral("not created");
+        return false;
+    }
+    // The database moved alone behind the account's link, its journal or
+    // log left beside the link: without it the file would read as damaged or
+    // short of records. Nothing is moved from here.
+    const DataPlace::LeftBehind left = place->leftBesideLink();
+    if (!left.file.isEmpty()) {
+        qWarning() << left.file << "lies beside the link" << path << "- it belongs beside the database, at"
+                   << place->shown(left.name) << "; nothing is opened or changed";
+        m_openFailure = QStringLiteral("beside link");
+        m_openFailureFile = left.file;
+        m_openFailureTarget = place->shown(left.name);
         return false;
     }
     // From here to the end of the open, other agents wait for this one (also
@@ -355,7 +383,7 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         m_openFailureFile = settled.log;
         return false;
     case LogVerdict::NotWritable:
-        m_openFailure = QStringLiteral("read only");
+        m_openFailure = readOnlyReason(*place);
         m_openFailureFile = settled.log;
         return false;
     case LogVerdict::Damaged:
@@ -388,7 +416,9 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         if (refusedByDoor())
             return false;
         m_openFailure = linkedNow ? QStringLiteral("link") : reasonOf(rc, error);
-        if (linkedNow)
+        // The disk is named by the file: through the account's link, on
+        // another disk than the folder's.
+        if (linkedNow || m_openFailure == QLatin1String("read-only disk"))
             m_openFailureFile = place->shown(place->name());
         return false;
     }
@@ -412,7 +442,7 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     const QString unwritable = unwritablePart();
     if (!unwritable.isEmpty()) {
         qWarning() << "this account may not write" << unwritable << "- the database is not opened";
-        m_openFailure = QStringLiteral("read only");
+        m_openFailure = readOnlyReason(*place);
         m_openFailureFile = unwritable;
         close();
         return false;
@@ -479,7 +509,7 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         if (!useRollbackJournal()) {
             const QString unwritableLog = unwritablePart();
             qWarning() << "the log of an earlier version is kept open by another program:" << path;
-            noteOpenFailure(unwritableLog.isEmpty() ? QStringLiteral("busy") : QStringLiteral("read only"));
+            noteOpenFailure(unwritableLog.isEmpty() ? QStringLiteral("busy") : readOnlyReason(*m_place));
             m_openFailureFile = unwritableLog;
             close();
             return false;
@@ -584,6 +614,21 @@ bool Database::useRollbackJournal()
     const bool changed = mode.step() && mode.text(0) == QLatin1String("truncate");
     mode.reset();
     return changed;
+}
+
+void Database::linkLeadsNowhere(const QString &link, const QString &target)
+{
+    qWarning() << link << "is a link to" << target
+               << "where there is no file (its disk may not be mounted) - nothing is made or opened";
+    m_openFailure = QStringLiteral("link target missing");
+    m_openFailureFile = link;
+    m_openFailureTarget = target;
+}
+
+QString Database::readOnlyReason(const DataPlace &place)
+{
+    // No owner or mode lets anyone write on a disk mounted read-only.
+    return place.onReadOnlyDisk() ? QStringLiteral("read-only disk") : QStringLiteral("read only");
 }
 
 QString Database::unwritablePart() const

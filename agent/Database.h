@@ -95,8 +95,13 @@ public:
     // says which), "checked by another agent" (kCheckedByAnotherAgent),
     // "opened by another agent" (kOpenedByAnotherAgent), "not a file" (a
     // named pipe, a socket, a device or a folder where the file, its journal,
-    // its log or the log's index lies: openFailureKind() says which) or
-    // "other".
+    // its log or the log's index lies: openFailureKind() says which),
+    // "link target missing" (the database is the account's link to a file,
+    // or a folder, that is not there: its disk may not be mounted; nothing
+    // is made), "beside link" (the database is the account's link, and its
+    // journal or log lies beside the link, not beside the file), "read-only
+    // disk" (as "read only" or "not created", on a disk mounted read-only)
+    // or "other".
     QString openFailure() const { return m_openFailure; }
     // For "look failed": what kept the look from finishing.
     LookFailure lookFailure() const { return m_lookFailure; }
@@ -108,6 +113,9 @@ public:
     // What lies there for "not a file": "named pipe", "socket", "device",
     // "folder" or "other".
     QString openFailureKind() const { return m_openFailureKind; }
+    // For "link target missing", where the link leads; for "beside link",
+    // where the file left beside the link belongs, beside the database.
+    QString openFailureTarget() const { return m_openFailureTarget; }
     // Whether the path still names the file that is open (same device and
     // inode).
     bool isStillAtPath() const;
@@ -161,6 +169,12 @@ private:
     // itself, its journal, or the folder the journal must be made in. Empty
     // when nothing does.
     QString unwritablePart() const;
+    // Notes the refusal of a database that is the account's link to where
+    // nothing is.
+    void linkLeadsNowhere(const QString &link, const QString &target);
+    // "read-only disk" where the folder's disk is mounted read-only, else
+    // "read only".
+    static QString readOnlyReason(const DataPlace &place);
     // Leaves the write-ahead log of earlier versions for the rollback
     // journal; false when another connection keeps the log open.
     bool useRollbackJournal();
@@ -197,6 +211,7 @@ private:
     QString m_openFailure;
     QString m_openFailureFile;
     QString m_openFailureKind;
+    QString m_openFailureTarget;
     LookFailure m_lookFailure;
     dev_t m_device = 0;
     ino_t m_inode = 0;

@@ -218,10 +218,7 @@ void AgentStartupCheck::answered(QNetworkReply *reply)
             return;
         }
         const State refusal = refusalState(m_keyFile, m_localPort);
-        if (refusal == DatabaseLink) {
-            m_fileTrouble = FileTrouble();
-            m_fileTrouble.file = m_keyFile;
-        }
+        m_fileTrouble = keyFileTrouble(m_keyFile, refusal);
         finish(refusal);
         return;
     }
@@ -286,6 +283,9 @@ AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databas
         { QStringLiteral("checked by another agent"), DatabaseBeingChecked },
         { QStringLiteral("not a file"), DatabaseNotAFile },
         { QStringLiteral("opened by another agent"), DatabaseOpenedByAnother },
+        { QStringLiteral("link target missing"), DatabaseLinkTargetMissing },
+        { QStringLiteral("beside link"), DatabaseLeftBesideLink },
+        { QStringLiteral("read-only disk"), DatabaseDiskReadOnly },
         { QStringLiteral("other"), DatabaseNotOpened },
     };
     if (byReason.contains(reason))
@@ -309,13 +309,28 @@ AgentStartupCheck::State AgentStartupCheck::keyFileState(const QString &keyFile)
     // A link our agent could not replace: it never writes through one.
     if (file.isSymLink())
         return DatabaseLink;
-    // Something other than a plain file there (a named pipe, say) that our
-    // agent could not replace.
-    if (file.exists() && (!file.isWritable() || !file.isFile()))
+    // No owner or mode lets anyone write there.
+    if (SideFiles::isOnReadOnlyDisk(folder.absoluteFilePath()))
+        return DatabaseDiskReadOnly;
+    // Something other than a plain file there (a folder, a named pipe) that
+    // our agent could not replace: told as what it is.
+    if (!SideFiles::kindOf(keyFile).isEmpty())
+        return DatabaseNotAFile;
+    if (file.exists() && !file.isWritable())
         return KeyNotWritten;
     if (!file.exists() && !folder.isWritable())
         return FolderNotWritable;
     return KeyRefused;
+}
+
+AgentStartupCheck::FileTrouble AgentStartupCheck::keyFileTrouble(const QString &keyFile, State state)
+{
+    FileTrouble trouble;
+    if (state == DatabaseLink || state == DatabaseNotAFile || state == DatabaseDiskReadOnly) {
+        trouble.file = keyFile;
+        trouble.kind = SideFiles::kindOf(keyFile);
+    }
+    return trouble;
 }
 
 AgentStartupCheck::State AgentStartupCheck::refusalState(const QString &keyFile, int port)
@@ -360,6 +375,9 @@ bool AgentStartupCheck::isDatabaseProblem(State state)
     case DatabaseBeingChecked:
     case DatabaseNotAFile:
     case DatabaseOpenedByAnother:
+    case DatabaseLinkTargetMissing:
+    case DatabaseLeftBesideLink:
+    case DatabaseDiskReadOnly:
     case DatabaseNotOpened:
     case KeyNotWritten:
     case FolderNotWritable:
@@ -454,6 +472,17 @@ QString lookFailedMessage(const QString &file, const AgentStartupCheck::FileTrou
     return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED").arg(file);
 }
 
+// A command is advised only on a plain file beside the database as the user
+// names it: chmod and chown follow a link, a folder needs other modes, and a
+// file elsewhere (behind the user's link, on another disk) is not Kanoro's
+// to judge.
+bool commandFits(const QString &file, const QString &databaseFile)
+{
+    const QFileInfo info(file);
+    return !info.isSymLink() && !info.isDir()
+        && QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(QFileInfo(databaseFile).absolutePath());
+}
+
 // Whether the database lies in the user's own data folder, where its files
 // are the user's alone rather than every member's.
 bool inOwnFolder(const QString &databaseFile)
@@ -503,14 +532,19 @@ QString AgentStartupCheck::message(
         const FileTrouble named = completed(trouble, SideFiles::journalOf(databaseFile));
         // In the user's own folder the file is to be the user's alone, as
         // the README's restore leaves it; elsewhere every member's.
-        const QString text = inOwnFolder(databaseFile)
+        const QString text
+            = !commandFits(trouble.file.isEmpty() ? SideFiles::journalOf(databaseFile) : trouble.file, databaseFile)
+            ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE_ELSEWHERE")
+            : inOwnFolder(databaseFile)
             ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE_OWN_FOLDER")
             : QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE");
         return text.arg(named.file, file, named.account, named.owner);
     }
     case DatabaseReadOnly: {
         const FileTrouble named = completed(trouble, databaseFile);
-        const QString text = inOwnFolder(databaseFile)
+        const QString text = !commandFits(trouble.file.isEmpty() ? databaseFile : trouble.file, databaseFile)
+            ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY_ELSEWHERE")
+            : inOwnFolder(databaseFile)
             ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY_OWN_FOLDER")
             : QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY");
         return text.arg(named.file, file, named.account, named.owner);
@@ -541,6 +575,24 @@ QString AgentStartupCheck::message(
                 .arg(file, kind, named.owner);
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_A_FILE")
             .arg(named.file, kind, file, named.owner);
+    }
+    case DatabaseLinkTargetMissing: {
+        const FileTrouble named = completed(trouble, databaseFile);
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LINK_TARGET_MISSING")
+            .arg(named.file, named.target);
+    }
+    case DatabaseLeftBesideLink: {
+        const FileTrouble named = completed(trouble, SideFiles::journalOf(databaseFile));
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LEFT_BESIDE_LINK")
+            .arg(named.file, named.target, file);
+    }
+    case DatabaseDiskReadOnly: {
+        // The disk is named by the folder on it: the database's, or the one
+        // the agent could not write in.
+        const QFileInfo on(trouble.file.isEmpty() ? databaseFile : trouble.file);
+        const QString folder = on.isDir() && !on.isSymLink() ? on.absoluteFilePath() : on.absolutePath();
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_DISK_READ_ONLY")
+            .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), file);
     }
     case KeyNotWritten: {
         // The key file's own owner, as the program finds it: the agent

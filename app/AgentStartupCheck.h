@@ -26,7 +26,8 @@ public:
     // What the agent named when a file kept it from its database: the file
     // (the database, a journal or log beside it, or its folder), the account
     // that owns it, and the account the agent runs as; for a symbolic link,
-    // where it points; for something that is not a file, what it is ("named
+    // where it points (for a journal left beside the user's link, where it
+    // belongs); for something that is not a file, what it is ("named
     // pipe", "socket", "device", "folder"). For a look that could not finish,
     // what kept it: "memory", "space" (with the folder that needs room, and
     // about how many bytes), "read", or "other" (empty where it named
@@ -100,6 +101,17 @@ public:
         // the wait, with no check after a crash under way: nothing was read
         // or changed, and a moment later the database can be opened.
         DatabaseOpenedByAnother,
+        // The database is the user's own link to a file that is not there
+        // (its disk may not be mounted): nothing was made in its place.
+        DatabaseLinkTargetMissing,
+        // The database is the user's own link, and its journal or log lies
+        // beside the link rather than beside the file (the database moved
+        // alone): nothing was opened or moved.
+        DatabaseLeftBesideLink,
+        // The disk that holds the database, or a file the agent writes
+        // beside it (its journal, its key), is mounted read-only: no owner or
+        // mode helps, and nothing was changed.
+        DatabaseDiskReadOnly,
         // Any other reason the agent could not open the file.
         DatabaseNotOpened,
         // An external agent refused the key of the settings.
@@ -153,8 +165,12 @@ public:
     static State refusalOf(
         const QJsonObject &returned, const QString &databaseFile = QString(), FileTrouble *trouble = nullptr);
     // Why our own agent refuses every key: the key file or its folder as they
-    // stand; KeyRefused when neither is in the way.
+    // stand (a link, no file, a disk mounted read-only, another account's
+    // file); KeyRefused when neither is in the way.
     static State keyFileState(const QString &keyFile);
+    // What the message of that state names at the key file: the file, and
+    // what lies there; nothing where the message needs no file named.
+    static FileTrouble keyFileTrouble(const QString &keyFile, State state);
     // Why the agent on the local port refuses our key: as keyFileState, but
     // an agent of our own account where neither is in the way.
     static State refusalState(const QString &keyFile, int port);
@@ -167,8 +183,11 @@ public:
     // file: the database file, or the key file for KeyNotWritten and
     // FolderNotWritable; url: the external agent's address; trouble: what the
     // agent named for DatabaseLogStuck, DatabaseLogUnreadable,
-    // DatabaseReadOnly, DatabaseLink and DatabaseNotAFile (read from the
-    // files where it named nothing), and DatabaseLookFailed.
+    // DatabaseReadOnly, DatabaseLink, DatabaseNotAFile,
+    // DatabaseLinkTargetMissing and DatabaseLeftBesideLink (read from the
+    // files where it named nothing), DatabaseDiskReadOnly and
+    // DatabaseLookFailed. A command (chmod, chown) is advised only on a
+    // plain file beside the database as the user names it.
     static QString message(
         State state, int port, const QString &databaseFile = QString(), const QString &url = QString());
     static QString message(

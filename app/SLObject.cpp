@@ -424,9 +424,11 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
         // On the local agent's port it lasts: our agent refuses every key
         // (it cannot publish its own), or another program holds the port.
         if (agentAnswered && isLocalAgent()) {
-            AgentTrouble::instance()->set(status == 403 ? AgentStartupCheck::refusalState(
-                                              Settings::instance()->localAgentKeyFile(), AgentLauncher::localPort())
-                                                        : AgentStartupCheck::PortTaken);
+            const QString keyFile = Settings::instance()->localAgentKeyFile();
+            const AgentStartupCheck::State state = status == 403
+                ? AgentStartupCheck::refusalState(keyFile, AgentLauncher::localPort())
+                : AgentStartupCheck::PortTaken;
+            AgentTrouble::instance()->set(state, AgentStartupCheck::keyFileTrouble(keyFile, state));
             deliverFailure(Failure::PortTaken);
             return;
         }

@@ -18,7 +18,10 @@ SetAsideWatch::SetAsideWatch(const QString &databaseFile, const QString &toldRec
 
 void SetAsideWatch::start()
 {
-    const QString folder = QFileInfo(m_databaseFile).absolutePath();
+    // The agent sets logs aside beside the file it opens, which the user's
+    // link may put in another folder.
+    const QString opened = Startup::databaseBehindLink(m_databaseFile);
+    const QString folder = QFileInfo(opened.isEmpty() ? m_databaseFile : opened).absolutePath();
     if (!m_watcher.directories().contains(folder) && !m_watcher.addPath(folder))
         qWarning() << "cannot watch" << folder << "for logs moved aside";
     look();

@@ -93,6 +93,12 @@ CopyResult prepareDatabase(const QString &folder, const QString &applicationFold
         return CopyResult::NoFolder;
     }
     const QString target = QDir(folder).filePath(QStringLiteral("kanoro.sqlite"));
+    // The user's link to a file that is not there (its disk not mounted):
+    // the records are there, and nothing is made in their place.
+    if (QFileInfo(target).isSymLink() && !QFile::exists(target)) {
+        qWarning() << target << "is a link to" << QFileInfo(target).symLinkTarget() << "where there is no file";
+        return CopyResult::LinkLeadsNowhere;
+    }
     if (QFile::exists(target)) {
         qDebug().noquote() << "1. app database exists : " + target;
         return CopyResult::Exists;
@@ -138,7 +144,9 @@ QString dataFolderNotice(const QString &databaseFile, bool existedAtStart, const
         return QCoreApplication::translate("Startup", "DATA_FOLDER_CHANGED")
             .arg(folderNow, QDir::toNativeSeparators(earlier));
     }
-    if (!existedAtStart) {
+    // Nothing is made at the end of the user's link: the agent tells where it
+    // leads.
+    if (!existedAtStart && !QFileInfo(databaseFile).isSymLink()) {
         qWarning() << "the database" << now << "was missing at this start; a new, empty one is used";
         return QCoreApplication::translate("Startup", "DATABASE_MADE_AGAIN")
             .arg(folderNow, QDir::toNativeSeparators(now));
@@ -173,11 +181,20 @@ QString toldLogsRecord()
     return recordInUserFolder(QStringLiteral("logs-told"));
 }
 
+QString databaseBehindLink(const QString &databaseFile)
+{
+    const QFileInfo named(databaseFile);
+    return named.isSymLink() ? named.canonicalFilePath() : named.absoluteFilePath();
+}
+
 QString setAsideLogNotice(const QString &databaseFile, const QString &toldRecord)
 {
-    if (databaseFile.isEmpty() || toldRecord.isEmpty())
+    // The agent sets a log aside beside the file it opens: where the
+    // database is the user's link, beside the file it leads to.
+    const QString opened = databaseFile.isEmpty() ? QString() : databaseBehindLink(databaseFile);
+    if (opened.isEmpty() || toldRecord.isEmpty())
         return QString();
-    const QFileInfo database(databaseFile);
+    const QFileInfo database(opened);
     const QDir folder = database.absoluteDir();
     const QStringList names = folder.entryList(
         SideFiles::setAsidePatterns(database.fileName()), QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -206,6 +223,10 @@ QString setAsideLogNotice(const QString &databaseFile, const QString &toldRecord
     QStringList shown;
     for (const QString &path : fresh)
         shown << QDir::toNativeSeparators(path);
+    if (QFileInfo(databaseFile).isSymLink())
+        return QCoreApplication::translate("Startup", "LOG_SET_ASIDE_BEHIND_LINK")
+            .arg(shown.join(QLatin1Char('\n')), QDir::toNativeSeparators(opened),
+                QDir::toNativeSeparators(QFileInfo(databaseFile).absoluteFilePath()));
     return QCoreApplication::translate("Startup", "LOG_SET_ASIDE")
         .arg(shown.join(QLatin1Char('\n')), QDir::toNativeSeparators(database.absoluteFilePath()));
 }
@@ -214,8 +235,9 @@ QString membersCannotWriteNotice(const QString &databaseFile)
 {
     const QFileInfo database(databaseFile);
     // The others are told by their own start that the file is read only;
-    // only its owner can give it the folder's mode.
-    if (!SharedDataFolder::isMachineWide(database.absolutePath()) || !database.isFile()
+    // only its owner can give it the folder's mode. A link is the agent's to
+    // tell: chmod would give its target, maybe a private file, to everyone.
+    if (!SharedDataFolder::isMachineWide(database.absolutePath()) || database.isSymLink() || !database.isFile()
         || SideFiles::ownerOf(databaseFile) != SideFiles::ownAccount())
         return QString();
     if (database.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))

@@ -10,8 +10,10 @@
 void loadTranslator();
 
 namespace Startup {
-enum class CopyResult { Exists, Copied, CopyFailed, NoSource, NoFolder };
-}
+// LinkLeadsNowhere: the database is the user's link to a file that is not
+// there; nothing was made.
+enum class CopyResult { Exists, Copied, CopyFailed, NoSource, NoFolder, LinkLeadsNowhere };
+} // namespace Startup
 
 // Prepares the shared database folder and copies the base database into it on
 // first start. Exists tells of an earlier start.
@@ -29,10 +31,14 @@ QString dataFolderNoticeTitle();
 // The file in the user's own data folder that remembers the last start's
 // database.
 QString lastStartRecord();
+// The file the agent opens for the database: where the user's link leads,
+// empty where it leads nowhere; the file itself where it is no link.
+QString databaseBehindLink(const QString &databaseFile);
 // Says, once for this user, each log the data agent moved aside beside the
 // database because it was written for another file: where it lies now, and
-// that the records shown are those of the file now in the folder. toldRecord
-// remembers what was said. Empty when there is nothing to say.
+// that the records shown are those of the file now in the folder (and where
+// the database is the user's link, where it leads). toldRecord remembers
+// what was said. Empty when there is nothing to say.
 QString setAsideLogNotice(const QString &databaseFile, const QString &toldRecord);
 // Says, to the owner of the database in the machine-wide folder, that the
 // other members cannot write it (a backup put back without the folder's

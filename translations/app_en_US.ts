@@ -287,6 +287,26 @@ in the selected period.</translation>
         <translation>The account %3, under which Kanoro's data service runs, may read but not write %1, which belongs to %4. Kanoro could show the records of %2 but not save any, so it does not open the database. The file lies in your own data folder, where it is yours alone: let it belong to %3 and let that account alone read and write it (chown %3 and chmod 0600; a file of another account needs the superuser to change it), then start Kanoro again.</translation>
     </message>
     <message>
+        <source>DATABASE_READ_ONLY_ELSEWHERE</source>
+        <translation>The account %3, under which Kanoro's data service runs, may read but not write %1, which belongs to %4. Kanoro could show the records of %2 but not save any, so it does not open the database. Ask %4 or whoever looks after %1 to let the account %3 write it, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOG_NOT_READABLE_ELSEWHERE</source>
+        <translation>Where Kanoro keeps the database %2 lies %1, a journal of changes that belongs to %4 and that the account %3, under which Kanoro's data service runs, may not read. Without reading it Kanoro cannot tell which database file it was written for, so it does not open the database. Ask %4 or whoever looks after %1 to let the account %3 read and write it, then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LINK_TARGET_MISSING</source>
+        <translation>The database %1 is a link to %2, but there is no file there: the disk that holds it may not be connected or mounted. Kanoro made and changed nothing and does not open the database. Connect or mount that disk, then start Kanoro again. Do not make a new database at %1: your records are in %2.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LEFT_BESIDE_LINK</source>
+        <translation>The database %3 is a link to another folder, but its journal of changes %1 was left beside the link when the database was moved. SQLite reads it only beside the database file; without it the records would look damaged or incomplete. Kanoro opened and changed nothing. Move %1 to %2 (if a file of that name is already there, leave both and ask for help), then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_DISK_READ_ONLY</source>
+        <translation>The disk that holds %1 is mounted read-only (a system does this when it finds errors on a disk, or the disk was mounted so). Kanoro's data service can write nothing there, neither records nor its key file, so it does not open the database %2; nothing was changed. No change of a file's owner or permissions helps on such a disk: have the disk checked and mounted writable again (ask whoever looks after this computer), then start Kanoro again.</translation>
+    </message>
+    <message>
         <source>DATABASE_FILE_IS_LINK</source>
         <translation>%1, beside the database %3, is a symbolic link to %2, made by the account %4. Through such a link another user of the folder could have Kanoro empty, change or show a file that is not theirs, so Kanoro opened and changed nothing through it and does not open the database. Remove the link (only the link: the file it points to stays as it is), or have %4 or whoever looks after the folder remove it, then start Kanoro again.</translation>
     </message>
@@ -317,6 +337,8 @@ in the selected period.</translation>
     <message>
         <source>DATABASE_KIND_OTHER</source>
         <translation>special file</translation>
+    </message>
+    <message>
         <source>DATABASE_FILE_IS_LINK_OWN_FOLDER</source>
         <translation>%1, beside the database %3, is a symbolic link to %2, made by the account %4. Kanoro does not take this file through a link, so it opened and changed nothing through it and does not open the database. The link lies in your own data folder: remove it (only the link: the file it points to stays as it is), then start Kanoro again.</translation>
     </message>
@@ -428,6 +450,12 @@ in the selected period.</translation>
     <message>
         <source>LOG_SET_ASIDE</source>
         <translation>Kanoro found beside its database a journal or log of changes that was written for another database file (the file had been removed, replaced or put back from a backup). Kanoro did not apply it and kept it as:
+%1
+It belongs to that other file (a log of an earlier version may hold records of it): keep it. The records shown now are those of %2.</translation>
+    </message>
+    <message>
+        <source>LOG_SET_ASIDE_BEHIND_LINK</source>
+        <translation>Kanoro's database %3 is a link to %2. Beside that file Kanoro found a journal or log of changes that was written for another database file (the file had been removed, replaced or put back from a backup). Kanoro did not apply it and kept it as:
 %1
 It belongs to that other file (a log of an earlier version may hold records of it): keep it. The records shown now are those of %2.</translation>
     </message>

@@ -287,6 +287,26 @@
         <translation>Kanoro 데이터 서비스를 실행하는 계정 %3은(는) %4 계정의 %1을(를) 읽을 수는 있지만 쓸 수는 없습니다. 이대로는 %2의 기록을 보여 줄 수만 있고 저장할 수는 없으므로 Kanoro는 데이터베이스를 열지 않습니다. 이 파일은 내 데이터 폴더에 있으며 나만의 파일입니다: %3 계정의 소유로 하고 그 계정만 읽고 쓸 수 있게 한 후(chown %3, chmod 0600; 다른 계정의 파일은 관리자 권한이 있어야 바꿀 수 있습니다) Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
+        <source>DATABASE_READ_ONLY_ELSEWHERE</source>
+        <translation>Kanoro 데이터 서비스를 실행하는 계정 %3은(는) %4 계정의 %1을(를) 읽을 수는 있지만 쓸 수는 없습니다. 이대로는 %2의 기록을 보여 줄 수만 있고 저장할 수는 없으므로 Kanoro는 데이터베이스를 열지 않습니다. %4 또는 %1의 관리자에게 계정 %3이(가) 쓸 수 있게 해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOG_NOT_READABLE_ELSEWHERE</source>
+        <translation>Kanoro가 데이터베이스 %2을(를) 두는 곳에 %1이(가) 있습니다. 이 파일은 %4 계정의 변경 기록(저널)이며, Kanoro 데이터 서비스를 실행하는 계정 %3은(는) 이 파일을 읽을 수 없습니다. 이 파일을 읽지 않고는 어느 데이터베이스 파일을 위해 기록되었는지 알 수 없으므로 Kanoro는 데이터베이스를 열지 않습니다. %4 또는 %1의 관리자에게 계정 %3이(가) 이 파일을 읽고 쓸 수 있게 해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LINK_TARGET_MISSING</source>
+        <translation>데이터베이스 %1은(는) %2을(를) 가리키는 링크이지만 그 위치에 파일이 없습니다: 그 파일이 있는 디스크가 연결되거나 마운트되지 않았을 수 있습니다. Kanoro는 아무것도 만들거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 그 디스크를 연결하거나 마운트한 후 Kanoro를 다시 시작하세요. %1에 새 데이터베이스를 만들지 마세요: 기록은 %2에 있습니다.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LEFT_BESIDE_LINK</source>
+        <translation>데이터베이스 %3은(는) 다른 폴더를 가리키는 링크인데, 데이터베이스를 옮길 때 그 변경 기록 %1이(가) 링크 옆에 남았습니다. SQLite는 이 파일을 데이터베이스 파일 옆에서만 읽으므로, 이대로는 기록이 손상되었거나 일부가 빠진 것처럼 보입니다. Kanoro는 아무것도 열거나 바꾸지 않았습니다. %1을(를) %2(으)로 옮긴 후(그 이름의 파일이 이미 있다면 둘 다 그대로 두고 도움을 요청하세요) Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_DISK_READ_ONLY</source>
+        <translation>%1이(가) 있는 디스크가 읽기 전용으로 마운트되어 있습니다(디스크에서 오류를 발견한 시스템이 이렇게 하거나, 처음부터 그렇게 마운트된 경우입니다). Kanoro 데이터 서비스는 그곳에 기록도 키 파일도 쓸 수 없으므로 데이터베이스 %2을(를) 열지 않습니다. 아무것도 바뀌지 않았습니다. 이런 디스크에서는 파일의 소유자나 권한을 바꿔도 소용이 없습니다: 디스크를 점검받고 다시 쓰기 가능하게 마운트한 후(이 컴퓨터의 관리자에게 요청하세요) Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
         <source>DATABASE_FILE_IS_LINK</source>
         <translation>데이터베이스 %3 옆의 %1은(는) %4 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. 이런 링크를 통해 폴더의 다른 사용자가 Kanoro로 하여금 자신과 관계없는 파일을 비우거나 바꾸거나 보여 주게 할 수 있으므로, Kanoro는 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 링크만 삭제하거나(링크가 가리키는 파일은 그대로 남습니다) %4 또는 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
@@ -317,6 +337,8 @@
     <message>
         <source>DATABASE_KIND_OTHER</source>
         <translation>특수 파일</translation>
+    </message>
+    <message>
         <source>DATABASE_FILE_IS_LINK_OWN_FOLDER</source>
         <translation>데이터베이스 %3 옆의 %1은(는) %4 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. Kanoro는 이 파일을 링크를 통해 다루지 않으므로, 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 이 링크는 내 데이터 폴더에 있습니다: 링크만 삭제한 후(링크가 가리키는 파일은 그대로 남습니다) Kanoro를 다시 시작하세요.</translation>
     </message>
@@ -428,6 +450,12 @@
     <message>
         <source>LOG_SET_ASIDE</source>
         <translation>Kanoro가 데이터베이스 옆에서 다른 데이터베이스 파일을 위해 기록된 저널이나 로그를 찾았습니다(파일이 삭제되었거나, 교체되었거나, 백업에서 복원되었습니다). Kanoro는 이를 적용하지 않고 다음 위치에 보관했습니다:
+%1
+그 다른 파일의 것이니(이전 버전의 로그에는 그 파일의 기록이 들어 있을 수 있습니다) 지우지 마세요. 지금 표시되는 기록은 %2의 기록입니다.</translation>
+    </message>
+    <message>
+        <source>LOG_SET_ASIDE_BEHIND_LINK</source>
+        <translation>Kanoro 데이터베이스 %3은(는) %2을(를) 가리키는 링크입니다. Kanoro가 그 파일 옆에서 다른 데이터베이스 파일을 위해 기록된 저널이나 로그를 찾았습니다(파일이 삭제되었거나, 교체되었거나, 백업에서 복원되었습니다). Kanoro는 이를 적용하지 않고 다음 위치에 보관했습니다:
 %1
 그 다른 파일의 것이니(이전 버전의 로그에는 그 파일의 기록이 들어 있을 수 있습니다) 지우지 마세요. 지금 표시되는 기록은 %2의 기록입니다.</translation>
     </message>

@@ -32,5 +32,12 @@ QStringList setAsidePatterns(const QString &databaseFileName);
 QString ownerOf(const QString &file);
 // The same for the account this process runs as.
 QString ownAccount();
+// What lies at the path where it is no file, a link as itself: "named pipe",
+// "socket", "device", "folder", "link" or "other"; empty for a regular file
+// or nothing at all.
+QString kindOf(const QString &path);
+// Whether the file system that holds the path is mounted read-only, where no
+// owner or mode lets anyone write.
+bool isOnReadOnlyDisk(const QString &path);
 
 } // namespace SideFiles

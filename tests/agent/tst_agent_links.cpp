@@ -87,6 +87,8 @@ private slots:
     void ownLinkInOwnFolderIsServed();
     void crashBehindTheAccountsLink_data();
     void crashBehindTheAccountsLink();
+    void leftBesideTheAccountsLink_data();
+    void leftBesideTheAccountsLink();
     void oddFileIsRefusedAtOnce_data();
     void oddFileIsRefusedAtOnce();
     void oddFileAfterTheStartIsNamed_data();
@@ -336,6 +338,82 @@ void TestAgentLinks::crashBehindTheAccountsLink()
     }
 }
 
+// The database moved alone to another disk and linked from the user's own
+// data folder, the journal of a save cut off or an earlier build's log left
+// beside the link: the agent names it and where it belongs, and opens,
+// moves and changes nothing. Moved beside the file as told, it brings the
+// file back whole, every confirmed record in it.
+void TestAgentLinks::leftBesideTheAccountsLink_data()
+{
+    QTest::addColumn<QString>("crash");
+    QTest::addColumn<QStringList>("owners"); // served once it is moved
+    QTest::newRow("another program's write") << "another program's write" << QStringList { "Before", "Confirmed" };
+    QTest::newRow("the agent's save") << "the agent's save" << QStringList { "Before", "Confirmed" };
+    QTest::newRow("an earlier build's log")
+        << "an earlier build's log" << QStringList { "Before", "Confirmed", "Logged" };
+}
+
+void TestAgentLinks::leftBesideTheAccountsLink()
+{
+    QFETCH(QString, crash);
+    QFETCH(QStringList, owners);
+    const TempSettings settings;
+    QTemporaryDir elsewhere; // another disk
+    const QString folder = settings.sharedFolder();
+    const QString db = folder + QStringLiteral("/kanoro.sqlite");
+    const QString file = elsewhere.filePath(QStringLiteral("kanoro.sqlite"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    AgentProcess agent;
+    QVERIFY(agent.start(db));
+    QString pet;
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 300, &pet));
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Confirmed")).isEmpty());
+    const QDateTime later(QDate(2025, 6, 1), QTime(7, 0), Qt::UTC);
+    QCOMPARE(AgentProcess::code(seed::upload(agent, readings(pet, 500, 200, later))), QString());
+    agent.stop();
+    QString left;
+    if (crash == "an earlier build's log") {
+        DatabaseWriter earlier(db);
+        QVERIFY(earlier.exec("PRAGMA journal_mode=WAL"));
+        QVERIFY(earlier.exec("INSERT INTO owners (owner_name) VALUES ('Logged')"));
+        earlier.closeLeavingLog();
+        left = db + QStringLiteral("-wal");
+    } else {
+        const CutOffWrite cut = cutOffWrite(
+            db, 400, crash == "the agent's save" ? CutOffWrite::Agent : CutOffWrite::OtherProgramPastPageOne);
+        QVERIFY(cut.journalLeft && cut.fileWritten);
+        left = db + QStringLiteral("-journal");
+    }
+    QVERIFY(sizeOf(left) > 32);
+    // The database alone goes to the other disk.
+    QVERIFY(QFile::rename(db, file));
+    QVERIFY(QFile::link(file, db));
+    const QString belongs = file + left.mid(db.size());
+    const QByteArray leftBytes = fileBytes(left);
+    const QMap<QString, QByteArray> there = folderState(elsewhere.path());
+
+    QVERIFY(agent.start(db));
+    const QJsonObject refused = agent.command(QStringLiteral("getOwnerslist")).value("return").toObject();
+    QCOMPARE(refused.value("code").toString(), QStringLiteral("db001"));
+    QCOMPARE(refused.value("reason").toString(), QStringLiteral("beside link"));
+    QCOMPARE(refused.value("file").toString(), left);
+    QCOMPARE(refused.value("target").toString(), belongs);
+    agent.stop();
+    QCOMPARE(fileBytes(left), leftBytes);
+    QCOMPARE(folderState(elsewhere.path()), there);
+    QVERIFY(QFileInfo(db).isSymLink());
+
+    QVERIFY(QFile::rename(left, belongs));
+    QVERIFY(agent.start(db));
+    QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"))), QString());
+    QCOMPARE(ownerNames(agent), owners);
+    QCOMPARE(readingCount(agent, pet), 800);
+    agent.stop();
+    QCOMPARE(integrityOf(file), QStringLiteral("ok"));
+}
+
 // A named pipe, a socket or a folder a member puts where the agent keeps the
 // database, its journal, its log or the log's index, in the machine-wide
 // folder (2770, and 3770 where the sticky bit keeps it from the next
@@ -439,11 +517,11 @@ void TestAgentLinks::oddFileAfterTheStartIsNamed()
     else
         QVERIFY(makeOddFile(journal, kind));
     QVERIFY(::lchown(QFile::encodeName(journal).constData(), clinic.member, clinic.clinic) == 0);
-    const QJsonObject returned = agent.command(QStringLiteral("addOwnerinfo"), { { "owner_name", "Refused" } })
-                                     .value("return")
-                                     .toObject();
+    const QJsonObject returned
+        = agent.command(QStringLiteral("addOwnerinfo"), { { "owner_name", "Refused" } }).value("return").toObject();
     QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
-    QCOMPARE(returned.value("reason").toString(), kind == "link" ? QStringLiteral("link") : QStringLiteral("not a file"));
+    QCOMPARE(
+        returned.value("reason").toString(), kind == "link" ? QStringLiteral("link") : QStringLiteral("not a file"));
     QCOMPARE(returned.value("file").toString(), journal);
     QCOMPARE(returned.value("owner").toString(), accountName(clinic.member));
     if (kind == "link")

@@ -5,6 +5,7 @@
 #include "AgentProcess.h"
 #include "CutOffWrite.h"
 #include "ForeignListener.h"
+#include "LoopDisk.h"
 #include "MemoryLimit.h"
 #include "TempSettings.h"
 #include "TinyHttpServer.h"
@@ -130,6 +131,26 @@ private slots:
         // nobody is checking anything after a crash.
         QTest::newRow("another agent still opening it")
             << "being opened" << int(AgentStartupCheck::DatabaseOpenedByAnother);
+        // The user's own link to a disk that is not mounted (no mount point,
+        // or an empty one): nothing is made at either end, and both are named.
+        QTest::newRow("a link to a disk not there") << "no disk" << int(AgentStartupCheck::DatabaseLinkTargetMissing);
+        QTest::newRow("a link to an empty mount point")
+            << "empty mount point" << int(AgentStartupCheck::DatabaseLinkTargetMissing);
+        // The database moved alone behind the user's link: its journal, or an
+        // earlier build's log, left beside the link is named with where it
+        // belongs, and nothing is opened.
+        QTest::newRow("a journal beside the user's link")
+            << "journal beside link" << int(AgentStartupCheck::DatabaseLeftBesideLink);
+        QTest::newRow("an earlier build's log beside the user's link")
+            << "log beside link" << int(AgentStartupCheck::DatabaseLeftBesideLink);
+        // Not told as another account's file that may not be written.
+        QTest::newRow("a folder at the key file") << "key folder" << int(AgentStartupCheck::DatabaseNotAFile);
+        // No owner or mode helps there: the disk is named read-only, for the
+        // key the agent cannot write beside the database, and for the file
+        // behind the user's link.
+        QTest::newRow("a read-only disk") << "read-only disk" << int(AgentStartupCheck::DatabaseDiskReadOnly);
+        QTest::newRow("a link to a read-only disk")
+            << "link to read-only disk" << int(AgentStartupCheck::DatabaseDiskReadOnly);
     }
     void databaseVerdicts()
     {
@@ -142,6 +163,17 @@ private slots:
         QByteArray before;
         QTemporaryDir elsewhere;
         const QString target = elsewhere.filePath("kanoro.sqlite");
+        const QString missingDisk = elsewhere.filePath("disk");
+        const QString leftBeside = fault == "journal beside link" ? "-journal"
+            : fault == "log beside link"                          ? "-wal"
+                                                                  : QString();
+        const bool readOnly = fault == "read-only disk" || fault == "link to read-only disk";
+        LoopDisk disk;
+        if (readOnly && !disk.make(8 << 20))
+            QSKIP(qPrintable(disk.why()));
+        const QString onDisk = readOnly ? disk.folder() + "/Kanoro/kanoro.sqlite" : QString();
+        if (fault == "read-only disk")
+            db = onDisk;
         if (fault == "damaged") {
             for (int i = 0; i < 8192; ++i)
                 before += char(QRandomGenerator::global()->bounded(256));
@@ -159,6 +191,30 @@ private slots:
             db = dir.filePath("Kanoro/kanoro.sqlite");
         } else if (fault == "pipe") {
             QVERIFY(::mkfifo(QFile::encodeName(db + "-journal").constData(), 0600) == 0);
+        } else if (fault == "no disk" || fault == "empty mount point") {
+            if (fault == "empty mount point")
+                QVERIFY(QDir().mkpath(missingDisk));
+            QVERIFY(QFile::link(missingDisk + "/kanoro.sqlite", db));
+        } else if (!leftBeside.isEmpty()) {
+            before = QByteArray("owner,pet\n").repeated(100);
+            QVERIFY(QFile::link(target, db));
+            QFile left(db + leftBeside);
+            QVERIFY(left.open(QIODevice::WriteOnly) && left.write("pages of a save cut off") > 0);
+        } else if (fault == "key folder") {
+            QVERIFY(QDir(dir.path()).mkdir("agent.key"));
+        } else if (fault == "link to read-only disk") {
+            QVERIFY(QFile::link(onDisk, db));
+        }
+        if (readOnly) {
+            // A database made while the disk could be written, and its key.
+            AgentProcess maker;
+            QVERIFY(maker.start(onDisk));
+            QCOMPARE(AgentProcess::code(maker.command(QStringLiteral("getOwnerslist"))), QString());
+            maker.stop();
+            QFile file(onDisk);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = file.readAll();
+            QVERIFY(disk.setReadOnly(true));
         }
         if (fault == "no memory") {
             AgentProcess maker;
@@ -179,7 +235,7 @@ private slots:
             QFile file(db);
             QVERIFY(file.open(QIODevice::ReadOnly));
             before = file.readAll();
-        } else if (!before.isEmpty()) {
+        } else if (!before.isEmpty() && !readOnly) {
             QFile file(db);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(before);
@@ -208,7 +264,7 @@ private slots:
         QCoreApplication::installTranslator(&english);
         const auto uninstall = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
         AgentProcess agent;
-        agent.setReadyWhenRefusing(fault == "blocked");
+        agent.setReadyWhenRefusing(fault == "blocked" || fault == "key folder" || fault == "read-only disk");
         QVERIFY(agent.start(db));
         if (fault == "no memory")
             QVERIFY(limitMemoryOf(agent.process()->processId(), 4 << 20));
@@ -231,12 +287,27 @@ private slots:
             // The link is the database: named once, as what it is.
             QVERIFY2(fault != "link" || text.count(db) == 1, qPrintable(text));
             QVERIFY2(fault != "no memory" || check.fileTrouble().cause == "memory", qPrintable(text));
+            QVERIFY2(fault != "no disk" || text.contains(missingDisk + "/kanoro.sqlite"), qPrintable(text));
+            QVERIFY2(leftBeside.isEmpty() || (text.contains(db + leftBeside) && text.contains(target + leftBeside)),
+                qPrintable(text));
+            QVERIFY2(fault != "key folder" || (text.contains(dir.filePath("agent.key")) && text.contains("folder")),
+                qPrintable(text));
+            // The disk is named by a folder on it.
+            QVERIFY2(!readOnly || (text.contains("read-only") && text.contains(disk.folder())), qPrintable(text));
+            // Advice that cannot help there, or that the link would carry
+            // to another file, is not given.
+            QVERIFY2(!text.contains("chmod") && !text.contains("chown"), qPrintable(text));
+            QVERIFY2(fault == "blocked" || !text.contains("write to that folder"), qPrintable(text));
             QVERIFY(AgentStartupCheck::title(check.state()) != AgentStartupCheck::title(AgentStartupCheck::PortTaken));
         }
         agent.stop();
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
         if (fault == "blocked")
             QVERIFY(!QFileInfo::exists(db));
+        else if (fault == "no disk")
+            QVERIFY(QFileInfo(db).isSymLink() && !QFileInfo::exists(missingDisk));
+        else if (fault == "empty mount point")
+            QVERIFY(QFileInfo(db).isSymLink() && QDir(missingDisk).isEmpty());
         else if (fault == "being checked" || fault == "being opened")
             QCOMPARE(QFileInfo(db).size(), qint64(0));
         else if (!before.isEmpty()) {
@@ -244,6 +315,8 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), before);
         }
+        if (!leftBeside.isEmpty())
+            QVERIFY(QFileInfo::exists(db + leftBeside) && !QFileInfo::exists(target + leftBeside));
     }
 
     // A look that could not finish tells what would let it finish: memory,
@@ -297,22 +370,36 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("helps"); // what the text tells to do
         QTest::addColumn<QString>("wrong"); // what it must not tell there
+        // Where the file named lies: beside the database as the user names
+        // it, behind the user's link to another disk, or the folder itself.
+        QTest::addColumn<QString>("named");
         const int onMode[] = { AgentStartupCheck::DatabaseReadOnly, AgentStartupCheck::DatabaseLogUnreadable };
         const char *names[] = { "read only", "journal not readable" };
         for (const char *language : { "en_US", "ko_KR" }) {
             for (int i = 0; i < 2; ++i) {
                 QTest::addRow("%s, own folder, %s", language, names[i]) << language << true << onMode[i] << "chmod 0600"
-                                                                        << "0666";
+                                                                        << "0666" << QString();
                 QTest::addRow("%s, machine-wide folder, %s", language, names[i])
                     << language << false << onMode[i] << "chmod 0666"
-                    << "0600";
+                    << "0600" << QString();
+                // chmod and chown follow a link, and a file elsewhere is
+                // not the data folder's: no command is advised on it.
+                QTest::addRow("%s, own folder, %s, behind the user's link", language, names[i])
+                    << language << true << onMode[i] << QString() << "chmod"
+                    << "behind link";
             }
+            // A folder takes no file's mode.
+            for (const bool own : { true, false })
+                QTest::addRow("%s, %s, read only, the folder", language, own ? "own folder" : "machine-wide folder")
+                    << language << own << int(AgentStartupCheck::DatabaseReadOnly) << QString() << "chmod"
+                    << "folder";
             for (const bool own : { true, false }) {
                 const char *where = own ? "own folder" : "machine-wide folder";
                 QTest::addRow("%s, %s, journal not set aside", language, where)
-                    << language << own << int(AgentStartupCheck::DatabaseLogStuck) << QString() << QString();
+                    << language << own << int(AgentStartupCheck::DatabaseLogStuck) << QString() << QString()
+                    << QString();
                 QTest::addRow("%s, %s, key file not written", language, where)
-                    << language << own << int(AgentStartupCheck::KeyNotWritten) << QString() << QString();
+                    << language << own << int(AgentStartupCheck::KeyNotWritten) << QString() << QString() << QString();
             }
         }
     }
@@ -323,6 +410,7 @@ private slots:
         QFETCH(int, state);
         QFETCH(QString, helps);
         QFETCH(QString, wrong);
+        QFETCH(QString, named);
         QTranslator table;
         QVERIFY(table.load(":/linguist_" + language + ".qm"));
         QCoreApplication::installTranslator(&table);
@@ -342,11 +430,18 @@ private slots:
         const auto kind = AgentStartupCheck::State(state);
         // The key file's owner is read from the file; the others come from the agent.
         const bool keyFile = kind == AgentStartupCheck::KeyNotWritten;
-        const QString file = keyFile                      ? folder + "/agent.key"
+        QString file = keyFile                            ? folder + "/agent.key"
             : kind == AgentStartupCheck::DatabaseReadOnly ? db
                                                           : db + "-journal";
+        QTemporaryDir disk;
+        if (named == "behind link") {
+            QVERIFY(QFile::link(disk.filePath("kanoro.sqlite"), db));
+            file = disk.filePath(QFileInfo(file).fileName());
+        } else if (named == "folder") {
+            file = folder;
+        }
         QFile made(file);
-        QVERIFY(made.open(QIODevice::WriteOnly));
+        QVERIFY(named == "folder" || made.open(QIODevice::WriteOnly));
         made.close();
         const AgentStartupCheck::FileTrouble trouble { file, "reception-desk-1", "reception-desk-2", QString(),
             QString(), QString(), QString(), 0 };
@@ -355,7 +450,11 @@ private slots:
         const QString text = AgentStartupCheck::message(kind, 9001, keyFile ? file : db, QString(), trouble);
         QVERIFY2(text.contains(file) && text.contains(owner), qPrintable(text));
         if (!helps.isEmpty())
-            QVERIFY2(text.contains(helps) && !text.contains(wrong), qPrintable(text));
+            QVERIFY2(text.contains(helps), qPrintable(text));
+        if (!wrong.isEmpty())
+            QVERIFY2(!text.contains(wrong), qPrintable(text));
+        if (!named.isEmpty())
+            QVERIFY2(!text.contains("chown") && !text.contains("0600") && !text.contains("0666"), qPrintable(text));
         if (language == "en_US") {
             QVERIFY2(!text.contains("owner of") && !text.contains("another account made it"), qPrintable(text));
             QVERIFY2(helps.isEmpty() || ownFolder == text.contains("your own data folder"), qPrintable(text));

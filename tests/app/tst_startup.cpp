@@ -42,6 +42,25 @@ class tst_Startup : public QObject {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // The database in the data folder, or the user's link to it on another
+    // disk: the agent sets logs aside beside the file it opens.
+    static void placesOfTheDatabase()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("in the data folder") << false;
+        QTest::newRow("the user's link to another disk") << true;
+    }
+    // The database at data/kanoro.sqlite, as the user names it; the file
+    // behind it in disk where linked.
+    static QString placeDatabase(const QTemporaryDir &data, const QTemporaryDir &disk, bool linked)
+    {
+        const QString db = data.filePath("kanoro.sqlite");
+        const QString file = linked ? disk.filePath("kanoro.sqlite") : db;
+        writeFile(file, "records");
+        if (linked && !QFile::link(file, db))
+            return QString();
+        return file;
+    }
 
 private slots:
     void koreanTranslatorIsInstalled()
@@ -175,31 +194,37 @@ private slots:
     }
 
     // A log the agent moved aside, as written for another database file, is
-    // said once: where it lies and whose records are shown. A later one is
-    // said in its turn; the user's record of what was said is theirs alone.
+    // said once: where it lies and whose records are shown, and where the
+    // database is the user's link, where it leads. A later one is said in
+    // its turn; the user's record of what was said is theirs alone.
+    void setAsideLogIsToldOnce_data() { placesOfTheDatabase(); }
     void setAsideLogIsToldOnce()
     {
+        QFETCH(bool, linked);
         QTranslator english;
         QVERIFY(english.load(":/linguist_en_US.qm"));
         QCoreApplication::installTranslator(&english);
         const auto uninstall = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
         QTemporaryDir data;
+        QTemporaryDir disk;
         QTemporaryDir user;
         const QString db = data.filePath("kanoro.sqlite");
+        const QString file = placeDatabase(data, disk, linked);
+        QVERIFY(!file.isEmpty());
+        const QDir beside = QFileInfo(file).absoluteDir();
         const QString record = user.filePath("logs-told");
-        writeFile(db, "records");
-        writeFile(db + "-wal", "");
+        writeFile(file + "-wal", "");
         QCOMPARE(Startup::setAsideLogNotice(db, record), QString());
-        const QString first = data.filePath("kanoro.sqlite-journal.not-for-this-file-20261216-101500");
+        const QString first = beside.filePath("kanoro.sqlite-journal.not-for-this-file-20261216-101500");
         writeFile(first, "journal");
         const QString text = Startup::setAsideLogNotice(db, record);
-        QVERIFY2(text.startsWith("Kanoro found beside its database a journal or log of changes that was written for "
-                                 "another database file")
-                && text.contains(first) && text.contains("The records shown now are those of " + db),
+        QVERIFY2(text.contains("a journal or log of changes that was written for another database file")
+                && text.contains(first) && text.contains("The records shown now are those of " + file),
             qPrintable(text));
+        QVERIFY2(!linked || text.startsWith("Kanoro's database " + db + " is a link to " + file), qPrintable(text));
         QCOMPARE(Startup::setAsideLogNotice(db, record), QString());
         QCOMPARE(QFile::permissions(record) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-        const QString second = data.filePath("kanoro.sqlite-wal.not-for-this-file-20261217-090000");
+        const QString second = beside.filePath("kanoro.sqlite-wal.not-for-this-file-20261217-090000");
         writeFile(second, "log");
         const QString later = Startup::setAsideLogNotice(db, record);
         QVERIFY2(later.contains(second) && !later.contains(first), qPrintable(later));
@@ -213,12 +238,15 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("ours");
         QTest::addColumn<bool>("told");
-        QTest::newRow("machine-wide, copied in with cp under umask 022") << true << 0644 << true << true;
-        QTest::newRow("machine-wide, the owner's alone") << true << 0600 << true << true;
-        QTest::newRow("machine-wide, as the README puts it back") << true << 0666 << true << false;
-        QTest::newRow("machine-wide, the group may write") << true << 0660 << true << false;
-        QTest::newRow("machine-wide, another member's file") << true << 0644 << false << false;
-        QTest::newRow("own folder, the user's alone") << false << 0600 << true << false;
+        QTest::addColumn<bool>("linked"); // a link of the user's to a file elsewhere
+        QTest::newRow("machine-wide, copied in with cp under umask 022") << true << 0644 << true << true << false;
+        QTest::newRow("machine-wide, the owner's alone") << true << 0600 << true << true << false;
+        QTest::newRow("machine-wide, as the README puts it back") << true << 0666 << true << false << false;
+        QTest::newRow("machine-wide, the group may write") << true << 0660 << true << false << false;
+        QTest::newRow("machine-wide, another member's file") << true << 0644 << false << false << false;
+        QTest::newRow("own folder, the user's alone") << false << 0600 << true << false << false;
+        // chmod follows the link: the user's private file would be everyone's.
+        QTest::newRow("machine-wide, a link to the user's private file") << true << 0600 << true << false << true;
     }
     // After a backup put back into the machine-wide folder without its mode,
     // its owner learns at start that the other members cannot write it, and
@@ -229,6 +257,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, ours);
         QFETCH(bool, told);
+        QFETCH(bool, linked);
         if (!ours && ::geteuid() != 0)
             QSKIP("gives the file to another account: needs the superuser");
         const Language english(QStringLiteral("en_US"));
@@ -240,8 +269,11 @@ private slots:
         const QString folder = dir.filePath(machineWide ? "machine" : "own");
         QVERIFY(QDir().mkpath(folder));
         const QString db = folder + "/kanoro.sqlite";
-        writeFile(db, "records");
-        QVERIFY(::chmod(QFile::encodeName(db).constData(), mode_t(mode)) == 0);
+        const QString file = linked ? dir.filePath("private.sqlite") : db;
+        writeFile(file, "records");
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
+        if (linked)
+            QVERIFY(QFile::link(file, db));
         if (!ours)
             QVERIFY(::chown(QFile::encodeName(db).constData(), 61001, 61000) == 0);
         const QString text = Startup::membersCannotWriteNotice(db);
@@ -254,33 +286,62 @@ private slots:
     // Said whenever the agent moves one aside while Kanoro runs, not only at
     // start: an agent started later in the run (once a taken port is free)
     // or another member's agent may do it.
+    void setAsideLogIsToldWheneverItHappens_data() { placesOfTheDatabase(); }
     void setAsideLogIsToldWheneverItHappens()
     {
+        QFETCH(bool, linked);
         const Language english(QStringLiteral("en_US"));
         QVERIFY(english.loaded());
         QTemporaryDir data;
+        QTemporaryDir disk;
         QTemporaryDir user;
         const QString db = data.filePath("kanoro.sqlite");
-        writeFile(db, "records");
+        const QString file = placeDatabase(data, disk, linked);
+        QVERIFY(!file.isEmpty());
+        const QDir beside = QFileInfo(file).absoluteDir();
         SetAsideWatch watch(db, user.filePath("logs-told"));
         QSignalSpy noticed(&watch, &SetAsideWatch::noticed);
         watch.start();
         QTest::qWait(500);
         QCOMPARE(noticed.count(), 0);
-        const QString journal = data.filePath("kanoro.sqlite-journal.not-for-this-file-20261216-101500");
+        const QString journal = beside.filePath("kanoro.sqlite-journal.not-for-this-file-20261216-101500");
         writeFile(journal, "journal");
         QTRY_COMPARE_WITH_TIMEOUT(noticed.count(), 1, 10000);
         QVERIFY(noticed.first().first().toString().contains(journal));
         // Other changes of the folder say nothing more.
         writeFile(data.filePath("agent.key"), "key");
-        writeFile(db + "-journal", "");
+        writeFile(file + "-journal", "");
         QTest::qWait(1000);
         QCOMPARE(noticed.count(), 1);
-        const QString log = data.filePath("kanoro.sqlite-wal.not-for-this-file-20261216-101501");
+        const QString log = beside.filePath("kanoro.sqlite-wal.not-for-this-file-20261216-101501");
         writeFile(log, "log");
         QTRY_COMPARE_WITH_TIMEOUT(noticed.count(), 2, 10000);
         QVERIFY(noticed.last().first().toString().contains(log));
         QVERIFY(!noticed.last().first().toString().contains(journal));
+    }
+
+    // The user's data folder holds the database as a link to another disk,
+    // which is not mounted: nothing is copied or made in its place, and no
+    // start calls the records a new, empty database.
+    void linkToADiskNotThereMakesNothing()
+    {
+        const Language english(QStringLiteral("en_US"));
+        QVERIFY(english.loaded());
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("own");
+        const QString program = dir.filePath("program");
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(program));
+        writeFile(program + "/kanoro.sqlite", "base database");
+        const QString disk = dir.filePath("disk"); // not mounted
+        const QString db = folder + "/kanoro.sqlite";
+        QVERIFY(QFile::link(disk + "/kanoro.sqlite", db));
+        const QString record = dir.filePath("last-start");
+        writeFile(record, db.toUtf8() + '\n');
+        QCOMPARE(int(Startup::prepareDatabase(folder, program)), int(Startup::CopyResult::LinkLeadsNowhere));
+        QVERIFY(QFileInfo(db).isSymLink() && !QFileInfo::exists(disk));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList { "kanoro.sqlite" });
+        QCOMPARE(Startup::dataFolderNotice(db, false, record), QString());
     }
 
     void baseDatabaseIsCopiedOnce_data()

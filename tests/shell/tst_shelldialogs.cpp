@@ -139,11 +139,12 @@ private slots:
             AgentStartupCheck::DatabaseLogUnreadable, AgentStartupCheck::DatabaseReadOnly,
             AgentStartupCheck::DatabaseLink, AgentStartupCheck::DatabaseLookFailed,
             AgentStartupCheck::DatabaseBeingChecked, AgentStartupCheck::DatabaseNotAFile,
-            AgentStartupCheck::DatabaseOpenedByAnother };
-        const char *names[]
-            = { "not created", "no access", "damaged", "foreign", "disk full", "busy", "not opened", "key not written",
-                  "folder not writable", "other account", "external key", "log not set aside", "log not readable",
-                  "read only", "link", "look failed", "being checked", "not a file", "opened by another" };
+            AgentStartupCheck::DatabaseOpenedByAnother, AgentStartupCheck::DatabaseLinkTargetMissing,
+            AgentStartupCheck::DatabaseLeftBesideLink, AgentStartupCheck::DatabaseDiskReadOnly };
+        const char *names[] = { "not created", "no access", "damaged", "foreign", "disk full", "busy", "not opened",
+            "key not written", "folder not writable", "other account", "external key", "log not set aside",
+            "log not readable", "read only", "link", "look failed", "being checked", "not a file", "opened by another",
+            "link target missing", "left beside link", "read-only disk" };
         for (int i = 0; i < int(sizeof database / sizeof *database); ++i) {
             QTest::newRow(qPrintable(QString("English, database %1").arg(names[i])))
                 << ":/linguist_en_US.qm" << database[i] << QString();
@@ -182,6 +183,8 @@ private slots:
             QVERIFY2(text.contains(trouble.file), qPrintable(text));
         if (shown == AgentStartupCheck::DatabaseLink)
             QVERIFY2(text.contains(trouble.target) && text.contains(trouble.owner), qPrintable(text));
+        if (shown == AgentStartupCheck::DatabaseLinkTargetMissing || shown == AgentStartupCheck::DatabaseLeftBesideLink)
+            QVERIFY2(text.contains(trouble.file) && text.contains(trouble.target), qPrintable(text));
         if (shown == AgentStartupCheck::DatabaseLogUnreadable || shown == AgentStartupCheck::DatabaseReadOnly)
             QVERIFY2(text.contains(trouble.owner) && text.contains(trouble.account), qPrintable(text));
         // Each names the file, folder or address that is in the way.

@@ -152,6 +152,19 @@ bool LoopDisk::remount()
     return mount();
 }
 
+bool LoopDisk::setReadOnly(bool readOnly)
+{
+    const unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
+    if (!m_mounted
+        || ::mount(QFile::encodeName(m_device).constData(), QFile::encodeName(folder()).constData(), nullptr, flags,
+               "errors=continue")
+            != 0) {
+        fail(QStringLiteral("cannot mount it anew: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    return true;
+}
+
 qint64 LoopDisk::freeBytes() const
 {
     struct statvfs info { };

@@ -30,6 +30,9 @@ public:
     // Mounts it anew: nothing of its files stays in memory, so every read
     // goes to the device.
     bool remount();
+    // Mounts it read-only, as a system does after errors on a disk, or
+    // writable again.
+    bool setReadOnly(bool readOnly);
     // Where on the disk the byte at the given place of a file lies; -1 when
     // unknown.
     qint64 placeOf(const QString &file, qint64 at) const;
