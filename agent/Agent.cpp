@@ -814,7 +814,7 @@ std::string Agent::codeOnly(const char *code)
     return std::string("{\"return\":{\"code\":\"") + code + "\"}}";
 }
 
-std::string Agent::handle(const std::string &body)
+std::string Agent::handle(const std::string &body, void (*commandBegins)())
 {
     // The envelope is read in one pass; "data" is only located here and read
     // by the command, so a large upload never becomes one document in memory.
@@ -884,6 +884,8 @@ std::string Agent::handle(const std::string &body)
         qDebug() << "exitKanoro";
         return codeOnly("");
     }
+    if (commandBegins)
+        commandBegins();
     std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
     for (int steps = 1; !m_givenUp && !lock.try_lock_for(kTurnStep); ++steps) {
         // A slow answer then tells why.
