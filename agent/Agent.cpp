@@ -973,11 +973,12 @@ std::string Agent::openFailureReply() const
     if (!file.isEmpty())
         nameFile(returned, m_db.openFailure(), file, m_db.openFailureKind());
     // A look that could not finish says what would let it: memory, room on
-    // a disk (where, and about how much), or a disk that cannot be read.
+    // a disk or a temporary folder (where, and about how much), or a disk
+    // that cannot be read.
     const LookFailure look = m_db.lookFailure();
     if (look.failed()) {
         returned.insert(QStringLiteral("cause"), look.causeName());
-        if (look.cause == LookFailure::Cause::Space) {
+        if (!look.folder.isEmpty()) {
             returned.insert(QStringLiteral("folder"), look.folder);
             returned.insert(QStringLiteral("needed"), double(look.needed));
         }
