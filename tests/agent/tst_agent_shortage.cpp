@@ -166,16 +166,16 @@ void TestAgentShortage::checkRowsAboutThePageOrTheFile_data()
         << QStringList { noMemory, following } << false << QStringList() << notRun << SQLITE_NOMEM;
     QTest::newRow("a page that could not be read, and what follows from it")
         << QStringList { unread, following } << false << QStringList() << notRun << SQLITE_IOERR_READ;
-    QTest::newRow("a page of the free list not got") << QStringList { freeList } << false << QStringList() << notRun
-                                                     << SQLITE_IOERR;
+    QTest::newRow("a page of the free list not got")
+        << QStringList { freeList } << false << QStringList() << notRun << SQLITE_IOERR;
     QTest::newRow("no memory for a page, ahead of a real finding")
         << QStringList { noMemory } << true << QStringList() << notRun << SQLITE_NOMEM;
     QTest::newRow("a page that could not be read, ahead of a real finding")
         << QStringList { unread, following } << true << QStringList() << notRun << SQLITE_IOERR_READ;
     QTest::newRow("a real finding, ahead of a page that could not be read")
         << QStringList() << true << QStringList { unread } << fails << 0;
-    QTest::newRow("a page SQLite found damaged") << QStringList { namedDamaged } << false << QStringList() << fails
-                                                 << 0;
+    QTest::newRow("a page SQLite found damaged")
+        << QStringList { namedDamaged } << false << QStringList() << fails << 0;
 }
 
 void TestAgentShortage::checkRowsAboutThePageOrTheFile()

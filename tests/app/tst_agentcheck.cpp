@@ -48,7 +48,8 @@ private slots:
         QTest::newRow("an HTTP error") << "404" << true << int(AgentStartupCheck::PortTaken);
         QTest::newRow("a JSON service") << "json" << true << int(AgentStartupCheck::PortTaken);
         // Our agent's own answer where it had no memory for the request.
-        QTest::newRow("our agent, short of memory") << "no memory" << true << int(AgentStartupCheck::AgentShortOfMemory);
+        QTest::newRow("our agent, short of memory")
+            << "no memory" << true << int(AgentStartupCheck::AgentShortOfMemory);
         QTest::newRow("a program that never answers") << "silent" << true << int(AgentStartupCheck::PortTaken);
         QTest::newRow("another program, ours missing") << "html" << false << int(AgentStartupCheck::PortTaken);
         QTest::newRow("no program") << "closed" << false << int(AgentStartupCheck::ProgramMissing);
@@ -286,7 +287,10 @@ private slots:
         const auto namesRoom = [](const QString &named) { return named == "space" || named.startsWith("temporary"); };
         const auto textFor = [&](const QString &named) {
             const AgentStartupCheck::FileTrouble trouble { journal, "reception-desk-1", "reception-desk-2", QString(),
-                QString(), named, named == "space" ? folder : namesRoom(named) ? temporary : QString(),
+                QString(), named,
+                named == "space"       ? folder
+                    : namesRoom(named) ? temporary
+                                       : QString(),
                 namesRoom(named) ? 34200000 : 0 };
             return AgentStartupCheck::message(AgentStartupCheck::DatabaseLookFailed, 9001, db, QString(), trouble);
         };
