@@ -814,7 +814,7 @@ std::string Agent::codeOnly(const char *code)
     return std::string("{\"return\":{\"code\":\"") + code + "\"}}";
 }
 
-std::string Agent::handle(const std::string &body)
+std::string Agent::handle(const std::string &body, void (*commandBegins)())
 {
     // The envelope is read in one pass; "data" is only located here and read
     // by the command, so a large upload never becomes one document in memory.
@@ -884,6 +884,8 @@ std::string Agent::handle(const std::string &body)
         qDebug() << "exitKanoro";
         return codeOnly("");
     }
+    if (commandBegins)
+        commandBegins();
     std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
     for (int steps = 1; !m_givenUp && !lock.try_lock_for(kTurnStep); ++steps) {
         // A slow answer then tells why.
@@ -973,11 +975,12 @@ std::string Agent::openFailureReply() const
     if (!m_db.openFailureTarget().isEmpty())
         returned.insert(QStringLiteral("target"), m_db.openFailureTarget());
     // A look that could not finish says what would let it: memory, room on
-    // a disk (where, and about how much), or a disk that cannot be read.
+    // a disk or a temporary folder (where, and about how much), or a disk
+    // that cannot be read.
     const LookFailure look = m_db.lookFailure();
     if (look.failed()) {
         returned.insert(QStringLiteral("cause"), look.causeName());
-        if (look.cause == LookFailure::Cause::Space) {
+        if (!look.folder.isEmpty()) {
             returned.insert(QStringLiteral("folder"), look.folder);
             returned.insert(QStringLiteral("needed"), double(look.needed));
         }

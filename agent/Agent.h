@@ -25,8 +25,10 @@ public:
     // The agent's log file (Database::setLogFile).
     void setLogFile(const QString &path) { m_db.setLogFile(path); }
 
-    // The whole reply body for a request body.
-    std::string handle(const std::string &body);
+    // The whole reply body for a request body. commandBegins is called once
+    // the request is read and its command may act: before, nothing was done
+    // for it (a request that failed there may be read again).
+    std::string handle(const std::string &body, void (*commandBegins)() = nullptr);
     // A reply that carries nothing but a code.
     static std::string codeOnly(const char *code);
     // The code of a request that came while the agent stops: it was not

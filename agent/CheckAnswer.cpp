@@ -55,6 +55,10 @@ QString LookFailure::causeName() const
         return QStringLiteral("space");
     case Cause::Read:
         return QStringLiteral("read");
+    case Cause::TemporaryFolderMissing:
+        return QStringLiteral("temporary folder missing");
+    case Cause::TemporaryFolderNotWritable:
+        return QStringLiteral("temporary folder not writable");
     case Cause::None:
     case Cause::Other:
         break;

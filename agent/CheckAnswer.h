@@ -39,16 +39,23 @@ struct LookFailure {
         Space,
         // The disk could not be read (or written): it may be failing.
         Read,
+        // The database's folder takes no file for what the look keeps aside,
+        // and the temporary folder (TMPDIR) that would is not there, or may
+        // not be written by the account.
+        TemporaryFolderMissing,
+        TemporaryFolderNotWritable,
         Other,
     };
     Cause cause = Cause::None;
-    // For Space: the folder that needs room, and about how many bytes.
+    // For Space and the temporary folder: the folder that needs room, and
+    // about how many bytes.
     QString folder = QString();
     qint64 needed = 0;
     // For the log: SQLite's words, and the system's.
     QString text = QString();
     bool failed() const { return cause != Cause::None; }
-    // As the agent's answer names it: "memory", "space", "read" or "other".
+    // As the agent's answer names it: "memory", "space", "read", "temporary
+    // folder missing", "temporary folder not writable" or "other".
     QString causeName() const;
 };
 

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 #include <string_view>
 #include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
@@ -447,6 +448,37 @@ int emptyFile()
     return fd >= 0 ? fd : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
+// SQLite reads a super-journal whole, and of a journal named in one only
+// its end (the super-journal name it closes with). Its own super-journals
+// name each database of one transaction (the main one and at most 125
+// attached) by a path of at most 4096 bytes: some 500 KiB at the very most.
+// A larger file is read as its last bytes within this bound, which keep a
+// journal's end as it is, so that whatever a journal names costs the look
+// neither time nor memory.
+const off_t kNamedFileBound = off_t(1) << 20;
+
+// The last kNamedFileBound bytes of the file, in a file of its own; -1
+// where they could not be had.
+int endOf(int fd, off_t size)
+{
+    const int copy = ::memfd_create("kanoro-named-end", MFD_CLOEXEC);
+    off_t from = size - kNamedFileBound;
+    size_t left = size_t(kNamedFileBound);
+    while (copy >= 0 && left > 0) {
+        const ssize_t n = ::sendfile(copy, fd, &from, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        left -= size_t(n);
+    }
+    if (copy >= 0 && left > 0) {
+        ::close(copy);
+        return -1;
+    }
+    return copy;
+}
+
 int openToReadIn(const DataPlace *place, const char *name, const char *path)
 {
     // First a descriptor that opens nothing: what is there is looked at
@@ -469,6 +501,14 @@ int openToReadIn(const DataPlace *place, const char *name, const char *path)
     }
     if (probe >= 0)
         ::close(probe);
+    if (fd >= 0 && info.st_size > kNamedFileBound) {
+        const int end = endOf(fd, info.st_size);
+        ::close(fd);
+        fd = end;
+        if (fd >= 0)
+            qWarning() << "SQLite reads" << path << "named in a journal as its last" << kNamedFileBound << "bytes of"
+                       << info.st_size << "- more than SQLite writes there";
+    }
     if (fd >= 0) {
         qDebug() << "SQLite reads" << path << "as a journal named in a journal";
         return fd;
@@ -572,6 +612,12 @@ int statAt(const DataPlace &place, const char *name, struct stat *info)
 // stat and lstat alike: within a settled folder a link is never followed.
 int statThroughDoor(const char *path, struct stat *info, StatCall elsewhere) noexcept
 {
+    // SQLite asks after every name a super-journal lists, empty ones too: a
+    // file of zeros lists a name for each byte.
+    if (!path || !*path) {
+        errno = ENOENT;
+        return -1;
+    }
     try {
         const char *name = nullptr;
         const std::shared_ptr<DataPlace> place = placeOf(path, &name);

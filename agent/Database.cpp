@@ -415,6 +415,11 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         // open.
         if (refusedByDoor())
             return false;
+        // No memory to open it says nothing of the file.
+        if (causeOf(rc, error) == LookFailure::Cause::Memory) {
+            noteLookFailure(lookFailureOf(rc, error));
+            return false;
+        }
         m_openFailure = linkedNow ? QStringLiteral("link") : reasonOf(rc, error);
         // The disk is named by the file: through the account's link, on
         // another disk than the folder's.
@@ -487,6 +492,11 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         }
         const bool playedAsJudged = settled.toPlay.left && notePlayedJournal(settled.toPlay, gate.met);
         if (refusedByDoor()) {
+            close();
+            return false;
+        }
+        if (kind == Kind::Unread) {
+            qWarning() << "no memory to read the database, left untouched:" << path;
             close();
             return false;
         }
@@ -686,7 +696,7 @@ Database::Kind Database::inspect()
     int objects = 0, application = 0, version = 0;
     if (!readInt("SELECT count(*) FROM sqlite_master", &objects) || !readInt("PRAGMA application_id", &application)
         || !readInt("PRAGMA user_version", &version))
-        return Kind::Foreign;
+        return m_lookFailure.cause == LookFailure::Cause::Memory ? Kind::Unread : Kind::Foreign;
     if (objects == 0 && application == 0 && version == 0)
         return Kind::Empty;
     if (application == kApplicationId)
@@ -715,10 +725,13 @@ bool Database::readInt(const char *sql, int *value)
     if (rc == SQLITE_OK)
         rc = sqlite3_step(st);
     const bool ok = rc == SQLITE_ROW;
+    const int osError = sqlite3_system_errno(m_db);
     if (ok)
         *value = sqlite3_column_int(st, 0);
+    else if (causeOf(rc, osError) == LookFailure::Cause::Memory)
+        noteLookFailure(lookFailureOf(rc, osError));
     else
-        noteOpenFailure(reasonOf(rc, sqlite3_system_errno(m_db)));
+        noteOpenFailure(reasonOf(rc, osError));
     sqlite3_finalize(st);
     return ok;
 }
@@ -745,14 +758,18 @@ bool Database::quickCheck()
     // or a read error says nothing about the records.
     qWarning().noquote() << "the quick check could not finish:" << sqlite3_errstr(answer.failure) << answer.said;
     const LookFailure failure = lookFailureOf(answer.failure, osError);
-    if (failure.cause == LookFailure::Cause::Memory || failure.cause == LookFailure::Cause::Read) {
-        noteOpenFailure(QStringLiteral("look failed"));
-        if (m_lookFailure.cause == LookFailure::Cause::None)
-            m_lookFailure = failure;
-    } else {
+    if (failure.cause == LookFailure::Cause::Memory || failure.cause == LookFailure::Cause::Read)
+        noteLookFailure(failure);
+    else
         noteOpenFailure(reasonOf(answer.failure, osError));
-    }
     return false;
+}
+
+void Database::noteLookFailure(const LookFailure &failure)
+{
+    noteOpenFailure(QStringLiteral("look failed"));
+    if (m_lookFailure.cause == LookFailure::Cause::None)
+        m_lookFailure = failure;
 }
 
 void Database::noteOpenFailure(const QString &reason)

@@ -155,9 +155,12 @@ private:
     // One open, with one look at the journal and log. lookAgain: set where
     // the file or journal changed between the look and SQLite's open.
     bool openOnce(const QString &path, bool *lookAgain);
-    enum class Kind { Empty, Ours, Foreign };
+    // Unread: there was no memory to read it, which says nothing of the file.
+    enum class Kind { Empty, Ours, Foreign, Unread };
     Kind inspect();
     bool readInt(const char *sql, int *value);
+    // The open's failure where a look or a check could not finish.
+    void noteLookFailure(const LookFailure &failure);
     // SQLite's quick check: false, with the open's failure noted, where the
     // file fails it ("damaged") or it could not finish.
     bool quickCheck();

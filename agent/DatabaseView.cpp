@@ -672,12 +672,18 @@ LookFailure DatabaseView::lookFailure() const
         return LookFailure();
     LookFailure failure = lookFailureOf(store.failure, store.osError);
     if (store.spillRefused) {
-        failure.cause = LookFailure::Cause::Space;
+        // The temporary folder was tried last: one that is not there, or not
+        // the account's to write, is told as such, not as room.
+        const int error = store.osError;
+        failure.cause = error == ENOENT || error == ENOTDIR       ? LookFailure::Cause::TemporaryFolderMissing
+            : error == EACCES || error == EPERM || error == EROFS ? LookFailure::Cause::TemporaryFolderNotWritable
+                                                                  : LookFailure::Cause::Space;
         failure.text
             = QStringLiteral("no file to keep pages aside can be made in %1 or %2: %3")
                   .arg(m_files->place->folder(), QFile::decodeName(store.temporaryFolder.c_str()), failure.text);
     }
-    if (failure.cause == LookFailure::Cause::Space) {
+    if (failure.cause == LookFailure::Cause::Space || failure.cause == LookFailure::Cause::TemporaryFolderMissing
+        || failure.cause == LookFailure::Cause::TemporaryFolderNotWritable) {
         failure.folder
             = store.spillInTemporary ? QFile::decodeName(store.temporaryFolder.c_str()) : m_files->place->folder();
         // What SQLite writes while it plays a journal or brings in a log

@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -221,6 +223,19 @@ public:
         m_bytes = 0;
         m_inHeaders = true;
         m_written = 0;
+        m_requestPos = m_pos;
+        m_refilled = false;
+    }
+    // Reads the request again from its start: only where all of it that was
+    // read still lies in the buffer and nothing of an answer was written.
+    bool rewind()
+    {
+        if (m_refilled || m_written > 0)
+            return false;
+        m_pos = m_requestPos;
+        m_bytes = 0;
+        m_inHeaders = true;
+        return true;
     }
     void headersRead()
     {
@@ -247,11 +262,15 @@ public:
             if (waitFor(m_sock, POLLIN, remainingMs()) <= 0)
                 return -1;
             // A large read goes straight to the caller.
+            m_refilled = true;
             if (size >= sizeof m_buffer)
                 return count(receive(ptr, size));
             const ssize_t n = receive(m_buffer, sizeof m_buffer);
             if (n <= 0)
                 return n;
+            // A request's first bytes start the buffer: it can be read again.
+            m_refilled = m_bytes > 0 || !m_inHeaders;
+            m_requestPos = m_refilled ? m_requestPos : 0;
             m_pos = 0;
             m_len = size_t(n);
         }
@@ -329,7 +348,35 @@ private:
     size_t m_written = 0;
     char m_buffer[64 * 1024];
     size_t m_pos = 0, m_len = 0;
+    // Where the current request starts in the buffer, and whether the
+    // buffer has been filled again since.
+    size_t m_requestPos = 0;
+    bool m_refilled = false;
 };
+
+// Memory held back for a request that found none: given up for it, and the
+// request read again. A request needs far less; an agent whose memory ran
+// out still answers, and the exitKanoro of the program that ends stops it.
+const size_t kReserveBytes = 4 << 20;
+std::atomic<void *> g_reserve { nullptr };
+
+void takeReserve()
+{
+    if (!g_reserve.load()) {
+        void *taken = std::malloc(kReserveBytes);
+        void *none = nullptr;
+        if (taken && !g_reserve.compare_exchange_strong(none, taken))
+            std::free(taken);
+    }
+}
+
+// True where there was a reserve to give up.
+bool giveUpReserve()
+{
+    void *held = g_reserve.exchange(nullptr);
+    std::free(held);
+    return held != nullptr;
+}
 
 thread_local ConnectionStream *t_stream = nullptr;
 thread_local bool t_close = false;
@@ -505,6 +552,7 @@ void BodyBudget::give(size_t size)
 
 AgentServer::AgentServer()
 {
+    takeReserve();
     new_task_queue = [] { return new WorkerPool; };
     // Left to the connection loop, which knows what of the request was done
     // and written; the library's own answer would tell a failure as another.
@@ -645,7 +693,15 @@ bool AgentServer::process_and_close_socket(socket_t sock)
         t_close = t_bodyUnread = t_commandBegun = false;
         bool closed = false;
         try {
-            ok = process_request(stream, left == 0, closed, nullptr);
+            try {
+                ok = process_request(stream, left == 0, closed, nullptr);
+            } catch (const std::bad_alloc &) {
+                // Nothing of it done: once more, with the reserve.
+                if (t_commandBegun || !stream.rewind() || !giveUpReserve())
+                    throw;
+                t_close = t_bodyUnread = false;
+                ok = process_request(stream, left == 0, closed, nullptr);
+            }
         } catch (const std::bad_alloc &) {
             answerFailure(stream, true, "out of memory");
             ok = false;
@@ -659,6 +715,7 @@ bool AgentServer::process_and_close_socket(socket_t sock)
         served = true;
         // Whatever way the request ended (an error answer, a broken line).
         handled();
+        takeReserve();
         if (closed || t_close)
             break;
     }

@@ -87,9 +87,9 @@ void openLog()
     g_logSize = g_logFile && size > 0 ? long(size) : 0;
 }
 
-void logHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// One line as it goes into the file. Throws where memory has run out.
+void writeLogLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    std::lock_guard<std::mutex> lock(g_logMutex);
     if (!g_logFile && !g_logPath.isEmpty())
         openLog();
     const qint64 ms = QDateTime::currentMSecsSinceEpoch() - g_logStart;
@@ -115,6 +115,27 @@ void logHandler(QtMsgType type, const QMessageLogContext &context, const QString
         std::fwrite(line.constData(), 1, size_t(line.size()), g_logFile);
         std::fflush(g_logFile);
         g_logSize += line.size();
+    }
+}
+
+// Never throws: QDebug's destructor calls it, and an exception out of a
+// destructor ends the process. Where memory has run out the line is lost,
+// and a line that needs none says so.
+void logHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) noexcept
+{
+    static const char kLost[] = "[a log line was lost: no memory to write it]\n";
+    try {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        try {
+            writeLogLine(type, context, message);
+        } catch (...) {
+            if (g_logFile) {
+                std::fwrite(kLost, 1, sizeof kLost - 1, g_logFile);
+                std::fflush(g_logFile);
+                g_logSize += long(sizeof kLost - 1);
+            }
+        }
+    } catch (...) {
     }
 }
 
@@ -369,9 +390,8 @@ void setUp(httplib::Server &server, agent::Agent &agent, const agent::HostCheck 
                 qWarning() << (tooLarge ? "body too large" : "body incomplete");
                 agent::AgentServer::closeAfterAnswer(true);
             }
-            if (complete)
-                agent::AgentServer::commandBegins();
-            std::string reply = complete ? agent.handle(body) : agent::Agent::codeOnly("re003");
+            std::string reply
+                = complete ? agent.handle(body, &agent::AgentServer::commandBegins) : agent::Agent::codeOnly("re003");
             agent.recycle(std::move(body));
             res.status = 200;
             // Answered in full, and the last on this connection.

@@ -171,6 +171,12 @@ bool AgentStartupCheck::isAgentAnswer(const QByteArray &body)
         && answer.value(QLatin1String("agent")).toObject().value(QLatin1String("dbpath")).isString();
 }
 
+bool AgentStartupCheck::isShortOfMemoryAnswer(const QJsonObject &returned)
+{
+    return returned.value(QLatin1String("code")).toString() == QLatin1String("db002")
+        && returned.value(QLatin1String("reason")).toString() == QLatin1String("memory");
+}
+
 void AgentStartupCheck::answered(QNetworkReply *reply)
 {
     reply->deleteLater();
@@ -222,6 +228,13 @@ void AgentStartupCheck::answered(QNetworkReply *reply)
         finish(refusal);
         return;
     }
+    // Our agent, with no memory left for the answer it would give: its own
+    // answer for that needs none.
+    if (error == QNetworkReply::NoError
+        && isShortOfMemoryAnswer(QJsonDocument::fromJson(body).object().value(QLatin1String("return")).toObject())) {
+        finish(AgentShortOfMemory);
+        return;
+    }
     if (httpAnswer) {
         // Something answers HTTP on the agent's port, and it is not our agent.
         finish(PortTaken);
@@ -245,8 +258,9 @@ void AgentStartupCheck::databaseAnswered(QNetworkReply *reply)
     // Our agent opens its file at this request, and after a crash first
     // checks the journal beside it, which on a large file may take longer
     // than the usual wait: while it runs, the check waits on (late).
-    const State state
-        = reply->error() == QNetworkReply::NoError ? refusalOf(returned, m_databaseFile, &m_fileTrouble) : Running;
+    const State state = reply->error() != QNetworkReply::NoError ? Running
+        : isShortOfMemoryAnswer(returned)                        ? AgentShortOfMemory
+                                                                 : refusalOf(returned, m_databaseFile, &m_fileTrouble);
     finish(state);
 }
 
@@ -452,17 +466,27 @@ QString kindText(const QString &file, const QString &kind)
 }
 
 // What helps a look that could not finish depends on what kept it: memory,
-// room on a disk (the agent names where and how much), or a disk that cannot
-// be read, where starting again only fails again.
+// room on a disk or a temporary folder (the agent names where and how much),
+// or a disk that cannot be read, where starting again only fails again.
 QString lookFailedMessage(const QString &file, const AgentStartupCheck::FileTrouble &trouble)
 {
     if (trouble.cause == QLatin1String("memory"))
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED_MEMORY").arg(file);
-    if (trouble.cause == QLatin1String("space") && trouble.needed > 0 && !trouble.folder.isEmpty()) {
-        // Megabytes as a file manager counts them, rounded up.
-        const qint64 megabytes = (trouble.needed + 999999) / 1000000;
+    // Megabytes as a file manager counts them, rounded up.
+    const QString megabytes = QLocale().toString((trouble.needed + 999999) / 1000000);
+    if (trouble.cause == QLatin1String("space") && trouble.needed > 0 && !trouble.folder.isEmpty())
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED_SPACE")
-            .arg(file, QLocale().toString(megabytes), QDir::toNativeSeparators(trouble.folder));
+            .arg(file, megabytes, QDir::toNativeSeparators(trouble.folder));
+    // The temporary folder the agent was started with (TMPDIR) would have
+    // taken it, were it there and the account's to write.
+    const bool temporaryMissing = trouble.cause == QLatin1String("temporary folder missing");
+    if ((temporaryMissing || trouble.cause == QLatin1String("temporary folder not writable"))
+        && !trouble.folder.isEmpty()) {
+        const char *key = temporaryMissing
+            ? QT_TRANSLATE_NOOP("AgentStartupCheck", "DATABASE_LOOK_FAILED_TEMPORARY_FOLDER_MISSING")
+            : QT_TRANSLATE_NOOP("AgentStartupCheck", "DATABASE_LOOK_FAILED_TEMPORARY_FOLDER_NOT_WRITABLE");
+        return QCoreApplication::translate("AgentStartupCheck", key)
+            .arg(file, megabytes, QDir::toNativeSeparators(trouble.folder));
     }
     if (trouble.cause == QLatin1String("read")) {
         const QString beside = trouble.file.isEmpty() ? SideFiles::journalOf(file) : trouble.file;
@@ -627,6 +651,8 @@ QString AgentStartupCheck::message(
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_OWN_ACCOUNT_KEY_REFUSED").arg(port);
     case ProgramMissing:
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_NOT_RUNNING_PROGRAM_MISSING");
+    case AgentShortOfMemory:
+        return QCoreApplication::translate("AgentStartupCheck", "AGENT_SHORT_OF_MEMORY");
     case NotStarted:
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_NOT_RUNNING_NOT_STARTED");
     case Checking:

@@ -121,7 +121,10 @@ public:
         ServiceStopped,
         // Found during a session: the database file was removed or replaced
         // under the agent, which stores nothing more until it starts again.
-        DatabaseReplaced
+        DatabaseReplaced,
+        // Our agent runs but has no memory left to answer with: it answers
+        // every request that nothing was done.
+        AgentShortOfMemory
     };
     Q_ENUM(State)
 
@@ -156,6 +159,9 @@ public:
 
     // True when a reply to "getAgentinfo" is our agent's.
     static bool isAgentAnswer(const QByteArray &body);
+    // True when an answer is our agent's word that it had no memory to carry
+    // out the request, which it then did not.
+    static bool isShortOfMemoryAnswer(const QJsonObject &returned);
     // Why the agent could not open its database file, from the reason it
     // gave; read from the file and its folder as they stand when it gave none.
     static State databaseState(const QString &databaseFile, const QString &reason = QString());

@@ -207,6 +207,10 @@ in the selected period.</translation>
         <translation>The data service is not running: it did not start. Kanoro cannot show or store any data until it is started again.</translation>
     </message>
     <message>
+        <source>AGENT_SHORT_OF_MEMORY</source>
+        <translation>The data service runs, but has too little free memory left to answer: Kanoro cannot show or store any data. Nothing was changed, and no record is lost. Close other programs to free memory, then start Kanoro again.</translation>
+    </message>
+    <message>
         <source>DATABASE_NOT_OPENED_TITLE</source>
         <translation>Records cannot be opened</translation>
     </message>
@@ -249,6 +253,14 @@ in the selected period.</translation>
     <message>
         <source>DATABASE_LOOK_FAILED_READ</source>
         <translation>The disk could not be read while Kanoro checked the database %1, so Kanoro did not open it and changed nothing. Starting Kanoro again will not help: the disk may be failing. Copy the database and %2 beside it (where it is there) to another disk or a USB stick now: together they hold all your records, the save that was cut off included. Then have the disk checked, and put both copies back together onto a sound disk.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED_TEMPORARY_FOLDER_MISSING</source>
+        <translation>Kanoro could not finish checking the database %1 after a crash: to keep aside what it checks it needs about %2 MB in a folder it may write, and the temporary folder %3 it was given for that (TMPDIR) does not exist. Nothing was changed, and no record is lost. Create the folder %3 (or set TMPDIR to a folder with at least %2 MB free), then start Kanoro again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED_TEMPORARY_FOLDER_NOT_WRITABLE</source>
+        <translation>Kanoro could not finish checking the database %1 after a crash: to keep aside what it checks it needs about %2 MB in a folder it may write, and your account may not write the temporary folder %3 it was given for that (TMPDIR). Nothing was changed, and no record is lost. Set TMPDIR to a folder of your own with at least %2 MB free, then start Kanoro again.</translation>
     </message>
     <message>
         <source>DATABASE_STILL_OPENING_TITLE</source>

@@ -207,6 +207,10 @@
         <translation>데이터 서비스를 시작하지 못했습니다. Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다.</translation>
     </message>
     <message>
+        <source>AGENT_SHORT_OF_MEMORY</source>
+        <translation>데이터 서비스는 실행 중이지만 응답할 여유 메모리가 부족하여 데이터를 보거나 저장할 수 없습니다. 아무것도 변경되지 않았고 잃은 기록도 없습니다. 다른 프로그램을 닫아 메모리를 확보한 후 Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
         <source>DATABASE_NOT_OPENED_TITLE</source>
         <translation>기록을 열 수 없음</translation>
     </message>
@@ -249,6 +253,14 @@
     <message>
         <source>DATABASE_LOOK_FAILED_READ</source>
         <translation>Kanoro가 데이터베이스 %1을(를) 검사하는 동안 디스크를 읽을 수 없어서 데이터베이스를 열지 않았고 아무것도 변경하지 않았습니다. 디스크가 고장 났을 수 있으므로 Kanoro를 다시 시작해도 해결되지 않습니다. 지금 바로 데이터베이스와 그 옆의 %2(있는 경우)를 다른 디스크나 USB 메모리에 복사하세요. 중단된 저장을 포함한 모든 기록이 이 두 파일에 들어 있습니다. 그런 다음 디스크를 점검받고, 두 복사본을 함께 정상적인 디스크에 다시 두세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED_TEMPORARY_FOLDER_MISSING</source>
+        <translation>비정상 종료 후 Kanoro가 데이터베이스 %1 검사를 마치지 못했습니다: 검사하는 내용을 따로 보관하려면 쓸 수 있는 폴더에 약 %2 MB가 필요한데, 이를 위해 지정된 임시 폴더 %3(TMPDIR)이(가) 없습니다. 아무것도 변경되지 않았고 잃은 기록도 없습니다. 폴더 %3을(를) 만든 후(또는 TMPDIR을 여유 공간이 %2 MB 이상인 폴더로 설정한 후) Kanoro를 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_LOOK_FAILED_TEMPORARY_FOLDER_NOT_WRITABLE</source>
+        <translation>비정상 종료 후 Kanoro가 데이터베이스 %1 검사를 마치지 못했습니다: 검사하는 내용을 따로 보관하려면 쓸 수 있는 폴더에 약 %2 MB가 필요한데, 이를 위해 지정된 임시 폴더 %3(TMPDIR)에 내 계정이 쓸 수 없습니다. 아무것도 변경되지 않았고 잃은 기록도 없습니다. TMPDIR을 여유 공간이 %2 MB 이상인 내 계정의 폴더로 설정한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_STILL_OPENING_TITLE</source>

@@ -3,9 +3,13 @@
 // and changes nothing: at every memory limit from where the agent serves the
 // file without a journal up to where it plays the journal, in a folder the
 // account may not write (where the look's memory stays as bounded as
-// elsewhere), on a full disk (naming the room it needs and where), and on a
-// disk that can no longer be read. Each time the next start with what was
-// missing serves every reading.
+// elsewhere, and a temporary folder that is missing or not the account's is
+// named as such), on a full disk (naming the room it needs and where), and on
+// a disk that can no longer be read. Each time the next start with what was
+// missing serves every reading. SQLite's own rows for a page it could not
+// get are no finding about the file; an agent short of memory at any step
+// answers as itself and stops when told; and a large file named as a
+// super-journal costs the look neither time nor memory.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
 #include "ClinicFile.h"
@@ -14,9 +18,13 @@
 #include "DatabaseWriter.h"
 #include "LoopDisk.h"
 #include "MemoryLimit.h"
+#include "agent/CheckAnswer.h"
 
+#include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +126,12 @@ class TestAgentShortage : public QObject {
     Q_OBJECT
 
 private slots:
+    void checkRowsAboutThePageOrTheFile_data();
+    void checkRowsAboutThePageOrTheFile();
+    void shortOfMemoryAtEachStep_data();
+    void shortOfMemoryAtEachStep();
+    void largeFileNamedAsSuperJournal_data();
+    void largeFileNamedAsSuperJournal();
     void memoryLimitsFromServingToPlaying_data();
     void memoryLimitsFromServingToPlaying();
     void folderTheAccountMayNotWrite_data();
@@ -125,6 +139,172 @@ private slots:
     void diskThatFailsTheLook_data();
     void diskThatFailsTheLook();
 };
+
+// SQLite names a page it could not get, for want of memory or of a read, as
+// a row of its check, and the rows after it only follow from that page: the
+// check did not run. A finding about the content ahead of them is the
+// file's. Fed to the agent's reader: SQLite's own rows for such a page,
+// before and after the rows SQLite's check gives of a file whose index was
+// made for another column than it names (a real finding), or of a sound one.
+void TestAgentShortage::checkRowsAboutThePageOrTheFile_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("failure");
+    const QString noMemory = QStringLiteral("Page 7: unable to get the page. error code=7");
+    const QString unread = QStringLiteral("Page 7: unable to get the page. error code=266");
+    const QString freeList = QStringLiteral("Main freelist: failed to get page 9");
+    const QString following = QStringLiteral("Page 12 is never used");
+    const QString namedDamaged = QStringLiteral("Page 7: unable to get the page. error code=11");
+    const int notRun = int(agent::CheckResult::NotRun);
+    const int fails = int(agent::CheckResult::Fails);
+    QTest::newRow("a sound file") << QStringList() << false << QStringList() << int(agent::CheckResult::Sound) << 0;
+    QTest::newRow("a real finding") << QStringList() << true << QStringList() << fails << 0;
+    QTest::newRow("no memory for a page, and what follows from it")
+        << QStringList { noMemory, following } << false << QStringList() << notRun << SQLITE_NOMEM;
+    QTest::newRow("a page that could not be read, and what follows from it")
+        << QStringList { unread, following } << false << QStringList() << notRun << SQLITE_IOERR_READ;
+    QTest::newRow("a page of the free list not got")
+        << QStringList { freeList } << false << QStringList() << notRun << SQLITE_IOERR;
+    QTest::newRow("no memory for a page, ahead of a real finding")
+        << QStringList { noMemory } << true << QStringList() << notRun << SQLITE_NOMEM;
+    QTest::newRow("a page that could not be read, ahead of a real finding")
+        << QStringList { unread, following } << true << QStringList() << notRun << SQLITE_IOERR_READ;
+    QTest::newRow("a real finding, ahead of a page that could not be read")
+        << QStringList() << true << QStringList { unread } << fails << 0;
+    QTest::newRow("a page SQLite found damaged")
+        << QStringList { namedDamaged } << false << QStringList() << fails << 0;
+}
+
+void TestAgentShortage::checkRowsAboutThePageOrTheFile()
+{
+    QFETCH(QStringList, before);
+    QFETCH(bool, damaged);
+    QFETCH(QStringList, after);
+    QFETCH(int, result);
+    QFETCH(int, failure);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("kanoro.sqlite"));
+    QVERIFY(makeClinicFile(db, 3000));
+    if (damaged) {
+        DatabaseWriter other(db);
+        QVERIFY(other.exec("PRAGMA writable_schema=ON"));
+        QVERIFY(other.exec("UPDATE sqlite_master SET sql='CREATE INDEX readings_by_wall ON readings(pet_idx, wdate,"
+                           " wsec, dsec)' WHERE name='readings_by_wall'"));
+    }
+    QStringList rows;
+    const auto literal = [](const QString &row) { return QStringLiteral("SELECT '%1'").arg(row); };
+    std::transform(before.begin(), before.end(), std::back_inserter(rows), literal);
+    rows << QStringLiteral("SELECT * FROM pragma_integrity_check");
+    std::transform(after.begin(), after.end(), std::back_inserter(rows), literal);
+    sqlite3 *connection = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(db).constData(), &connection, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const auto close = qScopeGuard([connection] { sqlite3_close(connection); });
+    const agent::CheckAnswer answer
+        = agent::runCheck(connection, rows.join(QStringLiteral(" UNION ALL ")).toUtf8().constData(), SQLITE_IOERR);
+    QVERIFY2(!damaged || answer.said.contains(QLatin1String("readings_by_wall")), qPrintable(answer.said));
+    QCOMPARE(int(answer.result), result);
+    QCOMPARE(answer.failure, failure);
+}
+
+// A sound file, and the agent that serves it left with little memory once
+// it runs: from none at all, through what SQLite's open and its first reads
+// need, to what the first answer needs, while more connections wait than
+// there are workers (and no further worker can be made). At each limit
+// every request is served or answered that there was no memory for it
+// (nothing done, or the file not judged, never "other" nor "damaged"), no
+// log line ends the agent, and exitKanoro stops it. The file stays as it was.
+void TestAgentShortage::shortOfMemoryAtEachStep_data()
+{
+    QTest::addColumn<qint64>("headroom");
+    for (const qint64 kib : { 0, 128, 256, 512, 1024, 2048, 3072 })
+        QTest::addRow("%lld KiB left", kib) << kib * 1024;
+}
+
+void TestAgentShortage::shortOfMemoryAtEachStep()
+{
+    QFETCH(qint64, headroom);
+    if (const char *why = memoryLimitUnavailable())
+        QSKIP(why);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("kanoro.sqlite"));
+    QVERIFY(makeClinicFile(db, 3000));
+    const QByteArray file = fileBytes(db);
+    AgentProcess agent;
+    QVERIFY(agent.start(db));
+    QVERIFY(limitMemoryOf(agent.process()->processId(), headroom));
+    // Connections that send nothing hold the workers there are.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 12; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(QHostAddress::LocalHost, quint16(agent.port()));
+        QVERIFY(held.back()->waitForConnected(5000));
+    }
+    QStringList answers;
+    for (const char *cmd : { "getOwnerslist", "getAgentinfo", "getOwnerslist" }) {
+        const QJsonObject reply = agent.command(QString::fromLatin1(cmd), {}, 60000);
+        const QJsonObject returned = returnOf(reply);
+        const QString code = returned.value("code").toString();
+        const QString reason = returned.value("reason").toString();
+        const bool told = (code.isEmpty() && !reply.isEmpty()) || (code == "db002" && reason == "memory")
+            || (code == "db001" && reason == "look failed" && returned.value("cause").toString() == "memory");
+        answers << QStringLiteral("%1: %2").arg(QLatin1String(cmd), text(reply));
+        QVERIFY2(told && agent.isRunning(), qPrintable(answers.join('\n') + '\n' + logEnd(db)));
+    }
+    agent.post(R"({"ver":"1.0","cmd":"exitKanoro"})", 20000);
+    QVERIFY2(agent.waitForEnd(40000), qPrintable(answers.join('\n') + '\n' + logEnd(db)));
+    QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
+    QVERIFY(fileBytes(db) == file);
+}
+
+// A journal a crash left ends with the name of a large file, a sparse one
+// of zeros: SQLite's own super-journals are short lists of names. The look
+// answers as fast as without it, its memory bounded, and serves every
+// reading; the file named stays as it was.
+void TestAgentShortage::largeFileNamedAsSuperJournal_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("20 MB") << 20 * kMB;
+    QTest::newRow("400 MB") << 400 * kMB;
+    QTest::newRow("3 GB") << 3000 * kMB;
+}
+
+void TestAgentShortage::largeFileNamedAsSuperJournal()
+{
+    QFETCH(qint64, size);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QString pet;
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 300, &pet));
+    agent.stop();
+    const QString db = agent.dbPath();
+    const CutOffWrite cut = cutOffWrite(db, 400);
+    QVERIFY(cut.journalLeft && cut.fileWritten);
+    QTemporaryDir elsewhere;
+    const QString named = elsewhere.filePath(QStringLiteral("large"));
+    {
+        QFile large(named);
+        QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(size));
+    }
+    QVERIFY(nameSuperJournal(db + QStringLiteral("-journal"), QFile::encodeName(named)));
+
+    QVERIFY(agent.start(db));
+    QElapsedTimer clock;
+    clock.start();
+    const QJsonObject reply = agent.command(QStringLiteral("getOwnerslist"), {}, 120000);
+    const qint64 took = clock.elapsed();
+    const qint64 peakKiB = memoryFigureOf(agent.process()->processId(), "VmHWM");
+    QVERIFY2(served(reply), qPrintable(text(reply) + '\n' + logEnd(db)));
+    qInfo("answered after %lld ms, the agent's peak memory %.1f MB", took, peakKiB / 1024.0);
+    QVERIFY2(took < 20000, qPrintable(QString::number(took)));
+    QVERIFY2(peakKiB > 0 && peakKiB < 100 * 1024, qPrintable(QString::number(peakKiB)));
+    QCOMPARE(readingCount(agent, pet), 300);
+    agent.stop();
+    QCOMPARE(QFileInfo(named).size(), size);
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+}
 
 // One start per limit, 10 MB apart: from the least memory with which the
 // agent serves the file without a journal, up to where it plays the journal.
@@ -208,18 +388,21 @@ void TestAgentShortage::memoryLimitsFromServingToPlaying()
 // with the file and its journal the account's: no file without a name can be
 // made there for what the look keeps aside. The temporary folder takes it,
 // and the look's memory stays what it is in a folder the account may write;
-// where neither folder takes it, the look fails as itself, naming the room
-// it needs, and changes nothing. Nothing named is left in either folder.
+// where neither folder takes it, the look fails as itself, naming the
+// temporary folder as missing or not the account's to write and the room it
+// needs, and changes nothing. Nothing named is left in either folder.
 void TestAgentShortage::folderTheAccountMayNotWrite_data()
 {
-    QTest::addColumn<bool>("temporaryFolder"); // the temporary folder is there and the account's
-    QTest::newRow("the temporary folder takes what the look keeps aside") << true;
-    QTest::newRow("no folder takes it") << false;
+    QTest::addColumn<QString>("cause"); // of the look's failure; empty: the temporary folder takes it
+    QTest::newRow("the temporary folder takes what the look keeps aside") << QString();
+    QTest::newRow("no temporary folder") << "temporary folder missing";
+    QTest::newRow("a temporary folder the account may not write") << "temporary folder not writable";
 }
 
 void TestAgentShortage::folderTheAccountMayNotWrite()
 {
-    QFETCH(bool, temporaryFolder);
+    QFETCH(QString, cause);
+    const bool temporaryFolder = cause.isEmpty();
     if (::geteuid() != 0)
         QSKIP("the agent runs as another account, which only the superuser can start");
     QTemporaryDir dir;
@@ -273,20 +456,23 @@ void TestAgentShortage::folderTheAccountMayNotWrite()
             pages.size() / 1048576.0, peak[0] / 1024.0, peak[1] / 1024.0);
         QVERIFY2(peak[0] > 0 && peak[1] <= peak[0] + 8 * 1024, qPrintable(QString::number(peak[1] - peak[0])));
     } else {
-        const QString missing = dir.filePath(QStringLiteral("no-such-folder"));
-        qputenv("TMPDIR", QFile::encodeName(missing));
+        // Missing, or the superuser's and open to read only.
+        const QString unusable = dir.filePath(QStringLiteral("not-the-accounts"));
+        if (cause == "temporary folder not writable")
+            QVERIFY(QDir().mkpath(unusable));
+        qputenv("TMPDIR", QFile::encodeName(unusable));
         AgentProcess agent;
         agent.setAccount(kAccount, kGroup);
         QVERIFY(agent.start(db));
         const QJsonObject returned = returnOf(agent.command(QStringLiteral("getOwnerslist"), {}, 120000));
         QCOMPARE(returned.value("reason").toString(), QStringLiteral("look failed"));
-        QCOMPARE(returned.value("cause").toString(), QStringLiteral("space"));
-        QCOMPARE(returned.value("folder").toString(), missing);
+        QCOMPARE(returned.value("cause").toString(), cause);
+        QCOMPARE(returned.value("folder").toString(), unusable);
         QVERIFY(returned.value("needed").toDouble() >= pages.size() - 17 * 1048576.0);
         agent.stop();
         QVERIFY(fileBytes(db) == file);
         QVERIFY(fileBytes(db + QStringLiteral("-journal")) == pages);
-        QVERIFY(!QFileInfo::exists(missing));
+        QCOMPARE(QFileInfo::exists(unusable), cause == "temporary folder not writable");
 
         qputenv("TMPDIR", QFile::encodeName(temporary));
         QVERIFY(agent.start(db));

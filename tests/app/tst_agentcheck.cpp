@@ -23,6 +23,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+// What an agent names as having kept its look from finishing; empty for
+// none named.
+const char *const kLookCauses[]
+    = { "memory", "space", "temporary folder missing", "temporary folder not writable", "read", "" };
+} // namespace
+
 class tst_AgentCheck : public QObject {
     Q_OBJECT
 
@@ -41,6 +48,9 @@ private slots:
         QTest::newRow("a web page") << "html" << true << int(AgentStartupCheck::PortTaken);
         QTest::newRow("an HTTP error") << "404" << true << int(AgentStartupCheck::PortTaken);
         QTest::newRow("a JSON service") << "json" << true << int(AgentStartupCheck::PortTaken);
+        // Our agent's own answer where it had no memory for the request.
+        QTest::newRow("our agent, short of memory")
+            << "no memory" << true << int(AgentStartupCheck::AgentShortOfMemory);
         QTest::newRow("a program that never answers") << "silent" << true << int(AgentStartupCheck::PortTaken);
         QTest::newRow("another program, ours missing") << "html" << false << int(AgentStartupCheck::PortTaken);
         QTest::newRow("no program") << "closed" << false << int(AgentStartupCheck::ProgramMissing);
@@ -77,6 +87,8 @@ private slots:
             server.status = 404;
         } else if (peer == "json") {
             server.answer = R"({"status":"ok"})";
+        } else if (peer == "no memory") {
+            server.answer = R"({"return":{"code":"db002","reason":"memory"}})";
         } else if (peer == "silent") {
             server.holding = true;
         } else if (peer == "closed") {
@@ -320,14 +332,16 @@ private slots:
     }
 
     // A look that could not finish tells what would let it finish: memory,
-    // room on a disk (about how much, and where), or copying both files off
-    // a disk that cannot be read, where starting again would only fail again.
+    // room on a disk (about how much, and where), a temporary folder that is
+    // missing or not the account's (which, and the room), or copying both
+    // files off a disk that cannot be read, where starting again would only
+    // fail again.
     void lookFailedMessages_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("cause");
         for (const char *language : { "en_US", "ko_KR" }) {
-            for (const char *cause : { "memory", "space", "read", "" })
+            for (const char *cause : kLookCauses)
                 QTest::addRow("%s, %s", language, *cause ? cause : "no cause named") << language << cause;
         }
     }
@@ -342,18 +356,26 @@ private slots:
         const QString db = "/srv/clinic/kanoro.sqlite";
         const QString journal = db + "-journal";
         const QString folder = "/srv/clinic";
+        const QString temporary = "/srv/clinic-temporary";
+        const auto namesRoom = [](const QString &named) { return named == "space" || named.startsWith("temporary"); };
         const auto textFor = [&](const QString &named) {
             const AgentStartupCheck::FileTrouble trouble { journal, "reception-desk-1", "reception-desk-2", QString(),
-                QString(), named, named == "space" ? folder : QString(), named == "space" ? 34200000 : 0 };
+                QString(), named,
+                named == "space"       ? folder
+                    : namesRoom(named) ? temporary
+                                       : QString(),
+                namesRoom(named) ? 34200000 : 0 };
             return AgentStartupCheck::message(AgentStartupCheck::DatabaseLookFailed, 9001, db, QString(), trouble);
         };
         const QString text = textFor(cause);
         QVERIFY2(text.contains(db), qPrintable(text));
-        if (cause == "space")
-            QVERIFY2(text.contains(folder) && text.contains("35 MB"), qPrintable(text));
+        if (namesRoom(cause))
+            QVERIFY2(text.contains(cause == "space" ? folder : temporary) && text.contains("35 MB"), qPrintable(text));
+        if (cause.startsWith("temporary"))
+            QVERIFY2(text.contains("TMPDIR"), qPrintable(text));
         if (cause == "read")
             QVERIFY2(text.contains(journal), qPrintable(text));
-        for (const char *other : { "memory", "space", "read", "" }) {
+        for (const char *other : kLookCauses) {
             if (other != cause)
                 QVERIFY2(textFor(other) != text, qPrintable(text));
         }

@@ -131,6 +131,10 @@ private slots:
             << ":/linguist_en_US.qm" << int(AgentStartupCheck::OwnAgentRefusesKey) << QString();
         QTest::newRow("Korean, own agent")
             << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::OwnAgentRefusesKey) << QString();
+        QTest::newRow("English, short of memory")
+            << ":/linguist_en_US.qm" << int(AgentStartupCheck::AgentShortOfMemory) << QString();
+        QTest::newRow("Korean, short of memory")
+            << ":/linguist_ko_KR.qm" << int(AgentStartupCheck::AgentShortOfMemory) << QString();
         const int database[] = { AgentStartupCheck::DatabaseNotCreated, AgentStartupCheck::DatabaseNoAccess,
             AgentStartupCheck::DatabaseDamaged, AgentStartupCheck::DatabaseForeign, AgentStartupCheck::DatabaseDiskFull,
             AgentStartupCheck::DatabaseBusy, AgentStartupCheck::DatabaseNotOpened, AgentStartupCheck::KeyNotWritten,
@@ -151,7 +155,8 @@ private slots:
             QTest::newRow(qPrintable(QString("Korean, database %1").arg(names[i])))
                 << ":/linguist_ko_KR.qm" << database[i] << QString();
         }
-        for (const char *cause : { "memory", "space", "read" }) {
+        for (const char *cause :
+            { "memory", "space", "temporary folder missing", "temporary folder not writable", "read" }) {
             QTest::newRow(qPrintable(QString("English, database look failed for %1").arg(cause)))
                 << ":/linguist_en_US.qm" << int(AgentStartupCheck::DatabaseLookFailed) << cause;
             QTest::newRow(qPrintable(QString("Korean, database look failed for %1").arg(cause)))
