@@ -61,6 +61,15 @@ void typeThroughWindow(QWindow *window, const QString &text)
         QTest::keyClick(window, c.toLatin1());
 }
 
+// A stored value as the agent's answer to cmd carries it in block.
+std::function<QString()> storedValue(
+    AgentProcess &agent, const QString &cmd, const QJsonObject &params, const char *block, const QString &key)
+{
+    return [&agent, cmd, params, block, key] {
+        return agent.command(cmd, params).value(QLatin1String(block)).toObject().value(key).toString();
+    };
+}
+
 UIAlertView *shownOverlayOn(QWidget *top)
 {
     for (UIAlertView *overlay : top->findChildren<UIAlertView *>()) {
@@ -213,13 +222,8 @@ Form TestKeysUnderCover::openPage(Page which, std::function<void()> *open)
         if (!profile)
             return form;
         form = { profile->findChild<QLineEdit *>("lineEdit_pet_color"), profile->saveButton(), nullptr,
-            QStringLiteral("setPetinfo"), [&agent, pet] {
-                return agent.command("getPetinfo", { { "pet_idx", pet } })
-                    .value("pet")
-                    .toObject()
-                    .value("pet_color")
-                    .toString();
-            } };
+            QStringLiteral("setPetinfo"),
+            storedValue(agent, QStringLiteral("getPetinfo"), { { "pet_idx", pet } }, "pet", "pet_color") };
         break;
     }
     case Page::Health: {
@@ -229,13 +233,8 @@ Form TestKeysUnderCover::openPage(Page which, std::function<void()> *open)
         if (!health)
             return form;
         form = { health->form()->userweightEdit, health->saveButton(), nullptr, QStringLiteral("setHealthinfo"),
-            [&agent, pet] {
-                return agent.command("getHealthinfo", { { "pet_idx", pet }, { "glucose_unit", "mg/dL" } })
-                    .value("healthinfo")
-                    .toObject()
-                    .value("weight")
-                    .toString();
-            } };
+            storedValue(agent, QStringLiteral("getHealthinfo"), { { "pet_idx", pet }, { "glucose_unit", "mg/dL" } },
+                "healthinfo", "weight") };
         break;
     }
     case Page::Schedule: {
@@ -246,14 +245,9 @@ Form TestKeysUnderCover::openPage(Page which, std::function<void()> *open)
             return form;
         // Its times are stepped with the buttons; the fields take no keys.
         form = { schedule->minuteBoxes().at(0)->edit(), schedule->saveButton(),
-            schedule->minuteBoxes().at(0)->upButton(), QStringLiteral("setTestschedule"), [&agent, pet] {
-                return agent.command("getTestschedule", { { "pet_idx", pet } })
-                    .value("testschedule")
-                    .toObject()
-                    .value(QLatin1String(TestSchedule::slotKey(0)))
-                    .toString()
-                    .section(QLatin1Char(':'), 1);
-            } };
+            schedule->minuteBoxes().at(0)->upButton(), QStringLiteral("setTestschedule"),
+            [time = storedValue(agent, QStringLiteral("getTestschedule"), { { "pet_idx", pet } }, "testschedule",
+                 QLatin1String(TestSchedule::slotKey(0)))] { return time().section(QLatin1Char(':'), 1); } };
         break;
     }
     case Page::Settings:
