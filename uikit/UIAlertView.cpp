@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmapCache>
@@ -24,6 +25,7 @@ UIAlertView::UIAlertView(int style, const QColor &color)
 {
     overlays().append(this);
     attachToHost();
+    setFocusPolicy(Qt::ClickFocus);
     // The spinner takes the window's text colour so that it matches the page
     // it covers rather than whatever the caller passed.
     if (parentWidget())
@@ -39,6 +41,7 @@ UIAlertView::UIAlertView(const QString &title, const QString &message)
 {
     overlays().append(this);
     attachToHost();
+    setFocusPolicy(Qt::ClickFocus);
 
     auto *box = new QWidget;
     box->setFixedSize(500, 200);
@@ -90,6 +93,7 @@ UIAlertView::~UIAlertView()
 {
     qDebug() << this << overlays().size();
     m_rotationTimer.stop();
+    giveKeyboardBack();
     overlays().removeAll(this);
     if (!overlays().isEmpty())
         overlays().last()->showAlert();
@@ -105,6 +109,75 @@ void UIAlertView::attachToHost()
     // Before any window exists (start-up, tests) the overlay stays a hidden,
     // parentless widget: it is listed and can be dismissed, but never shows.
     qDebug() << "no window to cover";
+}
+
+bool UIAlertView::holdsKeyboard() const
+{
+    const QWidget *focus = window()->focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+void UIAlertView::takeKeyboard()
+{
+    if (!parentWidget() || holdsKeyboard())
+        return;
+    QWidget *focus = window()->focusWidget();
+    // Taken from another overlay still shown, the keys go back where they
+    // went before either.
+    for (QWidget *w = focus; w; w = w->parentWidget()) {
+        if (auto *other = qobject_cast<UIAlertView *>(w)) {
+            focus = other->m_keysWentTo;
+            other->m_keysWentTo = nullptr;
+            break;
+        }
+    }
+    m_keysWentTo = focus;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void UIAlertView::giveKeyboardBack()
+{
+    QPointer<QWidget> before = m_keysWentTo;
+    m_keysWentTo = nullptr;
+    // Focus the page moved on its own meanwhile stays where it was put.
+    if (!parentWidget() || !holdsKeyboard())
+        return;
+    if (before)
+        before->setFocus(Qt::OtherFocusReason);
+    else
+        clearFocus();
+}
+
+void UIAlertView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    takeKeyboard();
+}
+
+void UIAlertView::hideEvent(QHideEvent *event)
+{
+    giveKeyboardBack();
+    QWidget::hideEvent(event);
+}
+
+void UIAlertView::keyPressEvent(QKeyEvent *event)
+{
+    // Taken here, not passed on: a dialog under the overlay would close on
+    // Escape or press its default button on Enter.
+    event->accept();
+}
+
+void UIAlertView::keyReleaseEvent(QKeyEvent *event)
+{
+    event->accept();
+}
+
+bool UIAlertView::focusNextPrevChild(bool next)
+{
+    // Tab moves nowhere while shown: past the overlay lies the covered form.
+    if (isVisible())
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void UIAlertView::showAlert()

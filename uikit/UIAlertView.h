@@ -2,12 +2,15 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 // The waiting overlay laid over the open dialog (else the main window): a
 // translucent veil with a turning spinner and, in the large form, a
-// percentage. A process-wide list decides which overlay shows.
+// percentage. A process-wide list decides which overlay shows. While shown it
+// holds the window's keyboard, as it takes the pointer: keys typed then would
+// change a form whose values are already on their way to be stored.
 class UIAlertView : public QWidget {
     Q_OBJECT
 
@@ -47,9 +50,17 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void attachToHost();
+    bool holdsKeyboard() const;
+    void takeKeyboard();
+    void giveKeyboardBack();
     QPixmap spinnerPixmap(int size) const;
 
     int m_style;
@@ -57,4 +68,6 @@ private:
     int m_spinnerAngle = 0;
     QColor m_color;
     float m_progress = 0.0f;
+    // Where the window's keys went before this overlay took them.
+    QPointer<QWidget> m_keysWentTo;
 };

@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -302,6 +303,60 @@ private slots:
         UIAlertView::dismissLast();
         flushDeletes();
         QVERIFY(first->isVisible());
+    }
+
+    // Keys, Tab and a click meant for a field under a shown overlay change
+    // nothing; the keys go back to the field when the last overlay closes.
+    void overlayHoldsTheKeyboard()
+    {
+        MainView main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto *edit = new QLineEdit(&main);
+        auto *next = new QLineEdit(&main);
+        edit->setGeometry(10, 100, 200, 30);
+        next->setGeometry(10, 140, 200, 30);
+        edit->show();
+        next->show();
+        edit->setFocus();
+        QWindow *window = main.windowHandle();
+        QTest::keyClick(window, '1');
+        QCOMPARE(edit->text(), QStringLiteral("1"));
+
+        auto *first = new UIAlertView(3, Qt::red);
+        first->showAlert();
+        const auto tryEverything = [&] {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, next->geometry().center());
+            QTest::keyClick(window, '2');
+        };
+        tryEverything();
+        // A second overlay over the first, closed first, as a reload's.
+        auto *second = new UIAlertView(3, Qt::red);
+        second->showAlert();
+        tryEverything();
+        UIAlertView::dismissLast();
+        flushDeletes();
+        QVERIFY(first->isVisible());
+        tryEverything();
+        QCOMPARE(edit->text(), QStringLiteral("1"));
+        QCOMPARE(next->text(), QString());
+
+        UIAlertView::dismissLast();
+        flushDeletes();
+        QCOMPARE(main.focusWidget(), edit);
+        QTest::keyClick(window, '3');
+        QCOMPARE(edit->text(), QStringLiteral("13"));
+
+        // Escape under an overlay leaves the dialog it covers open.
+        UIDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *onDialog = new UIAlertView(3, Qt::red);
+        QCOMPARE(onDialog->parentWidget(), &dialog);
+        onDialog->showAlert();
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
     }
 
     void overlaySpinnerAndPercentage_data()
