@@ -430,9 +430,12 @@ void TestAgentProcess::keyFileThatIsNoPlainFile()
         QFile::remove(keyFile);
         if (thing == "link")
             return QFile::link(elsewhere, keyFile);
+        // Another account's where this one may give it away; the agent
+        // judges it by its kind, never its owner, so a pipe of this
+        // account's tests the same elsewhere.
         const QByteArray native = QFile::encodeName(keyFile);
         return ::mkfifo(native.constData(), 0666) == 0 && ::chmod(native.constData(), 0666) == 0
-            && ::chown(native.constData(), 65534, 65534) == 0;
+            && (::geteuid() != 0 || ::chown(native.constData(), 65534, 65534) == 0);
     };
     QProcess program;
     QStringList arguments;

@@ -873,22 +873,22 @@ private slots:
     }
 
     // A database file the agent cannot open is told at start, naming the
-    // file, rather than shown as a clinic without owners; the file is left
-    // as it was.
+    // file (or the folder the agent may not write its key in), rather than
+    // shown as a clinic without owners; the file is left as it was.
     void unusableDatabaseIsTold_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QByteArray>("state");
-        QTest::newRow("random bytes") << "damaged" << QByteArray("DatabaseDamaged");
-        QTest::newRow("folder cannot be made") << "blocked" << QByteArray("DatabaseNotCreated");
-        QTest::newRow("folder without write permission") << "read-only" << QByteArray("DatabaseNotCreated");
+        QTest::addColumn<QString>("named"); // "database" or "folder"
+        QTest::newRow("random bytes") << "damaged" << QByteArray("DatabaseDamaged") << "database";
+        QTest::newRow("folder cannot be made") << "blocked" << QByteArray("DatabaseNotCreated") << "database";
+        QTest::newRow("folder without write permission") << "read-only" << QByteArray("FolderNotWritable") << "folder";
     }
     void unusableDatabaseIsTold()
     {
         QFETCH(QString, fault);
         QFETCH(QByteArray, state);
-        if (fault == "read-only" && ::geteuid() == 0)
-            QSKIP("permissions do not stop the superuser");
+        QFETCH(QString, named);
         ProgramCopy copy;
         copy.withAgent();
         copy.settings({ { "database_location", "local" }, { "language_type", "en_US" } });
@@ -907,6 +907,10 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         } else {
             QDir().mkpath(copy.sharedFolder());
+            // Permissions do not stop the superuser: the program runs as
+            // another account then.
+            if (::geteuid() == 0)
+                copy.runAs(61008, 61008);
             QVERIFY(QFile::setPermissions(copy.sharedFolder(), QFile::ReadOwner | QFile::ExeOwner));
         }
         QProcess *run = copy.start(this);
@@ -914,7 +918,9 @@ private slots:
         stop(run);
         QFile::setPermissions(copy.sharedFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY2(output.contains("data service AgentStartupCheck::" + state), output.constData());
-        QVERIFY2(output.contains(("database " + db).toUtf8()), output.constData());
+        const QString told
+            = named == "database" ? "database " + db : "cannot write in the folder " + copy.sharedFolder();
+        QVERIFY2(output.contains(told.toUtf8()), output.constData());
         if (fault == "damaged")
             QCOMPARE(readFile(db), before);
         else

@@ -58,7 +58,6 @@
 #include <QtTest>
 #include <cerrno>
 #include <ctime>
-#include <grp.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,10 +184,11 @@ private:
         m_balloons.clear();
     }
     static void click(QWidget *widget);
-    // A HID meter whose device file (made with this mode, group dialout, in
-    // the given folders under folder) this account may not open; the path of
-    // that file.
-    QString refusedStmMeter(QTemporaryDir &folder, int mode, const QString &subfolders = QString());
+    // A HID meter whose device file (made with this mode, as a udev rule
+    // leaves it, in the given folders under folder) this account may not
+    // open; the path of that file, empty when none can be made, and in
+    // *group its group.
+    QString refusedStmMeter(QTemporaryDir &folder, int mode, const QString &subfolders, QString *group);
     static void checkRow(GlucosedownloadList *list, int row);
     static void answerQuestion(bool ok);
     // Whether the page shown says the text in one of its labels (the marks
@@ -735,16 +735,10 @@ void tst_DownloadFlows::noMeterGivesBalloon()
     QCOMPARE(lastBalloon(), QString("Please retry to download after connecting\nthe device or turning on the device."));
 }
 
-QString tst_DownloadFlows::refusedStmMeter(QTemporaryDir &folder, int mode, const QString &subfolders)
+QString tst_DownloadFlows::refusedStmMeter(QTemporaryDir &folder, int mode, const QString &subfolders, QString *group)
 {
-    const group *dialout = ::getgrnam("dialout");
     const QString node = QDir(folder.filePath(subfolders)).filePath("hidraw3");
-    QFile file(node);
-    if (!dialout || !QDir().mkpath(QFileInfo(node).path()) || !file.open(QIODevice::WriteOnly))
-        return QString();
-    file.close();
-    if (::chown(QFile::encodeName(node).constData(), 0, dialout->gr_gid) != 0
-        || ::chmod(QFile::encodeName(node).constData(), mode_t(mode)) != 0)
+    if (!QDir().mkpath(QFileInfo(node).path()) || !makeDeviceFile(node, mode, group))
         return QString();
     FakeHidDevice &device = m_hid->stmDevice();
     device.path = QFile::encodeName(node).toStdString();
@@ -757,17 +751,16 @@ void tst_DownloadFlows::refusedMeterIsNamed_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("folders"); // where the device file lies in a folder of the test's
-    QTest::addColumn<QString>("text"); // %1: the device
+    QTest::addColumn<QString>("text"); // %1: the device, %2: its group
 
     const QString english0660
         = "The meter was found at %1,\nbut your account may not open it.\nAdd your account to the group "
-          "\"dialout\",\nthen log out and log in again.";
+          "\"%2\",\nthen log out and log in again.";
     const QString english0600
         = "The meter was found at %1,\nbut your account may not open it.\nAsk the administrator for a udev rule "
           "that lets\nyour account open it (see the README),\nthen plug the meter in again.";
-    const QString korean0660
-        = "%1에서 혈당기를 찾았지만\n내 계정에는 열 권한이 없습니다.\n내 계정을 \"dialout\" 그룹에 "
-          "추가한 뒤\n로그아웃했다가 다시 로그인하세요.";
+    const QString korean0660 = "%1에서 혈당기를 찾았지만\n내 계정에는 열 권한이 없습니다.\n내 계정을 \"%2\" 그룹에 "
+                               "추가한 뒤\n로그아웃했다가 다시 로그인하세요.";
     const QString korean0600 = "%1에서 혈당기를 찾았지만\n내 계정에는 열 권한이 없습니다.\n관리자에게 내 계정이 열 수 "
                                "있게 하는 udev 규칙을\n요청한 뒤(README 참조) 혈당기를 다시 연결하세요.";
     // Wider than the page and the window: its names, with hyphens Qt would
@@ -803,9 +796,10 @@ void tst_DownloadFlows::refusedMeterIsNamed()
         m_hid = std::make_unique<FakeHid>();
     });
     QTemporaryDir folder;
-    const QString node = refusedStmMeter(folder, mode, folders);
+    QString group;
+    const QString node = refusedStmMeter(folder, mode, folders, &group);
     if (node.isEmpty())
-        QSKIP("no dialout group on this machine");
+        QSKIP(kNoDeviceFileGroup);
     ScopedSerialPorts none({});
 
     QPointer<DownloadView> dialog = openDialog();
@@ -813,7 +807,7 @@ void tst_DownloadFlows::refusedMeterIsNamed()
     QTest::qWait(100);
     QVERIFY(dialog);
     QVERIFY(!dialog->meterLink());
-    text.replace("%1", node);
+    text.replace("%1", node).replace("%2", group);
     QLabel *label = labelSaying(dialog, text);
     QVERIFY2(label, qPrintable(text));
     QVERIFY(m_balloons.messages().isEmpty());
@@ -873,16 +867,17 @@ void tst_DownloadFlows::refusedMeterAtClockSyncIsNamed()
         m_hid = std::make_unique<FakeHid>();
     });
     QTemporaryDir folder;
-    const QString node = refusedStmMeter(folder, 0660);
+    QString group;
+    const QString node = refusedStmMeter(folder, 0660, QString(), &group);
     if (node.isEmpty())
-        QSKIP("no dialout group on this machine");
+        QSKIP(kNoDeviceFileGroup);
     clearBalloons();
     answerQuestion(true);
     click(dialog->syncButton());
     QTRY_COMPARE_WITH_TIMEOUT(lastBalloon(),
         QString("The meter was found at %1,\nbut your account may not open it.\nAdd your account to the group "
-                "\"dialout\",\nthen log out and log in again.")
-            .arg(node),
+                "\"%2\",\nthen log out and log in again.")
+            .arg(node, group),
         10000);
     QCOMPARE(dialog->pageKey(), QString("complete"));
     QCOMPARE(dialog->resultView()->remainingCount(), 1);

@@ -10,9 +10,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
-#include <grp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -211,20 +208,20 @@ void TestTransportOrder::refusedHidDeviceIsNamed_data()
 {
     QTest::addColumn<QString>("refused"); // "stm" or "bridge"
     QTest::addColumn<int>("openError");
-    QTest::addColumn<int>("mode"); // of the device file, group dialout
+    QTest::addColumn<int>("mode"); // of the device file
     QTest::addColumn<int>("answering"); // 0 none, 1 the bridge, 2 a serial port
     QTest::addColumn<bool>("named");
-    QTest::addColumn<QString>("groupName");
+    QTest::addColumn<bool>("groupNamed"); // the device file's group, joining which helps
 
-    QTest::newRow("STM32 refused, group may open it") << "stm" << EACCES << 0660 << 0 << true << "dialout";
-    QTest::newRow("STM32 refused by EPERM") << "stm" << EPERM << 0660 << 0 << true << "dialout";
-    QTest::newRow("STM32 refused, root's alone") << "stm" << EACCES << 0600 << 0 << true << "";
-    QTest::newRow("STM32 refused, bridge answers") << "stm" << EACCES << 0660 << 1 << true << "dialout";
-    QTest::newRow("STM32 refused, serial answers") << "stm" << EACCES << 0660 << 2 << true << "dialout";
-    QTest::newRow("STM32 busy") << "stm" << EBUSY << 0660 << 0 << false << "";
-    QTest::newRow("bridge refused, group may open it") << "bridge" << EACCES << 0660 << 0 << true << "dialout";
-    QTest::newRow("bridge refused, serial answers") << "bridge" << EACCES << 0660 << 2 << true << "dialout";
-    QTest::newRow("bridge gone") << "bridge" << ENODEV << 0660 << 0 << false << "";
+    QTest::newRow("STM32 refused, group may open it") << "stm" << EACCES << 0660 << 0 << true << true;
+    QTest::newRow("STM32 refused by EPERM") << "stm" << EPERM << 0660 << 0 << true << true;
+    QTest::newRow("STM32 refused, root's alone") << "stm" << EACCES << 0600 << 0 << true << false;
+    QTest::newRow("STM32 refused, bridge answers") << "stm" << EACCES << 0660 << 1 << true << true;
+    QTest::newRow("STM32 refused, serial answers") << "stm" << EACCES << 0660 << 2 << true << true;
+    QTest::newRow("STM32 busy") << "stm" << EBUSY << 0660 << 0 << false << false;
+    QTest::newRow("bridge refused, group may open it") << "bridge" << EACCES << 0660 << 0 << true << true;
+    QTest::newRow("bridge refused, serial answers") << "bridge" << EACCES << 0660 << 2 << true << true;
+    QTest::newRow("bridge gone") << "bridge" << ENODEV << 0660 << 0 << false << false;
 }
 
 // A HID meter whose hidraw device this account may not open: the search goes
@@ -237,18 +234,13 @@ void TestTransportOrder::refusedHidDeviceIsNamed()
     QFETCH(int, mode);
     QFETCH(int, answering);
     QFETCH(bool, named);
-    QFETCH(QString, groupName);
-    const group *dialout = ::getgrnam("dialout");
-    if (!dialout)
-        QSKIP("no dialout group on this machine");
+    QFETCH(bool, groupNamed);
     // The device file the fake lists, with the owner and mode a udev rule gives.
     QTemporaryDir folder;
     const QString node = folder.filePath("hidraw3");
-    QFile file(node);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    QVERIFY(::chown(QFile::encodeName(node).constData(), 0, dialout->gr_gid) == 0);
-    QVERIFY(::chmod(QFile::encodeName(node).constData(), mode_t(mode)) == 0);
+    QString fileGroup;
+    if (!makeDeviceFile(node, mode, &fileGroup))
+        QSKIP(kNoDeviceFileGroup);
 
     FakeHid hid;
     FakeHidDevice &device = refused == "stm" ? hid.stmDevice() : hid.bridgeDevice();
@@ -276,7 +268,7 @@ void TestTransportOrder::refusedHidDeviceIsNamed()
         QCOMPARE(link->protocolType(), answering == 1 ? 2 : 1);
     const RefusedDevice noted = link->refusedDevice();
     QCOMPARE(noted.path, named ? node : QString());
-    QCOMPARE(noted.group, groupName);
+    QCOMPARE(noted.group, groupNamed ? fileGroup : QString());
     link->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

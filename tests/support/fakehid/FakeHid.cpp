@@ -3,9 +3,13 @@
 #include "metersim/MeterEngine.h"
 #include "platform/HidApi.h"
 
+#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -279,4 +283,20 @@ QList<FakeHidDevice *> FakeHid::devices() const
     for (const auto &d : m_devices)
         list.append(d.get());
     return list;
+}
+
+bool makeDeviceFile(const QString &path, int mode, QString *group)
+{
+    const bool superuser = ::geteuid() == 0;
+    const struct group *entry = superuser ? ::getgrnam("dialout") : ::getgrgid(::getegid());
+    if (!entry || entry->gr_gid == 0)
+        return false;
+    *group = QString::fromLocal8Bit(entry->gr_name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.close();
+    const QByteArray native = QFile::encodeName(path);
+    return ::chown(native.constData(), superuser ? 0 : uid_t(-1), entry->gr_gid) == 0
+        && ::chmod(native.constData(), mode_t(mode)) == 0;
 }

@@ -61,6 +61,16 @@ public:
     std::function<void(const QByteArray &report)> onWrite;
 };
 
+// Makes the device file of a device at path as a udev rule leaves it: the
+// superuser's, of the group dialout, with mode. An account that may not give
+// a file away keeps it, in its own group: the program reads the group off the
+// file either way. False when neither can be (no dialout group, or this
+// account's group is the superuser's); else *group is the file's group.
+bool makeDeviceFile(const QString &path, int mode, QString *group);
+// Why a test skips when makeDeviceFile() cannot make the file.
+constexpr const char *kNoDeviceFileGroup
+    = "no group to give a device file: no dialout group, or this account's group is the superuser's";
+
 // Installs a fake hidapi table for its lifetime; with no device added, the
 // program finds no HID device at all.
 class FakeHid {
