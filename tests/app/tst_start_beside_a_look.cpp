@@ -11,6 +11,7 @@
 #include "CutOffWrite.h"
 #include "JournalLook.h"
 #include "LocalAgent.h"
+#include "StartNotices.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/AgentStartupCheck.h"
@@ -39,27 +40,6 @@
 #include <ctime>
 #include <memory>
 #include <thread>
-
-namespace {
-// The dialogs of the start notice on screen now.
-QList<ExitConfirmDialog *> shownDialogs()
-{
-    QList<ExitConfirmDialog *> shown;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<ExitConfirmDialog *>(w); dialog && dialog->isVisible())
-            shown << dialog;
-    }
-    return shown;
-}
-
-QString shownNotices(const QWidget *page)
-{
-    QString said;
-    for (const UiRecordNotice *notice : page->findChildren<UiRecordNotice *>())
-        said += notice->isVisible() ? notice->text() : QString();
-    return said;
-}
-} // namespace
 
 class TestStartBesideALook : public QObject {
     Q_OBJECT
