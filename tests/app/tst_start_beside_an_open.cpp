@@ -8,6 +8,7 @@
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "BalloonLog.h"
+#include "HeldOpen.h"
 #include "JournalLook.h"
 #include "LocalAgent.h"
 #include "StartNotices.h"
@@ -39,7 +40,6 @@
 #include <csignal>
 #include <ctime>
 #include <memory>
-#include <thread>
 
 namespace {
 // The window as a person sees it, with the start notice over it.
@@ -111,32 +111,19 @@ void TestStartBesideAnOpen::toldAsAnotherKanoroOpeningAndTheRecordsComeByThemsel
 {
     // The other Kanoro's service starts its open and is stopped in it: it
     // holds its opening mark, and its connection reads the file.
-    QVERIFY(m_other.start(m_db));
-    const QUrl otherUrl = m_other.url();
-    const QByteArray otherKey = m_other.key();
-    std::thread otherAsks([otherUrl, otherKey] {
-        AgentProcess::postTo(otherUrl, R"({"ver":"1.0","cmd":"getOwnerslist"})", 300000, otherKey);
-    });
-    const pid_t opening = pid_t(m_other.process()->processId());
-    const auto inOpen
-        = [this, opening] { return agentHolds(m_db, kOpeningByte) && lockOn(m_db, kSharedByte).l_pid == opening; };
-    bool stopped = false;
-    QElapsedTimer waited;
-    waited.start();
-    while (!stopped && waited.elapsed() < 60000) {
-        if (inOpen())
-            stopped = ::kill(opening, SIGSTOP) == 0;
-    }
-    bool continued = false;
-    const auto goOn = [&] {
-        if (!std::exchange(continued, true)) {
-            ::kill(opening, SIGCONT);
-            otherAsks.join();
-        }
+    const auto inOpen = [this](pid_t opening) {
+        return agentHolds(m_db, kOpeningByte) && lockOn(m_db, kSharedByte).l_pid == opening;
     };
-    const auto goOnAtEnd = qScopeGuard(goOn);
-    QVERIFY2(stopped, "the other open was not seen");
-    QVERIFY(inOpen());
+    // What both agents did, where the test fails.
+    const auto logOnFailure = qScopeGuard([this] {
+        QFile log(QFileInfo(m_db).absoluteDir().filePath(QStringLiteral("kanoro_agent.log")));
+        if (QTest::currentTestFailed() && log.open(QIODevice::ReadOnly))
+            qWarning().noquote() << "agent log:" << log.readAll();
+    });
+    HeldOpen other(m_other);
+    QVERIFY2(other.hold(m_db, inOpen), "the other open was not seen");
+    const pid_t opening = pid_t(m_other.process()->processId());
+    QVERIFY(inOpen(opening));
     QVERIFY(!lookUnderWay(m_db));
 
     // This Kanoro starts as its main does: the agent before the settings,
@@ -208,7 +195,7 @@ void TestStartBesideAnOpen::toldAsAnotherKanoroOpeningAndTheRecordsComeByThemsel
     QTRY_VERIFY_WITH_TIMEOUT(check.state() != AgentStartupCheck::Checking, 120000);
     QCOMPARE(check.state(), AgentStartupCheck::DatabaseOpenedByAnother);
     QCOMPARE(AgentTrouble::instance()->state(), AgentStartupCheck::DatabaseOpenedByAnother);
-    QVERIFY(inOpen());
+    QVERIFY(inOpen(opening));
 
     // The pages say why, and take nothing.
     UserInformation profile(UserInformation::ShowCurrent);
@@ -225,7 +212,7 @@ void TestStartBesideAnOpen::toldAsAnotherKanoroOpeningAndTheRecordsComeByThemsel
     QCOMPARE(AgentTrouble::instance()->state(), AgentStartupCheck::DatabaseOpenedByAnother);
 
     // The other open goes on and ends: nobody starts anything again.
-    goOn();
+    other.goOn();
     QTRY_VERIFY_WITH_TIMEOUT(!AgentTrouble::instance()->lasts(), 90000);
     QTRY_COMPARE_WITH_TIMEOUT(VetData::instance()->currentPetIdx(), m_pet, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(profile.ownerLoaded(), 30000);
