@@ -8,6 +8,7 @@
 
 bool HeldOpen::hold(const QString &databaseFile, const std::function<bool(pid_t)> &underWay)
 {
+    m_agent.setOwnProcessGroup(true);
     if (!m_agent.start(databaseFile))
         return false;
     const QUrl url = m_agent.url();
