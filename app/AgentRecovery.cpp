@@ -42,7 +42,12 @@ void AgentRecovery::watch()
 
 bool AgentRecovery::ends(AgentStartupCheck::State state)
 {
-    return state == AgentStartupCheck::PortTaken || state == AgentStartupCheck::DatabaseBeingChecked;
+    return state == AgentStartupCheck::PortTaken || waitsOnAnotherAgent(state);
+}
+
+bool AgentRecovery::waitsOnAnotherAgent(AgentStartupCheck::State state)
+{
+    return state == AgentStartupCheck::DatabaseBeingChecked || state == AgentStartupCheck::DatabaseOpenedByAnother;
 }
 
 void AgentRecovery::start()

@@ -12,8 +12,9 @@
 //   that used the port holds it for a minute after it closed, another
 //   program may let it go. The port is looked at now and then; once it is
 //   free, the agent is started again and checked;
-// - a database another Kanoro's data service still checks after a crash:
-//   the agent is checked again now and then until it opens the file.
+// - a database another Kanoro's data service still opens (checking it
+//   after a crash, or not): the agent is checked again now and then until it
+//   opens the file.
 // When the agent answers as ours and can use its database, the failure ends,
 // so every locked page unlocks, and owner and pet lists that could not be
 // loaded are loaded (VetData).
@@ -25,6 +26,8 @@ public:
     static void watch();
     // Whether a failure in this state is looked after until it ends.
     static bool ends(AgentStartupCheck::State state);
+    // Whether the state is a wait for another Kanoro's open of the database.
+    static bool waitsOnAnotherAgent(AgentStartupCheck::State state);
     // How often the port is looked at.
     static constexpr int kPollMs = 2000;
 

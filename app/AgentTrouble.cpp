@@ -26,7 +26,7 @@ void AgentTrouble::set(AgentStartupCheck::State state, const AgentStartupCheck::
         return;
     m_state = state;
     qDebug() << "lasting trouble of the agent:" << state;
-    // A held port is let go in time, and another Kanoro's check of the
+    // A held port is let go in time, and another Kanoro's open of the
     // database ends: nothing else would ask again while no page asks the
     // agent anything.
     if (AgentRecovery::ends(state))

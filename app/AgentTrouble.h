@@ -13,7 +13,7 @@
 // something stay locked, and the notices pages keep say the same. Found at
 // start (the start-up check) or during a session (the agent client); gone once
 // our agent answers again (a taken port is watched until it is free, and a
-// database another Kanoro checks until it opens, see AgentRecovery), a
+// database another Kanoro still opens until ours opens it, see AgentRecovery), a
 // removed database file only once Kanoro starts again.
 class AgentTrouble : public QObject {
     Q_OBJECT

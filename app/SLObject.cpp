@@ -1,6 +1,7 @@
 #include "SLObject.h"
 
 #include "AgentKey.h"
+#include "AgentRecovery.h"
 #include "AgentStartupCheck.h"
 #include "AgentTrouble.h"
 #include "PopupHandler.h"
@@ -480,10 +481,11 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
             if (readsDatabase(m_command))
                 answer = QJsonObject { { QStringLiteral("return"),
                     QJsonObject { { QStringLiteral("code"), QLatin1String(PopupHandler::kDatabaseReplacedCode) } } } };
-        } else if (AgentStartupCheck::refusalOf(returned) == AgentStartupCheck::DatabaseBeingChecked) {
-            // Another Kanoro's data service still checks the database after a
-            // crash: it lasts until the database opens, which is watched.
-            trouble->set(AgentStartupCheck::DatabaseBeingChecked);
+        } else if (AgentRecovery::waitsOnAnotherAgent(AgentStartupCheck::refusalOf(returned))) {
+            // Another Kanoro's data service still opens the database (after
+            // a crash, it checks it): it lasts until ours opens it, which is
+            // watched.
+            trouble->set(AgentStartupCheck::refusalOf(returned));
         } else if (RecordReply::loaded(&answer)) {
             // The agent answers again with what was asked: nothing lasts.
             trouble->set(AgentStartupCheck::Running);

@@ -1,9 +1,21 @@
 #include "StartCheckNotice.h"
 
 #include "ExitConfirmDialog.h"
+#include "app/AgentRecovery.h"
 #include "app/AgentTrouble.h"
 #include "app/Settings.h"
 #include "platform/AgentLauncher.h"
+
+namespace {
+
+// A wait for the database is told as one, whoever is still opening it.
+QString titleOf(AgentStartupCheck::State state)
+{
+    return AgentRecovery::waitsOnAnotherAgent(state) ? AgentStartupCheck::openingTitle()
+                                                     : AgentStartupCheck::title(state);
+}
+
+} // namespace
 
 StartCheckNotice::StartCheckNotice(AgentStartupCheck *check, QWidget *window, bool local, QObject *parent)
     : QObject(parent)
@@ -14,6 +26,13 @@ StartCheckNotice::StartCheckNotice(AgentStartupCheck *check, QWidget *window, bo
     connect(check, &AgentStartupCheck::finished, this, &StartCheckNotice::finished);
     connect(check, &AgentStartupCheck::stillOpening, this, &StartCheckNotice::stillOpening);
     connect(AgentTrouble::instance(), &AgentTrouble::changed, this, &StartCheckNotice::troubleChanged);
+}
+
+StartCheckNotice::Passing StartCheckNotice::passingOf(AgentStartupCheck::State state)
+{
+    if (AgentRecovery::waitsOnAnotherAgent(state))
+        return Passing::DatabaseWait;
+    return state == AgentStartupCheck::PortTaken ? Passing::PortTaken : Passing::No;
 }
 
 void StartCheckNotice::finished(AgentStartupCheck::State state)
@@ -32,52 +51,77 @@ void StartCheckNotice::finished(AgentStartupCheck::State state)
         troubleChanged();
         return;
     }
-    say(AgentStartupCheck::title(state), text, state == AgentStartupCheck::DatabaseBeingChecked);
+    say(titleOf(state), text, passingOf(state));
 }
 
 void StartCheckNotice::stillOpening()
 {
-    // Another Kanoro's check, told already, is what our agent waits for.
-    if (AgentTrouble::instance()->state() == AgentStartupCheck::DatabaseBeingChecked)
+    // Another Kanoro's open, told already, is what our agent waits for.
+    if (AgentRecovery::waitsOnAnotherAgent(AgentTrouble::instance()->state()))
         return;
-    say(AgentStartupCheck::openingTitle(), AgentStartupCheck::openingMessage(m_check->databaseFile()), true);
+    // Our agent may not have named its file yet: it is the one it was given.
+    QString file = m_check->databaseFile();
+    if (file.isEmpty())
+        file = Settings::instance()->databaseFilePath;
+    say(AgentStartupCheck::openingTitle(), AgentStartupCheck::openingMessage(file), Passing::DatabaseWait);
 }
 
 void StartCheckNotice::troubleChanged()
 {
     const AgentTrouble *trouble = AgentTrouble::instance();
+    const AgentStartupCheck::State state = trouble->state();
     // Found by any answer while the check still waits: the page loads that
     // met it are told here rather than by a second word later.
-    if (trouble->state() == AgentStartupCheck::DatabaseBeingChecked) {
-        if (m_check->state() == AgentStartupCheck::Checking || m_saysWait)
-            say(AgentStartupCheck::title(trouble->state()), trouble->text(), true);
+    if (AgentRecovery::waitsOnAnotherAgent(state)) {
+        if (m_check->state() == AgentStartupCheck::Checking || m_says != Passing::No)
+            say(titleOf(state), trouble->text(), Passing::DatabaseWait);
         return;
     }
-    if (!m_saysWait || m_check->state() == AgentStartupCheck::Checking)
+    if (m_says == Passing::No || m_check->state() == AgentStartupCheck::Checking)
         return;
-    // The wait is over: the records show, or what keeps them away lasts.
+    // What was waited for is over: the records show, or what keeps them away
+    // lasts.
     if (trouble->lasts()) {
-        say(AgentStartupCheck::title(trouble->state()), trouble->text(), false);
+        say(titleOf(state), trouble->text(), passingOf(state));
         return;
     }
-    m_saysWait = false;
-    if (m_dialog)
-        m_dialog->close();
+    m_says = Passing::No;
+    m_dismissed = Passing::No;
+    closeDialog();
 }
 
-void StartCheckNotice::say(const QString &title, const QString &text, bool wait)
+void StartCheckNotice::say(const QString &title, const QString &text, Passing passing)
 {
-    m_saysWait = wait;
+    m_says = passing;
+    // The user closed it while it lasts: the pages' notices still say it,
+    // and the records come by themselves.
+    if (passing != Passing::No && passing == m_dismissed) {
+        closeDialog();
+        return;
+    }
     if (m_dialog && m_dialog->windowTitle() == title) {
         m_dialog->setText(text);
         return;
     }
-    if (m_dialog)
-        m_dialog->close();
+    closeDialog();
     qDebug().noquote() << "start notice:" << text;
     auto *dialog = new ExitConfirmDialog(1, title, text, nullptr);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->centerOn(m_window);
+    // Every close ends in the cancel signal; ours are not connected then.
+    connect(dialog, &ExitConfirmDialog::onClickedCancel, this, [this] {
+        m_dismissed = m_says;
+        m_dialog = nullptr;
+    });
     dialog->show();
     m_dialog = dialog;
+}
+
+void StartCheckNotice::closeDialog()
+{
+    if (!m_dialog)
+        return;
+    disconnect(m_dialog, nullptr, this, nullptr);
+    m_dialog->close();
+    m_dialog = nullptr;
 }

@@ -10,10 +10,12 @@ class QWidget;
 
 // What the start check finds about the data service, told over the window in
 // one dialog at a time: that our agent is still opening the database, or
-// that another Kanoro's data service is still checking it, then what keeps
-// it from the database, if anything. A later word takes the place of the one
-// before; a word about a wait goes by itself once the wait is over, when
-// the records show, or gives way to what lasts instead.
+// that another Kanoro's data service is still opening or checking it, or
+// that another program holds the port, then what keeps it from the
+// database, if anything. A later word takes the place of the one before; a
+// word about something that ends by itself goes once it has ended, when the
+// records show, or gives way to what lasts instead. A word of that kind the
+// user closed is not said again while it lasts.
 class StartCheckNotice : public QObject {
     Q_OBJECT
 
@@ -26,15 +28,23 @@ public:
     ExitConfirmDialog *dialog() const { return m_dialog; }
 
 private:
+    // What a word tells that ends by itself.
+    enum class Passing { No, DatabaseWait, PortTaken };
+    static Passing passingOf(AgentStartupCheck::State state);
+
     void finished(AgentStartupCheck::State state);
     void stillOpening();
     void troubleChanged();
-    void say(const QString &title, const QString &text, bool wait);
+    void say(const QString &title, const QString &text, Passing passing);
+    void closeDialog();
 
     AgentStartupCheck *m_check;
     QPointer<QWidget> m_window;
     bool m_local;
     QPointer<ExitConfirmDialog> m_dialog;
-    // The dialog says what is waited for, which stops being true once it ends.
-    bool m_saysWait = false;
+    // What the word said last tells that ends by itself: it stops being true
+    // once that has ended.
+    Passing m_says = Passing::No;
+    // What the user closed the word about, while it lasts.
+    Passing m_dismissed = Passing::No;
 };

@@ -264,11 +264,11 @@ in the selected period.</translation>
     </message>
     <message>
         <source>DATABASE_STILL_OPENING_TITLE</source>
-        <translation>Checking your records</translation>
+        <translation>Waiting for your records</translation>
     </message>
     <message>
         <source>DATABASE_STILL_OPENING</source>
-        <translation>Kanoro's data service is still opening the database %1. After Kanoro or the computer stopped in the middle of a save, it first checks the save that was cut off, which takes a while on a large database. Keep Kanoro open: your records appear as soon as the check is done, and nothing is lost meanwhile.</translation>
+        <translation>Kanoro's data service is still opening the database %1. That takes a while on a large database, after a crash, or while another Kanoro opens it too. Keep Kanoro open: your records appear as soon as the database is open, and nothing is lost meanwhile.</translation>
     </message>
     <message>
         <source>DATABASE_DISK_FULL</source>
@@ -376,7 +376,7 @@ in the selected period.</translation>
     </message>
     <message>
         <source>DATABASE_OPENED_BY_ANOTHER</source>
-        <translation>Another Kanoro's data service is still opening the database %1 and has not finished, so this one cannot open it yet. Nothing was changed. Wait a moment, then start Kanoro again.</translation>
+        <translation>Another Kanoro is still opening the database %1, so this one cannot open it yet. Nothing was read or changed. Keep Kanoro open: your records appear as soon as that Kanoro has opened it.</translation>
     </message>
     <message>
         <source>AGENT_KEY_NOT_WRITTEN</source>

@@ -264,11 +264,11 @@
     </message>
     <message>
         <source>DATABASE_STILL_OPENING_TITLE</source>
-        <translation>기록 확인 중</translation>
+        <translation>기록을 기다리는 중</translation>
     </message>
     <message>
         <source>DATABASE_STILL_OPENING</source>
-        <translation>Kanoro 데이터 서비스가 아직 데이터베이스 %1을(를) 여는 중입니다. 저장 도중 Kanoro나 컴퓨터가 멈춘 뒤에는 중단된 저장을 먼저 확인하며, 큰 데이터베이스에서는 시간이 걸립니다. Kanoro를 닫지 마세요: 확인이 끝나는 대로 기록이 표시되며, 그동안 잃는 것은 없습니다.</translation>
+        <translation>Kanoro 데이터 서비스가 아직 데이터베이스 %1을(를) 여는 중입니다. 큰 데이터베이스이거나, 비정상 종료 뒤이거나, 다른 Kanoro가 함께 열고 있으면 시간이 걸립니다. Kanoro를 닫지 마세요: 데이터베이스가 열리는 대로 기록이 표시되며, 그동안 잃는 것은 없습니다.</translation>
     </message>
     <message>
         <source>DATABASE_DISK_FULL</source>
@@ -376,7 +376,7 @@
     </message>
     <message>
         <source>DATABASE_OPENED_BY_ANOTHER</source>
-        <translation>다른 Kanoro의 데이터 서비스가 데이터베이스 %1을(를) 아직 열고 있으며 끝나지 않아서 지금은 열 수 없습니다. 아무것도 변경되지 않았습니다. 잠시 기다린 후 Kanoro를 다시 시작하세요.</translation>
+        <translation>다른 Kanoro가 아직 데이터베이스 %1을(를) 여는 중이어서 지금은 열 수 없습니다. 아무것도 읽거나 변경하지 않았습니다. Kanoro를 닫지 마세요: 그 Kanoro가 데이터베이스를 열면 곧 기록이 표시됩니다.</translation>
     </message>
     <message>
         <source>AGENT_KEY_NOT_WRITTEN</source>

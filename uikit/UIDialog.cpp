@@ -2,7 +2,6 @@
 
 #include "KitWindows.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QResizeEvent>
 
@@ -41,11 +40,11 @@ void UIDialog::centerOn(QWidget *widget)
 
 void UIDialog::resizeEvent(QResizeEvent *event)
 {
-    // Overlays of every window follow, not only our own children.
-    const QWidgetList widgets = QApplication::allWidgets();
-    for (QWidget *w : widgets) {
-        if (w->inherits("UIAlertView"))
-            w->resize(event->size());
+    // Only the overlays over this dialog: one over the main window covers
+    // that window whatever size a dialog takes.
+    for (QObject *child : children()) {
+        if (child->isWidgetType() && child->inherits("UIAlertView"))
+            static_cast<QWidget *>(child)->resize(event->size());
     }
     QDialog::resizeEvent(event);
 }

@@ -14,6 +14,7 @@
 #include "LocalAgent.h"
 #include "LostDatabase.h"
 #include "PrintServer.h"
+#include "StartNotices.h"
 #include "SystemPrintAnswer.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
@@ -42,6 +43,7 @@
 #include "reports/PrintDialogView.h"
 #include "reports/ViewReportMain.h"
 #include "shell/MainContentView.h"
+#include "shell/StartCheckNotice.h"
 #include "shell/TopBarView.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIBalloonAlertView.h"
@@ -155,14 +157,6 @@ private:
     // answers (the agent cannot be started) ends by itself within the
     // program's restart deadline.
     static void settle() { waitForAnswers(30000); }
-    // What the notices over a page say, those shown only.
-    static QString shownNotices(const QWidget *page)
-    {
-        QString said;
-        for (const UiRecordNotice *notice : page->findChildren<UiRecordNotice *>())
-            said += notice->isVisible() ? notice->text() : QString();
-        return said;
-    }
     static bool longBalloonSays(const QString &text)
     {
         for (const UIBalloonAlertView *balloon : UIBalloonAlertView::balloons()) {
@@ -1316,9 +1310,10 @@ void TestAgentLost::portHeldByAnEarlierConnection()
 
 // The owner and pet lists could not be loaded because a connection that used
 // the agent's port still holds it, as at a start right after another
-// program's: the pages that store stay locked and say why. Without any page
-// asking anything, once the port is free the service is started, every
-// locked page unlocks and the lists are loaded.
+// program's: the start notice says so, and the pages that store stay locked
+// and say why. Without any page asking anything, once the port is free the
+// service is started, the notice's dialog goes, every locked page unlocks
+// and the lists are loaded.
 void TestAgentLost::lockedPagesUnlockOnceThePortIsFree()
 {
     const int port = AgentLauncher::localPort();
@@ -1327,6 +1322,18 @@ void TestAgentLost::lockedPagesUnlockOnceThePortIsFree()
     VetData::instance()->reloadOwnersList();
     QTRY_VERIFY_WITH_TIMEOUT(VetData::instance()->listsMissing(), 20000);
     QCOMPARE(AgentTrouble::instance()->state(), AgentStartupCheck::PortTaken);
+    QWidget window;
+    window.resize(1024, 768);
+    window.show();
+    AgentStartupCheck check(AgentLauncher::localUrl(), AgentLauncher::wasStarted());
+    check.setKeySource([] { return Settings::instance()->getAgentKey(); });
+    check.setLocalAgent(port, Settings::instance()->databaseFilePath);
+    StartCheckNotice notice(&check, &window, true);
+    check.start();
+    QTRY_VERIFY_WITH_TIMEOUT(check.state() != AgentStartupCheck::Checking, 20000);
+    QCOMPARE(check.state(), AgentStartupCheck::PortTaken);
+    QCOMPARE(shownDialogs().size(), 1);
+    QCOMPARE(shownDialogs().first()->text(), kPortTaken.arg(port));
     UserInformation profile(UserInformation::ShowCurrent);
     Manuallnput entry(nullptr);
     const std::initializer_list<QWidget *> pages { &profile, &entry };
@@ -1345,6 +1352,7 @@ void TestAgentLost::lockedPagesUnlockOnceThePortIsFree()
 
     QTRY_VERIFY_WITH_TIMEOUT(!AgentTrouble::instance()->lasts(), 90000);
     QVERIFY(m_agent.starts() > starts);
+    QTRY_VERIFY(shownDialogs().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!VetData::instance()->listsMissing() && VetData::instance()->ownerCount() == 1, 20000);
     QTRY_COMPARE(VetData::instance()->currentPetIdx(), m_pet);
     // The owner page, which had no owner to load, loads the current one.

@@ -9,8 +9,10 @@
 #include "AgentProcess.h"
 #include "BalloonLog.h"
 #include "CutOffWrite.h"
+#include "HeldOpen.h"
 #include "JournalLook.h"
 #include "LocalAgent.h"
+#include "StartNotices.h"
 #include "TempSettings.h"
 #include "TestPaths.h"
 #include "app/AgentStartupCheck.h"
@@ -38,28 +40,6 @@
 #include <csignal>
 #include <ctime>
 #include <memory>
-#include <thread>
-
-namespace {
-// The dialogs of the start notice on screen now.
-QList<ExitConfirmDialog *> shownDialogs()
-{
-    QList<ExitConfirmDialog *> shown;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<ExitConfirmDialog *>(w); dialog && dialog->isVisible())
-            shown << dialog;
-    }
-    return shown;
-}
-
-QString shownNotices(const QWidget *page)
-{
-    QString said;
-    for (const UiRecordNotice *notice : page->findChildren<UiRecordNotice *>())
-        said += notice->isVisible() ? notice->text() : QString();
-    return said;
-}
-} // namespace
 
 class TestStartBesideALook : public QObject {
     Q_OBJECT
@@ -119,29 +99,8 @@ void TestStartBesideALook::cleanupTestCase()
 void TestStartBesideALook::oneTrueWordAndTheRecordsComeByThemselves()
 {
     // The other Kanoro's service starts its look and is stopped in it.
-    QVERIFY(m_other.start(m_db));
-    const QUrl otherUrl = m_other.url();
-    const QByteArray otherKey = m_other.key();
-    std::thread otherAsks([otherUrl, otherKey] {
-        AgentProcess::postTo(otherUrl, R"({"ver":"1.0","cmd":"getOwnerslist"})", 300000, otherKey);
-    });
-    const pid_t looking = pid_t(m_other.process()->processId());
-    bool stopped = false;
-    QElapsedTimer waited;
-    waited.start();
-    while (!stopped && waited.elapsed() < 60000) {
-        if (lookUnderWay(m_db))
-            stopped = ::kill(looking, SIGSTOP) == 0;
-    }
-    bool continued = false;
-    const auto goOn = [&] {
-        if (!std::exchange(continued, true)) {
-            ::kill(looking, SIGCONT);
-            otherAsks.join();
-        }
-    };
-    const auto goOnAtEnd = qScopeGuard(goOn);
-    QVERIFY2(stopped, "the other look was not seen");
+    HeldOpen other(m_other);
+    QVERIFY2(other.hold(m_db, [this](pid_t) { return lookUnderWay(m_db); }), "the other look was not seen");
 
     // This Kanoro starts as its main does: the agent before the settings,
     // which would start one of their own.
@@ -194,7 +153,7 @@ void TestStartBesideALook::oneTrueWordAndTheRecordsComeByThemselves()
     QVERIFY(!profile.ownerLoaded());
 
     // The other look goes on and ends: nobody starts anything again.
-    goOn();
+    other.goOn();
     QTRY_VERIFY_WITH_TIMEOUT(!AgentTrouble::instance()->lasts(), 90000);
     QTRY_VERIFY_WITH_TIMEOUT(shownDialogs().isEmpty(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(VetData::instance()->currentPetIdx(), m_pet, 30000);

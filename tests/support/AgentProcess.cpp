@@ -36,17 +36,20 @@ const int kPortTaken = 3;
 // of the signal that would end it, and with a umask of its own.
 class LimitedProcess : public QProcess {
 public:
-    LimitedProcess(qint64 limit, int mask, long long uid = -1, long long gid = -1)
+    LimitedProcess(qint64 limit, int mask, long long uid = -1, long long gid = -1, bool ownGroup = false)
         : m_limit(limit)
         , m_mask(mask)
         , m_uid(uid)
         , m_gid(gid)
+        , m_ownGroup(ownGroup)
     {
     }
 
 protected:
     void setupChildProcess() override
     {
+        if (m_ownGroup)
+            ::setpgid(0, 0);
         if (m_mask >= 0)
             ::umask(mode_t(m_mask));
         takeOtherAccount(m_uid, m_gid);
@@ -62,6 +65,7 @@ private:
     int m_mask;
     long long m_uid;
     long long m_gid;
+    bool m_ownGroup;
 };
 } // namespace
 
@@ -150,7 +154,7 @@ bool AgentProcess::start(const QString &dbPath, const QStringList &extraArgs)
     for (int attempt = 0; attempt < 5; ++attempt) {
         forgetKey();
         m_port = m_fixedPort ? m_fixedPort : freePort();
-        m_process = std::make_unique<LimitedProcess>(m_fileSizeLimit, m_umask, m_uid, m_gid);
+        m_process = std::make_unique<LimitedProcess>(m_fileSizeLimit, m_umask, m_uid, m_gid, m_ownGroup);
         m_process->setWorkingDirectory(m_dir->path());
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process->start(TestPaths::binary(QStringLiteral("kanoro_agent")),

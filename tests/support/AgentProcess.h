@@ -28,6 +28,10 @@ public:
     void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
     // Starts agents with this umask; -1 for this process's own.
     void setUmask(int mask) { m_umask = mask; }
+    // Starts agents in a process group of their own: one a test stops
+    // (SIGSTOP) stays stopped where this process's group is left orphaned, as
+    // under ctest, when the kernel sends that group SIGHUP and SIGCONT.
+    void setOwnProcessGroup(bool own) { m_ownGroup = own; }
     // Starts agents on this port (where the application looks for its local
     // agent, say); 0 for a free one.
     void setPort(int port) { m_fixedPort = port; }
@@ -126,6 +130,7 @@ private:
     int m_port = 0;
     qint64 m_fileSizeLimit = 0;
     int m_umask = -1;
+    bool m_ownGroup = false;
     int m_fixedPort = 0;
     long long m_uid = -1;
     long long m_gid = -1;

@@ -197,11 +197,15 @@ private slots:
         flushDeletes();
     }
 
-    void dialogResizesEveryOverlay()
+    // A dialog keeps the overlays over it as large as itself; one over the
+    // main window goes on covering that window, whatever size a dialog takes.
+    void dialogResizesItsOwnOverlays()
     {
         MainView main;
+        main.resize(1024, 768);
         main.show();
         auto *onMain = new UIAlertView(3, Qt::red);
+        QCOMPARE(onMain->geometry(), main.rect());
         auto *dialog = new UIDialog;
         dialog->resize(300, 200);
         dialog->show();
@@ -212,7 +216,7 @@ private slots:
         other->resize(10, 10);
 
         dialog->resize(420, 310);
-        QCOMPARE(onMain->size(), QSize(420, 310));
+        QCOMPARE(onMain->geometry(), main.rect());
         QCOMPARE(derived->size(), QSize(420, 310));
         QCOMPARE(other->size(), QSize(10, 10));
 
