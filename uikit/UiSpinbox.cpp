@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 UiSpinButton::UiSpinButton(QWidget *parent)
@@ -121,12 +122,17 @@ void UiSpinbox::applyLook(bool enabled)
 }
 
 // A typed "7" reads "07" once the field is left, like a stepped or loaded value.
+// The number stays the same, so no change is told: the field is also left when
+// a save's waiting cover takes the keyboard, and a form must not count that as
+// an edit made after the save.
 void UiSpinbox::padTypedText()
 {
     bool isNumber = false;
     const int typed = int(LocaleNumbers::toNumber(m_edit->text(), &isNumber));
-    if (isNumber && twoDigits(typed) != m_edit->text())
+    if (isNumber && twoDigits(typed) != m_edit->text()) {
+        const QSignalBlocker sameValue(this);
         m_edit->setText(twoDigits(typed));
+    }
 }
 
 void UiSpinbox::setValue(int value)

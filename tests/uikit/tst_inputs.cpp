@@ -615,7 +615,7 @@ private slots:
     }
 
     // Leaving the field shows a typed number with two digits; the value set
-    // last stays as it was.
+    // last stays as it was, and no change is told: the number is the same.
     void spinBoxPadsTypedText_data()
     {
         QTest::addColumn<QString>("typed");
@@ -643,7 +643,7 @@ private slots:
         QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(box.edit(), &leaving);
         QCOMPARE(box.edit()->text(), shown);
-        QCOMPARE(changed.count(), shown == typed ? 0 : 1);
+        QCOMPARE(changed.count(), 0);
         QCOMPARE(box.value(), 9);
         box.edit()->setText(typed);
         QTest::keyClick(box.edit(), Qt::Key_Return);
