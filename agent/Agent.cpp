@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
 
 namespace agent {
@@ -24,6 +25,9 @@ namespace agent {
 const char *const kDefaultSchedule[5] = { "07:00", "12:00", "18:00", "21:00", "23:00" };
 
 namespace {
+
+// Made at start: a request that ran out of memory gets it without more.
+const std::string kShortOfMemoryReply = R"({"return":{"code":"db002","reason":"memory"}})";
 
 const char *const kScheduleKeys[5]
     = { "before_breakfast_work", "before_lunch_work", "before_dinner_work", "night_work", "sleep_work" };
@@ -884,7 +888,9 @@ std::string Agent::handle(const std::string &body, void (*commandBegins)())
         qDebug() << "exitKanoro";
         return codeOnly("");
     }
-    if (commandBegins)
+    // A command that only reads changes nothing wherever it fails, so it may
+    // always be told that nothing was done, or read again.
+    if (commandBegins && writes)
         commandBegins();
     std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
     for (int steps = 1; !m_givenUp && !lock.try_lock_for(kTurnStep); ++steps) {
@@ -943,6 +949,14 @@ std::string Agent::handle(const std::string &body, void (*commandBegins)())
             c.failedFile = f.file;
             c.failedKind = f.kind;
         }
+    } catch (const std::bad_alloc &) {
+        // A read changed nothing, and a write whose transaction is still
+        // open is undone here: either is told as memory, nothing done.
+        const bool undone = !writes || m_db.inTransaction();
+        m_db.rollback();
+        if (undone)
+            return kShortOfMemoryReply;
+        return codeOnly(kCannotOpen);
     } catch (const std::exception &e) {
         qWarning() << cmd << "failed:" << e.what();
         m_db.rollback();

@@ -649,7 +649,9 @@ QString Database::unwritablePart() const
     for (const QString &side : { place.journalName(), place.logName(), place.logIndexName() }) {
         // SQLite never opens one through a link (one at the journal keeps the
         // file from being opened at all): what it points at is no concern.
-        if (place.kindAt(side) == FileKind::Regular && !place.mayWrite(side))
+        // One that another program's commit deleted meanwhile is no file
+        // this account cannot write.
+        if (place.kindAt(side) == FileKind::Regular && !place.mayWrite(side) && errno != ENOENT)
             return place.shown(side);
     }
     // The journal is made at the first write where it is missing.
@@ -853,6 +855,10 @@ void Database::failWith(int rc, int osError)
         fail(kBusy);
     case SQLITE_FULL:
         fail(kDiskFull);
+    case SQLITE_NOMEM:
+        // The command is undone: told as memory, as a request the agent had
+        // no memory for, never as something wrong with the file.
+        throw Failure { QString::fromLatin1(kBusy), QStringLiteral("memory") };
     case SQLITE_IOERR:
         // A write past the disk's end, the user's quota or a file-size limit:
         // SQLite names only the last of these SQLITE_FULL.
@@ -905,6 +911,11 @@ void Database::beginRead()
 void Database::commit()
 {
     exec("COMMIT");
+}
+
+bool Database::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
 }
 
 void Database::rollback()

@@ -140,6 +140,8 @@ public:
     void beginRead();
     void commit();
     void rollback();
+    // A transaction is open: nothing of it is in the file yet.
+    bool inTransaction() const;
     qint64 lastInsertId() const;
     int changes() const;
     sqlite3 *handle() const { return m_db; }
