@@ -888,9 +888,7 @@ std::string Agent::handle(const std::string &body, void (*commandBegins)())
         qDebug() << "exitKanoro";
         return codeOnly("");
     }
-    // A command that only reads changes nothing wherever it fails, so it may
-    // always be told that nothing was done, or read again.
-    if (commandBegins && writes)
+    if (commandBegins)
         commandBegins();
     std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
     for (int steps = 1; !m_givenUp && !lock.try_lock_for(kTurnStep); ++steps) {

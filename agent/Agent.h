@@ -26,9 +26,8 @@ public:
     void setLogFile(const QString &path) { m_db.setLogFile(path); }
 
     // The whole reply body for a request body. commandBegins is called once
-    // the request is read and its command may change the file: before, and
-    // for a command that only reads, nothing was done for it (a request that
-    // failed there may be read again).
+    // the request is read and its command may act: before, nothing was done
+    // for it (a request that failed there may be read again).
     std::string handle(const std::string &body, void (*commandBegins)() = nullptr);
     // A reply that carries nothing but a code.
     static std::string codeOnly(const char *code);
