@@ -154,8 +154,9 @@ std::shared_ptr<DataPlace> DataPlace::settle(const QString &dbPath, Refusal *ref
         // link is told, never taken or moved from here.
         for (const char *suffix : { "-journal", "-wal" }) {
             struct stat side { };
-            if (links == 0 && leftBehind.file.isEmpty()
-                && ::fstatat(fd, (name + suffix).constData(), &side, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(side.st_mode)
+            if (links > 0 || !leftBehind.file.isEmpty())
+                break;
+            if (::fstatat(fd, (name + suffix).constData(), &side, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(side.st_mode)
                 && side.st_size > 0)
                 leftBehind.file = link + QLatin1String(suffix);
         }
