@@ -83,11 +83,11 @@ struct StopState {
     std::mutex mutex;
     std::condition_variable changed;
     bool stopping = false;
-    bool lettingGo = false;
     int admitted = 0; // requests admitted and not yet handled
     int connections = 0; // connections open
     int waiting = 0; // connections waiting for a request
-    // Readable once the connections are let go: wakes those that wait idle.
+    // Readable once the stop has begun: wakes the kept-alive connections
+    // that wait for their next request, which then close.
     const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 };
 
@@ -388,7 +388,10 @@ thread_local bool t_commandBegun = false;
 
 // Waits for a request: true once bytes are there. A new connection waits for
 // its first (its client connected to send it); one that has been answered
-// waits for its next until its idle time is up or the agent lets it go.
+// waits for its next until its idle time is up or the stop begins. A
+// request that reaches it then is never read, as one that meets the end of
+// the idle time: the client sends it again on a new connection, where it is
+// told that the agent stops (Qt's network access does so by itself).
 bool awaitRequest(int sock, bool next, int ms)
 {
     StopState &state = stopState();
@@ -406,6 +409,8 @@ bool awaitRequest(int sock, bool next, int ms)
         std::lock_guard<std::mutex> lock(state.mutex);
         --state.waiting;
     }
+    if (next && (p[1].revents & POLLIN))
+        return false;
     return r > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR));
 }
 
@@ -613,7 +618,10 @@ int AgentServer::beginStop()
 {
     StopState &state = stopState();
     std::lock_guard<std::mutex> lock(state.mutex);
-    state.stopping = true;
+    if (!std::exchange(state.stopping, true)) {
+        const uint64_t one = 1;
+        (void)!::write(state.wake, &one, sizeof one);
+    }
     return state.admitted;
 }
 
@@ -648,10 +656,6 @@ int AgentServer::letGo(Clock::time_point until)
 {
     StopState &state = stopState();
     std::unique_lock<std::mutex> lock(state.mutex);
-    if (!std::exchange(state.lettingGo, true)) {
-        const uint64_t one = 1;
-        (void)!::write(state.wake, &one, sizeof one);
-    }
     state.changed.wait_until(lock, until, [&state] { return state.connections - state.admitted <= 0; });
     return state.connections - state.admitted;
 }
@@ -684,9 +688,8 @@ bool AgentServer::process_and_close_socket(socket_t sock)
     // An idle kept-alive connection waits this long for its next request.
     const int idleMs = int(keep_alive_timeout_sec_ * 1000);
     while (ok && left-- > 0) {
-        // While the agent stops, a request that comes is refused, which
-        // tells the client why; nothing is closed under a client that may be
-        // sending until the agent lets its connections go.
+        // While the agent stops, a request that comes on a new connection
+        // is refused, which tells the client why.
         if (stream.bufferEmpty() && !awaitRequest(sock, served, idleMs))
             break;
         stream.startRequest();

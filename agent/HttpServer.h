@@ -123,16 +123,18 @@ public:
     // The stop, for every server at once. A request is admitted once its
     // headers are in and it may go on; from the stop's beginning none is, and
     // the ones admitted before are handled and answered in full. Until the
-    // agent exits, the connections stay open and the listening socket takes
-    // new ones, so that every request that comes is answered that the agent
-    // stops.
+    // agent exits, the listening socket takes new connections, so that every
+    // request that comes is answered that the agent stops; a kept-alive
+    // connection that waits for its next request closes as the stop begins,
+    // as at the end of its idle time, and its client sends again on a new one.
     // False once the stop has begun.
     static bool admit();
     // The request admitted on this thread is handled (its answer may still
     // be going out); nothing where none was admitted.
     static void handled();
-    // No request is admitted from now on. Returns how many admitted requests
-    // are not yet handled.
+    // No request is admitted from now on, and the kept-alive connections
+    // waiting for their next close. Returns how many admitted requests are
+    // not yet handled.
     static int beginStop();
     static bool stopping();
     // Waits until every admitted request is handled, at most until `until`;
@@ -151,10 +153,10 @@ public:
     // (the agent stops) rather than reset. New connections are refused. At
     // the latest at `until`, should clients go on connecting.
     void stopListening(std::chrono::steady_clock::time_point until);
-    // The end of the stop: a connection waiting for its next request closes,
-    // one whose request has come is answered first. Waits until every
-    // connection has closed, at most until `until`, requests still under way
-    // aside; the number of the others still open then.
+    // The end of the stop: waits until every connection has closed (one
+    // whose request has come is answered first), at most until `until`,
+    // requests still under way aside; the number of the others still open
+    // then.
     static int letGo(std::chrono::steady_clock::time_point until);
 
 private:

@@ -4,6 +4,7 @@
 #include "LockHolder.h"
 #include "MemoryLimit.h"
 #include "TestPaths.h"
+#include "app/AgentKey.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,7 +18,9 @@
 #include <QTcpSocket>
 #include <QtTest>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
@@ -812,8 +815,11 @@ QByteArray compact(const QJsonObject &request)
 // Told to stop while an import is under way, the agent answers it in full
 // before it exits. Until then every request that reaches it is answered in
 // full that it stops, and nothing of it is stored: one begun before the stop
-// and ended after, the next on a kept-alive connection, one on a new
-// connection. Once it has gone, a connection is refused. The import is held
+// and ended after, one on a new connection. A kept-alive connection that
+// waits for its next request is closed (or was, at the end of its idle time,
+// on a slow machine): the next request sent on it is not read, and the
+// program's client sends it again on a new connection, where it is told the
+// same. Once the agent has gone, a connection is refused. The import is held
 // where the stop must wait for it: at its commit, by another program's read,
 // or while its body arrives.
 void TestAgentProcess::stopAnswersWhatItStores_data()
@@ -845,28 +851,65 @@ void TestAgentProcess::stopAnswersWhatItStores()
     const QByteArray addOwner = compact(QJsonObject { { "ver", "1.0" }, { "cmd", "addOwnerinfo" },
         { "data", QJsonArray { QJsonObject { { "owner_idx", "" }, { "owner_name", "Late" } } } } });
 
-    // A connection that stays open after its first answer.
+    // A connection that stays open after its first answer, and the
+    // program's client with one of its own.
+    const QByteArray owners = R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})";
     QTcpSocket kept;
     QVERIFY(connection(kept));
-    kept.write(agent.requestBytes(R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", QByteArray(), false));
+    kept.write(agent.requestBytes(owners, QByteArray(), false));
     QCOMPARE(AgentProcess::code(AgentProcess::replyOf(AgentProcess::readAnswer(kept))), QString());
     QCOMPARE(kept.state(), QAbstractSocket::ConnectedState);
+    QNetworkAccessManager client;
+    const auto postOf = [&agent, &client](const QByteArray &body) {
+        QNetworkRequest request(agent.url());
+        request.setRawHeader("Content-Type", "application/json");
+        request.setRawHeader(AgentKey::kHeader, agent.key());
+        return std::unique_ptr<QNetworkReply>(client.post(request, body));
+    };
+    const auto answerOf = [](QNetworkReply &reply) {
+        QSignalSpy finished(&reply, &QNetworkReply::finished);
+        if (!reply.isFinished() && !finished.wait(30000))
+            return QStringLiteral("no answer");
+        return reply.error() == QNetworkReply::NoError
+            ? AgentProcess::code(QJsonDocument::fromJson(reply.readAll()).object())
+            : reply.errorString();
+    };
+    QCOMPARE(answerOf(*postOf(owners)), QString());
 
     // The import, all but its last byte where it is held in its body: past
-    // 16 MiB of blanks after the readings, it may take 16 s more to arrive.
+    // 32 MiB of blanks after the readings, it may take 32 s more to arrive.
     LockHolder reader;
     if (!inBody)
         QVERIFY(reader.holdReading(agent.dbPath()));
     QByteArray body
         = compact(QJsonObject { { "ver", "1.0" }, { "cmd", "uploadData" }, { "data", importBatch(pet, count) } });
     if (inBody)
-        body.append(QByteArray(16 << 20, ' '));
+        body.append(QByteArray(32 << 20, ' '));
     const QByteArray request = agent.requestBytes(body);
+    // Sent from where it lies, from the moment the connection is there: a
+    // busy machine takes seconds to copy it into a socket's buffer, longer
+    // than the agent waits for a request to begin, or for its body to go on.
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(sock >= 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(agent.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto closeSocket = qScopeGuard([sock] { ::close(sock); });
+    QVERIFY(::connect(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+    for (qint64 sent = 0, end = inBody ? request.size() - 1 : request.size(); sent < end;) {
+        const ssize_t n = ::send(sock, request.constData() + sent, size_t(end - sent), MSG_NOSIGNAL);
+        QVERIFY2(n > 0 || errno == EINTR,
+            qPrintable(QStringLiteral("%1 of %2 bytes sent, %3, agent %4\n%5")
+                           .arg(sent)
+                           .arg(end)
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)), agent.endState(),
+                               QString::fromUtf8(fileBytes(log).right(600)))));
+        sent += std::max<ssize_t>(n, 0);
+    }
     QTcpSocket import;
-    QVERIFY(connection(import));
-    import.write(inBody ? request.chopped(1) : request);
-    while (import.bytesToWrite() > 0)
-        QVERIFY(import.waitForBytesWritten(30000));
+    QVERIFY(import.setSocketDescriptor(sock));
+    closeSocket.dismiss();
     // Where held at the commit, the agent writes what the import changes into
     // its journal, then waits for the reader to let go.
     if (!inBody)
@@ -895,11 +938,15 @@ void TestAgentProcess::stopAnswersWhatItStores()
     QTcpSocket fresh;
     QVERIFY(connection(fresh));
     fresh.write(agent.requestBytes(addOwner));
-    for (QTcpSocket *socket : { &late, &kept, &fresh }) {
+    for (QTcpSocket *socket : { &late, &fresh }) {
         const QByteArray answer = AgentProcess::readAnswer(*socket, 20000);
         QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
         QCOMPARE(AgentProcess::code(AgentProcess::replyOf(answer)), QStringLiteral("db005"));
     }
+    const QByteArray unread = AgentProcess::readAnswer(kept, 20000);
+    QVERIFY2(unread.isEmpty() && kept.state() == QAbstractSocket::UnconnectedState,
+        qPrintable(QStringLiteral("kept state=%1: %2").arg(kept.state()).arg(QString::fromLatin1(unread))));
+    QCOMPARE(answerOf(*postOf(addOwner)), QStringLiteral("db005"));
     // The import is still waiting, and the agent for it.
     QCOMPARE(import.bytesAvailable(), qint64(0));
     QVERIFY(agent.isRunning());

@@ -16,12 +16,17 @@ public:
     }
 
     // Whether the agent wrote the text since.
-    bool says(const QString &text) const
+    bool says(const QString &text) const { return since().contains(text); }
+
+    // What the agent wrote since, at most its last `chars` characters: for a
+    // failure's message, where another agent wrote the lines before.
+    QString since(int chars = -1) const
     {
         QFile log(m_path);
         if (!log.open(QIODevice::ReadOnly) || !log.seek(m_from))
-            return false;
-        return QString::fromUtf8(log.readAll()).contains(text);
+            return QString();
+        const QString text = QString::fromUtf8(log.readAll());
+        return chars < 0 ? text : text.right(chars);
     }
 
 private:

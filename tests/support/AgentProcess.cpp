@@ -212,6 +212,18 @@ bool AgentProcess::isRunning() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
+QString AgentProcess::endState() const
+{
+    if (!m_process)
+        return QStringLiteral("not started");
+    if (isRunning())
+        return QStringLiteral("running");
+    // Qt gives the signal as the exit code of a process a signal ended.
+    return m_process->exitStatus() == QProcess::CrashExit
+        ? QStringLiteral("ended by signal %1").arg(m_process->exitCode())
+        : QStringLiteral("exited with status %1").arg(m_process->exitCode());
+}
+
 bool AgentProcess::waitForEnd(int timeoutMs)
 {
     return m_process && (m_process->state() == QProcess::NotRunning || m_process->waitForFinished(timeoutMs));

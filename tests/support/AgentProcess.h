@@ -50,6 +50,9 @@ public:
     // SIGKILL, as a crash would.
     void kill();
     bool isRunning() const;
+    // For a failure's message: "running", or how the agent ended (its exit
+    // status, or the signal that ended it).
+    QString endState() const;
     // Waits for the agent to end; true also where it ended already, which the
     // event loop of a reply may have seen.
     bool waitForEnd(int timeoutMs);
