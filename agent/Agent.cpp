@@ -769,19 +769,22 @@ void loadScheduleSeconds(Database &db, qint64 petIdx, int seconds[5])
     }
 }
 
-Agent::Agent(const QString &dbPath, bool privateFiles, int busyWaitMs)
-    : m_dbPath(dbPath)
-{
-    m_db.setPrivate(privateFiles);
-    m_db.setBusyWait(busyWaitMs);
-}
-
 namespace {
 
 // Buffers kept for reuse: a large request and a large reply.
 const size_t kPooledBuffers = 2;
 
 } // namespace
+
+Agent::Agent(const QString &dbPath, bool privateFiles, int busyWaitMs)
+    : m_dbPath(dbPath)
+{
+    m_db.setPrivate(privateFiles);
+    m_db.setBusyWait(busyWaitMs);
+    // A reply's buffer comes back from the end of its answer, where no
+    // memory may be asked for: the room to keep it is taken now.
+    m_pool.reserve(kPooledBuffers + 1);
+}
 
 std::string Agent::takeBuffer(size_t expected)
 {

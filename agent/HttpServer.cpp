@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
 #include <QDebug>
+#include <QThread>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -170,6 +171,9 @@ private:
     }
     void work()
     {
+        // A worker that could not log safely serves nothing; the others do.
+        if (!AgentServer::prepareThread())
+            return;
         for (;;) {
             std::function<void()> fn;
             {
@@ -563,6 +567,19 @@ AgentServer::AgentServer()
     // and written; the library's own answer would tell a failure as another.
     set_exception_handler(
         [](const httplib::Request &, httplib::Response &, std::exception_ptr e) { std::rethrow_exception(e); });
+}
+
+bool AgentServer::prepareThread()
+{
+    // Qt makes what it keeps for a thread at the thread's first log line.
+    // Made there when memory has run out, Qt's cleanup of the failure reads
+    // a null pointer and ends the process, where the line would only be
+    // lost: made here, as the thread starts.
+    try {
+        return QThread::currentThread() != nullptr;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 void AgentServer::commandBegins()

@@ -116,6 +116,10 @@ public:
     // Starts the arrival time again (after waiting for room for the body).
     static void restartClock();
 
+    // Readies the calling thread for log lines while memory lasts; false
+    // where it has run out. Every thread of the agent calls it first.
+    static bool prepareThread();
+
     // The request on this thread reaches its command: from here on, a
     // failure cannot tell the client that nothing of it was done.
     static void commandBegins();

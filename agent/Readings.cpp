@@ -516,7 +516,8 @@ enum class Style {
 };
 
 // Writes one reading's JSON into a buffer sized for it, then appends that in
-// one go: a reply can hold a hundred thousand readings.
+// one go (done()): a reply can hold a hundred thousand readings. Not in the
+// destructor: the append may find no memory, and a destructor may not throw.
 class ReadingWriter {
 public:
     ReadingWriter(std::string &out, size_t bound)
@@ -530,7 +531,7 @@ public:
         }
         m_p = m_begin;
     }
-    ~ReadingWriter() { m_out.append(m_begin, size_t(m_p - m_begin)); }
+    void done() { m_out.append(m_begin, size_t(m_p - m_begin)); }
 
     template <size_t N> void lit(const char (&text)[N])
     {
@@ -701,6 +702,7 @@ void appendReading(std::string &out, int n, const Statement &st, const Seen &see
     if (style == Style::Export)
         w.columns(t, { { "flag_ext", cFlagExt }, { "cloud", cCloud }, { "breed", cBreed } });
     w.lit("\"}");
+    w.done();
 }
 
 void bindQuery(Statement &st, const Query &q)

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <new>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -118,24 +119,47 @@ void writeLogLine(QtMsgType type, const QMessageLogContext &context, const QStri
     }
 }
 
+// Says that a line was lost, with no memory of its own. The log's lock is
+// held.
+void writeLostLine()
+{
+    static const char kLost[] = "[a log line was lost: no memory to write it]\n";
+    if (g_logFile) {
+        std::fwrite(kLost, 1, sizeof kLost - 1, g_logFile);
+        std::fflush(g_logFile);
+        g_logSize += long(sizeof kLost - 1);
+    }
+}
+
 // Never throws: QDebug's destructor calls it, and an exception out of a
 // destructor ends the process. Where memory has run out the line is lost,
 // and a line that needs none says so.
 void logHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) noexcept
 {
-    static const char kLost[] = "[a log line was lost: no memory to write it]\n";
     try {
         std::lock_guard<std::mutex> lock(g_logMutex);
         try {
             writeLogLine(type, context, message);
         } catch (...) {
-            if (g_logFile) {
-                std::fwrite(kLost, 1, sizeof kLost - 1, g_logFile);
-                std::fflush(g_logFile);
-                g_logSize += long(sizeof kLost - 1);
-            }
+            writeLostLine();
         }
     } catch (...) {
+    }
+}
+
+// A log line where nothing else would catch a failure (the main thread, the
+// stop): QDebug takes memory for the line before the handler is called, and
+// where there is none the line is lost rather than the agent.
+template <typename Line> void logLine(Line &&line) noexcept
+{
+    try {
+        line();
+    } catch (...) {
+        try {
+            std::lock_guard<std::mutex> lock(g_logMutex);
+            writeLostLine();
+        } catch (...) {
+        }
     }
 }
 
@@ -524,7 +548,10 @@ int main(int argc, char **argv)
 
     std::vector<std::thread> threads;
     for (auto &server : servers)
-        threads.emplace_back([&server] { server->listen_after_bind(); });
+        threads.emplace_back([&server] {
+            agent::AgentServer::prepareThread();
+            server->listen_after_bind();
+        });
 
     auto lastCheck = std::chrono::steady_clock::now();
     QString lastWhy = keyFile.why();
@@ -532,7 +559,7 @@ int main(int argc, char **argv)
         const timespec tick { 0, 20 * 1000 * 1000 };
         const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
         if (sig > 0) {
-            qDebug() << "signal" << sig;
+            logLine([sig] { qDebug() << "signal" << sig; });
             break;
         }
         if (g_exitAnswered)
@@ -541,30 +568,39 @@ int main(int argc, char **argv)
         if (now - lastCheck < kCheckEvery)
             continue;
         lastCheck = now;
-        // A program that crashed or was killed never sends its exit request:
-        // the port is not kept for a program nobody can see.
-        if (options.programPid > 0 && startOf(options.programPid) != programStart) {
-            qDebug() << "the program that started the agent has ended";
-            break;
+        // Short of memory, what is looked at here waits for the next look:
+        // the agent goes on serving meanwhile.
+        bool programEnded = false;
+        try {
+            // A program that crashed or was killed never sends its exit
+            // request: the port is not kept for a program nobody can see.
+            programEnded = options.programPid > 0 && startOf(options.programPid) != programStart;
+            // A restore of the folder or another member of a shared folder
+            // may have replaced or removed the key file: our user's next
+            // request must still go through.
+            if (!programEnded && !keyFile.holdsOurs()) {
+                const bool was = published;
+                published = keyFile.publish();
+                if (published)
+                    qDebug() << (was ? "key file changed or gone - written again" : "key published");
+                else if (keyFile.why() != lastWhy)
+                    qWarning() << "key not published, every request is refused:" << keyFile.why();
+                lastWhy = keyFile.why();
+            }
+        } catch (const std::bad_alloc &) {
         }
-        // A restore of the folder or another member of a shared folder may
-        // have replaced or removed the key file: our user's next request
-        // must still go through.
-        if (!keyFile.holdsOurs()) {
-            const bool was = published;
-            published = keyFile.publish();
-            if (published)
-                qDebug() << (was ? "key file changed or gone - written again" : "key published");
-            else if (keyFile.why() != lastWhy)
-                qWarning() << "key not published, every request is refused:" << keyFile.why();
-            lastWhy = keyFile.why();
+        if (programEnded) {
+            logLine([] { qDebug() << "the program that started the agent has ended"; });
+            break;
         }
     }
 
-    // Take no new request: one that comes, on a new connection or as the
-    // next on a kept-alive one, is told the agent stops, up to the moment it
-    // exits (so that the program knows nothing of it was done, and may send
-    // it to an agent it starts again). Every request taken before is handled
+    // Take no new request: one that comes is told the agent stops, up to the
+    // moment it exits (so that the program knows nothing of it was done, and
+    // may send it to an agent it starts again). A kept-alive connection that
+    // waits for its next request closes now, as at the end of its idle time:
+    // its client sends that request again on a new connection and is told
+    // the same. Every request taken before is handled
     // and answered in full where it ends in time, then the database is
     // closed cleanly.
     // The whole stop takes at most the time the program waits for any answer
@@ -578,25 +614,35 @@ int main(int argc, char **argv)
     const auto begun = std::chrono::steady_clock::now();
     const auto end = begun + kStopBound;
     const auto handledBy = end - kLetGo - agent::AgentServer::answerBound() - kGiveUpWait;
-    qDebug() << "stopping, requests under way:" << agent::AgentServer::beginStop();
+    const int begunWith = agent::AgentServer::beginStop();
+    logLine([begunWith] { qDebug() << "stopping, requests under way:" << begunWith; });
     int underWay = agent::AgentServer::waitUntilHandled(handledBy);
     if (underWay > 0) {
         agent.giveUpWaiting();
         underWay = agent::AgentServer::waitUntilHandled(std::chrono::steady_clock::now() + kGiveUpWait);
-        if (underWay > 0)
-            qWarning() << "requests not ended within the stop's bound, left without an answer:" << underWay;
+        if (underWay > 0) {
+            logLine([underWay] {
+                qWarning() << "requests not ended within the stop's bound, left without an answer:" << underWay;
+            });
+        }
     }
-    const bool closed = underWay == 0 && agent.shutdown(kGiveUpWait);
+    // Closing may take memory too: where there is none, the file is left as
+    // after a crash, with nothing under way.
+    bool closed = false;
+    try {
+        closed = underWay == 0 && agent.shutdown(kGiveUpWait);
+    } catch (const std::bad_alloc &) {
+    }
     if (!closed)
-        qWarning() << "the database is left as a crash would leave it";
+        logLine([] { qWarning() << "the database is left as a crash would leave it"; });
     agent::AgentServer::waitForAnswers(
         std::min(std::chrono::steady_clock::now() + agent::AgentServer::answerBound(), end - kLetGo));
     for (auto &server : servers)
         server->stopListening(end);
     const int untaken = agent::AgentServer::letGo(end);
     if (untaken > 0)
-        qWarning() << "connections still open at the end of the stop:" << untaken;
-    qDebug() << "agent exits";
+        logLine([untaken] { qWarning() << "connections still open at the end of the stop:" << untaken; });
+    logLine([] { qDebug() << "agent exits"; });
     std::fflush(nullptr);
     std::_Exit(closed ? 0 : 1);
 }

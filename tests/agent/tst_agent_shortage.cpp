@@ -10,6 +10,7 @@
 // get are no finding about the file; an agent short of memory at any step
 // answers as itself and stops when told; and a large file named as a
 // super-journal costs the look neither time nor memory.
+#include "AgentLog.h"
 #include "AgentProcess.h"
 #include "AgentSeed.h"
 #include "ClinicFile.h"
@@ -232,6 +233,8 @@ void TestAgentShortage::shortOfMemoryAtEachStep()
     const QString db = dir.filePath(QStringLiteral("kanoro.sqlite"));
     QVERIFY(makeClinicFile(db, 3000));
     const QByteArray file = fileBytes(db);
+    // The agent that made the file logged there before.
+    const AgentLog log(db);
     AgentProcess agent;
     QVERIFY(agent.start(db));
     QVERIFY(limitMemoryOf(agent.process()->processId(), headroom));
@@ -243,6 +246,10 @@ void TestAgentShortage::shortOfMemoryAtEachStep()
         QVERIFY(held.back()->waitForConnected(5000));
     }
     QStringList answers;
+    // How the agent fared first: the message is cut at 1000 characters.
+    const auto why = [&agent, &log, &answers] {
+        return QStringLiteral("agent %1\n%2\n%3").arg(agent.endState(), answers.join('\n'), log.since(600));
+    };
     for (const char *cmd : { "getOwnerslist", "getAgentinfo", "getOwnerslist" }) {
         const QJsonObject reply = agent.command(QString::fromLatin1(cmd), {}, 60000);
         const QJsonObject returned = returnOf(reply);
@@ -253,12 +260,12 @@ void TestAgentShortage::shortOfMemoryAtEachStep()
         // goes on. Never another cause.
         const bool told = reply.isEmpty() || code.isEmpty() || (code == "db002" && reason == "memory")
             || (code == "db001" && reason == "look failed" && returned.value("cause").toString() == "memory");
-        answers << QStringLiteral("%1: %2").arg(QLatin1String(cmd), text(reply));
-        QVERIFY2(told && agent.isRunning(), qPrintable(answers.join('\n') + '\n' + logEnd(db)));
+        answers << QStringLiteral("%1: %2").arg(QLatin1String(cmd), text(returned));
+        QVERIFY2(told && agent.isRunning(), qPrintable(why()));
     }
     agent.post(R"({"ver":"1.0","cmd":"exitKanoro"})", 20000);
-    QVERIFY2(agent.waitForEnd(40000), qPrintable(answers.join('\n') + '\n' + logEnd(db)));
-    QCOMPARE(agent.process()->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(agent.waitForEnd(40000), qPrintable(why()));
+    QVERIFY2(agent.process()->exitStatus() == QProcess::NormalExit, qPrintable(why()));
     QVERIFY(fileBytes(db) == file);
 }
 
