@@ -569,6 +569,16 @@ AgentServer::AgentServer()
         [](const httplib::Request &, httplib::Response &, std::exception_ptr e) { std::rethrow_exception(e); });
 }
 
+void AgentServer::queueConnections()
+{
+    // Beyond the connections queued, the system drops a client's call, which
+    // calls again a second or more later: a program that opens a page asks
+    // several things at once, while a busy machine takes them slowly.
+    const socket_t listener = svr_sock_;
+    if (listener != INVALID_SOCKET)
+        ::listen(listener, SOMAXCONN);
+}
+
 bool AgentServer::prepareThread()
 {
     // Qt makes what it keeps for a thread at the thread's first log line.

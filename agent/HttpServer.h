@@ -116,6 +116,10 @@ public:
     // Starts the arrival time again (after waiting for room for the body).
     static void restartClock();
 
+    // Once bound: the system keeps as many connections as it allows for us
+    // until they are taken, not the library's five.
+    void queueConnections();
+
     // Readies the calling thread for log lines while memory lasts; false
     // where it has run out. Every thread of the agent calls it first.
     static bool prepareThread();

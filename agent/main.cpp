@@ -517,6 +517,7 @@ int main(int argc, char **argv)
             }
             continue;
         }
+        server->queueConnections();
         servers.push_back(std::move(server));
     }
     // Only once the port is ours: an agent that finds it taken changes nothing,

@@ -75,6 +75,7 @@ private slots:
     void refusalReachesAClientStillSending();
     void otherMethodsAnswerWithCode();
     void concurrentRequests();
+    void connectionsQueueWhileTheAgentIsHeld();
     void answersOnIpv6Loopback();
     void agentInfo();
     void baseDatabaseHasSchemaAndNoData();
@@ -1299,6 +1300,32 @@ void TestAgentProcess::otherMethodsAnswerWithCode()
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(reply->readAll()).object()), QStringLiteral("re001"));
     delete reply;
+}
+
+// Connections that come while the agent cannot take them (a busy machine;
+// here it is stopped) wait for it in the system's queue: none is dropped to
+// be called again seconds later, and each is answered once it goes on.
+void TestAgentProcess::connectionsQueueWhileTheAgentIsHeld()
+{
+    AgentProcess agent;
+    agent.setOwnProcessGroup(true);
+    QVERIFY(agent.start());
+    const pid_t pid = pid_t(agent.process()->processId());
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+    const QByteArray owners = agent.requestBytes(R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})");
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 0; i < 16; ++i) { // twice the workers kept ready
+        clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(QHostAddress::LocalHost, quint16(agent.port()));
+        QVERIFY2(clients.back()->waitForConnected(5000), qPrintable(QStringLiteral("connection %1").arg(i + 1)));
+        clients.back()->write(owners);
+        QVERIFY(clients.back()->waitForBytesWritten(5000));
+    }
+    resume.dismiss();
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    for (const auto &client : clients)
+        QCOMPARE(AgentProcess::code(AgentProcess::replyOf(AgentProcess::readAnswer(*client, 30000))), QString());
 }
 
 void TestAgentProcess::concurrentRequests()
