@@ -91,6 +91,10 @@ void openLog()
 // One line as it goes into the file. Throws where memory has run out.
 void writeLogLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    // Tests make a line holding this text find no memory here.
+    static const QString noMemoryFor = QString::fromLocal8Bit(qgetenv("KANORO_AGENT_TEST_HOOK_NO_MEMORY_FOR_LOG_LINE"));
+    if (!noMemoryFor.isEmpty() && message.contains(noMemoryFor))
+        throw std::bad_alloc();
     if (!g_logFile && !g_logPath.isEmpty())
         openLog();
     const qint64 ms = QDateTime::currentMSecsSinceEpoch() - g_logStart;

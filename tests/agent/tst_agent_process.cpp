@@ -66,6 +66,8 @@ private slots:
     void stopLeavesNoAnswerToAClientThatDoesNotRead();
     void stopEndsWithinItsBound();
     void shortOfMemoryAnswersAndGoesOn();
+    void logLineWithoutMemoryIsLost_data();
+    void logLineWithoutMemoryIsLost();
     void successSurvivesKill();
     void terminationClosesCleanly();
     void defaultDatabaseInUserDataFolder();
@@ -1127,6 +1129,45 @@ void TestAgentProcess::shortOfMemoryAnswersAndGoesOn()
     QVERIFY(
         fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("no further worker could be made"));
     QCOMPARE(seed::ownerCount(agent), 1);
+}
+
+// A log line that finds no memory is lost, never the agent: Qt calls the
+// handler from the end of a log statement, where an exception ends the
+// process. A fixed line that needs no memory says so. The line of a refused
+// request (the agent answers it and goes on) and that of the stop (the
+// agent stops as it should).
+void TestAgentProcess::logLineWithoutMemoryIsLost_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a request's") << "refused: no key or another key";
+    QTest::newRow("the stop's") << "stopping, requests under way";
+}
+
+void TestAgentProcess::logLineWithoutMemoryIsLost()
+{
+    QFETCH(QString, line);
+    const char *hook = "KANORO_AGENT_TEST_HOOK_NO_MEMORY_FOR_LOG_LINE";
+    const QByteArray saved = qgetenv(hook);
+    qputenv(hook, line.toUtf8());
+    AgentProcess agent;
+    const bool started = agent.start();
+    qputenv(hook, saved);
+    QVERIFY(started);
+    const QString log = agent.folder() + QStringLiteral("/kanoro_agent.log");
+    if (line.startsWith(QLatin1String("refused"))) {
+        const AgentProcess::RawReply refused
+            = AgentProcess::postTo(agent.url(), R"({"ver":"1.0","cmd":"getOwnerslist"})", 30000, "another key");
+        QVERIFY2(refused.status == 403, qPrintable(agent.endState()));
+        QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"))), QString());
+    } else {
+        agent.process()->terminate();
+        QVERIFY(agent.waitForEnd(30000));
+        QVERIFY2(agent.process()->exitStatus() == QProcess::NormalExit && agent.process()->exitCode() == 0,
+            qPrintable(agent.endState()));
+    }
+    const QByteArray written = fileBytes(log);
+    QVERIFY(written.contains("[a log line was lost: no memory to write it]"));
+    QVERIFY(!written.contains(line.toUtf8()));
 }
 
 void TestAgentProcess::successSurvivesKill()
