@@ -131,16 +131,17 @@ void TestFontGlyphMap::startupFacesTakeThePlace_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("weight");
+    QTest::addColumn<QString>("hangulStyle"); // of the face that draws the Hangul
     // What pages ask for: Korean pages NanumGothic, English ones Arial and
     // Arial Unicode MS, captions demi-bold, and whatever name the locale
     // gives the family.
-    QTest::newRow("regular") << "NanumGothic" << int(QFont::Normal);
-    QTest::newRow("demi-bold") << "NanumGothic" << int(QFont::DemiBold);
-    QTest::newRow("bold") << "NanumGothic" << int(QFont::Bold);
-    QTest::newRow("Korean name, bold") << QStringLiteral("\uB098\uB214\uACE0\uB515") << int(QFont::Bold);
-    QTest::newRow("Arial Unicode MS") << "Arial Unicode MS" << int(QFont::Normal);
-    QTest::newRow("Arial, demi-bold") << "Arial" << int(QFont::DemiBold);
-    QTest::newRow("Arial, bold") << "Arial" << int(QFont::Bold);
+    QTest::newRow("regular") << "NanumGothic" << int(QFont::Normal) << "Regular";
+    QTest::newRow("demi-bold") << "NanumGothic" << int(QFont::DemiBold) << "Bold";
+    QTest::newRow("bold") << "NanumGothic" << int(QFont::Bold) << "Bold";
+    QTest::newRow("Korean name, bold") << QStringLiteral("\uB098\uB214\uACE0\uB515") << int(QFont::Bold) << "Bold";
+    QTest::newRow("Arial Unicode MS") << "Arial Unicode MS" << int(QFont::Normal) << "Regular";
+    QTest::newRow("Arial, demi-bold") << "Arial" << int(QFont::DemiBold) << "Bold";
+    QTest::newRow("Arial, bold") << "Arial" << int(QFont::Bold) << "Bold";
 }
 
 // A label or a page draws Latin, Hangul and Hanja with faces that give no
@@ -150,6 +151,7 @@ void TestFontGlyphMap::startupFacesTakeThePlace()
 {
     QFETCH(QString, family);
     QFETCH(int, weight);
+    QFETCH(QString, hangulStyle);
     Startup::ensureNanumFont();
     QFont font(family);
     font.setPixelSize(20);
@@ -160,14 +162,17 @@ void TestFontGlyphMap::startupFacesTakeThePlace()
     layout.endLayout();
     const QList<QGlyphRun> runs = layout.glyphRuns();
     QVERIFY(!runs.isEmpty());
-    bool hangul = false;
+    int hangul = 0;
     for (const QGlyphRun &run : runs) {
         const QRawFont drawn = run.rawFont();
         const QString face = drawn.familyName() + QLatin1Char(' ') + drawn.styleName();
         QVERIFY2(!drawn.supportsCharacter(QChar(1)) && !drawn.supportsCharacter(QChar(0x1F)), qPrintable(face));
-        hangul = hangul || drawn.supportsCharacter(QChar(0xD55C));
+        if (drawn.supportsCharacter(QChar(0xD55C))) {
+            QCOMPARE(drawn.styleName(), hangulStyle);
+            ++hangul;
+        }
     }
-    QVERIFY(hangul);
+    QVERIFY(hangul > 0);
 }
 
 QTEST_MAIN(TestFontGlyphMap)
