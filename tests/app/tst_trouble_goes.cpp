@@ -143,6 +143,10 @@ void TestTroubleGoes::causeGoneWhileKanoroRuns_data()
     QTest::newRow("a folder at the key file") << "key folder" << int(AgentStartupCheck::DatabaseNotAFile);
     QTest::newRow("a named pipe at the key file, in a folder the agent may not write")
         << "key pipe" << int(AgentStartupCheck::DatabaseNotAFile);
+    // The agent runs with its key and names what keeps it from the database.
+    QTest::newRow("a folder at the journal") << "journal folder" << int(AgentStartupCheck::DatabaseNotAFile);
+    QTest::newRow("the database a link to a disk not there")
+        << "disk away" << int(AgentStartupCheck::DatabaseLinkTargetMissing);
 }
 
 // The cause is in place as Kanoro starts (its agent could not take the port,
@@ -160,6 +164,12 @@ void TestTroubleGoes::causeGoneWhileKanoroRuns()
     const int port = AgentLauncher::localPort();
     const QString folder = SharedDataFolder::path();
     const QString keyFile = AgentKey::fileIn(folder);
+    const QString database = Settings::instance()->databaseFilePath;
+    const QString journal = database + QStringLiteral("-journal");
+    // Where the disk the database moved to is mounted, once it is.
+    const QString disk = m_elsewhere.filePath(QStringLiteral("disk"));
+    const QString onDisk = disk + QStringLiteral("/kanoro.sqlite");
+    const QString away = m_elsewhere.filePath(QStringLiteral("unplugged"));
 
     // Kanoro's agent is gone; what keeps the next one away is put in place.
     m_agent.kill();
@@ -176,6 +186,20 @@ void TestTroubleGoes::causeGoneWhileKanoroRuns()
         program = std::make_unique<TinyHttpServer>(quint16(port));
         QVERIFY(program->isListening());
         program->answer = "<html><body>Welcome</body></html>";
+    } else if (cause == "journal folder") {
+        // The agent left no change open: whatever journal lies there holds
+        // nothing, and is kept aside meanwhile.
+        QVERIFY(!QFileInfo::exists(journal) || QFile::rename(journal, journal + ".kept"));
+        QVERIFY(QDir().mkdir(journal));
+        QVERIFY(AgentLauncher::startAgain());
+    } else if (cause == "disk away") {
+        // The database moved to another disk, linked from its place; that
+        // disk is not plugged in.
+        QVERIFY(QDir().mkpath(away));
+        QVERIFY(QFile::rename(database, away + "/kanoro.sqlite"));
+        QVERIFY(!QFileInfo::exists(journal) || QFile::rename(journal, away + "/kanoro.sqlite-journal"));
+        QVERIFY(QFile::link(onDisk, database));
+        QVERIFY(AgentLauncher::startAgain());
     } else {
         QVERIFY(QFile::remove(keyFile));
         if (cause == "key folder") {
@@ -209,8 +233,13 @@ void TestTroubleGoes::causeGoneWhileKanoroRuns()
     QCOMPARE(int(AgentTrouble::instance()->state()), told);
     QCOMPARE(shownDialogs().size(), 1);
     const QString said = shownDialogs().first()->text();
-    // The cause, named: the port, or the key file and what lies there.
-    if (told == AgentStartupCheck::DatabaseNotAFile)
+    // The cause, named: the port, the file and what lies there, or where
+    // the link leads.
+    if (cause == "journal folder")
+        QVERIFY2(said.contains(QDir::toNativeSeparators(journal)) && said.contains("folder"), qPrintable(said));
+    else if (cause == "disk away")
+        QVERIFY2(said.contains(QDir::toNativeSeparators(onDisk)), qPrintable(said));
+    else if (told == AgentStartupCheck::DatabaseNotAFile)
         QVERIFY2(said.contains(QDir::toNativeSeparators(keyFile))
                 && said.contains(cause == "key folder" ? "folder" : "named pipe"),
             qPrintable(said));
@@ -238,6 +267,12 @@ void TestTroubleGoes::causeGoneWhileKanoroRuns()
         ownAgent.stop();
     } else if (cause == "own program") {
         program.reset();
+    } else if (cause == "journal folder") {
+        QVERIFY(QDir().rmdir(journal));
+        QVERIFY(!QFileInfo::exists(journal + ".kept") || QFile::rename(journal + ".kept", journal));
+    } else if (cause == "disk away") {
+        // The disk is plugged in again.
+        QVERIFY(QFile::rename(away, disk));
     } else {
         closed.open();
         if (cause == "key folder")
@@ -270,6 +305,14 @@ void TestTroubleGoes::causeGoneWhileKanoroRuns()
         buttons << button;
     const QStringList missed = clicksThatMissed(buttons);
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join('\n')));
+    if (cause == "disk away") {
+        // The database back in its place, for what follows.
+        m_agent.kill();
+        QVERIFY(QFile::remove(database));
+        QVERIFY(QFile::rename(onDisk, database));
+        QVERIFY(!QFileInfo::exists(onDisk + "-journal") || QFile::rename(onDisk + "-journal", journal));
+        QVERIFY(AgentLauncher::startAgain() && m_agent.waitUntilAnswering());
+    }
 }
 
 QTEST_MAIN(TestTroubleGoes)
