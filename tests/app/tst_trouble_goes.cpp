@@ -69,6 +69,7 @@ private slots:
     void cleanupTestCase();
     void causeGoneWhileKanoroRuns_data();
     void causeGoneWhileKanoroRuns();
+    void homeSummaryComesBackByItself();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -313,6 +314,38 @@ void TestTroubleGoes::causeGoneWhileKanoroRuns()
         QVERIFY(!QFileInfo::exists(onDisk + "-journal") || QFile::rename(onDisk + "-journal", journal));
         QVERIFY(AgentLauncher::startAgain() && m_agent.waitUntilAnswering());
     }
+}
+
+// Kanoro runs with its records shown; its agent is lost and another program
+// of the user's account takes the port before the pet is chosen again: Home
+// says why it shows no summary. Once that program has ended, with nothing
+// else done, Home shows the summary and names nothing.
+void TestTroubleGoes::homeSummaryComesBackByItself()
+{
+    MainView window(nullptr);
+    window.resize(1024, 768);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *home = qobject_cast<MainContentView *>(window.currentPage());
+    QVERIFY(home);
+    QTRY_COMPARE_WITH_TIMEOUT(home->summary().count, QString::number(kReadings), 30000);
+    const int port = AgentLauncher::localPort();
+    m_agent.kill();
+    auto program = std::make_unique<TinyHttpServer>(quint16(port));
+    QVERIFY(program->isListening());
+    program->answer = "<html><body>Welcome</body></html>";
+    VetData::instance()->setCurrentPetIdx(m_pet);
+    QTRY_VERIFY_WITH_TIMEOUT(home->loadNotice()->isVisible(), 30000);
+    QVERIFY2(home->loadNotice()->text().contains(QString::number(port)), qPrintable(home->loadNotice()->text()));
+    QCOMPARE(AgentTrouble::instance()->state(), AgentStartupCheck::PortTaken);
+
+    program.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!AgentTrouble::instance()->lasts(), 90000);
+    QTRY_VERIFY_WITH_TIMEOUT(!home->loadNotice()->isVisible(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(home->summary().count, QString::number(kReadings), 30000);
+    QVERIFY2(shownNotices(&window).isEmpty(), qPrintable(shownNotices(&window)));
+    waitForAnswers(30000);
+    QTRY_VERIFY(UIAlertView::liveOverlays().isEmpty());
 }
 
 QTEST_MAIN(TestTroubleGoes)
