@@ -57,6 +57,16 @@ QImage screen(QWidget *window)
     return shot;
 }
 
+// Kanoro's window shown, on Home as at a start; Home's view.
+MainContentView *shownOnHome(MainView &window)
+{
+    window.resize(1024, 768);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return nullptr;
+    return qobject_cast<MainContentView *>(window.currentPage());
+}
+
 constexpr int kReadings = 3;
 } // namespace
 
@@ -219,10 +229,7 @@ void TestTroubleGoes::causeGoneWhileKanoroRuns()
     VetData::instance()->reloadLists();
     QTRY_VERIFY_WITH_TIMEOUT(VetData::instance()->listsMissing(), 30000);
     MainView window(nullptr);
-    window.resize(1024, 768);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *home = qobject_cast<MainContentView *>(window.currentPage());
+    MainContentView *home = shownOnHome(window);
     QVERIFY(home);
     AgentStartupCheck check(AgentLauncher::localUrl(), AgentLauncher::wasStarted());
     check.setKeySource([] { return Settings::instance()->getAgentKey(); });
@@ -323,10 +330,7 @@ void TestTroubleGoes::causeGoneWhileKanoroRuns()
 void TestTroubleGoes::homeSummaryComesBackByItself()
 {
     MainView window(nullptr);
-    window.resize(1024, 768);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *home = qobject_cast<MainContentView *>(window.currentPage());
+    MainContentView *home = shownOnHome(window);
     QVERIFY(home);
     QTRY_COMPARE_WITH_TIMEOUT(home->summary().count, QString::number(kReadings), 30000);
     const int port = AgentLauncher::localPort();
