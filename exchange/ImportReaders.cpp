@@ -1452,7 +1452,12 @@ bool isExportHeadings(const QStringList &fields)
 // Builds readings from a diary's reading lines, by the columns its heading line names.
 class DiaryReader {
 public:
-    enum Outcome { Blank, Taken, Undated, SinkFailed };
+    // Misfit: a reading's line whose fields do not fit the heading line:
+    // fewer, as a line cut short (at the end of a copy, or then ended by a
+    // line end), which may have lost part of its time, value or memo; or
+    // more that hold text, as where a comma split a field or the heading
+    // line was cut. Its fields would land in the wrong columns or be lost.
+    enum Outcome { Blank, Taken, Undated, Misfit, SinkFailed };
 
     DiaryReader(Sink &sink, Summary &summary)
         : m_sink(sink)
@@ -1486,6 +1491,9 @@ public:
         }
         m_dateColumn = m_effectAt.key(Date, -1);
         m_timeColumn = m_effectAt.key(Time, -1);
+        m_named = headings.size();
+        while (m_named > 0 && withoutLineBreaks(headings.at(m_named - 1)).trimmed().isEmpty())
+            --m_named;
     }
 
     // A reading's own line, split on its own: its time reads with its date
@@ -1619,6 +1627,10 @@ public:
         }
         if (!dated)
             return Undated;
+        if (fields.size() < m_named
+            || std::any_of(fields.cbegin() + std::min(m_named, int(fields.size())), fields.cend(),
+                [](const QString &f) { return !withoutLineBreaks(f).trimmed().isEmpty(); }))
+            return Misfit;
         if (!m_sink.take(QJsonDocument(o).toJson(QJsonDocument::Compact), number))
             return SinkFailed;
         counted(m_summary, moment);
@@ -1652,6 +1664,7 @@ private:
     QHash<int, Effect> m_effectAt;
     int m_dateColumn = -1;
     int m_timeColumn = -1;
+    int m_named = 0; // headings up to the last one that is not empty
     QString m_dateText;
     QString m_deviceText;
 };
@@ -1701,6 +1714,9 @@ public:
             return exportHeadings(fields, n, line);
         switch (m_reader.reading(fields, line)) {
         case DiaryReader::Blank:
+            return true;
+        case DiaryReader::Misfit:
+            skippedAt(m_summary, line);
             return true;
         case DiaryReader::SinkFailed:
             return stop(failed(Status::Unreadable));

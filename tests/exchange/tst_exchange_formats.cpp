@@ -221,6 +221,8 @@ private slots:
     void petNameWithComma();
     void diaryRefusalsSayWhatIsWrong_data();
     void diaryRefusalsSayWhatIsWrong();
+    void diaryLinesNotWholeNamed_data();
+    void diaryLinesNotWholeNamed();
     void spoolBatches();
     void batchesKeepClockTimes_data();
     void batchesKeepClockTimes();
@@ -1908,6 +1910,26 @@ void TestExchangeFormats::secondPetStops_data()
     QTest::newRow("diary, another pet of the same name")
         << diary(kBori, kBoriReadings) + diary("Bori,2018-06-07,M", kMimiReadings) << true << 8
         << QStringList { "Bori (2020-01-02)", "Bori (2018-06-07)" };
+    // A quote left open in the last memo, another pet's part pasted below:
+    // the quote takes in none of its lines, in every layout.
+    const QByteArray openQuote = diary(kBori, kBoriReadings + "SN123,120,2024/05/01,18:00:00,N,0,\"ate little\n");
+    QTest::newRow("diary, a quote left open above another pet's diary")
+        << openQuote + diary(kMimi, kMimiReadings) << true << 9 << boriMimi;
+    QTest::newRow("diary, a quote left open above another pet's line and readings")
+        << openQuote + kMimi + "\n" + kMimiReadings << true << 8 << boriMimi;
+    QTest::newRow("diary, a quote left open above another pet's headings")
+        << openQuote + fromLine(diary(kMimi, kMimiReadings), 4) << true << 8 << QStringList { "Bori" };
+    QTest::newRow("diary, a quote left open above an export")
+        << openQuote + fromLine(nabi, 1) << true << 8 << QStringList { "Bori" };
+    const QByteArray exportOpenQuote = csvFile(olderLine("2024-05-01 08:30:05,120,120,Y,,\"ate little"));
+    QTest::newRow("CSV, a quote left open above another pet's export") << exportOpenQuote
+            + fromLine(csvFile(olderLine("2024-05-02 08:30:05,130,130,Y,,walk")), 1).replace("Coco,Dog", "Nabi,Cat")
+                                                                       << true << 5 << QStringList { "Coco", "Nabi" };
+    QTest::newRow("CSV, a quote left open above its reading headings")
+        << exportOpenQuote + fromLine(csvFile(olderLine("2024-05-02 08:30:05,130,130,Y,,walk")), 3) << true << 5
+        << QStringList { "Coco" };
+    QTest::newRow("CSV, a quote left open above a diary")
+        << exportOpenQuote + diary(kMimi, kMimiReadings) << true << 6 << QStringList { "Coco" };
 
     // Our workbook with the second pet's rows pasted below the first's.
     const QByteArray book = file("golden_mgdl.xls");
@@ -1984,6 +2006,12 @@ void TestExchangeFormats::samePetReadOn_data()
     const QByteArray savedDiary = file("diary_libreoffice_twice.csv");
     QTest::newRow("diary twice, saved by LibreOffice")
         << savedDiary << true << savedDiary.left(savedDiary.indexOf("\"Pelko Diary export\"", 1)) << 2;
+    // A quote left open in a memo above the copy pasted below.
+    const QByteArray openQuote = file("memo_diary_quote_unclosed.csv");
+    QTest::newRow("diary with a quote left open, twice") << openQuote + openQuote << true << openQuote << 2;
+    const QByteArray exportOpenQuote = file("memo_export_quote_unclosed.csv");
+    QTest::newRow("CSV with a quote left open, twice")
+        << exportOpenQuote + fromLine(exportOpenQuote, 1) << true << exportOpenQuote << 2;
 }
 
 // One pet's export pasted below its own readings, from a heading line on,
@@ -2542,6 +2570,61 @@ void TestExchangeFormats::diaryRefusalsSayWhatIsWrong()
     QVERIFY(r.pet.isEmpty());
     QCOMPARE(r.unreadField, unread);
     QCOMPARE(r.unreadText, unreadText);
+}
+
+void TestExchangeFormats::diaryLinesNotWholeNamed_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("kept"); // "value time memo", in file order
+    QTest::addColumn<QVector<int>>("skippedLines");
+    const QByteArray first = "SN123,95,2024/05/01,08:30:00,N,0,first\n";
+    const QByteArray last = "SN123,105,2024/05/01,18:00:00,N,0,last\n";
+    const QString firstKept = "95 2024-05-01T08:30:00+09:00 first", lastKept = "105 2024-05-01T18:00:00+09:00 last";
+    // A copy cut off in a line, at the end of the file or then ended by a
+    // line end: its time, value or flags may be cut, and it is not stored.
+    QTest::newRow("cut in its time at the end")
+        << diary(kBori, first + "SN123,110,2024/05/01,12:0") << QStringList { firstKept } << QVector<int> { 6 };
+    QTest::newRow("cut in its time, then a line end and more")
+        << diary(kBori, first + "SN123,110,2024/05/01,12:0\n" + last) << QStringList { firstKept, lastKept }
+        << QVector<int> { 6 };
+    QTest::newRow("cut after its time, then a line end and more")
+        << diary(kBori, first + "SN123,110,2024/05/01,12:00:00\n" + last) << QStringList { firstKept, lastKept }
+        << QVector<int> { 6 };
+    QTest::newRow("cut in a memo opened with a quote")
+        << diary(kBori, first + "SN123,110,2024/05/01,12:00:00,N,1,\"ate little\nvomi") << QStringList { firstKept }
+        << QVector<int> { 6, 7 };
+    // A comma in an unquoted memo puts text beyond the headings.
+    QTest::newRow("a comma in an unquoted memo")
+        << diary(kBori, first + "SN123,110,2024/05/01,12:00:00,N,1,rice, then walk\n" + last)
+        << QStringList { firstKept, lastKept } << QVector<int> { 6 };
+    // A heading line cut short: the readings below would lose the columns it lost.
+    QTest::newRow("its heading line cut short")
+        << QByteArray("Pelko Diary export\n\"Bori\",2020-01-02,M\n\ndevice_id,glucose(mg/dL),date,time,ma\n") + first
+            + last
+        << QStringList() << QVector<int> { 5, 6 };
+    // Empty cells a spreadsheet pads after the headings' last say nothing.
+    QTest::newRow("empty fields beyond the headings")
+        << diary(kBori, "SN123,95,2024/05/01,08:30:00,N,0,first,,,\n") << QStringList { firstKept } << QVector<int>();
+}
+
+// A diary's reading line that does not fit its heading line, as where a
+// copy was cut in it, is named as skipped; nothing half-read is stored.
+void TestExchangeFormats::diaryLinesNotWholeNamed()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, kept);
+    QFETCH(QVector<int>, skippedLines);
+    const Result r = ImportReaders::readCsv(bytes);
+    QCOMPARE(r.status, Status::Read);
+    QStringList read;
+    for (const QJsonValue &v : r.readings) {
+        const QJsonObject o = v.toObject();
+        read.prepend(QStringList { field(o, "glucose_data"), field(o, "time"), field(o, "memo") }.join(' '));
+    }
+    QCOMPARE(read, kept);
+    QCOMPARE(r.count, kept.size());
+    QCOMPARE(r.skippedLines, skippedLines);
+    QCOMPARE(r.skipped, skippedLines.size());
 }
 
 void TestExchangeFormats::spoolBatches()
