@@ -224,6 +224,9 @@ private:
     // Every line of the result text is in sight or scrolls into it, and the
     // readings' table lies below it.
     void checkWholeResult(dataimportcompleteview *view);
+    // The same once the result view is shown and its layout has placed the
+    // text above the list.
+    void checkSettledResult(dataimportcompleteview *view);
 
     AgentProcess m_agent;
     AgentProxy m_proxy { m_agent };
@@ -441,6 +444,14 @@ void TestExchangeFlows::checkWholeResult(dataimportcompleteview *view)
     const QWidget *shown = area ? static_cast<QWidget *>(area) : text;
     const int textBottom = shown->mapTo(view, QPoint(0, shown->height())).y();
     QVERIFY(view->tableView()->mapTo(view, QPoint()).y() >= textBottom);
+}
+
+void TestExchangeFlows::checkSettledResult(dataimportcompleteview *view)
+{
+    auto *area = view->findChild<QScrollArea *>(QStringLiteral("resultArea"));
+    QVERIFY(area);
+    QTRY_VERIFY(view->isVisible() && view->tableView()->mapTo(view, QPoint()).y() >= area->geometry().bottom());
+    checkWholeResult(view);
 }
 
 DataLoadView *TestExchangeFlows::importInto(const QString &petIdx, const QString &path, bool expectQuestion)
@@ -1884,6 +1895,7 @@ void TestExchangeFlows::memoQuotesStoreEveryReading()
         QCOMPARE(reading.value("glucose_data").toString(), QString::number(111 + i));
         QCOMPARE(reading.value("memo").toString(), memos.at(i));
     }
+    checkSettledResult(dialog->resultView());
     if (file == QLatin1String("memo_diary_ditto_twice.csv"))
         dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_ditto_memos.png"));
 }
@@ -1969,8 +1981,9 @@ void TestExchangeFlows::refusedReadingsShownRefused()
         shown << row->columnLabel(2)->text();
     }
     QCOMPARE(shown, (QStringList { "110", refused, refused, refused, refused, refused, "95" }));
-    if (language == QLatin1String("en_US"))
-        dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_refused_rows.png"));
+    checkSettledResult(view);
+    clearBalloons();
+    dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_refused_rows_%1.png").arg(language));
 }
 
 void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach_data()
