@@ -142,8 +142,6 @@ private slots:
     void pastedIntoDiaryStoresNothing();
     void memoQuotesStoreEveryReading_data();
     void memoQuotesStoreEveryReading();
-    void diaryNameWithCommaShownWhole_data();
-    void diaryNameWithCommaShownWhole();
     void refusedReadingsShownRefused_data();
     void refusedReadingsShownRefused();
     void skippedLinesNoticeLeavesImportInReach_data();
@@ -657,30 +655,48 @@ void TestExchangeFlows::otherPetQuestionCanBeDeclined()
 void TestExchangeFlows::diaryPetAskedAsTheFileNamesIt_data()
 {
     QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("petLine");
+    QTest::addColumn<QString>("name"); // in the found pet's row
     QTest::addColumn<QString>("question");
-    QTest::newRow("English") << "en_US"
+    QTest::newRow("English") << "en_US" << QByteArray("\"Bori\",2020-01-02,M") << "Bori"
                              << "This file holds the readings of Bori. Store them for Mimi (Cat)?";
-    QTest::newRow("Korean") << "ko_KR"
+    QTest::newRow("Korean") << "ko_KR" << QByteArray("\"Bori\",2020-01-02,M") << "Bori"
                             << QString::fromUtf8("이 파일은 Bori의 데이터입니다. Mimi(고양이)에 저장할까요?");
+    // A name with a comma is one name, shown whole.
+    QTest::newRow("a comma in the name, English")
+        << "en_US" << QByteArray("\"Mimi, Jr\",2020-01-02,F") << "Mimi, Jr"
+        << "This file holds the readings of Mimi, Jr. Store them for Mimi (Cat)?";
+    QTest::newRow("a comma in the name, Korean")
+        << "ko_KR" << QByteArray("\"Mimi, Jr\",2020-01-02,F") << "Mimi, Jr"
+        << QString::fromUtf8("이 파일은 Mimi, Jr의 데이터입니다. Mimi(고양이)에 저장할까요?");
 }
 
-// A diary names its pet without a species: the question before its readings
-// go to another pet names the file's pet as the file does, with no empty
-// brackets after it.
+// A diary names its pet without a species: the found pet's row and the
+// question before its readings go to another pet name the file's pet as the
+// file does, with no empty brackets after it.
 void TestExchangeFlows::diaryPetAskedAsTheFileNamesIt()
 {
     QFETCH(QString, language);
+    QFETCH(QByteArray, petLine);
+    QFETCH(QString, name);
     QFETCH(QString, question);
     const Language inLanguage(language);
     QVERIFY(inLanguage.loaded());
     const QString path = writeFile(QStringLiteral("diary.csv"),
-        "Pelko Diary export\n\"Bori\",2020-01-02,M\n\ndevice_id,glucose(mg/dL),date,time,manual\n"
-        "SN123,95,2024/05/01,08:30:00,N\n");
+        "Pelko Diary export\n" + petLine
+            + "\n\ndevice_id,glucose(mg/dL),date,time,manual\nSN123,95,2024/05/01,08:30:00,N\n");
     selectPet(m_mimi);
     DataLoadView dialog;
     dialog.show();
     QVERIFY(readFile(dialog, path));
     QCOMPARE(dialog.readingCount(), 1);
+    UITableView *list = dialog.findChild<UITableView *>();
+    QVERIFY(list);
+    QTRY_VERIFY(list->cellAtRow(0));
+    auto *row = qobject_cast<UITableViewCommonColumns *>(list->cellAtRow(0));
+    QVERIFY(row);
+    QCOMPARE(row->columnLabel(0)->text(), name);
+    QCOMPARE(row->columnLabel(2)->text(), QStringLiteral("2020-01-02"));
     QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     ExitConfirmDialog *asked = nullptr;
     QTRY_VERIFY((asked = shownQuestion()));
@@ -1900,48 +1916,6 @@ void TestExchangeFlows::memoQuotesStoreEveryReading()
         dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_ditto_memos.png"));
 }
 
-void TestExchangeFlows::diaryNameWithCommaShownWhole_data()
-{
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("question");
-    QTest::newRow("English") << "en_US"
-                             << "This file holds the readings of Mimi, Jr. Store them for Coco (Dog)?";
-    QTest::newRow("Korean") << "ko_KR"
-                            << QString::fromUtf8("이 파일은 Mimi, Jr의 데이터입니다. Coco(개)에 저장할까요?");
-}
-
-// A diary's pet named with a comma shows whole in the found pet's row and in
-// the question before its readings go to another pet.
-void TestExchangeFlows::diaryNameWithCommaShownWhole()
-{
-    QFETCH(QString, language);
-    QFETCH(QString, question);
-    const Language inLanguage(language);
-    QVERIFY(inLanguage.loaded());
-    const QString path = writeFile(QStringLiteral("comma.csv"),
-        "Pelko Diary export\n\"Mimi, Jr\",2021-03-04,F\n\ndevice_id,glucose(mg/dL),date,time,manual\n"
-        "SN123,95,2024/05/01,08:30:00,N\n");
-    selectPet(m_coco);
-    DataLoadView dialog;
-    dialog.show();
-    QVERIFY(readFile(dialog, path));
-    QCOMPARE(dialog.readingCount(), 1);
-    UITableView *list = dialog.findChild<UITableView *>();
-    QVERIFY(list);
-    QTRY_VERIFY(list->cellAtRow(0));
-    auto *row = qobject_cast<UITableViewCommonColumns *>(list->cellAtRow(0));
-    QVERIFY(row);
-    QCOMPARE(row->columnLabel(0)->text(), QStringLiteral("Mimi, Jr"));
-    QCOMPARE(row->columnLabel(2)->text(), QStringLiteral("2021-03-04"));
-    QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    ExitConfirmDialog *asked = nullptr;
-    QTRY_VERIFY((asked = shownQuestion()));
-    QCOMPARE(asked->text(), question);
-    QTest::mouseClick(asked->cancelButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QTest::qWait(100);
-    QCOMPARE(sent("uploadData").size(), 0);
-}
-
 void TestExchangeFlows::refusedReadingsShownRefused_data()
 {
     QTest::addColumn<QString>("language");
@@ -1983,7 +1957,8 @@ void TestExchangeFlows::refusedReadingsShownRefused()
     QCOMPARE(shown, (QStringList { "110", refused, refused, refused, refused, refused, "95" }));
     checkSettledResult(view);
     clearBalloons();
-    dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_refused_rows_%1.png").arg(language));
+    dialog->grab().save(
+        TestPaths::artifactDir() + QStringLiteral("/exchange_import_refused_rows_%1.png").arg(language));
 }
 
 void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach_data()

@@ -221,8 +221,6 @@ private slots:
     void petNameWithComma();
     void diaryRefusalsSayWhatIsWrong_data();
     void diaryRefusalsSayWhatIsWrong();
-    void diaryLinesNotWholeNamed_data();
-    void diaryLinesNotWholeNamed();
     void spoolBatches();
     void batchesKeepClockTimes_data();
     void batchesKeepClockTimes();
@@ -2188,13 +2186,43 @@ void TestExchangeFormats::shortLines_data()
     QTest::newRow("a line that begins no reading follows")
         << csvFile(first + "2024-05-02 07:00:00 ,98,98,N,,,\n2024-05-0\n2024-05-03 07:00:00 ,101,101,N,,run\n")
         << QStringList { all.at(0), all.at(2) } << QVector<int> { 5, 6 };
+
+    // A diary's reading line with fewer fields than its heading line, as
+    // where a copy was cut in it (at the end of the file, or then ended by a
+    // line end), or with text beyond them.
+    const QByteArray diaryFirst = "SN123,95,2024/05/01,08:30:00,N,0,first\n";
+    const QByteArray diaryLast = "SN123,105,2024/05/01,18:00:00,N,0,last\n";
+    const QString firstKept = "95 first  2024-05-01T08:30:00+09:00", lastKept = "105 last  2024-05-01T18:00:00+09:00";
+    QTest::newRow("diary, cut in its time at the end")
+        << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:0") << QStringList { firstKept } << QVector<int> { 6 };
+    QTest::newRow("diary, cut in its time, then a line end and more")
+        << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:0\n" + diaryLast) << QStringList { firstKept, lastKept }
+        << QVector<int> { 6 };
+    QTest::newRow("diary, cut after its time, then a line end and more")
+        << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:00:00\n" + diaryLast)
+        << QStringList { firstKept, lastKept } << QVector<int> { 6 };
+    QTest::newRow("diary, cut in a memo opened with a quote")
+        << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:00:00,N,1,\"ate little\nvomi")
+        << QStringList { firstKept } << QVector<int> { 6, 7 };
+    QTest::newRow("diary, a comma in an unquoted memo")
+        << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:00:00,N,1,rice, then walk\n" + diaryLast)
+        << QStringList { firstKept, lastKept } << QVector<int> { 6 };
+    // Its heading line cut short: the readings below would lose the columns it lost.
+    QTest::newRow("diary, its heading line cut short")
+        << QByteArray("Pelko Diary export\n\"Bori\",2020-01-02,M\n\ndevice_id,glucose(mg/dL),date,time,ma\n")
+            + diaryFirst + diaryLast
+        << QStringList() << QVector<int> { 5, 6 };
+    // Empty cells a spreadsheet pads after the headings' last say nothing.
+    QTest::newRow("diary, empty fields beyond the headings")
+        << diary(kBori, "SN123,95,2024/05/01,08:30:00,N,0,first,,,\n") << QStringList { firstKept } << QVector<int>();
 }
 
 // A short line of the older layout that a line end and a reading (or the end
 // of the file) follow lost the separators of its empty cells to a
 // spreadsheet, and is read with them empty; without time and value it is no
 // reading, and anything else following means it was cut. In today's layout
-// every short line was cut.
+// every short line was cut, and so was a diary's: nothing half-read of it is
+// stored, and it is named.
 void TestExchangeFormats::shortLines()
 {
     QFETCH(QByteArray, bytes);
@@ -2570,61 +2598,6 @@ void TestExchangeFormats::diaryRefusalsSayWhatIsWrong()
     QVERIFY(r.pet.isEmpty());
     QCOMPARE(r.unreadField, unread);
     QCOMPARE(r.unreadText, unreadText);
-}
-
-void TestExchangeFormats::diaryLinesNotWholeNamed_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("kept"); // "value time memo", in file order
-    QTest::addColumn<QVector<int>>("skippedLines");
-    const QByteArray first = "SN123,95,2024/05/01,08:30:00,N,0,first\n";
-    const QByteArray last = "SN123,105,2024/05/01,18:00:00,N,0,last\n";
-    const QString firstKept = "95 2024-05-01T08:30:00+09:00 first", lastKept = "105 2024-05-01T18:00:00+09:00 last";
-    // A copy cut off in a line, at the end of the file or then ended by a
-    // line end: its time, value or flags may be cut, and it is not stored.
-    QTest::newRow("cut in its time at the end")
-        << diary(kBori, first + "SN123,110,2024/05/01,12:0") << QStringList { firstKept } << QVector<int> { 6 };
-    QTest::newRow("cut in its time, then a line end and more")
-        << diary(kBori, first + "SN123,110,2024/05/01,12:0\n" + last) << QStringList { firstKept, lastKept }
-        << QVector<int> { 6 };
-    QTest::newRow("cut after its time, then a line end and more")
-        << diary(kBori, first + "SN123,110,2024/05/01,12:00:00\n" + last) << QStringList { firstKept, lastKept }
-        << QVector<int> { 6 };
-    QTest::newRow("cut in a memo opened with a quote")
-        << diary(kBori, first + "SN123,110,2024/05/01,12:00:00,N,1,\"ate little\nvomi") << QStringList { firstKept }
-        << QVector<int> { 6, 7 };
-    // A comma in an unquoted memo puts text beyond the headings.
-    QTest::newRow("a comma in an unquoted memo")
-        << diary(kBori, first + "SN123,110,2024/05/01,12:00:00,N,1,rice, then walk\n" + last)
-        << QStringList { firstKept, lastKept } << QVector<int> { 6 };
-    // A heading line cut short: the readings below would lose the columns it lost.
-    QTest::newRow("its heading line cut short")
-        << QByteArray("Pelko Diary export\n\"Bori\",2020-01-02,M\n\ndevice_id,glucose(mg/dL),date,time,ma\n") + first
-            + last
-        << QStringList() << QVector<int> { 5, 6 };
-    // Empty cells a spreadsheet pads after the headings' last say nothing.
-    QTest::newRow("empty fields beyond the headings")
-        << diary(kBori, "SN123,95,2024/05/01,08:30:00,N,0,first,,,\n") << QStringList { firstKept } << QVector<int>();
-}
-
-// A diary's reading line that does not fit its heading line, as where a
-// copy was cut in it, is named as skipped; nothing half-read is stored.
-void TestExchangeFormats::diaryLinesNotWholeNamed()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QStringList, kept);
-    QFETCH(QVector<int>, skippedLines);
-    const Result r = ImportReaders::readCsv(bytes);
-    QCOMPARE(r.status, Status::Read);
-    QStringList read;
-    for (const QJsonValue &v : r.readings) {
-        const QJsonObject o = v.toObject();
-        read.prepend(QStringList { field(o, "glucose_data"), field(o, "time"), field(o, "memo") }.join(' '));
-    }
-    QCOMPARE(read, kept);
-    QCOMPARE(r.count, kept.size());
-    QCOMPARE(r.skippedLines, skippedLines);
-    QCOMPARE(r.skipped, skippedLines.size());
 }
 
 void TestExchangeFormats::spoolBatches()
