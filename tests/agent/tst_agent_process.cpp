@@ -1095,6 +1095,7 @@ void TestAgentProcess::shortOfMemoryAnswersAndGoesOn()
     QSKIP("the address sanitizer's allocator takes the address space that the limit bounds");
 #endif
     AgentProcess agent;
+    agent.setOneMallocArena(true);
     QVERIFY(agent.start());
     QVERIFY(!seed::addOwner(agent).isEmpty());
     // Neither a body of 32 MiB nor a worker's stack (8 MiB) fits any more;
@@ -1108,7 +1109,11 @@ void TestAgentProcess::shortOfMemoryAnswersAndGoesOn()
     QCOMPARE(returned.value("code").toString(), QStringLiteral("db002"));
     QCOMPARE(returned.value("reason").toString(), QStringLiteral("memory"));
 
-    const QByteArray owners = agent.requestBytes(R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})");
+    // Kept alive, each connection holds its worker past its answer: however
+    // slowly the agent takes them, those beyond the workers there are need
+    // another.
+    const QByteArray owners
+        = agent.requestBytes(R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", QByteArray(), false);
     std::vector<std::unique_ptr<QTcpSocket>> clients;
     for (int i = 0; i < 16; ++i) { // twice the workers kept ready
         clients.push_back(std::make_unique<QTcpSocket>());
@@ -1126,8 +1131,8 @@ void TestAgentProcess::shortOfMemoryAnswersAndGoesOn()
         QCOMPARE(AgentProcess::code(reply), QString());
         QCOMPARE(reply.value("owner0").toObject().value("owner_name").toString(), QStringLiteral("Owner"));
     }
-    QVERIFY(
-        fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("no further worker could be made"));
+    const QByteArray log = fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log"));
+    QVERIFY2(log.contains("no further worker could be made"), log.right(800).constData());
     QCOMPARE(seed::ownerCount(agent), 1);
 }
 

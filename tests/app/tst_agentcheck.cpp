@@ -277,6 +277,7 @@ private slots:
         const auto uninstall = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
         AgentProcess agent;
         agent.setReadyWhenRefusing(fault == "blocked" || fault == "key folder" || fault == "read-only disk");
+        agent.setOneMallocArena(fault == "no memory");
         QVERIFY(agent.start(db));
         if (fault == "no memory")
             QVERIFY(limitMemoryOf(agent.process()->processId(), 4 << 20));

@@ -157,6 +157,11 @@ bool AgentProcess::start(const QString &dbPath, const QStringList &extraArgs)
         m_process = std::make_unique<LimitedProcess>(m_fileSizeLimit, m_umask, m_uid, m_gid, m_ownGroup);
         m_process->setWorkingDirectory(m_dir->path());
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (m_oneArena) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+            m_process->setProcessEnvironment(environment);
+        }
         m_process->start(TestPaths::binary(QStringLiteral("kanoro_agent")),
             QStringList { QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--db"), m_dbPath }
                 + extraArgs);

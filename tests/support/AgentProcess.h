@@ -45,6 +45,12 @@ public:
     // start() returns once the agent answers at all: an agent that could not
     // publish its key refuses every request.
     void setReadyWhenRefusing(bool ready) { m_readyWhenRefusing = ready; }
+    // Starts agents whose threads all take memory from one malloc arena, for
+    // a test that limits their address space (limitMemoryOf): glibc reserves
+    // 64 MiB of it for each further arena as a thread first allocates, and
+    // grows into that unseen by the limit, where any allocation would find
+    // tens of MiB however little was left.
+    void setOneMallocArena(bool one) { m_oneArena = one; }
     // Asks the agent to exit ("exitKanoro") and waits; kills it if it lingers.
     void stop();
     // SIGKILL, as a crash would.
@@ -138,4 +144,5 @@ private:
     long long m_uid = -1;
     long long m_gid = -1;
     bool m_readyWhenRefusing = false;
+    bool m_oneArena = false;
 };
