@@ -817,13 +817,16 @@ void tst_DownloadFlows::refusedMeterIsNamed()
     QVERIFY(dialog->rect().contains(QRect(label->mapTo(dialog, QPoint()), label->size())));
     QVERIFY2(ShownText::showsWhole(label), qPrintable(label->text()));
     // The lines, one after the other, are the whole text; each fits the
-    // label, and one that ends inside the path ends with its '/'.
+    // label, and one that ends inside the path ends with its '/'. The path
+    // stays whole where it fits on its line with what is glued to it (how
+    // long it is depends on the temporary folder), and breaks where not.
     const QString shown = QString(label->text()).remove(QChar(0x200B)).remove(QChar(0x2060));
     const int pathStart = shown.indexOf(node);
     const int pathEnd = pathStart + node.size();
     const QStringList lines = ShownText::lines(label);
     const QString seen = lines.join(" | ");
     int at = 0;
+    int pathLine = -1; // where the line the path begins on begins
     int pathBreaks = 0;
     for (const QString &line : lines) {
         QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(seen));
@@ -831,13 +834,23 @@ void tst_DownloadFlows::refusedMeterIsNamed()
         const int from = shown.indexOf(said, at);
         QVERIFY2(from >= 0 && shown.mid(at, from - at).trimmed().isEmpty(), qPrintable(seen));
         at = from + said.size();
+        if (pathLine < 0 && at > pathStart)
+            pathLine = from;
         if (at > pathStart && at < pathEnd) {
             QVERIFY2(shown.at(at - 1) == QLatin1Char('/'), qPrintable(seen));
             ++pathBreaks;
         }
     }
     QVERIFY2(shown.mid(at).trimmed().isEmpty(), qPrintable(seen));
-    QCOMPARE(pathBreaks > 0, !folders.isEmpty());
+    QVERIFY2(pathLine >= 0, qPrintable(seen));
+    int glued = pathEnd;
+    while (glued < shown.size() && !shown.at(glued).isSpace())
+        ++glued;
+    const bool fits = label->fontMetrics().horizontalAdvance(shown.mid(pathLine, glued - pathLine))
+        <= label->contentsRect().width();
+    // The deep folders are wider than the label whatever the folder.
+    QVERIFY2(folders.isEmpty() || !fits, qPrintable(seen));
+    QVERIFY2((pathBreaks == 0) == fits, qPrintable(seen));
 
     click(dialog->currentPage()->findChild<UiHIconTextButton *>());
     QTRY_VERIFY(dialog.isNull());
