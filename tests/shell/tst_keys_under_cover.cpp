@@ -275,27 +275,39 @@ void TestKeysUnderCover::keysUnderTheOverlayLeaveTheForm_data()
     // What the agent holds then; "<shown>": what the form showed under the
     // overlay; null: what it held before.
     QTest::addColumn<QString>("storedAfter");
+    // Whether the user clicks the field under the overlay before the keys
+    // (the click lands on the overlay); without it, the keys go wherever the
+    // window's keyboard went as the overlay showed.
+    QTest::addColumn<bool>("click");
 
     QTest::newRow("manual entry") << Page::ManualEntry << "430"
                                   << "431"
                                   << ""
-                                  << "430|120";
+                                  << "430|120" << true;
+    QTest::newRow("manual entry, no click") << Page::ManualEntry << "432"
+                                            << "433"
+                                            << ""
+                                            << "432|430|120" << false;
     QTest::newRow("reading edit") << Page::ReadingEdit << "140"
                                   << "141"
                                   << "<closed>"
-                                  << "140";
+                                  << "140" << true;
     QTest::newRow("profile") << Page::Profile << "brown"
                              << "black"
                              << "brown"
-                             << "brown";
+                             << "brown" << true;
     QTest::newRow("health") << Page::Health << "12"
                             << "13"
                             << "12"
-                            << "12";
+                            << "12" << true;
+    QTest::newRow("health, no click") << Page::Health << "14"
+                                      << "15"
+                                      << "14"
+                                      << "14" << false;
     QTest::newRow("test schedule") << Page::Schedule << ""
-                                   << "45" << QString() << "<shown>";
+                                   << "45" << QString() << "<shown>" << true;
     QTest::newRow("settings") << Page::Settings << ""
-                              << "55" << QString() << QString();
+                              << "55" << QString() << QString() << true;
 }
 
 void TestKeysUnderCover::keysUnderTheOverlayLeaveTheForm()
@@ -305,6 +317,7 @@ void TestKeysUnderCover::keysUnderTheOverlayLeaveTheForm()
     QFETCH(QString, second);
     QFETCH(QString, shownAfter);
     QFETCH(QString, storedAfter);
+    QFETCH(bool, click);
 
     std::function<void()> open;
     Form form = openPage(page, &open);
@@ -345,8 +358,9 @@ void TestKeysUnderCover::keysUnderTheOverlayLeaveTheForm()
         covered = shownOverlayOn(top) != nullptr;
         shownUnder = form.field->text();
         QWindow *window = windowOf(form.field);
-        clickThroughWindow(form.field);
-        if (form.stepper)
+        if (click)
+            clickThroughWindow(form.field);
+        if (click && form.stepper)
             clickThroughWindow(form.stepper);
         // Tab along the window until the field has the keys, as far as it goes.
         for (int i = 0; i < 60 && top->focusWidget() != form.field; ++i)
