@@ -1,6 +1,5 @@
 #include "CheckAnswer.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
@@ -72,11 +71,17 @@ int failureNamedIn(const QString &row, int unnamed)
     // free list or of a long row, without one. Either is a page within the
     // file that is not a lock page, which SQLite only fails to get for
     // memory or a read.
-    static const QRegularExpression named(QStringLiteral("unable to get the page\\. error code=(\\d+)"));
-    const QRegularExpressionMatch match = named.match(row);
-    if (match.hasMatch()) {
-        const int rc = match.captured(1).toInt();
-        return isAboutContent(rc) ? SQLITE_OK : rc;
+    // Read without asking for memory: where it has run out, a pattern's
+    // match fails quietly, and the row would be taken for damage.
+    static const QLatin1String named("unable to get the page. error code=");
+    const int at = row.indexOf(named);
+    if (at >= 0) {
+        int rc = 0;
+        int digits = 0;
+        for (int i = at + named.size(); i < row.size() && row.at(i).isDigit() && digits < 9; ++i, ++digits)
+            rc = rc * 10 + row.at(i).digitValue();
+        if (digits > 0)
+            return isAboutContent(rc) ? SQLITE_OK : rc;
     }
     return row.contains(QLatin1String("failed to get page")) ? unnamed : SQLITE_OK;
 }

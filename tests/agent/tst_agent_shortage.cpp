@@ -220,13 +220,19 @@ void TestAgentShortage::checkRowsAboutThePageOrTheFile()
 void TestAgentShortage::shortOfMemoryAtEachStep_data()
 {
     QTest::addColumn<qint64>("headroom");
+    // Whether every thread takes memory from one arena, so that none finds
+    // room in an arena's address space reserved before the limit: the quick
+    // check then finds no memory for the file's pages.
+    QTest::addColumn<bool>("oneArena");
     for (const qint64 kib : { 0, 128, 256, 512, 1024, 2048, 3072 })
-        QTest::addRow("%lld KiB left", kib) << kib * 1024;
+        QTest::addRow("%lld KiB left", kib) << kib * 1024 << false;
+    QTest::newRow("512 KiB left, one arena") << qint64(512 * 1024) << true;
 }
 
 void TestAgentShortage::shortOfMemoryAtEachStep()
 {
     QFETCH(qint64, headroom);
+    QFETCH(bool, oneArena);
     if (const char *why = memoryLimitUnavailable())
         QSKIP(why);
     QTemporaryDir dir;
@@ -236,6 +242,7 @@ void TestAgentShortage::shortOfMemoryAtEachStep()
     // The agent that made the file logged there before.
     const AgentLog log(db);
     AgentProcess agent;
+    agent.setOneMallocArena(oneArena);
     QVERIFY(agent.start(db));
     QVERIFY(limitMemoryOf(agent.process()->processId(), headroom));
     // Connections that send nothing hold the workers there are.
