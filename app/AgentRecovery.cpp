@@ -42,7 +42,12 @@ void AgentRecovery::watch()
 
 bool AgentRecovery::ends(AgentStartupCheck::State state)
 {
-    return state == AgentStartupCheck::PortTaken || waitsOnAnotherAgent(state);
+    return state == AgentStartupCheck::PortTaken || waitsOnAnotherAgent(state) || waitsOnTheDisk(state);
+}
+
+bool AgentRecovery::waitsOnTheDisk(AgentStartupCheck::State state)
+{
+    return state == AgentStartupCheck::DatabaseLinkTargetMissing || state == AgentStartupCheck::DatabaseDiskReadOnly;
 }
 
 bool AgentRecovery::waitsOnAnotherAgent(AgentStartupCheck::State state)

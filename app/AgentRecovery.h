@@ -14,7 +14,10 @@
 //   free, the agent is started again and checked;
 // - a database another Kanoro's data service still opens (checking it
 //   after a crash, or not): the agent is checked again now and then until it
-//   opens the file.
+//   opens the file;
+// - a place that comes back by itself: a disk a link on the way to the
+//   records leads to that is not there, or one that takes no writes, is
+//   waited for the same way.
 // When the agent answers as ours and can use its database, the failure ends,
 // so every locked page unlocks, and owner and pet lists that could not be
 // loaded are loaded (VetData).
@@ -28,6 +31,9 @@ public:
     static bool ends(AgentStartupCheck::State state);
     // Whether the state is a wait for another Kanoro's open of the database.
     static bool waitsOnAnotherAgent(AgentStartupCheck::State state);
+    // Whether the state is a wait for the disk that holds the records: not
+    // there, or taking no writes.
+    static bool waitsOnTheDisk(AgentStartupCheck::State state);
     // How often the port is looked at.
     static constexpr int kPollMs = 2000;
 

@@ -481,11 +481,14 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
             if (readsDatabase(m_command))
                 answer = QJsonObject { { QStringLiteral("return"),
                     QJsonObject { { QStringLiteral("code"), QLatin1String(PopupHandler::kDatabaseReplacedCode) } } } };
-        } else if (AgentRecovery::waitsOnAnotherAgent(AgentStartupCheck::refusalOf(returned))) {
+        } else if (AgentRecovery::waitsOnAnotherAgent(AgentStartupCheck::refusalOf(returned))
+            || AgentRecovery::waitsOnTheDisk(AgentStartupCheck::refusalOf(returned))) {
             // Another Kanoro's data service still opens the database (after
-            // a crash, it checks it): it lasts until ours opens it, which is
+            // a crash, it checks it), or the disk that holds it went away or
+            // takes no writes: it lasts until ours opens it, which is
             // watched.
-            trouble->set(AgentStartupCheck::refusalOf(returned));
+            AgentStartupCheck::FileTrouble named;
+            trouble->set(AgentStartupCheck::refusalOf(returned, QString(), &named), named);
         } else if (RecordReply::loaded(&answer)) {
             // The agent answers again with what was asked: nothing lasts.
             trouble->set(AgentStartupCheck::Running);

@@ -32,6 +32,8 @@ StartCheckNotice::Passing StartCheckNotice::passingOf(AgentStartupCheck::State s
 {
     if (AgentRecovery::waitsOnAnotherAgent(state))
         return Passing::DatabaseWait;
+    if (AgentRecovery::waitsOnTheDisk(state))
+        return Passing::DiskWait;
     return state == AgentStartupCheck::PortTaken ? Passing::PortTaken : Passing::No;
 }
 

@@ -29,7 +29,7 @@ public:
 
 private:
     // What a word tells that ends by itself.
-    enum class Passing { No, DatabaseWait, PortTaken };
+    enum class Passing { No, DatabaseWait, PortTaken, DiskWait };
     static Passing passingOf(AgentStartupCheck::State state);
 
     void finished(AgentStartupCheck::State state);
