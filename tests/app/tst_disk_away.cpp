@@ -7,7 +7,8 @@
 // leading nowhere the same way. Through the screens: the pages say where the
 // way to the records ends and that the disk may not be connected, nothing
 // is made at either end of the link, and once the disk is back the records
-// come by themselves, and a save is stored in them.
+// come by themselves, and a save is stored in them; a start while the disk
+// is away says so over the window, and the word goes once it is back.
 
 #include "AnswerWait.h"
 #include "BalloonLog.h"
@@ -23,6 +24,7 @@
 #include "manualentry/Manuallnput.h"
 #include "platform/AgentLauncher.h"
 #include "platform/SharedDataFolder.h"
+#include "shell/ExitConfirmDialog.h"
 #include "shell/StartCheckNotice.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UiHIconTextButton.h"
@@ -45,6 +47,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void recordsComeBackWithTheDisk();
+    void startNoticeGoesWhenTheDiskComes();
 
 private:
     static void settle() { waitForAnswers(30000); }
@@ -210,6 +213,36 @@ void TestDiskAway::recordsComeBackWithTheDisk()
     settle();
     QVERIFY(UIAlertView::liveOverlays().isEmpty());
     profile.grab().save(TestPaths::artifactDir() + QStringLiteral("/disk_back_%1.png").arg(place));
+}
+
+// Kanoro starts while the disk is away: its start notice says where the way
+// to the records ends, over the window, and nothing is made. Once the disk
+// is back the notice goes by itself and the records show.
+void TestDiskAway::startNoticeGoesWhenTheDiskComes()
+{
+    QVERIFY(takeDiskAway());
+    QWidget window;
+    window.resize(1024, 768);
+    window.show();
+    VetData::instance()->reloadOwnersList();
+    AgentStartupCheck check(AgentLauncher::localUrl(), AgentLauncher::wasStarted());
+    check.setKeySource([] { return Settings::instance()->getAgentKey(); });
+    check.setLocalAgent(AgentLauncher::localPort(), Settings::instance()->databaseFilePath);
+    StartCheckNotice notice(&check, &window, true);
+    check.start();
+    QTRY_VERIFY_WITH_TIMEOUT(check.state() != AgentStartupCheck::Checking, 30000);
+    QCOMPARE(check.state(), AgentStartupCheck::DatabaseLinkTargetMissing);
+    QTRY_COMPARE(shownDialogs().size(), 1);
+    const QString said = shownDialogs().first()->text();
+    QVERIFY2(said.contains(m_link) && said.contains(m_target) && said.contains("Do not make"), qPrintable(said));
+    QVERIFY(nothingMadeWhereTheDiskWas());
+
+    QVERIFY(bringDiskBack());
+    QTRY_VERIFY_WITH_TIMEOUT(shownDialogs().isEmpty(), 60000);
+    QTRY_VERIFY(!AgentTrouble::instance()->lasts());
+    QTRY_VERIFY_WITH_TIMEOUT(!VetData::instance()->listsMissing() && VetData::instance()->ownerCount() == 1, 20000);
+    settle();
+    QVERIFY(UIAlertView::liveOverlays().isEmpty());
 }
 
 QTEST_MAIN(TestDiskAway)
