@@ -5,6 +5,7 @@
 #include "AgentProcess.h"
 #include "CutOffWrite.h"
 #include "ForeignListener.h"
+#include "LocalCheck.h"
 #include "LoopDisk.h"
 #include "MemoryLimit.h"
 #include "TempSettings.h"
@@ -291,11 +292,7 @@ private slots:
         if (fault == "no memory")
             QVERIFY(limitMemoryOf(agent.process()->processId(), 4 << 20));
         AgentStartupCheck check(agent.url().toString(), true);
-        check.setKeySource([&agent] { return agent.key(); });
-        check.setLocalAgent(agent.port(), db);
-        QSignalSpy finished(&check, &AgentStartupCheck::finished);
-        check.start(1500);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY(runAsLocalCheck(check, agent, db));
         QCOMPARE(int(check.state()), expected);
         QCOMPARE(check.databaseFile(), db);
         const QString text = AgentStartupCheck::message(

@@ -12,6 +12,7 @@
 
 #include "AgentProcess.h"
 #include "ClinicFolder.h"
+#include "LocalCheck.h"
 #include "LoopDisk.h"
 #include "ReadOnlyShim.h"
 #include "TreeState.h"
@@ -341,11 +342,7 @@ void tst_RecordsPlace::startNoticeNamesThePlace()
     agent.setReadyWhenRefusing(true);
     QVERIFY(agent.start(db));
     AgentStartupCheck check(agent.url().toString(), true);
-    check.setKeySource([&agent] { return agent.key(); });
-    check.setLocalAgent(agent.port(), db);
-    QSignalSpy finished(&check, &AgentStartupCheck::finished);
-    check.start(1500);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    QVERIFY(runAsLocalCheck(check, agent, db));
     const QString english = messageIn("en_US", check.state(), agent.port(), check.databaseFile(), check.fileTrouble());
     const QString korean = messageIn("ko_KR", check.state(), agent.port(), check.databaseFile(), check.fileTrouble());
     agent.stop();
