@@ -19,7 +19,6 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
-#include <algorithm>
 
 namespace {
 AgentStartupCheck::State lastVerdict = AgentStartupCheck::Checking;
@@ -521,19 +520,17 @@ bool inOwnFolder(const QString &databaseFile, const RecordsPlace &place)
 
 // A command is advised only on a plain file beside the database as the user
 // names it, in a folder that is what it says: the user's own, or the
-// machine-wide folder reached through no link. chmod and chown follow a
-// link, a folder needs other modes, and a file elsewhere (behind the user's
-// link, on another disk, in a group's folder the user's link leads to) is
-// not Kanoro's to judge: its owner is asked instead.
+// machine-wide folder. chmod and chown follow a link, a folder needs other
+// modes, and a file elsewhere (behind the user's link, on another disk, in a
+// group's folder the user's link leads to) is not Kanoro's to judge: its
+// owner is asked instead.
 bool commandFits(const QString &file, const QString &databaseFile, const RecordsPlace &place)
 {
     const QFileInfo info(file);
     if (info.isSymLink() || info.isDir()
         || QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QFileInfo(databaseFile).absolutePath()))
         return false;
-    const bool folderLinked = std::any_of(
-        place.links().cbegin(), place.links().cend(), [](const RecordsPlace::Link &link) { return !link.ofFile; });
-    return inOwnFolder(databaseFile, place) || (SharedDataFolder::isMachineWide(info.absolutePath()) && !folderLinked);
+    return inOwnFolder(databaseFile, place) || SharedDataFolder::isMachineWide(info.absolutePath());
 }
 
 // The way to the database leads nowhere: the user's link that is the
@@ -572,7 +569,7 @@ QString leftBesideMessage(const QString &file, const AgentStartupCheck::FileTrou
         move(trouble.file, trouble.target);
     for (const RecordsPlace::LeftBeside &left : place.leftBesideLinks())
         move(left.file, left.belongs);
-    const QString real = place.file().isEmpty() ? QFileInfo(trouble.target).path() : place.file();
+    const QString real = place.file().isEmpty() ? file : place.file();
     return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LEFT_BESIDE_LINK")
         .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(real), moves.join(QLatin1Char('\n')));
 }
