@@ -175,8 +175,9 @@ public:
     // no file at the key, a disk that takes no writes, another account's
     // file); KeyRefused when neither is in the way.
     static State keyFileState(const QString &keyFile);
-    // What the message of that state names at the key file: the file, and
-    // what lies there, or the link that leads nowhere and where; nothing
+    // What the message of that state names at the key file: the file, what
+    // lies there, whose it is and where a link points, or the link on the
+    // way that leads nowhere and where, as found now; nothing
     // where the message needs no file named.
     static FileTrouble keyFileTrouble(const QString &keyFile, State state);
     // Why the agent on the local port refuses our key: as keyFileState, but
