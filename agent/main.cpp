@@ -519,7 +519,7 @@ int main(int argc, char **argv)
     if (!published)
         qWarning() << "key not published, every request is refused:" << keyFile.why();
     if (linkedFolder)
-        qWarning() << "the data folder is reached through a link, to" << QFileInfo(folder).canonicalFilePath()
+        qWarning() << "the data folder is a link, or reached through one, to" << QFileInfo(folder).canonicalFilePath()
                    << "- the modes of its files are left as they are";
     if (!keptPrivate)
         qWarning() << "the data folder or a file in it stays open to others:" << folder;
