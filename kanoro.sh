@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5serialport5-dev libqt5charts5-dev libqt5webkit5-dev libqt5svg5-dev libqt5sql5-sqlite
-  libhidapi-dev libcups2-dev libsqlite3-dev libcpp-httplib-dev fonts-nanum fonts-dejavu-core
+  libhidapi-dev libcups2-dev libsqlite3-dev libcpp-httplib-dev libfontconfig-dev fonts-nanum fonts-dejavu-core
   # Qt's own texts (file dialog, standard buttons) in the chosen language.
   qttranslations5-l10n
   clang libclang-rt-14-dev xvfb xauth imagemagick poppler-utils xdg-utils
@@ -144,10 +144,12 @@ case "${1:-}" in
       mkdir -p "build-fuzz/corpus/$target"
       "build-fuzz/bin/$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 "build-fuzz/corpus/$target"
     done
-    # The import readers start from the golden export files.
+    # The import readers start from the golden export files, the diaries, and
+    # the memos whose quotes do not close on their line.
     for target in fuzz_import_csv fuzz_import_xls fuzz_import_diary; do
       mkdir -p "build-fuzz/corpus/$target"
-      cp tests/exchange/data/golden_* "build-fuzz/corpus/$target/"
+      cp tests/exchange/data/golden_* tests/exchange/data/diary_* tests/exchange/data/memo_* \
+         "build-fuzz/corpus/$target/"
       "build-fuzz/bin/$target" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 "build-fuzz/corpus/$target"
     done
     ;;
