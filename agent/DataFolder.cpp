@@ -62,6 +62,13 @@ bool reachedThroughUsersLink(const QString &folder)
     return RecordsPlace::of(QDir(folder).filePath(QStringLiteral("kanoro.sqlite"))).folderThroughUsersLink();
 }
 
+bool sharedThroughUsersLink(const QString &folder)
+{
+    const RecordsPlace place = RecordsPlace::of(QDir(folder).filePath(QStringLiteral("kanoro.sqlite")));
+    return place.folderThroughUsersLink()
+        && (place.whose() == RecordsPlace::Whose::Group || place.whose() == RecordsPlace::Whose::Another);
+}
+
 bool isSymLink(const QString &path)
 {
     struct stat info { };

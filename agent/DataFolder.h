@@ -22,6 +22,8 @@ bool inUserDataFolder(const QString &filePath);
 bool keepPrivate(const QString &folder);
 // Whether the folder is reached through a link of the account's own.
 bool reachedThroughUsersLink(const QString &folder);
+// Whether that link leads to a folder others may write too (a group's).
+bool sharedThroughUsersLink(const QString &folder);
 // The folder every member of the clinic shares, as the program finds it:
 // $KANORO_MACHINE_DATA_DIR, else /var/lib/kanoro.
 QString machineWideFolder();

@@ -472,10 +472,12 @@ int main(int argc, char **argv)
     const mode_t fileMode = machineWide ? agent::kMachineWideFileMode : agent::keyMode(options.db, privateFiles);
     // In the user's own data folder every file Kanoro makes is the user's
     // alone, also where that folder is a link and the database was copied
-    // in with a looser mode, which SQLite would give the journal.
+    // in with a looser mode, which SQLite would give the journal. A group's
+    // folder behind the user's link is not the user's own: there the
+    // journal takes the database's mode, so that every member may save.
     if (machineWide)
         agent.setJournalFileMode(agent::kMachineWideFileMode);
-    else if (privateFiles)
+    else if (privateFiles && !agent::sharedThroughUsersLink(QFileInfo(options.db).absolutePath()))
         agent.setJournalFileMode(0600);
     const agent::HostCheck hosts(options.listen, options.hosts, options.port);
     const QByteArray key = agent::newKey();

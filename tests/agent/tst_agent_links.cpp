@@ -95,6 +95,7 @@ private slots:
     void oddFileIsRefusedAtOnce();
     void oddFileAfterTheStartIsNamed_data();
     void oddFileAfterTheStartIsNamed();
+    void journalBehindTheUsersLinkIsTheirsAlone_data();
     void journalBehindTheUsersLinkIsTheirsAlone();
     void diskAwayWhileServingIsNoRemoval_data();
     void diskAwayWhileServingIsNoRemoval();
@@ -566,16 +567,28 @@ void TestAgentLinks::oddFileAfterTheStartIsNamed()
 // The data folder a link to a folder on another disk, where the user copied
 // the database with a looser mode (cp under umask 022): the folder and the
 // file keep their modes, and the journal the agent makes there is the
-// user's alone, as every file Kanoro makes in the user's own folder.
+// user's alone, as every file Kanoro makes in the user's own folder. Where
+// the link leads to a group's folder, the journal is every member's as the
+// database is: one kept from them would let no other member save.
+void TestAgentLinks::journalBehindTheUsersLinkIsTheirsAlone_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("journalMode");
+    QTest::newRow("the user's own folder, copied 0755/0644") << 0755 << 0644 << 0600;
+    QTest::newRow("a group's folder, 2770/0660") << 02770 << 0660 << 0660;
+}
+
 void TestAgentLinks::journalBehindTheUsersLinkIsTheirsAlone()
 {
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(int, journalMode);
     const TempSettings settings;
     QTemporaryDir elsewhere; // another disk
     const QString target = elsewhere.filePath(QStringLiteral("Kanoro"));
     QVERIFY(QDir().mkpath(target));
-    QVERIFY(QFile::setPermissions(target,
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-            | QFile::ExeOther));
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(folderMode)) == 0);
     QVERIFY(QFile::link(target, settings.sharedFolder()));
     const QString db = settings.sharedFolder() + QStringLiteral("/kanoro.sqlite");
     AgentProcess maker;
@@ -585,7 +598,7 @@ void TestAgentLinks::journalBehindTheUsersLinkIsTheirsAlone()
     QVERIFY(QFile::rename(target + QStringLiteral("/copied.sqlite"), target + QStringLiteral("/kanoro.sqlite")));
     for (const char *made : { "/copied.sqlite-journal", "/kanoro_agent.log", "/agent.key" })
         QVERIFY(QFile::remove(target + QLatin1String(made)));
-    QVERIFY(::chmod(QFile::encodeName(target + QStringLiteral("/kanoro.sqlite")).constData(), 0644) == 0);
+    QVERIFY(::chmod(QFile::encodeName(target + QStringLiteral("/kanoro.sqlite")).constData(), mode_t(fileMode)) == 0);
 
     AgentProcess agent;
     QVERIFY(agent.start(db));
@@ -595,12 +608,12 @@ void TestAgentLinks::journalBehindTheUsersLinkIsTheirsAlone()
         struct stat info { };
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
     };
-    QCOMPARE(modeOf(target + QStringLiteral("/kanoro.sqlite-journal")), 0600);
+    QCOMPARE(modeOf(target + QStringLiteral("/kanoro.sqlite-journal")), journalMode);
     QCOMPARE(modeOf(target + QStringLiteral("/agent.key")), 0600);
     QCOMPARE(modeOf(target + QStringLiteral("/kanoro_agent.log")), 0600);
     // What was there keeps its modes.
-    QCOMPARE(modeOf(target), 0755);
-    QCOMPARE(modeOf(target + QStringLiteral("/kanoro.sqlite")), 0644);
+    QCOMPARE(modeOf(target), folderMode);
+    QCOMPARE(modeOf(target + QStringLiteral("/kanoro.sqlite")), fileMode);
 }
 
 // The disk behind the user's link goes away while the agent serves the file
