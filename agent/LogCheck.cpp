@@ -173,7 +173,12 @@ LogSettling settleJournal(const DataPlace &place, int fd)
     if (info.st_size == 0)
         return kept;
     const FileState journal { true, quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), 0 };
-    const JournalJudgement judged = judgeJournal(fd, place, journalFd);
+    const QByteArray superJournal = superJournalNamedIn(journalFd);
+    JournalJudgement judged;
+    {
+        const NamedFilesScope named(superJournal);
+        judged = judgeJournal(fd, place, journalFd);
+    }
     switch (judged.fate) {
     case JournalFate::Leave:
         qDebug().noquote() << "the journal" << journalPath << "is left as it is:" << judged.why;
@@ -214,7 +219,7 @@ LogSettling settleJournal(const DataPlace &place, int fd)
     qWarning() << "the journal" << journalPath
                << "holds a write to this file that was cut off: SQLite undoes it as this agent opens the file";
     kept.toPlay = { true, judged.stampPage, JudgedPages::ofFileAndJournal(fd, judged.stampPage, journalFd),
-        JudgedPages::ofPages(judged.playedPages), journal.device, journal.inode };
+        JudgedPages::ofPages(judged.playedPages), journal.device, journal.inode, superJournal };
     return kept;
 }
 
@@ -302,7 +307,9 @@ LogSettling settleLogs(const DataPlace &place, FileLocks &locks, int waitMs)
         && place.kindAt(place.logName()) != FileKind::Link)
         return kept;
     if (!locks.takeFence(waitMs)) {
-        qDebug() << "another connection keeps its lock on the database; its journal and log are left to SQLite";
+        qDebug() << "another connection keeps its lock on the database past the wait: the journal and log are not"
+                    " looked at now; SQLite plays none it meets (it waits for that lock first), and the database is"
+                    " looked at again";
         return kept;
     }
     // Other agents whose wait for this open runs out meanwhile are told
