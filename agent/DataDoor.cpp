@@ -385,9 +385,11 @@ thread_local int t_openFlags = 0;
 thread_local int t_keptModeFd = -1;
 thread_local mode_t t_keptMode = 0;
 thread_local DoorRefusal t_refusal;
-// The gate, while SQLite opens the journal to play it, and whether it
-// refused that open (SQLite's second try, for reading, included).
+// The gate and its check, while SQLite opens the journal to play it or a
+// log, and whether it refused that open (SQLite's second try, for reading,
+// included).
 thread_local PlayGate *t_gatedOpen = nullptr;
+thread_local const std::function<bool(int)> *t_gatedCheck = nullptr;
 thread_local bool t_refusedNow = false;
 // The super-journal of this thread's scope, the files named in a journal
 // read in it, those read as empty past the bound, and the names left off the
@@ -573,7 +575,7 @@ bool passesGate(PlayGate &gate, int fd) noexcept
 {
     bool passed = false;
     try {
-        passed = !t_refusedNow && gate.check && gate.check(fd);
+        passed = !t_refusedNow && *t_gatedCheck && (*t_gatedCheck)(fd);
     } catch (...) {
     }
     if (passed)
@@ -625,8 +627,14 @@ int doorOpen(const char *path, int flags, int mode) noexcept
             errno = EINVAL;
             return -1;
         }
-        if (t_gatedOpen && !passesGate(*t_gatedOpen, fd))
+        // A log SQLite makes anew, or one without a change, holds nothing to
+        // judge.
+        const bool emptyLog = (t_openFlags & SQLITE_OPEN_WAL) && info.st_size <= kLogHeaderBytes;
+        if (t_gatedOpen && !emptyLog && !passesGate(*t_gatedOpen, fd)) {
+            if (t_openFlags & SQLITE_OPEN_WAL)
+                qWarning() << "SQLite would read the log" << path << "which no look has judged - refused";
             return -1;
+        }
         if (place->journalMode() && decoded(name) == place->journalName()) {
             // SQLite gives the journal the database's mode when it is empty,
             // right after this open: the mode kept takes its place.
@@ -730,17 +738,20 @@ ssize_t doorReadlink(const char *path, char *buffer, size_t size) noexcept
 }
 
 // The gate of the place whose journal SQLite opens to play it (for writing,
-// as it is there: a write's own journal is opened to be made); null for
-// any other open. refuseAll: a journal of a place without a gate.
-PlayGate *gateOfPlay(const char *name, int flags, bool *refuseAll)
+// as it is there: a write's own journal is opened to be made), or whose log
+// it opens; null for any other open. log: it is the log. refuseAll: the
+// place has no gate.
+PlayGate *gateOf(const char *name, int flags, bool *log, bool *refuseAll)
 {
     *refuseAll = false;
-    if (!name || !(flags & SQLITE_OPEN_MAIN_JOURNAL) || !(flags & SQLITE_OPEN_READWRITE)
-        || (flags & SQLITE_OPEN_CREATE))
+    *log = name && (flags & SQLITE_OPEN_WAL);
+    const bool play = name && (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_READWRITE)
+        && !(flags & SQLITE_OPEN_CREATE);
+    if (!play && !*log)
         return nullptr;
     const char *leaf = nullptr;
     const std::shared_ptr<DataPlace> place = placeOf(name, &leaf);
-    if (!place || decoded(leaf) != place->journalName())
+    if (!place || decoded(leaf) != (*log ? place->logName() : place->journalName()))
         return nullptr;
     *refuseAll = !place->playGate();
     return place->playGate();
@@ -749,10 +760,12 @@ PlayGate *gateOfPlay(const char *name, int flags, bool *refuseAll)
 int doorXOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags) noexcept
 {
     PlayGate *gate = nullptr;
+    bool log = false;
     try {
         bool refuseAll = false;
-        gate = gateOfPlay(name, flags, &refuseAll);
-        if (refuseAll || (gate && !gate->check)) {
+        gate = gateOf(name, flags, &log, &refuseAll);
+        // A log is judged by what SQLite meets (one it makes anew passes).
+        if (refuseAll || (gate && !log && !gate->check)) {
             if (gate) {
                 gate->met = true;
                 gate->refused = true;
@@ -761,7 +774,7 @@ int doorXOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, in
             file->pMethods = nullptr;
             return SQLITE_CANTOPEN;
         }
-        if (gate) {
+        if (gate && !log) {
             gate->met = true;
             if (gate->beforeOpen)
                 gate->beforeOpen();
@@ -773,9 +786,11 @@ int doorXOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, in
     const int saved = t_openFlags;
     t_openFlags = flags;
     t_gatedOpen = gate;
+    t_gatedCheck = gate ? (log ? &gate->logCheck : &gate->check) : nullptr;
     t_refusedNow = false;
     int rc = g_unix->xOpen(g_unix, name, file, flags, outFlags);
     t_gatedOpen = nullptr;
+    t_gatedCheck = nullptr;
     t_openFlags = saved;
     t_keptModeFd = -1;
     if (gate && t_refusedNow) {

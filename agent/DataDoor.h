@@ -40,6 +40,9 @@ namespace agent {
 // own journal and log, and a super-journal beside it named as SQLite names
 // one, are ever deleted.
 
+// The bytes of a log's header: a log of no more holds no change.
+const qint64 kLogHeaderBytes = 32;
+
 // What lies at a name in the folder, a link as itself.
 enum class FileKind { None, Regular, Link, Folder, NamedPipe, Socket, Device, Other };
 FileKind kindOf(const struct stat &info);
@@ -181,15 +184,21 @@ void clearDoorRefusal();
 // journal renamed over the one judged is another file); any other, and any
 // journal at all while none was judged, is refused: SQLite is told that it
 // cannot be opened and plays nothing, and the connection's owner looks at it
-// before SQLite may play it (Database.h).
+// before SQLite may play it (Database.h). The same holds for a log (an
+// earlier version's "-wal"), which SQLite reads wherever it finds one with
+// content, whatever the file's header says: only the log the look judged
+// the file's own is opened (one SQLite makes anew, empty, for a file whose
+// header says log mode, passes too).
 struct PlayGate {
     // Whether the journal SQLite opened is the one judged; empty while none
     // was: every journal is refused then.
     std::function<bool(int journalFd)> check;
+    // The same for a log with content.
+    std::function<bool(int logFd)> logCheck;
     // Run right before SQLite opens the journal (a test's pause).
     std::function<void()> beforeOpen;
     bool met = false; // SQLite opened a journal to play it
-    bool refused = false;
+    bool refused = false; // a journal or log
 };
 
 // SQLite reads each file a super-journal lists (to tell whether the

@@ -482,9 +482,17 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         // exclusive lock right before: a file put in since (a backup copied
         // over it), or another journal, is looked at again. A file's time
         // says nothing here: any writer may set it back.
-        // Any other journal SQLite meets (one put there since the look, or
-        // one the look left to SQLite while another program held the file)
+        // Any other journal or log SQLite meets (one put there since the
+        // look, or one the look left while another program held the file)
         // is not played, and the file is looked at again.
+        if (settled.logToRead.left) {
+            const LogSettling::LogToRead judged = settled.logToRead;
+            m_gate.logCheck = [judged](int logFd) {
+                struct stat log { };
+                return ::fstat(logFd, &log) == 0 && quint64(log.st_dev) == judged.device
+                    && quint64(log.st_ino) == judged.inode;
+            };
+        }
         if (settled.toPlay.left) {
             testHookWait("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN", "before SQLite reads the database");
             m_gate.check = [this, &settled](int journalFd) { return stillAsJudged(settled.toPlay, journalFd); };
@@ -945,7 +953,7 @@ void Database::beginJudged(const char *begin, const char *firstRead)
                 throw;
         }
         rollback();
-        qWarning() << "SQLite met a journal beside" << m_path
+        qWarning() << "SQLite met a journal or log beside" << m_path
                    << "that no look has judged: the database is opened again, looking at it first";
         const QString path = m_path;
         close();

@@ -96,6 +96,13 @@ struct LogSettling {
         quint64 journalInode = 0;
         QByteArray superJournal = QByteArray();
     } toPlay;
+    // The log judged the file's own, which SQLite reads at the open and
+    // brings into the file: the only one it may open (PlayGate).
+    struct LogToRead {
+        bool left = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+    } logToRead;
 };
 
 // Digests of what the look judged, to be compared with the files as the

@@ -1165,25 +1165,27 @@ void TestAgentJournal::journalBesideAFileAnotherProgramReads()
     QVERIFY(!valueInFileAlone(db, "SELECT group_concat(owner_name) FROM owners").contains("Other"));
 }
 
-// A journal met by an agent that serves the file already, whose look at
-// the start found none: a save of another member's agent cut off on the
-// shared file (met at this agent's next read or save), or another database's
-// journal put beside the file. SQLite plays none unjudged: the agent opens
-// the file again, looking at the journal first, and then answers. The
-// file's own is played, and the agent's log names the play; another's is
-// moved aside and kept, never played.
+// A journal or log met by an agent that serves the file already, whose look
+// at the start found none: a save of another member's agent cut off on the
+// shared file (met at this agent's next read or save), another database's
+// journal put beside the file, or the log an earlier version wrote at a later
+// state of the file, put beside this one (a backup of it). SQLite plays none
+// unjudged: the agent opens the file again, looking first, and then answers.
+// The file's own journal is played, and the agent's log names the play;
+// another's journal or log is moved aside and kept, never played.
 void TestAgentJournal::journalMetWhileServing_data()
 {
-    QTest::addColumn<bool>("own"); // a save of another agent cut off; else another database's journal
-    QTest::addColumn<bool>("save"); // the journal is met by a save; else by a read
-    QTest::newRow("another agent's save cut off, met at a read") << true << false;
-    QTest::newRow("another agent's save cut off, met at a save") << true << true;
-    QTest::newRow("another database's journal put beside the file, met at a read") << false << false;
+    QTest::addColumn<QString>("met");
+    QTest::addColumn<bool>("save"); // met by a save; else by a read
+    QTest::newRow("another agent's save cut off, met at a read") << "cut off" << false;
+    QTest::newRow("another agent's save cut off, met at a save") << "cut off" << true;
+    QTest::newRow("another database's journal put beside the file, met at a read") << "other" << false;
+    QTest::newRow("an earlier version's log of a later state, met at a read") << "log" << false;
 }
 
 void TestAgentJournal::journalMetWhileServing()
 {
-    QFETCH(bool, own);
+    QFETCH(QString, met);
     QFETCH(bool, save);
     AgentProcess agent;
     QVERIFY(agent.start());
@@ -1192,26 +1194,54 @@ void TestAgentJournal::journalMetWhileServing()
     const QString db = agent.dbPath();
     const QString journal = db + QStringLiteral("-journal");
     const QString log = agent.folder() + QStringLiteral("/kanoro_agent.log");
-    QByteArray journalBytes;
-    if (own) {
-        const CutOffWrite cut = cutOffWrite(db, 3000, CutOffWrite::AgentReadings);
-        QVERIFY(cut.journalLeft);
-        QVERIFY(cut.fileWritten);
-        journalBytes = fileBytes(journal);
-    } else {
-        QTemporaryDir elsewhere;
+    QTemporaryDir elsewhere;
+    QString putAt = journal;
+    QByteArray put;
+    if (met == "other") {
         const QString otherDb = elsewhere.filePath(QStringLiteral("kanoro.sqlite"));
         AgentProcess other;
         QVERIFY(other.start(otherDb));
         QVERIFY(seedRecords(other, QStringLiteral("Other"), 300));
         other.stop();
         QVERIFY(cutOffWrite(otherDb, 400).journalLeft);
-        journalBytes = fileBytes(otherDb + QStringLiteral("-journal"));
-        QFile put(journal);
-        QVERIFY(put.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(put.write(journalBytes), qint64(journalBytes.size()));
+        put = fileBytes(otherDb + QStringLiteral("-journal"));
+    } else if (met == "log") {
+        const QString backup = elsewhere.filePath(QStringLiteral("backup.sqlite"));
+        agent.stop();
+        QVERIFY(QFile::copy(db, backup));
+        QVERIFY(agent.start(db));
+        QCOMPARE(AgentProcess::code(
+                     seed::upload(agent, readings(pet, 500, 200, QDateTime(QDate(2025, 6, 1), QTime(7, 0), Qt::UTC)))),
+            QString());
+        agent.stop();
+        {
+            // The earlier version's save: into its log.
+            DatabaseWriter earlier(db);
+            QVERIFY(earlier.exec("PRAGMA journal_mode=WAL"));
+            QVERIFY(earlier.exec("UPDATE readings SET value=value+1 WHERE idx % 2 = 0"));
+            earlier.closeLeavingLog();
+        }
+        putAt = db + QStringLiteral("-wal");
+        put = fileBytes(putAt);
+        QVERIFY(put.size() > 32);
+        QVERIFY(QFile::remove(putAt));
+        QFile::remove(db + QStringLiteral("-shm"));
+        QVERIFY(QFile::remove(db));
+        QVERIFY(QFile::copy(backup, db));
+        QVERIFY(agent.start(db));
     }
-    QVERIFY(!journalBytes.isEmpty());
+    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Before") });
+    if (met == "cut off") {
+        const CutOffWrite cut = cutOffWrite(db, 3000, CutOffWrite::AgentReadings);
+        QVERIFY(cut.journalLeft);
+        QVERIFY(cut.fileWritten);
+        put = fileBytes(journal);
+    } else {
+        QFile file(putAt);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(put), qint64(put.size()));
+    }
+    QVERIFY(!put.isEmpty());
 
     if (save)
         QVERIFY(!seed::addOwner(agent, QStringLiteral("Next")).isEmpty());
@@ -1220,12 +1250,12 @@ void TestAgentJournal::journalMetWhileServing()
     QCOMPARE(readingCount(agent, pet), 300);
     QVERIFY(fileBytes(log).contains("that no look has judged"));
     // The play is named; only the file's own is played.
-    QCOMPARE(fileBytes(log).contains("undid the write that was cut off"), own);
+    QCOMPARE(fileBytes(log).contains("undid the write that was cut off"), met == "cut off");
     agent.stop();
     const QStringList aside = setAsideIn(agent.folder());
-    QCOMPARE(aside.size(), own ? 0 : 1);
-    if (!own)
-        QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), journalBytes);
+    QCOMPARE(aside.size(), met == "cut off" ? 0 : 1);
+    if (met != "cut off")
+        QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), put);
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
 }
 
