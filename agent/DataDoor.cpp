@@ -737,13 +737,14 @@ ssize_t doorReadlink(const char *path, char *buffer, size_t size) noexcept
     }
 }
 
+// What a place without a gate of its own is judged by: nothing passes.
+thread_local PlayGate t_noGate;
+
 // The gate of the place whose journal SQLite opens to play it (for writing,
 // as it is there: a write's own journal is opened to be made), or whose log
-// it opens; null for any other open. log: it is the log. refuseAll: the
-// place has no gate.
-PlayGate *gateOf(const char *name, int flags, bool *log, bool *refuseAll)
+// it opens; null for any other open. log: it is the log.
+PlayGate *gateOf(const char *name, int flags, bool *log)
 {
-    *refuseAll = false;
     *log = name && (flags & SQLITE_OPEN_WAL);
     const bool play = name && (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_READWRITE)
         && !(flags & SQLITE_OPEN_CREATE);
@@ -753,8 +754,10 @@ PlayGate *gateOf(const char *name, int flags, bool *log, bool *refuseAll)
     const std::shared_ptr<DataPlace> place = placeOf(name, &leaf);
     if (!place || decoded(leaf) != (*log ? place->logName() : place->journalName()))
         return nullptr;
-    *refuseAll = !place->playGate();
-    return place->playGate();
+    if (place->playGate())
+        return place->playGate();
+    t_noGate = PlayGate();
+    return &t_noGate;
 }
 
 int doorXOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags) noexcept
@@ -762,14 +765,11 @@ int doorXOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, in
     PlayGate *gate = nullptr;
     bool log = false;
     try {
-        bool refuseAll = false;
-        gate = gateOf(name, flags, &log, &refuseAll);
+        gate = gateOf(name, flags, &log);
         // A log is judged by what SQLite meets (one it makes anew passes).
-        if (refuseAll || (gate && !log && !gate->check)) {
-            if (gate) {
-                gate->met = true;
-                gate->refused = true;
-            }
+        if (gate && !log && !gate->check) {
+            gate->met = true;
+            gate->refused = true;
             qWarning() << "SQLite would play the journal" << name << "which no look has judged - refused";
             file->pMethods = nullptr;
             return SQLITE_CANTOPEN;

@@ -140,8 +140,9 @@ public:
     // (a second descriptor's close would drop SQLite's locks on it).
     void hold(dev_t device, ino_t inode);
     bool holds(dev_t device, ino_t inode) const;
-    // The gate every play of this place's journal passes (PlayGate); where
-    // none is set, every journal is refused.
+    // The gate every play of this place's journal, and every read of its
+    // log, passes (PlayGate); where none is set, every journal and every log
+    // with content is refused.
     void setPlayGate(PlayGate *gate) { m_gate = gate; }
     PlayGate *playGate() const { return m_gate; }
 

@@ -504,11 +504,13 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         // another program's file or a damaged one is left as it is.
         clearDoorRefusal();
         Kind kind = Kind::Unread;
+        PlayGate gate;
         {
+            // Closed again right after: what SQLite meets later, no look judged.
+            const auto closeGate = qScopeGuard([this, &gate] { gate = std::exchange(m_gate, PlayGate()); });
             const NamedFilesScope named(settled.toPlay.superJournal);
             kind = inspect();
         }
-        const PlayGate gate = std::exchange(m_gate, PlayGate());
         if (gate.refused) {
             qWarning() << "the database or its journal changed since the look, or the look left it:" << path
                        << "- looked at again";
@@ -972,10 +974,9 @@ void Database::raiseGeneration(bool markStamp)
 
 void Database::markWithJournal()
 {
-    // The stamp's page is the first the write changed: SQLite has just made
-    // the journal's header, with a number drawn anew for it. Where it cannot
-    // be read, the stamp keeps the mark of an earlier generation, which
-    // tells nothing.
+    // SQLite made the journal's header at the write's first change, with a
+    // number drawn anew for it. Where it cannot be read, the stamp keeps the
+    // mark of an earlier generation, which tells nothing.
     sqlite3_file *journal = nullptr;
     uchar nonce[4];
     if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) != SQLITE_OK || !journal

@@ -27,9 +27,9 @@ class DataPlace;
 // change, so that every journal of ours holds the stamp page as it was. The
 // write then marks the stamp with the number SQLite drew for the header of
 // its journal, just made: a file one generation on is the cut-off write's
-// only where it shows that journal's number. The page is never written to
-// the file before the mark (nothing is between the two changes), so a write
-// cut off leaves it there marked, or as the journal holds it. A stamp marked
+// only where it shows that journal's number. No page is written to the
+// file between the two changes, so a write cut off leaves the stamp there
+// marked, or as the journal holds it. A stamp marked
 // for an earlier generation (a write of a version before the mark, or of
 // another program) tells nothing either way.
 //
