@@ -105,6 +105,36 @@ bool waitForText(const QString &path, const QByteArray &text, int timeoutMs)
     return true;
 }
 
+// Writes the bytes as the whole of the file, in place (the same file, as cp
+// does when it copies over one).
+bool writeInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The hot journal another agent's database (owner "Other"), made at
+// otherDb, is left with by a save cut off; empty where none was left.
+QByteArray anotherDatabasesJournal(const QString &otherDb)
+{
+    AgentProcess other;
+    if (!other.start(otherDb) || !seedRecords(other, QStringLiteral("Other"), 300))
+        return QByteArray();
+    other.stop();
+    return cutOffWrite(otherDb, 400).journalLeft ? fileBytes(otherDb + QStringLiteral("-journal")) : QByteArray();
+}
+
+// Makes the file's index of readings by wall time name another column than
+// its entries were made for: SQLite's quick check passes, its integrity
+// check does not.
+bool misorderIndex(const QString &db)
+{
+    DatabaseWriter other(db);
+    return other.exec("PRAGMA writable_schema=ON")
+        && other.exec("UPDATE sqlite_master SET sql='CREATE INDEX readings_by_wall ON readings(pet_idx, wdate,"
+                      " wsec, dsec)' WHERE name='readings_by_wall'");
+}
+
 // An agent started with one of its test hooks set, asked for its owners at
 // once: its open waits at the hook until release(), which then waits for
 // that answer (also where the test ends before).
@@ -575,13 +605,7 @@ void TestAgentJournal::ownJournalBesideAFileDamagedAlreadyIsKept()
     QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000));
     agent.stop();
     const QString db = agent.dbPath();
-    {
-        // The index's entries were made for another column than it names.
-        DatabaseWriter other(db);
-        QVERIFY(other.exec("PRAGMA writable_schema=ON"));
-        QVERIFY(other.exec("UPDATE sqlite_master SET sql='CREATE INDEX readings_by_wall ON readings(pet_idx, wdate,"
-                           " wsec, dsec)' WHERE name='readings_by_wall'"));
-    }
+    QVERIFY(misorderIndex(db));
     QCOMPARE(valueInFileAlone(db, "PRAGMA quick_check"), QStringLiteral("ok"));
     QVERIFY(integrityOf(db) != QLatin1String("ok"));
     const CutOffWrite cut = cutOffWrite(db, 3000, CutOffWrite::AgentReadings);
@@ -884,12 +908,8 @@ void TestAgentJournal::backupPutBackBetweenTheLookAndTheOpen()
 
     HeldOpen held(agent, "KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN");
     QVERIFY(held.start(db));
-    if (putBack) {
-        // Copied over the file in place, as cp does.
-        QFile file(db);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(fileBytes(backup)), sizeOf(backup));
-    }
+    if (putBack)
+        QVERIFY(writeInPlace(db, fileBytes(backup)));
     held.release();
     QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(held.reply()).object()), QString());
     QCOMPARE(ownerNames(agent), owners);
@@ -1117,28 +1137,16 @@ void TestAgentJournal::journalBesideAFileAnotherProgramReads()
         QVERIFY(cutOffWrite(db, 400).journalLeft);
         journalBytes = fileBytes(journal);
         QVERIFY(QFile::remove(journal));
-        // Copied over the file in place, as cp does.
-        QFile file(db);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(fileBytes(backupFile)), sizeOf(backupFile));
+        QVERIFY(writeInPlace(db, fileBytes(backupFile)));
     } else {
-        const QString otherDb = elsewhere.filePath(QStringLiteral("other/kanoro.sqlite"));
-        AgentProcess other;
-        QVERIFY(other.start(otherDb));
-        QVERIFY(seedRecords(other, QStringLiteral("Other"), 300));
-        other.stop();
-        QVERIFY(cutOffWrite(otherDb, 400).journalLeft);
-        journalBytes = fileBytes(otherDb + QStringLiteral("-journal"));
+        journalBytes = anotherDatabasesJournal(elsewhere.filePath(QStringLiteral("other/kanoro.sqlite")));
+        QVERIFY(!journalBytes.isEmpty());
     }
     // A reader meets no journal; it is put there once the reader holds the
     // file.
     LockHolder reader;
     QVERIFY(reader.holdReading(db));
-    {
-        QFile put(journal);
-        QVERIFY(put.open(QIODevice::WriteOnly));
-        QCOMPARE(put.write(journalBytes), qint64(journalBytes.size()));
-    }
+    QVERIFY(writeInPlace(journal, journalBytes));
 
     QVERIFY(agent.start(db, wait));
     const QUrl url = agent.url();
@@ -1198,13 +1206,7 @@ void TestAgentJournal::journalMetWhileServing()
     QString putAt = journal;
     QByteArray put;
     if (met == "other") {
-        const QString otherDb = elsewhere.filePath(QStringLiteral("kanoro.sqlite"));
-        AgentProcess other;
-        QVERIFY(other.start(otherDb));
-        QVERIFY(seedRecords(other, QStringLiteral("Other"), 300));
-        other.stop();
-        QVERIFY(cutOffWrite(otherDb, 400).journalLeft);
-        put = fileBytes(otherDb + QStringLiteral("-journal"));
+        put = anotherDatabasesJournal(elsewhere.filePath(QStringLiteral("kanoro.sqlite")));
     } else if (met == "log") {
         const QString backup = elsewhere.filePath(QStringLiteral("backup.sqlite"));
         agent.stop();
@@ -1237,9 +1239,8 @@ void TestAgentJournal::journalMetWhileServing()
         QVERIFY(cut.fileWritten);
         put = fileBytes(journal);
     } else {
-        QFile file(putAt);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(put), qint64(put.size()));
+        QVERIFY(!put.isEmpty());
+        QVERIFY(writeInPlace(putAt, put));
     }
     QVERIFY(!put.isEmpty());
 
@@ -1307,11 +1308,7 @@ void TestAgentJournal::copyChangedElsewhere()
                      changes, readings(pet, downloaded, 70, QDateTime(QDate(2026, 2, 1), QTime(7, 0), Qt::UTC)))),
             QString());
     changes.stop();
-    {
-        QFile file(db);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(fileBytes(copy)), sizeOf(copy));
-    }
+    QVERIFY(writeInPlace(db, fileBytes(copy)));
 
     QVERIFY(agent.start(db));
     QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Before") });
@@ -1354,13 +1351,7 @@ void TestAgentJournal::wholeCheckBesideJournals()
     agent.stop();
     const QString db = agent.dbPath();
     const QString journalPath = db + QStringLiteral("-journal");
-    {
-        // The index's entries were made for another column than it names.
-        DatabaseWriter other(db);
-        QVERIFY(other.exec("PRAGMA writable_schema=ON"));
-        QVERIFY(other.exec("UPDATE sqlite_master SET sql='CREATE INDEX readings_by_wall ON readings(pet_idx, wdate,"
-                           " wsec, dsec)' WHERE name='readings_by_wall'"));
-    }
+    QVERIFY(misorderIndex(db));
     QFile::remove(journalPath);
     if (journal == "committed") {
         const QString other = agent.folder() + QStringLiteral("/other.sqlite");
@@ -1376,12 +1367,10 @@ void TestAgentJournal::wholeCheckBesideJournals()
                 QStringLiteral("INSERT INTO other.notes VALUES ('with it')"), QStringLiteral("COMMIT") },
             cut));
     } else if (journal != "none") {
-        QFile put(journalPath);
-        QVERIFY(put.open(QIODevice::WriteOnly));
-        const QByteArray bytes = journal == "zeros" ? QByteArray(512, '\0')
-            : journal == "cold"                     ? QByteArray(512, '\0') + QByteArray(4096, '\x5a')
-                                                    : QByteArray();
-        QCOMPARE(put.write(bytes), qint64(bytes.size()));
+        QVERIFY(writeInPlace(journalPath,
+            journal == "zeros"      ? QByteArray(512, '\0')
+                : journal == "cold" ? QByteArray(512, '\0') + QByteArray(4096, '\x5a')
+                                    : QByteArray()));
     }
     QCOMPARE(valueInFileAlone(db, "PRAGMA quick_check"), QStringLiteral("ok"));
     QVERIFY(integrityOf(db) != QLatin1String("ok"));
