@@ -11,7 +11,11 @@
 // backup put back between the look and the open is looked at again, never
 // played onto, and an agent that meets another agent's look past its wait
 // refuses rather than playing the journal itself; one that meets another
-// agent's plain open past its wait is told just that.
+// agent's plain open past its wait is told just that. No journal or log is
+// played unjudged: not one met while another program held the file through
+// the look, nor one met by an agent that serves the file already. A copy
+// changed elsewhere keeps its changes; the whole check runs by one rule; a
+// super-journal's long list costs a look neither time nor log lines.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
 #include "ClinicFolder.h"
