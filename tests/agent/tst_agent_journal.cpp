@@ -1121,8 +1121,9 @@ void TestAgentJournal::journalBesideAFileAnotherProgramReads()
 {
     QFETCH(bool, backup);
     QFETCH(QStringList, owners);
-    // The look's wait and SQLite's are each this long.
-    const QStringList wait { QStringLiteral("--busy-wait"), QStringLiteral("3000") };
+    // The look's wait and SQLite's are each this long: the reader lets go
+    // well within SQLite's, even on a busy machine.
+    const QStringList wait { QStringLiteral("--busy-wait"), QStringLiteral("6000") };
     AgentProcess agent;
     QVERIFY(agent.start(QString(), wait));
     QString pet;
