@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5serialport5-dev libqt5charts5-dev libqt5webkit5-dev libqt5svg5-dev libqt5sql5-sqlite
-  libhidapi-dev libcups2-dev libsqlite3-dev libcpp-httplib-dev fonts-nanum fonts-dejavu-core
+  libhidapi-dev libcups2-dev libsqlite3-dev libcpp-httplib-dev libfontconfig-dev fonts-nanum fonts-dejavu-core
   # Qt's own texts (file dialog, standard buttons) in the chosen language.
   qttranslations5-l10n
   clang libclang-rt-14-dev xvfb xauth imagemagick poppler-utils xdg-utils

@@ -343,6 +343,10 @@ AgentStartupCheck::FileTrouble AgentStartupCheck::keyFileTrouble(const QString &
     if (state == DatabaseLink || state == DatabaseNotAFile || state == DatabaseDiskReadOnly) {
         trouble.file = keyFile;
         trouble.kind = SideFiles::kindOf(keyFile);
+        // Whose it was when found: once it is gone, the agent's own key
+        // file lies there, and the message goes.
+        trouble.owner = SideFiles::ownerOf(keyFile);
+        trouble.target = QFileInfo(keyFile).symLinkTarget();
     }
     return trouble;
 }

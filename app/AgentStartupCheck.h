@@ -174,8 +174,9 @@ public:
     // stand (a link, no file, a disk mounted read-only, another account's
     // file); KeyRefused when neither is in the way.
     static State keyFileState(const QString &keyFile);
-    // What the message of that state names at the key file: the file, and
-    // what lies there; nothing where the message needs no file named.
+    // What the message of that state names at the key file: the file, what
+    // lies there, whose it is and where a link points, as found now; nothing
+    // where the message needs no file named.
     static FileTrouble keyFileTrouble(const QString &keyFile, State state);
     // Why the agent on the local port refuses our key: as keyFileState, but
     // an agent of our own account where neither is in the way.

@@ -26,10 +26,10 @@ void AgentTrouble::set(AgentStartupCheck::State state, const AgentStartupCheck::
         return;
     m_state = state;
     qDebug() << "lasting trouble of the agent:" << state;
-    // A held port is let go in time, and another Kanoro's open of the
-    // database ends: nothing else would ask again while no page asks the
-    // agent anything.
-    if (AgentRecovery::ends(state))
+    // A held port is let go in time, a file in the way is removed, another
+    // Kanoro's open of the database ends: nothing else would ask again while
+    // no page asks the agent anything.
+    if (AgentRecovery::ends(state, trouble))
         AgentRecovery::watch();
     emit changed();
 }

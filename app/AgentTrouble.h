@@ -12,9 +12,9 @@
 // that meets it says its reason and what helps, pages that would store
 // something stay locked, and the notices pages keep say the same. Found at
 // start (the start-up check) or during a session (the agent client); gone once
-// our agent answers again (a taken port is watched until it is free, and a
-// database another Kanoro still opens until ours opens it, see AgentRecovery), a
-// removed database file only once Kanoro starts again.
+// our agent answers again (every cause that can end while Kanoro runs is
+// watched until it has, see AgentRecovery), a removed database file only once
+// Kanoro starts again.
 class AgentTrouble : public QObject {
     Q_OBJECT
 
@@ -24,6 +24,8 @@ public:
     // Running: none. Otherwise the state whose message says the reason.
     AgentStartupCheck::State state() const { return m_state; }
     bool lasts() const { return m_state != AgentStartupCheck::Running && m_state != AgentStartupCheck::Checking; }
+    // What the agent named with it, if anything.
+    AgentStartupCheck::FileTrouble trouble() const { return m_trouble; }
     // trouble: the file the agent named with the state, if any.
     void set(AgentStartupCheck::State state,
         const AgentStartupCheck::FileTrouble &trouble = AgentStartupCheck::FileTrouble());

@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "platform/FileSecurity.h"
 #include "platform/SharedDataFolder.h"
+#include "platform/SystemFonts.h"
 #include "platform/WholeFile.h"
 #include "platform/sidefiles/SideFiles.h"
 
@@ -262,19 +263,32 @@ void ensureNanumFont()
     static bool registered = false;
     if (std::exchange(registered, true))
         return;
-    // Registered also where the system has the family: an application font
-    // takes the place of the system's face of the same family and style, so
-    // screens, PDF files and printouts all draw with faces whose text layer
-    // reads as drawn.
+    QList<std::pair<QString, QByteArray>> faces;
     for (const QString &path :
         { QStringLiteral(":/fonts/NANUMGOTHIC.TTF"), QStringLiteral(":/fonts/NANUMGOTHICBOLD.TTF") }) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (file.open(QIODevice::ReadOnly))
+            faces.append({ path, FontGlyphMap::withOneGlyphPerCharacter(file.readAll()) });
+        else
             qWarning() << "embedded font missing:" << path;
-            continue;
-        }
-        if (QFontDatabase::addApplicationFontFromData(FontGlyphMap::withOneGlyphPerCharacter(file.readAll())) < 0)
-            qWarning() << "embedded font not registered:" << path;
+    }
+    if (faces.isEmpty())
+        return;
+    // The system's own faces map every control character to the blank, and
+    // Qt keeps them beside registered ones wherever it keys them otherwise: a
+    // Korean locale lists them under the Korean name, and the bold one a
+    // weight apart. Pages drew with them, and the text of their PDF files
+    // read U+0001 for each blank. Only the faces registered here answer to
+    // the family, on screen, in PDF files and in printouts.
+    if (!SystemFonts::withhold(QStringLiteral("NanumGothic")))
+        qWarning() << "the system's NanumGothic faces could not be set aside";
+    // Qt lists the system's fonts once, at the first font asked for, and
+    // keeps that list as fonts are added; a font taken away makes it list
+    // them again, now without the faces set aside.
+    QFontDatabase::removeApplicationFont(QFontDatabase::addApplicationFontFromData(faces.first().second));
+    for (const auto &face : qAsConst(faces)) {
+        if (QFontDatabase::addApplicationFontFromData(face.second) < 0)
+            qWarning() << "embedded font not registered:" << face.first;
     }
 }
 

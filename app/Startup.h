@@ -49,6 +49,7 @@ QString toldLogsRecord();
 // Writes one line per non-loopback IPv4 address.
 void logHostAddresses();
 // Registers the embedded NanumGothic faces, regular and bold, each glyph
-// standing for one character (see FontGlyphMap), once per process.
+// standing for one character (see FontGlyphMap), in place of the system's
+// faces of the family, once per process.
 void ensureNanumFont();
 } // namespace Startup

@@ -4,6 +4,7 @@
 #include "InfoPageRules.h"
 #include "InfoWebPage.h"
 #include "VersionCheck.h"
+#include "app/AgentTrouble.h"
 #include "app/DayBounds.h"
 #include "app/NotificationCenter.h"
 #include "app/PopupHandler.h"
@@ -56,6 +57,15 @@ MainContentView::MainContentView(QWidget *parent)
     getCurrentInfoFromLocal();
     getLatestVersion();
     getPetSummary();
+
+    // A summary the data service could not give while something kept it
+    // from the records comes by itself once it answers again; without the
+    // lists, their reload brings it.
+    connect(AgentTrouble::instance(), &AgentTrouble::changed, this, [this] {
+        if (!AgentTrouble::instance()->lasts() && !m_notice->isHidden()
+            && !VetData::instance()->currentPetIdx().isEmpty())
+            getPetSummary();
+    });
 
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_LISTS_NOT_LOADED"), "listsNotLoaded()");
     NotificationCenter::addObserver(this, QStringLiteral("NOTI_OWNERS_LIST_RELOADED"), "on_finished_petloaded()");

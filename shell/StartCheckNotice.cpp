@@ -28,11 +28,14 @@ StartCheckNotice::StartCheckNotice(AgentStartupCheck *check, QWidget *window, bo
     connect(AgentTrouble::instance(), &AgentTrouble::changed, this, &StartCheckNotice::troubleChanged);
 }
 
-StartCheckNotice::Passing StartCheckNotice::passingOf(AgentStartupCheck::State state)
+int StartCheckNotice::wordOf(AgentStartupCheck::State state)
 {
-    if (AgentRecovery::waitsOnAnotherAgent(state))
-        return Passing::DatabaseWait;
-    return state == AgentStartupCheck::PortTaken ? Passing::PortTaken : Passing::No;
+    return AgentRecovery::waitsOnAnotherAgent(state) ? kDatabaseWait : int(state);
+}
+
+bool StartCheckNotice::passes(int word, const AgentStartupCheck::FileTrouble &trouble)
+{
+    return word == kDatabaseWait || (word >= 0 && AgentRecovery::ends(AgentStartupCheck::State(word), trouble));
 }
 
 void StartCheckNotice::finished(AgentStartupCheck::State state)
@@ -51,7 +54,7 @@ void StartCheckNotice::finished(AgentStartupCheck::State state)
         troubleChanged();
         return;
     }
-    say(titleOf(state), text, passingOf(state));
+    say(titleOf(state), text, wordOf(state), passes(wordOf(state), m_check->fileTrouble()));
 }
 
 void StartCheckNotice::stillOpening()
@@ -63,7 +66,7 @@ void StartCheckNotice::stillOpening()
     QString file = m_check->databaseFile();
     if (file.isEmpty())
         file = Settings::instance()->databaseFilePath;
-    say(AgentStartupCheck::openingTitle(), AgentStartupCheck::openingMessage(file), Passing::DatabaseWait);
+    say(AgentStartupCheck::openingTitle(), AgentStartupCheck::openingMessage(file), kDatabaseWait, true);
 }
 
 void StartCheckNotice::troubleChanged()
@@ -73,29 +76,33 @@ void StartCheckNotice::troubleChanged()
     // Found by any answer while the check still waits: the page loads that
     // met it are told here rather than by a second word later.
     if (AgentRecovery::waitsOnAnotherAgent(state)) {
-        if (m_check->state() == AgentStartupCheck::Checking || m_says != Passing::No)
-            say(titleOf(state), trouble->text(), Passing::DatabaseWait);
+        if (m_check->state() == AgentStartupCheck::Checking || m_saysPassing)
+            say(titleOf(state), trouble->text(), kDatabaseWait, true);
         return;
     }
-    if (m_says == Passing::No || m_check->state() == AgentStartupCheck::Checking)
+    if (m_says == kNothing || m_check->state() == AgentStartupCheck::Checking)
         return;
     // What was waited for is over: the records show, or what keeps them away
-    // lasts.
+    // lasts. A word about what lasts until Kanoro starts again stays as it
+    // was said until the records show.
     if (trouble->lasts()) {
-        say(titleOf(state), trouble->text(), passingOf(state));
+        if (m_saysPassing)
+            say(titleOf(state), trouble->text(), wordOf(state), passes(wordOf(state), trouble->trouble()));
         return;
     }
-    m_says = Passing::No;
-    m_dismissed = Passing::No;
+    m_says = kNothing;
+    m_saysPassing = false;
+    m_dismissed = kNothing;
     closeDialog();
 }
 
-void StartCheckNotice::say(const QString &title, const QString &text, Passing passing)
+void StartCheckNotice::say(const QString &title, const QString &text, int word, bool passing)
 {
-    m_says = passing;
+    m_says = word;
+    m_saysPassing = passing;
     // The user closed it while it lasts: the pages' notices still say it,
     // and the records come by themselves.
-    if (passing != Passing::No && passing == m_dismissed) {
+    if (passing && word == m_dismissed) {
         closeDialog();
         return;
     }

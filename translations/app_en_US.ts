@@ -169,7 +169,7 @@ in the selected period.</translation>
     </message>
     <message>
         <source>AGENT_PORT_TAKEN_NOTHING_SENT</source>
-        <translation>Nothing was shown or stored: port %1 of Kanoro's data service is used by another user's Kanoro or another program. Close Kanoro and start it again once that program has ended, or give your account a port of its own with KANORO_AGENT_PORT (see the README).</translation>
+        <translation>Nothing was shown or stored: port %1 of Kanoro's data service is used by another user's Kanoro or another program. Kanoro goes on by itself once that program has ended. To work while it runs, give your account a port of its own with KANORO_AGENT_PORT and start Kanoro again (see the README).</translation>
     </message>
     <message>
         <source>POPUPHANDLER_SHORT_OF_MEMORY_POPUP</source>
@@ -228,11 +228,11 @@ in the selected period.</translation>
     </message>
     <message>
         <source>AGENT_KEY_REFUSED</source>
-        <translation>The data service is not running: port %1 is used by another user's Kanoro or another program. Kanoro cannot show or store any data until that program has ended and Kanoro is started again. To work while it runs, give your account a port of its own with KANORO_AGENT_PORT (see the README).</translation>
+        <translation>The data service is not running: port %1 is used by another user's Kanoro or another program. Kanoro cannot show or store any data until that program has ended; it goes on by itself as soon as it has. To work while it runs, give your account a port of its own with KANORO_AGENT_PORT (see the README).</translation>
     </message>
     <message>
         <source>AGENT_OWN_ACCOUNT_KEY_REFUSED</source>
-        <translation>The data service is not running: port %1 is held by another Kanoro data service of your own account (left by an older Kanoro, or serving another data folder), which refuses this Kanoro's key. End that data service (the program kanoro_agent of your account on port %1, for example in the system monitor), then start Kanoro again.</translation>
+        <translation>The data service is not running: port %1 is held by another Kanoro data service of your own account (left by an older Kanoro, or serving another data folder), which refuses this Kanoro's key. End that data service (the program kanoro_agent of your account on port %1, for example in the system monitor): Kanoro goes on by itself once it has ended.</translation>
     </message>
     <message>
         <source>DATABASE_FOREIGN</source>

@@ -169,7 +169,7 @@
     </message>
     <message>
         <source>AGENT_PORT_TAKEN_NOTHING_SENT</source>
-        <translation>아무것도 표시하거나 저장하지 않았습니다: Kanoro 데이터 서비스의 포트 %1을(를) 다른 사용자의 Kanoro 또는 다른 프로그램이 사용하고 있습니다. 그 프로그램이 끝난 후 Kanoro를 닫고 다시 시작하거나, KANORO_AGENT_PORT로 내 계정만의 포트를 지정하세요(README 참조).</translation>
+        <translation>아무것도 표시하거나 저장하지 않았습니다: Kanoro 데이터 서비스의 포트 %1을(를) 다른 사용자의 Kanoro 또는 다른 프로그램이 사용하고 있습니다. 그 프로그램이 끝나면 Kanoro가 저절로 다시 작동합니다. 그동안 작업하려면 KANORO_AGENT_PORT로 내 계정만의 포트를 지정하고 Kanoro를 다시 시작하세요(README 참조).</translation>
     </message>
     <message>
         <source>POPUPHANDLER_SHORT_OF_MEMORY_POPUP</source>
@@ -228,11 +228,11 @@
     </message>
     <message>
         <source>AGENT_KEY_REFUSED</source>
-        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 사용자의 Kanoro 또는 다른 프로그램이 사용하고 있습니다. 그 프로그램이 끝나고 Kanoro를 다시 시작할 때까지 데이터를 보거나 저장할 수 없습니다. 그동안 작업하려면 KANORO_AGENT_PORT로 내 계정만의 포트를 지정하세요(README 참조).</translation>
+        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 다른 사용자의 Kanoro 또는 다른 프로그램이 사용하고 있습니다. 그 프로그램이 끝날 때까지 데이터를 보거나 저장할 수 없으며, 그 프로그램이 끝나면 Kanoro가 저절로 다시 작동합니다. 그동안 작업하려면 KANORO_AGENT_PORT로 내 계정만의 포트를 지정하세요(README 참조).</translation>
     </message>
     <message>
         <source>AGENT_OWN_ACCOUNT_KEY_REFUSED</source>
-        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 내 계정의 다른 Kanoro 데이터 서비스(이전 Kanoro가 남긴 것이거나 다른 데이터 폴더를 쓰는 것)가 사용하고 있으며, 이 Kanoro의 키를 거부합니다. 그 데이터 서비스(포트 %1에서 실행 중인 내 계정의 kanoro_agent 프로그램)를 시스템 모니터 등에서 끝낸 후 Kanoro를 다시 시작하세요.</translation>
+        <translation>데이터 서비스가 실행되지 않습니다: 포트 %1을(를) 내 계정의 다른 Kanoro 데이터 서비스(이전 Kanoro가 남긴 것이거나 다른 데이터 폴더를 쓰는 것)가 사용하고 있으며, 이 Kanoro의 키를 거부합니다. 그 데이터 서비스(포트 %1에서 실행 중인 내 계정의 kanoro_agent 프로그램)를 시스템 모니터 등에서 끝내면 Kanoro가 저절로 다시 작동합니다.</translation>
     </message>
     <message>
         <source>DATABASE_FOREIGN</source>

@@ -746,7 +746,7 @@ void TestAgentLost::lastingFailureIsSaidByEveryAction()
         ? QStringLiteral("The data service is not running: port %1 is held by another Kanoro data service of your "
                          "own account (left by an older Kanoro, or serving another data folder), which refuses this "
                          "Kanoro's key. End that data service (the program kanoro_agent of your account on port %1, "
-                         "for example in the system monitor), then start Kanoro again.")
+                         "for example in the system monitor): Kanoro goes on by itself once it has ended.")
               .arg(port)
         : kPortTaken.arg(port);
     std::unique_ptr<TinyHttpServer> other;

@@ -2,14 +2,18 @@
 // character has a glyph, every character has a glyph of its own, and every
 // character still draws and advances as in the font Debian ships; the faces
 // registered at start-up are the ones a page draws with, also where the
-// system has the family.
+// system has the family, under whatever name its locale gives it (this test
+// runs again in a Korean locale).
 #include "app/FontGlyphMap.h"
 #include "app/Startup.h"
 
 #include <QFile>
 #include <QFont>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -35,6 +39,7 @@ class TestFontGlyphMap : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void embeddedFaces_data();
     void embeddedFaces();
     void unreadableFontUnchanged_data();
@@ -42,6 +47,13 @@ private slots:
     void startupFacesTakeThePlace_data();
     void startupFacesTakeThePlace();
 };
+
+// Qt lists the system's faces at the first font it is asked for, which may
+// come before the program registers its own.
+void TestFontGlyphMap::initTestCase()
+{
+    QVERIFY(!QFontInfo(QFont(QStringLiteral("NanumGothic"))).family().isEmpty());
+}
 
 void TestFontGlyphMap::embeddedFaces_data()
 {
@@ -117,26 +129,50 @@ void TestFontGlyphMap::unreadableFontUnchanged()
 
 void TestFontGlyphMap::startupFacesTakeThePlace_data()
 {
-    QTest::addColumn<bool>("bold");
-    QTest::newRow("regular") << false;
-    QTest::newRow("bold") << true;
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<QString>("hangulStyle"); // of the face that draws the Hangul
+    // What pages ask for: Korean pages NanumGothic, English ones Arial and
+    // Arial Unicode MS, captions demi-bold, and whatever name the locale
+    // gives the family.
+    QTest::newRow("regular") << "NanumGothic" << int(QFont::Normal) << "Regular";
+    QTest::newRow("demi-bold") << "NanumGothic" << int(QFont::DemiBold) << "Bold";
+    QTest::newRow("bold") << "NanumGothic" << int(QFont::Bold) << "Bold";
+    QTest::newRow("Korean name, bold") << QStringLiteral("\uB098\uB214\uACE0\uB515") << int(QFont::Bold) << "Bold";
+    QTest::newRow("Arial Unicode MS") << "Arial Unicode MS" << int(QFont::Normal) << "Regular";
+    QTest::newRow("Arial, demi-bold") << "Arial" << int(QFont::DemiBold) << "Bold";
+    QTest::newRow("Arial, bold") << "Arial" << int(QFont::Bold) << "Bold";
 }
 
-// What a label or a page asks for by family name comes from the registered
-// face, not from the system's, which maps U+0001 (fonts-nanum is installed).
+// A label or a page draws Latin, Hangul and Hanja with faces that give no
+// control character a glyph: the registered ones, never the system's, which
+// map U+0001 (fonts-nanum is installed).
 void TestFontGlyphMap::startupFacesTakeThePlace()
 {
-    QFETCH(bool, bold);
+    QFETCH(QString, family);
+    QFETCH(int, weight);
+    QFETCH(QString, hangulStyle);
     Startup::ensureNanumFont();
-    QFont font(QStringLiteral("NanumGothic"));
+    QFont font(family);
     font.setPixelSize(20);
-    font.setBold(bold);
-    const QRawFont drawn = QRawFont::fromFont(font);
-    QCOMPARE(drawn.familyName(), QStringLiteral("NanumGothic"));
-    QCOMPARE(drawn.styleName(), bold ? QStringLiteral("Bold") : QStringLiteral("Regular"));
-    QVERIFY(drawn.supportsCharacter(QChar(0xD55C)));
-    QVERIFY(!drawn.supportsCharacter(QChar(1)));
-    QVERIFY(!drawn.supportsCharacter(QChar(0x1F)));
+    font.setWeight(weight);
+    QTextLayout layout(QStringLiteral("Rex \uCD08\uCF54 \uC6B0\uC720 2\uFF5E3\uD68C \u2013 \u4E00\u65E5"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    QVERIFY(!runs.isEmpty());
+    int hangul = 0;
+    for (const QGlyphRun &run : runs) {
+        const QRawFont drawn = run.rawFont();
+        const QString face = drawn.familyName() + QLatin1Char(' ') + drawn.styleName();
+        QVERIFY2(!drawn.supportsCharacter(QChar(1)) && !drawn.supportsCharacter(QChar(0x1F)), qPrintable(face));
+        if (drawn.supportsCharacter(QChar(0xD55C))) {
+            QCOMPARE(drawn.styleName(), hangulStyle);
+            ++hangul;
+        }
+    }
+    QVERIFY(hangul > 0);
 }
 
 QTEST_MAIN(TestFontGlyphMap)

@@ -1,8 +1,10 @@
 // The text layer of every report as a person searches and copies it, in
 // Korean and in English: what pdftotext reads from the PDF file of an export,
-// of a mail and of a print job (through a print system of the test's own)
-// holds every text the pages drew, blanks included, and no character they
-// did not draw. The fonts are set up as the program sets them up at start.
+// of a mail, of a print job (through a print system of the test's own) and
+// of a print to a file holds every text the pages drew, blanks included, and
+// no character they did not draw. The fonts are set up as the program sets
+// them up at start. The test runs again in a Korean locale, where the system
+// names its fonts otherwise.
 #include "../agent/AgentSeed.h"
 #include "AgentProcess.h"
 #include "BalloonLog.h"
@@ -25,6 +27,7 @@
 #include "uikit/UiHIconTextButton.h"
 #include "uikit/UiRadio4Group.h"
 
+#include <QComboBox>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
@@ -38,7 +41,7 @@
 #include <memory>
 
 namespace {
-enum Output { Export, Mail, Print };
+enum Output { Export, Mail, Print, PrintToFile };
 
 // Whether the widget is drawn as part of a report page: under one, or
 // inside a graphics view under one.
@@ -141,7 +144,7 @@ private slots:
 private:
     QString exportPdf(const QString &folder);
     QString mailPdf(const QString &folder);
-    QString printPdf();
+    QString printPdf(const QString &file);
     void useLanguage(const QString &code);
 
     PrintServer m_server;
@@ -231,6 +234,7 @@ void TestReportsText::readsAsDrawn_data()
         QTest::addRow("%s, export", qPrintable(language)) << language << Export << pet;
         QTest::addRow("%s, mail", qPrintable(language)) << language << Mail << pet;
         QTest::addRow("%s, print", qPrintable(language)) << language << Print << pet;
+        QTest::addRow("%s, print to file", qPrintable(language)) << language << PrintToFile << pet;
     }
     QTest::newRow("en_US, export, Korean memos") << "en_US" << Export << korean;
 }
@@ -240,7 +244,7 @@ void TestReportsText::readsAsDrawn()
     QFETCH(QString, language);
     QFETCH(Output, output);
     QFETCH(QString, pet);
-    if (output == Print && !m_noPrinting.isEmpty())
+    if ((output == Print || output == PrintToFile) && !m_noPrinting.isEmpty())
         QSKIP(qPrintable(m_noPrinting));
     useLanguage(language);
     VetData::instance()->presetCurrentPetIdx(m_pets.value(pet));
@@ -250,9 +254,11 @@ void TestReportsText::readsAsDrawn()
     QVERIFY(QDir().mkpath(folder));
 
     DrawnText drawn;
-    const QString pdf = output == Export ? exportPdf(folder) : output == Mail ? mailPdf(folder) : printPdf();
+    const QString printed = output == PrintToFile ? folder + QStringLiteral("/printed.pdf") : QString();
+    const QString pdf = output == Export ? exportPdf(folder) : output == Mail ? mailPdf(folder) : printPdf(printed);
     QVERIFY(!pdf.isEmpty());
-    const QString kept = TestPaths::artifactDir() + QStringLiteral("/reports_text_%1.pdf").arg(tag);
+    const QString kept = TestPaths::artifactDir()
+        + QStringLiteral("/reports_text_%1_locale_%2.pdf").arg(tag, QLocale::system().name());
     QFile::remove(kept);
     QFile::copy(pdf, kept);
 
@@ -261,7 +267,10 @@ void TestReportsText::readsAsDrawn()
     for (const QChar c : text) {
         QVERIFY2(
             c == '\n' || c == '\f' || (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format),
-            qPrintable(QStringLiteral("U+%1 in %2").arg(c.unicode(), 4, 16, QChar('0')).arg(kept)));
+            qPrintable(QStringLiteral("U+%1 on page %2 of %3")
+                           .arg(c.unicode(), 4, 16, QChar('0'))
+                           .arg(text.left(text.indexOf(c)).count('\f') + 1)
+                           .arg(kept)));
     }
     const QString read = oneBlank(text);
     const QStringList texts = drawn.texts();
@@ -313,7 +322,9 @@ QString TestReportsText::mailPdf(const QString &folder)
     return dialog->pdfPath();
 }
 
-QString TestReportsText::printPdf()
+// The job the print system wrote, or the file the print dialog was told to
+// print to.
+QString TestReportsText::printPdf(const QString &file)
 {
     QFile::remove(m_server.jobFile());
     QPointer<PrintDialogView> dialog = new PrintDialogView(&m_from, &m_to, 0, 8);
@@ -322,12 +333,22 @@ QString TestReportsText::printPdf()
     dialog->onClickedCheckBoxAll();
     dialog->show();
     QSignalSpy finished(dialog.data(), &QDialog::finished);
-    const SystemPrintAnswer answer;
+    // The dialog's last printer is its print to a PDF file.
+    const SystemPrintAnswer answer([&file](QPrintDialog *system) {
+        auto *printers = system->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *name = system->findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (!file.isEmpty() && printers && name) {
+            printers->setCurrentIndex(printers->count() - 1);
+            name->setText(file);
+        }
+    });
     emit dialog->actionButton()->onClickedButton();
     if (!QTest::qWaitFor(
             [&] { return answer.answered() && (finished.size() > 0 || !lastBalloonText().isEmpty()); }, 120000)
         || finished.isEmpty())
         return QString();
+    if (!file.isEmpty())
+        return QFileInfo(file).size() > 0 ? file : QString();
     if (!QTest::qWaitFor(
             [&] { return QFileInfo(m_server.jobFile()).size() > 0 && m_server.pendingJobs() == 0; }, 60000))
         return QString();
