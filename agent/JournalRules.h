@@ -29,9 +29,9 @@ class DataPlace;
 // its journal, just made: a file one generation on is the cut-off write's
 // only where it shows that journal's number. No page is written to the
 // file between the two changes, so a write cut off leaves the stamp there
-// marked, or as the journal holds it. A stamp marked
-// for an earlier generation (a write of a version before the mark, or of
-// another program) tells nothing either way.
+// marked, or as the journal holds it. A stamp marked for an earlier
+// generation (a write of a version before the mark, or of another program)
+// tells nothing either way.
 //
 //   rule                                                       fate
 //   1 playing it changes nothing: SQLite takes it for no       Empty: nothing to undo; the
