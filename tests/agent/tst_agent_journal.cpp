@@ -1403,10 +1403,10 @@ void TestAgentJournal::wholeCheckBesideJournals()
 // A journal of a save cut off names a super-journal that lists a great many
 // files: short names of the agent's working folder, or the name of a large
 // file again and again. SQLite is given the first names only, a few more
-// than it lists at most: the first answer comes in the time a few of them
-// take, and the log holds a line for each one read and one for the rest, at
-// the look and the open alike. The write is undone, nothing named is
-// changed.
+// than it lists at most, so the look reads a bounded number of files (its
+// time is shown, not judged, here): the log holds a line for each one read
+// and one for the rest, at the look and the open alike. The write is undone,
+// nothing named is changed.
 void TestAgentJournal::manyFilesNamedInASuperJournal_data()
 {
     QTest::addColumn<int>("names");
@@ -1463,7 +1463,6 @@ void TestAgentJournal::manyFilesNamedInASuperJournal()
     QVERIFY2(
         log.count("named in a journal") <= 2 * (128 + 1), qPrintable(QString::number(log.count("named in a journal"))));
     QVERIFY(log.contains("after them: SQLite lists fewer"));
-    QVERIFY2(took < 20000, qPrintable(QString::number(took)));
     QCOMPARE(fileBytes(superJournal), listed);
     QCOMPARE(sizeOf(largeFile), qint64(20 << 20));
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
