@@ -144,10 +144,12 @@ case "${1:-}" in
       mkdir -p "build-fuzz/corpus/$target"
       "build-fuzz/bin/$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 "build-fuzz/corpus/$target"
     done
-    # The import readers start from the golden export files.
+    # The import readers start from the golden export files, the diaries, and
+    # the memos whose quotes do not close on their line.
     for target in fuzz_import_csv fuzz_import_xls fuzz_import_diary; do
       mkdir -p "build-fuzz/corpus/$target"
-      cp tests/exchange/data/golden_* "build-fuzz/corpus/$target/"
+      cp tests/exchange/data/golden_* tests/exchange/data/diary_* tests/exchange/data/memo_* \
+         "build-fuzz/corpus/$target/"
       "build-fuzz/bin/$target" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 "build-fuzz/corpus/$target"
     done
     ;;

@@ -306,13 +306,32 @@ QString DataLoadView::refusalReason(const ImportReaders::Summary &summary)
             return tr("DATA_IMPORT_REASON_DIARY_OTHER_PET_LINE")
                 .arg(shownShort(summary.pets.value(0)), QString::number(summary.line),
                     shownShort(summary.pets.value(1)), shownShort(summary.text));
-        return tr("DATA_IMPORT_REASON_SEVERAL_PETS")
+        return (summary.layout == ImportReaders::Layout::Diary ? tr("DATA_IMPORT_REASON_DIARY_SEVERAL_PETS")
+                                                               : tr("DATA_IMPORT_REASON_SEVERAL_PETS"))
             .arg(shownShort(summary.pets.value(0)), QString::number(summary.line), shownShort(summary.pets.value(1)));
     case Status::UnreadLine:
-        return tr("DATA_IMPORT_REASON_DIARY_LINE_NOT_READING")
-            .arg(shownShort(summary.pets.value(0)), QString::number(summary.line), shownShort(summary.text));
+        return unreadLineReason(summary);
     }
     return QString();
+}
+
+QString DataLoadView::unreadLineReason(const ImportReaders::Summary &summary)
+{
+    using ImportReaders::UnreadField;
+    const QString pet = shownShort(summary.pets.value(0)), line = QString::number(summary.line);
+    const QString text = shownShort(summary.text), field = shownShort(summary.unreadText);
+    // A reading's line says which of its fields cannot be read; any other line is shown as it stands.
+    switch (summary.unreadField) {
+    case UnreadField::Date:
+        return field.isEmpty() ? tr("DATA_IMPORT_REASON_DIARY_DATE_EMPTY").arg(pet, line, text)
+                               : tr("DATA_IMPORT_REASON_DIARY_DATE").arg(pet, line, field, text);
+    case UnreadField::Time:
+        return field.isEmpty() ? tr("DATA_IMPORT_REASON_DIARY_TIME_EMPTY").arg(pet, line, text)
+                               : tr("DATA_IMPORT_REASON_DIARY_TIME").arg(pet, line, field, text);
+    case UnreadField::None:
+        break;
+    }
+    return tr("DATA_IMPORT_REASON_DIARY_LINE_NOT_READING").arg(pet, line, text);
 }
 
 QString DataLoadView::refusedText(const ImportUpload::Counts &counts)

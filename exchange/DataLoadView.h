@@ -108,6 +108,8 @@ private:
     void startReading(const QString &path, int format);
     // What a file of a name no reader takes is: a zipped workbook, or not an export.
     static ImportReaders::Summary otherFileSummary(const QString &path);
+    // A diary's line that gave no reading, readings below it: what of it cannot be read.
+    static QString unreadLineReason(const ImportReaders::Summary &summary);
     void refuse(const QString &reason);
     void refreshUploadButton();
     bool filePetMatchesCurrent() const;

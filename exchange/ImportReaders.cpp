@@ -622,6 +622,14 @@ public:
         return read == TimeText::Read || read == TimeText::Unsure;
     }
 
+    // A reading's whole line, on its own: it begins with a date and time and
+    // has the fields a reading of this layout needs (its time and value, and
+    // today's offset), so that it is no rest of a field from the line above.
+    bool standsAlone(const QVector<QByteArray> &fields) const
+    {
+        return fields.size() >= std::max(m_required, 2) && startsDated(fields);
+    }
+
     // line: where the reading stands in the file, for the count of skipped lines.
     Outcome add(const QVector<QByteArray> &fields, int line)
     {
@@ -861,12 +869,170 @@ QByteArray withoutFormulaGuard(const QByteArray &field)
     return c == '=' || c == '+' || c == '-' || c == '@' ? field.mid(1) : field;
 }
 
-// ---- comma-separated records from a stream ----
+// ---- comma-separated records ----
 
+// Whether a line, split on its own, is a record of its own in the layout
+// being read (a reading, a heading line): no quote joins it to the line above.
+using LineTest = std::function<bool(const QVector<QByteArray> &fields)>;
+
+enum class Split { Done, NeedMore, Long };
+
+struct SplitRecord {
+    int end = 0; // past the record's line end, or at the end of the bytes
+    bool terminated = false; // a line end ended it
+    // A quote still open at the end of the file, or the file ended right
+    // after a separator where the layout's lines end in a named field: the
+    // file was cut inside the record.
+    bool cut = false;
+};
+
+bool endsField(char c)
+{
+    return c == ',' || c == '\n' || c == '\r';
+}
+
+Split splitRecord(const char *b, int from, int n, bool eof, const LineTest *alone, bool lastFieldNamed,
+    QVector<QByteArray> &fields, SplitRecord *record);
+
+bool lineStandsAlone(const char *line, int size, const LineTest &alone)
+{
+    QVector<QByteArray> fields;
+    SplitRecord record;
+    // Without a line end in it, no quote of the line joins another.
+    return splitRecord(line, 0, size, true, nullptr, false, fields, &record) == Split::Done && alone(fields);
+}
+
+// Where the quote that opens a field at p closes: at, or -1 where the quote
+// is a character of the field (it never closes, or a line it would join is
+// a record of its own); needMore where the bytes at hand do not tell yet.
+struct Closing {
+    int at = -1;
+    bool needMore = false;
+    bool openAtEnd = false; // still open at the end of the file
+};
+
+Closing closingQuote(const char *b, int from, int p, int n, bool eof, const LineTest *alone)
+{
+    Closing closing;
+    int j = p + 1;
+    while (j < n) {
+        // Far beyond any field of ours: the quote is text.
+        if (j - from > kMaxRecordBytes)
+            return closing;
+        const char c = b[j];
+        if (c == '"') {
+            if (j + 1 < n && b[j + 1] == '"') {
+                j += 2;
+                continue;
+            }
+            closing.needMore = j + 1 == n && !eof;
+            closing.at = closing.needMore ? -1 : j;
+            return closing;
+        }
+        if (alone && (c == '\n' || c == '\r')) {
+            int start = j + 1;
+            if (c == '\r' && start == n && !eof) {
+                closing.needMore = true;
+                return closing;
+            }
+            if (c == '\r' && start < n && b[start] == '\n')
+                ++start;
+            int end = start;
+            while (end < n && b[end] != '\n' && b[end] != '\r')
+                ++end;
+            if (end == n && !eof) {
+                closing.needMore = end - from <= kMaxRecordBytes;
+                return closing;
+            }
+            if (lineStandsAlone(b + start, end - start, *alone))
+                return closing;
+            j = start;
+            continue;
+        }
+        ++j;
+    }
+    closing.needMore = !eof;
+    closing.openAtEnd = eof;
+    return closing;
+}
+
+// The one grammar of the comma-separated layouts, for a record and its
+// fields alike: the record at from in b[0, n), eof when n is the end of the
+// file; its fields point into b. A field ends at a comma or a line end. A
+// field that begins with a quote whose closing quote stands right before a
+// separator is quoted: "" in it is a quote, and it keeps its line ends. Any
+// other field is read raw, quotes and all, as older files and people write
+// them (a ditto mark, inches). Where a quote would join lines of which one
+// is a record of its own (alone says which), it is a character of its field,
+// and each line is read on its own.
+Split splitRecord(const char *b, int from, int n, bool eof, const LineTest *alone, bool lastFieldNamed,
+    QVector<QByteArray> &fields, SplitRecord *record)
+{
+    fields.clear();
+    *record = SplitRecord();
+    int p = from;
+    while (true) {
+        bool quoted = false;
+        if (p < n && b[p] == '"') {
+            const Closing closing = closingQuote(b, from, p, n, eof, alone);
+            if (closing.needMore)
+                return Split::NeedMore;
+            // The line is still split raw below, so that the lines after a
+            // quote open to the end of the file stay records of their own.
+            if (closing.openAtEnd)
+                record->cut = true;
+            const int q = closing.at;
+            if (q >= 0 && (q + 1 == n || endsField(b[q + 1]))) {
+                QByteArray value(b + p + 1, q - p - 1);
+                value.replace("\"\"", "\"");
+                fields.append(value);
+                p = q + 1;
+                quoted = true;
+            }
+        }
+        if (!quoted) {
+            int k = p;
+            while (k < n && !endsField(b[k]))
+                ++k;
+            if (k - from > kMaxRecordBytes)
+                return Split::Long;
+            if (k == n && !eof)
+                return Split::NeedMore;
+            fields.append(QByteArray::fromRawData(b + p, k - p));
+            p = k;
+        }
+        if (p - from > kMaxRecordBytes)
+            return Split::Long;
+        if (p == n) {
+            // The file ends right after a separator: with no separator at
+            // the end of a whole line, the last field was cut away.
+            if (lastFieldNamed && p > from && b[p - 1] == ',')
+                record->cut = true;
+            record->end = p;
+            return Split::Done;
+        }
+        if (b[p] == ',') {
+            ++p;
+            continue;
+        }
+        if (b[p] == '\r') {
+            if (p + 1 == n && !eof)
+                return Split::NeedMore;
+            if (p + 1 < n && b[p + 1] == '\n')
+                ++p;
+        }
+        record->terminated = true;
+        record->end = p + 1;
+        return Split::Done;
+    }
+}
+
+// Comma-separated records from a stream, split by the one grammar.
 class CsvSource {
 public:
     // NotUtf8: bytes of another encoding than UTF-8, found at damagedLine();
-    // Utf16: the file begins as UTF-16 text.
+    // Utf16: the file begins as UTF-16 text. After NotUtf8 and Damaged the
+    // next record may still be asked for.
     enum Outcome { Record, End, TooLong, Damaged, NotUtf8, Utf16, Cancelled, ReadFailed };
 
     CsvSource(QIODevice &device, const Control &control)
@@ -874,6 +1040,10 @@ public:
         , m_control(control)
     {
     }
+
+    // Which lines are records of their own, that no quote joins to the line
+    // above; without it, a quote joins any lines up to where it closes.
+    void setLineTest(LineTest alone) { m_alone = std::move(alone); }
 
     // The next record. Fields point into the buffer and stay valid until the next call.
     Outcome next(QVector<QByteArray> &fields)
@@ -900,17 +1070,22 @@ public:
                     return ReadFailed;
                 continue;
             }
-            int end = 0;
-            const Parse parsed = parse(fields, &end);
-            if (parsed == NeedMore) {
+            SplitRecord record;
+            const Split split = splitRecord(m_buf.constData(), m_pos, m_buf.size(), m_eof, m_alone ? &m_alone : nullptr,
+                m_lastFieldNamed, fields, &record);
+            if (split == Split::NeedMore) {
                 if (!fill())
                     return ReadFailed;
                 continue;
             }
-            if (parsed == Long) {
+            if (split == Split::Long) {
                 m_skipLine = true;
                 return TooLong;
             }
+            const int end = record.end;
+            m_cut = record.cut;
+            m_terminated = record.terminated;
+            Outcome outcome = Record;
             const int bad = TextBytes::firstNonText(m_buf.constData() + m_pos, end - m_pos);
             if (bad >= 0) {
                 m_damagedLine = m_line + lineEnds(m_buf.constData() + m_pos, bad);
@@ -919,7 +1094,7 @@ public:
                 const int at = m_pos + bad;
                 const bool cut
                     = m_eof && end == m_buf.size() && TextBytes::isCutSequence(m_buf.constData() + at, end - at);
-                return m_buf.at(at) == 0 || cut ? Damaged : NotUtf8;
+                outcome = m_buf.at(at) == 0 || cut ? Damaged : NotUtf8;
             }
             m_line += lineEnds(m_buf.constData() + m_pos, end - m_pos);
             m_recordStart = m_pos;
@@ -928,16 +1103,14 @@ public:
                 && m_buf.at(m_recordEnd - 1) == '\r')
                 --m_recordEnd;
             m_pos = end;
-            return Record;
+            return outcome;
         }
     }
 
     int damagedLine() const { return m_damagedLine; }
     // The line the last record (or line too long) starts on, from 1.
     int recordLine() const { return m_recordLine; }
-    // The last record holds a quote still open at the end of the file, or
-    // the file ends right after a separator where the layout's lines end in a
-    // named field: the file was cut inside that record.
+    // The file was cut inside the last record (SplitRecord::cut).
     bool recordCut() const { return m_cut; }
     // Whether the layout's lines end in a named field, as a spreadsheet
     // writes them, rather than with a separator, as the export does.
@@ -951,8 +1124,6 @@ public:
     }
 
 private:
-    enum Parse { Done, NeedMore, Long };
-
     // A byte-order mark of UTF-16, or text of one byte in two zero, as in
     // "n\0a\0"; UTF-8 text holds no zero byte.
     bool startsAsUtf16() const
@@ -1013,88 +1184,9 @@ private:
         }
     }
 
-    static bool endsField(char c) { return c == ',' || c == '\n' || c == '\r'; }
-
-    Parse parse(QVector<QByteArray> &fields, int *end)
-    {
-        fields.clear();
-        m_cut = false;
-        m_terminated = false;
-        const char *b = m_buf.constData();
-        const int n = m_buf.size();
-        int p = m_pos;
-        while (true) {
-            bool quoted = false;
-            if (p < n && b[p] == '"') {
-                // A quoted field must close right before a separator; one that
-                // does not is read raw, as older files wrote quotes.
-                int j = p + 1;
-                bool closed = false;
-                while (j < n) {
-                    if (b[j] == '"') {
-                        if (j + 1 < n && b[j + 1] == '"') {
-                            j += 2;
-                            continue;
-                        }
-                        closed = j + 1 < n || m_eof;
-                        break;
-                    }
-                    ++j;
-                }
-                if (!closed && !m_eof && j - m_pos <= kMaxRecordBytes)
-                    return NeedMore;
-                // Open to the end of the file: the file was cut inside this
-                // field. The line is still split raw below, so that the lines
-                // after a stray quote of an older file stay readings of their own.
-                if (!closed && m_eof)
-                    m_cut = true;
-                if (closed && (j + 1 == n || endsField(b[j + 1]))) {
-                    QByteArray value(b + p + 1, j - p - 1);
-                    value.replace("\"\"", "\"");
-                    fields.append(value);
-                    p = j + 1;
-                    quoted = true;
-                }
-            }
-            if (!quoted) {
-                int k = p;
-                while (k < n && !endsField(b[k]))
-                    ++k;
-                if (k - m_pos > kMaxRecordBytes)
-                    return Long;
-                if (k == n && !m_eof)
-                    return NeedMore;
-                fields.append(QByteArray::fromRawData(b + p, k - p));
-                p = k;
-            }
-            if (p - m_pos > kMaxRecordBytes)
-                return Long;
-            if (p == n) {
-                // The file ends right after a separator: with no separator at
-                // the end of a whole line, the last field was cut away.
-                if (m_lastFieldNamed && p > m_pos && b[p - 1] == ',')
-                    m_cut = true;
-                *end = p;
-                return Done;
-            }
-            if (b[p] == ',') {
-                ++p;
-                continue;
-            }
-            if (b[p] == '\r') {
-                if (p + 1 == n && !m_eof)
-                    return NeedMore;
-                if (p + 1 < n && b[p + 1] == '\n')
-                    ++p;
-            }
-            m_terminated = true;
-            *end = p + 1;
-            return Done;
-        }
-    }
-
     QIODevice &m_device;
     const Control &m_control;
+    LineTest m_alone;
     QByteArray m_buf;
     int m_pos = 0;
     bool m_started = false;
@@ -1268,24 +1360,15 @@ Summary otherLayout(const QJsonObject &first, Layout layout, int line)
 // knows a diary by it on line 4.
 const char kDiaryFirstHeading[] = "device_id";
 
-bool isDiaryHeadings(const QString &line)
+bool isDiaryHeadings(const QStringList &fields)
 {
-    return line.section(QLatin1Char(','), 0, 0).contains(QLatin1String(kDiaryFirstHeading));
+    return fields.value(0).contains(QLatin1String(kDiaryFirstHeading));
 }
 
-// A pet or heading line's fields: split at every comma, double quotes removed.
-QStringList diaryFields(const QString &line)
+// The pet of a diary's pet line, split as every line of the file is: name,
+// birthday and sex; a diary names no species.
+QJsonObject diaryPet(const QStringList &fields)
 {
-    QStringList fields = line.split(QLatin1Char(','));
-    for (QString &f : fields)
-        f.remove(QLatin1Char('"'));
-    return fields;
-}
-
-// The pet of a diary's pet line: name, birthday and sex; a diary names no species.
-QJsonObject diaryPet(const QString &line)
-{
-    const QStringList fields = diaryFields(line);
     QJsonObject pet;
     pet.insert(QStringLiteral("used"), QStringLiteral("ok"));
     pet.insert(QStringLiteral("user_name"), withoutLineBreaks(fields.value(0)));
@@ -1305,6 +1388,12 @@ bool looksLikeDate(const QString &text)
             return true;
     }
     return false;
+}
+
+// A clock time, read or not: digits, then a ":" ("25:00:00", "8:30 PM").
+bool looksLikeClock(const QString &text)
+{
+    return !text.isEmpty() && text.at(0).isDigit() && text.contains(QLatin1Char(':'));
 }
 
 // A line in the shape of a diary's pet line, a spreadsheet's empty cells
@@ -1337,6 +1426,19 @@ bool isDiaryHeadingField(const QByteArray &field)
     return field.trimmed() == kDiaryFirstHeading;
 }
 
+// A heading line of either layout, whole: the export's pet heading or its
+// reading headings, or a diary's heading line. Such a line begins a part of
+// a file, never the rest of a field.
+bool isHeadingLine(const QVector<QByteArray> &fields)
+{
+    const auto text = [&fields](int i) { return fields.value(i).trimmed(); };
+    if (text(0) == "name" && text(1) == "species" && text(2) == "birthday" && text(3) == "sex")
+        return true;
+    if (isDiaryHeadingField(fields.value(0)) && fields.size() > 1)
+        return true;
+    return isReadingHeadings(fields) && readHeadings(fields).ours;
+}
+
 // A heading line of an export (its pet heading or its reading headings),
 // which no line of a diary is.
 bool isExportHeadings(const QStringList &fields)
@@ -1350,7 +1452,12 @@ bool isExportHeadings(const QStringList &fields)
 // Builds readings from a diary's reading lines, by the columns its heading line names.
 class DiaryReader {
 public:
-    enum Outcome { Blank, Taken, Undated, SinkFailed };
+    // Misfit: a reading's line whose fields do not fit the heading line:
+    // fewer, as a line cut short (at the end of a copy, or then ended by a
+    // line end), which may have lost part of its time, value or memo; or
+    // more that hold text, as where a comma split a field or the heading
+    // line was cut. Its fields would land in the wrong columns or be lost.
+    enum Outcome { Blank, Taken, Undated, Misfit, SinkFailed };
 
     DiaryReader(Sink &sink, Summary &summary)
         : m_sink(sink)
@@ -1360,12 +1467,11 @@ public:
 
     // Another diary's headings replace those before; its readings carry
     // nothing over from the other's.
-    void headings(const QString &line)
+    void headings(const QStringList &headings)
     {
         startDiary();
         m_effectAt.clear();
         QHash<QString, int> columnOf;
-        const QStringList headings = diaryFields(line);
         for (int i = 0; i < headings.size(); ++i)
             columnOf.insert(withoutLineBreaks(headings.at(i)), i);
         static const struct {
@@ -1383,6 +1489,42 @@ public:
             if (!m_effectAt.contains(column))
                 m_effectAt.insert(column, entry.effect);
         }
+        m_dateColumn = m_effectAt.key(Date, -1);
+        m_timeColumn = m_effectAt.key(Time, -1);
+        m_named = headings.size();
+        while (m_named > 0 && withoutLineBreaks(headings.at(m_named - 1)).trimmed().isEmpty())
+            --m_named;
+    }
+
+    // A reading's own line, split on its own: its time reads with its date
+    // (or with the date of the line before, where the time comes first), or
+    // its date and time have a reading's shape though one of them cannot be
+    // read (a time of 25:00:00). Heading lines aside, nothing else of a
+    // diary has that shape.
+    bool shapedAsReading(const QVector<QByteArray> &fields) const
+    {
+        if (m_timeColumn < 0 || fields.size() <= m_timeColumn)
+            return false;
+        const QString time = utf8Text(fields.at(m_timeColumn)).trimmed();
+        const bool ownDate = m_dateColumn >= 0 && m_dateColumn < m_timeColumn;
+        const QString date = ownDate ? utf8Text(fields.at(m_dateColumn)).trimmed() : m_dateText;
+        return readMoment(QString(), date + QLatin1Char(' ') + time).isValid()
+            || (looksLikeDate(date) && looksLikeClock(time));
+    }
+
+    // What keeps a reading's line that gave no reading from being one: its
+    // date or its time, and what stands there. None for a line with neither
+    // a date nor a clock time where the headings put them (a note, a pet line).
+    QPair<UnreadField, QString> unreadOf(const QStringList &fields) const
+    {
+        const auto text = [&fields](int column) { return withoutLineBreaks(fields.value(column)).trimmed(); };
+        const QString date = m_dateColumn >= 0 ? text(m_dateColumn) : QString();
+        const QString time = m_timeColumn >= 0 ? text(m_timeColumn) : QString();
+        if (!looksLikeDate(date) && !looksLikeClock(time))
+            return { UnreadField::None, QString() };
+        if (!dateFrom(kDefaultOrder, date).isValid())
+            return { UnreadField::Date, date };
+        return { UnreadField::Time, time };
     }
 
     // The date and the device carry from one reading line to the next, within one diary.
@@ -1394,9 +1536,8 @@ public:
 
     // number: the line's, from 1. An undated line is not counted here: it
     // may begin another diary.
-    Outcome reading(const QString &line, int number)
+    Outcome reading(const QStringList &fields, int number)
     {
-        const QStringList fields = splitQuotedLine(line);
         if (std::all_of(fields.cbegin(), fields.cend(),
                 [](const QString &f) { return withoutLineBreaks(f).trimmed().isEmpty(); }))
             return Blank;
@@ -1486,6 +1627,10 @@ public:
         }
         if (!dated)
             return Undated;
+        if (fields.size() < m_named
+            || std::any_of(fields.cbegin() + std::min(m_named, int(fields.size())), fields.cend(),
+                [](const QString &f) { return !withoutLineBreaks(f).trimmed().isEmpty(); }))
+            return Misfit;
         if (!m_sink.take(QJsonDocument(o).toJson(QJsonDocument::Compact), number))
             return SinkFailed;
         counted(m_summary, moment);
@@ -1517,6 +1662,9 @@ private:
     Sink &m_sink;
     Summary &m_summary;
     QHash<int, Effect> m_effectAt;
+    int m_dateColumn = -1;
+    int m_timeColumn = -1;
+    int m_named = 0; // headings up to the last one that is not empty
     QString m_dateText;
     QString m_deviceText;
 };
@@ -1536,25 +1684,39 @@ public:
     {
     }
 
-    // line: where the record begins in the file, from 1; a quoted memo may
-    // take several. False ends the reading; finish() says why.
-    bool record(const QString &text, int line)
+    // Whether a line on its own is a record of this diary: a heading line,
+    // and below the headings a reading's line.
+    bool standsAlone(const QVector<QByteArray> &fields) const
+    {
+        return isHeadingLine(fields) || (m_records >= 4 && m_reader.shapedAsReading(fields));
+    }
+
+    // fields: the record split as every record of the file is; text: the
+    // record as the file holds it; line: where it begins in the file, from
+    // 1 (a quoted memo may take several). False ends the reading; finish()
+    // says why.
+    bool record(const QStringList &fields, const QString &text, int line)
     {
         const int n = ++m_records;
         if (n <= 4) {
-            if (n == 2)
-                m_summary.pet = diaryPet(text);
-            else if (n == 4)
-                m_reader.headings(text);
+            if (n == 2) {
+                m_summary.pet = diaryPet(fields);
+            } else if (n == 4) {
+                if (savedWithSemicolons(fields))
+                    return stop(failed(Status::Semicolons));
+                m_reader.headings(fields);
+            }
             return true;
         }
-        if (isDiaryHeadings(text))
-            return otherHeadings(text, n, line);
-        const QStringList fields = diaryFields(text);
+        if (isDiaryHeadings(fields))
+            return otherHeadings(fields, n, line);
         if (isExportHeadings(fields))
             return exportHeadings(fields, n, line);
-        switch (m_reader.reading(text, line)) {
+        switch (m_reader.reading(fields, line)) {
         case DiaryReader::Blank:
+            return true;
+        case DiaryReader::Misfit:
+            skippedAt(m_summary, line);
             return true;
         case DiaryReader::SinkFailed:
             return stop(failed(Status::Unreadable));
@@ -1562,29 +1724,31 @@ public:
             // A diary whose headings were left out reads on under those above.
             m_petLine = 0;
             // A line that gave nothing has readings below it: whatever its
-            // shape (a pet line of another form, a note), they may be another
-            // pet's, and are not taken without the user seeing that line.
+            // shape (a pet line of another form, a note, a reading whose
+            // time cannot be read), they may be another pet's, and are not
+            // taken without the user seeing that line.
             if (!m_held.isEmpty())
                 return stop(inDiary(unreadLine(m_held.constFirst())));
             return true;
         case DiaryReader::Undated:
             break;
         }
-        // Quotes group commas here as in a reading line, so that a name with a
-        // comma still has the shape.
-        if (shapedAsDiaryPet(splitQuotedLine(text)) || samePet(m_summary.pet, diaryPet(text)))
-            return otherPetLine(text, n, line);
+        // Its pet line is read as its shape was: quotes group commas, so
+        // that a name with a comma is one name.
+        if (shapedAsDiaryPet(fields) || samePet(m_summary.pet, diaryPet(fields)))
+            return otherPetLine(fields, text, n, line);
         // It waits: right above another diary's pet line, it is that diary's
         // own first line; below it, readings may show it to be a line that
         // cannot be passed over.
-        m_held.append(Held { n, line, text });
+        m_held.append(Held { n, line, fields, text });
         if (m_held.size() > kHeadLines)
             skippedAt(m_summary, m_held.takeFirst().line);
         return true;
     }
 
-    // A record too long to be one of the diary's, at line.
-    void tooLong(int line)
+    // A record that cannot be taken whole, at line: too long to be one of
+    // the diary's, or cut by the end of the file.
+    void notWhole(int line)
     {
         ++m_records;
         skippedAt(m_summary, line);
@@ -1609,6 +1773,7 @@ private:
     struct Held {
         int record = 0; // counted from 1, as the diary's own lines are
         int line = 0; // in the file
+        QStringList fields;
         QString text;
     };
 
@@ -1616,6 +1781,18 @@ private:
     {
         m_failure = failure;
         return false;
+    }
+
+    // A diary's heading line saved again with ";" between fields: one field
+    // that begins with the first heading, quoted or not.
+    static bool savedWithSemicolons(const QStringList &fields)
+    {
+        if (fields.size() != 1)
+            return false;
+        QString line = fields.first();
+        line.remove(QLatin1Char('"'));
+        return line.contains(QLatin1Char(';'))
+            && line.section(QLatin1Char(';'), 0, 0).trimmed() == QLatin1String(kDiaryFirstHeading);
     }
 
     // Another diary begins at line.
@@ -1630,13 +1807,16 @@ private:
         Summary s = failed(Status::UnreadLine, held.line);
         s.pets = QStringList { petName(m_summary.pet) };
         s.text = held.text;
+        const auto unread = m_reader.unreadOf(held.fields);
+        s.unreadField = unread.first;
+        s.unreadText = unread.second;
         return s;
     }
 
     // Another diary's pet line (also one whose headings are left out).
-    bool otherPetLine(const QString &text, int n, int line)
+    bool otherPetLine(const QStringList &fields, const QString &text, int n, int line)
     {
-        const QJsonObject pet = diaryPet(text);
+        const QJsonObject pet = diaryPet(fields);
         if (!samePet(m_summary.pet, pet)) {
             Summary refused = inDiary(severalPets(m_summary.pet, pet, line));
             // Among the readings, with no diary's first line above it, it
@@ -1663,25 +1843,24 @@ private:
             return nullptr;
         const Held &held = m_held.constLast();
         const bool belowFirstLine = m_held.size() > 1 && m_held.at(m_held.size() - 2).record == held.record - 1;
-        const QStringList fields = diaryFields(held.text);
-        const auto named = std::count_if(
-            fields.cbegin(), fields.cend(), [](const QString &f) { return !withoutLineBreaks(f).trimmed().isEmpty(); });
-        return belowFirstLine || named > 1 || (named == 1 && fields.size() == 3) ? &held : nullptr;
+        const auto named = std::count_if(held.fields.cbegin(), held.fields.cend(),
+            [](const QString &f) { return !withoutLineBreaks(f).trimmed().isEmpty(); });
+        return belowFirstLine || named > 1 || (named == 1 && held.fields.size() == 3) ? &held : nullptr;
     }
 
-    bool otherHeadings(const QString &text, int n, int line)
+    bool otherHeadings(const QStringList &fields, int n, int line)
     {
         // Its pet line was read already, right above or with a line between.
         // The line there is not taken for one unseen: it may be a diary's
         // first line, its pet line left out.
         if (m_petLine == 0 || n - m_petLine > 2) {
             if (const Held *pet = heldPetLine(n))
-                return stop(inDiary(severalPets(m_summary.pet, diaryPet(pet->text), pet->line)));
+                return stop(inDiary(severalPets(m_summary.pet, diaryPet(pet->fields), pet->line)));
             return stop(inDiary(unnamedPet(m_summary.pet, line)));
         }
         endHeld(m_petLine - 1);
         m_petLine = 0;
-        m_reader.headings(text);
+        m_reader.headings(fields);
         return true;
     }
 
@@ -1714,22 +1893,33 @@ private:
     int m_petLine = 0; // another diary's pet line (a record), while its headings may follow
 };
 
-// The diary file, its records split as an export's are: a quoted memo keeps
-// its line breaks, in files whose lines end in LF or in CR LF alike.
+// The diary file, its records split as an export's are, by the one grammar:
+// a quoted memo keeps its line breaks, in files whose lines end in LF or in
+// CR LF alike, and a quote never joins a reading's line to the line above.
 Summary readDiaryStream(QIODevice &file, Sink &sink, const Control &control)
 {
     CsvSource source(file, control);
     DiaryFile diary(sink);
+    source.setLineTest([&diary](const QVector<QByteArray> &fields) { return diary.standsAlone(fields); });
     QVector<QByteArray> fields;
+    QStringList texts;
     while (true) {
         const CsvSource::Outcome outcome = source.next(fields);
         switch (outcome) {
         case CsvSource::Record:
-            if (!diary.record(utf8Text(source.recordBytes()), source.recordLine()))
+            // A quote open to the end of the file: the file was cut inside it.
+            if (source.recordCut()) {
+                diary.notWhole(source.recordLine());
+                break;
+            }
+            texts.clear();
+            for (const QByteArray &f : qAsConst(fields))
+                texts << utf8Text(f);
+            if (!diary.record(texts, utf8Text(source.recordBytes()), source.recordLine()))
                 return diary.finish();
             break;
         case CsvSource::TooLong:
-            diary.tooLong(source.recordLine());
+            diary.notWhole(source.recordLine());
             break;
         case CsvSource::End:
             return diary.finish();
@@ -2164,31 +2354,12 @@ QStringList splitQuotedLine(const QString &line)
     QStringList fields;
     if (line.isEmpty())
         return fields;
-    QString current;
-    bool inQuotes = false;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar ch = line.at(i);
-        if (ch == QLatin1Char('"')) {
-            if (inQuotes) {
-                fields.append(current);
-                current.clear();
-            }
-            inQuotes = !inQuotes;
-        } else if (ch == QLatin1Char(',')) {
-            if (inQuotes) {
-                current += ch;
-            } else if (i > 0 && line.at(i - 1) == QLatin1Char('"')) {
-                // The field was taken when its closing quote was met.
-            } else {
-                // A leading comma stands for an empty first field too.
-                fields.append(current);
-                current.clear();
-            }
-        } else {
-            current += ch;
-        }
-    }
-    fields.append(current);
+    const QByteArray bytes = line.toUtf8();
+    QVector<QByteArray> split;
+    SplitRecord record;
+    splitRecord(bytes.constData(), 0, bytes.size(), true, nullptr, false, split, &record);
+    for (const QByteArray &f : qAsConst(split))
+        fields << utf8Text(f);
     return fields;
 }
 
@@ -2341,6 +2512,14 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
     CsvSource source(file, control);
     QVector<QByteArray> fields;
     const auto outcomeStatus = [&source](CsvSource::Outcome outcome) { return sourceFailed(outcome, source); };
+    Summary summary;
+    RowBuilder rows(sink, summary);
+    // Records read so far: below the reading headings (line 3), a reading's
+    // line is a record of its own as well.
+    int line = 1;
+    source.setLineTest([&rows, &line](const QVector<QByteArray> &f) {
+        return isHeadingLine(f) || (line >= 3 && rows.standsAlone(f));
+    });
 
     // The heading comes first: anything else is refused before the rest is read.
     // Its words are plain ASCII: another encoding than UTF-16 shows only later.
@@ -2352,18 +2531,29 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
     if (fields.value(1) != "species") {
         if (savedWithSemicolons(fields))
             return failed(Status::Semicolons);
-        // A diary file names its columns on line 4 instead.
-        for (int line = 2; line <= 4; ++line) {
-            if (source.next(fields) != CsvSource::Record)
+        // A diary file names its columns on line 4 instead. Its pet line may
+        // be in another code page: that is told once line 4 shows a diary.
+        std::optional<Summary> notText;
+        for (int record = 2; record <= 4; ++record) {
+            outcome = source.next(fields);
+            if (outcome == CsvSource::Cancelled || outcome == CsvSource::ReadFailed)
+                return outcomeStatus(outcome);
+            if (outcome == CsvSource::NotUtf8 || outcome == CsvSource::Damaged) {
+                if (!notText)
+                    notText = outcomeStatus(outcome);
+            } else if (outcome != CsvSource::Record) {
                 return failed(Status::NotExport);
+            }
         }
-        if (!fields.value(0).contains(kDiaryFirstHeading) || !file.seek(0))
+        if (!fields.value(0).contains(kDiaryFirstHeading))
             return failed(Status::NotExport);
+        if (notText)
+            return *notText;
+        if (!file.seek(0))
+            return failed(Status::Unreadable);
         return readDiaryStream(file, sink, control);
     }
 
-    Summary summary;
-    RowBuilder rows(sink, summary);
     ShortLine shortLine(rows, summary);
     // A pet line waits for the headings, which tell whether its fields carry
     // guards; its fields past the sex tell how the readings below it are read.
@@ -2438,7 +2628,6 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
     // The last line in the shape of a diary's pet line, which begins a diary
     // whose heading line follows right below it or with a line between.
     int diaryPetLine = 0;
-    int line = 1;
     while (true) {
         outcome = source.next(fields);
         if (outcome != CsvSource::Record && outcome != CsvSource::End && outcome != CsvSource::TooLong)

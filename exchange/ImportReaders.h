@@ -55,6 +55,9 @@ enum class Status {
 // The two layouts the import reads: the export's, and the older diary's.
 enum class Layout { Export, Diary };
 
+// What of a reading's line cannot be read.
+enum class UnreadField { None, Date, Time };
+
 // How many skipped lines a summary names; the rest are only counted.
 constexpr int kNamedSkippedLines = 5;
 
@@ -66,6 +69,10 @@ struct Summary {
     // UnreadLine, and SeveralPets where another pet's line stands among a
     // diary's readings: that line as the file holds it.
     QString text;
+    // UnreadLine of a reading's line whose date or time cannot be read:
+    // which, and what stands there (empty when nothing does).
+    UnreadField unreadField = UnreadField::None;
+    QString unreadText;
     // SeveralPets: the first pet's name, then the other's if named; each with
     // what else its pet line says where the names do not tell them apart.
     QStringList pets;
@@ -140,10 +147,12 @@ QDateTime readMoment(const QString &dateOrder, const QString &text);
 int monthFromName(const QString &name);
 
 // The records of comma-separated text as the import splits them (RFC 4180,
-// with a field that only starts with a quote read raw), formula guards
-// removed as in a file of today's layout.
+// with a field whose quote does not close right before a separator read
+// raw, quotes and all), formula guards removed as in a file of today's
+// layout. A quote joins any lines up to where it closes: the readers also
+// keep it from joining a line that is a record of its own in their layout.
 QList<QStringList> splitCsvRecords(const QByteArray &text);
-// The diary's splitter: double quotes group commas, and are dropped.
+// One line's fields by the same rule, as a diary's line is split.
 QStringList splitQuotedLine(const QString &line);
 
 // The earliest and latest moment of the readings, both starting from now.

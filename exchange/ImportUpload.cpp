@@ -80,6 +80,7 @@ Batch nextBatch(ImportSpool &spool, int &next, const QString &petIdx, int maxRea
 
 void addReply(Counts &counts, const QJsonObject *reply, int batchSize, const QVector<int> &lines)
 {
+    const int first = counts.sent;
     counts.sent += batchSize;
     const QJsonObject upload = reply ? reply->value(QLatin1String("upload")).toObject() : QJsonObject();
     if (upload.isEmpty()) {
@@ -98,7 +99,10 @@ void addReply(Counts &counts, const QJsonObject *reply, int batchSize, const QVe
     for (auto it = rejections.begin(); it != rejections.end(); ++it) {
         bool ok = false;
         const int position = it.key().toInt(&ok);
-        if (!ok || position < 0 || position >= lines.size())
+        if (!ok || position < 0 || position >= batchSize)
+            continue;
+        counts.refusedReadings.insert(first + position);
+        if (position >= lines.size())
             continue;
         const Refusal refusal { lines.at(position), it.value().toString() };
         auto at = std::lower_bound(counts.refusals.begin(), counts.refusals.end(), refusal.line,

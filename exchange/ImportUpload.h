@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -51,11 +52,14 @@ struct Counts {
     // The refused readings of the first lines of the file, as many as the
     // skipped lines a summary names, in file order.
     QVector<Refusal> refusals;
+    // Every refused reading, by its place in the spool's list.
+    QSet<int> refusedReadings;
     bool clean() const { return !unanswered && refused == 0; }
 };
 // Adds one reply's counts; a null reply or one without its "upload" block
 // marks the upload as unanswered. lines: the file's line of each reading
-// sent (Batch::lines), to name the refused ones by.
+// sent (Batch::lines), to name the refused ones by. The batches are added in
+// the order they were sent, from the spool's first reading on.
 void addReply(Counts &counts, const QJsonObject *reply, int batchSize, const QVector<int> &lines = QVector<int>());
 
 } // namespace ImportUpload

@@ -72,6 +72,8 @@ void dataimportcompleteview::setUploadCounts(
         const QString reason = stopText(counts);
         text += QLatin1Char('\n') + (reason.isEmpty() ? tr("DATA_IMPORT_RESULT_UNANSWERED") : reason);
     }
+    m_refused = counts.refusedReadings;
+    m_table->reloadData();
     showResultText(text);
 }
 
@@ -165,9 +167,12 @@ QWidget *dataimportcompleteview::cellForRowAtIndex(int row)
     auto *cell = new UITableViewCellCommon3Column();
     cell->setText(0, dateText);
     cell->setText(1, timeText);
+    // Not stored: whatever its value says (an empty one reads as Lo), it is no reading of the pet.
     cell->setText(2,
-        settings->formatGlucose(e.value(QLatin1String("glucose_data")).toString(),
-            e.value(QLatin1String("flag_hilo")).toString(), e.value(QLatin1String("flag_ketone")).toString()));
+        m_refused.contains(row)
+            ? tr("DATA_IMPORT_RESULT_REFUSED_ROW")
+            : settings->formatGlucose(e.value(QLatin1String("glucose_data")).toString(),
+                e.value(QLatin1String("flag_hilo")).toString(), e.value(QLatin1String("flag_ketone")).toString()));
     return cell;
 }
 

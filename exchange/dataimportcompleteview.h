@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -28,6 +29,7 @@ public:
     void setReadings(int count, std::function<QJsonObject(int)> readingAt);
     // skippedText names the lines of the file that were not read, refusedText
     // the readings the agent refused; each empty when there is none to name.
+    // The refused readings' rows say so in place of a value.
     void setUploadCounts(const ImportUpload::Counts &counts, const QString &skippedText, const QString &refusedText);
     // Why the upload stopped when the database named a reason (another
     // program writing it, a full disk) and what to do; empty otherwise.
@@ -60,6 +62,7 @@ private:
     Ui::dataimportcompleteview *ui;
     int m_count = 0;
     std::function<QJsonObject(int)> m_readingAt;
+    QSet<int> m_refused; // rows of readings the agent refused
     UITableView *m_table;
     // Holds the result text: its lines, scrolled when there are many.
     QScrollArea *m_resultArea;

@@ -299,6 +299,26 @@
         <translation>The file holds the readings of &quot;%1&quot;, and line %2 holds no reading: &quot;%3&quot;. The readings below it may be another pet's. If the line is a note, delete it; otherwise import each pet's diary on its own.</translation>
     </message>
     <message>
+        <source>DATA_IMPORT_REASON_DIARY_DATE_EMPTY</source>
+        <translation>The file holds the readings of &quot;%1&quot;, and line %2 is a reading without a date: &quot;%3&quot;. Write its date (yyyy/mm/dd) into the line or delete the line, then import the file again.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_DIARY_DATE</source>
+        <translation>The file holds the readings of &quot;%1&quot;, and line %2 is a reading whose date &quot;%3&quot; cannot be read: &quot;%4&quot;. Write the date as yyyy/mm/dd or delete the line, then import the file again.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_DIARY_TIME_EMPTY</source>
+        <translation>The file holds the readings of &quot;%1&quot;, and line %2 is a reading without a time: &quot;%3&quot;. Write its time (hh:mm:ss) into the line or delete the line, then import the file again.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_DIARY_TIME</source>
+        <translation>The file holds the readings of &quot;%1&quot;, and line %2 is a reading whose time &quot;%3&quot; cannot be read: &quot;%4&quot;. Write the time as hh:mm:ss or delete the line, then import the file again.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_DIARY_SEVERAL_PETS</source>
+        <translation>The file holds the readings of more than one pet: those of &quot;%1&quot;, and from line %2 on those of &quot;%3&quot;. Import each pet's diary on its own.</translation>
+    </message>
+    <message>
         <source>DATA_IMPORT_REASON_DIARY_OTHER_PET_LINE</source>
         <translation>The file holds the readings of &quot;%1&quot;, and line %2 names another pet, &quot;%3&quot;: &quot;%4&quot;. The readings below it may be that pet's. If the line is a note, delete it; otherwise import each pet's diary on its own.</translation>
     </message>
@@ -356,6 +376,10 @@
     <message>
         <source>DATA_IMPORT_RESULT_UNANSWERED</source>
         <translation>The data agent did not confirm every reading.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_RESULT_REFUSED_ROW</source>
+        <translation>Refused</translation>
     </message>
     <message>
         <source>DATA_IMPORT_STOPPED_DATABASE_BUSY</source>

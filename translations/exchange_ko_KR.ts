@@ -299,6 +299,26 @@
         <translation>파일에 &quot;%1&quot;의 데이터가 있고, %2번째 줄은 혈당 데이터가 아닙니다: &quot;%3&quot;. 그 아래의 데이터는 다른 애완동물의 데이터일 수 있습니다. 메모 줄이면 지우고, 아니면 애완동물마다 그 다이어리를 따로 가져오세요.</translation>
     </message>
     <message>
+        <source>DATA_IMPORT_REASON_DIARY_DATE_EMPTY</source>
+        <translation>파일에 &quot;%1&quot;의 데이터가 있고, %2번째 줄은 날짜가 없는 혈당 데이터입니다: &quot;%3&quot;. 그 줄에 날짜(yyyy/mm/dd)를 적거나 줄을 지운 뒤 파일을 다시 가져오세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_DIARY_DATE</source>
+        <translation>파일에 &quot;%1&quot;의 데이터가 있고, %2번째 줄의 날짜 &quot;%3&quot;을(를) 읽을 수 없습니다: &quot;%4&quot;. 날짜를 yyyy/mm/dd 형식으로 고치거나 줄을 지운 뒤 파일을 다시 가져오세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_DIARY_TIME_EMPTY</source>
+        <translation>파일에 &quot;%1&quot;의 데이터가 있고, %2번째 줄은 시간이 없는 혈당 데이터입니다: &quot;%3&quot;. 그 줄에 시간(hh:mm:ss)을 적거나 줄을 지운 뒤 파일을 다시 가져오세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_DIARY_TIME</source>
+        <translation>파일에 &quot;%1&quot;의 데이터가 있고, %2번째 줄의 시간 &quot;%3&quot;을(를) 읽을 수 없습니다: &quot;%4&quot;. 시간을 hh:mm:ss 형식으로 고치거나 줄을 지운 뒤 파일을 다시 가져오세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_DIARY_SEVERAL_PETS</source>
+        <translation>파일에 둘 이상의 애완동물의 혈당 데이터가 들어 있습니다: &quot;%1&quot;의 데이터와, %2번째 줄부터 &quot;%3&quot;의 데이터. 애완동물마다 그 다이어리를 따로 가져오세요.</translation>
+    </message>
+    <message>
         <source>DATA_IMPORT_REASON_DIARY_OTHER_PET_LINE</source>
         <translation>파일에 &quot;%1&quot;의 데이터가 있고, %2번째 줄은 다른 애완동물 &quot;%3&quot;의 정보입니다: &quot;%4&quot;. 그 아래의 데이터는 그 애완동물의 데이터일 수 있습니다. 메모 줄이면 지우고, 아니면 애완동물마다 그 다이어리를 따로 가져오세요.</translation>
     </message>
@@ -356,6 +376,10 @@
     <message>
         <source>DATA_IMPORT_RESULT_UNANSWERED</source>
         <translation>데이터 에이전트가 일부 데이터를 확인하지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_RESULT_REFUSED_ROW</source>
+        <translation>거부됨</translation>
     </message>
     <message>
         <source>DATA_IMPORT_STOPPED_DATABASE_BUSY</source>

@@ -140,6 +140,10 @@ private slots:
     void longRefusalsStayClearOfBrowse();
     void pastedIntoDiaryStoresNothing_data();
     void pastedIntoDiaryStoresNothing();
+    void memoQuotesStoreEveryReading_data();
+    void memoQuotesStoreEveryReading();
+    void refusedReadingsShownRefused_data();
+    void refusedReadingsShownRefused();
     void skippedLinesNoticeLeavesImportInReach_data();
     void skippedLinesNoticeLeavesImportInReach();
     void shortLinesStored_data();
@@ -218,6 +222,9 @@ private:
     // Every line of the result text is in sight or scrolls into it, and the
     // readings' table lies below it.
     void checkWholeResult(dataimportcompleteview *view);
+    // The same once the result view is shown and its layout has placed the
+    // text above the list.
+    void checkSettledResult(dataimportcompleteview *view);
 
     AgentProcess m_agent;
     AgentProxy m_proxy { m_agent };
@@ -437,6 +444,14 @@ void TestExchangeFlows::checkWholeResult(dataimportcompleteview *view)
     QVERIFY(view->tableView()->mapTo(view, QPoint()).y() >= textBottom);
 }
 
+void TestExchangeFlows::checkSettledResult(dataimportcompleteview *view)
+{
+    auto *area = view->findChild<QScrollArea *>(QStringLiteral("resultArea"));
+    QVERIFY(area);
+    QTRY_VERIFY(view->isVisible() && view->tableView()->mapTo(view, QPoint()).y() >= area->geometry().bottom());
+    checkWholeResult(view);
+}
+
 DataLoadView *TestExchangeFlows::importInto(const QString &petIdx, const QString &path, bool expectQuestion)
 {
     selectPet(petIdx);
@@ -640,30 +655,48 @@ void TestExchangeFlows::otherPetQuestionCanBeDeclined()
 void TestExchangeFlows::diaryPetAskedAsTheFileNamesIt_data()
 {
     QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("petLine");
+    QTest::addColumn<QString>("name"); // in the found pet's row
     QTest::addColumn<QString>("question");
-    QTest::newRow("English") << "en_US"
+    QTest::newRow("English") << "en_US" << QByteArray("\"Bori\",2020-01-02,M") << "Bori"
                              << "This file holds the readings of Bori. Store them for Mimi (Cat)?";
-    QTest::newRow("Korean") << "ko_KR"
+    QTest::newRow("Korean") << "ko_KR" << QByteArray("\"Bori\",2020-01-02,M") << "Bori"
                             << QString::fromUtf8("이 파일은 Bori의 데이터입니다. Mimi(고양이)에 저장할까요?");
+    // A name with a comma is one name, shown whole.
+    QTest::newRow("a comma in the name, English")
+        << "en_US" << QByteArray("\"Mimi, Jr\",2020-01-02,F") << "Mimi, Jr"
+        << "This file holds the readings of Mimi, Jr. Store them for Mimi (Cat)?";
+    QTest::newRow("a comma in the name, Korean")
+        << "ko_KR" << QByteArray("\"Mimi, Jr\",2020-01-02,F") << "Mimi, Jr"
+        << QString::fromUtf8("이 파일은 Mimi, Jr의 데이터입니다. Mimi(고양이)에 저장할까요?");
 }
 
-// A diary names its pet without a species: the question before its readings
-// go to another pet names the file's pet as the file does, with no empty
-// brackets after it.
+// A diary names its pet without a species: the found pet's row and the
+// question before its readings go to another pet name the file's pet as the
+// file does, with no empty brackets after it.
 void TestExchangeFlows::diaryPetAskedAsTheFileNamesIt()
 {
     QFETCH(QString, language);
+    QFETCH(QByteArray, petLine);
+    QFETCH(QString, name);
     QFETCH(QString, question);
     const Language inLanguage(language);
     QVERIFY(inLanguage.loaded());
     const QString path = writeFile(QStringLiteral("diary.csv"),
-        "Pelko Diary export\n\"Bori\",2020-01-02,M\n\ndevice_id,glucose(mg/dL),date,time,manual\n"
-        "SN123,95,2024/05/01,08:30:00,N\n");
+        "Pelko Diary export\n" + petLine
+            + "\n\ndevice_id,glucose(mg/dL),date,time,manual\nSN123,95,2024/05/01,08:30:00,N\n");
     selectPet(m_mimi);
     DataLoadView dialog;
     dialog.show();
     QVERIFY(readFile(dialog, path));
     QCOMPARE(dialog.readingCount(), 1);
+    UITableView *list = dialog.findChild<UITableView *>();
+    QVERIFY(list);
+    QTRY_VERIFY(list->cellAtRow(0));
+    auto *row = qobject_cast<UITableViewCommonColumns *>(list->cellAtRow(0));
+    QVERIFY(row);
+    QCOMPARE(row->columnLabel(0)->text(), name);
+    QCOMPARE(row->columnLabel(2)->text(), QStringLiteral("2020-01-02"));
     QTest::mouseClick(dialog.uploadButton(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     ExitConfirmDialog *asked = nullptr;
     QTRY_VERIFY((asked = shownQuestion()));
@@ -1573,7 +1606,7 @@ void TestExchangeFlows::changedFilesRefused_data()
     QTest::newRow("diary, another pet's below") << "diary_libreoffice_two_pets.csv" << QByteArray()
                                                 << failed
             + "The file holds the readings of more than one pet: those of \"Bori\", and from line 8 on those of "
-              "\"Mimi\". Import each pet's own export into that pet.";
+              "\"Mimi\". Import each pet's diary on its own.";
     QTest::newRow("CSV, another export from its reading headings on")
         << "golden_mgdl_libreoffice_two_pets_from_headings.csv" << QByteArray() << notNamed.arg(15);
     QTest::newRow("workbook, another export from its reading headings on")
@@ -1735,7 +1768,7 @@ void TestExchangeFlows::pastedIntoDiaryStoresNothing_data()
     // that line names the other pet.
     const QString boriMimi
         = QStringLiteral("The file holds the readings of more than one pet: those of \"Bori\", and from line 8 on "
-                         "those of \"Mimi\". Import each pet's own export into that pet.");
+                         "those of \"Mimi\". Import each pet's diary on its own.");
     QTest::newRow("a second diary, its pet line of another shape, en_US")
         << "en_US"
         << "diary_headings_under_other_pet_line.csv" << english + boriMimi;
@@ -1744,7 +1777,56 @@ void TestExchangeFlows::pastedIntoDiaryStoresNothing_data()
         << "diary_headings_under_other_pet_line_libreoffice.csv"
         << korean
             + "파일에 둘 이상의 애완동물의 혈당 데이터가 들어 있습니다: \"Bori\"의 데이터와, 8번째 줄부터 "
-              "\"Mimi\"의 데이터. 애완동물마다 그 애완동물의 내보낸 파일을 따로 가져오세요.";
+              "\"Mimi\"의 데이터. 애완동물마다 그 다이어리를 따로 가져오세요.";
+    // Names that hold a comma, shown whole; the sex tells them apart.
+    QTest::newRow("the same name with a comma, another sex below, en_US") << "en_US"
+                                                                          << "diary_comma_name_other_sex.csv"
+                                                                          << english
+            + "The file holds the readings of \"Bori, Jr (Male)\", and line 7 names another pet, \"Bori, Jr "
+              "(Female)\": \"\"Bori, Jr\",2026-12-17,Female\". The readings below it may be that pet's. If the line "
+              "is a note, delete it; otherwise import each pet's diary on its own.";
+    // A reading's line that cannot be read, among the readings: what of it.
+    QTest::newRow("a time that is none, en_US") << "en_US"
+                                                << "diary_time_unread.csv"
+                                                << english
+            + "The file holds the readings of \"Bori\", and line 6 is a reading whose time \"25:00:00\" cannot be "
+              "read: \"SN123,110,2024/05/01,25:00:00,N,1,second\". Write the time as hh:mm:ss or delete the line, "
+              "then import the file again.";
+    QTest::newRow("a time that is none, saved by LibreOffice, ko_KR") << "ko_KR"
+                                                                      << "diary_time_unread_libreoffice.csv"
+                                                                      << korean
+            + "파일에 \"Bori\"의 데이터가 있고, 6번째 줄의 시간 \"25:00:00\"을(를) 읽을 수 없습니다: "
+              "\"\"SN123\",110,\"2024/05/01\",25:00:00,\"N\",1,…\". 시간을 hh:mm:ss 형식으로 고치거나 줄을 "
+              "지운 뒤 파일을 다시 가져오세요.";
+    QTest::newRow("an empty date, ko_KR") << "ko_KR"
+                                          << "diary_date_empty.csv"
+                                          << korean
+            + "파일에 \"Bori\"의 데이터가 있고, 6번째 줄은 날짜가 없는 혈당 데이터입니다: "
+              "\"SN123,110,,12:00:00,N,1,second\". 그 줄에 날짜(yyyy/mm/dd)를 적거나 줄을 지운 뒤 파일을 다시 "
+              "가져오세요.";
+    QTest::newRow("an empty date, saved by LibreOffice, en_US") << "en_US"
+                                                                << "diary_date_empty_libreoffice.csv"
+                                                                << english
+            + "The file holds the readings of \"Bori\", and line 6 is a reading without a date: "
+              "\"\"SN123\",110,,12:00:00 PM,\"N\",1,\"second\"\". Write its date (yyyy/mm/dd) into the line or "
+              "delete the line, then import the file again.";
+    // A diary saved by LibreOffice in the Korean code page, or with ";" between fields.
+    QTest::newRow("its pet line in code page 949, en_US")
+        << "en_US"
+        << "diary_cp949_libreoffice.csv"
+        << english + "The file is not UTF-8 text (line 2). Save it as CSV, UTF-8, with commas between fields.";
+    QTest::newRow("its pet line in code page 949, ko_KR")
+        << "ko_KR"
+        << "diary_cp949_libreoffice.csv"
+        << korean + "파일이 UTF-8 텍스트가 아닙니다(2번째 줄). 쉼표로 구분된 UTF-8 CSV로 다시 저장하세요.";
+    QTest::newRow("saved with \";\" between fields, en_US")
+        << "en_US"
+        << "diary_semicolons_libreoffice.csv"
+        << english + "The file has \";\" between its fields. Save it as CSV, UTF-8, with commas between fields.";
+    QTest::newRow("saved with \";\" between fields, ko_KR")
+        << "ko_KR"
+        << "diary_semicolons_libreoffice.csv"
+        << korean + "파일의 필드가 \";\"로 구분되어 있습니다. 쉼표로 구분된 UTF-8 CSV로 다시 저장하세요.";
 }
 
 // Bori's diary with another pet's part pasted below it (or the other way
@@ -1788,6 +1870,95 @@ void TestExchangeFlows::pastedIntoDiaryStoresNothing()
         QStringLiteral("exchange_import_pasted_into_diary_%1")
             .arg(QString::fromUtf8(QTest::currentDataTag()))
             .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")), QStringLiteral("_")));
+}
+
+void TestExchangeFlows::memoQuotesStoreEveryReading_data()
+{
+    QTest::addColumn<QString>("file"); // in tests/exchange/data
+    QTest::addColumn<QStringList>("memos"); // as stored, in file order
+    const QStringList ditto { "a", "\"", "c", "d", "\"", "f", "g", "h" };
+    const QStringList inches { "a", "\"ate little", "c", "d", "e", "scratch 5\"", "g", "h" };
+    QTest::newRow("diary, ditto marks") << "memo_diary_ditto_twice.csv" << ditto;
+    QTest::newRow("diary, ditto marks, saved by LibreOffice") << "memo_diary_ditto_twice_libreoffice.csv" << ditto;
+    QTest::newRow("export, ditto marks") << "memo_export_ditto_twice.csv" << ditto;
+    QTest::newRow("export, a quote closed by inches") << "memo_export_inches.csv" << inches;
+    QTest::newRow("export, a quote closed by inches, saved by LibreOffice")
+        << "memo_export_inches_libreoffice.csv" << inches;
+}
+
+// A file whose memos hold quotes that do not close on their line, imported
+// into a pet: every reading line is stored, with its memo as written, and
+// the counts shown are the file's.
+void TestExchangeFlows::memoQuotesStoreEveryReading()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, memos);
+    const QString target = addPet(QString::fromUtf8(QTest::currentDataTag()));
+    BalloonLog balloons;
+    std::unique_ptr<DataLoadView> dialog(
+        importInto(target, TestPaths::source(QStringLiteral("tests/exchange/data/") + file), true));
+    QVERIFY(dialog->isUploaded());
+    QCOMPARE(dialog->readingCount(), memos.size());
+    QCOMPARE(dialog->uploadCounts().added, memos.size());
+    QVERIFY(dialog->uploadCounts().clean());
+    QCOMPARE(dialog->resultView()->countText(), QStringLiteral("Number of Data : %1").arg(memos.size()));
+    QCOMPARE(dialog->resultView()->resultText(),
+        QStringLiteral("Added: %1   Already present: 0   Refused: 0").arg(memos.size()));
+    const QJsonObject stored = readingsOf(target);
+    QCOMPARE(stored.value("glucose").toObject().value("count").toString(), QString::number(memos.size()));
+    for (int i = 0; i < memos.size(); ++i) {
+        const QJsonObject reading = stored.value(QStringLiteral("glucose%1").arg(i)).toObject();
+        QCOMPARE(reading.value("glucose_data").toString(), QString::number(111 + i));
+        QCOMPARE(reading.value("memo").toString(), memos.at(i));
+    }
+    checkSettledResult(dialog->resultView());
+    if (file == QLatin1String("memo_diary_ditto_twice.csv"))
+        dialog->grab().save(TestPaths::artifactDir() + QStringLiteral("/exchange_import_ditto_memos.png"));
+}
+
+void TestExchangeFlows::refusedReadingsShownRefused_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("refused"); // what a refused reading's row shows for its value
+    QTest::newRow("English") << "en_US"
+                             << "Refused";
+    QTest::newRow("Korean") << "ko_KR" << QString::fromUtf8("거부됨");
+}
+
+// Readings the agent refused (an empty value here) are no readings of the
+// pet: the result list shows them as refused, not as "Lo".
+void TestExchangeFlows::refusedReadingsShownRefused()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, refused);
+    const Language inLanguage(language);
+    QVERIFY(inLanguage.loaded());
+    QByteArray lines = "SN123,95,2024/05/01,08:00:00,N,0,first\n";
+    for (int hour = 9; hour < 14; ++hour)
+        lines += QStringLiteral("SN123,,2024/05/01,%1:00:00,N,0,empty\n").arg(hour, 2, 10, QLatin1Char('0')).toUtf8();
+    lines += "SN123,110,2024/05/01,14:00:00,N,0,last\n";
+    const QString path = writeFile(QStringLiteral("empty_values.csv"),
+        "Pelko Diary export\n\"Bori\",2020-01-02,M\n\ndevice_id,glucose(mg/dL),date,time,manual,cs,memo\n" + lines);
+    const QString target = addPet(QStringLiteral("Refused rows ") + language);
+    std::unique_ptr<DataLoadView> dialog(importInto(target, path, true));
+    QVERIFY(dialog->isUploaded());
+    QCOMPARE(dialog->uploadCounts().added, 2);
+    QCOMPARE(dialog->uploadCounts().refused, 5);
+    dataimportcompleteview *view = dialog->resultView();
+    QCOMPARE(view->numberOfRows(), 7);
+    // The list runs from the file's last line to its first.
+    QStringList shown;
+    for (int r = 0; r < view->numberOfRows(); ++r) {
+        std::unique_ptr<QWidget> cell(view->cellForRowAtIndex(r));
+        auto *row = qobject_cast<UITableViewCommonColumns *>(cell.get());
+        QVERIFY(row);
+        shown << row->columnLabel(2)->text();
+    }
+    QCOMPARE(shown, (QStringList { "110", refused, refused, refused, refused, refused, "95" }));
+    checkSettledResult(view);
+    clearBalloons();
+    dialog->grab().save(
+        TestPaths::artifactDir() + QStringLiteral("/exchange_import_refused_rows_%1.png").arg(language));
 }
 
 void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach_data()

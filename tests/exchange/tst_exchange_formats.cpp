@@ -144,6 +144,7 @@ Result readFile(const QString &name)
 
 Q_DECLARE_METATYPE(Status)
 Q_DECLARE_METATYPE(ImportReaders::Layout)
+Q_DECLARE_METATYPE(ImportReaders::UnreadField)
 
 class TestExchangeFormats : public QObject {
     Q_OBJECT
@@ -214,6 +215,12 @@ private slots:
     void diaryQuotedLine();
     void diaryMemoOverLines_data();
     void diaryMemoOverLines();
+    void memoShapes_data();
+    void memoShapes();
+    void petNameWithComma_data();
+    void petNameWithComma();
+    void diaryRefusalsSayWhatIsWrong_data();
+    void diaryRefusalsSayWhatIsWrong();
     void spoolBatches();
     void batchesKeepClockTimes_data();
     void batchesKeepClockTimes();
@@ -1901,6 +1908,26 @@ void TestExchangeFormats::secondPetStops_data()
     QTest::newRow("diary, another pet of the same name")
         << diary(kBori, kBoriReadings) + diary("Bori,2018-06-07,M", kMimiReadings) << true << 8
         << QStringList { "Bori (2020-01-02)", "Bori (2018-06-07)" };
+    // A quote left open in the last memo, another pet's part pasted below:
+    // the quote takes in none of its lines, in every layout.
+    const QByteArray openQuote = diary(kBori, kBoriReadings + "SN123,120,2024/05/01,18:00:00,N,0,\"ate little\n");
+    QTest::newRow("diary, a quote left open above another pet's diary")
+        << openQuote + diary(kMimi, kMimiReadings) << true << 9 << boriMimi;
+    QTest::newRow("diary, a quote left open above another pet's line and readings")
+        << openQuote + kMimi + "\n" + kMimiReadings << true << 8 << boriMimi;
+    QTest::newRow("diary, a quote left open above another pet's headings")
+        << openQuote + fromLine(diary(kMimi, kMimiReadings), 4) << true << 8 << QStringList { "Bori" };
+    QTest::newRow("diary, a quote left open above an export")
+        << openQuote + fromLine(nabi, 1) << true << 8 << QStringList { "Bori" };
+    const QByteArray exportOpenQuote = csvFile(olderLine("2024-05-01 08:30:05,120,120,Y,,\"ate little"));
+    QTest::newRow("CSV, a quote left open above another pet's export") << exportOpenQuote
+            + fromLine(csvFile(olderLine("2024-05-02 08:30:05,130,130,Y,,walk")), 1).replace("Coco,Dog", "Nabi,Cat")
+                                                                       << true << 5 << QStringList { "Coco", "Nabi" };
+    QTest::newRow("CSV, a quote left open above its reading headings")
+        << exportOpenQuote + fromLine(csvFile(olderLine("2024-05-02 08:30:05,130,130,Y,,walk")), 3) << true << 5
+        << QStringList { "Coco" };
+    QTest::newRow("CSV, a quote left open above a diary")
+        << exportOpenQuote + diary(kMimi, kMimiReadings) << true << 6 << QStringList { "Coco" };
 
     // Our workbook with the second pet's rows pasted below the first's.
     const QByteArray book = file("golden_mgdl.xls");
@@ -1977,6 +2004,12 @@ void TestExchangeFormats::samePetReadOn_data()
     const QByteArray savedDiary = file("diary_libreoffice_twice.csv");
     QTest::newRow("diary twice, saved by LibreOffice")
         << savedDiary << true << savedDiary.left(savedDiary.indexOf("\"Pelko Diary export\"", 1)) << 2;
+    // A quote left open in a memo above the copy pasted below.
+    const QByteArray openQuote = file("memo_diary_quote_unclosed.csv");
+    QTest::newRow("diary with a quote left open, twice") << openQuote + openQuote << true << openQuote << 2;
+    const QByteArray exportOpenQuote = file("memo_export_quote_unclosed.csv");
+    QTest::newRow("CSV with a quote left open, twice")
+        << exportOpenQuote + fromLine(exportOpenQuote, 1) << true << exportOpenQuote << 2;
 }
 
 // One pet's export pasted below its own readings, from a heading line on,
@@ -2034,7 +2067,7 @@ void TestExchangeFormats::pastedIntoDiary_data()
             << Status::SeveralPets << 7 << boriMimi << diary << diary << 0 << true;
         // Its name with a comma, which a diary's pet line splits at as line 2 does.
         row("another pet, a comma in its name", "diary_another_pet_comma_name")
-            << Status::SeveralPets << 7 << QStringList { "Bori", "Coco" } << diary << diary << 0 << true;
+            << Status::SeveralPets << 7 << QStringList { "Bori", "Coco, Jr." } << diary << diary << 0 << true;
         // A note among the readings, in the shape of a pet line.
         row("a note line", "diary_note_line")
             << Status::SeveralPets << 6 << QStringList { "Bori", "Vet visit" } << diary << diary << 0 << true;
@@ -2153,13 +2186,43 @@ void TestExchangeFormats::shortLines_data()
     QTest::newRow("a line that begins no reading follows")
         << csvFile(first + "2024-05-02 07:00:00 ,98,98,N,,,\n2024-05-0\n2024-05-03 07:00:00 ,101,101,N,,run\n")
         << QStringList { all.at(0), all.at(2) } << QVector<int> { 5, 6 };
+
+    // A diary's reading line with fewer fields than its heading line, as
+    // where a copy was cut in it (at the end of the file, or then ended by a
+    // line end), or with text beyond them.
+    const QByteArray diaryFirst = "SN123,95,2024/05/01,08:30:00,N,0,first\n";
+    const QByteArray diaryLast = "SN123,105,2024/05/01,18:00:00,N,0,last\n";
+    const QString firstKept = "95 first  2024-05-01T08:30:00+09:00", lastKept = "105 last  2024-05-01T18:00:00+09:00";
+    QTest::newRow("diary, cut in its time at the end")
+        << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:0") << QStringList { firstKept } << QVector<int> { 6 };
+    QTest::newRow("diary, cut in its time, then a line end and more")
+        << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:0\n" + diaryLast) << QStringList { firstKept, lastKept }
+        << QVector<int> { 6 };
+    QTest::newRow("diary, cut after its time, then a line end and more")
+        << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:00:00\n" + diaryLast)
+        << QStringList { firstKept, lastKept } << QVector<int> { 6 };
+    QTest::newRow("diary, cut in a memo opened with a quote")
+        << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:00:00,N,1,\"ate little\nvomi")
+        << QStringList { firstKept } << QVector<int> { 6, 7 };
+    QTest::newRow("diary, a comma in an unquoted memo")
+        << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:00:00,N,1,rice, then walk\n" + diaryLast)
+        << QStringList { firstKept, lastKept } << QVector<int> { 6 };
+    // Its heading line cut short: the readings below would lose the columns it lost.
+    QTest::newRow("diary, its heading line cut short")
+        << QByteArray("Pelko Diary export\n\"Bori\",2020-01-02,M\n\ndevice_id,glucose(mg/dL),date,time,ma\n")
+            + diaryFirst + diaryLast
+        << QStringList() << QVector<int> { 5, 6 };
+    // Empty cells a spreadsheet pads after the headings' last say nothing.
+    QTest::newRow("diary, empty fields beyond the headings")
+        << diary(kBori, "SN123,95,2024/05/01,08:30:00,N,0,first,,,\n") << QStringList { firstKept } << QVector<int>();
 }
 
 // A short line of the older layout that a line end and a reading (or the end
 // of the file) follow lost the separators of its empty cells to a
 // spreadsheet, and is read with them empty; without time and value it is no
 // reading, and anything else following means it was cut. In today's layout
-// every short line was cut.
+// every short line was cut, and so was a diary's: nothing half-read of it is
+// stored, and it is named.
 void TestExchangeFormats::shortLines()
 {
     QFETCH(QByteArray, bytes);
@@ -2296,8 +2359,14 @@ void TestExchangeFormats::diaryQuotedLine_data()
     QTest::newRow("quoted comma") << "a,\"b,c\",d" << QStringList { "a", "b,c", "d" };
     QTest::newRow("trailing comma") << "a," << QStringList { "a", "" };
     QTest::newRow("leading comma") << ",a" << QStringList { "", "a" };
-    QTest::newRow("closing quote last") << "a,\"b\"" << QStringList { "a", "b", "" };
+    QTest::newRow("closing quote last") << "a,\"b\"" << QStringList { "a", "b" };
     QTest::newRow("empty") << "" << QStringList {};
+    // As a record of the file is split: "" is a quote, and a quote that does
+    // not close right before a separator is text.
+    QTest::newRow("doubled quotes") << "a,\"he said \"\"sit\"\"\",b" << QStringList { "a", "he said \"sit\"", "b" };
+    QTest::newRow("quoted word") << "a,\"big\" dog barked,b" << QStringList { "a", "\"big\" dog barked", "b" };
+    QTest::newRow("inches") << "a,5\" scratch on paw,b" << QStringList { "a", "5\" scratch on paw", "b" };
+    QTest::newRow("a ditto mark") << "a,\",b" << QStringList { "a", "\"", "b" };
 }
 
 void TestExchangeFormats::diaryQuotedLine()
@@ -2333,6 +2402,202 @@ void TestExchangeFormats::diaryMemoOverLines()
         QCOMPARE(memos, (QStringList { "ate little\nvomited once", "walk\nslept,2024-05-01,well", "last" }));
         QCOMPARE(field(r.readings.at(0).toObject(), "time"), QStringLiteral("2024-05-01T18:00:00+09:00"));
     }
+}
+
+void TestExchangeFormats::memoShapes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("readings"); // "value memo", in file order
+    // Eight readings, 111 to 118, under the heading lines; the memos as the
+    // files in tests/exchange/data hold them, and as they are meant.
+    const QStringList plain { "a", "b", "c", "d", "e", "f", "g", "h" };
+    const auto with = [&plain](std::initializer_list<std::pair<int, const char *>> memos) {
+        QStringList out = plain;
+        for (const auto &m : memos)
+            out[m.first] = QString::fromUtf8(m.second);
+        return out;
+    };
+    const struct {
+        const char *shape;
+        QStringList memos;
+    } shapes[] = {
+        // A person's "same as above", once and twice a few lines apart.
+        { "ditto_once", with({ { 2, "\"" } }) },
+        { "ditto_twice", with({ { 1, "\"" }, { 4, "\"" } }) },
+        { "quote_unclosed", with({ { 1, "\"ate little" } }) },
+        // The quote opened above closed four lines further down by inches.
+        { "inches", with({ { 1, "\"ate little" }, { 5, "scratch 5\"" } }) },
+        { "quoted_word", with({ { 2, "\"big\" dog barked" } }) },
+        // As the export writes a memo: "" for a quote, line breaks in quotes.
+        { "doubled_quotes", with({ { 2, "he said \"sit\"\nthen ate" } }) },
+        { "line_breaks", with({ { 2, "ate little\nvomited once" }, { 5, "walk\n\nslept, well" } }) },
+    };
+    const auto readings = [](const QStringList &memos, const char *lineEnd) {
+        QStringList out;
+        for (int i = 0; i < memos.size(); ++i)
+            out << QStringLiteral("%1 %2").arg(111 + i).arg(QString(memos.at(i)).replace("\n", lineEnd));
+        return out;
+    };
+    for (const auto &shape : shapes) {
+        for (const char *layout : { "diary", "export" }) {
+            const QString name = QStringLiteral("memo_%1_%2").arg(QLatin1String(layout), QLatin1String(shape.shape));
+            const QByteArray file = readAll(dataPath(name + ".csv"));
+            QVERIFY(!file.isEmpty());
+            // The export's file is of the older layout, whose memos were
+            // written as they were; today's has its offsets, its memos edited by hand.
+            QList<QPair<QByteArray, QByteArray>> files { { layout, file } };
+            if (QByteArray(layout) == "export")
+                files << qMakePair(QByteArray("today's export"),
+                    QByteArray(file).replace("breed,\n", "breed,utc_offset,\n").replace(",D,\n", ",D,UTC+09:00,\n"));
+            for (const auto &f : qAsConst(files)) {
+                QTest::addRow("%s, %s, LF", f.first.constData(), shape.shape)
+                    << f.second << readings(shape.memos, "\n");
+                QTest::addRow("%s, %s, CR LF", f.first.constData(), shape.shape)
+                    << QByteArray(f.second).replace("\n", "\r\n") << readings(shape.memos, "\r\n");
+            }
+            // LibreOffice's own reading of the file joins what a stray quote
+            // opens to where another closes it, and writes it so quoted.
+            QTest::addRow("%s, %s, saved again by LibreOffice", layout, shape.shape)
+                << readAll(dataPath(name + "_libreoffice.csv")) << readings(shape.memos, "\n");
+        }
+        // Today's export writes each memo quoted, "" for a quote.
+        QByteArray lines;
+        for (int i = 0; i < shape.memos.size(); ++i)
+            lines += QStringLiteral("2024-05-01 %1:00:00 ,%2,%2,N,,%3,,,,,,,,,,,,D,UTC+09:00,\n")
+                         .arg(7 + i, 2, 10, QLatin1Char('0'))
+                         .arg(111 + i)
+                         .arg(ExportFormat::csvField(shape.memos.at(i)))
+                         .toUtf8();
+        QTest::addRow("today's export as it writes it, %s", shape.shape)
+            << todayCsv(lines) << readings(shape.memos, "\n");
+    }
+}
+
+// Quotes in memos never swallow readings: every reading line of a diary or
+// an export comes back as a reading, its memo as written (a quote of the
+// export's own "" and line breaks in quotes as meant), and the count told is
+// the file's.
+void TestExchangeFormats::memoShapes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, readings);
+    const Result r = ImportReaders::readCsv(bytes);
+    QCOMPARE(r.status, Status::Read);
+    QCOMPARE(r.skippedLines, QVector<int>());
+    QCOMPARE(r.skipped, 0);
+    QCOMPARE(r.count, readings.size());
+    QStringList read;
+    for (const QJsonValue &v : r.readings)
+        read.prepend(field(v.toObject(), "glucose_data") + QLatin1Char(' ') + field(v.toObject(), "memo"));
+    QCOMPARE(read, readings);
+}
+
+void TestExchangeFormats::petNameWithComma_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<int>("line"); // where the other pet begins
+    QTest::addColumn<QStringList>("pets"); // both pets as the refusal names them; the file's alone when read
+    QTest::addColumn<int>("readings");
+    const auto file = [](const char *name) { return readAll(dataPath(QString::fromLatin1(name))); };
+    const QStringList bothSexes { "Bori, Jr (Male)", "Bori, Jr (Female)" };
+    // Its pet line below the readings, another sex: another pet.
+    QTest::newRow("another sex below") << file("diary_comma_name_other_sex.csv") << Status::SeveralPets << 7
+                                       << bothSexes << 0;
+    QTest::newRow("another sex below, saved again by LibreOffice")
+        << file("diary_comma_name_other_sex_libreoffice.csv") << Status::SeveralPets << 7 << bothSexes << 0;
+    QTest::newRow("a second diary of another sex")
+        << diary("\"Bori, Jr\",2026-12-17,Male", kBoriReadings) + diary("\"Bori, Jr\",2026-12-17,Female", kMimiReadings)
+        << Status::SeveralPets << 8 << bothSexes << 0;
+    QTest::newRow("another name below") << diary("\"Bori, Jr\",2026-12-17,Male", kBoriReadings)
+            + "\"Bori, Sr\",2026-12-17,Male\n" + kMimiReadings
+                                        << Status::SeveralPets << 7 << QStringList { "Bori, Jr", "Bori, Sr" } << 0;
+    // The same pet's line again reads on.
+    QTest::newRow("the same pet below") << file("diary_comma_name_same_pet.csv") << Status::Read << 0
+                                        << QStringList { "Bori, Jr" } << 6;
+    QTest::newRow("the same pet below, saved again by LibreOffice")
+        << file("diary_comma_name_same_pet_libreoffice.csv") << Status::Read << 0 << QStringList { "Bori, Jr" } << 6;
+}
+
+// A diary's pet lines are split as its readings are: a name with a comma is
+// one name, shown whole, and pet lines are compared whole, sex included.
+void TestExchangeFormats::petNameWithComma()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Status, status);
+    QFETCH(int, line);
+    QFETCH(QStringList, pets);
+    QFETCH(int, readings);
+    const Result r = ImportReaders::readCsv(bytes);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.readings.size(), readings);
+    if (status == Status::Read) {
+        QCOMPARE(field(r.pet, "user_name"), pets.value(0));
+        QCOMPARE(field(r.pet, "birthday"), QStringLiteral("2026-12-17"));
+        QCOMPARE(field(r.pet, "sex"), QStringLiteral("Male"));
+        QCOMPARE(r.skipped, 0);
+        return;
+    }
+    QCOMPARE(r.line, line);
+    QCOMPARE(r.pets, pets);
+}
+
+void TestExchangeFormats::diaryRefusalsSayWhatIsWrong_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<ImportReaders::UnreadField>("unread");
+    QTest::addColumn<QString>("unreadText");
+    using ImportReaders::UnreadField;
+    const auto file = [](const char *name) { return readAll(dataPath(QString::fromLatin1(name))); };
+    const auto bori = [](const QByteArray &line) {
+        return diary(kBori, "SN123,95,2024/05/01,08:30:00,N,0,first\n" + line + '\n' + kMimiReadings);
+    };
+    // A reading's line among the readings whose date or time cannot be read.
+    QTest::newRow("a time of 25:00:00") << file("diary_time_unread.csv") << Status::UnreadLine << 6 << UnreadField::Time
+                                        << "25:00:00";
+    QTest::newRow("a time of 25:00:00, saved again by LibreOffice")
+        << file("diary_time_unread_libreoffice.csv") << Status::UnreadLine << 6 << UnreadField::Time << "25:00:00";
+    QTest::newRow("an empty date") << file("diary_date_empty.csv") << Status::UnreadLine << 6 << UnreadField::Date
+                                   << "";
+    QTest::newRow("an empty date, saved again by LibreOffice")
+        << file("diary_date_empty_libreoffice.csv") << Status::UnreadLine << 6 << UnreadField::Date << "";
+    QTest::newRow("a date that is none") << bori("SN123,110,2024/13/45,12:00:00,N,1,second") << Status::UnreadLine << 6
+                                         << UnreadField::Date << "2024/13/45";
+    QTest::newRow("an empty time") << bori("SN123,110,2024/05/01,,N,1,second") << Status::UnreadLine << 6
+                                   << UnreadField::Time << "";
+    // A note has neither.
+    QTest::newRow("a note") << bori("fed at the vet's") << Status::UnreadLine << 6 << UnreadField::None << "";
+    // The pet line in the Korean code page, as LibreOffice saves it so.
+    QTest::newRow("its pet line in code page 949, saved by LibreOffice")
+        << file("diary_cp949_libreoffice.csv") << Status::NotUtf8 << 2 << UnreadField::None << "";
+    // 보리 in that code page.
+    QTest::newRow("its pet line in code page 949")
+        << diary("\"\xBA\xB8\xB8\xAE\",2020-01-02,M", kBoriReadings) << Status::NotUtf8 << 2 << UnreadField::None << "";
+    QTest::newRow("saved again with \";\" between fields by LibreOffice")
+        << file("diary_semicolons_libreoffice.csv") << Status::Semicolons << 0 << UnreadField::None << "";
+    QTest::newRow("saved with \";\" between fields")
+        << diary(kBori, kBoriReadings).replace(',', ';') << Status::Semicolons << 0 << UnreadField::None << "";
+}
+
+// A diary refused says what is wrong: which field of a reading's line cannot
+// be read, the code page of a pet line, the separator of a re-saved file.
+// Nothing of it is taken.
+void TestExchangeFormats::diaryRefusalsSayWhatIsWrong()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Status, status);
+    QFETCH(int, line);
+    QFETCH(ImportReaders::UnreadField, unread);
+    QFETCH(QString, unreadText);
+    const Result r = ImportReaders::readCsv(bytes);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.line, line);
+    QVERIFY(r.readings.isEmpty());
+    QVERIFY(r.pet.isEmpty());
+    QCOMPARE(r.unreadField, unread);
+    QCOMPARE(r.unreadText, unreadText);
 }
 
 void TestExchangeFormats::spoolBatches()

@@ -1,6 +1,7 @@
 // Any bytes as a comma-separated import file: no crash, no hang, every kept
-// reading dated from 1900 on; and any text written as a field reads back as
-// that same one field.
+// reading dated from 1900 on; any text written as a field reads back as that
+// same one field, and any text of one line written as today's export writes
+// a memo reads back as that memo, the readings around it whole.
 #include "exchange/ExportFormat.h"
 #include "exchange/ImportReaders.h"
 
@@ -41,5 +42,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (QStringLiteral("a,") + ExportFormat::csvField(value) + QStringLiteral(",z")).toUtf8());
     if (records.size() != 1 || records.first() != QStringList({ QStringLiteral("a"), value, QStringLiteral("z") }))
         __builtin_trap();
+
+    QString memo = value;
+    memo.remove(QLatin1Char('\n'));
+    memo.remove(QLatin1Char('\r'));
+    // Qt's JSON reader, which collects the readings here, drops U+FEFF.
+    memo.remove(QChar(0xFEFF));
+    QByteArray file = "name,species,birthday,sex,\nCoco,Dog,2019-03-04,Male\n";
+    for (const QString &heading : ExportFormat::columnHeadings(QStringLiteral("mg/dL")))
+        file += heading.toUtf8() + ',';
+    file += '\n';
+    for (const char *time : { "2024-05-01 08:30:05", "2024-05-01 07:30:05", "2024-05-01 06:30:05" })
+        file += QByteArray(time) + " ,120,120,N,," + ExportFormat::csvField(memo).toUtf8()
+            + ",,,,,,,,,,,,D,UTC+09:00,\n";
+    const ImportReaders::Result back = ImportReaders::readCsv(file);
+    if (back.status != ImportReaders::Status::Read || back.readings.size() != 3 || back.skipped != 0)
+        __builtin_trap();
+    for (const QJsonValue &v : back.readings) {
+        if (v.toObject().value(QLatin1String("memo")).toString() != memo)
+            __builtin_trap();
+    }
     return 0;
 }

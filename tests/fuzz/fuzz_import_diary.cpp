@@ -1,5 +1,6 @@
 // Any bytes as a diary file and as one diary line: no crash, no hang, every
-// kept reading dated, and the quoted-line splitter never makes text up.
+// kept reading dated, the line splitter never makes text up, and any text of
+// one line written as a quoted memo reads back as written.
 #include "exchange/ImportReaders.h"
 
 #include <QJsonObject>
@@ -25,5 +26,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         characters += f.size();
     if (characters > lines.first().size())
         __builtin_trap();
+
+    // The same text of one line as a reading's quoted memo, "" for a quote.
+    QString memo = lines.first();
+    memo.remove(QLatin1Char('\r'));
+    memo.remove(QChar(0));
+    // Qt's JSON reader, which collects the readings here, drops U+FEFF.
+    memo.remove(QChar(0xFEFF));
+    const QString quoted
+        = QLatin1Char('"') + QString(memo).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+    const ImportReaders::Result back = ImportReaders::readDiary({ QStringLiteral("Pelko Diary export"),
+        QStringLiteral("Bori,2020-01-02,M"), QString(), QStringLiteral("device_id,glucose(mg/dL),date,time,memo,cs"),
+        QStringLiteral("SN1,95,2024/05/01,08:30:00,") + quoted + QStringLiteral(",0"),
+        QStringLiteral("SN1,96,2024/05/01,09:30:00,") + quoted + QStringLiteral(",1"), QString() });
+    if (back.status != ImportReaders::Status::Read || back.readings.size() != 2)
+        __builtin_trap();
+    for (const QJsonValue &v : back.readings) {
+        if (v.toObject().value(QLatin1String("memo")).toString() != memo)
+            __builtin_trap();
+    }
     return 0;
 }
