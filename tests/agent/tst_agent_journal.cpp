@@ -29,6 +29,7 @@
 
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <atomic>
 #include <fcntl.h>
@@ -1180,18 +1181,21 @@ void TestAgentJournal::journalBesideAFileAnotherProgramReads()
 
 // A journal or log met by an agent that serves the file already, whose look
 // at the start found none: a save of another member's agent cut off on the
-// shared file (met at this agent's next read or save), another database's
-// journal put beside the file, or the log an earlier version wrote at a later
-// state of the file, put beside this one (a backup of it). SQLite plays none
-// unjudged: the agent opens the file again, looking first, and then answers.
-// The file's own journal is played, and the agent's log names the play;
-// another's journal or log is moved aside and kept, never played.
+// shared file (written as the agent writes and cut off at a chosen point,
+// met at this agent's next read or save; or that agent itself killed in a
+// download), another database's journal put beside the file, or the log an
+// earlier version wrote at a later state of the file, put beside this one (a
+// backup of it). SQLite plays none unjudged: the agent opens the file again,
+// looking first, and then answers. The file's own journal is played, and the
+// agent's log names the play; another's journal or log is moved aside and
+// kept, never played.
 void TestAgentJournal::journalMetWhileServing_data()
 {
     QTest::addColumn<QString>("met");
     QTest::addColumn<bool>("save"); // met by a save; else by a read
     QTest::newRow("another agent's save cut off, met at a read") << "cut off" << false;
     QTest::newRow("another agent's save cut off, met at a save") << "cut off" << true;
+    QTest::newRow("another agent killed in a download on the file, met at a read") << "killed" << false;
     QTest::newRow("another database's journal put beside the file, met at a read") << "other" << false;
     QTest::newRow("an earlier version's log of a later state, met at a read") << "log" << false;
 }
@@ -1238,7 +1242,40 @@ void TestAgentJournal::journalMetWhileServing()
         QVERIFY(agent.start(db));
     }
     QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Before") });
-    if (met == "cut off") {
+    int stored = 300;
+    if (met == "killed") {
+        // Another member's agent on the file, killed while its download has
+        // written pages into the file (the journal's header then marks it
+        // for playing); where the kill came too early or too late, again.
+        AgentProcess sibling;
+        for (int round = 0; round < 5 && put.isEmpty(); ++round) {
+            QVERIFY(sibling.start(db));
+            stored = readingCount(sibling, pet);
+            const QJsonObject request { { "ver", "1.0" }, { "cmd", "uploadData" },
+                { "data",
+                    readings(
+                        pet, 60000, 70, QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addDays(round * 400)) } };
+            const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
+            const QUrl url = sibling.url();
+            const QByteArray key = sibling.key();
+            std::thread save([&] { AgentProcess::postTo(url, body, 60000, key); });
+            const auto hot = [&] {
+                QFile file(journal);
+                char first = 0;
+                return file.open(QIODevice::ReadOnly) && file.getChar(&first) && first != 0;
+            };
+            const qint64 sizeBefore = sizeOf(db);
+            QElapsedTimer clock;
+            clock.start();
+            while (!(hot() && sizeOf(db) > sizeBefore) && clock.elapsed() < 30000 && sibling.isRunning())
+                QThread::usleep(200);
+            sibling.kill();
+            save.join();
+            if (hot() && sizeOf(db) > sizeBefore)
+                put = fileBytes(journal);
+        }
+        QVERIFY(!put.isEmpty());
+    } else if (met == "cut off") {
         const CutOffWrite cut = cutOffWrite(db, 3000, CutOffWrite::AgentReadings);
         QVERIFY(cut.journalLeft);
         QVERIFY(cut.fileWritten);
@@ -1253,14 +1290,15 @@ void TestAgentJournal::journalMetWhileServing()
         QVERIFY(!seed::addOwner(agent, QStringLiteral("Next")).isEmpty());
     const QStringList owners = save ? QStringList { "Before", "Next" } : QStringList { "Before" };
     QCOMPARE(ownerNames(agent), owners);
-    QCOMPARE(readingCount(agent, pet), 300);
+    QCOMPARE(readingCount(agent, pet), stored);
     QVERIFY(fileBytes(log).contains("that no look has judged"));
     // The play is named; only the file's own is played.
-    QCOMPARE(fileBytes(log).contains("undid the write that was cut off"), met == "cut off");
+    const bool own = met == "cut off" || met == "killed";
+    QCOMPARE(fileBytes(log).contains("undid the write that was cut off"), own);
     agent.stop();
     const QStringList aside = setAsideIn(agent.folder());
-    QCOMPARE(aside.size(), met == "cut off" ? 0 : 1);
-    if (met != "cut off")
+    QCOMPARE(aside.size(), own ? 0 : 1);
+    if (!own)
         QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), put);
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
 }
