@@ -4,6 +4,7 @@
 #include "DataDoor.h"
 #include "JsonStream.h"
 #include "Limits.h"
+#include "platform/place/RecordsPlace.h"
 #include "platform/sidefiles/SideFiles.h"
 
 #include <QDate>
@@ -913,6 +914,17 @@ std::string Agent::handle(const std::string &body, void (*commandBegins)())
     // a restore) would take every later change with it unseen, and what it
     // still holds is no longer what the path holds: once the path names
     // another file or none, nothing more is read or written.
+    if (needsDb && !m_lostFile && !m_db.isStillAtPath() && RecordsPlace::of(m_dbPath).leadsNowhere()) {
+        // Not removed: a link on the way leads nowhere now, as when the disk
+        // that holds the file went away. What is held of it is let go, and
+        // the file is opened anew, and judged, once the way leads to it
+        // again; meanwhile the open tells where the way ends.
+        qWarning() << "the way to the database leads nowhere now:" << m_dbPath
+                   << "- it is opened again once it is back";
+        m_db.close();
+        if (!m_db.open(m_dbPath))
+            return openFailureReply();
+    }
     if (needsDb && (m_lostFile || !m_db.isStillAtPath())) {
         if (!m_lostFile)
             qWarning() << "the database file was removed or replaced:" << m_dbPath
@@ -985,7 +997,11 @@ std::string Agent::openFailureReply() const
     // file with what it is.
     QJsonObject returned { { QStringLiteral("code"), QLatin1String(kCannotOpen) },
         { QStringLiteral("reason"), m_db.openFailure() } };
-    const QString file = m_db.openFailureFile();
+    // A file called damaged is named as the one judged, where the
+    // account's link leads: its journal lies beside it.
+    QString file = m_db.openFailureFile();
+    if (file.isEmpty() && m_db.openFailure() == QLatin1String("damaged"))
+        file = m_db.judgedFile();
     if (!file.isEmpty())
         nameFile(returned, m_db.openFailure(), file, m_db.openFailureKind());
     if (!m_db.openFailureTarget().isEmpty())

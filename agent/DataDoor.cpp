@@ -1,6 +1,7 @@
 #include "DataDoor.h"
 
 #include "DataFolder.h"
+#include "platform/place/RecordsPlace.h"
 
 #include <QDebug>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <string_view>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -150,11 +150,11 @@ std::shared_ptr<DataPlace> DataPlace::settle(const QString &dbPath, Refusal *ref
             *refusal = { ELOOP, link };
             return nullptr;
         }
-        // SQLite reads a journal only beside the file: one left beside the
-        // link is told, never taken or moved from here.
+        // SQLite reads a journal only beside the file: one left beside any
+        // link on the way to it is told, never taken or moved from here.
         for (const char *suffix : { "-journal", "-wal" }) {
             struct stat side { };
-            if (links > 0 || !leftBehind.file.isEmpty())
+            if (!leftBehind.file.isEmpty())
                 break;
             if (::fstatat(fd, (name + suffix).constData(), &side, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(side.st_mode)
                 && side.st_size > 0)
@@ -231,10 +231,16 @@ QString DataPlace::shown(const QString &name) const
     return m_shownFolder == QLatin1String("/") ? m_shownFolder + name : m_shownFolder + QLatin1Char('/') + name;
 }
 
-bool DataPlace::onReadOnlyDisk() const
+bool DataPlace::takesNoWrites() const
 {
-    struct statvfs disk { };
-    return ::fstatvfs(m_folderFd, &disk) == 0 && (disk.f_flag & ST_RDONLY);
+    return m_writeRefused || refusesWritesNow();
+}
+
+bool DataPlace::refusesWritesNow() const
+{
+    // The journal is opened for writing without a change; the database is
+    // not, as closing a second descriptor on it would drop SQLite's locks.
+    return RecordsPlace::writesAt(m_folderFd, { journalName() }) == RecordsPlace::Writes::ReadOnly;
 }
 
 QString DataPlace::journalName() const
@@ -278,14 +284,19 @@ FileState DataPlace::stateOf(const QString &name) const
 
 int DataPlace::open(const QString &name, int flags, mode_t mode) const
 {
-    return regularOnly(
-        ::openat(m_folderFd, native(name).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode));
+    const int fd
+        = ::openat(m_folderFd, native(name).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0 && errno == EROFS)
+        noteWriteRefused();
+    return regularOnly(fd);
 }
 
 bool DataPlace::create(const QString &name, mode_t mode) const
 {
     const int fd = ::openat(m_folderFd, native(name).constData(),
         O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0 && errno == EROFS)
+        noteWriteRefused();
     if (fd < 0)
         return errno == EEXIST;
     ::fchmod(fd, mode);
@@ -615,6 +626,10 @@ int doorOpen(const char *path, int flags, int mode) noexcept
         struct stat info { };
         if (fd < 0) {
             const int error = errno;
+            // SQLite opens the file for reading alone where it may not
+            // write it, and says nothing: the disk that refused is noted.
+            if (error == EROFS)
+                place->noteWriteRefused();
             const FileKind kind = place->kindAt(decoded(name));
             if (kind != FileKind::None && kind != FileKind::Regular)
                 refuse(*place, name, kind);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,8 +107,15 @@ public:
         QString name;
     };
     LeftBehind leftBesideLink() const { return m_leftBesideLink; }
-    // Whether the folder's disk is mounted read-only.
-    bool onReadOnlyDisk() const;
+    // Whether the folder's disk takes no writes: mounted read-only, or a
+    // write there got EROFS (a disk the system made read-only after errors
+    // still counts as mounted for writing), at an open of the door's or
+    // when asked (RecordsPlace::writesAt).
+    bool takesNoWrites() const;
+    // Whether a write there gets EROFS now, as asked of the disk.
+    bool refusesWritesNow() const;
+    // A write to a file of the folder got EROFS.
+    void noteWriteRefused() const { m_writeRefused = true; }
 
     // The file at the name, a link as itself.
     FileKind kindAt(const QString &name, struct stat *info = nullptr) const;
@@ -164,6 +172,7 @@ private:
     ino_t m_heldInode = 0;
     bool m_held = false;
     PlayGate *m_gate = nullptr;
+    mutable std::atomic<bool> m_writeRefused { false };
 };
 
 // What the door last refused on this thread at an open of SQLite's: a link,

@@ -1,5 +1,7 @@
 #include "DataFolder.h"
 
+#include "platform/place/RecordsPlace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +57,18 @@ bool inMachineWideFolder(const QString &filePath)
         == QDir::cleanPath(QFileInfo(machineWideFolder()).absoluteFilePath());
 }
 
+bool reachedThroughUsersLink(const QString &folder)
+{
+    return RecordsPlace::of(QDir(folder).filePath(QStringLiteral("kanoro.sqlite"))).folderThroughUsersLink();
+}
+
+bool sharedThroughUsersLink(const QString &folder)
+{
+    const RecordsPlace place = RecordsPlace::of(QDir(folder).filePath(QStringLiteral("kanoro.sqlite")));
+    return place.folderThroughUsersLink()
+        && (place.whose() == RecordsPlace::Whose::Group || place.whose() == RecordsPlace::Whose::Another);
+}
+
 bool isSymLink(const QString &path)
 {
     struct stat info { };
@@ -95,7 +109,7 @@ int regularOnly(int fd)
 
 bool keepPrivate(const QString &folder)
 {
-    if (isSymLink(folder))
+    if (isSymLink(folder) || reachedThroughUsersLink(folder))
         return QFileInfo(folder).isDir();
     const QByteArray path = QFile::encodeName(folder);
     if (!QFileInfo::exists(folder)) {

@@ -15,10 +15,15 @@ QString userDataFolder();
 bool inUserDataFolder(const QString &filePath);
 // Makes the folder (0700) when it is missing, else takes every permission of
 // group and others off it and off each file in it; never adds one. A folder
-// that is a symbolic link (to a group's folder, say) is used as it is: its
-// target and the files in it are not ours to change. False when the folder
-// cannot be made or a mode cannot be changed.
+// reached through a symbolic link of the account's own (the folder itself,
+// ~/.local/share or ~/.local a link to a group's folder, say) is used as it
+// is: where it leads and the files there are not ours to change. False when
+// the folder cannot be made or a mode cannot be changed.
 bool keepPrivate(const QString &folder);
+// Whether the folder is reached through a link of the account's own.
+bool reachedThroughUsersLink(const QString &folder);
+// Whether that link leads to a folder others may write too (a group's).
+bool sharedThroughUsersLink(const QString &folder);
 // The folder every member of the clinic shares, as the program finds it:
 // $KANORO_MACHINE_DATA_DIR, else /var/lib/kanoro.
 QString machineWideFolder();

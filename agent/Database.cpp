@@ -3,6 +3,7 @@
 #include "DataDoor.h"
 #include "DataFolder.h"
 #include "JournalRules.h"
+#include "platform/place/RecordsPlace.h"
 
 #include <QDebug>
 #include <QDir>
@@ -263,6 +264,7 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     m_openFailureFile.clear();
     m_openFailureKind.clear();
     m_openFailureTarget.clear();
+    m_judgedFile.clear();
     m_lookFailure = LookFailure();
     // Every call into SQLite is already serialised by the agent; the
     // library's own count of allocated memory would take a global lock for
@@ -278,6 +280,16 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     const QString folder = QFileInfo(path).absolutePath();
     DataPlace::Refusal refused;
     std::shared_ptr<DataPlace> place = DataPlace::settle(path, &refused);
+    // A link on the way to the folder that leads nowhere (the data folder,
+    // or a folder above it, a link to a disk not there): nothing is made at
+    // either end.
+    if (!place && refused.error == ENOENT && refused.file == folder) {
+        const RecordsPlace described = RecordsPlace::of(path);
+        if (described.leadsNowhere() && !described.brokenLink().ofFile) {
+            linkLeadsNowhere(path, described.brokenLink().path, described.brokenLink().leadsTo);
+            return false;
+        }
+    }
     if (!place && refused.error == ENOENT && refused.file == folder && QDir().mkpath(folder))
         place = DataPlace::settle(path, &refused);
     if (!place && refused.error == ELOOP) {
@@ -290,7 +302,7 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     // The account's link, to a folder that is not there: its disk may just
     // not be mounted, and nothing is made in the database's place.
     if (!place && (refused.error == ENOENT || refused.error == ENOTDIR) && refused.file != folder) {
-        linkLeadsNowhere(refused.file, QFileInfo(refused.file).symLinkTarget());
+        linkLeadsNowhere(path, refused.file, QFileInfo(refused.file).symLinkTarget());
         return false;
     }
     if (!place) {
@@ -301,6 +313,7 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     place->setJournalMode(m_journalFileMode);
     m_gate = PlayGate();
     place->setPlayGate(&m_gate);
+    m_judgedFile = place->shown(place->name());
     // The journal is never taken through a link, as SQLite never plays one.
     const QString journal = place->journalName();
     const QString linked = place->kindAt(journal) == FileKind::Link ? place->shown(journal)
@@ -331,13 +344,15 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
                                     : 0666))) {
         const int error = errno;
         if (place->throughLink()) {
-            linkLeadsNowhere(path, place->file());
+            linkLeadsNowhere(path, path, place->file());
             return false;
         }
         qWarning() << "cannot create" << place->file() << std::strerror(error);
         m_openFailure = error == ENOSPC || error == EDQUOT ? QStringLiteral("disk full")
             : error == EROFS                               ? QStringLiteral("read-only disk")
                                                            : QStringLiteral("not created");
+        if (error == EROFS)
+            m_openFailureFile = place->shown(place->name());
         return false;
     }
     // The database moved alone behind the account's link, its journal or
@@ -530,8 +545,10 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
             return false;
         }
         if (kind == Kind::Foreign) {
-            qWarning() << "not a Kanoro database, left untouched:" << path;
             noteOpenFailure(QStringLiteral("damaged"));
+            qWarning() << (m_openFailure == QLatin1String("foreign") ? "not a Kanoro database"
+                                                                     : "not readable as a database")
+                       << "(" << m_openFailure << "), left untouched:" << path;
             close();
             return false;
         }
@@ -559,10 +576,14 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         exec("PRAGMA locking_mode=NORMAL");
         // The lock is let go at the next read.
         exec("SELECT count(*) FROM sqlite_master");
-    } catch (const Failure &) {
+    } catch (const Failure &f) {
         qWarning() << "cannot prepare" << path << lastError();
         if (!refusedByDoor())
             m_openFailure = reasonOf(sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
+        if (f.reason == QLatin1String("read-only disk") || m_openFailure == QLatin1String("read-only disk")) {
+            m_openFailure = QStringLiteral("read-only disk");
+            m_openFailureFile = place->shown(place->name());
+        }
         close();
         return false;
     }
@@ -655,8 +676,15 @@ bool Database::useRollbackJournal()
     return changed;
 }
 
-void Database::linkLeadsNowhere(const QString &link, const QString &target)
+void Database::linkLeadsNowhere(const QString &path, QString link, QString target)
 {
+    // Named as the program names it: the link on the way whose target is
+    // not there, in a chain too.
+    const RecordsPlace described = RecordsPlace::of(path);
+    if (described.leadsNowhere()) {
+        link = described.brokenLink().path;
+        target = described.brokenLink().leadsTo;
+    }
     qWarning() << link << "is a link to" << target
                << "where there is no file (its disk may not be mounted) - nothing is made or opened";
     m_openFailure = QStringLiteral("link target missing");
@@ -666,8 +694,8 @@ void Database::linkLeadsNowhere(const QString &link, const QString &target)
 
 QString Database::readOnlyReason(const DataPlace &place)
 {
-    // No owner or mode lets anyone write on a disk mounted read-only.
-    return place.onReadOnlyDisk() ? QStringLiteral("read-only disk") : QStringLiteral("read only");
+    // No owner or mode lets anyone write on a disk that takes no writes.
+    return place.takesNoWrites() ? QStringLiteral("read-only disk") : QStringLiteral("read only");
 }
 
 QString Database::unwritablePart() const
@@ -887,7 +915,8 @@ void Database::noteFailure(int rc)
 void Database::failWith(int rc, int osError)
 {
     noteFailure(rc);
-    qWarning() << "sql failed:" << lastError() << "code" << sqlite3_extended_errcode(m_db) << "errno" << osError;
+    qWarning() << "sql failed:" << lastError() << "code" << sqlite3_extended_errcode(m_db) << "errno" << osError
+               << "system errno" << sqlite3_system_errno(m_db);
     switch (rc & 0xff) {
     case SQLITE_BUSY:
         // Not another program: another agent still opens the file past the
@@ -911,6 +940,14 @@ void Database::failWith(int rc, int osError)
         break;
     default:
         break;
+    }
+    // The disk turned read-only under the agent (after errors, say): the
+    // write got EROFS, or SQLite, refused the journal for writing, opened it
+    // for reading and could not write it.
+    if (m_place && (osError == EROFS || sqlite3_system_errno(m_db) == EROFS || m_place->refusesWritesNow())) {
+        m_place->noteWriteRefused();
+        throw Failure { QString::fromLatin1(kCannotOpen), QStringLiteral("read-only disk"),
+            m_place->shown(m_place->name()) };
     }
     // A link or no file put in the folder since the open, where SQLite
     // opens the journal or the log: named, as at the open.

@@ -116,6 +116,9 @@ public:
     // For "link target missing", where the link leads; for "beside link",
     // where the file left beside the link belongs, beside the database.
     QString openFailureTarget() const { return m_openFailureTarget; }
+    // The database file the last open judged, where the account's links
+    // lead (as openFailureFile() names files); empty where it found none.
+    QString judgedFile() const { return m_judgedFile; }
     // Whether the path still names the file that is open (same device and
     // inode).
     bool isStillAtPath() const;
@@ -191,9 +194,10 @@ private:
     // itself, its journal, or the folder the journal must be made in. Empty
     // when nothing does.
     QString unwritablePart() const;
-    // Notes the refusal of a database that is the account's link to where
-    // nothing is.
-    void linkLeadsNowhere(const QString &link, const QString &target);
+    // Notes the refusal of the database at path, the account's link (or
+    // reached through links) to where nothing is: the link named is the one
+    // on the way that leads nowhere, where the place shows it.
+    void linkLeadsNowhere(const QString &path, QString link, QString target);
     // "read-only disk" where the folder's disk is mounted read-only, else
     // "read only".
     static QString readOnlyReason(const DataPlace &place);
@@ -237,6 +241,7 @@ private:
     QString m_openFailureFile;
     QString m_openFailureKind;
     QString m_openFailureTarget;
+    QString m_judgedFile;
     LookFailure m_lookFailure;
     dev_t m_device = 0;
     ino_t m_inode = 0;

@@ -470,8 +470,15 @@ int main(int argc, char **argv)
     // mode to them.
     const bool machineWide = agent::inMachineWideFolder(options.db);
     const mode_t fileMode = machineWide ? agent::kMachineWideFileMode : agent::keyMode(options.db, privateFiles);
+    // In the user's own data folder every file Kanoro makes is the user's
+    // alone, also where that folder is a link and the database was copied
+    // in with a looser mode, which SQLite would give the journal. A group's
+    // folder behind the user's link is not the user's own: there the
+    // journal takes the database's mode, so that every member may save.
     if (machineWide)
         agent.setJournalFileMode(agent::kMachineWideFileMode);
+    else if (privateFiles && !agent::sharedThroughUsersLink(QFileInfo(options.db).absolutePath()))
+        agent.setJournalFileMode(0600);
     const agent::HostCheck hosts(options.listen, options.hosts, options.port);
     const QByteArray key = agent::newKey();
     const std::string keyText = key.toStdString();
@@ -499,7 +506,7 @@ int main(int argc, char **argv)
     // the key of the agent that holds it included.
     const QString folder = QFileInfo(options.db).absolutePath();
     bool keptPrivate = true;
-    const bool linkedFolder = privateFiles && agent::isSymLink(folder);
+    const bool linkedFolder = privateFiles && (agent::isSymLink(folder) || agent::reachedThroughUsersLink(folder));
     g_logMode = fileMode;
     if (privateFiles)
         keptPrivate = linkedFolder || agent::keepPrivate(folder);
@@ -514,7 +521,7 @@ int main(int argc, char **argv)
     if (!published)
         qWarning() << "key not published, every request is refused:" << keyFile.why();
     if (linkedFolder)
-        qWarning() << "the data folder is a link to" << QFileInfo(folder).symLinkTarget()
+        qWarning() << "the data folder is a link, or reached through one, to" << QFileInfo(folder).canonicalFilePath()
                    << "- the modes of its files are left as they are";
     if (!keptPrivate)
         qWarning() << "the data folder or a file in it stays open to others:" << folder;

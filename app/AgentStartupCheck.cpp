@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "platform/AgentLauncher.h"
 #include "platform/SharedDataFolder.h"
+#include "platform/place/RecordsPlace.h"
 #include "platform/sidefiles/SideFiles.h"
 
 #include <QCoreApplication>
@@ -316,15 +317,17 @@ AgentStartupCheck::State AgentStartupCheck::databaseState(const QString &databas
 AgentStartupCheck::State AgentStartupCheck::keyFileState(const QString &keyFile)
 {
     const QFileInfo file(keyFile);
-    const QFileInfo folder(file.absolutePath());
-    // A folder that cannot be made holds no database either.
-    if (!folder.isDir())
-        return DatabaseNotCreated;
+    const RecordsPlace place = RecordsPlace::of(keyFile);
+    // A link on the way to the folder leads nowhere (its disk may not be
+    // connected or mounted): nothing is to be made in its place.
+    if (!place.folderThere())
+        return place.leadsNowhere() ? DatabaseLinkTargetMissing : DatabaseNotCreated;
     // A link our agent could not replace: it never writes through one.
     if (file.isSymLink())
         return DatabaseLink;
-    // No owner or mode lets anyone write there.
-    if (SideFiles::isOnReadOnlyDisk(folder.absoluteFilePath()))
+    // No owner or mode lets anyone write there, whether the disk is mounted
+    // read-only or the system made it so after errors.
+    if (place.folderWrites() == RecordsPlace::Writes::ReadOnly)
         return DatabaseDiskReadOnly;
     // Something other than a plain file there (a folder, a named pipe) that
     // our agent could not replace: told as what it is.
@@ -332,7 +335,7 @@ AgentStartupCheck::State AgentStartupCheck::keyFileState(const QString &keyFile)
         return DatabaseNotAFile;
     if (file.exists() && !file.isWritable())
         return KeyNotWritten;
-    if (!file.exists() && !folder.isWritable())
+    if (!file.exists() && !QFileInfo(file.absolutePath()).isWritable())
         return FolderNotWritable;
     return KeyRefused;
 }
@@ -347,6 +350,11 @@ AgentStartupCheck::FileTrouble AgentStartupCheck::keyFileTrouble(const QString &
         // file lies there, and the message goes.
         trouble.owner = SideFiles::ownerOf(keyFile);
         trouble.target = QFileInfo(keyFile).symLinkTarget();
+    }
+    if (state == DatabaseLinkTargetMissing) {
+        const RecordsPlace::Link broken = RecordsPlace::of(keyFile).brokenLink();
+        trouble.file = broken.path;
+        trouble.target = broken.leadsTo;
     }
     return trouble;
 }
@@ -493,30 +501,126 @@ QString lookFailedMessage(const QString &file, const AgentStartupCheck::FileTrou
             .arg(file, megabytes, QDir::toNativeSeparators(trouble.folder));
     }
     if (trouble.cause == QLatin1String("read")) {
-        const QString beside = trouble.file.isEmpty() ? SideFiles::journalOf(file) : trouble.file;
+        // The journal beside the file the user's links lead to.
+        QString beside = trouble.file.isEmpty() ? RecordsPlace::of(file).journal() : trouble.file;
+        if (beside.isEmpty())
+            beside = SideFiles::journalOf(file);
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED_READ")
             .arg(file, QDir::toNativeSeparators(beside));
     }
     return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOOK_FAILED").arg(file);
 }
 
-// A command is advised only on a plain file beside the database as the user
-// names it: chmod and chown follow a link, a folder needs other modes, and a
-// file elsewhere (behind the user's link, on another disk) is not Kanoro's
-// to judge.
-bool commandFits(const QString &file, const QString &databaseFile)
-{
-    const QFileInfo info(file);
-    return !info.isSymLink() && !info.isDir()
-        && QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(QFileInfo(databaseFile).absolutePath());
-}
-
 // Whether the database lies in the user's own data folder, where its files
-// are the user's alone rather than every member's.
-bool inOwnFolder(const QString &databaseFile)
+// are the user's alone rather than every member's: as named, and where that
+// folder leads (a group's folder behind the user's link is not the user's
+// own).
+bool inOwnFolder(const QString &databaseFile, const RecordsPlace &place)
 {
     const QString own = SharedDataFolder::userFolder();
-    return !own.isEmpty() && QDir::cleanPath(QFileInfo(databaseFile).absolutePath()) == own;
+    return !own.isEmpty() && QDir::cleanPath(QFileInfo(databaseFile).absolutePath()) == own
+        && place.whose() == RecordsPlace::Whose::Own;
+}
+
+// A command is advised only on a plain file beside the database as the user
+// names it, in a folder that is what it says: the user's own, or the
+// machine-wide folder. chmod and chown follow a link, a folder needs other
+// modes, and a file elsewhere (behind the user's link, on another disk, in a
+// group's folder the user's link leads to) is not Kanoro's to judge: its
+// owner is asked instead.
+bool commandFits(const QString &file, const QString &databaseFile, const RecordsPlace &place)
+{
+    const QFileInfo info(file);
+    if (info.isSymLink() || info.isDir()
+        || QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QFileInfo(databaseFile).absolutePath()))
+        return false;
+    return inOwnFolder(databaseFile, place) || SharedDataFolder::isMachineWide(info.absolutePath());
+}
+
+// The way to the database leads nowhere: the user's link that is the
+// database, or a link on the way to it, leads where nothing is.
+QString leadsNowhereMessage(const QString &file, const AgentStartupCheck::FileTrouble &trouble)
+{
+    RecordsPlace::Link broken { trouble.file, trouble.file, trouble.target, false };
+    // An agent that named nothing: the place as it stands.
+    if (broken.path.isEmpty())
+        broken = RecordsPlace::of(file).brokenLink();
+    if (broken.path.isEmpty())
+        broken.path = file;
+    if (broken.leadsTo.isEmpty())
+        broken.leadsTo = QFileInfo(broken.path).symLinkTarget();
+    const QString link = QDir::toNativeSeparators(broken.path);
+    const QString target = QDir::toNativeSeparators(broken.leadsTo.isEmpty() ? QStringLiteral("?") : broken.leadsTo);
+    if (QDir::cleanPath(broken.path) == QDir::cleanPath(file))
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LINK_TARGET_MISSING").arg(link, target);
+    return QCoreApplication::translate("AgentStartupCheck", "DATABASE_WAY_LEADS_NOWHERE")
+        .arg(QDir::toNativeSeparators(file), link, target);
+}
+
+// Files of the database left beside a link on its way, each with where it
+// belongs: what the place shows, and the one the agent named first.
+QString leftBesideMessage(const QString &file, const AgentStartupCheck::FileTrouble &trouble)
+{
+    const RecordsPlace place = RecordsPlace::of(file);
+    QStringList moves;
+    const auto move = [&moves](const QString &from, const QString &to) {
+        const QString line
+            = QStringLiteral("%1 \u2192 %2").arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
+        if (!moves.contains(line))
+            moves << line;
+    };
+    if (!trouble.file.isEmpty() && !trouble.target.isEmpty())
+        move(trouble.file, trouble.target);
+    for (const RecordsPlace::LeftBeside &left : place.leftBesideLinks())
+        move(left.file, left.belongs);
+    const QString real = place.file().isEmpty() ? file : place.file();
+    return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LEFT_BESIDE_LINK")
+        .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(real), moves.join(QLatin1Char('\n')));
+}
+
+// The file SQLite judged damaged, and its journal: where the user's links
+// lead, as the agent named it.
+QString damagedMessage(const QString &file, const AgentStartupCheck::FileTrouble &trouble)
+{
+    QString judged = trouble.file;
+    if (judged.isEmpty())
+        judged = RecordsPlace::of(file).file();
+    if (judged.isEmpty())
+        judged = file;
+    const QString journal = QDir::toNativeSeparators(SideFiles::journalOf(judged));
+    if (QDir::cleanPath(judged) == QDir::cleanPath(file))
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_DAMAGED")
+            .arg(QDir::toNativeSeparators(file), journal);
+    return QCoreApplication::translate("AgentStartupCheck", "DATABASE_DAMAGED_BEHIND_LINK")
+        .arg(QDir::toNativeSeparators(judged), journal, QDir::toNativeSeparators(file));
+}
+
+// A disk that takes no writes is named by a folder on it: the one the agent
+// could not write in, or where the place leads. Where the key's folder
+// takes writes, only the database's own disk is read-only (the user's link
+// to it), and the key was written.
+QString diskReadOnlyMessage(const QString &file, const AgentStartupCheck::FileTrouble &trouble)
+{
+    const RecordsPlace place = RecordsPlace::of(file);
+    const bool keyTakesWrites = place.folderThere() && place.folderWrites() != RecordsPlace::Writes::ReadOnly;
+    QString folder;
+    if (!trouble.file.isEmpty()) {
+        const QFileInfo on(trouble.file);
+        folder = on.isDir() && !on.isSymLink() ? on.absoluteFilePath() : on.absolutePath();
+        // Named as the user reaches it: where that leads is the disk's.
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        if (!real.isEmpty())
+            folder = real;
+    } else {
+        folder = keyTakesWrites ? place.fileFolder() : place.folder();
+    }
+    if (folder.isEmpty())
+        folder = QFileInfo(file).absolutePath();
+    const char *key = keyTakesWrites && place.fileWrites() == RecordsPlace::Writes::ReadOnly
+        ? QT_TRANSLATE_NOOP("AgentStartupCheck", "DATABASE_FILE_DISK_READ_ONLY")
+        : QT_TRANSLATE_NOOP("AgentStartupCheck", "DATABASE_DISK_READ_ONLY");
+    return QCoreApplication::translate("AgentStartupCheck", key)
+        .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), QDir::toNativeSeparators(file));
 }
 
 } // namespace
@@ -533,8 +637,12 @@ QString AgentStartupCheck::message(
     switch (state) {
     case DatabaseForeign:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_FOREIGN").arg(file);
-    case DatabaseDiskFull:
-        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_DISK_FULL").arg(file);
+    case DatabaseDiskFull: {
+        // The disk is named by the folder on it that holds the file.
+        const QString folder = RecordsPlace::of(databaseFile).fileFolder();
+        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_DISK_FULL")
+            .arg(file, QDir::toNativeSeparators(folder.isEmpty() ? QFileInfo(databaseFile).absolutePath() : folder));
+    }
     case DatabaseBusy:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_BUSY").arg(file);
     case DatabaseNotOpened: {
@@ -558,21 +666,24 @@ QString AgentStartupCheck::message(
     }
     case DatabaseLogUnreadable: {
         const FileTrouble named = completed(trouble, SideFiles::journalOf(databaseFile));
+        const RecordsPlace place = RecordsPlace::of(databaseFile);
         // In the user's own folder the file is to be the user's alone, as
-        // the README's restore leaves it; elsewhere every member's.
-        const QString text
-            = !commandFits(trouble.file.isEmpty() ? SideFiles::journalOf(databaseFile) : trouble.file, databaseFile)
+        // the README's restore leaves it; in the machine-wide folder every
+        // member's; elsewhere its owner is asked.
+        const QString text = !commandFits(trouble.file.isEmpty() ? SideFiles::journalOf(databaseFile) : trouble.file,
+                                 databaseFile, place)
             ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE_ELSEWHERE")
-            : inOwnFolder(databaseFile)
+            : inOwnFolder(databaseFile, place)
             ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE_OWN_FOLDER")
             : QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE");
         return text.arg(named.file, file, named.account, named.owner);
     }
     case DatabaseReadOnly: {
         const FileTrouble named = completed(trouble, databaseFile);
-        const QString text = !commandFits(trouble.file.isEmpty() ? databaseFile : trouble.file, databaseFile)
+        const RecordsPlace place = RecordsPlace::of(databaseFile);
+        const QString text = !commandFits(trouble.file.isEmpty() ? databaseFile : trouble.file, databaseFile, place)
             ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY_ELSEWHERE")
-            : inOwnFolder(databaseFile)
+            : inOwnFolder(databaseFile, place)
             ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY_OWN_FOLDER")
             : QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY");
         return text.arg(named.file, file, named.account, named.owner);
@@ -582,7 +693,7 @@ QString AgentStartupCheck::message(
         // folder lets them; in the user's own folder nobody else writes, and
         // a link at the database itself is named once.
         const FileTrouble named = completed(trouble, databaseFile);
-        const bool own = inOwnFolder(databaseFile);
+        const bool own = inOwnFolder(databaseFile, RecordsPlace::of(databaseFile));
         if (QDir::cleanPath(named.file) == QDir::cleanPath(file)) {
             const char *key = own ? QT_TRANSLATE_NOOP("AgentStartupCheck", "DATABASE_IS_LINK_OWN_FOLDER")
                                   : QT_TRANSLATE_NOOP("AgentStartupCheck", "DATABASE_IS_LINK");
@@ -604,24 +715,12 @@ QString AgentStartupCheck::message(
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_A_FILE")
             .arg(named.file, kind, file, named.owner);
     }
-    case DatabaseLinkTargetMissing: {
-        const FileTrouble named = completed(trouble, databaseFile);
-        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LINK_TARGET_MISSING")
-            .arg(named.file, named.target);
-    }
-    case DatabaseLeftBesideLink: {
-        const FileTrouble named = completed(trouble, SideFiles::journalOf(databaseFile));
-        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LEFT_BESIDE_LINK")
-            .arg(named.file, named.target, file);
-    }
-    case DatabaseDiskReadOnly: {
-        // The disk is named by the folder on it: the database's, or the one
-        // the agent could not write in.
-        const QFileInfo on(trouble.file.isEmpty() ? databaseFile : trouble.file);
-        const QString folder = on.isDir() && !on.isSymLink() ? on.absoluteFilePath() : on.absolutePath();
-        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_DISK_READ_ONLY")
-            .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), file);
-    }
+    case DatabaseLinkTargetMissing:
+        return leadsNowhereMessage(databaseFile, trouble);
+    case DatabaseLeftBesideLink:
+        return leftBesideMessage(databaseFile, trouble);
+    case DatabaseDiskReadOnly:
+        return diskReadOnlyMessage(databaseFile, trouble);
     case KeyNotWritten: {
         // The key file's own owner, as the program finds it: the agent
         // answers nothing while it cannot publish its key.
@@ -646,7 +745,7 @@ QString AgentStartupCheck::message(
     case DatabaseNoAccess:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NO_ACCESS").arg(file);
     case DatabaseDamaged:
-        return QCoreApplication::translate("AgentStartupCheck", "DATABASE_DAMAGED").arg(file);
+        return damagedMessage(databaseFile, trouble);
     case PortTaken:
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_NOT_RUNNING_PORT_TAKEN").arg(port);
     case KeyRefused:

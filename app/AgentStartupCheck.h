@@ -171,11 +171,13 @@ public:
     static State refusalOf(
         const QJsonObject &returned, const QString &databaseFile = QString(), FileTrouble *trouble = nullptr);
     // Why our own agent refuses every key: the key file or its folder as they
-    // stand (a link, no file, a disk mounted read-only, another account's
+    // stand (a link on the way to the folder that leads nowhere, a link or
+    // no file at the key, a disk that takes no writes, another account's
     // file); KeyRefused when neither is in the way.
     static State keyFileState(const QString &keyFile);
     // What the message of that state names at the key file: the file, what
-    // lies there, whose it is and where a link points, as found now; nothing
+    // lies there, whose it is and where a link points, or the link on the
+    // way that leads nowhere and where, as found now; nothing
     // where the message needs no file named.
     static FileTrouble keyFileTrouble(const QString &keyFile, State state);
     // Why the agent on the local port refuses our key: as keyFileState, but

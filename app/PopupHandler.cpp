@@ -5,11 +5,13 @@
 #include "Settings.h"
 #include "VetData.h"
 #include "platform/AgentLauncher.h"
+#include "platform/place/RecordsPlace.h"
 #include "uikit/UIBalloonAlertView.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -213,8 +215,7 @@ PopupHandler::Verdict PopupHandler::verdictFor(const QJsonObject *reply, const Q
                 // once the database is free or the disk has room: long
                 // enough to be read, as any lasting failure.
                 if (row.key == kDatabaseReplacedKey || row.key == kDatabaseBusyKey || row.key == kDiskFullKey
-                    || verdict.key == kShortOfMemoryKey
-                    || row.key == kServiceStoppingKey || row.key == kCannotOpen)
+                    || verdict.key == kShortOfMemoryKey || row.key == kServiceStoppingKey || row.key == kCannotOpen)
                     verdict.durationMs = AgentTrouble::kBalloonMs;
                 if (row.key == kCannotOpen)
                     verdict.refusal = returned.toObject();
@@ -280,11 +281,22 @@ QString PopupHandler::textOf(const Verdict &verdict)
         return trouble->state() == AgentStartupCheck::DatabaseReplaced ? trouble->text() : databaseLostText();
     }
     const QString text = QCoreApplication::translate("PopupHandler", verdict.key);
+    if (verdict.key == kDiskFullKey)
+        return text.arg(databaseDiskFolder());
     if (verdict.key == kPortTaken)
         return text.arg(AgentLauncher::localPort());
     if (verdict.reasonKey)
         return text + QLatin1Char('\n') + QCoreApplication::translate("PopupHandler", verdict.reasonKey);
     return text;
+}
+
+QString PopupHandler::databaseDiskFolder()
+{
+    QString database = AgentStartupCheck::agentDatabaseFile();
+    if (database.isEmpty())
+        database = Settings::instance()->databaseFilePath;
+    const QString folder = RecordsPlace::of(database).fileFolder();
+    return QDir::toNativeSeparators(folder.isEmpty() ? QFileInfo(database).absolutePath() : folder);
 }
 
 QString PopupHandler::databaseLostText()

@@ -42,6 +42,9 @@ public:
     static QString textOf(const Verdict &verdict);
     // What a write that met StoreStop::DatabaseLost says, naming the file.
     static QString databaseLostText();
+    // The folder, on the disk that holds the database, named where that disk
+    // is full: where the user's links lead.
+    static QString databaseDiskFolder();
 
     // The agent's code for a database file removed or replaced under it.
     static const char kDatabaseReplacedCode[];

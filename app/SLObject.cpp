@@ -43,6 +43,15 @@ bool readsDatabase(const QString &command)
     return PopupHandler::onlyReads(command) && command != QLatin1String("getAgentinfo");
 }
 
+// A refusal that lasts until the agent opens the database, and ends by
+// itself: another Kanoro's open of it, or the disk that holds it gone or
+// taking no writes.
+bool lastsUntilTheRecordsOpen(AgentStartupCheck::State refusal)
+{
+    return AgentRecovery::waitsOnAnotherAgent(refusal) || refusal == AgentStartupCheck::DatabaseLinkTargetMissing
+        || refusal == AgentStartupCheck::DatabaseDiskReadOnly;
+}
+
 // An agent started again may refuse a request that read the key file just
 // before it wrote its new key; such a request is sent again this often at most.
 constexpr int kNewKeyResends = 3;
@@ -481,11 +490,13 @@ void SLObject::on_finished_AgentRequest(QNetworkReply *reply)
             if (readsDatabase(m_command))
                 answer = QJsonObject { { QStringLiteral("return"),
                     QJsonObject { { QStringLiteral("code"), QLatin1String(PopupHandler::kDatabaseReplacedCode) } } } };
-        } else if (AgentRecovery::waitsOnAnotherAgent(AgentStartupCheck::refusalOf(returned))) {
+        } else if (lastsUntilTheRecordsOpen(AgentStartupCheck::refusalOf(returned))) {
             // Another Kanoro's data service still opens the database (after
-            // a crash, it checks it): it lasts until ours opens it, which is
+            // a crash, it checks it), or the disk that holds it went away or
+            // takes no writes: it lasts until ours opens it, which is
             // watched.
-            trouble->set(AgentStartupCheck::refusalOf(returned));
+            AgentStartupCheck::FileTrouble named;
+            trouble->set(AgentStartupCheck::refusalOf(returned, QString(), &named), named);
         } else if (RecordReply::loaded(&answer)) {
             // The agent answers again with what was asked: nothing lasts.
             trouble->set(AgentStartupCheck::Running);

@@ -6,6 +6,7 @@
 #include "platform/SharedDataFolder.h"
 #include "platform/SystemFonts.h"
 #include "platform/WholeFile.h"
+#include "platform/place/RecordsPlace.h"
 #include "platform/sidefiles/SideFiles.h"
 
 #include <QCoreApplication>
@@ -145,9 +146,9 @@ QString dataFolderNotice(const QString &databaseFile, bool existedAtStart, const
         return QCoreApplication::translate("Startup", "DATA_FOLDER_CHANGED")
             .arg(folderNow, QDir::toNativeSeparators(earlier));
     }
-    // Nothing is made at the end of the user's link: the agent tells where it
-    // leads.
-    if (!existedAtStart && !QFileInfo(databaseFile).isSymLink()) {
+    // Nothing is made at the end of the user's link, nor where a link on the
+    // way leads nowhere: the agent tells where it leads.
+    if (!existedAtStart && !QFileInfo(databaseFile).isSymLink() && !RecordsPlace::of(databaseFile).leadsNowhere()) {
         qWarning() << "the database" << now << "was missing at this start; a new, empty one is used";
         return QCoreApplication::translate("Startup", "DATABASE_MADE_AGAIN")
             .arg(folderNow, QDir::toNativeSeparators(now));

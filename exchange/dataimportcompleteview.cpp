@@ -122,7 +122,7 @@ QString dataimportcompleteview::stopText(const ImportUpload::Counts &counts)
     case PopupHandler::StoreStop::DatabaseBusy:
         return tr("DATA_IMPORT_STOPPED_DATABASE_BUSY");
     case PopupHandler::StoreStop::DiskFull:
-        return tr("DATA_IMPORT_STOPPED_DISK_FULL");
+        return tr("DATA_IMPORT_STOPPED_DISK_FULL").arg(PopupHandler::databaseDiskFolder());
     case PopupHandler::StoreStop::DatabaseLost:
         return PopupHandler::databaseLostText();
     case PopupHandler::StoreStop::ServiceStopping:

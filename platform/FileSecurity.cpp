@@ -1,6 +1,7 @@
 #include "FileSecurity.h"
 
 #include "SharedDataFolder.h"
+#include "platform/place/RecordsPlace.h"
 
 #include <QDebug>
 #include <QDir>
@@ -60,9 +61,13 @@ bool keepPrivate(const QString &folder)
 {
     if (folder.isEmpty() || QDir::cleanPath(folder) == QDir::rootPath())
         return false;
-    if (isSymLink(folder)) {
-        qDebug() << "data folder is a link, its modes are left as they are:" << folder << "->"
-                 << QFileInfo(folder).symLinkTarget();
+    // The user's link on the way (the folder itself, ~/.local/share or
+    // ~/.local moved elsewhere) may lead to a group's folder: its modes are
+    // its owner's.
+    if (isSymLink(folder)
+        || RecordsPlace::of(QDir(folder).filePath(QStringLiteral("kanoro.sqlite"))).folderThroughUsersLink()) {
+        qDebug() << "data folder reached through a link, its modes are left as they are:" << folder << "->"
+                 << QFileInfo(folder).canonicalFilePath();
         return QFileInfo(folder).isDir();
     }
     const QByteArray native = QFile::encodeName(folder);

@@ -11,11 +11,12 @@ namespace FileSecurity {
 bool shareDatabaseFile(const QString &filePath);
 // Makes the user's own data folder (0700) when it is missing, else takes every
 // permission of group and others off it and off each file in it (the agent's
-// database, its side files and logs); never adds one. A folder that is a
-// symbolic link (to a group's folder, say) is used as it is: its target and
-// the files in it are not ours to change. False when the folder cannot be
-// made (or the link leads to no folder); a mode that cannot be changed is
-// logged.
+// database, its side files and logs); never adds one. A folder reached
+// through a symbolic link the user made (the folder itself, ~/.local/share
+// or ~/.local a link to a group's folder, say) is used as it is: where it
+// leads and the files there are not ours to change. False when the folder
+// cannot be made (or a link leads to no folder); a mode that cannot be
+// changed is logged.
 bool keepPrivate(const QString &folder);
 // A file copied into the private folder: read and write for the user alone,
 // not the modes of its source (the base database beside the programs is

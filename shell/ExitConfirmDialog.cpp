@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QScreen>
+#include <QScrollArea>
 
 ExitConfirmDialog::ExitConfirmDialog(int type, const QString &title, const QString &text, QWidget *parent)
     : UIDialog(parent)
@@ -32,6 +33,17 @@ ExitConfirmDialog::ExitConfirmDialog(int type, const QString &title, const QStri
     }
     // Messages may quote a name or a file's text.
     ui->textLabel->setTextFormat(Qt::PlainText);
+    // A message taller than the screen (one naming long paths, say) scrolls
+    // rather than lose its end; the area shows nothing of its own.
+    m_textArea = new QScrollArea(ui->textLabel->parentWidget());
+    m_textArea->setFrameShape(QFrame::NoFrame);
+    m_textArea->setWidgetResizable(true);
+    m_textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textArea->setMinimumHeight(ui->textLabel->minimumHeight());
+    m_textArea->viewport()->setAutoFillBackground(false);
+    delete ui->textLabel->parentWidget()->layout()->replaceWidget(ui->textLabel, m_textArea);
+    m_textArea->setWidget(ui->textLabel);
+    ui->textLabel->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QLabel {color: #2f3b4b;font: 20px;font-family: ") + Settings::instance()->fontFamily()
         + QStringLiteral(";}"));
     m_formHeight = height();
@@ -53,17 +65,19 @@ void ExitConfirmDialog::setText(const QString &text)
     ui->textLabel->setText(text);
     // A message longer than the form's room (a start-up message naming a
     // file, say) makes the dialog taller rather than lose its end; never
-    // taller than the screen.
+    // taller than the screen, where it scrolls.
     setFixedHeight(m_formHeight);
     const int width = textWidth();
     const QRect needed = ui->textLabel->fontMetrics().boundingRect(
         QRect(0, 0, width, 100000), Qt::TextWordWrap | int(ui->textLabel->alignment()), text);
-    const int room = ui->textLabel->contentsRect().height();
+    const int room = m_textArea->height() - 2 * ui->textLabel->margin();
     // The last line's leading may stand out of the label unseen.
     if (needed.height() <= room + ui->textLabel->fontMetrics().lineSpacing() / 4)
         return;
+    // Room is left for the window's frame, so that its title and button
+    // stay on the screen; what does not fit scrolls.
     const QScreen *screen = this->screen();
-    const int most = screen ? screen->availableGeometry().height() : m_formHeight * 2;
+    const int most = screen ? screen->availableGeometry().height() * 9 / 10 : m_formHeight * 2;
     setFixedHeight(qMin(m_formHeight + needed.height() - room, qMax(m_formHeight, most)));
     textWidth();
 }
@@ -86,7 +100,7 @@ int ExitConfirmDialog::textWidth()
         if (child->layout())
             child->layout()->setGeometry(child->rect());
     }
-    return ui->textLabel->contentsRect().width() - 2 * ui->textLabel->margin();
+    return m_textArea->width() - 2 * ui->textLabel->margin();
 }
 
 bool ExitConfirmDialog::on_okButton_clicked()

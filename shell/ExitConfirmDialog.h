@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QGenericArgument>
 
+class QScrollArea;
 class UiHIconTextButton;
 namespace Ui {
 class ExitConfirmDialog;
@@ -51,4 +52,6 @@ private:
     UiHIconTextButton *m_cancelButton = nullptr;
     // The height the form gives; a long message adds to it.
     int m_formHeight = 0;
+    // Holds the message: one taller than the screen scrolls.
+    QScrollArea *m_textArea = nullptr;
 };

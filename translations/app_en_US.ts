@@ -137,7 +137,7 @@ in the selected period.</translation>
     </message>
     <message>
         <source>POPUPHANDLER_DISK_FULL_POPUP</source>
-        <translation>The disk is full, so nothing was changed. Free some disk space and save again.</translation>
+        <translation>The disk that holds %1 is full, so nothing was changed. Free some space on that disk and save again.</translation>
     </message>
     <message>
         <source>POPUPHANDLER_READING_REMOVED_REASON</source>
@@ -224,7 +224,7 @@ in the selected period.</translation>
     </message>
     <message>
         <source>DATABASE_DAMAGED</source>
-        <translation>The database %1 is damaged. It was left as it is, with the journal beside it if there is one: they still hold the records stored since your last backup. Copy the database and its journal (the file of the same name ending in "-journal") to a safe place first, then restore a backup; do not type your records again.</translation>
+        <translation>The database %1 is damaged. It was left as it is, with its journal %2 if there is one: they still hold the records stored since your last backup. Copy the database and its journal to a safe place first, then restore a backup; do not type your records again.</translation>
     </message>
     <message>
         <source>AGENT_KEY_REFUSED</source>
@@ -272,7 +272,7 @@ in the selected period.</translation>
     </message>
     <message>
         <source>DATABASE_DISK_FULL</source>
-        <translation>Kanoro cannot open its database %1: the disk is full. Free some space, then start Kanoro again. Nothing was changed.</translation>
+        <translation>Kanoro cannot open its database %1: the disk that holds %2 is full. Free some space on that disk, then start Kanoro again. Nothing was changed.</translation>
     </message>
     <message>
         <source>DATABASE_BUSY</source>
@@ -308,27 +308,29 @@ in the selected period.</translation>
     </message>
     <message>
         <source>DATABASE_LINK_TARGET_MISSING</source>
-        <translation>The database %1 is a link to %2, but there is no file there: the disk that holds it may not be connected or mounted. Kanoro made and changed nothing and does not open the database. Connect or mount that disk, then start Kanoro again. Do not make a new database at %1: your records are in %2.</translation>
+        <translation>The database %1 is a link to %2, but there is no file there: the disk that holds it may not be connected or mounted. Kanoro made and changed nothing and does not open the database. Connect or mount that disk: Kanoro opens your records as soon as it is there. Do not make a new database at %1 or %2: your records are on that disk.</translation>
     </message>
     <message>
         <source>DATABASE_LEFT_BESIDE_LINK</source>
-        <translation>The database %3 is a link to another folder, but its journal of changes %1 was left beside the link when the database was moved. SQLite reads it only beside the database file; without it the records would look damaged or incomplete. Kanoro opened and changed nothing. Move %1 to %2 (if a file of that name is already there, leave both and ask for help), then start Kanoro again.</translation>
+        <translation>The database %1 is a link to the file %2, but files of that database were left beside a link on the way when the database was moved. SQLite reads them only beside the database file; without them the records would look damaged or incomplete. Kanoro did not open the database and changed nothing. Close Kanoro and move each of them to where it belongs:
+%3
+(if a file of that name is already there, leave both and ask for help), then start Kanoro again.</translation>
     </message>
     <message>
         <source>DATABASE_DISK_READ_ONLY</source>
-        <translation>The disk that holds %1 is mounted read-only (a system does this when it finds errors on a disk, or the disk was mounted so). Kanoro's data service can write nothing there, neither records nor its key file, so it does not open the database %2; nothing was changed. No change of a file's owner or permissions helps on such a disk: have the disk checked and mounted writable again (ask whoever looks after this computer), then start Kanoro again.</translation>
+        <translation>The disk that holds %1 takes no writes: it is mounted read-only, or the system made it read-only after finding errors on it. Kanoro's data service can write nothing there, neither records nor its key file, so it does not open the database %2; nothing was changed. No change of a file's owner or permissions helps on such a disk: have the disk checked and made writable again (ask whoever looks after this computer). Kanoro opens your records as soon as the disk takes writes.</translation>
     </message>
     <message>
         <source>DATABASE_FILE_IS_LINK</source>
-        <translation>%1, beside the database %3, is a symbolic link to %2, made by the account %4. Through such a link another user of the folder could have Kanoro empty, change or show a file that is not theirs, so Kanoro opened and changed nothing through it and does not open the database. Remove the link (only the link: the file it points to stays as it is), or have %4 or whoever looks after the folder remove it, then start Kanoro again.</translation>
+        <translation>%1, beside the database %3, is a symbolic link to %2, made by the account %4. Through such a link another user of the folder could have Kanoro empty, change or show a file that is not theirs, so Kanoro opened and changed nothing through it and does not open the database. Remove the link (only the link: the file it points to stays as it is), or ask whoever looks after the folder to remove it, then start Kanoro again.</translation>
     </message>
     <message>
         <source>DATABASE_IS_NOT_A_FILE</source>
-        <translation>The database %1 is a %2 (made by the account %3), not a file. Kanoro keeps its records only in plain files, so it opened nothing there; no record was changed. Remove that %2, or have %3 or whoever looks after the folder remove it, then start Kanoro again.</translation>
+        <translation>The database %1 is a %2 (made by the account %3), not a file. Kanoro keeps its records only in plain files, so it opened nothing there; no record was changed. Remove that %2, or ask whoever looks after the folder to remove it, then start Kanoro again.</translation>
     </message>
     <message>
         <source>DATABASE_NOT_A_FILE</source>
-        <translation>%1, where Kanoro keeps the database %3 or a file beside it, is a %2 (made by the account %4), not a file. Kanoro keeps its records only in plain files, so it opened nothing there and does not open the database; no record was changed. Remove that %2, or have %4 or whoever looks after the folder remove it, then start Kanoro again.</translation>
+        <translation>%1, where Kanoro keeps the database %3 or a file beside it, is a %2 (made by the account %4), not a file. Kanoro keeps its records only in plain files, so it opened nothing there and does not open the database; no record was changed. Remove that %2, or ask whoever looks after the folder to remove it, then start Kanoro again.</translation>
     </message>
     <message>
         <source>DATABASE_KIND_NAMED_PIPE</source>
@@ -356,7 +358,7 @@ in the selected period.</translation>
     </message>
     <message>
         <source>DATABASE_IS_LINK</source>
-        <translation>The database %1 is a symbolic link to %2, made by the account %3. Through such a link another user of the folder could have Kanoro empty, change or show a file that is not theirs, so Kanoro opened and changed nothing through it and does not open the database. Remove the link (only the link: the file it points to stays as it is), or have %3 or whoever looks after the folder remove it, then start Kanoro again.</translation>
+        <translation>The database %1 is a symbolic link to %2, made by the account %3. Through such a link another user of the folder could have Kanoro empty, change or show a file that is not theirs, so Kanoro opened and changed nothing through it and does not open the database. Remove the link (only the link: the file it points to stays as it is), or ask whoever looks after the folder to remove it, then start Kanoro again.</translation>
     </message>
     <message>
         <source>DATABASE_IS_LINK_OWN_FOLDER</source>
@@ -393,6 +395,18 @@ in the selected period.</translation>
     <message>
         <source>DATABASE_REPLACED</source>
         <translation>The Kanoro database %1 was removed or replaced while Kanoro was running. Nothing more can be shown or stored: please close Kanoro and start it again.</translation>
+    </message>
+    <message>
+        <source>DATABASE_WAY_LEADS_NOWHERE</source>
+        <translation>Kanoro keeps its database at %1, but the way there leads through the link %2 to %3, which is not there: the disk that holds it may not be connected or mounted. Kanoro made and changed nothing and does not open the database. Connect or mount that disk: Kanoro opens your records as soon as it is there. Do not make %3 or a new database yourself: your records are on that disk.</translation>
+    </message>
+    <message>
+        <source>DATABASE_FILE_DISK_READ_ONLY</source>
+        <translation>The disk that holds %1, where the database %2 leads, takes no writes: it is mounted read-only, or the system made it read-only after finding errors on it. Kanoro could show your records but not save any, so it does not open the database; nothing was changed. No change of a file's owner or permissions helps on such a disk: have the disk checked and made writable again (ask whoever looks after this computer). Kanoro opens your records as soon as the disk takes writes.</translation>
+    </message>
+    <message>
+        <source>DATABASE_DAMAGED_BEHIND_LINK</source>
+        <translation>The database %3 is a link to the file %1, and that file is damaged. It was left as it is, with its journal %2 if there is one: they still hold the records stored since your last backup. Copy %1 and %2 (the files, not the link) to a safe place first, then put a backup in place of %1; do not type your records again.</translation>
     </message>
 </context>
 <context>

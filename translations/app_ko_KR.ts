@@ -137,7 +137,7 @@
     </message>
     <message>
         <source>POPUPHANDLER_DISK_FULL_POPUP</source>
-        <translation>디스크가 가득 차서 아무것도 변경되지 않았습니다. 디스크 공간을 확보한 후 다시 저장하세요.</translation>
+        <translation>%1이(가) 있는 디스크가 가득 차서 아무것도 변경되지 않았습니다. 그 디스크의 공간을 확보한 후 다시 저장하세요.</translation>
     </message>
     <message>
         <source>POPUPHANDLER_READING_REMOVED_REASON</source>
@@ -224,7 +224,7 @@
     </message>
     <message>
         <source>DATABASE_DAMAGED</source>
-        <translation>데이터베이스 %1이(가) 손상되었습니다. 옆에 있는 저널이 있다면 그것과 함께 그대로 두었습니다: 두 파일에는 마지막 백업 이후에 저장한 기록이 아직 들어 있습니다. 먼저 데이터베이스와 저널(같은 이름에 "-journal"로 끝나는 파일)을 안전한 곳에 복사한 후 백업을 복원하고, 기록을 다시 입력하지 마세요.</translation>
+        <translation>데이터베이스 %1이(가) 손상되었습니다. 저널 %2이(가) 있다면 그것과 함께 그대로 두었습니다: 두 파일에는 마지막 백업 이후에 저장한 기록이 아직 들어 있습니다. 먼저 데이터베이스와 저널을 안전한 곳에 복사한 후 백업을 복원하고, 기록을 다시 입력하지 마세요.</translation>
     </message>
     <message>
         <source>AGENT_KEY_REFUSED</source>
@@ -272,7 +272,7 @@
     </message>
     <message>
         <source>DATABASE_DISK_FULL</source>
-        <translation>디스크가 가득 차서 Kanoro가 데이터베이스 %1을(를) 열 수 없습니다. 디스크 공간을 확보한 후 Kanoro를 다시 시작하세요. 아무것도 변경되지 않았습니다.</translation>
+        <translation>%2이(가) 있는 디스크가 가득 차서 Kanoro가 데이터베이스 %1을(를) 열 수 없습니다. 그 디스크의 공간을 확보한 후 Kanoro를 다시 시작하세요. 아무것도 변경되지 않았습니다.</translation>
     </message>
     <message>
         <source>DATABASE_BUSY</source>
@@ -308,27 +308,29 @@
     </message>
     <message>
         <source>DATABASE_LINK_TARGET_MISSING</source>
-        <translation>데이터베이스 %1은(는) %2을(를) 가리키는 링크이지만 그 위치에 파일이 없습니다: 그 파일이 있는 디스크가 연결되거나 마운트되지 않았을 수 있습니다. Kanoro는 아무것도 만들거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 그 디스크를 연결하거나 마운트한 후 Kanoro를 다시 시작하세요. %1에 새 데이터베이스를 만들지 마세요: 기록은 %2에 있습니다.</translation>
+        <translation>데이터베이스 %1은(는) %2을(를) 가리키는 링크이지만 그 위치에 파일이 없습니다: 그 파일이 있는 디스크가 연결되거나 마운트되지 않았을 수 있습니다. Kanoro는 아무것도 만들거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 그 디스크를 연결하거나 마운트하세요: 디스크가 돌아오는 대로 Kanoro가 기록을 엽니다. %1이나 %2에 새 데이터베이스를 만들지 마세요: 기록은 그 디스크에 있습니다.</translation>
     </message>
     <message>
         <source>DATABASE_LEFT_BESIDE_LINK</source>
-        <translation>데이터베이스 %3은(는) 다른 폴더를 가리키는 링크인데, 데이터베이스를 옮길 때 그 변경 기록 %1이(가) 링크 옆에 남았습니다. SQLite는 이 파일을 데이터베이스 파일 옆에서만 읽으므로, 이대로는 기록이 손상되었거나 일부가 빠진 것처럼 보입니다. Kanoro는 아무것도 열거나 바꾸지 않았습니다. %1을(를) %2(으)로 옮긴 후(그 이름의 파일이 이미 있다면 둘 다 그대로 두고 도움을 요청하세요) Kanoro를 다시 시작하세요.</translation>
+        <translation>데이터베이스 %1은(는) 파일 %2을(를) 가리키는 링크인데, 데이터베이스를 옮길 때 그 데이터베이스의 파일이 중간의 링크 옆에 남았습니다. SQLite는 이 파일들을 데이터베이스 파일 옆에서만 읽으므로, 이대로는 기록이 손상되었거나 일부가 빠진 것처럼 보입니다. Kanoro는 데이터베이스를 열지 않았으며 아무것도 바꾸지 않았습니다. Kanoro를 닫고 각 파일을 제자리로 옮기세요:
+%3
+(그 이름의 파일이 이미 있다면 둘 다 그대로 두고 도움을 요청하세요) 그런 다음 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_DISK_READ_ONLY</source>
-        <translation>%1이(가) 있는 디스크가 읽기 전용으로 마운트되어 있습니다(디스크에서 오류를 발견한 시스템이 이렇게 하거나, 처음부터 그렇게 마운트된 경우입니다). Kanoro 데이터 서비스는 그곳에 기록도 키 파일도 쓸 수 없으므로 데이터베이스 %2을(를) 열지 않습니다. 아무것도 바뀌지 않았습니다. 이런 디스크에서는 파일의 소유자나 권한을 바꿔도 소용이 없습니다: 디스크를 점검받고 다시 쓰기 가능하게 마운트한 후(이 컴퓨터의 관리자에게 요청하세요) Kanoro를 다시 시작하세요.</translation>
+        <translation>%1이(가) 있는 디스크에 쓸 수 없습니다: 읽기 전용으로 마운트되었거나, 디스크에서 오류를 발견한 시스템이 읽기 전용으로 바꾸었습니다. Kanoro 데이터 서비스는 그곳에 기록도 키 파일도 쓸 수 없으므로 데이터베이스 %2을(를) 열지 않습니다. 아무것도 바뀌지 않았습니다. 이런 디스크에서는 파일의 소유자나 권한을 바꿔도 소용이 없습니다: 디스크를 점검받고 다시 쓸 수 있게 해 달라고 이 컴퓨터의 관리자에게 요청하세요. 디스크에 다시 쓸 수 있게 되는 대로 Kanoro가 기록을 엽니다.</translation>
     </message>
     <message>
         <source>DATABASE_FILE_IS_LINK</source>
-        <translation>데이터베이스 %3 옆의 %1은(는) %4 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. 이런 링크를 통해 폴더의 다른 사용자가 Kanoro로 하여금 자신과 관계없는 파일을 비우거나 바꾸거나 보여 주게 할 수 있으므로, Kanoro는 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 링크만 삭제하거나(링크가 가리키는 파일은 그대로 남습니다) %4 또는 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
+        <translation>데이터베이스 %3 옆의 %1은(는) %4 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. 이런 링크를 통해 폴더의 다른 사용자가 Kanoro로 하여금 자신과 관계없는 파일을 비우거나 바꾸거나 보여 주게 할 수 있으므로, Kanoro는 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 링크만 삭제하거나(링크가 가리키는 파일은 그대로 남습니다) 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_IS_NOT_A_FILE</source>
-        <translation>데이터베이스 %1은(는) 파일이 아니라 %3 계정이 만든 %2입니다. Kanoro는 기록을 일반 파일에만 보관하므로 그곳에서 아무것도 열지 않았으며 바뀐 기록은 없습니다. 그 %2을(를) 삭제하거나 %3 또는 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
+        <translation>데이터베이스 %1은(는) 파일이 아니라 %3 계정이 만든 %2입니다. Kanoro는 기록을 일반 파일에만 보관하므로 그곳에서 아무것도 열지 않았으며 바뀐 기록은 없습니다. 그것을 삭제하거나 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_NOT_A_FILE</source>
-        <translation>Kanoro가 데이터베이스 %3 또는 그 옆의 파일을 두는 곳인 %1은(는) 파일이 아니라 %4 계정이 만든 %2입니다. Kanoro는 기록을 일반 파일에만 보관하므로 그곳에서 아무것도 열지 않았고 데이터베이스를 열지 않습니다. 바뀐 기록은 없습니다. 그 %2을(를) 삭제하거나 %4 또는 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
+        <translation>Kanoro가 데이터베이스 %3 또는 그 옆의 파일을 두는 곳인 %1은(는) 파일이 아니라 %4 계정이 만든 %2입니다. Kanoro는 기록을 일반 파일에만 보관하므로 그곳에서 아무것도 열지 않았고 데이터베이스를 열지 않습니다. 바뀐 기록은 없습니다. 그것을 삭제하거나 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_KIND_NAMED_PIPE</source>
@@ -356,7 +358,7 @@
     </message>
     <message>
         <source>DATABASE_IS_LINK</source>
-        <translation>데이터베이스 %1은(는) %3 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. 이런 링크를 통해 폴더의 다른 사용자가 Kanoro로 하여금 자신과 관계없는 파일을 비우거나 바꾸거나 보여 주게 할 수 있으므로, Kanoro는 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 링크만 삭제하거나(링크가 가리키는 파일은 그대로 남습니다) %3 또는 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
+        <translation>데이터베이스 %1은(는) %3 계정이 만든 심볼릭 링크로, %2을(를) 가리킵니다. 이런 링크를 통해 폴더의 다른 사용자가 Kanoro로 하여금 자신과 관계없는 파일을 비우거나 바꾸거나 보여 주게 할 수 있으므로, Kanoro는 이 링크를 통해 아무것도 열거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 링크만 삭제하거나(링크가 가리키는 파일은 그대로 남습니다) 폴더 관리자에게 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>DATABASE_IS_LINK_OWN_FOLDER</source>
@@ -393,6 +395,18 @@
     <message>
         <source>DATABASE_REPLACED</source>
         <translation>Kanoro가 실행되는 동안 Kanoro 데이터베이스 %1이(가) 삭제되거나 다른 파일로 바뀌었습니다. 더 이상 데이터를 보거나 저장할 수 없으니 Kanoro를 닫고 다시 시작하세요.</translation>
+    </message>
+    <message>
+        <source>DATABASE_WAY_LEADS_NOWHERE</source>
+        <translation>Kanoro는 데이터베이스를 %1에 두는데, 그곳으로 가는 길의 링크 %2이(가) 가리키는 %3이(가) 없습니다: 그것이 있는 디스크가 연결되거나 마운트되지 않았을 수 있습니다. Kanoro는 아무것도 만들거나 바꾸지 않았으며 데이터베이스를 열지 않습니다. 그 디스크를 연결하거나 마운트하세요: 디스크가 돌아오는 대로 Kanoro가 기록을 엽니다. %3이나 새 데이터베이스를 직접 만들지 마세요: 기록은 그 디스크에 있습니다.</translation>
+    </message>
+    <message>
+        <source>DATABASE_FILE_DISK_READ_ONLY</source>
+        <translation>데이터베이스 %2이(가) 가리키는 %1이(가) 있는 디스크에 쓸 수 없습니다: 읽기 전용으로 마운트되었거나, 디스크에서 오류를 발견한 시스템이 읽기 전용으로 바꾸었습니다. 이대로는 기록을 보여 줄 수만 있고 저장할 수는 없으므로 Kanoro는 데이터베이스를 열지 않습니다. 아무것도 바뀌지 않았습니다. 이런 디스크에서는 파일의 소유자나 권한을 바꿔도 소용이 없습니다: 디스크를 점검받고 다시 쓸 수 있게 해 달라고 이 컴퓨터의 관리자에게 요청하세요. 디스크에 다시 쓸 수 있게 되는 대로 Kanoro가 기록을 엽니다.</translation>
+    </message>
+    <message>
+        <source>DATABASE_DAMAGED_BEHIND_LINK</source>
+        <translation>데이터베이스 %3은(는) 파일 %1을(를) 가리키는 링크이며, 그 파일이 손상되었습니다. 저널 %2이(가) 있다면 그것과 함께 그대로 두었습니다: 두 파일에는 마지막 백업 이후에 저장한 기록이 아직 들어 있습니다. 먼저 %1과(와) %2(링크가 아니라 파일)를 안전한 곳에 복사한 후 %1 자리에 백업을 두고, 기록을 다시 입력하지 마세요.</translation>
     </message>
 </context>
 <context>

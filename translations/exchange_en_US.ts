@@ -387,7 +387,7 @@
     </message>
     <message>
         <source>DATA_IMPORT_STOPPED_DISK_FULL</source>
-        <translation>The import stopped: the disk is full. Free some disk space and import the same file again; only the readings still missing are added.</translation>
+        <translation>The import stopped: the disk that holds %1 is full. Free some space on that disk and import the same file again; only the readings still missing are added.</translation>
     </message>
     <message>
         <source>DATA_IMPORT_STOPPED_PET_REMOVED</source>

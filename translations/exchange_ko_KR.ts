@@ -387,7 +387,7 @@
     </message>
     <message>
         <source>DATA_IMPORT_STOPPED_DISK_FULL</source>
-        <translation>가져오기가 중단되었습니다: 디스크가 가득 찼습니다. 디스크 공간을 확보한 후 같은 파일을 다시 가져오세요. 아직 없는 데이터만 추가됩니다.</translation>
+        <translation>가져오기가 중단되었습니다: %1이(가) 있는 디스크가 가득 찼습니다. 그 디스크의 공간을 확보한 후 같은 파일을 다시 가져오세요. 아직 없는 데이터만 추가됩니다.</translation>
     </message>
     <message>
         <source>DATA_IMPORT_STOPPED_PET_REMOVED</source>

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace SideFiles {
@@ -79,12 +78,6 @@ QString kindOf(const QString &path)
     if (S_ISLNK(info.st_mode))
         return QStringLiteral("link");
     return QStringLiteral("other");
-}
-
-bool isOnReadOnlyDisk(const QString &path)
-{
-    struct statvfs disk { };
-    return ::statvfs(QFile::encodeName(path).constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY);
 }
 
 } // namespace SideFiles

@@ -36,8 +36,5 @@ QString ownAccount();
 // "socket", "device", "folder", "link" or "other"; empty for a regular file
 // or nothing at all.
 QString kindOf(const QString &path);
-// Whether the file system that holds the path is mounted read-only, where no
-// owner or mode lets anyone write.
-bool isOnReadOnlyDisk(const QString &path);
 
 } // namespace SideFiles

@@ -12,6 +12,8 @@
 #include "CutOffWrite.h"
 #include "DatabaseFiles.h"
 #include "DatabaseWriter.h"
+#include "LoopDisk.h"
+#include "ReadOnlyShim.h"
 #include "TempSettings.h"
 
 #include <QDir>
@@ -93,6 +95,12 @@ private slots:
     void oddFileIsRefusedAtOnce();
     void oddFileAfterTheStartIsNamed_data();
     void oddFileAfterTheStartIsNamed();
+    void journalBehindTheUsersLinkIsTheirsAlone_data();
+    void journalBehindTheUsersLinkIsTheirsAlone();
+    void diskAwayWhileServingIsNoRemoval_data();
+    void diskAwayWhileServingIsNoRemoval();
+    void diskThatTakesNoWritesIsNamed_data();
+    void diskThatTakesNoWritesIsNamed();
 };
 
 // Each file the agent keeps, in the machine-wide folder as the README sets it
@@ -339,31 +347,49 @@ void TestAgentLinks::crashBehindTheAccountsLink()
 }
 
 // The database moved alone to another disk and linked from the user's own
-// data folder, the journal of a save cut off or an earlier build's log left
-// beside the link: the agent names it and where it belongs, and opens,
-// moves and changes nothing. Moved beside the file as told, it brings the
-// file back whole, every confirmed record in it.
+// data folder (or moved on once more from there and linked again), the
+// journal of a save cut off or an earlier build's log left beside the link
+// (beside the second link of the chain): the agent names it and where it
+// belongs, and opens, moves and changes nothing. Moved beside the file as
+// told, it brings the file back whole, every confirmed record in it.
 void TestAgentLinks::leftBesideTheAccountsLink_data()
 {
     QTest::addColumn<QString>("crash");
     QTest::addColumn<QStringList>("owners"); // served once it is moved
-    QTest::newRow("another program's write") << "another program's write" << QStringList { "Before", "Confirmed" };
-    QTest::newRow("the agent's save") << "the agent's save" << QStringList { "Before", "Confirmed" };
-    QTest::newRow("an earlier build's log")
-        << "an earlier build's log" << QStringList { "Before", "Confirmed", "Logged" };
+    // The database moved once, or moved on once more and linked again: the
+    // file left beside the second link of the chain.
+    QTest::addColumn<bool>("chain");
+    for (const bool chain : { false, true }) {
+        const char *where = chain ? ", beside the second link of a chain" : "";
+        QTest::addRow("another program's write%s", where)
+            << "another program's write" << QStringList { "Before", "Confirmed" } << chain;
+        QTest::addRow("the agent's save%s", where)
+            << "the agent's save" << QStringList { "Before", "Confirmed" } << chain;
+        QTest::addRow("an earlier build's log%s", where)
+            << "an earlier build's log" << QStringList { "Before", "Confirmed", "Logged" } << chain;
+    }
 }
 
 void TestAgentLinks::leftBesideTheAccountsLink()
 {
     QFETCH(QString, crash);
     QFETCH(QStringList, owners);
+    QFETCH(bool, chain);
     const TempSettings settings;
     QTemporaryDir elsewhere; // another disk
+    QTemporaryDir third; // the disk it moved on to
     const QString folder = settings.sharedFolder();
-    const QString db = folder + QStringLiteral("/kanoro.sqlite");
-    const QString file = elsewhere.filePath(QStringLiteral("kanoro.sqlite"));
+    const QString named = folder + QStringLiteral("/kanoro.sqlite");
+    // Where the crash leaves the database with what is beside it: the data
+    // folder, or where the first link leads.
+    const QString db = chain ? elsewhere.filePath(QStringLiteral("kanoro.sqlite")) : named;
+    const QString file = (chain ? third : elsewhere).filePath(QStringLiteral("kanoro.sqlite"));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    if (chain) {
+        QVERIFY(QFile::setPermissions(elsewhere.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::link(db, named));
+    }
 
     AgentProcess agent;
     QVERIFY(agent.start(db));
@@ -392,9 +418,9 @@ void TestAgentLinks::leftBesideTheAccountsLink()
     QVERIFY(QFile::link(file, db));
     const QString belongs = file + left.mid(db.size());
     const QByteArray leftBytes = fileBytes(left);
-    const QMap<QString, QByteArray> there = folderState(elsewhere.path());
+    const QMap<QString, QByteArray> there = folderState(QFileInfo(file).path());
 
-    QVERIFY(agent.start(db));
+    QVERIFY(agent.start(named));
     const QJsonObject refused = agent.command(QStringLiteral("getOwnerslist")).value("return").toObject();
     QCOMPARE(refused.value("code").toString(), QStringLiteral("db001"));
     QCOMPARE(refused.value("reason").toString(), QStringLiteral("beside link"));
@@ -402,11 +428,11 @@ void TestAgentLinks::leftBesideTheAccountsLink()
     QCOMPARE(refused.value("target").toString(), belongs);
     agent.stop();
     QCOMPARE(fileBytes(left), leftBytes);
-    QCOMPARE(folderState(elsewhere.path()), there);
+    QCOMPARE(folderState(QFileInfo(file).path()), there);
     QVERIFY(QFileInfo(db).isSymLink());
 
     QVERIFY(QFile::rename(left, belongs));
-    QVERIFY(agent.start(db));
+    QVERIFY(agent.start(named));
     QCOMPARE(AgentProcess::code(agent.command(QStringLiteral("getOwnerslist"))), QString());
     QCOMPARE(ownerNames(agent), owners);
     QCOMPARE(readingCount(agent, pet), 800);
@@ -536,6 +562,214 @@ void TestAgentLinks::oddFileAfterTheStartIsNamed()
         QVERIFY(QFile::remove(journal));
     QVERIFY(!seed::addOwner(agent, QStringLiteral("After")).isEmpty());
     QCOMPARE(ownerNames(agent), (QStringList { QStringLiteral("Before"), QStringLiteral("After") }));
+}
+
+// The data folder a link to a folder on another disk, where the user copied
+// the database with a looser mode (cp under umask 022): the folder and the
+// file keep their modes, and the journal the agent makes there is the
+// user's alone, as every file Kanoro makes in the user's own folder. Where
+// the link leads to a group's folder, the journal is every member's as the
+// database is: one kept from them would let no other member save.
+void TestAgentLinks::journalBehindTheUsersLinkIsTheirsAlone_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("journalMode");
+    QTest::newRow("the user's own folder, copied 0755/0644") << 0755 << 0644 << 0600;
+    QTest::newRow("a group's folder, 2770/0660") << 02770 << 0660 << 0660;
+}
+
+void TestAgentLinks::journalBehindTheUsersLinkIsTheirsAlone()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(int, journalMode);
+    const TempSettings settings;
+    QTemporaryDir elsewhere; // another disk
+    const QString target = elsewhere.filePath(QStringLiteral("Kanoro"));
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(folderMode)) == 0);
+    QVERIFY(QFile::link(target, settings.sharedFolder()));
+    const QString db = settings.sharedFolder() + QStringLiteral("/kanoro.sqlite");
+    AgentProcess maker;
+    QVERIFY(maker.start(target + QStringLiteral("/copied.sqlite")));
+    QVERIFY(!seed::addOwner(maker, QStringLiteral("Copied")).isEmpty());
+    maker.stop();
+    QVERIFY(QFile::rename(target + QStringLiteral("/copied.sqlite"), target + QStringLiteral("/kanoro.sqlite")));
+    for (const char *made : { "/copied.sqlite-journal", "/kanoro_agent.log", "/agent.key" })
+        QVERIFY(QFile::remove(target + QLatin1String(made)));
+    QVERIFY(::chmod(QFile::encodeName(target + QStringLiteral("/kanoro.sqlite")).constData(), mode_t(fileMode)) == 0);
+
+    AgentProcess agent;
+    QVERIFY(agent.start(db));
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Saved")).isEmpty());
+    agent.stop();
+    const auto modeOf = [](const QString &path) {
+        struct stat info { };
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    QCOMPARE(modeOf(target + QStringLiteral("/kanoro.sqlite-journal")), journalMode);
+    QCOMPARE(modeOf(target + QStringLiteral("/agent.key")), 0600);
+    QCOMPARE(modeOf(target + QStringLiteral("/kanoro_agent.log")), 0600);
+    // What was there keeps its modes.
+    QCOMPARE(modeOf(target), folderMode);
+    QCOMPARE(modeOf(target + QStringLiteral("/kanoro.sqlite")), fileMode);
+}
+
+// The disk behind the user's link goes away while the agent serves the file
+// there (its folder gone, or the disk unmounted under the open file), and
+// comes back: meanwhile every command answers that the link leads nowhere,
+// naming it, never that the file was removed or replaced; nothing is made
+// at either end; once the disk is back the records are served again, and
+// a save is stored in the file on that disk. The data folder a link, or the
+// database.
+void TestAgentLinks::diskAwayWhileServingIsNoRemoval_data()
+{
+    QTest::addColumn<bool>("folderLink");
+    QTest::addColumn<bool>("unmounted");
+    for (const bool unmounted : { false, true }) {
+        QTest::addRow("the database a link%s", unmounted ? ", the disk unmounted" : "") << false << unmounted;
+        QTest::addRow("the data folder a link%s", unmounted ? ", the disk unmounted" : "") << true << unmounted;
+    }
+}
+
+void TestAgentLinks::diskAwayWhileServingIsNoRemoval()
+{
+    QFETCH(bool, folderLink);
+    QFETCH(bool, unmounted);
+    LoopDisk loop;
+    if (unmounted && !loop.make(16 << 20))
+        QSKIP(qPrintable(loop.why()));
+    const TempSettings settings;
+    QTemporaryDir elsewhere;
+    const QString disk = unmounted ? loop.folder() : elsewhere.filePath(QStringLiteral("disk"));
+    const QString folder = settings.sharedFolder();
+    const QString db = folder + QStringLiteral("/kanoro.sqlite");
+    const QString link = folderLink ? folder : db;
+    const QString target = disk + (folderLink ? QStringLiteral("/Kanoro") : QStringLiteral("/kanoro.sqlite"));
+    QVERIFY(QDir().mkpath(folderLink ? target : disk));
+    if (folderLink) {
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    } else {
+        AgentProcess maker;
+        QVERIFY(maker.start(target));
+        QCOMPARE(AgentProcess::code(maker.command(QStringLiteral("getOwnerslist"))), QString());
+        maker.stop();
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QVERIFY(QFile::link(target, link));
+    AgentProcess agent;
+    QVERIFY(agent.start(db));
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Before")).isEmpty());
+    // The key, where it lies on that disk, is read while it is there.
+    const QByteArray key = agent.key();
+    const auto ask = [&agent, &key](const QByteArray &body) {
+        return QJsonDocument::fromJson(AgentProcess::postTo(agent.url(), body, 30000, key).body)
+            .object()
+            .value("return")
+            .toObject();
+    };
+    const QByteArray list = R"({"ver":"1.0","cmd":"getOwnerslist"})";
+    const QByteArray add = R"({"ver":"1.0","cmd":"addOwnerinfo","data":[{"owner_idx":"","owner_name":"Away"}]})";
+
+    if (unmounted)
+        QVERIFY(loop.unmount(true));
+    else
+        QVERIFY(QFile::rename(disk, disk + QStringLiteral(".away")));
+    for (const QByteArray &body : { list, add, list }) {
+        const QJsonObject refused = ask(body);
+        QCOMPARE(refused.value("code").toString(), QStringLiteral("db001"));
+        QCOMPARE(refused.value("reason").toString(), QStringLiteral("link target missing"));
+        QCOMPARE(refused.value("file").toString(), link);
+        QCOMPARE(refused.value("target").toString(), target);
+    }
+    if (unmounted)
+        QVERIFY(QDir(disk).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    else
+        QVERIFY(!QFileInfo::exists(disk));
+    QVERIFY(QFileInfo(link).isSymLink());
+
+    if (unmounted)
+        QVERIFY(loop.mountAgain());
+    else
+        QVERIFY(QFile::rename(disk + QStringLiteral(".away"), disk));
+    QCOMPARE(ask(add).value("code").toString(), QString());
+    QCOMPARE(ask(list).value("code").toString(), QString());
+    agent.stop();
+    const QString file = folderLink ? target + QStringLiteral("/kanoro.sqlite") : target;
+    QCOMPARE(valueInFileAlone(file, "SELECT group_concat(owner_name) FROM owners"), QStringLiteral("Before,Away"));
+}
+
+// A disk that takes no writes where the user's link leads: mounted
+// read-only, made read-only by the system after errors (each write gets
+// EROFS while statvfs says the disk is writable), or, for an account that
+// may mount no disk, refusing every write with EROFS as that disk does. At
+// the start, and at a save where the system made it so while the agent ran
+// (a disk with files open for writing cannot be mounted read-only, and the
+// shim's disk takes no writes from the agent's start), the agent answers
+// that the disk takes no writes, naming the file, and changes nothing.
+void TestAgentLinks::diskThatTakesNoWritesIsNamed_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("whileServing");
+    for (const char *how : { "mounted read-only", "read-only after errors", "writes refused" })
+        QTest::addRow("%s, at the start", how) << how << false;
+    QTest::newRow("read-only after errors, while serving") << "read-only after errors" << true;
+}
+
+void TestAgentLinks::diskThatTakesNoWritesIsNamed()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, whileServing);
+    LoopDisk loop;
+    if (how != "writes refused" && !loop.make(16 << 20))
+        QSKIP(qPrintable(loop.why()));
+    if (how == "writes refused" && !ReadOnlyShim::loaded())
+        QSKIP("the read-only shim is not loaded: run through ctest, whose environment preloads it");
+    const TempSettings settings;
+    QTemporaryDir elsewhere;
+    const QString disk = how == "writes refused" ? elsewhere.filePath(QStringLiteral("disk")) : loop.folder();
+    QVERIFY(QDir().mkpath(disk));
+    const QString folder = settings.sharedFolder();
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString db = folder + QStringLiteral("/kanoro.sqlite");
+    const QString file = disk + QStringLiteral("/kanoro.sqlite");
+    AgentProcess agent;
+    QVERIFY(agent.start(file));
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Before")).isEmpty());
+    agent.stop();
+    QVERIFY(QFile::link(file, db));
+    if (whileServing) {
+        QVERIFY(agent.start(db));
+        QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Before") });
+    }
+    std::unique_ptr<ReadOnlyShim> shim;
+    if (how == "mounted read-only")
+        QVERIFY(loop.setReadOnly(true));
+    else if (how == "read-only after errors" && !loop.failWithErrors())
+        QSKIP(qPrintable(loop.why()));
+    else if (how == "writes refused")
+        shim = std::make_unique<ReadOnlyShim>(disk);
+    const QByteArray before = fileBytes(file);
+    const auto logOnFailure = qScopeGuard([&folder] {
+        if (QTest::currentTestFailed())
+            qWarning().noquote() << "agent log:" << fileBytes(folder + QStringLiteral("/kanoro_agent.log"));
+    });
+    if (!whileServing)
+        QVERIFY(agent.start(db));
+    const QJsonObject refused
+        = agent.command(QStringLiteral("addOwnerinfo"), { { "owner_idx", "" }, { "owner_name", "Refused" } })
+              .value("return")
+              .toObject();
+    QCOMPARE(refused.value("code").toString(), QStringLiteral("db001"));
+    QCOMPARE(refused.value("reason").toString(), QStringLiteral("read-only disk"));
+    QCOMPARE(refused.value("file").toString(), file);
+    agent.stop();
+    shim.reset();
+    QCOMPARE(fileBytes(file), before);
 }
 
 QTEST_GUILESS_MAIN(TestAgentLinks)

@@ -5,6 +5,7 @@
 #include "AgentProcess.h"
 #include "CutOffWrite.h"
 #include "ForeignListener.h"
+#include "LocalCheck.h"
 #include "LoopDisk.h"
 #include "MemoryLimit.h"
 #include "TempSettings.h"
@@ -118,6 +119,10 @@ private slots:
         QTest::addColumn<int>("expected");
         QTest::newRow("sound") << "" << int(AgentStartupCheck::Running);
         QTest::newRow("random bytes") << "damaged" << int(AgentStartupCheck::DatabaseDamaged);
+        // The file judged is the one the user's link leads to, and its
+        // journal lies beside that file: both are named, as what to copy.
+        QTest::newRow("random bytes behind the user's link")
+            << "damaged behind link" << int(AgentStartupCheck::DatabaseDamaged);
         QTest::newRow("another program's text") << "text" << int(AgentStartupCheck::DatabaseDamaged);
         // A sound SQLite file of another program is not called damaged.
         QTest::newRow("another program's database") << "foreign" << int(AgentStartupCheck::DatabaseForeign);
@@ -186,9 +191,15 @@ private slots:
         const QString onDisk = readOnly ? disk.folder() + "/Kanoro/kanoro.sqlite" : QString();
         if (fault == "read-only disk")
             db = onDisk;
-        if (fault == "damaged") {
+        if (fault == "damaged" || fault == "damaged behind link") {
             for (int i = 0; i < 8192; ++i)
                 before += char(QRandomGenerator::global()->bounded(256));
+            if (fault == "damaged behind link") {
+                QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+                QFile file(target);
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+                QVERIFY(QFile::link(target, db));
+            }
         } else if (fault == "link") {
             before = QByteArray("owner,pet\n").repeated(100);
             QVERIFY(QFile::setPermissions(dir.path(),
@@ -247,7 +258,7 @@ private slots:
             QFile file(db);
             QVERIFY(file.open(QIODevice::ReadOnly));
             before = file.readAll();
-        } else if (!before.isEmpty() && !readOnly) {
+        } else if (!before.isEmpty() && !readOnly && fault != "damaged behind link") {
             QFile file(db);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(before);
@@ -281,11 +292,7 @@ private slots:
         if (fault == "no memory")
             QVERIFY(limitMemoryOf(agent.process()->processId(), 4 << 20));
         AgentStartupCheck check(agent.url().toString(), true);
-        check.setKeySource([&agent] { return agent.key(); });
-        check.setLocalAgent(agent.port(), db);
-        QSignalSpy finished(&check, &AgentStartupCheck::finished);
-        check.start(1500);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QVERIFY(runAsLocalCheck(check, agent, db));
         QCOMPARE(int(check.state()), expected);
         QCOMPARE(check.databaseFile(), db);
         const QString text = AgentStartupCheck::message(
@@ -300,6 +307,8 @@ private slots:
             QVERIFY2(fault != "link" || text.count(db) == 1, qPrintable(text));
             QVERIFY2(fault != "no memory" || check.fileTrouble().cause == "memory", qPrintable(text));
             QVERIFY2(fault != "no disk" || text.contains(missingDisk + "/kanoro.sqlite"), qPrintable(text));
+            QVERIFY2(fault != "damaged behind link" || (text.contains(target) && text.contains(target + "-journal")),
+                qPrintable(text));
             QVERIFY2(leftBeside.isEmpty() || (text.contains(db + leftBeside) && text.contains(target + leftBeside)),
                 qPrintable(text));
             QVERIFY2(fault != "key folder" || (text.contains(dir.filePath("agent.key")) && text.contains("folder")),

@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "uikit/UIBalloonAlertView.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTranslator>
 #include <QtTest>
@@ -68,7 +69,9 @@ private slots:
         // A write the database did not take names why, apart from a file that cannot be opened.
         const QString busy = "Another program has the Kanoro database open, so nothing was saved. Close that program "
                              "(a database viewer, say) or wait a moment, and save again.";
-        const QString full = "The disk is full, so nothing was changed. Free some disk space and save again.";
+        // The disk is named by the folder on it that holds the database.
+        const QString full = "The disk that holds " + QFileInfo(Settings::instance()->databaseFilePath).absolutePath()
+            + " is full, so nothing was changed. Free some space on that disk and save again.";
         QTest::newRow("db002 busy") << withCode("db002") << "" << busy << 1 << false;
         QTest::newRow("db002 on upload") << withCode("db002") << "uploadData" << busy << 1 << false;
         QTest::newRow("db003 disk full") << withCode("db003") << "" << full << 1 << false;
@@ -265,8 +268,9 @@ private slots:
                               << "다른 프로그램이 Kanoro 데이터베이스를 열고 있어 아무것도 저장되지 않았습니다. 그 "
                                  "프로그램(데이터베이스 뷰어 등)을 닫거나 잠시 기다린 후 다시 저장하세요.";
         QTest::newRow("disk full") << "db003" << int(Stop::DiskFull)
-                                   << "디스크가 가득 차서 아무것도 변경되지 않았습니다. 디스크 공간을 확보한 후 다시 "
-                                      "저장하세요.";
+                                   << QFileInfo(Settings::instance()->databaseFilePath).absolutePath()
+                + "이(가) 있는 디스크가 가득 차서 아무것도 변경되지 않았습니다. 그 디스크의 공간을 확보한 후 다시 "
+                  "저장하세요.";
         QTest::newRow("database lost") << "db004" << int(Stop::DatabaseLost)
                                        << "Kanoro가 실행되는 동안 Kanoro 데이터베이스 "
                 + Settings::instance()->databaseFilePath
@@ -308,7 +312,8 @@ private slots:
         QVERIFY(!PopupHandler::instance()->checkReply(&reply, QStringLiteral("setGlucose")));
         const QList<UIBalloonAlertView *> shown = UIBalloonAlertView::balloons();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first()->text(), QCoreApplication::translate("PopupHandler", "POPUPHANDLER_SHORT_OF_MEMORY_POPUP"));
+        QCOMPARE(
+            shown.first()->text(), QCoreApplication::translate("PopupHandler", "POPUPHANDLER_SHORT_OF_MEMORY_POPUP"));
         QVERIFY(shown.first()->text().contains(QLatin1String("memory")));
         QCOMPARE(shown.first()->durationMs(), AgentTrouble::kBalloonMs);
     }

@@ -2456,9 +2456,11 @@ void TestExchangeFlows::stoppedImportNamesWhy_data()
                              "프로그램(데이터베이스 뷰어 등)을 닫은 후 같은 파일을 다시 가져오세요. 아직 없는 "
                              "데이터만 추가됩니다.");
     QTest::newRow("another program has the database open, answered past the wait") << false << "en_US" << true << busy;
+    // The disk is named by the folder on it that holds the database.
     QTest::newRow("disk full") << true << "en_US" << false
-                               << "The import stopped: the disk is full. Free some disk space and import the same "
-                                  "file again; only the readings still missing are added.";
+                               << "The import stopped: the disk that holds " + PopupHandler::databaseDiskFolder()
+            + " is full. Free some space on that disk and import the same file again; only the readings still "
+              "missing are added.";
 }
 
 // An import the database stops (another program, a viewer, has it open past
@@ -2677,8 +2679,9 @@ void TestExchangeFlows::importMetAStoppingAgent_data()
                              << "The import stopped: the data service was stopping. Import the same file again; "
                                 "only the readings still missing are added.";
     QTest::newRow("Korean") << "ko_KR"
-                            << QString::fromUtf8("가져오기가 중단되었습니다: 데이터 서비스가 종료되는 중이었습니다. 같은 "
-                                                 "파일을 다시 가져오세요. 아직 없는 데이터만 추가됩니다.");
+                            << QString::fromUtf8(
+                                   "가져오기가 중단되었습니다: 데이터 서비스가 종료되는 중이었습니다. 같은 "
+                                   "파일을 다시 가져오세요. 아직 없는 데이터만 추가됩니다.");
 }
 
 // A batch the agent refused because it was stopping stored nothing: the

@@ -20,6 +20,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
@@ -278,6 +281,57 @@ private slots:
         const QString pipe = QCoreApplication::translate("AgentStartupCheck", "DATABASE_KIND_NAMED_PIPE");
         QVERIFY2(text.contains(pipe) && text.contains(trouble.owner), qPrintable(text));
         checkFits(AgentStartupCheck::DatabaseNotAFile, text);
+    }
+
+    // A data folder deep in folders of long names, behind a link to a disk
+    // that is not there: the message names paths of some 870 characters three
+    // times, more than a screen holds. The dialog stays on the screen, its
+    // button with it, and the whole message, the advice at its end included,
+    // is there to be scrolled to.
+    void longPathsScrollWithinTheScreen_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("ko_KR") << "ko_KR";
+    }
+    void longPathsScrollWithinTheScreen()
+    {
+        QFETCH(QString, language);
+        const Language shown(language);
+        QVERIFY(shown.loaded());
+        QString folder = QStringLiteral("/home/reception");
+        while (folder.size() < 840)
+            folder += QStringLiteral("/clinic-records-archive-%1").arg(folder.size());
+        folder += QStringLiteral("/.local/share/Kanoro");
+        QVERIFY(folder.size() >= 860);
+        AgentStartupCheck::FileTrouble trouble;
+        trouble.file = folder;
+        trouble.target = QStringLiteral("/media/reception/USB/Kanoro");
+        const QString text = AgentStartupCheck::message(
+            AgentStartupCheck::DatabaseLinkTargetMissing, 9001, folder + "/kanoro.sqlite", QString(), trouble);
+        QVERIFY2(text.count(folder) == 2 && text.contains(trouble.target), qPrintable(text));
+        auto *dialog
+            = new ExitConfirmDialog(1, AgentStartupCheck::title(AgentStartupCheck::DatabaseLinkTargetMissing), text);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const auto close = qScopeGuard([dialog] { dialog->close(); });
+        QCOMPARE(dialog->text(), text);
+        const QRect screen = dialog->screen()->availableGeometry();
+        QVERIFY2(dialog->height() <= screen.height(), qPrintable(QString::number(dialog->height())));
+        auto *label = dialog->findChild<QLabel *>("textLabel");
+        auto *area = dialog->findChild<QScrollArea *>();
+        QVERIFY(label && area);
+        // The label holds every line; the area shows them by scrolling.
+        const QRect needed = label->fontMetrics().boundingRect(
+            label->contentsRect(), Qt::TextWordWrap | int(label->alignment()), label->text());
+        QVERIFY2(needed.height() <= label->contentsRect().height() + label->fontMetrics().lineSpacing() / 4,
+            qPrintable(text));
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QCOMPARE(label->mapTo(area->viewport(), QPoint(0, label->height())).y(), area->viewport()->height());
+        QVERIFY(dialog->okButton()->isVisible());
+        QVERIFY(dialog->okButton()->mapTo(dialog, QPoint(0, dialog->okButton()->height())).y() <= dialog->height());
+        dialog->grab().save(QDir(TestPaths::artifactDir()).filePath("shell_long_paths_" + language + ".png"));
     }
 
     void confirmationSignals_data()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -163,6 +164,53 @@ bool LoopDisk::setReadOnly(bool readOnly)
         return false;
     }
     return true;
+}
+
+bool LoopDisk::failWithErrors()
+{
+    const QByteArray target = QFile::encodeName(folder());
+    if (!m_mounted
+        || ::mount(
+               QFile::encodeName(m_device).constData(), target.constData(), nullptr, MS_REMOUNT, "errors=remount-ro")
+            != 0) {
+        fail(QStringLiteral("cannot mount it with errors=remount-ro: %1")
+                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    QFile trigger(QStringLiteral("/sys/fs/ext4/%1/trigger_fs_error")
+                      .arg(QFileInfo(QFileInfo(m_device).canonicalFilePath()).fileName()));
+    if (!trigger.open(QIODevice::WriteOnly) || trigger.write("a test's error\n") <= 0) {
+        fail(QStringLiteral("this kernel cannot be told of an error on the disk (%1)").arg(trigger.fileName()));
+        return false;
+    }
+    trigger.close();
+    struct statvfs info { };
+    if (::statvfs(target.constData(), &info) != 0 || (info.f_flag & ST_RDONLY)) {
+        fail(QStringLiteral("this kernel marks a disk with errors read-only in statvfs"));
+        return false;
+    }
+    QFile probe(folder() + QStringLiteral("/.probe"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        fail(QStringLiteral("the disk still takes writes after the error"));
+        return false;
+    }
+    return true;
+}
+
+bool LoopDisk::unmount(bool detach)
+{
+    if (m_mounted && ::umount2(QFile::encodeName(folder()).constData(), detach ? MNT_DETACH : 0) != 0) {
+        fail(QStringLiteral("cannot unmount: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    m_mounted = false;
+    return true;
+}
+
+bool LoopDisk::mountAgain()
+{
+    return (!m_mounted || unmount(true)) && mount();
 }
 
 qint64 LoopDisk::freeBytes() const

@@ -33,6 +33,18 @@ public:
     // Mounts it read-only, as a system does after errors on a disk, or
     // writable again.
     bool setReadOnly(bool readOnly);
+    // Has the system find an error on it, mounted with errors=remount-ro:
+    // it takes no more writes (each gets EROFS) while it still counts as
+    // mounted for writing (statvfs does not say read-only), as a current
+    // kernel leaves an ext4 disk after errors. False, with why(), where the
+    // kernel cannot be asked to, or marks the mount read-only instead.
+    bool failWithErrors();
+    // Unmounted, as a disk taken away: its folder stays, empty. detach: also
+    // while files on it are open, which then keep it for those who hold
+    // them, as the kernel does with a disk unmounted under a running program.
+    bool unmount(bool detach = false);
+    // Mounted again after unmount() or failWithErrors(), writable.
+    bool mountAgain();
     // Where on the disk the byte at the given place of a file lies; -1 when
     // unknown.
     qint64 placeOf(const QString &file, qint64 at) const;
