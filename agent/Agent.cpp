@@ -951,6 +951,10 @@ std::string Agent::handle(const std::string &body, void (*commandBegins)())
         else if (needsDb)
             m_db.commit();
     } catch (const Failure &f) {
+        // Opened again for a journal met since, and not opened: told as at
+        // the first open.
+        if (needsDb && !m_db.isOpen())
+            return openFailureReply();
         m_db.rollback();
         c.code = f.code;
         c.raw.clear();

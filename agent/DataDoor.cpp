@@ -396,9 +396,19 @@ thread_local int t_openFlags = 0;
 thread_local int t_keptModeFd = -1;
 thread_local mode_t t_keptMode = 0;
 thread_local DoorRefusal t_refusal;
-thread_local PlayGate *t_gate = nullptr;
-// The gate, while SQLite opens the journal to play it.
+// The gate and its check, while SQLite opens the journal to play it or a
+// log, and whether it refused that open (SQLite's second try, for reading,
+// included).
 thread_local PlayGate *t_gatedOpen = nullptr;
+thread_local const std::function<bool(int)> *t_gatedCheck = nullptr;
+thread_local bool t_refusedNow = false;
+// The super-journal of this thread's scope, the files named in a journal
+// read in it, those read as empty past the bound, and the names left off the
+// super-journal's list (NamedFilesScope).
+thread_local QByteArray t_superJournal;
+thread_local int t_namedRead = 0;
+thread_local int t_namedPassed = 0;
+thread_local qint64 t_namesLeftOff = 0;
 
 // The settled place whose folder holds the path, and the name in it, the
 // path's own tail ("." for the folder itself). Null for any other path:
@@ -491,8 +501,43 @@ int endOf(int fd, off_t size)
     return copy;
 }
 
+// The super-journal's first kNamesListed names, in a file of their own; the
+// descriptor itself where it lists no more (or they could not be had).
+int firstNamesOf(int fd)
+{
+    std::vector<char> bytes(static_cast<size_t>(kNamedFileBound));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    size_t kept = 0;
+    for (int names = 0; kept < got && names < NamedFilesScope::kNamesListed; ++names)
+        kept = size_t(std::find(bytes.begin() + qint64(kept), bytes.begin() + qint64(got), '\0') - bytes.begin()) + 1;
+    if (kept >= got)
+        return fd;
+    const int copy = ::memfd_create("kanoro-named-list", MFD_CLOEXEC);
+    if (copy < 0 || ::write(copy, bytes.data(), kept) != ssize_t(kept)) {
+        if (copy >= 0)
+            ::close(copy);
+        return fd;
+    }
+    t_namesLeftOff += std::count(bytes.begin() + qint64(kept), bytes.begin() + qint64(got), '\0');
+    ::close(fd);
+    return copy;
+}
+
 int openToReadIn(const DataPlace *place, const char *name, const char *path)
 {
+    if (t_namedRead >= NamedFilesScope::kNamedFilesRead) {
+        ++t_namedPassed;
+        return emptyFile();
+    }
+    ++t_namedRead;
     // First a descriptor that opens nothing: what is there is looked at
     // before it is opened, and its close drops no lock.
     const int probe = place ? ::openat(place->folderFd(), name, O_PATH | O_NOFOLLOW | O_CLOEXEC)
@@ -513,18 +558,22 @@ int openToReadIn(const DataPlace *place, const char *name, const char *path)
     }
     if (probe >= 0)
         ::close(probe);
-    if (fd >= 0 && info.st_size > kNamedFileBound) {
+    const bool large = fd >= 0 && info.st_size > kNamedFileBound;
+    if (large) {
         const int end = endOf(fd, info.st_size);
         ::close(fd);
         fd = end;
-        if (fd >= 0)
-            qWarning() << "SQLite reads" << path << "named in a journal as its last" << kNamedFileBound << "bytes of"
-                       << info.st_size << "- more than SQLite writes there";
     }
-    if (fd >= 0) {
+    // The list SQLite goes through, name by name.
+    if (fd >= 0 && !t_superJournal.isEmpty() && t_superJournal == path)
+        fd = firstNamesOf(fd);
+    if (fd >= 0 && large)
+        qWarning() << "SQLite reads" << path << "named in a journal as its last" << kNamedFileBound << "bytes of"
+                   << info.st_size << "- more than SQLite writes there";
+    else if (fd >= 0)
         qDebug() << "SQLite reads" << path << "as a journal named in a journal";
+    if (fd >= 0)
         return fd;
-    }
     qWarning() << "SQLite reads" << path
                << "named in a journal as empty: it is no regular file this agent may read, or the database itself";
     return emptyFile();
@@ -537,11 +586,12 @@ bool passesGate(PlayGate &gate, int fd) noexcept
 {
     bool passed = false;
     try {
-        passed = !gate.refused && gate.check(fd);
+        passed = !t_refusedNow && *t_gatedCheck && (*t_gatedCheck)(fd);
     } catch (...) {
     }
     if (passed)
         return true;
+    t_refusedNow = true;
     gate.refused = true;
     ::close(fd);
     errno = EACCES;
@@ -592,8 +642,14 @@ int doorOpen(const char *path, int flags, int mode) noexcept
             errno = EINVAL;
             return -1;
         }
-        if (t_gatedOpen && !passesGate(*t_gatedOpen, fd))
+        // A log SQLite makes anew, or one without a change, holds nothing to
+        // judge.
+        const bool emptyLog = (t_openFlags & SQLITE_OPEN_WAL) && info.st_size <= kLogHeaderBytes;
+        if (t_gatedOpen && !emptyLog && !passesGate(*t_gatedOpen, fd)) {
+            if (t_openFlags & SQLITE_OPEN_WAL)
+                qWarning() << "SQLite would read the log" << path << "which no look has judged - refused";
             return -1;
+        }
         if (place->journalMode() && decoded(name) == place->journalName()) {
             // SQLite gives the journal the database's mode when it is empty,
             // right after this open: the mode kept takes its place.
@@ -696,27 +752,63 @@ ssize_t doorReadlink(const char *path, char *buffer, size_t size) noexcept
     }
 }
 
+// What a place without a gate of its own is judged by: nothing passes.
+thread_local PlayGate t_noGate;
+
+// The gate of the place whose journal SQLite opens to play it (for writing,
+// as it is there: a write's own journal is opened to be made), or whose log
+// it opens; null for any other open. log: it is the log.
+PlayGate *gateOf(const char *name, int flags, bool *log)
+{
+    *log = name && (flags & SQLITE_OPEN_WAL);
+    const bool play = name && (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_READWRITE)
+        && !(flags & SQLITE_OPEN_CREATE);
+    if (!play && !*log)
+        return nullptr;
+    const char *leaf = nullptr;
+    const std::shared_ptr<DataPlace> place = placeOf(name, &leaf);
+    if (!place || decoded(leaf) != (*log ? place->logName() : place->journalName()))
+        return nullptr;
+    if (place->playGate())
+        return place->playGate();
+    t_noGate = PlayGate();
+    return &t_noGate;
+}
+
 int doorXOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags) noexcept
 {
-    PlayGate *gate = t_gate;
-    const bool gated = gate && name && (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_READWRITE);
-    if (gated) {
-        gate->met = true;
-        try {
+    PlayGate *gate = nullptr;
+    bool log = false;
+    try {
+        gate = gateOf(name, flags, &log);
+        // A log is judged by what SQLite meets (one it makes anew passes).
+        if (gate && !log && !gate->check) {
+            gate->met = true;
+            gate->refused = true;
+            qWarning() << "SQLite would play the journal" << name << "which no look has judged - refused";
+            file->pMethods = nullptr;
+            return SQLITE_CANTOPEN;
+        }
+        if (gate && !log) {
+            gate->met = true;
             if (gate->beforeOpen)
                 gate->beforeOpen();
-        } catch (...) {
-            return SQLITE_NOMEM;
         }
+    } catch (...) {
+        file->pMethods = nullptr;
+        return SQLITE_NOMEM;
     }
     const int saved = t_openFlags;
     t_openFlags = flags;
-    t_gatedOpen = gated ? gate : nullptr;
+    t_gatedOpen = gate;
+    t_gatedCheck = gate ? (log ? &gate->logCheck : &gate->check) : nullptr;
+    t_refusedNow = false;
     int rc = g_unix->xOpen(g_unix, name, file, flags, outFlags);
     t_gatedOpen = nullptr;
+    t_gatedCheck = nullptr;
     t_openFlags = saved;
     t_keptModeFd = -1;
-    if (gated && gate->refused) {
+    if (gate && t_refusedNow) {
         if (rc == SQLITE_OK && file->pMethods)
             file->pMethods->xClose(file);
         file->pMethods = nullptr;
@@ -796,9 +888,30 @@ void clearDoorRefusal()
     t_refusal = DoorRefusal();
 }
 
-void armPlayGate(PlayGate *gate)
+NamedFilesScope::NamedFilesScope(const QByteArray &superJournal)
 {
-    t_gate = gate;
+    t_superJournal = superJournal;
+    t_namedRead = 0;
+    t_namedPassed = 0;
+    t_namesLeftOff = 0;
+}
+
+NamedFilesScope::~NamedFilesScope()
+{
+    try {
+        if (t_namesLeftOff > 0)
+            qWarning() << "SQLite was given the first" << kNamesListed << "names of the super-journal"
+                       << t_superJournal.constData() << "named in a journal, and not the" << t_namesLeftOff
+                       << "after them: SQLite lists fewer";
+        if (t_namedPassed > 0)
+            qWarning() << "SQLite read" << t_namedPassed << "more files named in a journal as empty: past the"
+                       << kNamedFilesRead << "read for one look, more than SQLite names in one";
+    } catch (...) {
+    }
+    t_superJournal.clear();
+    t_namedRead = 0;
+    t_namedPassed = 0;
+    t_namesLeftOff = 0;
 }
 
 bool DoorRules::mayDelete(const char *path, bool *superJournal)

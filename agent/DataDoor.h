@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
@@ -40,6 +41,9 @@ namespace agent {
 // own journal and log, and a super-journal beside it named as SQLite names
 // one, are ever deleted.
 
+// The bytes of a log's header: a log of no more holds no change.
+const qint64 kLogHeaderBytes = 32;
+
 // What lies at a name in the folder, a link as itself.
 enum class FileKind { None, Regular, Link, Folder, NamedPipe, Socket, Device, Other };
 FileKind kindOf(const struct stat &info);
@@ -57,6 +61,8 @@ struct FileState {
     qint64 changedNs = 0;
     bool operator==(const FileState &other) const;
 };
+
+struct PlayGate;
 
 class DataPlace {
 public:
@@ -142,6 +148,11 @@ public:
     // (a second descriptor's close would drop SQLite's locks on it).
     void hold(dev_t device, ino_t inode);
     bool holds(dev_t device, ino_t inode) const;
+    // The gate every play of this place's journal, and every read of its
+    // log, passes (PlayGate); where none is set, every journal and every log
+    // with content is refused.
+    void setPlayGate(PlayGate *gate) { m_gate = gate; }
+    PlayGate *playGate() const { return m_gate; }
 
     // The name of the VFS every connection of the agent opens with.
     static const char *doorVfs();
@@ -160,6 +171,7 @@ private:
     dev_t m_heldDevice = 0;
     ino_t m_heldInode = 0;
     bool m_held = false;
+    PlayGate *m_gate = nullptr;
     mutable std::atomic<bool> m_writeRefused { false };
 };
 
@@ -172,21 +184,54 @@ struct DoorRefusal {
 DoorRefusal lastDoorRefusal();
 void clearDoorRefusal();
 
-// SQLite plays a hot journal at the first read: it takes its exclusive lock,
-// then opens the journal by its name for writing and plays it. The gate is
-// armed around that read: the journal SQLite opened must pass the check, run
-// on its descriptor under SQLite's lock before SQLite reads a byte of it
-// (a journal renamed over the one judged is another file); where it fails,
-// SQLite is told the journal cannot be opened, and plays nothing.
+// SQLite plays a hot journal at a read that finds the file unlocked: the
+// first read of an open, or the first of any later transaction (a journal
+// another agent's crash left, or one put beside the file since). It takes its
+// exclusive lock, then opens the journal by its name for writing and plays
+// it. Every such open of a place's journal passes its gate, run on the
+// descriptor SQLite opened under SQLite's lock, before SQLite reads a byte of
+// it: only the journal a look judged, holding what it held, passes (a
+// journal renamed over the one judged is another file); any other, and any
+// journal at all while none was judged, is refused: SQLite is told that it
+// cannot be opened and plays nothing, and the connection's owner looks at it
+// before SQLite may play it (Database.h). The same holds for a log (an
+// earlier version's "-wal"), which SQLite reads wherever it finds one with
+// content, whatever the file's header says: only the log the look judged
+// the file's own is opened (one SQLite makes anew, empty, for a file whose
+// header says log mode, passes too).
 struct PlayGate {
+    // Whether the journal SQLite opened is the one judged; empty while none
+    // was: every journal is refused then.
     std::function<bool(int journalFd)> check;
+    // The same for a log with content.
+    std::function<bool(int logFd)> logCheck;
     // Run right before SQLite opens the journal (a test's pause).
     std::function<void()> beforeOpen;
-    bool met = false; // SQLite opened the journal to play it
-    bool refused = false;
+    bool met = false; // SQLite opened a journal to play it
+    bool refused = false; // a journal or log
 };
-// Arms the gate for this thread's connections; null disarms it.
-void armPlayGate(PlayGate *gate);
+
+// SQLite reads each file a super-journal lists (to tell whether the
+// super-journal is still needed) as it plays a journal that names one; its
+// own super-journals list at most 126, one for each database of a change.
+// Within one scope (a look, or the play of the open), SQLite is given the
+// super-journal the journal names as its first kNamesListed names, and at
+// most kNamedFilesRead files named in a journal are read in all; any further
+// one reads as empty, unlogged. The scope's end says in one line what was
+// left out, so that whatever a journal names costs a look neither more time
+// nor more log lines. Scopes are of one thread.
+class NamedFilesScope {
+public:
+    static const int kNamesListed = 127;
+    // The list and each name on it.
+    static const int kNamedFilesRead = kNamesListed + 1;
+    // superJournal: the name the journal played in the scope ends with, as
+    // SQLite reads it (empty: none).
+    explicit NamedFilesScope(const QByteArray &superJournal);
+    ~NamedFilesScope();
+    NamedFilesScope(const NamedFilesScope &) = delete;
+    NamedFilesScope &operator=(const NamedFilesScope &) = delete;
+};
 
 // The rules above for SQLite's opens, for the look's own VFS.
 namespace DoorRules {

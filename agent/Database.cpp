@@ -2,6 +2,7 @@
 
 #include "DataDoor.h"
 #include "DataFolder.h"
+#include "JournalRules.h"
 #include "platform/place/RecordsPlace.h"
 
 #include <QDebug>
@@ -9,12 +10,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QtEndian>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace agent {
 
@@ -141,17 +144,25 @@ DROP INDEX IF EXISTS readings_by_time;
 )SQL";
 
 // The file's stamp (see JournalRules.h): one row, raised first by every
-// write. "base" was kept by versions that wrote a log, whose logs are judged
-// by it (EarlierLogs.h); files of those versions also have a column "origin",
-// which nothing reads.
+// write, which then marks it with the number SQLite drew for its journal
+// ("journal_nonce", for the generation "nonce_generation"). "base" was kept
+// by versions that wrote a log, whose logs are judged by it (EarlierLogs.h);
+// files of those versions also have a column "origin", which nothing reads.
 const char *const kStampSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS file_stamp (
   id INTEGER PRIMARY KEY CHECK (id = 1),
   file_id TEXT NOT NULL,
   base INTEGER NOT NULL,
-  generation INTEGER NOT NULL
+  generation INTEGER NOT NULL,
+  journal_nonce INTEGER NOT NULL DEFAULT 0,
+  nonce_generation INTEGER NOT NULL DEFAULT -1
 );
 INSERT OR IGNORE INTO file_stamp (id, file_id, base, generation) VALUES (1, '', 0, 0);
+)SQL";
+// The mark, for a stamp made before it.
+const char *const kStampMark = R"SQL(
+ALTER TABLE file_stamp ADD COLUMN journal_nonce INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE file_stamp ADD COLUMN nonce_generation INTEGER NOT NULL DEFAULT -1;
 )SQL";
 
 QString newFileId()
@@ -300,6 +311,8 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         return false;
     }
     place->setJournalMode(m_journalFileMode);
+    m_gate = PlayGate();
+    place->setPlayGate(&m_gate);
     m_judgedFile = place->shown(place->name());
     // The journal is never taken through a link, as SQLite never plays one.
     const QString journal = place->journalName();
@@ -364,7 +377,7 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         m_locks.unmarkOpening();
         if (!m_db) {
             m_locks.close();
-            m_place.reset();
+            dropPlace();
         }
     });
     // Another agent's open lasts past the wait: a journal is neither looked
@@ -484,22 +497,38 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         // exclusive lock right before: a file put in since (a backup copied
         // over it), or another journal, is looked at again. A file's time
         // says nothing here: any writer may set it back.
-        PlayGate gate;
+        // Any other journal or log SQLite meets (one put there since the
+        // look, or one the look left while another program held the file)
+        // is not played, and the file is looked at again.
+        if (settled.logToRead.left) {
+            const LogSettling::LogToRead judged = settled.logToRead;
+            m_gate.logCheck = [judged](int logFd) {
+                struct stat log { };
+                return ::fstat(logFd, &log) == 0 && quint64(log.st_dev) == judged.device
+                    && quint64(log.st_ino) == judged.inode;
+            };
+        }
         if (settled.toPlay.left) {
             testHookWait("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN", "before SQLite reads the database");
-            gate.check = [this, &settled](int journalFd) { return stillAsJudged(settled.toPlay, journalFd); };
-            gate.beforeOpen = [] {
+            m_gate.check = [this, &settled](int journalFd) { return stillAsJudged(settled.toPlay, journalFd); };
+            m_gate.beforeOpen = [] {
                 testHookWait("KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_JOURNAL_OPEN", "before SQLite opens the journal");
             };
-            armPlayGate(&gate);
         }
         // Nothing is written before the file is known to be ours and sound:
         // another program's file or a damaged one is left as it is.
         clearDoorRefusal();
-        const Kind kind = inspect();
-        armPlayGate(nullptr);
+        Kind kind = Kind::Unread;
+        PlayGate gate;
+        {
+            // Closed again right after: what SQLite meets later, no look judged.
+            const auto closeGate = qScopeGuard([this, &gate] { gate = std::exchange(m_gate, PlayGate()); });
+            const NamedFilesScope named(settled.toPlay.superJournal);
+            kind = inspect();
+        }
         if (gate.refused) {
-            qWarning() << "the database or its journal changed since the look:" << path << "- looked at again";
+            qWarning() << "the database or its journal changed since the look, or the look left it:" << path
+                       << "- looked at again";
             close();
             m_openFailure.clear();
             *lookAgain = true;
@@ -688,6 +717,13 @@ QString Database::unwritablePart() const
     return QString();
 }
 
+void Database::dropPlace()
+{
+    if (m_place)
+        m_place->setPlayGate(nullptr);
+    m_place.reset();
+}
+
 bool Database::isStillAtPath() const
 {
     // The path as the user named it (a restore may have put another folder
@@ -704,7 +740,7 @@ void Database::close()
 {
     if (!m_db) {
         m_locks.close();
-        m_place.reset();
+        dropPlace();
         return;
     }
     // A damaged file is not written, and neither is a file that no longer
@@ -716,7 +752,7 @@ void Database::close()
     m_db = nullptr;
     // Only now: closing any descriptor on the file would drop SQLite's locks.
     m_locks.close();
-    m_place.reset();
+    dropPlace();
     qDebug() << "database closed" << m_path;
 }
 
@@ -827,33 +863,41 @@ void Database::createSchema()
     const bool stamped = stampTable.int64(0) != 0;
     stampTable.reset();
     bool hasId = false;
+    bool stampMarked = false;
     if (stamped) {
         Statement id(*this, "SELECT count(*) FROM file_stamp WHERE id=1 AND file_id<>''");
         id.step();
         hasId = id.int64(0) != 0;
+        Statement mark(*this, "SELECT count(*) FROM pragma_table_info('file_stamp') WHERE name='nonce_generation'");
+        mark.step();
+        stampMarked = mark.int64(0) != 0;
     }
-    if (current >= kSchemaVersion && marked && indexed && stamped && (hasId || !m_givesId))
+    if (current >= kSchemaVersion && marked && indexed && stamped && stampMarked && (hasId || !m_givesId))
         return;
     exec("BEGIN IMMEDIATE");
     try {
-        const auto giveId = [this] {
+        const auto giveId = [this](bool markStamp) {
             Statement give(*this, "UPDATE file_stamp SET file_id=?, base=-1, generation=generation+1 WHERE id=1");
             give.bind(1, newFileId()).step();
+            if (markStamp)
+                markWithJournal();
         };
         // A stamped file's stamp changes first, as in every write.
         if (stamped && m_givesId && !hasId)
-            giveId();
+            giveId(stampMarked);
         else if (stamped)
-            raiseGeneration();
+            raiseGeneration(stampMarked);
         if (current < kSchemaVersion) {
             exec(kSchema);
             exec("PRAGMA user_version=1");
         }
         exec(kWallIndex);
         exec(kStampSchema);
+        if (stamped && !stampMarked)
+            exec(kStampMark);
         exec(kMarkFile);
         if (!stamped && m_givesId)
-            giveId();
+            giveId(true);
         commit();
     } catch (...) {
         rollback();
@@ -930,19 +974,59 @@ void Database::exec(const char *sql)
 
 void Database::begin()
 {
-    exec("BEGIN IMMEDIATE");
+    beginJudged("BEGIN IMMEDIATE", nullptr);
     raiseGeneration();
 }
 
-void Database::raiseGeneration()
+void Database::beginJudged(const char *begin, const char *firstRead)
+{
+    for (int look = 1;; ++look) {
+        m_gate = PlayGate();
+        try {
+            exec(begin);
+            if (firstRead)
+                exec(firstRead);
+            return;
+        } catch (const Failure &) {
+            if (!m_gate.refused || look == kLooks)
+                throw;
+        }
+        rollback();
+        qWarning() << "SQLite met a journal or log beside" << m_path
+                   << "that no look has judged: the database is opened again, looking at it first";
+        const QString path = m_path;
+        close();
+        if (!open(path))
+            throw Failure { QString::fromLatin1(kCannotOpen), m_openFailure };
+    }
+}
+
+void Database::raiseGeneration(bool markStamp)
 {
     Statement stamp(*this, "UPDATE file_stamp SET generation=generation+1 WHERE id=1");
     stamp.step();
+    if (markStamp)
+        markWithJournal();
+}
+
+void Database::markWithJournal()
+{
+    // SQLite made the journal's header at the write's first change, with a
+    // number drawn anew for it. Where it cannot be read, the stamp keeps the
+    // mark of an earlier generation, which tells nothing.
+    sqlite3_file *journal = nullptr;
+    uchar nonce[4];
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) != SQLITE_OK || !journal
+        || !journal->pMethods || journal->pMethods->xRead(journal, nonce, sizeof nonce, kJournalNonceAt) != SQLITE_OK)
+        return;
+    Statement mark(*this, "UPDATE file_stamp SET journal_nonce=?, nonce_generation=generation WHERE id=1");
+    mark.bind(1, qint64(qFromBigEndian<quint32>(nonce))).step();
 }
 
 void Database::beginRead()
 {
-    exec("BEGIN");
+    // A deferred transaction takes SQLite's lock at its first read.
+    beginJudged("BEGIN", "PRAGMA schema_version");
 }
 
 void Database::commit()

@@ -137,6 +137,13 @@ public:
     // reported; another program that reads the file meanwhile makes the
     // commit wait (busy wait), then fail with kBusy, storing nothing. Or with
     // rollback().
+    // Each transaction begins with SQLite's lock taken, where SQLite plays a
+    // journal that lies beside the file: only one that a look judged the
+    // file's own (PlayGate). One met that no look judged (another agent's
+    // crash, a journal put beside the file since the open) is not played:
+    // the file is closed and opened again, which looks at it first, and the
+    // transaction begun then; where that open fails, the file stays closed
+    // (openFailure()) and Failure is thrown.
     void begin();
     // A read transaction: the snapshot of the first statement holds for every
     // later one; another connection's write waits until it ends.
@@ -158,8 +165,12 @@ public:
 
 private:
     // One open, with one look at the journal and log. lookAgain: set where
-    // the file or journal changed between the look and SQLite's open.
+    // the file or journal changed between the look and SQLite's open, or
+    // SQLite met one the look did not judge.
     bool openOnce(const QString &path, bool *lookAgain);
+    // Runs begin, then firstRead (null: none), which take SQLite's lock;
+    // where SQLite met a journal no look judged, opens the file again first.
+    void beginJudged(const char *begin, const char *firstRead);
     // Unread: there was no memory to read it, which says nothing of the file.
     enum class Kind { Empty, Ours, Foreign, Unread };
     Kind inspect();
@@ -172,7 +183,13 @@ private:
     // Keeps the first reason found while open() inspects the file.
     void noteOpenFailure(const QString &reason);
     void createSchema();
-    void raiseGeneration();
+    // Raises the stamp's generation, the write's first change; markStamp:
+    // then marks it with the write's journal (a stamp made before the mark
+    // cannot take it).
+    void raiseGeneration(bool markStamp = true);
+    void markWithJournal();
+    // Lets go of the place, whose gate then refuses every journal.
+    void dropPlace();
     // Names what keeps this account from writing the open file: the file
     // itself, its journal, or the folder the journal must be made in. Empty
     // when nothing does.
@@ -215,6 +232,9 @@ private:
     // Settled at each open, kept to the close: every file of the database is
     // reached through it.
     std::shared_ptr<DataPlace> m_place;
+    // The place's gate for this connection's plays: open only for the
+    // journal the open's look judged, while the open reads the file first.
+    PlayGate m_gate;
     FileLocks m_locks;
     std::optional<LockWait> m_lockWait;
     QString m_openFailure;

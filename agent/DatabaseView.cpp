@@ -484,6 +484,8 @@ struct ViewFiles {
     std::string dbName; // as SQLite names the database: the place's real path
     SideFile side = SideFile::None;
     bool sidesHidden = false;
+    // SQLite opened the journal to play it: it took it for a write cut off.
+    bool journalToPlay = false;
     BlockStore store;
     std::map<std::string, std::unique_ptr<ViewFile>> files;
 
@@ -563,6 +565,11 @@ struct ViewFiles {
                     *outFlags = flags;
                 return SQLITE_OK;
             }
+            // As SQLite opens a hot journal, under its exclusive lock; a
+            // write's own journal is opened to be made.
+            if (name && (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_READWRITE)
+                && !(flags & SQLITE_OPEN_CREATE))
+                of(vfs)->journalToPlay = true;
             ViewFile *named = name ? of(vfs)->fileFor(name) : nullptr;
             if ((!named || !named->exists) && name && !(flags & SQLITE_OPEN_CREATE))
                 return SQLITE_CANTOPEN;
@@ -771,6 +778,11 @@ bool DatabaseView::changed() const
     return m_files->files.at(m_files->dbName)->differsFromDisk();
 }
 
+bool DatabaseView::tookJournalToPlay() const
+{
+    return m_files->journalToPlay;
+}
+
 bool DatabaseView::isEmpty() const
 {
     return m_files->files.at(m_files->dbName)->size == 0;
@@ -806,9 +818,17 @@ FileStamp DatabaseView::stamp()
     stamp.readable = true;
     if (tables == 0)
         return stamp;
+    // A stamp made before the mark has no column for it.
+    qint64 markColumns = 0;
+    if (!value("SELECT count(*) FROM pragma_table_info('file_stamp') WHERE name='nonce_generation'", &markColumns)) {
+        stamp.readable = false;
+        return stamp;
+    }
     sqlite3_stmt *st = nullptr;
-    const int rc
-        = sqlite3_prepare_v2(m_db, "SELECT file_id, base, generation FROM file_stamp WHERE id=1", -1, &st, nullptr);
+    const int rc = sqlite3_prepare_v2(m_db,
+        markColumns ? "SELECT file_id, base, generation, journal_nonce, nonce_generation FROM file_stamp WHERE id=1"
+                    : "SELECT file_id, base, generation, 0, -1 FROM file_stamp WHERE id=1",
+        -1, &st, nullptr);
     const int step = noted(rc == SQLITE_OK ? sqlite3_step(st) : rc);
     const char *fileId = step == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(st, 0)) : nullptr;
     if (step == SQLITE_ROW && !fileId && sqlite3_errcode(m_db) == SQLITE_NOMEM) {
@@ -820,6 +840,8 @@ FileStamp DatabaseView::stamp()
         stamp.fileId = QString::fromUtf8(fileId);
         stamp.base = sqlite3_column_int64(st, 1);
         stamp.generation = sqlite3_column_int64(st, 2);
+        stamp.journalNonce = sqlite3_column_int64(st, 3);
+        stamp.nonceGeneration = sqlite3_column_int64(st, 4);
     } else if (step != SQLITE_DONE) {
         stamp.readable = false;
     }

@@ -42,6 +42,10 @@ struct FileStamp {
     QString fileId; // empty while the file has not been opened by an agent
     qint64 base = 0;
     qint64 generation = 0;
+    // The number SQLite drew for the journal of the write that raised the
+    // generation to nonceGeneration (-1: none yet, or a stamp without it).
+    qint64 journalNonce = 0;
+    qint64 nonceGeneration = -1;
 
     // The row could be one of ours: an id as the agent gives them, or none
     // yet. A page of another table read in its place shows other values.
@@ -79,6 +83,10 @@ public:
 
     // The view differs from the file on disk.
     bool changed() const;
+    // SQLite opened the journal to play it back: it took it for a write that
+    // was cut off (its first byte is not zero), whether it changed the file
+    // or not (a super-journal it names cannot be found, say).
+    bool tookJournalToPlay() const;
     bool isEmpty() const;
     // SQLite's count of the file's changes in the view's header, which every
     // write in rollback mode raises by one; 0 without a header.

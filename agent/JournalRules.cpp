@@ -124,6 +124,50 @@ QString otherLengthBecause(int fd, int journalFd, const DiskHeader &file, LookFa
     return QString();
 }
 
+} // namespace
+
+QByteArray superJournalNamedIn(int journalFd)
+{
+    static const unsigned char magic[8] = { 0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7 };
+    struct stat info { };
+    if (::fstat(journalFd, &info) != 0 || info.st_size < 16)
+        return QByteArray();
+    // At its end: the name, its length, its checksum, the journal's magic.
+    unsigned char end[16];
+    bool whole = false;
+    if (!readExactly(journalFd, end, sizeof end, info.st_size - 16, &whole) || !whole
+        || std::memcmp(end + 8, magic, sizeof magic) != 0)
+        return QByteArray();
+    const quint32 length = qFromBigEndian<quint32>(end);
+    quint32 sum = qFromBigEndian<quint32>(end + 4);
+    if (length == 0 || length > 4096 || qint64(length) > info.st_size - 16)
+        return QByteArray();
+    QByteArray name(int(length), Qt::Uninitialized);
+    if (!readExactly(
+            journalFd, reinterpret_cast<unsigned char *>(name.data()), length, info.st_size - 16 - length, &whole)
+        || !whole)
+        return QByteArray();
+    for (const char c : name)
+        sum -= quint32(qint32(static_cast<signed char>(c)));
+    // As SQLite reads it: up to a zero byte within, and none where the
+    // checksum does not add up.
+    return sum == 0 ? QByteArray(name.constData()) : QByteArray();
+}
+
+namespace {
+
+// The number SQLite drew for the journal's first header; false with errno on
+// a read error, and with nonce 0 for a journal too short to hold one.
+bool readJournalNonce(int journalFd, quint32 *nonce)
+{
+    unsigned char bytes[4];
+    bool whole = false;
+    if (!readExactly(journalFd, bytes, sizeof bytes, kJournalNonceAt, &whole))
+        return false;
+    *nonce = whole ? qFromBigEndian<quint32>(bytes) : 0;
+    return true;
+}
+
 bool followsFrom(const FileStamp &now, const FileStamp &before)
 {
     if (!now.present)
@@ -169,9 +213,25 @@ QString notOwnBecause(int fd, const DataPlace &place, int journalFd, DatabaseVie
             *failed = played.lookFailure();
             return QString();
         }
-        if (followsFrom(atPage, stamp) || !atPage.looksLikeStamp())
+        if (!atPage.looksLikeStamp())
             return QString();
-        return QStringLiteral("the journal began from file %1, the file is %2").arg(describe(stamp), describe(atPage));
+        if (!followsFrom(atPage, stamp))
+            return QStringLiteral("the journal began from file %1, the file is %2")
+                .arg(describe(stamp), describe(atPage));
+        // A file one generation on is the cut-off write's only where that
+        // write marked it: with the number of this journal.
+        if (atPage.generation != stamp.generation + 1 || atPage.nonceGeneration != atPage.generation)
+            return QString();
+        quint32 nonce = 0;
+        if (!readJournalNonce(journalFd, &nonce)) {
+            *failed = lookFailureOf(SQLITE_IOERR_READ, errno);
+            return QString();
+        }
+        if (qint64(nonce) == atPage.journalNonce)
+            return QString();
+        return QStringLiteral("the file is %1, written by another write than the one the journal began for "
+                              "(a copy changed elsewhere, say)")
+            .arg(describe(atPage));
     }
     // Rule 4.
     DatabaseView alone(fd, place, SideFile::None);
@@ -208,12 +268,27 @@ JournalJudgement judgeJournal(int fd, const DataPlace &place, int journalFd)
     // is neither played nor emptied nor set aside.
     if (played.failure() != SQLITE_OK)
         return failedBy(played.lookFailure());
+    // The whole check, of the file as SQLite leaves it (an empty file is made
+    // anew at the open), wherever SQLite takes the journal for a write that
+    // was cut off: the log says why it ran.
+    const auto checkInFull = [&played, &clock](const QString &why) {
+        const qint64 from = clock.elapsed();
+        qDebug().noquote() << "SQLite's integrity check runs on the file as SQLite leaves it:" << why;
+        const CheckResult checked = played.isEmpty() ? CheckResult::Sound : played.integrityCheck();
+        qDebug().noquote() << QStringLiteral("the integrity check took %1 ms").arg(clock.elapsed() - from);
+        return checked;
+    };
     // Rule 1. SQLite takes a journal whose super-journal it cannot find
     // for a write committed, though the write may have been cut off.
     if (!changed) {
         if (opened != SQLITE_OK)
             return { JournalFate::Leave, QString::fromUtf8(sqlite3_errstr(opened)) };
-        switch (played.isEmpty() ? CheckResult::Sound : played.integrityCheck()) {
+        if (!played.tookJournalToPlay())
+            return { JournalFate::Empty,
+                QStringLiteral("SQLite leaves the file as it is, and takes the journal for no write cut off") };
+        switch (checkInFull(QStringLiteral("SQLite takes the journal for a write that was cut off, but leaves the file "
+                                           "as it is (a super-journal it names cannot be found, or nothing to undo), "
+                                           "so the file may hold part of that write"))) {
         case CheckResult::Fails:
             return { JournalFate::Damaged,
                 QStringLiteral("SQLite leaves the file as it is, and it fails SQLite's integrity check") };
@@ -230,9 +305,10 @@ JournalJudgement judgeJournal(int fd, const DataPlace &place, int journalFd)
         return failedBy(failed);
     if (!notOwn.isEmpty())
         return { JournalFate::SetAside, notOwn };
-    // Rule 5. An empty file is made anew at the open.
+    // Rule 5.
     const qint64 rulesMs = clock.elapsed();
-    const CheckResult checked = played.isEmpty() ? CheckResult::Sound : played.integrityCheck();
+    const CheckResult checked
+        = checkInFull(QStringLiteral("the journal is the file's own, and SQLite undoes the write that was cut off"));
     qDebug().noquote() << QStringLiteral("the look took %1 ms: SQLite played the journal in %2 ms, the rules %3 ms, "
                                          "the integrity check %4 ms")
                               .arg(clock.elapsed())

@@ -24,12 +24,22 @@ class DataPlace;
 //
 // Each of our files carries a stamp (table file_stamp): a random id given at
 // its first open, and a generation that every write raises as its first
-// change, so that every journal of ours holds the stamp page as it was.
+// change, so that every journal of ours holds the stamp page as it was. The
+// write then marks the stamp with the number SQLite drew for the header of
+// its journal, just made: a file one generation on is the cut-off write's
+// only where it shows that journal's number. No page is written to the
+// file between the two changes, so a write cut off leaves the stamp there
+// marked, or as the journal holds it. A stamp marked for an earlier
+// generation (a write of a version before the mark, or of another program)
+// tells nothing either way.
 //
 //   rule                                                       fate
-//   1 playing it changes nothing: SQLite would not play it     Empty: nothing to undo; the
-//     (its first byte zero, its super-journal gone, a file of         journal is emptied now
-//     no pages), or it holds only what the file holds
+//   1 playing it changes nothing: SQLite takes it for no       Empty: nothing to undo; the
+//     write cut off (its first byte zero, as before any page          journal is emptied now, the
+//     of its write reached the file; a file of no pages)              file checked as at any open
+//     SQLite takes it for a write cut off, but would not play  Empty, where the file as it
+//     it (its super-journal gone) or it holds only what the           lies passes SQLite's
+//     file holds                                                      integrity check
 //     the same, and the file fails SQLite's integrity check    Damaged: a write may have been
 //     (a super-journal this account cannot find: the write            cut off all the same; the
 //     may have been cut off all the same)                             file and journal kept
@@ -46,6 +56,10 @@ class DataPlace;
 //   3 the played file holds a stamp, and the file shows the    Play: before or after its
 //     same id at the same generation or the next, read at the        stamp page was written
 //     played file's stamp page
+//     the file shows the next generation, marked for it with   SetAside: another write made
+//     another number than the journal's first header holds            that generation (a copy
+//                                                                     changed once elsewhere,
+//                                                                     copied back)
 //     the file shows another stamp there                       SetAside: another file, or
 //                                                                        the same one at
 //                                                                        another generation
@@ -60,6 +74,10 @@ class DataPlace;
 //   5 the played file fails SQLite's integrity check           Damaged: refused, the file and
 //                                                                       the journal kept as
 //                                                                       they are
+// So the whole check runs on the file as SQLite leaves it wherever SQLite
+// takes the journal for a write cut off, and nowhere else: beside no
+// journal, an empty one or one of zeros, the open's quick check alone
+// decides, as for any file. The log says why it ran.
 // A look that cannot finish for reasons of its own (memory, a read or write
 // error, a full disk for the pages the view keeps aside: DatabaseView's
 // failure()) judges nothing (Failed): the journal is left as it is, and the
@@ -74,6 +92,10 @@ class DataPlace;
 // of that length or longer takes it, as SQLite would play it.
 // What is done with the fate is LogCheck.h's.
 
+// Where a journal's first header keeps the number SQLite draws anew for each
+// header (its checksum's start value).
+const qint64 kJournalNonceAt = 12;
+
 enum class JournalFate { Empty, Leave, Play, SetAside, Damaged, Failed };
 
 struct JournalJudgement {
@@ -86,6 +108,10 @@ struct JournalJudgement {
     // For Failed: what kept the look from finishing.
     LookFailure failure = LookFailure();
 };
+
+// The name of the super-journal the journal ends with, as SQLite reads it
+// when it plays the journal; empty where it names none.
+QByteArray superJournalNamedIn(int journalFd);
 
 // fd: the database, with the look's lock held on it; journalFd: the journal
 // as the look found it, whose header is read through it (the open compares

@@ -25,24 +25,25 @@ namespace agent {
 
 namespace {
 
-const qint64 kLogHeaderBytes = 32;
-
-// A side file's size as it lies, -1 when it is not there; error: errno when
-// it is there but cannot be read, ELOOP for a symbolic link (never followed,
-// as SQLite never opens a journal or log through one), EINVAL for anything
-// but a regular file.
-qint64 sizeOfSideFile(const DataPlace &place, const QString &name, int *error)
+// A side file as it lies, its size -1 when it is not there; error: errno
+// when it is there but cannot be read, ELOOP for a symbolic link (never
+// followed, as SQLite never opens a journal or log through one), EINVAL for
+// anything but a regular file.
+FileState sideFile(const DataPlace &place, const QString &name, int *error)
 {
     *error = 0;
+    FileState state;
+    state.size = -1;
     const int fd = place.open(name, O_RDONLY);
     if (fd < 0) {
         *error = errno == ENOENT ? 0 : errno;
-        return -1;
+        return state;
     }
     struct stat info { };
-    const qint64 size = ::fstat(fd, &info) == 0 ? qint64(info.st_size) : -1;
+    if (::fstat(fd, &info) == 0)
+        state = { true, quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), 0 };
     ::close(fd);
-    return size;
+    return state;
 }
 
 // Empties the journal judged, through a descriptor of its own: never a file
@@ -173,7 +174,12 @@ LogSettling settleJournal(const DataPlace &place, int fd)
     if (info.st_size == 0)
         return kept;
     const FileState journal { true, quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), 0 };
-    const JournalJudgement judged = judgeJournal(fd, place, journalFd);
+    const QByteArray superJournal = superJournalNamedIn(journalFd);
+    JournalJudgement judged;
+    {
+        const NamedFilesScope named(superJournal);
+        judged = judgeJournal(fd, place, journalFd);
+    }
     switch (judged.fate) {
     case JournalFate::Leave:
         qDebug().noquote() << "the journal" << journalPath << "is left as it is:" << judged.why;
@@ -214,7 +220,7 @@ LogSettling settleJournal(const DataPlace &place, int fd)
     qWarning() << "the journal" << journalPath
                << "holds a write to this file that was cut off: SQLite undoes it as this agent opens the file";
     kept.toPlay = { true, judged.stampPage, JudgedPages::ofFileAndJournal(fd, judged.stampPage, journalFd),
-        JudgedPages::ofPages(judged.playedPages), journal.device, journal.inode };
+        JudgedPages::ofPages(judged.playedPages), journal.device, journal.inode, superJournal };
     return kept;
 }
 
@@ -224,7 +230,8 @@ LogSettling settleLog(const DataPlace &place, int fd)
     LogSettling kept;
     kept.log = logPath;
     int error = 0;
-    const qint64 size = sizeOfSideFile(place, place.logName(), &error);
+    const FileState log = sideFile(place, place.logName(), &error);
+    const qint64 size = log.size;
     // SQLite never writes a log through a link: one there is no log of this
     // file, and is set aside as such, its target left as it is.
     if (error == ELOOP)
@@ -240,7 +247,10 @@ LogSettling settleLog(const DataPlace &place, int fd)
     const QString notOwn = logNotOwnBecause(fd, place, &failed);
     if (failed.failed())
         return lookFailed(logPath, failed);
-    return notOwn.isEmpty() ? kept : notTheFilesOwn(fd, place, place.logName(), notOwn);
+    if (!notOwn.isEmpty())
+        return notTheFilesOwn(fd, place, place.logName(), notOwn);
+    kept.logToRead = { true, log.device, log.inode };
+    return kept;
 }
 
 // Bytes read from a descriptor at an offset: fewer at its end or on error.
@@ -302,7 +312,9 @@ LogSettling settleLogs(const DataPlace &place, FileLocks &locks, int waitMs)
         && place.kindAt(place.logName()) != FileKind::Link)
         return kept;
     if (!locks.takeFence(waitMs)) {
-        qDebug() << "another connection keeps its lock on the database; its journal and log are left to SQLite";
+        qDebug() << "another connection keeps its lock on the database past the wait: the journal and log are not"
+                    " looked at now; SQLite plays none it meets (it waits for that lock first), and the database is"
+                    " looked at again";
         return kept;
     }
     // Other agents whose wait for this open runs out meanwhile are told
@@ -333,7 +345,9 @@ LogSettling settleLogs(const DataPlace &place, FileLocks &locks, int waitMs)
         result.toPlay = settled.toPlay;
         return result;
     }
-    return settled;
+    LogSettling result = settled;
+    result.logToRead = logSettled.logToRead;
+    return result;
 }
 
 } // namespace agent

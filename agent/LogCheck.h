@@ -24,12 +24,13 @@ class FileLocks;
 // judged is what another connection would meet, a journal is moved or
 // emptied while nobody can play it, and what is gone once the lock is held
 // (another program's journal, deleted at its commit) is not there. Where
-// another connection keeps its lock past the busy wait, journal and log are
-// left to SQLite, which plays a hot journal only where no write is under way.
+// another connection keeps its lock past the busy wait, nothing is looked at:
+// SQLite waits for that lock too, and plays no journal the look did not judge
+// (PlayGate, DataDoor.h), so the open looks again once the lock is free.
 //
 // The rules before either's own:
 //   1 none, or empty                                           Kept
-//   2 another connection keeps its lock                        Kept
+//   2 another connection keeps its lock                        Kept, unjudged: never played
 //   3 it cannot be read                                        Unreadable: told, naming it;
 //                                                                the file is not opened
 // A journal or log judged another file's beside a file that fails SQLite's
@@ -85,7 +86,7 @@ struct LogSettling {
     // page that holds the stamp in the played file (0: none); page 1 and
     // that page of the file with the journal, as the look met them; page 1
     // and that page as SQLite leaves them; the journal judged, which SQLite
-    // must open to play.
+    // must open to play, and the super-journal it names (NamedFilesScope).
     struct JournalToPlay {
         bool left = false;
         quint32 stampPage = 0;
@@ -93,7 +94,15 @@ struct LogSettling {
         QByteArray played;
         quint64 journalDevice = 0;
         quint64 journalInode = 0;
+        QByteArray superJournal = QByteArray();
     } toPlay;
+    // The log judged the file's own, which SQLite reads at the open and
+    // brings into the file: the only one it may open (PlayGate).
+    struct LogToRead {
+        bool left = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+    } logToRead;
 };
 
 // Digests of what the look judged, to be compared with the files as the

@@ -3,7 +3,10 @@
 // off before its commit (readings after the pet's, which touch few pages,
 // and readings between them, which touch its indexes all over), and by
 // another program's VACUUM cut off before the last page it writes (the
-// journal holds the whole file).
+// journal holds the whole file), and another program's change over the file
+// and a file of its own cut off right after its commit (its super-journal
+// gone: SQLite plays nothing, and the agent's look checks the file as it
+// lies in full, as a change may have been cut off in it).
 // Times the agent from its start to the answer to the first request (its
 // look at the journal, SQLite's playing it, the open) and, in the same run,
 // plain SQLite opening a copy of the same file and journal and running
@@ -138,7 +141,30 @@ void line(const char *what, const Runs &runs, const char *unit = "ms")
         runs.best(), runs.worst());
 }
 
-enum class Crash { ReadingsAfter, ReadingsBetween, Vacuum };
+enum class Crash { ReadingsAfter, ReadingsBetween, Vacuum, SuperJournalGone };
+
+// Another program's change of the file and a file of its own, in one
+// transaction, cut off once its super-journal is removed: committed, but
+// the file's journal still names the super-journal.
+void cutOffAfterCommitOverTwoFiles(const QString &clean, const QString &crashed)
+{
+    copyInto(QFileInfo(crashed).path(), { clean });
+    const QString other = QFileInfo(crashed).path() + QStringLiteral("/other.sqlite");
+    sqlite3 *program = nullptr;
+    const bool made = sqlite3_open(QFile::encodeName(other).constData(), &program) == SQLITE_OK
+        && sqlite3_exec(program, "CREATE TABLE notes (n TEXT)", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(program);
+    if (!made)
+        fail("cannot make", other);
+    CutPoint cut;
+    cut.kind = CutPoint::SuperJournalRemoved;
+    if (!cutOffStatements(crashed,
+            { QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("ATTACH '%1' AS other").arg(other),
+                QStringLiteral("BEGIN"), QStringLiteral("UPDATE readings SET memo='checked' WHERE idx % 50 = 0"),
+                QStringLiteral("INSERT INTO other.notes VALUES ('checked')"), QStringLiteral("COMMIT") },
+            cut))
+        fail("the change over two files was not cut off");
+}
 
 // Another program's VACUUM of the file, cut off late: every third reading
 // deleted first, so that it moves every page, then killed before the last
@@ -177,6 +203,10 @@ void benchmark(int readings, Crash crash)
     if (crash == Crash::Vacuum) {
         cutOffVacuum(clean, crashed);
         what = QStringLiteral("another program's VACUUM cut off before its last page");
+    } else if (crash == Crash::SuperJournalGone) {
+        cutOffAfterCommitOverTwoFiles(clean, crashed);
+        what = QStringLiteral("a change over two files cut off after its commit, its super-journal gone: "
+                              "the agent checks the file in full");
     } else {
         copyInto(QFileInfo(crashed).path(), { clean });
         const bool between = crash == Crash::ReadingsBetween;
@@ -255,7 +285,7 @@ int main(int argc, char **argv)
     }
     std::printf("The first answer after a crash, %d runs each, agent and plain SQLite alternating\n", kRepeats);
     for (int readings : counts) {
-        for (Crash crash : { Crash::ReadingsAfter, Crash::ReadingsBetween, Crash::Vacuum })
+        for (Crash crash : { Crash::ReadingsAfter, Crash::ReadingsBetween, Crash::Vacuum, Crash::SuperJournalGone })
             benchmark(readings, crash);
     }
     return 0;

@@ -11,7 +11,11 @@
 // backup put back between the look and the open is looked at again, never
 // played onto, and an agent that meets another agent's look past its wait
 // refuses rather than playing the journal itself; one that meets another
-// agent's plain open past its wait is told just that.
+// agent's plain open past its wait is told just that. No journal or log is
+// played unjudged: not one met while another program held the file through
+// the look, nor one met by an agent that serves the file already. A copy
+// changed elsewhere keeps its changes; the whole check runs by one rule; a
+// super-journal's long list costs a look neither time nor log lines.
 #include "AgentProcess.h"
 #include "AgentSeed.h"
 #include "ClinicFolder.h"
@@ -19,11 +23,13 @@
 #include "DatabaseFiles.h"
 #include "DatabaseWriter.h"
 #include "JournalLook.h"
+#include "LockHolder.h"
 #include "MemoryLimit.h"
 #include "ProgramWriting.h"
 
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <atomic>
 #include <fcntl.h>
@@ -102,6 +108,36 @@ bool waitForText(const QString &path, const QByteArray &text, int timeoutMs)
         QThread::msleep(10);
     }
     return true;
+}
+
+// Writes the bytes as the whole of the file, in place (the same file, as cp
+// does when it copies over one).
+bool writeInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The hot journal another agent's database (owner "Other"), made at
+// otherDb, is left with by a save cut off; empty where none was left.
+QByteArray anotherDatabasesJournal(const QString &otherDb)
+{
+    AgentProcess other;
+    if (!other.start(otherDb) || !seedRecords(other, QStringLiteral("Other"), 300))
+        return QByteArray();
+    other.stop();
+    return cutOffWrite(otherDb, 400).journalLeft ? fileBytes(otherDb + QStringLiteral("-journal")) : QByteArray();
+}
+
+// Makes the file's index of readings by wall time name another column than
+// its entries were made for: SQLite's quick check passes, its integrity
+// check does not.
+bool misorderIndex(const QString &db)
+{
+    DatabaseWriter other(db);
+    return other.exec("PRAGMA writable_schema=ON")
+        && other.exec("UPDATE sqlite_master SET sql='CREATE INDEX readings_by_wall ON readings(pet_idx, wdate,"
+                      " wsec, dsec)' WHERE name='readings_by_wall'");
 }
 
 // An agent started with one of its test hooks set, asked for its owners at
@@ -184,6 +220,16 @@ private slots:
     void journalRenamedOverTheJudgedOne();
     void anotherAgentsOpenPastTheWait_data();
     void anotherAgentsOpenPastTheWait();
+    void journalBesideAFileAnotherProgramReads_data();
+    void journalBesideAFileAnotherProgramReads();
+    void journalMetWhileServing_data();
+    void journalMetWhileServing();
+    void copyChangedElsewhere_data();
+    void copyChangedElsewhere();
+    void wholeCheckBesideJournals_data();
+    void wholeCheckBesideJournals();
+    void manyFilesNamedInASuperJournal_data();
+    void manyFilesNamedInASuperJournal();
 };
 
 // Agent B serves the file, waiting for another connection's lock a shorter
@@ -564,13 +610,7 @@ void TestAgentJournal::ownJournalBesideAFileDamagedAlreadyIsKept()
     QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000));
     agent.stop();
     const QString db = agent.dbPath();
-    {
-        // The index's entries were made for another column than it names.
-        DatabaseWriter other(db);
-        QVERIFY(other.exec("PRAGMA writable_schema=ON"));
-        QVERIFY(other.exec("UPDATE sqlite_master SET sql='CREATE INDEX readings_by_wall ON readings(pet_idx, wdate,"
-                           " wsec, dsec)' WHERE name='readings_by_wall'"));
-    }
+    QVERIFY(misorderIndex(db));
     QCOMPARE(valueInFileAlone(db, "PRAGMA quick_check"), QStringLiteral("ok"));
     QVERIFY(integrityOf(db) != QLatin1String("ok"));
     const CutOffWrite cut = cutOffWrite(db, 3000, CutOffWrite::AgentReadings);
@@ -873,12 +913,8 @@ void TestAgentJournal::backupPutBackBetweenTheLookAndTheOpen()
 
     HeldOpen held(agent, "KANORO_AGENT_TEST_HOOK_WAIT_BEFORE_OPEN");
     QVERIFY(held.start(db));
-    if (putBack) {
-        // Copied over the file in place, as cp does.
-        QFile file(db);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(fileBytes(backup)), sizeOf(backup));
-    }
+    if (putBack)
+        QVERIFY(writeInPlace(db, fileBytes(backup)));
     held.release();
     QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(held.reply()).object()), QString());
     QCOMPARE(ownerNames(agent), owners);
@@ -1066,6 +1102,408 @@ void TestAgentJournal::anotherAgentsOpenPastTheWait()
     second.stop();
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
     QVERIFY(setAsideIn(QFileInfo(db).absolutePath()).isEmpty());
+}
+
+// Another program (a database viewer) holds a read transaction on the file
+// from before the agent starts to past its look's wait, and a journal lies
+// beside the file: another database's, or the file's own beside a backup
+// copied over it. The look cannot run then; once the reader lets go, SQLite
+// does not play that journal unjudged: the file is looked at, the journal
+// judged not the file's and moved aside, kept, and the file served as it is.
+void TestAgentJournal::journalBesideAFileAnotherProgramReads_data()
+{
+    QTest::addColumn<bool>("backup"); // else another database's journal
+    QTest::addColumn<QStringList>("owners");
+    QTest::newRow("another database's journal") << false << QStringList { "Before", "Confirmed" };
+    QTest::newRow("the file's own journal beside a backup copied over it") << true << QStringList { "Before" };
+}
+
+void TestAgentJournal::journalBesideAFileAnotherProgramReads()
+{
+    QFETCH(bool, backup);
+    QFETCH(QStringList, owners);
+    // The look's wait and SQLite's are each this long: the reader lets go
+    // well within SQLite's, even on a busy machine.
+    const QStringList wait { QStringLiteral("--busy-wait"), QStringLiteral("6000") };
+    AgentProcess agent;
+    QVERIFY(agent.start(QString(), wait));
+    QString pet;
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 300, &pet));
+    const QString db = agent.dbPath();
+    agent.stop();
+    QTemporaryDir elsewhere;
+    const QString backupFile = elsewhere.filePath(QStringLiteral("backup.sqlite"));
+    QVERIFY(QFile::copy(db, backupFile));
+    QVERIFY(agent.start(db, wait));
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Confirmed")).isEmpty());
+    agent.stop();
+    const QString journal = db + QStringLiteral("-journal");
+    QByteArray journalBytes;
+    if (backup) {
+        QVERIFY(cutOffWrite(db, 400).journalLeft);
+        journalBytes = fileBytes(journal);
+        QVERIFY(QFile::remove(journal));
+        QVERIFY(writeInPlace(db, fileBytes(backupFile)));
+    } else {
+        journalBytes = anotherDatabasesJournal(elsewhere.filePath(QStringLiteral("other/kanoro.sqlite")));
+        QVERIFY(!journalBytes.isEmpty());
+    }
+    // A reader meets no journal; it is put there once the reader holds the
+    // file.
+    LockHolder reader;
+    QVERIFY(reader.holdReading(db));
+    QVERIFY(writeInPlace(journal, journalBytes));
+
+    QVERIFY(agent.start(db, wait));
+    const QUrl url = agent.url();
+    const QByteArray key = agent.key();
+    QByteArray firstReply;
+    std::thread ask([&] {
+        firstReply = AgentProcess::postTo(url, R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", 60000, key).body;
+    });
+    const QString log = agent.folder() + QStringLiteral("/kanoro_agent.log");
+    const bool lookSkipped = waitForText(log, "another connection keeps its lock on the database", 30000);
+    // SQLite's own wait for the reader is under way now.
+    reader.release();
+    ask.join();
+    QVERIFY(lookSkipped);
+    QCOMPARE(AgentProcess::code(QJsonDocument::fromJson(firstReply).object()), QString());
+    QCOMPARE(ownerNames(agent), owners);
+    QCOMPARE(readingCount(agent, pet), 300);
+    agent.stop();
+    const QStringList aside = setAsideIn(agent.folder());
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), journalBytes);
+    QVERIFY(fileBytes(log).contains("which no look has judged - refused"));
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+    QVERIFY(!valueInFileAlone(db, "SELECT group_concat(owner_name) FROM owners").contains("Other"));
+}
+
+// A journal or log met by an agent that serves the file already, whose look
+// at the start found none: a save of another member's agent cut off on the
+// shared file (written as the agent writes and cut off at a chosen point,
+// met at this agent's next read or save; or that agent itself killed in a
+// download), another database's journal put beside the file, or the log an
+// earlier version wrote at a later state of the file, put beside this one (a
+// backup of it). SQLite plays none unjudged: the agent opens the file again,
+// looking first, and then answers. The file's own journal is played, and the
+// agent's log names the play; another's journal or log is moved aside and
+// kept, never played.
+void TestAgentJournal::journalMetWhileServing_data()
+{
+    QTest::addColumn<QString>("met");
+    QTest::addColumn<bool>("save"); // met by a save; else by a read
+    QTest::newRow("another agent's save cut off, met at a read") << "cut off" << false;
+    QTest::newRow("another agent's save cut off, met at a save") << "cut off" << true;
+    QTest::newRow("another agent killed in a download on the file, met at a read") << "killed" << false;
+    QTest::newRow("another database's journal put beside the file, met at a read") << "other" << false;
+    QTest::newRow("an earlier version's log of a later state, met at a read") << "log" << false;
+}
+
+void TestAgentJournal::journalMetWhileServing()
+{
+    QFETCH(QString, met);
+    QFETCH(bool, save);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QString pet;
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 300, &pet));
+    const QString db = agent.dbPath();
+    const QString journal = db + QStringLiteral("-journal");
+    const QString log = agent.folder() + QStringLiteral("/kanoro_agent.log");
+    QTemporaryDir elsewhere;
+    QString putAt = journal;
+    QByteArray put;
+    if (met == "other") {
+        put = anotherDatabasesJournal(elsewhere.filePath(QStringLiteral("kanoro.sqlite")));
+    } else if (met == "log") {
+        const QString backup = elsewhere.filePath(QStringLiteral("backup.sqlite"));
+        agent.stop();
+        QVERIFY(QFile::copy(db, backup));
+        QVERIFY(agent.start(db));
+        QCOMPARE(AgentProcess::code(
+                     seed::upload(agent, readings(pet, 500, 200, QDateTime(QDate(2025, 6, 1), QTime(7, 0), Qt::UTC)))),
+            QString());
+        agent.stop();
+        {
+            // The earlier version's save: into its log.
+            DatabaseWriter earlier(db);
+            QVERIFY(earlier.exec("PRAGMA journal_mode=WAL"));
+            QVERIFY(earlier.exec("UPDATE readings SET value=value+1 WHERE idx % 2 = 0"));
+            earlier.closeLeavingLog();
+        }
+        putAt = db + QStringLiteral("-wal");
+        put = fileBytes(putAt);
+        QVERIFY(put.size() > 32);
+        QVERIFY(QFile::remove(putAt));
+        QFile::remove(db + QStringLiteral("-shm"));
+        QVERIFY(QFile::remove(db));
+        QVERIFY(QFile::copy(backup, db));
+        QVERIFY(agent.start(db));
+    }
+    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Before") });
+    int stored = 300;
+    if (met == "killed") {
+        // Another member's agent on the file, killed while its download has
+        // written pages into the file (the journal's header then marks it
+        // for playing); where the kill came too early or too late, again.
+        AgentProcess sibling;
+        for (int round = 0; round < 5 && put.isEmpty(); ++round) {
+            QVERIFY(sibling.start(db));
+            stored = readingCount(sibling, pet);
+            const QJsonObject request { { "ver", "1.0" }, { "cmd", "uploadData" },
+                { "data",
+                    readings(
+                        pet, 60000, 70, QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addDays(round * 400)) } };
+            const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
+            const QUrl url = sibling.url();
+            const QByteArray key = sibling.key();
+            std::thread save([&] { AgentProcess::postTo(url, body, 60000, key); });
+            const auto hot = [&] {
+                QFile file(journal);
+                char first = 0;
+                return file.open(QIODevice::ReadOnly) && file.getChar(&first) && first != 0;
+            };
+            const qint64 sizeBefore = sizeOf(db);
+            QElapsedTimer clock;
+            clock.start();
+            while (!(hot() && sizeOf(db) > sizeBefore) && clock.elapsed() < 30000 && sibling.isRunning())
+                QThread::usleep(200);
+            sibling.kill();
+            save.join();
+            if (hot() && sizeOf(db) > sizeBefore)
+                put = fileBytes(journal);
+        }
+        QVERIFY(!put.isEmpty());
+    } else if (met == "cut off") {
+        const CutOffWrite cut = cutOffWrite(db, 3000, CutOffWrite::AgentReadings);
+        QVERIFY(cut.journalLeft);
+        QVERIFY(cut.fileWritten);
+        put = fileBytes(journal);
+    } else {
+        QVERIFY(!put.isEmpty());
+        QVERIFY(writeInPlace(putAt, put));
+    }
+    QVERIFY(!put.isEmpty());
+
+    if (save)
+        QVERIFY(!seed::addOwner(agent, QStringLiteral("Next")).isEmpty());
+    const QStringList owners = save ? QStringList { "Before", "Next" } : QStringList { "Before" };
+    QCOMPARE(ownerNames(agent), owners);
+    QCOMPARE(readingCount(agent, pet), stored);
+    QVERIFY(fileBytes(log).contains("that no look has judged"));
+    // The play is named; only the file's own is played.
+    const bool own = met == "cut off" || met == "killed";
+    QCOMPARE(fileBytes(log).contains("undid the write that was cut off"), own);
+    agent.stop();
+    const QStringList aside = setAsideIn(agent.folder());
+    QCOMPARE(aside.size(), own ? 0 : 1);
+    if (!own)
+        QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), put);
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+}
+
+// The shared file beside the journal of a save of the agent's cut off, and a
+// copy of the file taken before that save, changed elsewhere by an agent
+// (readings typed, a download) and copied back over the file with cp. The
+// journal is played onto the copy only where the copy is still the file the
+// save began from; one change on or more, the copy is another file: the
+// journal is moved aside, kept, and the copy served with every change.
+void TestAgentJournal::copyChangedElsewhere_data()
+{
+    QTest::addColumn<int>("typed"); // readings typed by hand, each a save
+    QTest::addColumn<int>("downloaded"); // readings of one download, one save
+    QTest::newRow("the copy as taken") << 0 << 0;
+    QTest::newRow("one reading typed") << 1 << 0;
+    QTest::newRow("a download of 30,000 readings") << 0 << 30000;
+    QTest::newRow("two readings typed") << 2 << 0;
+}
+
+void TestAgentJournal::copyChangedElsewhere()
+{
+    QFETCH(int, typed);
+    QFETCH(int, downloaded);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QString pet;
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000, &pet));
+    const QString db = agent.dbPath();
+    agent.stop();
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath(QStringLiteral("kanoro.sqlite"));
+    QVERIFY(QFile::copy(db, copy));
+    const CutOffWrite cut = cutOffWrite(db, 3000, CutOffWrite::AgentReadings);
+    QVERIFY(cut.journalLeft);
+    QVERIFY(cut.fileWritten);
+    const QString journal = db + QStringLiteral("-journal");
+    const QByteArray journalBytes = fileBytes(journal);
+
+    AgentProcess changes;
+    QVERIFY(changes.start(copy));
+    QCOMPARE(readingCount(changes, pet), 3000);
+    for (int i = 0; i < typed; ++i)
+        QCOMPARE(AgentProcess::code(changes.command(QStringLiteral("addGlucose"),
+                     seed::reading(pet, QString::number(120 + i),
+                         QDateTime(QDate(2026, 1, 5), QTime(8, i), Qt::UTC).toString(Qt::ISODate)))),
+            QString());
+    if (downloaded > 0)
+        QCOMPARE(AgentProcess::code(seed::upload(
+                     changes, readings(pet, downloaded, 70, QDateTime(QDate(2026, 2, 1), QTime(7, 0), Qt::UTC)))),
+            QString());
+    changes.stop();
+    QVERIFY(writeInPlace(db, fileBytes(copy)));
+
+    QVERIFY(agent.start(db));
+    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Before") });
+    QCOMPARE(readingCount(agent, pet), 3000 + typed + downloaded);
+    agent.stop();
+    const QStringList aside = setAsideIn(agent.folder());
+    const bool changed = typed + downloaded > 0;
+    QCOMPARE(aside.size(), changed ? 1 : 0);
+    if (changed)
+        QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), journalBytes);
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+}
+
+// A file whose index is out of order (SQLite's quick check passes, its
+// integrity check does not), beside what lies there as its journal. One rule
+// decides whether the whole check runs: where SQLite takes the journal for a
+// write that was cut off (here one over two databases, whose super-journal
+// is gone, which SQLite does not play), the file may hold part of it, and
+// is checked in full, the log saying why; beside no journal, an empty one or
+// one SQLite takes for none (zeros), the file is served as the quick check
+// finds it, and the journal emptied.
+void TestAgentJournal::wholeCheckBesideJournals_data()
+{
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<bool>("checked"); // the whole check runs, and the file is refused as damaged
+    QTest::newRow("no journal") << "none" << false;
+    QTest::newRow("an empty journal") << "empty" << false;
+    QTest::newRow("512 bytes of zeros") << "zeros" << false;
+    QTest::newRow("4,608 bytes, the first 512 zeros") << "cold" << false;
+    QTest::newRow("a write over two databases cut off after its commit") << "committed" << true;
+}
+
+void TestAgentJournal::wholeCheckBesideJournals()
+{
+    QFETCH(QString, journal);
+    QFETCH(bool, checked);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 3000));
+    agent.stop();
+    const QString db = agent.dbPath();
+    const QString journalPath = db + QStringLiteral("-journal");
+    QVERIFY(misorderIndex(db));
+    QFile::remove(journalPath);
+    if (journal == "committed") {
+        const QString other = agent.folder() + QStringLiteral("/other.sqlite");
+        sqlite3 *program = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(other).constData(), &program), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(program, "CREATE TABLE notes (n TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(program);
+        CutPoint cut;
+        cut.kind = CutPoint::SuperJournalRemoved;
+        QVERIFY(cutOffStatements(db,
+            { QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("ATTACH '%1' AS other").arg(other),
+                QStringLiteral("BEGIN"), QStringLiteral("INSERT INTO owners (owner_name) VALUES ('Committed')"),
+                QStringLiteral("INSERT INTO other.notes VALUES ('with it')"), QStringLiteral("COMMIT") },
+            cut));
+    } else if (journal != "none") {
+        QVERIFY(writeInPlace(journalPath,
+            journal == "zeros"      ? QByteArray(512, '\0')
+                : journal == "cold" ? QByteArray(512, '\0') + QByteArray(4096, '\x5a')
+                                    : QByteArray()));
+    }
+    QCOMPARE(valueInFileAlone(db, "PRAGMA quick_check"), QStringLiteral("ok"));
+    QVERIFY(integrityOf(db) != QLatin1String("ok"));
+    const QByteArray file = fileBytes(db);
+    const QByteArray journalBytes = fileBytes(journalPath);
+
+    QVERIFY(agent.start(db));
+    const QJsonObject returned = agent.command(QStringLiteral("getOwnerslist"), {}).value("return").toObject();
+    agent.stop();
+    const QByteArray log = fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log"));
+    QCOMPARE(log.contains("SQLite's integrity check runs"), checked);
+    if (checked) {
+        QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
+        QCOMPARE(returned.value("reason").toString(), QStringLiteral("damaged"));
+        QVERIFY(log.contains("SQLite takes the journal for a write that was cut off"));
+        QVERIFY(fileBytes(journalPath) == journalBytes);
+    } else {
+        QCOMPARE(returned.value("code").toString(), QString());
+        QVERIFY(sizeOf(journalPath) <= 0);
+    }
+    QVERIFY(fileBytes(db) == file);
+    QVERIFY(setAsideIn(agent.folder()).isEmpty());
+}
+
+// A journal of a save cut off names a super-journal that lists a great many
+// files: short names of the agent's working folder, or the name of a large
+// file again and again. SQLite is given the first names only, a few more
+// than it lists at most, so the look reads a bounded number of files (its
+// time is shown, not judged, here): the log holds a line for each one read
+// and one for the rest, at the look and the open alike. The write is undone,
+// nothing named is changed.
+void TestAgentJournal::manyFilesNamedInASuperJournal_data()
+{
+    QTest::addColumn<int>("names");
+    QTest::addColumn<bool>("large"); // the name of a file of 20 MB; else "."
+    QTest::newRow("100,000 short names") << 100000 << false;
+    QTest::newRow("25,000 names of a large file") << 25000 << true;
+}
+
+void TestAgentJournal::manyFilesNamedInASuperJournal()
+{
+    QFETCH(int, names);
+    QFETCH(bool, large);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QString pet;
+    QVERIFY(seedRecords(agent, QStringLiteral("Before"), 300, &pet));
+    agent.stop();
+    const QString db = agent.dbPath();
+    const CutOffWrite cut = cutOffWrite(db, 400);
+    QVERIFY(cut.journalLeft && cut.fileWritten);
+    QTemporaryDir elsewhere;
+    const QString largeFile = elsewhere.filePath(QStringLiteral("l"));
+    {
+        QFile file(largeFile);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(20 << 20));
+    }
+    const QString superJournal = elsewhere.filePath(QStringLiteral("s"));
+    {
+        // Within the MiB SQLite is given to read, however long the
+        // temporary folder's name.
+        const QByteArray name = (large ? QFile::encodeName(largeFile) : QByteArray(".")) + '\0';
+        const int listedNames = qMin(names, ((1 << 20) - 1) / name.size());
+        QVERIFY(listedNames > 1000);
+        QFile file(superJournal);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(name.repeated(listedNames)), qint64(name.size()) * listedNames);
+    }
+    const QByteArray listed = fileBytes(superJournal);
+    QVERIFY(nameSuperJournal(db + QStringLiteral("-journal"), QFile::encodeName(superJournal)));
+
+    QVERIFY(agent.start(db));
+    QElapsedTimer clock;
+    clock.start();
+    const QJsonObject reply = agent.command(QStringLiteral("getOwnerslist"), {}, 120000);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(AgentProcess::code(reply), QString());
+    qInfo("answered after %lld ms", took);
+    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("Before") });
+    QCOMPARE(readingCount(agent, pet), 300);
+    agent.stop();
+    const QByteArray log = fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log"));
+    // The look and the open: at most 128 files read, a line each, and one
+    // line for the rest.
+    QVERIFY2(
+        log.count("named in a journal") <= 2 * (128 + 1), qPrintable(QString::number(log.count("named in a journal"))));
+    QVERIFY(log.contains("after them: SQLite lists fewer"));
+    QCOMPARE(fileBytes(superJournal), listed);
+    QCOMPARE(sizeOf(largeFile), qint64(20 << 20));
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
 }
 
 QTEST_GUILESS_MAIN(TestAgentJournal)

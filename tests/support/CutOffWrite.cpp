@@ -138,6 +138,29 @@ int cutOffStatementsHere(const QByteArrayList &args)
 }
 const bool statementsHere = ChildProcess::runIfAsked("cut-off-statements", cutOffStatementsHere);
 
+// As the agent marks the stamp it has just raised, where the stamp has room
+// for it: with the number SQLite drew for the write's journal, at byte 12 of
+// its header.
+void markStamp(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(
+        db, "SELECT count(*) FROM pragma_table_info('file_stamp') WHERE name='nonce_generation'", -1, &st, nullptr);
+    const bool marked = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+    sqlite3_finalize(st);
+    sqlite3_file *journal = nullptr;
+    unsigned char nonce[4];
+    if (!marked || sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) != SQLITE_OK || !journal
+        || !journal->pMethods || journal->pMethods->xRead(journal, nonce, 4, 12) != SQLITE_OK)
+        return;
+    sqlite3_prepare_v2(
+        db, "UPDATE file_stamp SET journal_nonce=?, nonce_generation=generation WHERE id=1", -1, &st, nullptr);
+    sqlite3_bind_int64(st, 1, qFromBigEndian<quint32>(nonce));
+    if (sqlite3_step(st) != SQLITE_DONE)
+        ::_exit(2);
+    sqlite3_finalize(st);
+}
+
 // The write, args the database, the rows and the writer: killed before it
 // commits.
 int cutOffWriteHere(const QByteArrayList &args)
@@ -159,9 +182,10 @@ int cutOffWriteHere(const QByteArrayList &args)
     step("PRAGMA cache_size=2");
     step("BEGIN IMMEDIATE");
     const bool readings = writer == CutOffWrite::AgentReadings || writer == CutOffWrite::AgentReadingsBetween;
-    if (writer == CutOffWrite::Agent || readings)
+    if (writer == CutOffWrite::Agent || readings) {
         step("UPDATE file_stamp SET generation=generation+1 WHERE id=1");
-    else if (writer == CutOffWrite::OtherProgramPastPageOne)
+        markStamp(db);
+    } else if (writer == CutOffWrite::OtherProgramPastPageOne)
         step("PRAGMA user_version=1");
     if (writer == CutOffWrite::OtherProgramInPlace) {
         step("UPDATE owners SET owner_name=upper(owner_name)");

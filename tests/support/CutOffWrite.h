@@ -9,7 +9,8 @@
 // journal beside a file that holds part of the write.
 struct CutOffWrite {
     enum Writer {
-        // As the agent writes: the file's stamp first, then rows of owners
+        // As the agent writes: the file's stamp first (raised, then marked with
+        // the number of the write's journal), then rows of owners
         // ("Cut off 0", "Cut off 1"...).
         Agent,
         // As another program writes: the rows alone, so the journal holds
