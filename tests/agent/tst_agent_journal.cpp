@@ -759,8 +759,14 @@ void TestAgentJournal::lookWithoutMemoryChangesNothing()
     QVERIFY(agent.start(db));
     QVERIFY(limitMemoryOf(agent.process()->processId(), 4 << 20));
     const QJsonObject refused = agent.command(QStringLiteral("getOwnerslist"));
-    QCOMPARE(AgentProcess::code(refused), QStringLiteral("db001"));
-    QCOMPARE(refused.value("return").toObject().value("reason").toString(), QStringLiteral("look failed"));
+    // Where the memory runs out first varies with the load: within the look
+    // (told as a look that failed) or just before it (told as memory short).
+    // Either way the request is refused and nothing is touched.
+    const QString code = AgentProcess::code(refused);
+    const QString reason = refused.value("return").toObject().value("reason").toString();
+    QVERIFY2((code == QLatin1String("db001") && reason == QLatin1String("look failed"))
+                 || (code == QLatin1String("db002") && reason == QLatin1String("memory")),
+             qPrintable(code + QLatin1Char(' ') + reason));
     agent.stop();
     QVERIFY(fileBytes(db) == file);
     QVERIFY(fileBytes(journal) == pages);
