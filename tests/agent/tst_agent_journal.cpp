@@ -26,6 +26,7 @@
 #include "LockHolder.h"
 #include "MemoryLimit.h"
 #include "ProgramWriting.h"
+#include "TestPaths.h"
 
 #include <QMutex>
 #include <QTemporaryDir>
@@ -481,6 +482,7 @@ void TestAgentJournal::superJournalNamedInAJournal_data()
 void TestAgentJournal::superJournalNamedInAJournal()
 {
     QFETCH(QString, named);
+    SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
     // As the superuser, the journal is another member's, the file named in
     // it the account's own, in its home. Otherwise all this account's.
     const ClinicAccounts clinic = ClinicAccounts::here();
@@ -551,6 +553,7 @@ void TestAgentJournal::unplayedJournalBesideAFileItLeavesDamaged_data()
 void TestAgentJournal::unplayedJournalBesideAFileItLeavesDamaged()
 {
     QFETCH(QString, named);
+    SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
     // As the superuser, the home is another member's (0700). Otherwise this
     // account's, which it may not pass through (0000).
     const ClinicAccounts clinic = ClinicAccounts::here();
@@ -765,8 +768,8 @@ void TestAgentJournal::lookWithoutMemoryChangesNothing()
     const QString code = AgentProcess::code(refused);
     const QString reason = refused.value("return").toObject().value("reason").toString();
     QVERIFY2((code == QLatin1String("db001") && reason == QLatin1String("look failed"))
-                 || (code == QLatin1String("db002") && reason == QLatin1String("memory")),
-             qPrintable(code + QLatin1Char(' ') + reason));
+            || (code == QLatin1String("db002") && reason == QLatin1String("memory")),
+        qPrintable(code + QLatin1Char(' ') + reason));
     agent.stop();
     QVERIFY(fileBytes(db) == file);
     QVERIFY(fileBytes(journal) == pages);

@@ -15,6 +15,7 @@
 #include "LoopDisk.h"
 #include "ReadOnlyShim.h"
 #include "TempSettings.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,6 +148,7 @@ void TestAgentLinks::linkIsNeverFollowed()
     QFETCH(QString, movable);
     QFETCH(QString, kept);
     QFETCH(int, targetMode);
+    SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
     // As the superuser, two accounts of one clinic: the link is the other
     // member's. Otherwise the account's own link, in a folder its group may
     // write.
@@ -467,6 +469,7 @@ void TestAgentLinks::oddFileIsRefusedAtOnce()
     QFETCH(QString, name);
     QFETCH(QString, kind);
     QFETCH(int, folderMode);
+    SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
     const ClinicAccounts clinic = ClinicAccounts::here();
     const ClinicFolder shared(clinic, mode_t(folderMode));
     QVERIFY(shared.isValid());
@@ -525,6 +528,7 @@ void TestAgentLinks::oddFileAfterTheStartIsNamed_data()
 void TestAgentLinks::oddFileAfterTheStartIsNamed()
 {
     QFETCH(QString, kind);
+    SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
     const ClinicAccounts clinic = ClinicAccounts::here();
     const ClinicFolder shared(clinic, 02770);
     QVERIFY(shared.isValid());

@@ -670,6 +670,7 @@ void TestAgentLog::sideFileOfAnotherAccountIsTold()
     QFETCH(QString, reason);
     if (::geteuid() != 0)
         QSKIP("runs the agent as other accounts: needs the superuser");
+    SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
     const gid_t clinic = 61000;
     const uid_t member = 61001, other = 61002;
     // A side file written for another database.
@@ -740,6 +741,7 @@ void TestAgentLog::backupPutBackLeavesEveryMemberAbleToSave()
     QFETCH(bool, ownerFirst);
     if (::geteuid() != 0)
         QSKIP("runs the agent as other accounts: needs the superuser");
+    SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
     const gid_t clinic = 61000;
     const uid_t alice = 61001, bob = 61002;
     QTemporaryDir dir;

@@ -422,6 +422,8 @@ void TestAgentProcess::keyFileThatIsNoPlainFile()
     QFETCH(QString, ending);
     if (!replaceable && ::geteuid() != 0)
         QSKIP("runs the agent as another account: needs the superuser");
+    if (!replaceable)
+        SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
     QTemporaryDir dir;
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
     // Where it may not replace what another account put there: a folder
@@ -559,6 +561,7 @@ void TestAgentProcess::sharedFolderServesWhicheverMember()
     QFETCH(bool, served);
     if (::geteuid() != 0)
         QSKIP("runs agents as other accounts: needs the superuser");
+    SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
     const gid_t clinic = 61000;
     const uid_t first = 61001, second = 61002;
     QTemporaryDir dir;

@@ -19,6 +19,7 @@
 #include "DatabaseWriter.h"
 #include "LoopDisk.h"
 #include "MemoryLimit.h"
+#include "TestPaths.h"
 #include "agent/CheckAnswer.h"
 
 #include <QElapsedTimer>
@@ -428,6 +429,7 @@ void TestAgentShortage::folderTheAccountMayNotWrite()
     const bool temporaryFolder = cause.isEmpty();
     if (::geteuid() != 0)
         QSKIP("the agent runs as another account, which only the superuser can start");
+    SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
     QTemporaryDir dir;
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
     const QString clean = dir.filePath(QStringLiteral("clean/kanoro.sqlite"));

@@ -692,6 +692,7 @@ private slots:
         QFETCH(bool, groupMayWriteKey);
         if (::geteuid() != 0)
             QSKIP("runs the program as other accounts: needs the superuser");
+        SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
         const gid_t clinic = 61000;
         QTemporaryDir machine;
         const QString folder = groupFolderWithDatabase(machine, clinic);

@@ -15,6 +15,7 @@
 #include "LocalCheck.h"
 #include "LoopDisk.h"
 #include "ReadOnlyShim.h"
+#include "TestPaths.h"
 #include "TreeState.h"
 #include "app/AgentStartupCheck.h"
 #include "app/Startup.h"
@@ -157,6 +158,8 @@ void tst_RecordsPlace::startNoticeNamesThePlace()
     const bool fileLayout = isFileLayout(layout);
     const ClinicAccounts clinic = ClinicAccounts::here();
     const bool group = state == "a group's folder";
+    if (group)
+        SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
 
     QTemporaryDir root;
     QVERIFY(setMode(root.path(), 0755));

@@ -3,6 +3,7 @@
 
 #include "OtherAccount.h"
 #include "ProbeTimeouts.h"
+#include "TestPaths.h"
 #include "fakehid/FakeHid.h"
 #include "meter/SerialComm.h"
 #include "metersim/MeterSimulator.h"
@@ -324,6 +325,7 @@ void TestSerialSearch::refusedPortIsNamed()
     QFETCH(QString, expected);
     if (::geteuid() != 0)
         QSKIP("runs the search as another account: needs the superuser");
+    SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
     const group *dialout = ::getgrnam("dialout");
     if (!dialout)
         QSKIP("no dialout group on this machine");

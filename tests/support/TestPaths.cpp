@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TestPaths {
 
@@ -35,6 +38,28 @@ QString privateLoopback()
 {
     const qint64 pid = QCoreApplication::applicationPid();
     return QStringLiteral("127.%1.%2.%3").arg(1 + (pid >> 16) % 254).arg((pid >> 8) & 0xFF).arg(1 + (pid & 0xFF) % 254);
+}
+
+QByteArray closedToOtherAccounts()
+{
+    if (::geteuid() != 0)
+        return QByteArray();
+    const QStringList needed { QCoreApplication::applicationDirPath(), binDir(), QDir::tempPath() };
+    for (const QString &path : needed) {
+        QString step = QFileInfo(path).canonicalFilePath();
+        while (!step.isEmpty()) {
+            struct stat st;
+            if (::stat(QFile::encodeName(step).constData(), &st) == 0 && !(st.st_mode & S_IXOTH))
+                return QStringLiteral("runs a program as another account, which may not pass %1 on the way to %2: "
+                                      "run the tests from a clone and a temporary folder every account may reach")
+                    .arg(step, path)
+                    .toLocal8Bit();
+            if (step == QLatin1String("/"))
+                break;
+            step = QFileInfo(step).path();
+        }
+    }
+    return QByteArray();
 }
 
 } // namespace TestPaths

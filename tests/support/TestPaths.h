@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace TestPaths {
@@ -14,4 +15,16 @@ QString artifactDir();
 // A loopback address of this process's own (127.x.y.z, from the process id),
 // for stand-ins of servers on fixed ports: runs beside it use other addresses.
 QString privateLoopback();
+// Why programs run as another account cannot run here, or empty: as the
+// superuser, a folder on the way to the build or to the temporary folder that
+// other accounts may not pass (a clone in root's own home, say).
+QByteArray closedToOtherAccounts();
 } // namespace TestPaths
+
+// For a test that runs a program of the build as another account.
+#define SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS()                                                                          \
+    do {                                                                                                               \
+        const QByteArray closedWhy = TestPaths::closedToOtherAccounts();                                               \
+        if (!closedWhy.isEmpty())                                                                                      \
+            QSKIP(closedWhy.constData());                                                                              \
+    } while (false)
