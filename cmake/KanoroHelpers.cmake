@@ -44,6 +44,10 @@ function(kanoro_add_test name)
   if(KANORO_SANITIZE)
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
   endif()
+  # One limit, the test's own: Qt Test would otherwise end any one function
+  # at five minutes, which a long function on a busy machine can pass.
+  math(EXPR _functionLimit "${T_TIMEOUT} * 1000")
+  list(APPEND _env "QTEST_FUNCTION_TIMEOUT=${_functionLimit}")
   if(T_EACH_FUNCTION)
     kanoro_list_test_functions(${name} "${_env}" ${T_TIMEOUT} "${T_LABELS}" "${T_RESOURCE_LOCK}")
     return()
