@@ -555,8 +555,16 @@ void TestAgentShortage::diskThatFailsTheLook()
 
     AgentProcess agent;
     QVERIFY(agent.start(db));
-    const QJsonObject returned = returnOf(agent.command(QStringLiteral("getOwnerslist"), {}, 120000));
-    QCOMPARE(returned.value("code").toString(), QStringLiteral("db001"));
+    QElapsedTimer clock;
+    clock.start();
+    const AgentProcess::RawReply reply
+        = agent.post(R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", 120000);
+    const QJsonObject returned = returnOf(QJsonDocument::fromJson(reply.body).object());
+    QVERIFY2(returned.value("code").toString() == QLatin1String("db001"),
+        qPrintable(QStringLiteral("HTTP %1 after %2 ms, agent %3: %4\n%5")
+                       .arg(reply.status ? QString::number(reply.status) : QStringLiteral("no answer"))
+                       .arg(clock.elapsed())
+                       .arg(agent.endState(), QString::fromUtf8(reply.body), logEnd(db))));
     QCOMPARE(returned.value("reason").toString(), QStringLiteral("look failed"));
     QCOMPARE(returned.value("cause").toString(), cause);
     QCOMPARE(returned.value("file").toString(), journal);
