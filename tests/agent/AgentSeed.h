@@ -9,14 +9,16 @@
 
 namespace seed {
 
-inline QString addOwner(AgentProcess &agent, const QString &name = QStringLiteral("Owner"))
+// For the agent a test starts itself, or the one the program starts.
+template <typename Agent> QString addOwner(Agent &agent, const QString &name = QStringLiteral("Owner"))
 {
     const QJsonObject r = agent.command(
         QStringLiteral("addOwnerinfo"), { { "owner_idx", "" }, { "owner_name", name }, { "owner_gender", "F" } });
     return r.value("owner").toObject().value("owner_idx").toString();
 }
 
-inline QString addPet(AgentProcess &agent, const QString &owner, const QString &name = QStringLiteral("Pet"),
+template <typename Agent>
+QString addPet(Agent &agent, const QString &owner, const QString &name = QStringLiteral("Pet"),
     const QString &species = QStringLiteral("Dog"))
 {
     const QJsonObject r = agent.command(QStringLiteral("addPetinfo"),

@@ -239,9 +239,7 @@ void TestAgentLost::initTestCase()
     tzset();
     // The program's own settings: the agent is the local one it starts.
     m_settings = std::make_unique<TempSettings>(QHash<QString, QVariant> { { "language_type", "en_US" } });
-    const QString folder = SharedDataFolder::path();
-    QVERIFY(SharedDataFolder::ensure(folder));
-    QVERIFY(m_agent.begin(QDir(folder).filePath(QStringLiteral("kanoro.sqlite"))));
+    QVERIFY(m_agent.beginInDataFolder());
     QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
     QCoreApplication::installTranslator(&m_translator);
 

@@ -136,9 +136,7 @@ void TestPagesUnloaded::initTestCase()
     qputenv("TZ", "Europe/Berlin");
     tzset();
     m_settings = std::make_unique<TempSettings>(QHash<QString, QVariant> { { "language_type", "en_US" } });
-    const QString folder = SharedDataFolder::path();
-    QVERIFY(SharedDataFolder::ensure(folder));
-    QVERIFY(m_agent.begin(QDir(folder).filePath(QStringLiteral("kanoro.sqlite"))));
+    QVERIFY(m_agent.beginInDataFolder());
     QVERIFY(m_english.load(QStringLiteral(":/linguist_en_US.qm")));
     QVERIFY(m_korean.load(QStringLiteral(":/linguist_ko_KR.qm")));
     QCoreApplication::installTranslator(&m_english);

@@ -94,24 +94,10 @@ void TestTroubleGoes::initTestCase()
     qputenv("TZ", "Europe/Berlin");
     tzset();
     m_settings = std::make_unique<TempSettings>(QHash<QString, QVariant> { { "language_type", "en_US" } });
-    const QString folder = SharedDataFolder::path();
-    QVERIFY(SharedDataFolder::ensure(folder));
-    QVERIFY(m_agent.begin(QDir(folder).filePath(QStringLiteral("kanoro.sqlite"))));
+    QVERIFY(m_agent.beginInDataFolder());
     QVERIFY(m_translator.load(QStringLiteral(":/linguist_en_US.qm")));
     QCoreApplication::installTranslator(&m_translator);
-    const QString owner = m_agent.command("addOwnerinfo", { { "owner_idx", "" }, { "owner_name", "Ann" } })
-                              .value("owner")
-                              .toObject()
-                              .value("owner_idx")
-                              .toString();
-    m_pet = m_agent
-                .command("addPetinfo",
-                    { { "pet_idx", "" }, { "owner_idx", owner }, { "pet_name", "Rex" }, { "pet_species", "Dog" },
-                        { "pet_sex", "M" } })
-                .value("pet")
-                .toObject()
-                .value("pet_idx")
-                .toString();
+    m_pet = seed::addPet(m_agent, seed::addOwner(m_agent, QStringLiteral("Ann")), QStringLiteral("Rex"));
     QVERIFY(!m_pet.isEmpty());
     m_agent.command("addPetHealthinfo", { { "pet_idx", m_pet }, { "glucose_unit", "mg/dL" } });
     // Readings of yesterday, which Home counts.

@@ -3,7 +3,9 @@
 #include "AgentProcess.h"
 #include "TestPaths.h"
 #include "platform/AgentLauncher.h"
+#include "platform/SharedDataFolder.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +42,12 @@ bool LocalAgent::begin(const QString &databaseFile)
     script.close();
     setStartable(true);
     return AgentLauncher::startOnce(m_dir.path(), databaseFile) && waitUntilAnswering();
+}
+
+bool LocalAgent::beginInDataFolder()
+{
+    const QString folder = SharedDataFolder::path();
+    return SharedDataFolder::ensure(folder) && begin(QDir(folder).filePath(QStringLiteral("kanoro.sqlite")));
 }
 
 bool LocalAgent::waitUntilAnswering(int ms) const

@@ -21,6 +21,9 @@ public:
     // Picks the port, starts the agent on databaseFile and waits until it
     // answers.
     bool begin(const QString &databaseFile);
+    // The same on kanoro.sqlite in the data folder the settings name, made
+    // first where it is missing.
+    bool beginInDataFolder();
     // Waits until an agent answers on the local port.
     bool waitUntilAnswering(int ms = 15000) const;
     QUrl url() const;
