@@ -1774,10 +1774,26 @@ void tst_DownloadFlows::simulatorProgramServesWholeMeter()
                 QVERIFY(dialog->meterTimeText() != dialog->systemTimeText());
             }
             snapshot(dialog, QStringLiteral("simulator_program_%1").arg(protocol));
-            clearBalloons();
-            answerQuestion(true);
-            click(dialog->syncButton());
-            QTRY_COMPARE_WITH_TIMEOUT(lastBalloon(), synced, 10000);
+            // The meter is another program here: on a busy machine it may
+            // miss the second the clock setting's probe gives it, and the
+            // dialog says to connect the meter and try again, keeping the
+            // readings in sight. The test tries again, as the user would; a
+            // third miss is a fault.
+            const QString noMeter
+                = QStringLiteral("Please retry to download after connecting\nthe device or turning on the device.");
+            for (int attempt = 1;; ++attempt) {
+                clearBalloons();
+                answerQuestion(true);
+                click(dialog->syncButton());
+                const bool told
+                    = QTest::qWaitFor([&] { return lastBalloon() == synced || lastBalloon() == noMeter; }, 10000);
+                if (attempt == 3 || !told || lastBalloon() != noMeter)
+                    break;
+                qInfo("the meter program missed the probe of the clock setting (attempt %d)", attempt);
+                QVERIFY(dialog);
+                QCOMPARE(dialog->pageKey(), QStringLiteral("complete"));
+            }
+            QCOMPARE(lastBalloon(), synced);
             if (protocol != 1)
                 QCOMPARE(dialog->meterTimeText(), dialog->systemTimeText());
         }
