@@ -5,11 +5,14 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace agent {
 
@@ -23,8 +26,16 @@ struct JournalHeader {
     bool read = false; // the first header is one SQLite plays
     quint32 originalPages = 0;
     quint32 pageSize = 0;
+    quint32 sectorSize = 0;
     bool holdsPageOne = false;
+    // Where SQLite stops: a whole header it does not take, as one not yet
+    // synced (-1: none, SQLite reads to the end). Unset where a header
+    // counts its records as the rest of the file (no syncs at all).
+    qint64 stopsAt = -1;
 };
+
+// The journal's magic, which starts every header SQLite plays.
+const unsigned char kJournalMagic[8] = { 0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7 };
 
 bool isSizeBetween(quint32 size, quint32 least, quint32 most)
 {
@@ -51,21 +62,25 @@ bool readExactly(int fd, unsigned char *into, size_t length, qint64 at, bool *wh
 
 // Every record counts, even one SQLite would stop before (a checksum that
 // does not match): a journal that may hold page 1 is judged as one that does.
-bool readJournalHeader(int journalFd, JournalHeader *header)
+// onRecord, where given, is told the page of each record SQLite may play.
+bool readJournalHeader(int journalFd, JournalHeader *header, const std::function<void(quint32)> &onRecord = nullptr)
 {
-    static const unsigned char magic[8] = { 0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7 };
     struct stat info { };
     if (::fstat(journalFd, &info) != 0)
         return false;
     qint64 sector = 0;
     qint64 record = 0;
+    bool countsTheRest = false;
     for (qint64 at = 0; at < info.st_size;) {
         unsigned char bytes[28];
         bool whole = false;
         if (!readExactly(journalFd, bytes, sizeof bytes, at, &whole))
             return false;
-        if (!whole || std::memcmp(bytes, magic, sizeof magic) != 0)
+        if (!whole || std::memcmp(bytes, kJournalMagic, sizeof kJournalMagic) != 0) {
+            if (whole && header->read && !countsTheRest)
+                header->stopsAt = at;
             break;
+        }
         quint32 records = qFromBigEndian<quint32>(bytes + 8);
         if (at == 0) {
             const quint32 sectorSize = qFromBigEndian<quint32>(bytes + 20);
@@ -77,18 +92,26 @@ bool readJournalHeader(int journalFd, JournalHeader *header)
             header->read = true;
             header->originalPages = qFromBigEndian<quint32>(bytes + 16);
             header->pageSize = pageSize;
+            header->sectorSize = sectorSize;
             sector = sectorSize;
             record = qint64(pageSize) + 8;
         }
         at += sector;
-        if (records == 0xffffffff)
+        if (records == 0xffffffff) {
             records = quint32((info.st_size - at) / record);
+            countsTheRest = true;
+        }
         for (quint32 n = 0; n < records && at + 4 <= info.st_size; ++n, at += record) {
             unsigned char page[4];
             if (!readExactly(journalFd, page, sizeof page, at, &whole))
                 return false;
-            if (whole && qFromBigEndian<quint32>(page) == 1)
+            if (!whole)
+                continue;
+            const quint32 number = qFromBigEndian<quint32>(page);
+            if (number == 1)
                 header->holdsPageOne = true;
+            if (onRecord)
+                onRecord(number);
         }
         at = (at + sector - 1) / sector * sector;
     }
@@ -97,13 +120,8 @@ bool readJournalHeader(int journalFd, JournalHeader *header)
 
 // Rule 2 for a journal without page 1: empty when the file is at least as
 // long as the journal began from, in pages of its size.
-QString otherLengthBecause(int fd, int journalFd, const DiskHeader &file, LookFailure *failed)
+QString otherLengthBecause(int fd, const JournalHeader &journal, const DiskHeader &file, LookFailure *failed)
 {
-    JournalHeader journal;
-    if (!readJournalHeader(journalFd, &journal)) {
-        *failed = lookFailureOf(SQLITE_IOERR_READ, errno);
-        return QString();
-    }
     // A write into an empty file writes page 1 anew, never into the journal.
     if (!journal.read || journal.holdsPageOne || journal.originalPages == 0 || !file.present)
         return QString();
@@ -124,11 +142,106 @@ QString otherLengthBecause(int fd, int journalFd, const DiskHeader &file, LookFa
     return QString();
 }
 
+// Past the last header SQLite plays, a header as SQLite writes it before
+// its sync (magic and count zero, the rest as the first header's) starts the
+// records the write kept after its last sync. Its commit would have synced
+// that header before writing any page: so the write had not begun its
+// commit, and the file's page 1 is still the one the journal holds, if it
+// holds one (SQLite writes page 1 only at a commit). And SQLite writes a
+// page into the file only once its record is synced (a page that was free,
+// or past the file's end then, needs none, and has none): so each page kept
+// in those records still lies in the file as the record holds it, wherever
+// the journal began from this file. Only records of that write count: each
+// whole, of a page the file had, with that header's checksum, and none of a
+// page SQLite plays. (A journal SQLite keeps from write to write, in its
+// persistent mode, may hold further on the header and records of an earlier
+// write rolled back: one lying just where this write's next header would,
+// for a file of the same size, is taken for this write's, a chance this rule
+// takes.) A few records are enough to tell.
+const int kUnsyncedRecordsCompared = 64;
+
+// pageOneAsPlayed: the file's page 1 is the played file's.
+QString unsyncedPagesBecause(
+    int fd, int journalFd, const JournalHeader &journal, bool pageOneAsPlayed, LookFailure *failed)
+{
+    if (!journal.read || journal.stopsAt < 0)
+        return QString();
+    struct stat info { };
+    if (::fstat(journalFd, &info) != 0) {
+        *failed = lookFailureOf(SQLITE_IOERR_FSTAT, errno);
+        return QString();
+    }
+    unsigned char header[28];
+    bool whole = false;
+    if (!readExactly(journalFd, header, sizeof header, journal.stopsAt, &whole)) {
+        *failed = lookFailureOf(SQLITE_IOERR_READ, errno);
+        return QString();
+    }
+    static const unsigned char unsynced[12] = {};
+    if (!whole || std::memcmp(header, unsynced, sizeof unsynced) != 0
+        || qFromBigEndian<quint32>(header + 16) != journal.originalPages
+        || qFromBigEndian<quint32>(header + 20) != journal.sectorSize
+        || qFromBigEndian<quint32>(header + 24) != journal.pageSize)
+        return QString();
+    if (!pageOneAsPlayed)
+        return QStringLiteral("the journal's write had not begun its commit (a header of it is not yet synced), "
+                              "and the file holds another page 1 than the journal");
+    const quint32 nonce = qFromBigEndian<quint32>(header + 12);
+    const qint64 pageSize = journal.pageSize;
+    const quint32 lockPage = quint32(0x40000000 / pageSize) + 1;
+    // Page number, page, checksum.
+    QByteArray record(int(pageSize + 8), Qt::Uninitialized);
+    QByteArray inFile(int(pageSize), Qt::Uninitialized);
+    auto *bytes = reinterpret_cast<unsigned char *>(record.data());
+    std::vector<quint32> pages;
+    quint32 differs = 0;
+    for (qint64 at = journal.stopsAt + journal.sectorSize;
+         pages.size() < size_t(kUnsyncedRecordsCompared) && at + record.size() <= info.st_size; at += record.size()) {
+        if (!readExactly(journalFd, bytes, size_t(record.size()), at, &whole)) {
+            *failed = lookFailureOf(SQLITE_IOERR_READ, errno);
+            return QString();
+        }
+        const quint32 page = qFromBigEndian<quint32>(bytes);
+        if (!whole || page == 0 || page > journal.originalPages || page == lockPage)
+            break;
+        // SQLite's checksum: the header's number and every 200th byte.
+        quint32 sum = nonce;
+        for (qint64 i = pageSize - 200; i > 0; i -= 200)
+            sum += bytes[4 + i];
+        if (sum != qFromBigEndian<quint32>(bytes + 4 + pageSize))
+            break;
+        pages.push_back(page);
+        if (differs != 0)
+            continue;
+        if (!readExactly(fd, reinterpret_cast<unsigned char *>(inFile.data()), size_t(pageSize), (page - 1) * pageSize,
+                &whole)) {
+            *failed = lookFailureOf(SQLITE_IOERR_READ, errno);
+            return QString();
+        }
+        if (!whole || std::memcmp(inFile.constData(), bytes + 4, size_t(pageSize)) != 0)
+            differs = page;
+    }
+    if (differs == 0)
+        return QString();
+    std::sort(pages.begin(), pages.end());
+    bool played = false;
+    JournalHeader again;
+    if (!readJournalHeader(journalFd, &again,
+            [&](quint32 page) { played = played || std::binary_search(pages.begin(), pages.end(), page); })) {
+        *failed = lookFailureOf(SQLITE_IOERR_READ, errno);
+        return QString();
+    }
+    if (played)
+        return QString();
+    return QStringLiteral("the journal holds page %1 as it was before the write, which the write had not yet "
+                          "written into the file, and the file holds another page there")
+        .arg(differs);
+}
+
 } // namespace
 
 QByteArray superJournalNamedIn(int journalFd)
 {
-    static const unsigned char magic[8] = { 0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7 };
     struct stat info { };
     if (::fstat(journalFd, &info) != 0 || info.st_size < 16)
         return QByteArray();
@@ -136,7 +249,7 @@ QByteArray superJournalNamedIn(int journalFd)
     unsigned char end[16];
     bool whole = false;
     if (!readExactly(journalFd, end, sizeof end, info.st_size - 16, &whole) || !whole
-        || std::memcmp(end + 8, magic, sizeof magic) != 0)
+        || std::memcmp(end + 8, kJournalMagic, sizeof kJournalMagic) != 0)
         return QByteArray();
     const quint32 length = qFromBigEndian<quint32>(end);
     quint32 sum = qFromBigEndian<quint32>(end + 4);
@@ -191,15 +304,43 @@ QString notOwnBecause(int fd, const DataPlace &place, int journalFd, DatabaseVie
 {
     // Rule 2. A journal without page 1 leaves the counter as it is.
     const DiskHeader file = headerOnDisk(fd);
+    bool pageOneAsPlayed = true;
     if (!played.isEmpty() && file.present) {
         const quint32 now = file.changeCounter;
         const quint32 before = played.changeCounter();
         if (now != before && now != before + 1)
             return QStringLiteral("the file's change count is %1, the journal began at %2").arg(now).arg(before);
+        const QByteArray playedFirst = played.page(1);
+        if (played.failure() != SQLITE_OK) {
+            *failed = played.lookFailure();
+            return QString();
+        }
+        QByteArray fileFirst(playedFirst.size(), Qt::Uninitialized);
+        bool whole = false;
+        if (!readExactly(
+                fd, reinterpret_cast<unsigned char *>(fileFirst.data()), size_t(fileFirst.size()), 0, &whole)) {
+            *failed = lookFailureOf(SQLITE_IOERR_READ, errno);
+            return QString();
+        }
+        pageOneAsPlayed = whole && fileFirst == playedFirst;
+        // SQLite writes page 1 only at a commit, raising the count as it
+        // writes it, whatever its locking mode.
+        if (!pageOneAsPlayed && now == before)
+            return QStringLiteral("the journal holds another page 1 than the file's at the same change count %1 "
+                                  "(a write that wrote page 1 would have raised it)")
+                .arg(now);
     }
-    const QString otherLength = otherLengthBecause(fd, journalFd, file, failed);
+    JournalHeader journal;
+    if (!readJournalHeader(journalFd, &journal)) {
+        *failed = lookFailureOf(SQLITE_IOERR_READ, errno);
+        return QString();
+    }
+    const QString otherLength = otherLengthBecause(fd, journal, file, failed);
     if (!otherLength.isEmpty() || failed->failed())
         return otherLength;
+    const QString unsynced = unsyncedPagesBecause(fd, journalFd, journal, pageOneAsPlayed, failed);
+    if (!unsynced.isEmpty() || failed->failed())
+        return unsynced;
     const FileStamp stamp = played.stamp();
     if (played.failure() != SQLITE_OK) {
         *failed = played.lookFailure();
@@ -254,12 +395,36 @@ JournalJudgement failedBy(const LookFailure &failure)
     return judgement;
 }
 
-} // namespace
-
-JournalJudgement judgeJournal(int fd, const DataPlace &place, int journalFd)
+// Rule 5. The journal's pages make a sound file fail: nothing told it from
+// the file's own, but it is not: the file it began from was whole.
+JournalJudgement unfitOrDamaged(int fd, const DataPlace &place, const QElapsedTimer &clock)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 from = clock.elapsed();
+    qDebug().noquote() << "SQLite's integrity check runs on the file as it lies: the file the journal leaves fails it";
+    DatabaseView alone(fd, place, SideFile::None);
+    alone.open();
+    const CheckResult checked = alone.integrityCheck();
+    qDebug().noquote() << QStringLiteral("the integrity check took %1 ms").arg(clock.elapsed() - from);
+    switch (checked) {
+    case CheckResult::Fails:
+        return { JournalFate::Damaged,
+            QStringLiteral("the file it leaves fails SQLite's integrity check, and so "
+                           "does the file as it lies") };
+    case CheckResult::NotRun:
+        return failedBy(alone.lookFailure());
+    case CheckResult::Sound:
+        break;
+    }
+    return { JournalFate::SetAside,
+        QStringLiteral("the file it leaves fails SQLite's integrity check, the file as "
+                       "it lies passes it: the journal does not fit the file") };
+}
+
+// Rules 1 to 5 on the file as SQLite leaves it. playedFails: that file fails
+// the integrity check (rule 5 goes on without this view).
+JournalJudgement judgeByPlayedView(
+    int fd, const DataPlace &place, int journalFd, const QElapsedTimer &clock, bool *playedFails)
+{
     DatabaseView played(fd, place, SideFile::Journal);
     const int opened = played.open();
     const qint64 playedMs = clock.elapsed();
@@ -317,6 +482,7 @@ JournalJudgement judgeJournal(int fd, const DataPlace &place, int journalFd)
                               .arg(clock.elapsed() - rulesMs);
     switch (checked) {
     case CheckResult::Fails:
+        *playedFails = true;
         return { JournalFate::Damaged, QStringLiteral("the file it leaves fails SQLite's integrity check") };
     case CheckResult::NotRun:
         return failedBy(played.lookFailure());
@@ -328,6 +494,18 @@ JournalJudgement judgeJournal(int fd, const DataPlace &place, int journalFd)
     if (played.failure() != SQLITE_OK)
         return failedBy(played.lookFailure());
     return { JournalFate::Play, QString(), stampPage, pages };
+}
+
+} // namespace
+
+JournalJudgement judgeJournal(int fd, const DataPlace &place, int journalFd)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool playedFails = false;
+    const JournalJudgement judged = judgeByPlayedView(fd, place, journalFd, clock, &playedFails);
+    // The played view's memory is given back first.
+    return playedFails ? unfitOrDamaged(fd, place, clock) : judged;
 }
 
 } // namespace agent

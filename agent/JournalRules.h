@@ -47,6 +47,15 @@ class DataPlace;
 //   2 the file's change counter is neither the played file's   SetAside: a file of another
 //     nor the next one (every write SQLite commits in                    history
 //     rollback mode raises it, on page 1)
+//     the journal holds another page 1 than the file's, and    SetAside: another file
+//     the file's counter is the played file's (SQLite writes
+//     page 1 only at a commit, raising the counter as it
+//     writes it)
+//     past the last header SQLite plays lies one of the write  SetAside: another file
+//     not yet synced (so it had not begun its commit), and
+//     the file's page 1 is not the journal's, or the records
+//     after it (pages SQLite had not yet written into the
+//     file) hold a page the file holds otherwise
 //     the journal holds no page 1 and began from a file of     SetAside: a file of another
 //     some pages (its header's count), and the file is                 length
 //     shorter or has pages of another size: a write shrinks
@@ -71,11 +80,14 @@ class DataPlace;
 //     holds none either or one at generation 1 at most
 //     otherwise                                                SetAside: later writes are the
 //                                                                        file's
-//   5 the played file fails SQLite's integrity check           Damaged: refused, the file and
-//                                                                       the journal kept as
+//   5 the played file fails SQLite's integrity check, and so   Damaged: refused, the file and
+//     does the file as it lies                                          the journal kept as
 //                                                                       they are
+//     the played file fails it, the file as it lies passes    SetAside: the journal does not
+//                                                                       fit the file
 // So the whole check runs on the file as SQLite leaves it wherever SQLite
-// takes the journal for a write cut off, and nowhere else: beside no
+// takes the journal for a write cut off, and on the file as it lies where
+// that one fails (rule 5), and nowhere else: beside no
 // journal, an empty one or one of zeros, the open's quick check alone
 // decides, as for any file. The log says why it ran.
 // A look that cannot finish for reasons of its own (memory, a read or write
@@ -87,9 +99,11 @@ class DataPlace;
 // A journal is set aside only on evidence that it began from another file:
 // a file that is damaged already (an index out of order) keeps its own
 // journal beside it. A journal of another program's write holds no stamp of
-// ours, but page 1 once the write reached its commit: rule 2 judges it
-// then. One that holds neither tells only the length it began from: a backup
-// of that length or longer takes it, as SQLite would play it.
+// ours; rule 2 judges it by page 1 where it holds it, and by the pages it
+// kept after its last sync where it holds any. One that holds neither tells
+// only the length it began from: a backup of that length or longer takes it,
+// as SQLite would play it, unless the file it leaves fails the check the
+// file passes alone.
 // What is done with the fate is LogCheck.h's.
 
 // Where a journal's first header keeps the number SQLite draws anew for each

@@ -132,6 +132,9 @@ AgentRun agentRun(const QString &db, const QString &temporary)
     run.temporaryPeak = peak;
     run.temporaryLeft = bytesBelow(temporary);
     run.journalLeft = QFileInfo(db + QStringLiteral("-journal")).size();
+    // The file's own journal is played, never moved aside as another's.
+    if (!QFileInfo(db).dir().entryList({ QStringLiteral("kanoro.sqlite-journal.not-for-this-file-*") }).isEmpty())
+        fail("the agent set aside the file's own journal beside", db);
     return run;
 }
 

@@ -31,7 +31,9 @@
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <memory>
@@ -130,6 +132,44 @@ QByteArray anotherDatabasesJournal(const QString &otherDb)
     return cutOffWrite(otherDb, 400).journalLeft ? fileBytes(otherDb + QStringLiteral("-journal")) : QByteArray();
 }
 
+// SQLite's count of the file's changes, from its header; 0 without one.
+quint32 changeCountOf(const QString &db)
+{
+    QFile file(db);
+    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(100) : QByteArray();
+    return header.size() == 100 ? qFromBigEndian<quint32>(header.constData() + 24) : 0;
+}
+
+// Raises SQLite's count of the file's changes to the given one, each time by
+// a write (SQLite writes nothing where a row would stay as it is).
+bool raiseChangeCount(const QString &db, const char *update, quint32 to)
+{
+    DatabaseWriter writer(db);
+    while (writer.isOpen() && changeCountOf(db) < to) {
+        if (!writer.exec(update))
+            return false;
+    }
+    return changeCountOf(db) == to;
+}
+
+// Writes that change one field of the first row and back again.
+const char kToggleOwner[]
+    = "UPDATE owners SET owner_hospital_name=CASE owner_hospital_name WHEN '' THEN '-' ELSE '' END WHERE owner_idx=1";
+const char kToggleNote[] = "UPDATE notes SET n=CASE WHEN n GLOB '-*' THEN substr(n, 2) ELSE '-' || n END WHERE rowid=1";
+
+// Another program's database of notes, of about the given number of pages.
+bool makeProgramDatabase(const QString &path, int pages)
+{
+    sqlite3 *program = nullptr;
+    const QByteArray fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<"
+        + QByteArray::number(pages * 3) + ") INSERT INTO notes SELECT hex(randomblob(600)) FROM n";
+    const bool made = sqlite3_open(QFile::encodeName(path).constData(), &program) == SQLITE_OK
+        && sqlite3_exec(program, "CREATE TABLE notes (n TEXT)", nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_exec(program, fill.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(program);
+    return made;
+}
+
 // Makes the file's index of readings by wall time name another column than
 // its entries were made for: SQLite's quick check passes, its integrity
 // check does not.
@@ -225,6 +265,8 @@ private slots:
     void journalBesideAFileAnotherProgramReads();
     void journalMetWhileServing_data();
     void journalMetWhileServing();
+    void journalOfAnotherDatabase_data();
+    void journalOfAnotherDatabase();
     void copyChangedElsewhere_data();
     void copyChangedElsewhere();
     void wholeCheckBesideJournals_data();
@@ -1310,6 +1352,110 @@ void TestAgentJournal::journalMetWhileServing()
     if (!own)
         QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), put);
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+}
+
+// Another database's journal put beside the file, whose change count
+// happens to be the one that journal's write began at, or the next: another
+// Kanoro database's, left by another program's write cut off on it (which
+// changed page 1 and rows, not the stamp), this file as long as that one,
+// longer or shorter, by one cut off at its commit, or by one that changed
+// rows in place (neither page 1 nor the stamp); another program's
+// database's, left by a write cut off at its commit, alone or over two
+// databases (its super-journal still there). Nothing of the other database
+// is served: the journal is moved aside, kept and named, this file stays as
+// it was byte for byte, and a save lands.
+void TestAgentJournal::journalOfAnotherDatabase_data()
+{
+    // "kanoro", "kanoro, at its commit", "kanoro, in place", "program", "program, two databases"
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<int>("apart"); // this file's change count less the one the write began at
+    QTest::addColumn<int>("length"); // this file's length against the other's: -1 shorter, 0 the same, 1 longer
+    QTest::newRow("another Kanoro database's, counts one apart, the same length") << "kanoro" << 1 << 0;
+    QTest::newRow("another Kanoro database's, counts equal, this file longer") << "kanoro" << 0 << 1;
+    QTest::newRow("another Kanoro database's, counts one apart, this file longer") << "kanoro" << 1 << 1;
+    QTest::newRow("another Kanoro database's, counts equal, this file shorter") << "kanoro" << 0 << -1;
+    QTest::newRow("another Kanoro database's, counts one apart, this file shorter") << "kanoro" << 1 << -1;
+    QTest::newRow("another Kanoro database's, cut at its commit, counts one apart, this file longer")
+        << "kanoro, at its commit" << 1 << 1;
+    // Neither page 1 nor the stamp in that journal.
+    QTest::newRow("another Kanoro database's, a change in place cut off, this file longer")
+        << "kanoro, in place" << 0 << 1;
+    QTest::newRow("another program's database's, cut at its commit, counts equal") << "program" << 0 << 1;
+    QTest::newRow("another program's database's, cut at its commit, counts one apart") << "program" << 1 << 1;
+    QTest::newRow("another program's write over two databases, cut at its commit, counts equal")
+        << "program, two databases" << 0 << 1;
+}
+
+void TestAgentJournal::journalOfAnotherDatabase()
+{
+    QFETCH(QString, other);
+    QFETCH(int, apart);
+    QFETCH(int, length);
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QString pet;
+    const int stored = length > 0 ? 3000 : 300;
+    QVERIFY(seedRecords(agent, QStringLiteral("This"), stored, &pet));
+    agent.stop();
+    const QString db = agent.dbPath();
+    QTemporaryDir elsewhere;
+    const QString otherDb = elsewhere.filePath(QStringLiteral("other.sqlite"));
+    const bool kanoro = other.startsWith(QLatin1String("kanoro"));
+    if (kanoro) {
+        AgentProcess otherAgent;
+        QVERIFY(otherAgent.start(otherDb));
+        QVERIFY(seedRecords(otherAgent, QStringLiteral("Other"), length < 0 ? 3000 : 300));
+        otherAgent.stop();
+    } else {
+        QVERIFY(makeProgramDatabase(otherDb, 60));
+    }
+    const quint32 count = std::max(changeCountOf(db), changeCountOf(otherDb) + quint32(apart));
+    QVERIFY(raiseChangeCount(db, kToggleOwner, count));
+    QVERIFY(raiseChangeCount(otherDb, kanoro ? kToggleOwner : kToggleNote, count - quint32(apart)));
+    QString superJournal;
+    if (other == "kanoro" || other == "kanoro, in place") {
+        const CutOffWrite cut = cutOffWrite(
+            otherDb, 400, other == "kanoro" ? CutOffWrite::OtherProgramPastPageOne : CutOffWrite::OtherProgramInPlace);
+        QVERIFY(cut.journalLeft);
+    } else {
+        const QString two = elsewhere.filePath(QStringLiteral("two.sqlite"));
+        QVERIFY(makeProgramDatabase(two, 1));
+        const bool both = other == "program, two databases";
+        QStringList statements { QStringLiteral("PRAGMA journal_mode=DELETE") };
+        if (both)
+            statements << QStringLiteral("ATTACH '%1' AS two").arg(two) << QStringLiteral("BEGIN");
+        statements << (kanoro ? QStringLiteral("UPDATE owners SET owner_name=upper(owner_name)")
+                              : QStringLiteral("UPDATE notes SET n=lower(n)"));
+        if (both)
+            statements << QStringLiteral("INSERT INTO two.notes VALUES ('with it')") << QStringLiteral("COMMIT");
+        // Killed at its first write into the file: every page it changes
+        // is in its journal, synced.
+        QVERIFY(cutOffStatements(otherDb, statements, CutPoint()));
+        const QStringList named = QDir(elsewhere.path()).entryList({ QStringLiteral("other.sqlite-mj*") });
+        QCOMPARE(named.size(), both ? 1 : 0);
+        if (both)
+            superJournal = elsewhere.filePath(named.first());
+    }
+    QCOMPARE(changeCountOf(otherDb) + quint32(apart), changeCountOf(db));
+    const QByteArray journalBytes = fileBytes(otherDb + QStringLiteral("-journal"));
+    QVERIFY(journalBytes.size() > 4096 && journalBytes.at(0) != 0);
+    QVERIFY(writeInPlace(db + QStringLiteral("-journal"), journalBytes));
+    const QByteArray file = fileBytes(db);
+
+    QVERIFY(agent.start(db));
+    QCOMPARE(ownerNames(agent), QStringList { QStringLiteral("This") });
+    QCOMPARE(readingCount(agent, pet), stored);
+    QVERIFY(fileBytes(db) == file);
+    QVERIFY(!seed::addOwner(agent, QStringLiteral("Next")).isEmpty());
+    QCOMPARE(ownerNames(agent), QStringList({ "This", "Next" }));
+    agent.stop();
+    const QStringList aside = setAsideIn(agent.folder());
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(fileBytes(agent.folder() + QLatin1Char('/') + aside.first()), journalBytes);
+    QVERIFY(fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains(QFile::encodeName(aside.first())));
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+    if (!superJournal.isEmpty())
+        QVERIFY(QFileInfo::exists(superJournal));
 }
 
 // The shared file beside the journal of a save of the agent's cut off, and a
