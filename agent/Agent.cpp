@@ -4,6 +4,7 @@
 #include "DataDoor.h"
 #include "JsonStream.h"
 #include "Limits.h"
+#include "RepeatedLines.h"
 #include "platform/place/RecordsPlace.h"
 #include "platform/sidefiles/SideFiles.h"
 
@@ -824,6 +825,9 @@ std::string Agent::codeOnly(const char *code)
 
 std::string Agent::handle(const std::string &body, void (*commandBegins)())
 {
+    // Lines held back about a journal met again (RepeatedLines.h) never
+    // outlast the request.
+    const QuietEnd quietEnd;
     // The envelope is read in one pass; "data" is only located here and read
     // by the command, so a large upload never becomes one document in memory.
     JsonStream js(body.data(), body.data() + body.size());

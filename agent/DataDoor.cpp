@@ -1,6 +1,7 @@
 #include "DataDoor.h"
 
 #include "DataFolder.h"
+#include "RepeatedLines.h"
 #include "platform/place/RecordsPlace.h"
 
 #include <QDebug>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -591,6 +593,8 @@ bool passesGate(PlayGate &gate, int fd) noexcept
     }
     if (passed)
         return true;
+    if (!t_refusedNow)
+        sideFilesMetAgain().happens();
     t_refusedNow = true;
     gate.refused = true;
     ::close(fd);
@@ -785,6 +789,7 @@ int doorXOpen(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, in
         if (gate && !log && !gate->check) {
             gate->met = true;
             gate->refused = true;
+            sideFilesMetAgain().happens();
             qWarning() << "SQLite would play the journal" << name << "which no look has judged - refused";
             file->pMethods = nullptr;
             return SQLITE_CANTOPEN;
@@ -876,6 +881,14 @@ const char *DataPlace::doorVfs()
     static std::once_flag installed;
     std::call_once(installed, installDoor);
     return g_door.zName;
+}
+
+RepeatedLines &sideFilesMetAgain()
+{
+    static RepeatedLines metAgain(
+        "a journal or log beside the file that no look judged, or not written for it, was met again",
+        std::chrono::seconds(10));
+    return metAgain;
 }
 
 DoorRefusal lastDoorRefusal()

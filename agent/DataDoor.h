@@ -63,6 +63,7 @@ struct FileState {
 };
 
 struct PlayGate;
+class RepeatedLines;
 
 class DataPlace {
 public:
@@ -174,6 +175,11 @@ private:
     PlayGate *m_gate = nullptr;
     mutable std::atomic<bool> m_writeRefused { false };
 };
+
+// A journal or log met beside the file that no look judged (refused here at
+// SQLite's open) or that was not written for it (moved aside by a look): one
+// put back as often as it goes is told once a while (RepeatedLines.h).
+RepeatedLines &sideFilesMetAgain();
 
 // What the door last refused on this thread at an open of SQLite's: a link,
 // or a file that is not a regular file, named as shown.

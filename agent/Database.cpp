@@ -3,6 +3,7 @@
 #include "DataDoor.h"
 #include "DataFolder.h"
 #include "JournalRules.h"
+#include "RepeatedLines.h"
 #include "platform/place/RecordsPlace.h"
 
 #include <QDebug>
@@ -242,6 +243,9 @@ Database::~Database()
 
 bool Database::open(const QString &path)
 {
+    // Where it meets a journal or log put back as often as it goes, its lines
+    // may be held back (sideFilesMetAgain): written again once it ends.
+    const QuietEnd quietEnd;
     // A file or journal that changed between the look and SQLite's open
     // (a backup copied over the file, another program's write) is looked at
     // again, never opened on the verdict about the one before.
@@ -980,6 +984,8 @@ void Database::begin()
 
 void Database::beginJudged(const char *begin, const char *firstRead)
 {
+    // As at the open: each journal met again is one time of it.
+    const QuietEnd quietEnd;
     for (int look = 1;; ++look) {
         m_gate = PlayGate();
         try {
@@ -988,8 +994,13 @@ void Database::beginJudged(const char *begin, const char *firstRead)
                 exec(firstRead);
             return;
         } catch (const Failure &) {
-            if (!m_gate.refused || look == kLooks)
+            if (!m_gate.refused)
                 throw;
+            // Told as an open whose file or journal kept changing.
+            if (look == kLooks) {
+                qWarning() << "a journal or log that no look has judged kept coming back beside" << m_path;
+                throw Failure { QString::fromLatin1(kCannotOpen), QStringLiteral("busy") };
+            }
         }
         rollback();
         qWarning() << "SQLite met a journal or log beside" << m_path

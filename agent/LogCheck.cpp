@@ -5,6 +5,7 @@
 #include "EarlierLogs.h"
 #include "FileLocks.h"
 #include "JournalRules.h"
+#include "RepeatedLines.h"
 #include "platform/sidefiles/SideFiles.h"
 
 #include <QCryptographicHash>
@@ -85,6 +86,7 @@ QString moveAsideUnder(const DataPlace &place, const QString &from, const QStrin
 
 LogSettling moveAside(const DataPlace &place, const QString &logName, const QString &why)
 {
+    sideFilesMetAgain().happens();
     LogSettling settling;
     const QString log = place.shown(logName);
     settling.log = log;

@@ -4,6 +4,7 @@
 #include "DataFolder.h"
 #include "HttpServer.h"
 #include "KeyFile.h"
+#include "RepeatedLines.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -140,6 +141,8 @@ void writeLostLine()
 // and a line that needs none says so.
 void logHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) noexcept
 {
+    if (agent::linesHeldBack())
+        return;
     try {
         std::lock_guard<std::mutex> lock(g_logMutex);
         try {

@@ -267,6 +267,7 @@ private slots:
     void journalMetWhileServing();
     void journalOfAnotherDatabase_data();
     void journalOfAnotherDatabase();
+    void journalPutBackAgainAndAgain();
     void copyChangedElsewhere_data();
     void copyChangedElsewhere();
     void wholeCheckBesideJournals_data();
@@ -1456,6 +1457,74 @@ void TestAgentJournal::journalOfAnotherDatabase()
     QCOMPARE(integrityOf(db), QStringLiteral("ok"));
     if (!superJournal.isEmpty())
         QVERIFY(QFileInfo::exists(superJournal));
+}
+
+// Another database's journal put back beside the file again and again while
+// the agent serves it (a tool that keeps restoring it): every request is
+// answered from this file alone, or refused as a file that kept changing
+// while it was opened, never without a reason; every copy put there is
+// moved aside and kept, never played; and the agent's log tells of it once
+// a while, then how many times it did not tell, rather than at each copy.
+void TestAgentJournal::journalPutBackAgainAndAgain()
+{
+    AgentProcess agent;
+    QVERIFY(agent.start());
+    QVERIFY(seedRecords(agent, QStringLiteral("This"), 3000));
+    const QString db = agent.dbPath();
+    const QString journal = db + QStringLiteral("-journal");
+    const QString log = agent.folder() + QStringLiteral("/kanoro_agent.log");
+    QTemporaryDir elsewhere;
+    const QByteArray put = anotherDatabasesJournal(elsewhere.filePath(QStringLiteral("kanoro.sqlite")));
+    QVERIFY(!put.isEmpty());
+    // Put back as such a tool does: written beside, renamed over the name.
+    const QString staged = elsewhere.filePath(QStringLiteral("staged"));
+    std::atomic<bool> putting { true };
+    std::thread putBack([&] {
+        while (putting) {
+            if (sizeOf(journal) <= 0 && writeInPlace(staged, put))
+                ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(journal).constData());
+            QThread::usleep(200);
+        }
+    });
+    // Until the log has told the count once (the agent tells it at most
+    // every ten seconds or so).
+    QStringList answers;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; clock.elapsed() < 60000 && (i < 40 || !fileBytes(log).contains("not told line by line")); ++i) {
+        const QJsonObject reply = i % 4 == 3
+            ? agent.command(QStringLiteral("addOwnerinfo"),
+                QJsonObject { { "owner_idx", "" }, { "owner_name", QStringLiteral("Added %1").arg(i) } })
+            : agent.command(QStringLiteral("getOwnerslist"), {});
+        answers << (AgentProcess::code(reply) + QLatin1Char(' ')
+            + reply.value("return").toObject().value("reason").toString())
+                       .trimmed();
+        for (int n = 0; n < reply.value("owner").toObject().value("count").toString().toInt(); ++n)
+            QVERIFY(!reply.value(QStringLiteral("owner%1").arg(n))
+                         .toObject()
+                         .value("owner_name")
+                         .toString()
+                         .startsWith(QLatin1String("Other")));
+    }
+    putting = false;
+    putBack.join();
+    agent.stop();
+    for (const QString &answer : answers)
+        QVERIFY2(answer.isEmpty() || answer == QLatin1String("db001 busy"), qPrintable(answers.join(QLatin1Char(','))));
+    const QStringList aside = setAsideIn(agent.folder());
+    for (const QString &name : aside)
+        QVERIFY(fileBytes(agent.folder() + QLatin1Char('/') + name) == put);
+    QCOMPARE(integrityOf(db), QStringLiteral("ok"));
+    const QByteArray told = fileBytes(log);
+    QVERIFY(told.contains("not told line by line"));
+    // A few times told in full (each with the few looks of one open),
+    // whatever the copies moved aside.
+    const int seconds = int(clock.elapsed() / 1000);
+    QVERIFY2(aside.size() > 20 && told.count("set aside as") <= (seconds / 10 + 1) * 6,
+        qPrintable(QStringLiteral("%1 moved aside, %2 told, in %3 s")
+                       .arg(aside.size())
+                       .arg(told.count("set aside as"))
+                       .arg(seconds)));
 }
 
 // The shared file beside the journal of a save of the agent's cut off, and a
