@@ -764,17 +764,23 @@ void TestAgentJournal::vacuumCutOff()
 // A look that cannot have the memory it needs judges nothing: the agent says
 // so ("look failed"), and the file and its journal stay as they are byte for
 // byte, nothing set aside, nothing played. With memory again, the next start
-// plays the journal and serves every reading.
+// plays the journal and serves every reading. Memory runs short from the
+// start of the request, or (held before the open, the request read) within
+// the look itself.
 void TestAgentJournal::lookWithoutMemoryChangesNothing_data()
 {
     QTest::addColumn<bool>("vacuum"); // else a save of the agent's cut off
-    QTest::newRow("another program's VACUUM cut off late: the journal holds the whole file") << true;
-    QTest::newRow("a save of the agent's cut off") << false;
+    QTest::addColumn<bool>("inTheLook"); // the memory runs short within the look
+    QTest::newRow("another program's VACUUM cut off late: the journal holds the whole file") << true << false;
+    QTest::newRow("a save of the agent's cut off") << false << false;
+    QTest::newRow("another program's VACUUM cut off late, memory short within the look") << true << true;
+    QTest::newRow("a save of the agent's cut off, memory short within the look") << false << true;
 }
 
 void TestAgentJournal::lookWithoutMemoryChangesNothing()
 {
     QFETCH(bool, vacuum);
+    QFETCH(bool, inTheLook);
     if (const char *why = memoryLimitUnavailable())
         QSKIP(why);
     AgentProcess agent;
@@ -801,18 +807,56 @@ void TestAgentJournal::lookWithoutMemoryChangesNothing()
     QVERIFY(pages.size() > 4096);
 
     // The agent opens its file at the first data command: from here on, it
-    // may take little more memory than it holds.
-    QVERIFY(agent.start(db));
-    QVERIFY(limitMemoryOf(agent.process()->processId(), 4 << 20));
-    const QJsonObject refused = agent.command(QStringLiteral("getOwnerslist"));
-    // Where the memory runs out first varies with the load: within the look
-    // (told as a look that failed) or just before it (told as memory short).
-    // Either way the request is refused and nothing is touched.
+    // may take little more memory than it holds. Within the look: the
+    // command is held before the open (opening a named pipe nobody writes)
+    // until the limit is set.
+    QTemporaryDir hold;
+    const QString pipe = hold.filePath(QStringLiteral("pipe"));
+    const char *hook = "KANORO_AGENT_TEST_HOOK_OPEN_BEFORE_COMMAND";
+    const QByteArray saved = qgetenv(hook);
+    if (inTheLook)
+        qputenv(hook, QFile::encodeName(pipe));
+    const bool started = agent.start(db);
+    qputenv(hook, saved);
+    QVERIFY(started);
+    QJsonObject refused;
+    if (inTheLook) {
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QUrl url = agent.url();
+        const QByteArray key = agent.key();
+        QByteArray reply;
+        std::thread ask([&] {
+            reply = AgentProcess::postTo(url, R"({"ver":"1.0","cmd":"getOwnerslist","data":[{}]})", 60000, key).body;
+        });
+        const bool held
+            = waitForText(agent.folder() + QStringLiteral("/kanoro_agent.log"), "test hook: opening", 30000);
+        const bool limited = held && limitMemoryOf(agent.process()->processId(), 4 << 20);
+        // Lets the command go on.
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+        ask.join();
+        QVERIFY(held && limited);
+        refused = QJsonDocument::fromJson(reply).object();
+    } else {
+        QVERIFY(limitMemoryOf(agent.process()->processId(), 4 << 20));
+        refused = agent.command(QStringLiteral("getOwnerslist"));
+    }
     const QString code = AgentProcess::code(refused);
     const QString reason = refused.value("return").toObject().value("reason").toString();
-    QVERIFY2((code == QLatin1String("db001") && reason == QLatin1String("look failed"))
-            || (code == QLatin1String("db002") && reason == QLatin1String("memory")),
-        qPrintable(code + QLatin1Char(' ') + reason));
+    const QString cause = refused.value("return").toObject().value("cause").toString();
+    if (inTheLook) {
+        QCOMPARE(
+            code + QLatin1Char(' ') + reason + QLatin1Char(' ') + cause, QStringLiteral("db001 look failed memory"));
+    } else {
+        // Where the memory runs out first varies with the load: within the
+        // look (told as a look that failed) or just before it (told as
+        // memory short). Either way the request is refused and nothing is
+        // touched.
+        QVERIFY2((code == QLatin1String("db001") && reason == QLatin1String("look failed"))
+                || (code == QLatin1String("db002") && reason == QLatin1String("memory")),
+            qPrintable(code + QLatin1Char(' ') + reason));
+    }
     agent.stop();
     QVERIFY(fileBytes(db) == file);
     QVERIFY(fileBytes(journal) == pages);
