@@ -51,7 +51,9 @@ public:
     bool isShort(const QVector<QByteArray> &fields) const { return fields.size() < m_whole; }
     bool isHeld() const { return !m_fields.isEmpty(); }
 
-    void hold(const QVector<QByteArray> &fields, int line, bool terminated)
+    // quotesMayPair: a quote in one of its fields may close in another
+    // (CsvSource::recordMayPairFields), which would have made it short.
+    void hold(const QVector<QByteArray> &fields, int line, bool terminated, bool quotesMayPair)
     {
         for (const QByteArray &f : fields) {
             m_fields.append(QByteArray(f.constData(), f.size()));
@@ -59,13 +61,16 @@ public:
         }
         m_lines.append(line);
         m_terminated = terminated;
+        m_quotesMayPair = quotesMayPair;
+        m_firstReason = m_rows.startsDated(fields) ? SkipReason::Cut : m_rows.unreadReason(fields);
     }
 
-    // Takes the line when it goes on with the held reading's memo.
+    // Takes the line when it goes on with the held reading's memo: never a
+    // heading line, where another export pasted below begins.
     bool joins(const QVector<QByteArray> &fields, int line, bool terminated)
     {
         if (!m_memoLines || m_fields.size() != kMemoColumn + 1 || m_fields.size() + fields.size() - 1 > m_whole
-            || m_rows.startsDated(fields))
+            || m_rows.startsDated(fields) || isHeadingLine(fields))
             return false;
         int bytes = 0;
         for (const QByteArray &f : fields)
@@ -90,7 +95,13 @@ public:
         if (m_fields.isEmpty())
             return true;
         bool ok = true;
-        if (isWhole() || (readingFollows && m_terminated && m_lines.size() == 1 && m_fields.size() > kValueColumn)) {
+        const bool alone = m_lines.size() == 1;
+        if (!isWhole() && alone && m_quotesMayPair) {
+            // Its fields may have moved: none of it is taken for granted.
+            skippedAt(m_summary, m_lines.first(), SkipReason::PairedQuotes);
+        } else if (!isWhole() && alone && memoSpilled()) {
+            skippedAt(m_summary, m_lines.first(), SkipReason::MoreFields);
+        } else if (isWhole() || (readingFollows && m_terminated && alone && m_fields.size() > kValueColumn)) {
             m_fields.resize(m_whole);
             if (guarded) {
                 for (QByteArray &f : m_fields)
@@ -98,8 +109,8 @@ public:
             }
             ok = m_rows.add(m_fields, m_lines.first()) != RowBuilder::SinkFailed;
         } else {
-            for (int line : qAsConst(m_lines))
-                skippedAt(m_summary, line);
+            for (int i = 0; i < m_lines.size(); ++i)
+                skippedAt(m_summary, m_lines.at(i), i == 0 ? m_firstReason : SkipReason::Cut);
         }
         m_fields.clear();
         m_lines.clear();
@@ -110,6 +121,19 @@ public:
 private:
     static constexpr int kValueColumn = 1;
     static constexpr int kMemoColumn = 5;
+    static constexpr int kInsulinTypeColumn = 8;
+
+    // A comma in the memo of a line that stops before its last headings
+    // moves the rest of the memo into the columns after it, which no count
+    // of fields tells: a blank there, where the export writes codes, does.
+    bool memoSpilled() const
+    {
+        for (int c = kMemoColumn + 1; c < m_fields.size(); ++c) {
+            if (c != kInsulinTypeColumn && m_fields.at(c).contains(' '))
+                return true;
+        }
+        return false;
+    }
 
     RowBuilder &m_rows;
     Summary &m_summary;
@@ -119,18 +143,9 @@ private:
     int m_bytes = 0;
     bool m_memoLines = false;
     bool m_terminated = false;
+    bool m_quotesMayPair = false;
+    SkipReason m_firstReason = SkipReason::Cut; // of its first line, when it is not read
 };
-
-// Line 1 of an export saved again with ";" between fields, quoted or not.
-bool savedWithSemicolons(const QVector<QByteArray> &fields)
-{
-    QByteArray line;
-    for (const QByteArray &f : fields)
-        line += f + ',';
-    line.replace('"', QByteArray());
-    const QList<QByteArray> parts = line.split(';');
-    return parts.size() > 1 && parts.at(1).trimmed() == "species";
-}
 
 } // namespace
 
@@ -158,8 +173,9 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
     if (outcome != CsvSource::Record)
         return failed(Status::NotExport);
     if (fields.value(1) != "species") {
-        if (savedWithSemicolons(fields))
-            return failed(Status::Semicolons);
+        // Line 1 of an export saved again with ";" or tabs between fields.
+        if (const auto separator = savedWithOtherSeparator(fields, 1, "species"))
+            return failed(*separator);
         // A diary file names its columns on line 4 instead. Its pet line may
         // be in another code page: that is told once line 4 shows a diary.
         std::optional<Summary> notText;
@@ -206,8 +222,10 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
         if (petRead)
             summary.pet = takePetLine(petFields, guarded);
     };
+    int named = 0; // the reading headings up to the last one that is not empty
     const auto useHeadings = [&](const Headings &headings, const QVector<QByteArray> &fields) {
         rows.setHeadings(headings);
+        named = headings.named;
         source.setLastFieldNamed(!fields.constLast().trimmed().isEmpty());
         // Today's offset column is never empty, so no spreadsheet drops a
         // separator before it: a line with fewer fields than the heading
@@ -222,20 +240,20 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
         shortLine.setWholeLineFields(fields.size(), !rows.withOffsets());
     };
     // Where a reading belongs, below the headings.
-    const auto readingLine = [&](QVector<QByteArray> &fields, int at, bool cut, bool terminated) {
+    const auto readingLine = [&](QVector<QByteArray> &fields, int at, bool cut, bool terminated, bool pairs) {
         if (cut) {
-            skippedAt(summary, at);
+            skippedAt(summary, at, SkipReason::Cut);
             return true;
         }
         if (!rows.withOffsets() && shortLine.isShort(fields) && !allEmpty(fields)) {
-            shortLine.hold(fields, at, terminated);
+            shortLine.hold(fields, at, terminated, pairs);
             return true;
         }
         if (rows.withOffsets()) {
             for (QByteArray &f : fields)
                 f = withoutFormulaGuard(f);
         }
-        return rows.add(fields, at) != RowBuilder::SinkFailed;
+        return rows.add(fields, at, pairs) != RowBuilder::SinkFailed;
     };
     PastedExport other;
     // Its readings go on only under the file's first pet.
@@ -252,6 +270,7 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
         QVector<QByteArray> fields;
         int line = 0;
         bool terminated = false;
+        bool pairs = false;
     };
     std::optional<Waiting> waiting;
     // The last line in the shape of a diary's pet line, which begins a diary
@@ -281,7 +300,7 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
             if (readingHeadings) {
                 other.line = waiting->line;
                 other.petLine = std::move(waiting->fields);
-            } else if (!readingLine(waiting->fields, waiting->line, false, waiting->terminated)) {
+            } else if (!readingLine(waiting->fields, waiting->line, false, waiting->terminated, waiting->pairs)) {
                 return failed(Status::Unreadable);
             }
             waiting.reset();
@@ -324,7 +343,7 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
             if (line == 3)
                 return failed(Status::NotExport); // no heading line of ours is that long
             if (line > 3)
-                skippedAt(summary, source.recordLine());
+                skippedAt(summary, source.recordLine(), SkipReason::TooLong);
             continue;
         }
         ++line;
@@ -353,8 +372,10 @@ Summary readCsv(QIODevice &file, Sink &sink, const Control &control)
                 return wrongHeadings(headings, source.recordLine());
             useHeadings(headings, fields);
         } else if (!source.recordCut() && !allEmpty(fields) && !rows.startsDated(fields)) {
-            waiting = Waiting { owned(fields), source.recordLine(), source.recordTerminated() };
-        } else if (!readingLine(fields, source.recordLine(), source.recordCut(), source.recordTerminated())) {
+            waiting = Waiting { owned(fields), source.recordLine(), source.recordTerminated(),
+                source.recordMayPairFields(named) };
+        } else if (!readingLine(fields, source.recordLine(), source.recordCut(), source.recordTerminated(),
+                       source.recordMayPairFields(named))) {
             return failed(Status::Unreadable);
         }
     }

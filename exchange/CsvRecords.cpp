@@ -42,7 +42,6 @@ bool lineStandsAlone(const char *line, int size, const LineTest &alone)
 struct Closing {
     int at = -1;
     bool needMore = false;
-    bool openAtEnd = false; // still open at the end of the file
 };
 
 Closing closingQuote(const char *b, int from, int p, int n, bool eof, const LineTest *alone)
@@ -86,7 +85,6 @@ Closing closingQuote(const char *b, int from, int p, int n, bool eof, const Line
         ++j;
     }
     closing.needMore = !eof;
-    closing.openAtEnd = eof;
     return closing;
 }
 
@@ -115,14 +113,16 @@ Split splitRecord(const char *b, int from, int n, bool eof, const LineTest *alon
             const Closing closing = closingQuote(b, from, p, n, eof, alone);
             if (closing.needMore)
                 return Split::NeedMore;
-            // The line is still split raw below, so that the lines after a
-            // quote open to the end of the file stay records of their own.
-            if (closing.openAtEnd)
-                record->cut = true;
+            // A quote that never closes, to the end of the file as anywhere
+            // else, is a character: the line is split raw below.
             const int q = closing.at;
             if (q >= 0 && (q + 1 == n || endsField(b[q + 1]))) {
                 QByteArray value(b + p + 1, q - p - 1);
                 value.replace("\"\"", "\"");
+                if (value.contains(',')) {
+                    record->quotedComma = q + 1;
+                    record->commaAtQuoteEdge |= value.startsWith(',') || value.endsWith(',');
+                }
                 fields.append(value);
                 p = q + 1;
                 quoted = true;
@@ -204,6 +204,8 @@ CsvSource::Outcome CsvSource::next(QVector<QByteArray> &fields)
         const int end = record.end;
         m_cut = record.cut;
         m_terminated = record.terminated;
+        m_quotedComma = record.quotedComma;
+        m_commaAtQuoteEdge = record.commaAtQuoteEdge;
         Outcome outcome = Record;
         const int bad = TextBytes::firstNonText(m_buf.constData() + m_pos, end - m_pos);
         if (bad >= 0) {
@@ -222,6 +224,27 @@ CsvSource::Outcome CsvSource::next(QVector<QByteArray> &fields)
         m_pos = end;
         return outcome;
     }
+}
+
+bool CsvSource::recordMayPairFields(int named) const
+{
+    if (m_quotedComma < 0)
+        return false;
+    const QByteArray line = recordBytes();
+    // A record over several lines holds its line breaks in quotes.
+    if (line.contains('\n') || line.contains('\r'))
+        return false;
+    const int raw = line.count(',') + 1;
+    if (raw > named && !(raw == named + 1 && line.endsWith(',')))
+        return false;
+    if (m_commaAtQuoteEdge)
+        return true;
+    for (int i = m_quotedComma; i < m_recordEnd; ++i) {
+        const char c = m_buf.at(i);
+        if (c != ',' && c != ' ' && c != '\t')
+            return true;
+    }
+    return false;
 }
 
 bool CsvSource::startsAsUtf16() const

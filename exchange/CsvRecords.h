@@ -26,10 +26,14 @@ enum class Split { Done, NeedMore, Long };
 struct SplitRecord {
     int end = 0; // past the record's line end, or at the end of the bytes
     bool terminated = false; // a line end ended it
-    // A quote still open at the end of the file, or the file ended right
-    // after a separator where the layout's lines end in a named field: the
-    // file was cut inside the record.
+    // The file ended right after a separator where the layout's lines end in
+    // a named field: the file was cut inside the record.
     bool cut = false;
+    // Past the closing quote of the last quoted field that holds a comma, -1
+    // for none; and whether such a field begins or ends with its comma, as
+    // where the quotes of two fields (two ditto marks) make one of them.
+    int quotedComma = -1;
+    bool commaAtQuoteEdge = false;
 };
 
 // The one grammar of the comma-separated layouts, for a record and its
@@ -80,6 +84,12 @@ public:
     {
         return QByteArray::fromRawData(m_buf.constData() + m_recordStart, m_recordEnd - m_recordStart);
     }
+    // Whether the last record, a line short of named headings, may owe that
+    // to a quote in one field that closes in another rather than to fields
+    // left off its end: read with its quotes as text, the line fits those
+    // headings too, and the quoted field holding a comma begins or ends with
+    // it, or text follows it.
+    bool recordMayPairFields(int named) const;
 
 private:
     // A byte-order mark of UTF-16, or text of one byte in two zero, as in
@@ -108,6 +118,8 @@ private:
     int m_damagedLine = 0;
     bool m_cut = false;
     bool m_terminated = false;
+    int m_quotedComma = -1; // in the buffer, as SplitRecord::quotedComma
+    bool m_commaAtQuoteEdge = false;
     bool m_lastFieldNamed = false;
     qint64 m_read = 0;
 };

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <optional>
@@ -33,6 +34,15 @@ QJsonObject diaryPet(const QStringList &fields)
     return pet;
 }
 
+// A clock time written whole, as a clock writes it: its minutes, and its
+// seconds where it has them, of two digits ("8:30", "08:30:00 PM"; not
+// "12:0", "12").
+bool wholeClock(const QString &text)
+{
+    static const QRegularExpression clock(QStringLiteral("(^|\\s)\\d{1,2}:\\d{2}(:\\d{2})?(?![\\d:])"));
+    return clock.match(text).hasMatch();
+}
+
 // A clock time, read or not: digits, then a ":" ("25:00:00", "8:30 PM").
 bool looksLikeClock(const QString &text)
 {
@@ -52,12 +62,18 @@ bool isExportHeadings(const QStringList &fields)
 // Builds readings from a diary's reading lines, by the columns its heading line names.
 class DiaryReader {
 public:
-    // Misfit: a reading's line whose fields do not fit the heading line:
-    // fewer, as a line cut short (at the end of a copy, or then ended by a
-    // line end), which may have lost part of its time, value or memo; or
-    // more that hold text, as where a comma split a field or the heading
-    // line was cut. Its fields would land in the wrong columns or be lost.
+    // Misfit: a reading's line whose fields do not fit the heading line
+    // (misfit() says how): more that hold text, as where a comma split a
+    // field or the heading line was cut; or fewer where a quote may have
+    // made one field of two, or the line was cut short. Its fields would
+    // land in the wrong columns or be lost.
     enum Outcome { Blank, Taken, Undated, Misfit, SinkFailed };
+
+    // How a reading's line ended in the file.
+    struct LineEnd {
+        bool terminated = false; // by a line end, not by the end of the file
+        bool quotesMayPair = false; // CsvSource::recordMayPairFields
+    };
 
     DiaryReader(Sink &sink, Summary &summary)
         : m_sink(sink)
@@ -127,6 +143,25 @@ public:
         return { UnreadField::Time, time };
     }
 
+    // The headings up to the last one that is not empty.
+    int named() const { return m_named; }
+    // Why the last Misfit did not fit.
+    SkipReason misfit() const { return m_misfit; }
+
+    // Why a reading's line that gave no reading is skipped.
+    SkipReason unreadReason(const QStringList &fields) const
+    {
+        switch (unreadOf(fields).first) {
+        case UnreadField::Date:
+            return SkipReason::UnreadDate;
+        case UnreadField::Time:
+            return SkipReason::UnreadTime;
+        case UnreadField::None:
+            break;
+        }
+        return SkipReason::NotReading;
+    }
+
     // The date and the device carry from one reading line to the next, within one diary.
     void startDiary()
     {
@@ -136,7 +171,7 @@ public:
 
     // number: the line's, from 1. An undated line is not counted here: it
     // may begin another diary.
-    Outcome reading(const QStringList &fields, int number)
+    Outcome reading(const QStringList &fields, int number, const LineEnd &end)
     {
         if (std::all_of(fields.cbegin(), fields.cend(),
                 [](const QString &f) { return withoutLineBreaks(f).trimmed().isEmpty(); }))
@@ -227,10 +262,21 @@ public:
         }
         if (!dated)
             return Undated;
-        if (fields.size() < m_named
-            || std::any_of(fields.cbegin() + std::min(m_named, int(fields.size())), fields.cend(),
+        const int n = fields.size();
+        if (std::any_of(fields.cbegin() + std::min(m_named, n), fields.cend(),
                 [](const QString &f) { return !withoutLineBreaks(f).trimmed().isEmpty(); }))
-            return Misfit;
+            return misfitBy(SkipReason::MoreFields);
+        // Fields left off its end are empty, as a spreadsheet or a hand leaves
+        // them; not where a quote may have made one field of two, nor where
+        // the file ends in the line or the line ends in a time cut short.
+        if (n < m_named) {
+            if (end.quotesMayPair)
+                return misfitBy(SkipReason::PairedQuotes);
+            if (memoSpilled(fields))
+                return misfitBy(SkipReason::MoreFields);
+            if (!end.terminated || (n - 1 == m_timeColumn && !wholeClock(fields.at(m_timeColumn))))
+                return misfitBy(SkipReason::Cut);
+        }
         if (!m_sink.take(QJsonDocument(o).toJson(QJsonDocument::Compact), number))
             return SinkFailed;
         counted(m_summary, moment);
@@ -238,6 +284,46 @@ public:
     }
 
 private:
+    // In a line that stops before its last headings, a comma in the memo
+    // moves the rest of the memo into the columns after it, which no count
+    // of fields tells: words there that no such column holds (a mark other
+    // than 0 or 1, a code with a blank in it) do.
+    bool memoSpilled(const QStringList &fields) const
+    {
+        const int memo = m_effectAt.key(Memo, -1);
+        for (int p = memo < 0 ? fields.size() : memo + 1; p < fields.size(); ++p) {
+            const QString field = withoutLineBreaks(fields.at(p));
+            switch (m_effectAt.value(p, None)) {
+            case Cs:
+            case PostMeal:
+            case NoMark:
+            case Lo:
+            case Hi:
+            case Fasting:
+            case Ketone:
+                if (!field.trimmed().isEmpty() && field.trimmed() != QLatin1String("0")
+                    && field.trimmed() != QLatin1String("1"))
+                    return true;
+                break;
+            case Exercise:
+            case Meal:
+            case InsulinAmount:
+                if (field.contains(QLatin1Char(' ')))
+                    return true;
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+    Outcome misfitBy(SkipReason reason)
+    {
+        m_misfit = reason;
+        return Misfit;
+    }
+
     enum Effect {
         None,
         Device,
@@ -265,6 +351,7 @@ private:
     int m_dateColumn = -1;
     int m_timeColumn = -1;
     int m_named = 0; // headings up to the last one that is not empty
+    SkipReason m_misfit = SkipReason::Cut;
     QString m_dateText;
     QString m_deviceText;
 };
@@ -291,32 +378,39 @@ public:
         return isHeadingLine(fields) || (m_records >= 4 && m_reader.shapedAsReading(fields));
     }
 
-    // fields: the record split as every record of the file is; text: the
-    // record as the file holds it; line: where it begins in the file, from
-    // 1 (a quoted memo may take several). False ends the reading; finish()
-    // says why.
-    bool record(const QStringList &fields, const QString &text, int line)
+    // fields: the record split as every record of the file is; source: the
+    // record as the file holds it, the line it begins on (from 1; a quoted
+    // memo may take several) and how it ends. False ends the reading;
+    // finish() says why.
+    bool record(const QStringList &fields, const CsvSource &source)
     {
         const int n = ++m_records;
+        const int line = source.recordLine();
         if (n <= 4) {
             if (n == 2) {
                 m_summary.pet = diaryPet(fields);
             } else if (n == 4) {
-                if (savedWithSemicolons(fields))
-                    return stop(failed(Status::Semicolons));
+                // The heading line saved again with ";" or tabs between its fields: one field.
+                const auto separator = fields.size() == 1
+                    ? savedWithOtherSeparator({ source.recordBytes() }, 0, kDiaryFirstHeading)
+                    : std::nullopt;
+                if (separator)
+                    return stop(failed(*separator));
                 m_reader.headings(fields);
             }
             return true;
         }
+        const QString text = utf8Text(source.recordBytes());
         if (isDiaryHeadings(fields))
             return otherHeadings(fields, n, line);
         if (isExportHeadings(fields))
             return exportHeadings(fields, n, line);
-        switch (m_reader.reading(fields, line)) {
+        const DiaryReader::LineEnd end { source.recordTerminated(), source.recordMayPairFields(m_reader.named()) };
+        switch (m_reader.reading(fields, line, end)) {
         case DiaryReader::Blank:
             return true;
         case DiaryReader::Misfit:
-            skippedAt(m_summary, line);
+            skippedAt(m_summary, line, m_reader.misfit());
             return true;
         case DiaryReader::SinkFailed:
             return stop(failed(Status::Unreadable));
@@ -342,16 +436,16 @@ public:
         // cannot be passed over.
         m_held.append(Held { n, line, fields, text });
         if (m_held.size() > kHeadLines)
-            skippedAt(m_summary, m_held.takeFirst().line);
+            skipHeld(m_held.takeFirst());
         return true;
     }
 
     // A record that cannot be taken whole, at line: too long to be one of
     // the diary's, or cut by the end of the file.
-    void notWhole(int line)
+    void notWhole(int line, SkipReason reason)
     {
         ++m_records;
-        skippedAt(m_summary, line);
+        skippedAt(m_summary, line, reason);
     }
 
     Summary finish()
@@ -383,17 +477,7 @@ private:
         return false;
     }
 
-    // A diary's heading line saved again with ";" between fields: one field
-    // that begins with the first heading, quoted or not.
-    static bool savedWithSemicolons(const QStringList &fields)
-    {
-        if (fields.size() != 1)
-            return false;
-        QString line = fields.first();
-        line.remove(QLatin1Char('"'));
-        return line.contains(QLatin1Char(';'))
-            && line.section(QLatin1Char(';'), 0, 0).trimmed() == QLatin1String(kDiaryFirstHeading);
-    }
+    void skipHeld(const Held &held) { skippedAt(m_summary, held.line, m_reader.unreadReason(held.fields)); }
 
     // Another diary begins at line.
     static Summary inDiary(Summary refused)
@@ -480,7 +564,7 @@ private:
     {
         for (const Held &held : qAsConst(m_held)) {
             if (held.record < record)
-                skippedAt(m_summary, held.line);
+                skipHeld(held);
         }
         m_held.clear();
     }
@@ -506,19 +590,18 @@ Summary readDiaryStream(QIODevice &file, Sink &sink, const Control &control)
         const CsvSource::Outcome outcome = source.next(fields);
         switch (outcome) {
         case CsvSource::Record:
-            // A quote open to the end of the file: the file was cut inside it.
             if (source.recordCut()) {
-                diary.notWhole(source.recordLine());
+                diary.notWhole(source.recordLine(), SkipReason::Cut);
                 break;
             }
             texts.clear();
             for (const QByteArray &f : qAsConst(fields))
                 texts << utf8Text(f);
-            if (!diary.record(texts, utf8Text(source.recordBytes()), source.recordLine()))
+            if (!diary.record(texts, source))
                 return diary.finish();
             break;
         case CsvSource::TooLong:
-            diary.notWhole(source.recordLine());
+            diary.notWhole(source.recordLine(), SkipReason::TooLong);
             break;
         case CsvSource::End:
             return diary.finish();

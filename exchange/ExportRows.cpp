@@ -185,21 +185,18 @@ bool RowBuilder::standsAlone(const QVector<QByteArray> &fields) const
     return fields.size() >= std::max(m_required, 2) && startsDated(fields);
 }
 
-RowBuilder::Outcome RowBuilder::add(const QVector<QByteArray> &fields, int line)
+RowBuilder::Outcome RowBuilder::add(const QVector<QByteArray> &fields, int line, bool quotesMayPair)
 {
     if (allEmpty(fields))
         return Empty;
-    if (fields.size() < m_required || !fits(fields))
-        return skip(line);
+    if (fields.size() < m_required)
+        return skip(line, quotesMayPair ? SkipReason::PairedQuotes : SkipReason::Cut);
+    if (!fits(fields))
+        return skip(line, SkipReason::MoreFields);
     const int n = fields.size();
     WallClock wall;
-    const TimeText read = dateTimeOf(fields.at(0), &wall);
-    if (read != TimeText::Read) {
-        // Both are times a spreadsheet rewrote: the file can be saved again so that they are read.
-        if (read == TimeText::Unsure || read == TimeText::TimeOfDay)
-            ++m_summary.undated;
-        return skip(line);
-    }
+    if (dateTimeOf(fields.at(0), &wall) != TimeText::Read)
+        return skip(line, unreadReason(fields));
     const qint64 w = wallSeconds(wall);
     const bool carried = m_withOffsets && n > kOffsetColumn && !fields.at(kOffsetColumn).trimmed().isEmpty();
     int offset = 0;
@@ -207,7 +204,7 @@ RowBuilder::Outcome RowBuilder::add(const QVector<QByteArray> &fields, int line)
     ReadingTime::LocalOffsets local;
     if (carried) {
         if (!offsetFrom(fields.at(kOffsetColumn), &offset, &zulu))
-            return skip(line);
+            return skip(line, SkipReason::UnreadOffset);
     } else {
         local = m_zone.offsets(w);
         offset = local.earlier;
@@ -267,9 +264,25 @@ TimeText RowBuilder::dateTimeOf(const QByteArray &field, WallClock *wall) const
     return wallClockFast(field, wall) ? TimeText::Read : wallClockFrom(m_order, utf8Text(field), wall);
 }
 
-RowBuilder::Outcome RowBuilder::skip(int line)
+SkipReason RowBuilder::unreadReason(const QVector<QByteArray> &fields) const
 {
-    skippedAt(m_summary, line);
+    WallClock wall;
+    switch (dateTimeOf(fields.value(0), &wall)) {
+    case TimeText::Unsure:
+    case TimeText::TimeOfDay:
+        // Times a spreadsheet rewrote: the file can be saved again so that they are read.
+        return SkipReason::TimeForm;
+    case TimeText::NotTime:
+        return fields.size() > 1 ? SkipReason::UnreadTime : SkipReason::NotReading;
+    case TimeText::Read:
+        break;
+    }
+    return SkipReason::Cut;
+}
+
+RowBuilder::Outcome RowBuilder::skip(int line, SkipReason reason)
+{
+    skippedAt(m_summary, line, reason);
     return Skipped;
 }
 
@@ -341,9 +354,7 @@ bool RowBuilder::closeHour(const std::optional<qint64> &after)
 
 RowBuilder::Outcome RowBuilder::skipUntold(int line)
 {
-    ++m_summary.untoldRepeated;
-    namedLine(m_summary.untoldRepeatedLines, line);
-    return skip(line);
+    return skip(line, SkipReason::RepeatedHour);
 }
 
 } // namespace ImportReaders

@@ -105,8 +105,14 @@ public:
     // today's offset), so that it is no rest of a field from the line above.
     bool standsAlone(const QVector<QByteArray> &fields) const;
 
-    // line: where the reading stands in the file, for the count of skipped lines.
-    Outcome add(const QVector<QByteArray> &fields, int line);
+    // line: where the reading stands in the file, for the count of skipped
+    // lines. quotesMayPair: a quote in one field may close in another, which
+    // is then why a line is short of fields.
+    Outcome add(const QVector<QByteArray> &fields, int line, bool quotesMayPair = false);
+
+    // Why a line whose first field is no date and time that can be read for
+    // sure is not read (Cut for one whose first field is read).
+    SkipReason unreadReason(const QVector<QByteArray> &fields) const;
 
     // At the end of an export, hands on the readings of a repeated hour still
     // held; false when the sink failed. The order of an export pasted below
@@ -120,7 +126,7 @@ private:
     // heading's date order writes it.
     TimeText dateTimeOf(const QByteArray &field, WallClock *wall) const;
 
-    Outcome skip(int line);
+    Outcome skip(int line, SkipReason reason);
 
     // A field beyond the headings (but the empty one after the export's last
     // comma) means the line was split where it should not have been: stored,

@@ -45,6 +45,11 @@ void counted(Summary &summary, qint64 moment)
     summary.dated = true;
 }
 
+namespace {
+
+// Keeps the first lines of the file among those named so far: a repeated
+// hour's readings are skipped only once the hour is over, after lines that
+// follow them.
 void namedLine(QVector<int> &lines, int line)
 {
     lines.insert(int(std::upper_bound(lines.cbegin(), lines.cend(), line) - lines.cbegin()), line);
@@ -52,10 +57,21 @@ void namedLine(QVector<int> &lines, int line)
         lines.removeLast();
 }
 
-void skippedAt(Summary &summary, int line)
+} // namespace
+
+void skippedAt(Summary &summary, int line, SkipReason reason)
 {
     ++summary.skipped;
     namedLine(summary.skippedLines, line);
+    SkippedLines &same = summary.skippedFor[size_t(reason)];
+    ++same.count;
+    namedLine(same.lines, line);
+    if (reason == SkipReason::TimeForm)
+        ++summary.undated;
+    if (reason == SkipReason::RepeatedHour) {
+        ++summary.untoldRepeated;
+        namedLine(summary.untoldRepeatedLines, line);
+    }
 }
 
 Summary failed(Status status, int line)
@@ -149,6 +165,20 @@ Summary otherLayout(const QJsonObject &first, Layout layout, int line)
     return s;
 }
 
+std::optional<Status> savedWithOtherSeparator(const QVector<QByteArray> &fields, int column, const char *heading)
+{
+    QByteArray line;
+    for (const QByteArray &f : fields)
+        line += f + ',';
+    line.replace('"', QByteArray());
+    for (const auto &other : { std::make_pair(';', Status::Semicolons), std::make_pair('\t', Status::Tabs) }) {
+        const QList<QByteArray> parts = line.split(other.first);
+        if (parts.size() > std::max(column, 1) && parts.at(column).trimmed() == heading)
+            return other.second;
+    }
+    return std::nullopt;
+}
+
 bool looksLikeDate(const QString &text)
 {
     for (const QChar separator : { QLatin1Char('-'), QLatin1Char('/'), QLatin1Char('.') }) {
@@ -184,7 +214,9 @@ bool isDiaryHeadingField(const QByteArray &field)
 bool isHeadingLine(const QVector<QByteArray> &fields)
 {
     const auto text = [&fields](int i) { return fields.value(i).trimmed(); };
-    if (text(0) == "name" && text(1) == "species" && text(2) == "birthday" && text(3) == "sex")
+    // The first line of a file pasted below may keep its byte-order mark.
+    const QByteArray first = text(0).startsWith("\xEF\xBB\xBF") ? text(0).mid(3) : text(0);
+    if (first == "name" && text(1) == "species" && text(2) == "birthday" && text(3) == "sex")
         return true;
     if (isDiaryHeadingField(fields.value(0)) && fields.size() > 1)
         return true;

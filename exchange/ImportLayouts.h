@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 // What the import's readers share: their texts, the summary they keep, the
 // pets their files name, and the heading lines of the two layouts.
@@ -24,12 +25,8 @@ QString fieldText(const QVector<QByteArray> &fields, int i);
 
 // A reading handed on, at that moment.
 void counted(Summary &summary, qint64 moment);
-// Keeps the first lines of the file among those named so far: a repeated
-// hour's readings are skipped only once the hour is over, after lines that
-// follow them.
-void namedLine(QVector<int> &lines, int line);
-// A line not read, at that line of the file.
-void skippedAt(Summary &summary, int line);
+// A line not read, at that line of the file, and why.
+void skippedAt(Summary &summary, int line, SkipReason reason);
 Summary failed(Status status, int line = 0);
 
 QString petName(const QJsonObject &pet);
@@ -40,6 +37,11 @@ Summary severalPets(const QJsonObject &first, const QJsonObject &second, int lin
 Summary unnamedPet(const QJsonObject &first, int line);
 // A part of the other layout begins at line, in a file of this layout.
 Summary otherLayout(const QJsonObject &first, Layout layout, int line);
+
+// A line of headings saved again with ";" or tabs between its fields in place
+// of commas: Semicolons or Tabs where the heading given stands at column
+// once the line is split so, quoted or not.
+std::optional<Status> savedWithOtherSeparator(const QVector<QByteArray> &fields, int column, const char *heading);
 
 // A diary's heading line begins with this column; the comma-separated import
 // knows a diary by it on line 4.

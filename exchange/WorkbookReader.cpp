@@ -222,7 +222,7 @@ private:
         if (m_row <= m_lastRow) {
             // Rows out of order belong to no layout of ours.
             if (m_headingSeen)
-                skippedAt(m_summary, m_row);
+                skippedAt(m_summary, m_row, SkipReason::OutOfOrder);
             return true;
         }
         m_lastRow = m_row;
@@ -333,7 +333,7 @@ private:
         if (!m_readingHeadingsSeen)
             return stop(wrongHeadings(readHeadings({}), 3));
         if (tooLong) {
-            skippedAt(m_summary, row);
+            skippedAt(m_summary, row, SkipReason::TooLong);
             return true;
         }
         convertDateTimes(cells, dateTimeCells, true);
