@@ -31,6 +31,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -44,6 +45,11 @@ QString withSentence(const QString &text, const QString &sentence)
 // read, the upload). It takes the place of the one before, which is no
 // longer the news and would push it off the short dialog.
 const char kOutcome[] = "import";
+
+// How many reasons the notice of skipped lines names, and how many lines of
+// each where it gives several: it keeps to a balloon's room.
+constexpr int kNamedReasons = 4;
+constexpr int kNamedLinesPerReason = 3;
 
 // Far beyond any pet's history; a larger file is refused before it is read.
 constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
@@ -242,9 +248,10 @@ void DataLoadView::readFinished()
     if (m_summary.count == 0) {
         m_spool.reset();
         // A file whose every reading line was skipped holds readings: say why,
-        // or where. Times a spreadsheet rewrote in another form are said once
-        // for the file, with how to save them so that they can be read.
-        if (m_summary.undated > 0)
+        // or where. Times a spreadsheet rewrote in another form, where they
+        // are all that was skipped, are said once for the file, with how to
+        // save them so that they can be read.
+        if (m_summary.undated > 0 && m_summary.undated + m_summary.untoldRepeated == m_summary.skipped)
             refuse(withSentence(tr("DATA_IMPORT_REASON_TIME_FORM"), untoldRepeatedText(m_summary)));
         else
             refuse(m_summary.skipped > 0 ? skippedNotice(m_summary) : tr("DATA_IMPORT_REASON_NO_READINGS"));
@@ -289,6 +296,8 @@ QString DataLoadView::refusalReason(const ImportReaders::Summary &summary)
     }
     case Status::Semicolons:
         return tr("DATA_IMPORT_REASON_SEMICOLONS");
+    case Status::Tabs:
+        return tr("DATA_IMPORT_REASON_TABS");
     case Status::NotUtf8:
         return tr("DATA_IMPORT_REASON_NOT_UTF8").arg(summary.line);
     case Status::ZippedWorkbook:
@@ -376,30 +385,89 @@ QString DataLoadView::refusedText(const ImportUpload::Counts &counts)
         .arg(items.isEmpty() ? last : tr("DATA_IMPORT_LINE_LIST").arg(items.join(QLatin1String(", ")), last));
 }
 
-QString DataLoadView::skippedText(int skipped, const QVector<int> &lines)
+QString DataLoadView::skippedReason(ImportReaders::SkipReason reason)
 {
-    if (skipped <= 0)
-        return QString();
-    QStringList numbers;
-    for (int line : lines)
-        numbers << QString::number(line);
-    if (skipped == 1)
-        return tr("DATA_IMPORT_SKIPPED_ONE_POPUP").arg(numbers.value(0));
-    const int more = skipped - numbers.size();
-    if (more > 0)
-        return tr("DATA_IMPORT_SKIPPED_MORE_POPUP").arg(skipped).arg(numbers.join(QLatin1String(", "))).arg(more);
-    const QString last = numbers.takeLast();
-    return tr("DATA_IMPORT_SKIPPED_POPUP")
-        .arg(skipped)
-        .arg(tr("DATA_IMPORT_LINE_LIST").arg(numbers.join(QLatin1String(", ")), last));
+    using ImportReaders::SkipReason;
+    switch (reason) {
+    case SkipReason::Cut:
+        return tr("DATA_IMPORT_SKIPPED_CUT");
+    case SkipReason::MoreFields:
+        return tr("DATA_IMPORT_SKIPPED_MORE_FIELDS");
+    case SkipReason::PairedQuotes:
+        return tr("DATA_IMPORT_SKIPPED_PAIRED_QUOTES");
+    case SkipReason::UnreadDate:
+        return tr("DATA_IMPORT_SKIPPED_UNREAD_DATE");
+    case SkipReason::UnreadTime:
+        return tr("DATA_IMPORT_SKIPPED_UNREAD_TIME");
+    case SkipReason::TimeForm:
+        return tr("DATA_IMPORT_SKIPPED_TIME_FORM");
+    case SkipReason::UnreadOffset:
+        return tr("DATA_IMPORT_SKIPPED_UNREAD_OFFSET");
+    case SkipReason::RepeatedHour:
+        break; // said by untoldRepeatedText, with what to keep
+    case SkipReason::NotReading:
+        return tr("DATA_IMPORT_SKIPPED_NOT_READING");
+    case SkipReason::TooLong:
+        return tr("DATA_IMPORT_SKIPPED_TOO_LONG");
+    case SkipReason::OutOfOrder:
+        return tr("DATA_IMPORT_SKIPPED_OUT_OF_ORDER");
+    }
+    return QString();
 }
 
 QString DataLoadView::skippedNotice(const ImportReaders::Summary &summary)
 {
-    QString text = skippedText(summary.skipped, summary.skippedLines);
-    if (summary.undated > 0)
-        text = withSentence(text, tr("DATA_IMPORT_SKIPPED_TIME_FORM"));
-    return withSentence(text, untoldRepeatedText(summary));
+    using ImportReaders::SkipReason;
+    if (summary.skipped <= 0)
+        return QString();
+    QString text = summary.skipped == 1 ? tr("DATA_IMPORT_SKIPPED_ONE_POPUP")
+                                        : tr("DATA_IMPORT_SKIPPED_POPUP").arg(summary.skipped);
+    // The reasons in the order their first lines stand in the file, each with
+    // its lines: a few of each where there are several, so that the notice
+    // keeps its room.
+    QVector<int> reasons;
+    for (int r = 0; r < ImportReaders::kSkipReasons; ++r) {
+        if (summary.skippedFor[size_t(r)].count > 0)
+            reasons << r;
+    }
+    std::sort(reasons.begin(), reasons.end(), [&summary](int a, int b) {
+        return summary.skippedFor[size_t(a)].lines.value(0) < summary.skippedFor[size_t(b)].lines.value(0);
+    });
+    const int named = reasons.size() > 1 ? kNamedLinesPerReason : ImportReaders::kNamedSkippedLines;
+    // Past a few reasons, the lines of the rest are named together.
+    ImportReaders::SkippedLines others;
+    for (int r : reasons.mid(kNamedReasons)) {
+        others.count += summary.skippedFor[size_t(r)].count;
+        others.lines += summary.skippedFor[size_t(r)].lines;
+    }
+    std::sort(others.lines.begin(), others.lines.end());
+    reasons.resize(std::min(int(reasons.size()), kNamedReasons));
+    if (others.count > 0)
+        reasons << -1;
+    for (int r : qAsConst(reasons)) {
+        if (r >= 0 && SkipReason(r) == SkipReason::RepeatedHour) {
+            text = withSentence(text, untoldRepeatedText(summary));
+            continue;
+        }
+        const ImportReaders::SkippedLines &skipped = r >= 0 ? summary.skippedFor[size_t(r)] : others;
+        QStringList numbers;
+        for (int line : skipped.lines.mid(0, named))
+            numbers << QString::number(line);
+        const int more = skipped.count - numbers.size();
+        const QString reason = r >= 0 ? skippedReason(SkipReason(r)) : tr("DATA_IMPORT_SKIPPED_OTHER_REASONS");
+        QString lines;
+        if (more > 0) {
+            lines = tr("DATA_IMPORT_SKIPPED_LINES_MORE").arg(numbers.join(QLatin1String(", "))).arg(more).arg(reason);
+        } else if (numbers.size() == 1) {
+            lines = tr("DATA_IMPORT_SKIPPED_LINE").arg(numbers.first(), reason);
+        } else {
+            const QString last = numbers.takeLast();
+            lines = tr("DATA_IMPORT_SKIPPED_LINES")
+                        .arg(tr("DATA_IMPORT_LINE_LIST").arg(numbers.join(QLatin1String(", ")), last), reason);
+        }
+        text = withSentence(text, lines);
+    }
+    return text;
 }
 
 QString DataLoadView::untoldRepeatedText(const ImportReaders::Summary &summary)

@@ -48,12 +48,13 @@ public:
     QJsonObject readingAt(int i) const;
     const QJsonArray &pets() const { return foundPets; }
     int skippedLines() const { return m_summary.skipped; }
-    // "2 lines were skipped ... (lines 40 and 1677)": the count and the first few lines.
-    static QString skippedText(int skipped, const QVector<int> &lines);
-    // The same, and when times were written in another form than the
-    // export's, how to save the file so that they are read; when readings of
-    // a repeated hour could not be placed, which and how to keep them.
+    // "3 lines were skipped. Lines 40 and 1677: the time cannot be read. Line
+    // 52: ...": the count, then each reason with the first few of its lines,
+    // and what to do about it; where readings of a repeated hour could not be
+    // placed, which and how to keep them. Empty when no line was skipped.
     static QString skippedNotice(const ImportReaders::Summary &summary);
+    // What a reason to skip a line says of it (empty for a repeated hour's).
+    static QString skippedReason(ImportReaders::SkipReason reason);
     // "Lines 5 and 6 hold times of the hour the clock repeats...": empty when
     // every such reading was placed.
     static QString untoldRepeatedText(const ImportReaders::Summary &summary);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <array>
 #include <atomic>
 #include <functional>
 
@@ -36,6 +37,7 @@ enum class Status {
     // removed): at line, heading stands where expectedHeading belongs.
     WrongHeadings,
     Semicolons, // comma-separated text saved again with ";" between fields
+    Tabs, // the same with tabs between fields
     NotUtf8, // saved as UTF-16 or in another code page (first found at line)
     ZippedWorkbook, // a workbook saved as .xlsx or .ods: a zip file, not read
     // Another export (or diary) below the readings, from any of its heading
@@ -60,6 +62,37 @@ enum class UnreadField { None, Date, Time };
 
 // How many skipped lines a summary names; the rest are only counted.
 constexpr int kNamedSkippedLines = 5;
+
+// Why a line was skipped, for the user to mend it.
+enum class SkipReason {
+    // Fewer fields than the headings where no spreadsheet leaves fields out:
+    // the line was cut short (the file ends in it, or the rest of it is lost).
+    Cut,
+    // Text beyond the last heading, as a comma in a memo not in quotes leaves.
+    MoreFields,
+    // A quote in one field closes in another: read as one field, the fields
+    // after it may have moved, read with the quotes as text they may not.
+    PairedQuotes,
+    UnreadDate,
+    UnreadTime, // of an export's line, its date and time
+    // A date and time written in another form than the export's: which
+    // moment it means cannot be told for sure.
+    TimeForm,
+    UnreadOffset,
+    // A time of the hour the clock repeats, written without its UTC offset,
+    // whose instant the file's order does not tell.
+    RepeatedHour,
+    NotReading, // neither a date nor a time where the headings put them
+    TooLong, // longer than any reading's line
+    OutOfOrder, // a workbook row numbered before the one above it
+};
+constexpr int kSkipReasons = int(SkipReason::OutOfOrder) + 1;
+
+// The lines skipped for one reason: how many, and the first few in file order.
+struct SkippedLines {
+    int count = 0;
+    QVector<int> lines;
+};
 
 struct Summary {
     Status status = Status::NotExport;
@@ -93,6 +126,8 @@ struct Summary {
     // of a repeated hour.
     QVector<int> skippedLines;
     QVector<int> untoldRepeatedLines;
+    // The skipped lines by their reason, indexed by SkipReason.
+    std::array<SkippedLines, kSkipReasons> skippedFor;
     bool dated = false; // first and last hold the earliest and latest moment
     qint64 first = 0;
     qint64 last = 0;

@@ -168,15 +168,11 @@
     </message>
     <message>
         <source>DATA_IMPORT_SKIPPED_ONE_POPUP</source>
-        <translation>1 line was skipped: it could not be read (line %1).</translation>
+        <translation>1 line was skipped.</translation>
     </message>
     <message>
         <source>DATA_IMPORT_SKIPPED_POPUP</source>
-        <translation>%1 lines were skipped: they could not be read (lines %2).</translation>
-    </message>
-    <message>
-        <source>DATA_IMPORT_SKIPPED_MORE_POPUP</source>
-        <translation>%1 lines were skipped: they could not be read (lines %2 and %3 more).</translation>
+        <translation>%1 lines were skipped.</translation>
     </message>
     <message>
         <source>DATA_IMPORT_LINE_LIST</source>
@@ -336,7 +332,7 @@
     </message>
     <message>
         <source>DATA_IMPORT_SKIPPED_TIME_FORM</source>
-        <translation>Times not in the export's form yyyy-mm-dd hh:mm:ss cannot always be read for sure: format the time column so in the spreadsheet (Format Cells) and save the file again.</translation>
+        <translation>times not in the export's form yyyy-mm-dd hh:mm:ss cannot always be read for sure; format the time column so in the spreadsheet (Format Cells) and save the file again</translation>
     </message>
     <message>
         <source>DATA_IMPORT_REPEATED_HOUR_ONE_POPUP</source>
@@ -349,6 +345,62 @@
     <message>
         <source>DATA_IMPORT_REPEATED_HOUR_MORE_POPUP</source>
         <translation>Lines %1 and %2 more hold times of the hour the clock repeats when it is set back: without the utc_offset column the file does not tell which of the two each is. Keep the utc_offset column when you save the file in a spreadsheet.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_LINE</source>
+        <translation>Line %1: %2.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_LINES</source>
+        <translation>Lines %1: %2.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_LINES_MORE</source>
+        <translation>Lines %1 and %2 more: %3.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_CUT</source>
+        <translation>cut short, it has fewer fields than the headings</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_MORE_FIELDS</source>
+        <translation>more fields than the headings, as a comma in a memo makes; put such a memo in quotes</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_PAIRED_QUOTES</source>
+        <translation>a quote in one field closes in another, so the fields may have moved; put a memo with a quote in quotes, its quotes doubled</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_UNREAD_DATE</source>
+        <translation>the date cannot be read</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_UNREAD_TIME</source>
+        <translation>the time cannot be read</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_UNREAD_OFFSET</source>
+        <translation>the utc_offset cannot be read</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_NOT_READING</source>
+        <translation>no date and time where a reading has them</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_TOO_LONG</source>
+        <translation>longer than any reading's line</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_OUT_OF_ORDER</source>
+        <translation>its row number does not come after the row above</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_TABS</source>
+        <translation>The file has tabs between its fields. Save it as CSV, UTF-8, with commas between fields.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_OTHER_REASONS</source>
+        <translation>for other reasons</translation>
     </message>
 </context>
 <context>

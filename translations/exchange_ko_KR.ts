@@ -168,15 +168,11 @@
     </message>
     <message>
         <source>DATA_IMPORT_SKIPPED_ONE_POPUP</source>
-        <translation>읽을 수 없는 1줄을 건너뛰었습니다(%1번째 줄).</translation>
+        <translation>1줄을 건너뛰었습니다.</translation>
     </message>
     <message>
         <source>DATA_IMPORT_SKIPPED_POPUP</source>
-        <translation>읽을 수 없는 %1줄을 건너뛰었습니다(%2번째 줄).</translation>
-    </message>
-    <message>
-        <source>DATA_IMPORT_SKIPPED_MORE_POPUP</source>
-        <translation>읽을 수 없는 %1줄을 건너뛰었습니다(%2번째 줄 외 %3줄).</translation>
+        <translation>%1줄을 건너뛰었습니다.</translation>
     </message>
     <message>
         <source>DATA_IMPORT_LINE_LIST</source>
@@ -336,7 +332,7 @@
     </message>
     <message>
         <source>DATA_IMPORT_SKIPPED_TIME_FORM</source>
-        <translation>내보낸 파일의 형식(yyyy-mm-dd hh:mm:ss)이 아닌 시간은 확실히 읽을 수 없을 때가 있습니다. 스프레드시트에서 시간 열의 셀 서식을 그렇게 지정한 뒤 파일을 다시 저장하세요.</translation>
+        <translation>내보낸 파일의 형식(yyyy-mm-dd hh:mm:ss)이 아닌 시간은 확실히 읽을 수 없을 때가 있습니다. 스프레드시트에서 시간 열의 셀 서식을 그렇게 지정한 뒤 파일을 다시 저장하세요</translation>
     </message>
     <message>
         <source>DATA_IMPORT_REPEATED_HOUR_ONE_POPUP</source>
@@ -349,6 +345,62 @@
     <message>
         <source>DATA_IMPORT_REPEATED_HOUR_MORE_POPUP</source>
         <translation>%1번째 줄 외 %2줄은 시계를 되돌릴 때 반복되는 한 시간 안의 시각입니다. utc_offset 열이 없으면 각각 두 번 중 어느 때의 시각인지 파일에서 알 수 없습니다. 스프레드시트에서 파일을 저장할 때 utc_offset 열을 그대로 두세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_LINE</source>
+        <translation>%1번째 줄: %2.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_LINES</source>
+        <translation>%1번째 줄: %2.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_LINES_MORE</source>
+        <translation>%1번째 줄 외 %2줄: %3.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_CUT</source>
+        <translation>줄이 잘려 필드가 머리글보다 적습니다</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_MORE_FIELDS</source>
+        <translation>필드가 머리글보다 많습니다. 메모에 쉼표가 있으면 메모를 따옴표로 묶으세요</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_PAIRED_QUOTES</source>
+        <translation>한 필드의 따옴표가 다른 필드에서 닫혀 필드가 밀렸을 수 있습니다. 따옴표가 든 메모는 따옴표로 묶고 안의 따옴표는 두 번 쓰세요</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_UNREAD_DATE</source>
+        <translation>날짜를 읽을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_UNREAD_TIME</source>
+        <translation>시간을 읽을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_UNREAD_OFFSET</source>
+        <translation>utc_offset을 읽을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_NOT_READING</source>
+        <translation>측정값에 있어야 할 날짜와 시간이 없습니다</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_TOO_LONG</source>
+        <translation>어떤 측정값 줄보다도 깁니다</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_OUT_OF_ORDER</source>
+        <translation>행 번호가 위 행보다 뒤에 오지 않습니다</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_REASON_TABS</source>
+        <translation>파일의 필드가 탭으로 구분되어 있습니다. 쉼표로 구분된 UTF-8 CSV로 다시 저장하세요.</translation>
+    </message>
+    <message>
+        <source>DATA_IMPORT_SKIPPED_OTHER_REASONS</source>
+        <translation>그 밖의 이유로 읽지 않았습니다</translation>
     </message>
 </context>
 <context>

@@ -1458,11 +1458,11 @@ void TestExchangeFlows::importMessages_data()
                       "</Cell></Row>\n<Row><Cell>\n<Row>")
         << qint64(0) << failed + "The file is damaged at line 5." << 0;
     QTest::newRow("unreadable dates") << "dates.csv" << heading + whole + "yesterday,98,\n20240603 08:00,97,\n"
-                                      << qint64(0) << "2 lines were skipped: they could not be read (lines 5 and 6)."
+                                      << qint64(0) << "2 lines were skipped. Lines 5 and 6: the time cannot be read."
                                       << 1;
     QTest::newRow("more lines than the message names")
         << "many.csv" << heading + whole + QByteArray("yesterday,98,\n").repeated(7) << qint64(0)
-        << "7 lines were skipped: they could not be read (lines 5, 6, 7, 8, 9 and 2 more)." << 1;
+        << "7 lines were skipped. Lines 5, 6, 7, 8, 9 and 2 more: the time cannot be read." << 1;
     QTest::newRow("a line split by a comma")
         << "split.csv"
         << QByteArray(
@@ -1470,13 +1470,16 @@ void TestExchangeFlows::importMessages_data()
                "value(mg/dL),manual,cs,memo,exercise,meal,insulin_type,insulin_amount,flag_hilo,flag_fasting,"
                "flag_nomark,flag_ketone,flag_ext,cloud,flag_meal,breed,\n"
                "2024-06-03 08:00:00 ,99,99,N,,fine,,,,,,,,,,,,D,\n2024-06-04 08:00:00 ,98,98,N,,a, b,,,,,,,,,,,,D,\n")
-        << qint64(0) << "1 line was skipped: it could not be read (line 5)." << 1;
+        << qint64(0)
+        << "1 line was skipped. Line 5: more fields than the headings, as a comma in a memo makes; put such a memo in "
+           "quotes."
+        << 1;
     QTest::newRow("its only line cut")
         << "onlycut.csv"
         << QByteArray("name,species,birthday,sex,\nCoco,Dog,x,Male\ntime,org_glucose value(mg/dL),glucose "
                       "value(mg/dL),manual,cs,memo,exercise,meal,insulin_type,insulin_amount,flag_hilo,flag_fasting,"
                       "flag_nomark,flag_ketone,flag_ext,cloud,flag_meal,breed,\n2024-06-03 08:00:00 ,24")
-        << qint64(0) << failed + "1 line was skipped: it could not be read (line 4)." << 0;
+        << qint64(0) << failed + "1 line was skipped. Line 4: cut short, it has fewer fields than the headings." << 0;
     QTest::newRow("capital suffix") << "UPPER.CSV" << heading + "2024-06-03 08:00:00 ,99,\n" << qint64(0) << "" << 1;
 }
 
@@ -1514,7 +1517,8 @@ void TestExchangeFlows::cutLinesStoreNothing()
         "2,242,SN-1234,,,,,,,,,,,,,,D,UTC+09:00,\n"
         "2025-12-14 08:00:00 ,130,130,SN-1234,,,,,,,,,,,,,,D,UTC+09:00,\n"
         "2025-12-14 09:00:00 ,242,242,SN-1234,,\"Ate well, th");
-    const QString message = QStringLiteral("3 lines were skipped: they could not be read (lines 5, 6 and 8).");
+    const QString message
+        = QStringLiteral("3 lines were skipped. Lines 5, 6 and 8: cut short, it has fewer fields than the headings.");
     selectPet(target);
     DataLoadView dialog;
     dialog.show();
@@ -1555,6 +1559,10 @@ void TestExchangeFlows::changedFilesRefused_data()
         << failed + "Line 3 has no column \"exercise\" in its place." + order;
     QTest::newRow("CSV, \";\" between fields") << "golden_mgdl_libreoffice_semicolons.csv" << QByteArray()
                                                << failed + "The file has \";\" between its fields." + resave;
+    QTest::newRow("CSV, tabs between fields") << "golden_mgdl_libreoffice_tabs.csv" << QByteArray()
+                                              << failed + "The file has tabs between its fields." + resave;
+    QTest::newRow("diary, tabs between fields")
+        << "diary_tabs_libreoffice.csv" << QByteArray() << failed + "The file has tabs between its fields." + resave;
     QTest::newRow("CSV, UTF-16") << "golden_mgdl_libreoffice_utf16.csv" << QByteArray()
                                  << failed + "The file is not UTF-8 text (line 1)." + resave;
     QTest::newRow("CSV, Korean code page") << "golden_mgdl_libreoffice_cp949.csv" << QByteArray()
@@ -1649,12 +1657,19 @@ void TestExchangeFlows::longRefusalsStayClearOfBrowse_data()
     const QByteArray skipped = "name,species,birthday,sex,\nCoco,Dog,x,Male\n" OLDER_HEADINGS
                                "2024-06-03 08:00:00 ,99,99,N,,,\n"
         + QByteArray("yesterday,98,\n").repeated(7);
+    // Each reason with its advice, the lines of each named.
+    const QByteArray reasons = "name,species,birthday,sex,\nCoco,Dog,x,Male\n" OLDER_HEADINGS
+                               "2024-06-03 08:00:00 ,99,99,N,,,,,,,,,,,,,,D,\n"
+        + QByteArray("yesterday,98,\n").repeated(7) + "2024-06-04 08:00:00 ,98,98,N,,ate, then slept,,,,,,,,,,,,D,\n"
+        + "2024-06-05 08:00:00 ,98,98,N,,\",\",,,,,,,,,,,D,\n" + "06/12/26 20:05 ,98,98,N,,,,,,,,,,,,,,D,\n"
+        + "fed at the vet's\n";
     for (const char *language : { "en_US", "ko_KR" }) {
         QTest::addRow("%s, two pets' exports", language) << language << QString() << twoPets;
         QTest::addRow("%s, saved as .xlsx", language) << language << "golden_mgdl_libreoffice.xlsx" << QByteArray();
         QTest::addRow("%s, times in another form", language)
             << language << "golden_mgdl_libreoffice_short_dates_ko.csv" << QByteArray();
         QTest::addRow("%s, lines skipped", language) << language << QString() << skipped;
+        QTest::addRow("%s, lines skipped for several reasons", language) << language << QString() << reasons;
     }
 }
 
@@ -1884,6 +1899,15 @@ void TestExchangeFlows::memoQuotesStoreEveryReading_data()
     QTest::newRow("export, a quote closed by inches") << "memo_export_inches.csv" << inches;
     QTest::newRow("export, a quote closed by inches, saved by LibreOffice")
         << "memo_export_inches_libreoffice.csv" << inches;
+    // On the last line as on any other.
+    const QStringList dittoLast { "a", "b", "c", "d", "e", "f", "g", "\"" };
+    const QStringList openLast { "a", "b", "c", "d", "e", "f", "g", "\"ate little" };
+    QTest::newRow("diary, a ditto mark on the last line") << "memo_diary_ditto_last.csv" << dittoLast;
+    QTest::newRow("diary, a quote never closed on the last line, saved by LibreOffice")
+        << "memo_diary_quote_unclosed_last_libreoffice.csv" << openLast;
+    QTest::newRow("export, a ditto mark on the last line, saved by LibreOffice")
+        << "memo_export_ditto_last_libreoffice.csv" << dittoLast;
+    QTest::newRow("export, a quote never closed on the last line") << "memo_export_quote_unclosed_last.csv" << openLast;
 }
 
 // A file whose memos hold quotes that do not close on their line, imported
@@ -2030,7 +2054,9 @@ void TestExchangeFlows::skippedLinesNoticeLeavesImportInReach()
     const QList<UIBalloonAlertView *> shownBalloons = UIBalloonAlertView::balloons();
     QCOMPARE(shownBalloons.size(), earlierStays ? 2 : 1);
     QPointer<UIBalloonAlertView> notice = shownBalloons.last();
-    QVERIFY2(notice->text().startsWith(DataLoadView::skippedText(repeatedHour ? 9 : 8, { 5, 6, 7, 8, 9 })),
+    QVERIFY2(notice->text().startsWith(DataLoadView::tr("DATA_IMPORT_SKIPPED_POPUP").arg(repeatedHour ? 9 : 8)),
+        qPrintable(notice->text()));
+    QVERIFY2(notice->text().contains(DataLoadView::skippedReason(ImportReaders::SkipReason::TimeForm)),
         qPrintable(notice->text()));
     QVERIFY2(notice->text().contains(QStringLiteral("utc_offset")) == repeatedHour, qPrintable(notice->text()));
     QCOMPARE(notice->durationMs(), 12000);
@@ -2088,11 +2114,11 @@ void TestExchangeFlows::shortLinesStored_data()
     QTest::newRow("older layout, empty cells at the ends dropped") << "short.csv" << older << olderStored << QString();
     QTest::newRow("a short last line without a line end")
         << "short.csv" << older.chopped(1) << QStringList(olderStored.mid(1))
-        << "1 line was skipped: it could not be read (line 6).";
+        << "1 line was skipped. Line 6: cut short, it has fewer fields than the headings.";
     QTest::newRow("a short line before a line that begins no reading")
         << "short.csv" << QByteArray(older).replace("walk\n", "walk\n08:00:00 ,110\n")
         << QStringList { olderStored.first(), olderStored.last() }
-        << "2 lines were skipped: they could not be read (lines 5 and 6).";
+        << "2 lines were skipped. Lines 5 and 6: cut short, it has fewer fields than the headings.";
 
     // Today's layout, cut where its offset is never empty, so that no
     // spreadsheet dropped those fields: a file cut short and saved again by an
@@ -2101,7 +2127,8 @@ void TestExchangeFlows::shortLinesStored_data()
                              "2025-12-14 09:00:00 ,120,120,SN0912345,,,,,,,,,,,,,,D,UTC+09:00,\n";
     const QByteArray after = "2025-12-14 06:00:00 ,110,110,SN0912345,,,,,,,,,,,,,,D,UTC+09:00,\n";
     const QString first = QStringLiteral("2025-12-14T09:00:00+09:00|120|SN0912345||||D");
-    const QString skipped = QStringLiteral("1 line was skipped: it could not be read (line 5).");
+    const QString skipped
+        = QStringLiteral("1 line was skipped. Line 5: cut short, it has fewer fields than the headings.");
     auto cut = [&](const char *name, const QByteArray &line) {
         QTest::newRow(name) << "cut.csv" << today + line + "\n" << QStringList { first } << skipped;
     };
@@ -2128,6 +2155,28 @@ void TestExchangeFlows::shortLinesStored_data()
         << "memo.csv" << fixture("diary_memo_lines.csv") << diaryStored << QString();
     QTest::newRow("diary, memos over two lines, CR LF")
         << "memo.csv" << fixture("diary_memo_lines_crlf.csv") << diaryStored << QString();
+    // A diary's lines typed to their memo, meal, manual or a flag, and its
+    // later rows saved without the separators of their empty last cells.
+    QTest::newRow("diary, lines ending after the memo, the meal, manual and a flag")
+        << "short.csv" << fixture("diary_short_lines.csv")
+        << QStringList { "2026-12-01T08:10:00+09:00|101|Y|||c0|", "2026-12-01T12:10:00+09:00|102|Y|||lunch|",
+               "2026-12-01T18:10:00+09:00|103|Y||||", "2026-12-02T08:00:00+09:00|104|SN123|||fasted|",
+               "2026-12-02T12:00:00+09:00|105||cs|||" }
+        << QString();
+    QByteArray rows = "Pelko Diary export,,,,,,\r\n\"Bori\",2020-01-02,M,,,,\r\n,,,,,,\r\n"
+                      "device_id,glucose(mg/dL),date,time,manual,cs,memo\r\n";
+    QStringList rowsStored;
+    for (int i = 0; i < 20; ++i) {
+        const QString memo = i % 2 ? QStringLiteral("m%1").arg(i) : QString();
+        const QString line = QStringLiteral("SN123,%1,2026/12/%2,08:00:00,N,0,%3").arg(100 + i).arg(i + 1).arg(memo);
+        rows += (i >= 16 && memo.isEmpty() ? QString(line).remove(QRegularExpression(",+$")) : line).toUtf8() + "\r\n";
+        rowsStored << QStringLiteral("2026-12-%1T08:00:00+09:00|%2|SN123|||%3|")
+                          .arg(i + 1, 2, 10, QLatin1Char('0'))
+                          .arg(100 + i)
+                          .arg(memo);
+    }
+    QTest::newRow("diary, later rows without their trailing separators")
+        << "rows.csv" << rows << rowsStored << QString();
     QTest::newRow("today's layout, a line cut in the middle")
         << "cut.csv" << today + "2025-12-14 07:40:00 ,33\n" + after
         << QStringList { "2025-12-14T06:00:00+09:00|110|SN0912345||||D", first } << skipped;
@@ -2191,29 +2240,29 @@ void TestExchangeFlows::spreadsheetTimesStoredOrNamed_data()
     QTest::addColumn<QString>("refused"); // a file of no time that can be read
     QTest::addColumn<QString>("timeOfDay"); // the balloon for one line of a time without its date
     QTest::newRow("English") << "en_US"
-                             << "2 lines were skipped: they could not be read (lines 5 and 6). Times not in the "
-                                "export's form yyyy-mm-dd hh:mm:ss cannot always be read for sure: format the time "
-                                "column so in the spreadsheet (Format Cells) and save the file again."
+                             << "2 lines were skipped. Lines 5 and 6: times not in the export's form yyyy-mm-dd "
+                                "hh:mm:ss cannot always be read for sure; format the time column so in the "
+                                "spreadsheet (Format Cells) and save the file again."
                              << "Failed to import data. The times in the file are not in the export's form "
                                 "yyyy-mm-dd hh:mm:ss, so their moments cannot be read for sure. In the spreadsheet, "
                                 "format the time column as yyyy-mm-dd hh:mm:ss (Format Cells), then save the file "
                                 "again."
-                             << "1 line was skipped: it could not be read (line 5). Times not in the export's form "
-                                "yyyy-mm-dd hh:mm:ss cannot always be read for sure: format the time column so in the "
-                                "spreadsheet (Format Cells) and save the file again.";
+                             << "1 line was skipped. Line 5: times not in the export's form yyyy-mm-dd hh:mm:ss "
+                                "cannot always be read for sure; format the time column so in the spreadsheet (Format "
+                                "Cells) and save the file again.";
     QTest::newRow("Korean") << "ko_KR"
                             << QString::fromUtf8(
-                                   "읽을 수 없는 2줄을 건너뛰었습니다(5, 6번째 줄). 내보낸 파일의 형식(yyyy-mm-dd "
-                                   "hh:mm:ss)이 아닌 시간은 확실히 읽을 수 없을 때가 있습니다. 스프레드시트에서 시간 "
-                                   "열의 셀 서식을 그렇게 지정한 뒤 파일을 다시 저장하세요.")
+                                   "2줄을 건너뛰었습니다. 5, 6번째 줄: 내보낸 파일의 형식(yyyy-mm-dd hh:mm:ss)이 "
+                                   "아닌 시간은 확실히 읽을 수 없을 때가 있습니다. 스프레드시트에서 시간 열의 셀 "
+                                   "서식을 그렇게 지정한 뒤 파일을 다시 저장하세요.")
                             << QString::fromUtf8(
                                    "데이터를 가져오지 못했습니다. 파일의 시간이 내보낸 파일의 형식(yyyy-mm-dd "
                                    "hh:mm:ss)이 아니어서 측정 시각을 확실히 읽을 수 없습니다. 스프레드시트에서 시간 "
                                    "열의 셀 서식을 yyyy-mm-dd hh:mm:ss로 지정한 뒤 파일을 다시 저장하세요.")
                             << QString::fromUtf8(
-                                   "읽을 수 없는 1줄을 건너뛰었습니다(5번째 줄). 내보낸 파일의 형식(yyyy-mm-dd "
-                                   "hh:mm:ss)이 아닌 시간은 확실히 읽을 수 없을 때가 있습니다. 스프레드시트에서 시간 "
-                                   "열의 셀 서식을 그렇게 지정한 뒤 파일을 다시 저장하세요.");
+                                   "1줄을 건너뛰었습니다. 5번째 줄: 내보낸 파일의 형식(yyyy-mm-dd hh:mm:ss)이 아닌 "
+                                   "시간은 확실히 읽을 수 없을 때가 있습니다. 스프레드시트에서 시간 열의 셀 서식을 "
+                                   "그렇게 지정한 뒤 파일을 다시 저장하세요.");
 }
 
 // Times a spreadsheet wrote on a 12-hour clock are stored at the hour they

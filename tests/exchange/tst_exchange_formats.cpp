@@ -7,6 +7,7 @@
 #include "TranslationTables.h"
 #include "TrickleBuffer.h"
 #include "XmlEvents.h"
+#include "exchange/DataLoadView.h"
 #include "exchange/ExportFormat.h"
 #include "exchange/ImportReaders.h"
 #include "exchange/ImportSpool.h"
@@ -15,6 +16,7 @@
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 #include <ctime>
 
@@ -221,6 +223,8 @@ private slots:
     void petNameWithComma();
     void diaryRefusalsSayWhatIsWrong_data();
     void diaryRefusalsSayWhatIsWrong();
+    void skippedLinesSayWhy_data();
+    void skippedLinesSayWhy();
     void spoolBatches();
     void batchesKeepClockTimes_data();
     void batchesKeepClockTimes();
@@ -1216,9 +1220,11 @@ void TestExchangeFormats::cutLinesSkipped_data()
         row("cut inside a quoted memo's second line")
             << todayCsv(first + "2025-12-14 07:01:00 ,242,242,SN-1234,,\"Ate well,\nthen sl" + end) << one
             << QVector<int> { 5, 6 } << QString() << QString();
-        row("cut inside a quoted memo with many commas")
-            << todayCsv(first + "2025-12-14 07:01:00 ,242,242,SN-1234,,\"" + QByteArray(14, ',') + end) << one
-            << QVector<int> { 5 } << QString() << QString();
+        // Whole by its fields: the quote is a character of the memo, on the
+        // last line as on any other, and the empty offset is taken as local.
+        row("a quote never closed, empty fields to the end")
+            << todayCsv(first + "2025-12-14 07:01:00 ,242,242,SN-1234,,\"" + QByteArray(14, ',') + end) << both
+            << QVector<int>() << "\"" << QString();
         cutRow("cut before the last comma", todayCsv(first + whole.chopped(1) + end), 5);
         cutRow("a line cut after the value in the middle", todayCsv(first + whole.left(24) + "\n" + after + end), 5,
             { "120", "130" });
@@ -1810,6 +1816,11 @@ void TestExchangeFormats::readingHeadings_data()
     QTest::newRow("Excel, \";\" between fields") << "name;species;birthday;sex;\nCoco;Dog;2019-03-04;Male\n"
             + QByteArray(today).replace(',', ';') + "\n" + QByteArray(todayReading).replace(',', ';') + "\n"
                                                  << true << Status::Semicolons << 0 << QString() << QString() << 0;
+    QTest::newRow("LibreOffice, tabs between fields")
+        << file("golden_mgdl_libreoffice_tabs.csv") << true << Status::Tabs << 0 << QString() << QString() << 0;
+    QTest::newRow("tabs between fields") << "name\tspecies\tbirthday\tsex\t\nCoco\tDog\t2019-03-04\tMale\n"
+            + QByteArray(today).replace(',', '\t') + "\n" + QByteArray(todayReading).replace(',', '\t') + "\n"
+                                         << true << Status::Tabs << 0 << QString() << QString() << 0;
 }
 
 // A file whose reading columns are not where the export put them is refused
@@ -2198,12 +2209,15 @@ void TestExchangeFormats::shortLines_data()
     QTest::newRow("diary, cut in its time, then a line end and more")
         << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:0\n" + diaryLast) << QStringList { firstKept, lastKept }
         << QVector<int> { 6 };
-    QTest::newRow("diary, cut after its time, then a line end and more")
+    // Fields left off the end of a line that ends are empty, as in the
+    // older export: nothing shifts.
+    QTest::newRow("diary, ending after its time, then a line end and more")
         << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:00:00\n" + diaryLast)
-        << QStringList { firstKept, lastKept } << QVector<int> { 6 };
+        << QStringList { firstKept, "110   2024-05-01T12:00:00+09:00", lastKept } << QVector<int>();
+    // The quote is a character of its memo as on any line; what follows, no reading, is named.
     QTest::newRow("diary, cut in a memo opened with a quote")
         << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:00:00,N,1,\"ate little\nvomi")
-        << QStringList { firstKept } << QVector<int> { 6, 7 };
+        << QStringList { firstKept, "110 \"ate little  2024-05-01T12:00:00+09:00" } << QVector<int> { 7 };
     QTest::newRow("diary, a comma in an unquoted memo")
         << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:00:00,N,1,rice, then walk\n" + diaryLast)
         << QStringList { firstKept, lastKept } << QVector<int> { 6 };
@@ -2215,6 +2229,76 @@ void TestExchangeFormats::shortLines_data()
     // Empty cells a spreadsheet pads after the headings' last say nothing.
     QTest::newRow("diary, empty fields beyond the headings")
         << diary(kBori, "SN123,95,2024/05/01,08:30:00,N,0,first,,,\n") << QStringList { firstKept } << QVector<int>();
+
+    // Lines typed to their memo, meal, manual or a flag, the fields after left off.
+    const QStringList typed { "101 c0  2026-12-01T08:10:00+09:00", "102 lunch  2026-12-01T12:10:00+09:00",
+        "103   2026-12-01T18:10:00+09:00", "104 fasted  2026-12-02T08:00:00+09:00", "105   2026-12-02T12:00:00+09:00" };
+    const QByteArray shortDiary = readAll(dataPath("diary_short_lines.csv"));
+    QTest::newRow("diary, lines ending after the memo, the meal, manual and a flag")
+        << shortDiary << typed << QVector<int>();
+    QTest::newRow("diary, the same, CR LF") << QByteArray(shortDiary).replace("\n", "\r\n") << typed << QVector<int>();
+    QTest::newRow("diary, the same, CR alone") << QByteArray(shortDiary).replace("\n", "\r") << typed << QVector<int>();
+    QTest::newRow("diary, the same, saved again by LibreOffice")
+        << readAll(dataPath("diary_short_lines_libreoffice.csv")) << typed << QVector<int>();
+    // Where the file ends in such a line, the copy may have been cut in it.
+    QTest::newRow("diary, the same, no line end after the last")
+        << shortDiary.chopped(1) << QStringList(typed.mid(0, 4)) << QVector<int> { 9 };
+    // As a widely used spreadsheet saves a CSV: its first rows with every
+    // separator, later rows whose last cells are empty without theirs.
+    QByteArray padded = "Pelko Diary export,,,,,,,,,,,,,,,,\n\"Bori\",2020-01-02,M,,,,,,,,,,,,,,\n,,,,,,,,,,,,,,,,\n"
+                        "device_id,glucose(mg/dL),date,time,cs,postmeal,nomark,Lo,Hi,fasting,manual,insulin_type,"
+                        "insulin_amount,exercise,memo,meal,ketone\n";
+    QStringList allRows;
+    for (int i = 0; i < 24; ++i) {
+        const QString memo = i % 3 ? QStringLiteral("m%1").arg(i) : QString();
+        QByteArray line = QStringLiteral("0,%1,2026/12/%2,08:00:00,0,0,0,0,0,0,Y,,,,%3,,")
+                              .arg(100 + i)
+                              .arg(i + 1, 2, 10, QLatin1Char('0'))
+                              .arg(memo)
+                              .toUtf8();
+        if (i >= 12)
+            while (line.endsWith(','))
+                line.chop(1);
+        padded += line + "\n";
+        allRows << QStringLiteral("%1 %2  2026-12-%3T08:00:00+09:00")
+                       .arg(100 + i)
+                       .arg(memo)
+                       .arg(i + 1, 2, 10, QLatin1Char('0'));
+    }
+    QTest::newRow("diary, later rows without their trailing separators")
+        << padded.replace("\n", "\r\n") << allRows << QVector<int>();
+    // A quote in one field that closes in another made the line short: its
+    // fields may have moved, and it is named. A memo in quotes with a comma,
+    // the fields after it left off, is read.
+    QTest::newRow("diary, ditto marks in two columns")
+        << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:00:00,\",\",1\n" + diaryLast)
+        << QStringList { firstKept, lastKept } << QVector<int> { 6 };
+    QTest::newRow("diary, a memo in quotes with a comma, ending there")
+        << diary(kBori, diaryFirst + "SN123,110,2024/05/01,12:00:00,N,1,\"rice, then walk\"\n" + diaryLast)
+        << QStringList { firstKept, "110 rice, then walk  2024-05-01T12:00:00+09:00", lastKept } << QVector<int>();
+    // A comma in the memo of a line that ends early moves the memo's rest
+    // into the next column, where no count of fields shows it.
+    QTest::newRow("diary, a comma in the memo of a line ending early")
+        << QByteArray(shortDiary).replace(",lunch,2\n", ",ate, then slept\n")
+        << QStringList(typed.mid(0, 1) + typed.mid(2)) << QVector<int> { 6 };
+    QTest::newRow("older layout, a comma in the memo of a line ending early")
+        << csvFile(first + "2024-05-02 07:00:00 ,98,98,N,,ate, then slept\n") << QStringList(all.mid(0, 1))
+        << QVector<int> { 5 };
+    QTest::newRow("older layout, ditto marks in two columns")
+        << csvFile(first + "2024-05-02 07:00:00 ,98,98,N,,\",\",,,,,,,,,,,D,\n") << QStringList(all.mid(0, 1))
+        << QVector<int> { 5 };
+    QTest::newRow("older layout, a memo in quotes and inches in the next column")
+        << csvFile(first + "2024-05-02 07:00:00 ,98,98,N,,\"ate,5\",,,,,,,,,,,D,\n") << QStringList(all.mid(0, 1))
+        << QVector<int> { 5 };
+    QTest::newRow("older layout, a memo in quotes with a comma, ending there")
+        << csvFile(first + "2024-05-02 07:00:00 ,98,98,N,,\"ate, then slept\"\n")
+        << QStringList { all.at(0), "98 ate, then slept  2024-05-02T07:00:00+09:00" } << QVector<int>();
+    // Another export of the pet pasted below, its byte-order mark kept: its
+    // heading is no rest of the short line above.
+    QTest::newRow("older layout, another export of the pet pasted below")
+        << csvFile(first + "2024-05-02 07:00:00 ,98,98,N,,walk\n") + csvFile("2024-05-03 07:00:00 ,101,101,N,,run\n")
+        << QStringList { all.at(0), "98 walk  2024-05-02T07:00:00+09:00", "101 run  2024-05-03T07:00:00+09:00" }
+        << QVector<int>();
 }
 
 // A short line of the older layout that a line end and a reading (or the end
@@ -2431,6 +2515,9 @@ void TestExchangeFormats::memoShapes_data()
         // As the export writes a memo: "" for a quote, line breaks in quotes.
         { "doubled_quotes", with({ { 2, "he said \"sit\"\nthen ate" } }) },
         { "line_breaks", with({ { 2, "ate little\nvomited once" }, { 5, "walk\n\nslept, well" } }) },
+        // On the file's last line, as on any other.
+        { "ditto_last", with({ { 7, "\"" } }) },
+        { "quote_unclosed_last", with({ { 7, "\"ate little" } }) },
     };
     const auto readings = [](const QStringList &memos, const char *lineEnd) {
         QStringList out;
@@ -2454,6 +2541,16 @@ void TestExchangeFormats::memoShapes_data()
                     << f.second << readings(shape.memos, "\n");
                 QTest::addRow("%s, %s, CR LF", f.first.constData(), shape.shape)
                     << QByteArray(f.second).replace("\n", "\r\n") << readings(shape.memos, "\r\n");
+                QTest::addRow("%s, %s, CR", f.first.constData(), shape.shape)
+                    << QByteArray(f.second).replace("\n", "\r") << readings(shape.memos, "\r");
+                // An empty line after the last, and no line end after it.
+                QTest::addRow("%s, %s, LF, an empty line after", f.first.constData(), shape.shape) << f.second
+                        + "\n" << readings(shape.memos, "\n");
+                QTest::addRow("%s, %s, CR LF, an empty line after", f.first.constData(), shape.shape)
+                    << QByteArray(f.second).replace("\n", "\r\n") + "\r\n"
+                    << readings(shape.memos, "\r\n");
+                QTest::addRow("%s, %s, no line end after the last", f.first.constData(), shape.shape)
+                    << f.second.chopped(1) << readings(shape.memos, "\n");
             }
             // LibreOffice's own reading of the file joins what a stray quote
             // opens to where another closes it, and writes it so quoted.
@@ -2579,6 +2676,10 @@ void TestExchangeFormats::diaryRefusalsSayWhatIsWrong_data()
         << file("diary_semicolons_libreoffice.csv") << Status::Semicolons << 0 << UnreadField::None << "";
     QTest::newRow("saved with \";\" between fields")
         << diary(kBori, kBoriReadings).replace(',', ';') << Status::Semicolons << 0 << UnreadField::None << "";
+    QTest::newRow("saved again with tabs between fields by LibreOffice")
+        << file("diary_tabs_libreoffice.csv") << Status::Tabs << 0 << UnreadField::None << "";
+    QTest::newRow("saved with tabs between fields")
+        << diary(kBori, kBoriReadings).replace(',', '\t') << Status::Tabs << 0 << UnreadField::None << "";
 }
 
 // A diary refused says what is wrong: which field of a reading's line cannot
@@ -2598,6 +2699,100 @@ void TestExchangeFormats::diaryRefusalsSayWhatIsWrong()
     QVERIFY(r.pet.isEmpty());
     QCOMPARE(r.unreadField, unread);
     QCOMPARE(r.unreadText, unreadText);
+}
+
+void TestExchangeFormats::skippedLinesSayWhy_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("csv");
+    QTest::addColumn<QString>("notice");
+    const QByteArray good = "2024-05-01 08:30:05 ,120,120,N,,walk,,,,,,,,,,,,D,\n";
+    const QByteArray today = "2024-05-01 08:30:05 ,120,120,N,,walk,,,,,,,,,,,,D,UTC+09:00,\n";
+    const QByteArray unreadTime = "yesterday,98,98,N,,,,,,,,,,,,,,D,\n";
+    const QByteArray comma = "2024-05-02 07:00:00 ,98,98,N,,ate, then slept,,,,,,,,,,,,D,\n";
+    const QByteArray paired = "2024-05-02 07:00:00 ,98,98,N,,\",\",,,,,,,,,,,D,\n";
+    const QByteArray rows = row({ "2024-05-01 08:30:05 ", "120", "120", "N", "", "walk" });
+    const struct {
+        const char *reason;
+        QByteArray bytes;
+        bool csv;
+        const char *english;
+        const char *korean;
+    } reasons[] = {
+        { "cut short", todayCsv(today + "2024-05-02 07:00:00 ,98,98\n"), true,
+            "1 line was skipped. Line 5: cut short, it has fewer fields than the headings.",
+            "1줄을 건너뛰었습니다. 5번째 줄: 줄이 잘려 필드가 머리글보다 적습니다." },
+        { "a comma in a memo", diary(kBori, kBoriReadings + "SN123,120,2024/05/01,18:00:00,N,0,ate, then slept\n"),
+            true,
+            "1 line was skipped. Line 7: more fields than the headings, as a comma in a memo makes; put such a memo "
+            "in quotes.",
+            "1줄을 건너뛰었습니다. 7번째 줄: 필드가 머리글보다 많습니다. 메모에 쉼표가 있으면 메모를 따옴표로 "
+            "묶으세요." },
+        { "a quote pairing two fields", csvFile(good + paired), true,
+            "1 line was skipped. Line 5: a quote in one field closes in another, so the fields may have moved; put a "
+            "memo with a quote in quotes, its quotes doubled.",
+            "1줄을 건너뛰었습니다. 5번째 줄: 한 필드의 따옴표가 다른 필드에서 닫혀 필드가 밀렸을 수 있습니다. "
+            "따옴표가 든 메모는 따옴표로 묶고 안의 따옴표는 두 번 쓰세요." },
+        { "a diary's date", diary(kBori, kBoriReadings + "SN123,120,2024/13/45,18:00:00,N,0,late\n"), true,
+            "1 line was skipped. Line 7: the date cannot be read.",
+            "1줄을 건너뛰었습니다. 7번째 줄: 날짜를 읽을 수 없습니다." },
+        { "a diary's time", diary(kBori, kBoriReadings + "SN123,120,2024/05/01,25:00:00,N,0,late\n"), true,
+            "1 line was skipped. Line 7: the time cannot be read.",
+            "1줄을 건너뛰었습니다. 7번째 줄: 시간을 읽을 수 없습니다." },
+        { "an export's time", csvFile(good + "2024-05-02,98,98,N,,,,,,,,,,,,,,D,\n"), true,
+            "1 line was skipped. Line 5: the time cannot be read.",
+            "1줄을 건너뛰었습니다. 5번째 줄: 시간을 읽을 수 없습니다." },
+        { "a time of another form", csvFile(good + "06/12/26 20:05 ,98,98,N,,,,,,,,,,,,,,D,\n"), true,
+            "1 line was skipped. Line 5: times not in the export's form yyyy-mm-dd hh:mm:ss cannot always be read "
+            "for sure; format the time column so in the spreadsheet (Format Cells) and save the file again.",
+            "1줄을 건너뛰었습니다. 5번째 줄: 내보낸 파일의 형식(yyyy-mm-dd hh:mm:ss)이 아닌 시간은 확실히 읽을 수 "
+            "없을 때가 있습니다. 스프레드시트에서 시간 열의 셀 서식을 그렇게 지정한 뒤 파일을 다시 저장하세요." },
+        { "an offset", todayCsv(today + "2024-05-02 07:00:00 ,98,98,N,,,,,,,,,,,,,,D,+09:00,\n"), true,
+            "1 line was skipped. Line 5: the utc_offset cannot be read.",
+            "1줄을 건너뛰었습니다. 5번째 줄: utc_offset을 읽을 수 없습니다." },
+        { "no reading", csvFile(good + "fed at the vet's\n"), true,
+            "1 line was skipped. Line 5: no date and time where a reading has them.",
+            "1줄을 건너뛰었습니다. 5번째 줄: 측정값에 있어야 할 날짜와 시간이 없습니다." },
+        { "too long", csvFile(good + "2024-05-02 08:30:05 ,120,120,N,," + QByteArray(3 << 20, 'x') + ",,\n"), true,
+            "1 line was skipped. Line 5: longer than any reading's line.",
+            "1줄을 건너뛰었습니다. 5번째 줄: 어떤 측정값 줄보다도 깁니다." },
+        { "a row out of order",
+            workbook(xlsHeadRows() + QByteArray(rows).replace("<Row>", "<Row ss:Index=\"5\">")
+                + QByteArray(rows).replace("<Row>", "<Row ss:Index=\"4\">")),
+            false, "1 line was skipped. Line 4: its row number does not come after the row above.",
+            "1줄을 건너뛰었습니다. 4번째 줄: 행 번호가 위 행보다 뒤에 오지 않습니다." },
+        // By reason, each where its first line stands, a few lines of each.
+        { "several reasons", csvFile(good + unreadTime.repeated(5) + comma + comma + paired + unreadTime), true,
+            "9 lines were skipped. Lines 5, 6, 7 and 3 more: the time cannot be read. Lines 10 and 11: more fields "
+            "than the headings, as a comma in a memo makes; put such a memo in quotes. Line 12: a quote in one field "
+            "closes in another, so the fields may have moved; put a memo with a quote in quotes, its quotes doubled.",
+            "9줄을 건너뛰었습니다. 5, 6, 7번째 줄 외 3줄: 시간을 읽을 수 없습니다. 10, 11번째 줄: 필드가 머리글보다 "
+            "많습니다. 메모에 쉼표가 있으면 메모를 따옴표로 묶으세요. 12번째 줄: 한 필드의 따옴표가 다른 필드에서 "
+            "닫혀 필드가 밀렸을 수 있습니다. 따옴표가 든 메모는 따옴표로 묶고 안의 따옴표는 두 번 쓰세요." },
+    };
+    for (const auto &r : reasons) {
+        QTest::addRow("%s, English", r.reason) << "en_US" << r.bytes << r.csv << QString::fromUtf8(r.english);
+        QTest::addRow("%s, Korean", r.reason) << "ko_KR" << r.bytes << r.csv << QString::fromUtf8(r.korean);
+    }
+}
+
+// Every skipped line says why, by reason with the lines of each, in both
+// languages: what the user needs to mend the file.
+void TestExchangeFormats::skippedLinesSayWhy()
+{
+    QFETCH(QString, language);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, csv);
+    QFETCH(QString, notice);
+    QTranslator table;
+    QVERIFY(table.load(QStringLiteral(":/linguist_%1.qm").arg(language)));
+    QCoreApplication::installTranslator(&table);
+    const auto removed = qScopeGuard([&table] { QCoreApplication::removeTranslator(&table); });
+    const Result r = csv ? ImportReaders::readCsv(bytes) : ImportReaders::readXls(bytes);
+    QCOMPARE(r.status, Status::Read);
+    QVERIFY(r.count > 0);
+    QCOMPARE(DataLoadView::skippedNotice(r), notice);
 }
 
 void TestExchangeFormats::spoolBatches()

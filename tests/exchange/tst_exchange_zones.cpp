@@ -426,7 +426,7 @@ void TestExchangeZones::olderExportNamesTheHour()
     QCOMPARE(importFile(workbook ? QStringLiteral("older.xls") : QStringLiteral("older.csv"),
                  olderFile(night, workbook), &skipped),
         QStringLiteral("2, 0"));
-    QVERIFY2(skipped.contains(QStringLiteral("(lines 5, 6, 7 and 8)"))
+    QVERIFY2(skipped.startsWith(QStringLiteral("4 lines were skipped. "))
             && skipped.contains(QStringLiteral("Lines 5, 6, 7 and 8 hold times of the hour the clock repeats"))
             && skipped.contains(QStringLiteral("Keep the utc_offset column")),
         qPrintable(skipped));

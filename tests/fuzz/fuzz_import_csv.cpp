@@ -2,6 +2,7 @@
 // reading dated from 1900 on; any text written as a field reads back as that
 // same one field, and any text of one line written as today's export writes
 // a memo reads back as that memo, the readings around it whole.
+#include "SkippedByReason.h"
 #include "exchange/ExportFormat.h"
 #include "exchange/ImportReaders.h"
 
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
     }
     if (r.undated < 0 || r.undated > r.skipped)
+        __builtin_trap();
+    if (!skippedByReasonAddsUp(r))
         __builtin_trap();
     if (r.status != ImportReaders::Status::Read && (!r.readings.isEmpty() || !r.pet.isEmpty()))
         __builtin_trap();

@@ -1,6 +1,7 @@
 // Any bytes as a diary file and as one diary line: no crash, no hang, every
 // kept reading dated, the line splitter never makes text up, and any text of
 // one line written as a quoted memo reads back as written.
+#include "SkippedByReason.h"
 #include "exchange/ImportReaders.h"
 
 #include <QJsonObject>
@@ -14,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (lines.size() >= 4) {
         const ImportReaders::Result r = ImportReaders::readDiary(lines);
         if (r.readings.size() != r.count)
+            __builtin_trap();
+        if (!skippedByReasonAddsUp(r))
             __builtin_trap();
         for (const QJsonValue &v : r.readings) {
             if (v.toObject().value(QLatin1String("dDate")).toString().isEmpty())

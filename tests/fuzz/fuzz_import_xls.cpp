@@ -3,6 +3,7 @@
 // characters XML cannot hold; and a UTF-8 document the general XML reader
 // takes as well formed reads the same through the import's own reader, also
 // when it arrives a few bytes at a time.
+#include "SkippedByReason.h"
 #include "exchange/ExportFormat.h"
 #include "exchange/ImportReaders.h"
 #include "exchange/TextBytes.h"
@@ -25,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
     }
     if (r.undated < 0 || r.undated > r.skipped)
+        __builtin_trap();
+    if (!skippedByReasonAddsUp(r))
         __builtin_trap();
 
     if (TextBytes::firstNonText(bytes.constData(), bytes.size()) < 0 && !bytes.contains("encoding")) {

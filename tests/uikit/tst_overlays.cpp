@@ -87,8 +87,8 @@ private:
         }
         return longest;
     }
-    // The import page's longest notice of skipped lines: lines named, times
-    // in another form, times of an hour the clock repeats.
+    // The import page's longest notice of skipped lines: lines named for
+    // every reason, times in another form, times of an hour the clock repeats.
     static QString longestSkippedNotice()
     {
         ImportReaders::Summary summary;
@@ -97,6 +97,12 @@ private:
         summary.undated = 12000;
         summary.untoldRepeated = 600;
         summary.untoldRepeatedLines = { 16772, 16773, 16774, 16775, 16776 };
+        for (int r = 0; r < ImportReaders::kSkipReasons; ++r) {
+            ImportReaders::SkippedLines &lines = summary.skippedFor[size_t(r)];
+            lines.count = 1000;
+            for (int i = 0; i < ImportReaders::kNamedSkippedLines; ++i)
+                lines.lines << 14016 + 100 * r + i;
+        }
         return DataLoadView::skippedNotice(summary);
     }
     // How far the words of a balloon stand out from the fill around them in
