@@ -310,6 +310,11 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         m_openFailure = QStringLiteral("not created");
         return false;
     }
+    if (m_modesOfPlace) {
+        const FileModes modes = fileModesOf(path);
+        m_createMode = modes.database;
+        m_journalFileMode = modes.journal;
+    }
     place->setJournalMode(m_journalFileMode);
     m_gate = PlayGate();
     place->setPlayGate(&m_gate);
@@ -337,11 +342,7 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     // at the end of a link: its target's disk may just not be there.
     errno = ENOENT;
     if (place->kindAt(place->name()) == FileKind::None
-        && (place->throughLink()
-            || !place->create(place->name(),
-                m_createMode        ? m_createMode
-                    : m_privateFile ? 0600
-                                    : 0666))) {
+        && (place->throughLink() || !place->create(place->name(), m_createMode))) {
         const int error = errno;
         if (place->throughLink()) {
             linkLeadsNowhere(path, path, place->file());

@@ -743,7 +743,8 @@ void TestAgentProcess::lostDatabaseAnswersNoRead()
 
 // The user's data folder made a link to a group's folder: the agent works in
 // it, and changes no mode of the folder or the files there (they are the
-// group's); only what it creates itself, its key, is the user's alone.
+// group's); what it creates itself, its key, is the group's too, as in the
+// machine-wide folder.
 void TestAgentProcess::linkedDataFolderKeepsItsModes()
 {
     QTemporaryDir data;
@@ -775,7 +776,7 @@ void TestAgentProcess::linkedDataFolderKeepsItsModes()
     QCOMPARE(modeOf(group), 02775);
     for (const QString &name : names)
         QVERIFY2(modeOf(group + QLatin1Char('/') + name) == 0664, qPrintable(name));
-    QCOMPARE(modeOf(group + QStringLiteral("/agent.key")), 0600);
+    QCOMPARE(modeOf(group + QStringLiteral("/agent.key")), 0660);
     agent.stop();
     QFile log(group + QStringLiteral("/kanoro_agent.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
