@@ -451,8 +451,11 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         }
         m_openFailure = linkedNow ? QStringLiteral("link") : reasonOf(rc, error);
         // The disk is named by the file: through the account's link, on
-        // another disk than the folder's.
-        if (linkedNow || m_openFailure == QLatin1String("read-only disk"))
+        // another disk than the folder's. A file this account may not open
+        // is named too, so that its owner is (another member's, in a shared
+        // folder).
+        if (linkedNow || m_openFailure == QLatin1String("read-only disk")
+            || m_openFailure == QLatin1String("no access"))
             m_openFailureFile = place->shown(place->name());
         return false;
     }

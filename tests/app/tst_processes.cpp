@@ -686,20 +686,30 @@ private slots:
         QCOMPARE(other.received(), QByteArray());
     }
 
-    // A machine-wide folder of a group with the sticky bit: the agent of one
-    // member has ended and left its key file. The next member's Kanoro works
-    // on the same records; only a key file the group may not write (as an
-    // earlier version left it) stops it, and then it says so, naming the file,
-    // rather than calling a sound database damaged.
+    // A group's folder with the sticky bit, the machine-wide folder or one
+    // behind each member's own link: the agent of one member has ended and
+    // left its key file. The next member's Kanoro works on the same records;
+    // only a key file the group may not read and write (as an earlier
+    // version left it, also where its owner then let the group write it
+    // alone) stops it, and then it says so, naming the file where the links
+    // lead, and what helps, rather than calling a sound database damaged or
+    // the agent just started another one of this account's.
     void nextMemberOfASharedFolder_data()
     {
-        QTest::addColumn<bool>("groupMayWriteKey");
-        QTest::newRow("key file the group may write") << true;
-        QTest::newRow("key file only its owner may write") << false;
+        QTest::addColumn<bool>("throughLinks");
+        QTest::addColumn<int>("keyMode"); // -1: as the agent left it
+        for (const bool throughLinks : { false, true }) {
+            const char *place = throughLinks ? "behind each member's link" : "machine-wide";
+            QTest::addRow("%s, key file as the agent left it", place) << throughLinks << -1;
+            QTest::addRow("%s, key file only its owner may write", place) << throughLinks << 0644;
+            QTest::addRow("%s, key file its owner's alone", place) << throughLinks << 0600;
+            QTest::addRow("%s, key file the group may write but not read", place) << throughLinks << 0620;
+        }
     }
     void nextMemberOfASharedFolder()
     {
-        QFETCH(bool, groupMayWriteKey);
+        QFETCH(bool, throughLinks);
+        QFETCH(int, keyMode);
         if (::geteuid() != 0)
             QSKIP("runs the program as other accounts: needs the superuser");
         SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
@@ -707,17 +717,27 @@ private slots:
         QTemporaryDir machine;
         const QString folder = groupFolderWithDatabase(machine, clinic);
         QVERIFY(!folder.isEmpty());
-        const QString db = folder + "/kanoro.sqlite";
 
         ProgramCopy copy;
         copy.withAgent();
         copy.settings({ { "database_location", "local" }, { "language_type", "en_US" } });
-        copy.machineFolder = folder;
+        if (throughLinks) {
+            QVERIFY(QDir().mkpath(QFileInfo(copy.sharedFolder()).path()));
+            QVERIFY(QFile::link(folder, copy.sharedFolder()));
+        } else {
+            copy.machineFolder = folder;
+        }
         {
+            // The first member, through a link of the first member's own.
+            const QString share = machine.filePath("first/.local/share");
+            QVERIFY(QDir().mkpath(share) && QFile::link(folder, share + "/Kanoro"));
+            chownTree(machine.filePath("first"), 61001, clinic);
             AgentProcess first;
             first.setAccount(61001, clinic);
             first.setPort(copy.agentPort);
-            QVERIFY(first.start(db));
+            first.setEnvironment("XDG_DATA_HOME", share);
+            first.setEnvironment("KANORO_MACHINE_DATA_DIR", throughLinks ? machine.filePath("none") : folder);
+            QVERIFY(first.start(throughLinks ? share + "/Kanoro/kanoro.sqlite" : folder + "/kanoro.sqlite"));
             QVERIFY(
                 first
                     .post(
@@ -726,18 +746,23 @@ private slots:
             first.stop();
         }
         const QString keyFile = folder + "/agent.key";
-        if (!groupMayWriteKey)
-            QVERIFY(::chmod(QFile::encodeName(keyFile).constData(), 0644) == 0);
+        if (keyMode >= 0)
+            QVERIFY(::chmod(QFile::encodeName(keyFile).constData(), mode_t(keyMode)) == 0);
         copy.runAs(61002, clinic);
         QProcess *run = copy.start(this);
         const QByteArray output = waitForOutput(run, "data service", 40000);
-        if (groupMayWriteKey) {
+        if (keyMode < 0) {
             QVERIFY2(output.contains("data service AgentStartupCheck::Running"), output.constData());
             const AgentProcess::RawReply owners = copy.post(R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})");
             QVERIFY2(owners.body.contains("Kennel of the first"), owners.body.constData());
         } else {
             QVERIFY2(output.contains("data service AgentStartupCheck::KeyNotWritten"), output.constData());
-            QVERIFY2(output.contains(("cannot write its key file " + keyFile).toUtf8()), output.constData());
+            QVERIFY2(output.contains(("cannot write its key file " + keyFile + ": the account 61001 made it").toUtf8()),
+                output.constData());
+            // Where the group may not read it either, letting it write alone
+            // would not help.
+            if (!(keyMode & S_IRGRP))
+                QVERIFY2(output.contains("(chmod g+rw)"), output.constData());
             QVERIFY(!output.contains("damaged"));
         }
         QVERIFY(stop(run));
