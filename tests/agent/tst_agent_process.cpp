@@ -394,7 +394,10 @@ void TestAgentProcess::keyFileKeptTrueWhileRunning()
     QCOMPARE(agent.key(), key);
     QCOMPARE(httpStatus(agent.url(), key), 200);
     QCOMPARE(httpStatus(agent.url(), QByteArray(key.size(), 'b')), 403);
-    QVERIFY(fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("written again"));
+    // The agent logs it right after the file is written again: on a busy
+    // machine that may come after the requests above.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("written again"), 10000);
 }
 
 // Another account may put something else than a file at agent.key: a named
