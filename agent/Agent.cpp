@@ -778,10 +778,10 @@ const size_t kPooledBuffers = 2;
 
 } // namespace
 
-Agent::Agent(const QString &dbPath, bool privateFiles, int busyWaitMs)
+Agent::Agent(const QString &dbPath, int busyWaitMs)
     : m_dbPath(dbPath)
 {
-    m_db.setPrivate(privateFiles);
+    m_db.setModesOfPlace(true);
     m_db.setBusyWait(busyWaitMs);
     // A reply's buffer comes back from the end of its answer, where no
     // memory may be asked for: the room to keep it is taken now.

@@ -15,13 +15,11 @@ namespace agent {
 // HTTP workers call handle() concurrently and commands are serialised here.
 class Agent {
 public:
-    // privateFiles: a database it creates is the user's alone (0600).
-    // busyWaitMs: how long a write waits while another program has the
-    // database open.
-    explicit Agent(const QString &dbPath, bool privateFiles = false, int busyWaitMs = kDefaultBusyWaitMs);
+    // The database it creates and its journal get the modes the place
+    // gives them (fileModesOf). busyWaitMs: how long a write waits while
+    // another program has the database open.
+    explicit Agent(const QString &dbPath, int busyWaitMs = kDefaultBusyWaitMs);
     static constexpr int kDefaultBusyWaitMs = 5000;
-    // The mode of a journal made where it is missing (Database::setJournalFileMode).
-    void setJournalFileMode(mode_t mode) { m_db.setJournalFileMode(mode); }
     // The agent's log file (Database::setLogFile).
     void setLogFile(const QString &path) { m_db.setLogFile(path); }
 

@@ -1,5 +1,6 @@
 #include "DataFolder.h"
 
+#include "KeyFile.h"
 #include "platform/place/RecordsPlace.h"
 
 #include <QDir>
@@ -62,11 +63,29 @@ bool reachedThroughUsersLink(const QString &folder)
     return RecordsPlace::of(QDir(folder).filePath(QStringLiteral("kanoro.sqlite"))).folderThroughUsersLink();
 }
 
-bool sharedThroughUsersLink(const QString &folder)
+FileModes fileModesOf(const QString &databaseFile)
 {
-    const RecordsPlace place = RecordsPlace::of(QDir(folder).filePath(QStringLiteral("kanoro.sqlite")));
-    return place.folderThroughUsersLink()
-        && (place.whose() == RecordsPlace::Whose::Group || place.whose() == RecordsPlace::Whose::Another);
+    FileModes modes;
+    if (inMachineWideFolder(databaseFile)) {
+        modes.key = modes.database = modes.journal = kMachineWideFileMode;
+        modes.group = keyGroup(databaseFile);
+        return modes;
+    }
+    if (!inUserDataFolder(databaseFile)) {
+        modes.key = keyMode(databaseFile);
+        modes.group = keyGroup(databaseFile);
+        modes.database = 0666;
+        modes.journal = 0;
+        return modes;
+    }
+    const RecordsPlace place = RecordsPlace::of(databaseFile);
+    if (place.groupFolderThroughUsersLink()) {
+        modes.key = modes.database = modes.journal = kGroupFileMode;
+        modes.group = place.folderGroup();
+    } else if (place.folderThroughUsersLink() && place.whose() == RecordsPlace::Whose::Another) {
+        modes.journal = 0;
+    }
+    return modes;
 }
 
 bool isSymLink(const QString &path)

@@ -22,8 +22,6 @@ bool inUserDataFolder(const QString &filePath);
 bool keepPrivate(const QString &folder);
 // Whether the folder is reached through a link of the account's own.
 bool reachedThroughUsersLink(const QString &folder);
-// Whether that link leads to a folder others may write too (a group's).
-bool sharedThroughUsersLink(const QString &folder);
 // The folder every member of the clinic shares, as the program finds it:
 // $KANORO_MACHINE_DATA_DIR, else /var/lib/kanoro.
 QString machineWideFolder();
@@ -32,6 +30,30 @@ bool inMachineWideFolder(const QString &filePath);
 // The mode of every file in the machine-wide folder: the folder is closed to
 // all but its group (2770), each file in it open to every member.
 constexpr mode_t kMachineWideFileMode = 0666;
+// The mode of every file the agent makes in a group's folder behind the
+// user's link: no mode of the folder is ours to rely on there, so the files
+// themselves are closed to all but the group.
+constexpr mode_t kGroupFileMode = 0660;
+
+// The modes of what the agent makes beside the database, as the place is
+// now: in the user's own data folder the user's alone, also behind the
+// user's link to a folder of the user's own; in the machine-wide folder
+// every member's; behind the user's link to a group's folder the group's,
+// shared as the machine-wide folder is; elsewhere (--db) the key follows
+// the database (keyMode), a database made is open to all, and the journal
+// takes the database's mode, as SQLite gives it (as it does behind the
+// user's link to another account's folder).
+struct FileModes {
+    // The key file, and the agent's log.
+    mode_t key = 0600;
+    // The key file's group; -1 to leave it as it comes.
+    gid_t group = gid_t(-1);
+    // A database the agent makes.
+    mode_t database = 0600;
+    // The journal; 0 for the database's own.
+    mode_t journal = 0600;
+};
+FileModes fileModesOf(const QString &databaseFile);
 // Whether the path itself is a symbolic link.
 bool isSymLink(const QString &path);
 

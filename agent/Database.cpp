@@ -314,6 +314,11 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         m_openFailure = QStringLiteral("not created");
         return false;
     }
+    if (m_modesOfPlace) {
+        const FileModes modes = fileModesOf(path);
+        m_createMode = modes.database;
+        m_journalFileMode = modes.journal;
+    }
     place->setJournalMode(m_journalFileMode);
     m_gate = PlayGate();
     place->setPlayGate(&m_gate);
@@ -341,11 +346,7 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
     // at the end of a link: its target's disk may just not be there.
     errno = ENOENT;
     if (place->kindAt(place->name()) == FileKind::None
-        && (place->throughLink()
-            || !place->create(place->name(),
-                m_createMode        ? m_createMode
-                    : m_privateFile ? 0600
-                                    : 0666))) {
+        && (place->throughLink() || !place->create(place->name(), m_createMode))) {
         const int error = errno;
         if (place->throughLink()) {
             linkLeadsNowhere(path, path, place->file());
@@ -454,8 +455,11 @@ bool Database::openOnce(const QString &path, bool *lookAgain)
         }
         m_openFailure = linkedNow ? QStringLiteral("link") : reasonOf(rc, error);
         // The disk is named by the file: through the account's link, on
-        // another disk than the folder's.
-        if (linkedNow || m_openFailure == QLatin1String("read-only disk"))
+        // another disk than the folder's. A file this account may not open
+        // is named too, so that its owner is (another member's, in a shared
+        // folder).
+        if (linkedNow || m_openFailure == QLatin1String("read-only disk")
+            || m_openFailure == QLatin1String("no access"))
             m_openFailureFile = place->shown(place->name());
         return false;
     }

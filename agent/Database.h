@@ -57,8 +57,8 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens (and if needed creates) the file and brings its schema up to date.
-    // A file it creates is readable and writable by every user, or by the
-    // user alone once setPrivate() was called. Returns false on failure, and
+    // A file it creates is readable and writable by every user, or as the
+    // place says once setModesOfPlace() was called. Returns false on failure, and
     // for a file that is another program's or fails SQLite's quick check,
     // which are left exactly as they are.
     bool open(const QString &path);
@@ -66,8 +66,11 @@ public:
     // played it.
     static const int kLooks = 3;
     void close();
-    void setPrivate(bool privateFile) { m_privateFile = privateFile; }
-    // The mode of a file it creates, in place of the one setPrivate() chooses.
+    // The modes of the file it creates and of the journal follow the place
+    // at each open (fileModesOf): a folder behind the user's link may have
+    // been away at the start, or become a group's since.
+    void setModesOfPlace(bool ofPlace) { m_modesOfPlace = ofPlace; }
+    // The mode of a file it creates.
     void setCreateMode(mode_t mode) { m_createMode = mode; }
     // The mode the journal keeps, in place of the database's own, which
     // SQLite would give it: in the machine-wide folder a copy put in without
@@ -223,9 +226,9 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     bool m_damaged = false;
-    bool m_privateFile = false;
+    bool m_modesOfPlace = false;
     bool m_givesId = true;
-    mode_t m_createMode = 0;
+    mode_t m_createMode = 0666;
     mode_t m_journalFileMode = 0;
     QString m_logFile;
     int m_busyWaitMs = 5000;

@@ -209,10 +209,8 @@ QByteArray newKey()
     return QByteArray(reinterpret_cast<const char *>(words), int(sizeof words)).toHex();
 }
 
-mode_t keyMode(const QString &databaseFile, bool privateFiles)
+mode_t keyMode(const QString &databaseFile)
 {
-    if (privateFiles)
-        return 0600;
     // A link that is not followed tells nothing of the database (nor is it
     // served).
     struct stat info { };
@@ -224,11 +222,10 @@ mode_t keyMode(const QString &databaseFile, bool privateFiles)
     return 0666;
 }
 
-gid_t keyGroup(const QString &databaseFile, bool privateFiles)
+gid_t keyGroup(const QString &databaseFile)
 {
     struct stat info { };
-    if (privateFiles || isLinkNotFollowed(databaseFile)
-        || ::stat(QFile::encodeName(databaseFile).constData(), &info) != 0)
+    if (isLinkNotFollowed(databaseFile) || ::stat(QFile::encodeName(databaseFile).constData(), &info) != 0)
         return gid_t(-1);
     return info.st_gid;
 }

@@ -32,6 +32,12 @@ public:
     // Writes our line, keeping the lines of other ports. False when the file
     // can be neither written nor replaced; why() then says why.
     bool publish();
+    // The mode and group of the file from the next publish() on.
+    void setModes(mode_t mode, gid_t group)
+    {
+        m_mode = mode;
+        m_group = group;
+    }
     // Whether the file at the path is a regular one that holds our line as
     // we wrote it, and no other line for our port.
     bool holdsOurs() const;
@@ -56,12 +62,13 @@ QString keyFile(const QString &databaseFile);
 // A fresh key from the system's random source: 32 bytes as 64 hex digits.
 QByteArray newKey();
 // Who may read the key may reach the records through the agent, and who may
-// write it may publish a key of their own: the user alone in the user's own
-// data folder; elsewhere whoever may read or write the database file (for a
-// file the agent has yet to create there, the mode it will get).
-mode_t keyMode(const QString &databaseFile, bool privateFiles);
+// write it may publish a key of their own: beside a database named with
+// --db, whoever may read or write the database file (for a file the agent
+// has yet to create there, the mode it will get). The other places give
+// the key a mode of their own (fileModesOf).
+mode_t keyMode(const QString &databaseFile);
 // The database file's group, so that the users who share the file share the
-// key; -1 when the file is missing or the key is private.
-gid_t keyGroup(const QString &databaseFile, bool privateFiles);
+// key; -1 when the file is missing.
+gid_t keyGroup(const QString &databaseFile);
 
 } // namespace agent

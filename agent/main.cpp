@@ -55,11 +55,10 @@ const std::chrono::milliseconds kBodyGrowWait(5000);
 std::mutex g_logMutex;
 FILE *g_logFile = nullptr;
 QString g_logPath;
+// The database, whose place gives a log we create its mode: the key's.
+QString g_databasePath;
 qint64 g_logStart = 0;
 long g_logSize = 0;
-// Mode of a log file we create: the user's alone in the user's own data
-// folder, elsewhere open as the database is.
-mode_t g_logMode = 0644;
 // The log is kept to a few MB: at this size it moves to ".1" (replacing the
 // one before) and starts anew.
 const long kLogRotateBytes = 4 * 1024 * 1024;
@@ -71,14 +70,15 @@ void openLog()
 {
     QDir().mkpath(QFileInfo(g_logPath).absolutePath());
     const QByteArray path = QFile::encodeName(g_logPath);
-    // A log we create gets the mode chosen for it, whatever the umask: in a
-    // shared folder the next member's agent must be able to write it too. One
-    // that is there keeps the mode its owner gave it.
+    // A log we create gets the key's mode, as the place is when it is made,
+    // whatever the umask: in a shared folder the next member's agent must be
+    // able to write it too. One that is there keeps the mode its owner gave
+    // it.
     // One there is never written through a link another account may have put
     // there: the database is then not opened either, which tells the user.
-    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, g_logMode);
+    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
-        ::fchmod(fd, g_logMode);
+        ::fchmod(fd, agent::fileModesOf(g_databasePath).key);
     else if (errno == EEXIST)
         fd = agent::openKeptFile(g_logPath, O_WRONLY | O_APPEND);
     // Appending starts at the end: what is there counts towards the rotation.
@@ -200,12 +200,13 @@ void printHelp()
                 "Once it holds its port, the agent writes a fresh key into agent.key beside\n"
                 "the database, as the line \"<key> <port> <uid>\", and refuses (HTTP 403)\n"
                 "every request whose X-Kanoro-Key header does not carry it. In the user's own\n"
-                "data folder the key is the user's alone (0600); in the machine-wide folder\n"
-                "($KANORO_MACHINE_DATA_DIR, else /var/lib/kanoro) it is every member's (0666),\n"
-                "as is the log the agent makes there; elsewhere (--db) whoever\n"
-                "may read the database file may read the key, and whoever may write it may\n"
-                "write the key file. While it runs, the agent writes its line again whenever\n"
-                "it finds it changed or gone.\n\n"
+                "data folder the key is the user's alone (0600), save behind the user's link\n"
+                "to a folder its group may write, where it is the group's (0660); in the\n"
+                "machine-wide folder ($KANORO_MACHINE_DATA_DIR, else /var/lib/kanoro) it is\n"
+                "every member's (0666); elsewhere (--db) whoever may read the database file\n"
+                "may read the key, and whoever may write it may write the key file. The log\n"
+                "the agent makes gets the key's mode. While it runs, the agent writes its\n"
+                "line again whenever it finds it changed or gone.\n\n"
                 "Told to stop (SIGTERM, SIGINT, SIGHUP or the exitKanoro command), it answers\n"
                 "the requests under way in full and every later one \"db005\", and exits\n"
                 "within 30 s, with status 1 where a request did not end in that time.\n",
@@ -493,23 +494,10 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    g_databasePath = options.db;
     const bool privateFiles = agent::inUserDataFolder(options.db);
-    agent::Agent agent(options.db, privateFiles, options.busyWaitMs);
+    agent::Agent agent(options.db, options.busyWaitMs);
     agent.setLogFile(g_logPath);
-    // In the machine-wide folder the key, the log and the journal get the folder's mode,
-    // whatever the database's: a copy put in without it must not spread its
-    // mode to them.
-    const bool machineWide = agent::inMachineWideFolder(options.db);
-    const mode_t fileMode = machineWide ? agent::kMachineWideFileMode : agent::keyMode(options.db, privateFiles);
-    // In the user's own data folder every file Kanoro makes is the user's
-    // alone, also where that folder is a link and the database was copied
-    // in with a looser mode, which SQLite would give the journal. A group's
-    // folder behind the user's link is not the user's own: there the
-    // journal takes the database's mode, so that every member may save.
-    if (machineWide)
-        agent.setJournalFileMode(agent::kMachineWideFileMode);
-    else if (privateFiles && !agent::sharedThroughUsersLink(QFileInfo(options.db).absolutePath()))
-        agent.setJournalFileMode(0600);
     const agent::HostCheck hosts(options.listen, options.hosts, options.port);
     const QByteArray key = agent::newKey();
     const std::string keyText = key.toStdString();
@@ -539,14 +527,16 @@ int main(int argc, char **argv)
     const QString folder = QFileInfo(options.db).absolutePath();
     bool keptPrivate = true;
     const bool linkedFolder = privateFiles && (agent::isSymLink(folder) || agent::reachedThroughUsersLink(folder));
-    g_logMode = fileMode;
     if (privateFiles)
         keptPrivate = linkedFolder || agent::keepPrivate(folder);
     QDir().mkpath(folder);
     // An agent that cannot publish its key serves nothing: nobody knows the
     // key it asks for, so every request is refused (403) until it can.
-    agent::KeyFile keyFile(
-        agent::keyFile(options.db), options.port, key, fileMode, agent::keyGroup(options.db, privateFiles));
+    // The key, the log and the journal get the modes the place gives them,
+    // whatever the database's: a copy put in without the folder's mode must
+    // not spread it to them.
+    const agent::FileModes modes = agent::fileModesOf(options.db);
+    agent::KeyFile keyFile(agent::keyFile(options.db), options.port, key, modes.key, modes.group);
     bool published = keyFile.publish();
     qInstallMessageHandler(logHandler);
     qDebug() << "listening on port" << options.port << "database" << options.db;
@@ -594,6 +584,10 @@ int main(int argc, char **argv)
             // may have replaced or removed the key file: our user's next
             // request must still go through.
             if (!programEnded && !keyFile.holdsOurs()) {
+                // As the place is now: the way to a group's folder may
+                // have led nowhere at the start.
+                const agent::FileModes now = agent::fileModesOf(options.db);
+                keyFile.setModes(now.key, now.group);
                 const bool was = published;
                 published = keyFile.publish();
                 if (published)

@@ -333,7 +333,10 @@ AgentStartupCheck::State AgentStartupCheck::keyFileState(const QString &keyFile)
     // our agent could not replace: told as what it is.
     if (!SideFiles::kindOf(keyFile).isEmpty())
         return DatabaseNotAFile;
-    if (file.exists() && !file.isWritable())
+    // Another account's file ours may not read and write: our agent could
+    // neither write it in place nor, where the sticky bit keeps it, replace
+    // it.
+    if (file.exists() && !(file.isReadable() && file.isWritable()))
         return KeyNotWritten;
     if (!file.exists() && !QFileInfo(file.absolutePath()).isWritable())
         return FolderNotWritable;
@@ -537,6 +540,15 @@ bool commandFits(const QString &file, const QString &databaseFile, const Records
     return inOwnFolder(databaseFile, place) || SharedDataFolder::isMachineWide(info.absolutePath());
 }
 
+// A file named as the user reaches it, where the links on the way lead:
+// another account asked to let ours use it knows it there (a group's folder
+// behind the user's link, say).
+QString whereLinksLead(const QString &file)
+{
+    const QString real = RecordsPlace::of(file).file();
+    return QDir::toNativeSeparators(real.isEmpty() ? file : real);
+}
+
 // The way to the database leads nowhere: the user's link that is the
 // database, or a link on the way to it, leads where nothing is.
 QString leadsNowhereMessage(const QString &file, const AgentStartupCheck::FileTrouble &trouble)
@@ -670,10 +682,11 @@ QString AgentStartupCheck::message(
         // In the user's own folder the file is to be the user's alone, as
         // the README's restore leaves it; in the machine-wide folder every
         // member's; elsewhere its owner is asked.
-        const QString text = !commandFits(trouble.file.isEmpty() ? SideFiles::journalOf(databaseFile) : trouble.file,
-                                 databaseFile, place)
-            ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE_ELSEWHERE")
-            : inOwnFolder(databaseFile, place)
+        if (!commandFits(
+                trouble.file.isEmpty() ? SideFiles::journalOf(databaseFile) : trouble.file, databaseFile, place))
+            return QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE_ELSEWHERE")
+                .arg(whereLinksLead(named.file), file, named.account, named.owner);
+        const QString text = inOwnFolder(databaseFile, place)
             ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE_OWN_FOLDER")
             : QCoreApplication::translate("AgentStartupCheck", "DATABASE_LOG_NOT_READABLE");
         return text.arg(named.file, file, named.account, named.owner);
@@ -681,9 +694,10 @@ QString AgentStartupCheck::message(
     case DatabaseReadOnly: {
         const FileTrouble named = completed(trouble, databaseFile);
         const RecordsPlace place = RecordsPlace::of(databaseFile);
-        const QString text = !commandFits(trouble.file.isEmpty() ? databaseFile : trouble.file, databaseFile, place)
-            ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY_ELSEWHERE")
-            : inOwnFolder(databaseFile, place)
+        if (!commandFits(trouble.file.isEmpty() ? databaseFile : trouble.file, databaseFile, place))
+            return QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY_ELSEWHERE")
+                .arg(whereLinksLead(named.file), file, named.account, named.owner);
+        const QString text = inOwnFolder(databaseFile, place)
             ? QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY_OWN_FOLDER")
             : QCoreApplication::translate("AgentStartupCheck", "DATABASE_READ_ONLY");
         return text.arg(named.file, file, named.account, named.owner);
@@ -723,10 +737,11 @@ QString AgentStartupCheck::message(
         return diskReadOnlyMessage(databaseFile, trouble);
     case KeyNotWritten: {
         // The key file's own owner, as the program finds it: the agent
-        // answers nothing while it cannot publish its key.
+        // answers nothing while it cannot publish its key. The file is
+        // named where the links lead, which that owner knows.
         const FileTrouble named = completed(FileTrouble(), databaseFile);
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_KEY_NOT_WRITTEN")
-            .arg(file, named.account, named.owner);
+            .arg(whereLinksLead(databaseFile), named.account, named.owner);
     }
     case FolderNotWritable:
         return QCoreApplication::translate("AgentStartupCheck", "AGENT_FOLDER_NOT_WRITABLE")
@@ -742,8 +757,15 @@ QString AgentStartupCheck::message(
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_REPLACED").arg(file);
     case DatabaseNotCreated:
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NOT_CREATED").arg(file);
-    case DatabaseNoAccess:
+    case DatabaseNoAccess: {
+        // Another account's file (another member's, in a shared folder): no
+        // mode this account could give helps, its owner is asked.
+        const FileTrouble named = completed(trouble, databaseFile);
+        if (named.owner != named.account && named.owner != QLatin1String("?"))
+            return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NO_ACCESS_ASK_OWNER")
+                .arg(whereLinksLead(named.file), file, named.account, named.owner);
         return QCoreApplication::translate("AgentStartupCheck", "DATABASE_NO_ACCESS").arg(file);
+    }
     case DatabaseDamaged:
         return damagedMessage(databaseFile, trouble);
     case PortTaken:

@@ -191,12 +191,14 @@ public:
     // still being checked.
     // file: the database file, or the key file for KeyNotWritten and
     // FolderNotWritable; url: the external agent's address; trouble: what the
-    // agent named for DatabaseLogStuck, DatabaseLogUnreadable,
-    // DatabaseReadOnly, DatabaseLink, DatabaseNotAFile,
-    // DatabaseLinkTargetMissing and DatabaseLeftBesideLink (read from the
-    // files where it named nothing), DatabaseDiskReadOnly and
+    // agent named for DatabaseNoAccess, DatabaseLogStuck,
+    // DatabaseLogUnreadable, DatabaseReadOnly, DatabaseLink,
+    // DatabaseNotAFile, DatabaseLinkTargetMissing and DatabaseLeftBesideLink
+    // (read from the files where it named nothing), DatabaseDiskReadOnly and
     // DatabaseLookFailed. A command (chmod, chown) is advised only on a
-    // plain file beside the database as the user names it.
+    // plain file beside the database as the user names it; a file of
+    // another account's elsewhere is named where the links lead, and its
+    // owner is asked.
     static QString message(
         State state, int port, const QString &databaseFile = QString(), const QString &url = QString());
     static QString message(

@@ -113,8 +113,13 @@ CopyResult prepareDatabase(const QString &folder, const QString &applicationFold
         qWarning() << "copy failed:" << source << "to" << target;
         return CopyResult::CopyFailed;
     }
+    // A group's folder behind the user's link is shared as the machine-wide
+    // folder is, by its group.
+    const RecordsPlace place = RecordsPlace::of(target);
     if (machineWide)
         FileSecurity::shareDatabaseFile(target);
+    else if (place.groupFolderThroughUsersLink())
+        FileSecurity::shareWithGroup(target, place.folderGroup());
     else
         FileSecurity::makePrivateFile(target);
     return CopyResult::Copied;

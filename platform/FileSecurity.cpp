@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace FileSecurity {
 
@@ -86,6 +87,17 @@ bool keepPrivate(const QString &folder)
         = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QFileInfo &file : files)
         takeOthersOff(file.absoluteFilePath());
+    return true;
+}
+
+bool shareWithGroup(const QString &filePath, gid_t group)
+{
+    const QByteArray native = QFile::encodeName(filePath);
+    if ((group != gid_t(-1) && ::chown(native.constData(), uid_t(-1), group) != 0)
+        || ::chmod(native.constData(), 0660) != 0) {
+        qWarning() << "cannot open to the folder's group:" << filePath;
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <sys/types.h>
 
 // Who may reach the agent's database. In the machine-wide folder every user of
 // the machine may read and write the file and SQLite's side files. The user's
@@ -9,6 +10,11 @@
 namespace FileSecurity {
 // Returns false when a permission change failed; a private folder is left alone.
 bool shareDatabaseFile(const QString &filePath);
+// A file copied into a group's folder behind the user's link, which is
+// shared as the machine-wide folder is: read and write for its owner and
+// that group (-1: the group it has), closed to others. False when a change
+// failed.
+bool shareWithGroup(const QString &filePath, gid_t group);
 // Makes the user's own data folder (0700) when it is missing, else takes every
 // permission of group and others off it and off each file in it (the agent's
 // database, its side files and logs); never adds one. A folder reached

@@ -223,6 +223,10 @@ in the selected period.</translation>
         <translation>Your account may not read and write the database %1. Allow it on the file and its folder, then start Kanoro again.</translation>
     </message>
     <message>
+        <source>DATABASE_NO_ACCESS_ASK_OWNER</source>
+        <translation>The account %3, under which Kanoro's data service runs, may neither read nor write %1, which belongs to %4, so Kanoro cannot open the records of %2. Ask %4 or whoever looks after %1 to let the account %3 read and write it: Kanoro opens the records by itself once it may.</translation>
+    </message>
+    <message>
         <source>DATABASE_DAMAGED</source>
         <translation>The database %1 is damaged. It was left as it is, with its journal %2 if there is one: they still hold the records stored since your last backup. Copy the database and its journal to a safe place first, then restore a backup; do not type your records again.</translation>
     </message>
@@ -382,7 +386,7 @@ in the selected period.</translation>
     </message>
     <message>
         <source>AGENT_KEY_NOT_WRITTEN</source>
-        <translation>Kanoro's data service cannot write its key file %1: the account %3 made it and has not let yours (%2) write it. Ask %3 or whoever looks after that folder to let the group write the file (chmod g+w) or to remove it, then start Kanoro again.</translation>
+        <translation>Kanoro's data service cannot write its key file %1: the account %3 made it and has not let yours (%2) read and write it. Ask %3 or whoever looks after that folder to let the group read and write the file (chmod g+rw) or to remove it, then start Kanoro again.</translation>
     </message>
     <message>
         <source>AGENT_FOLDER_NOT_WRITABLE</source>

@@ -223,6 +223,10 @@
         <translation>내 계정에 데이터베이스 %1을(를) 읽고 쓸 권한이 없습니다. 파일과 폴더에 권한을 준 뒤 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
+        <source>DATABASE_NO_ACCESS_ASK_OWNER</source>
+        <translation>Kanoro 데이터 서비스를 실행하는 계정 %3은(는) %4 계정의 %1을(를) 읽을 수도 쓸 수도 없어 %2의 기록을 열 수 없습니다. %4 또는 %1의 관리자에게 계정 %3이(가) 이 파일을 읽고 쓸 수 있게 해 달라고 요청하세요. 허용되면 Kanoro가 기록을 저절로 엽니다.</translation>
+    </message>
+    <message>
         <source>DATABASE_DAMAGED</source>
         <translation>데이터베이스 %1이(가) 손상되었습니다. 저널 %2이(가) 있다면 그것과 함께 그대로 두었습니다: 두 파일에는 마지막 백업 이후에 저장한 기록이 아직 들어 있습니다. 먼저 데이터베이스와 저널을 안전한 곳에 복사한 후 백업을 복원하고, 기록을 다시 입력하지 마세요.</translation>
     </message>
@@ -382,7 +386,7 @@
     </message>
     <message>
         <source>AGENT_KEY_NOT_WRITTEN</source>
-        <translation>Kanoro 데이터 서비스가 키 파일 %1에 쓸 수 없습니다: %3 계정이 만든 파일이며 내 계정(%2)에 쓰기를 허용하지 않았습니다. %3 또는 그 폴더의 관리자에게 그룹이 이 파일에 쓸 수 있게 하거나(chmod g+w) 파일을 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
+        <translation>Kanoro 데이터 서비스가 키 파일 %1에 쓸 수 없습니다: %3 계정이 만든 파일이며 내 계정(%2)에 읽기와 쓰기를 허용하지 않았습니다. %3 또는 그 폴더의 관리자에게 그룹이 이 파일을 읽고 쓸 수 있게 하거나(chmod g+rw) 파일을 삭제해 달라고 요청한 후 Kanoro를 다시 시작하세요.</translation>
     </message>
     <message>
         <source>AGENT_FOLDER_NOT_WRITABLE</source>

@@ -167,6 +167,7 @@ RecordsPlace RecordsPlace::of(const QString &databaseFile)
                 : folder.st_uid == ::geteuid()                   ? Whose::Own
                                                                  : Whose::Another;
             place.m_folderOwner = SideFiles::ownerOf(place.m_folder);
+            place.m_folderGroup = folder.st_gid;
         }
         const QString fileFolder = place.fileFolder();
         place.m_fileWrites = fileFolder.isEmpty() || fileFolder == place.m_folder
@@ -194,6 +195,11 @@ RecordsPlace RecordsPlace::of(const QString &databaseFile)
 bool RecordsPlace::folderThroughUsersLink() const
 {
     return std::any_of(m_links.cbegin(), m_links.cend(), [](const Link &link) { return !link.ofFile && link.users; });
+}
+
+bool RecordsPlace::groupFolderThroughUsersLink() const
+{
+    return m_whose == Whose::Group && folderThroughUsersLink();
 }
 
 QString RecordsPlace::fileFolder() const

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <sys/types.h>
 
 // Where the records are, described once from the path the user names for
 // the database: each symbolic link on the way and where it leads, whether
@@ -60,6 +61,10 @@ public:
     // or to a group's folder): the folder it leads to, and the files there,
     // keep the modes their owner gave them.
     bool folderThroughUsersLink() const;
+    // A group's folder (its group may write it) behind such a link: it is
+    // shared as the machine-wide folder is, by the folder's group, so what
+    // Kanoro makes there is open to that group and closed to others.
+    bool groupFolderThroughUsersLink() const;
     // A link on the way leads where nothing is (its disk may not be
     // connected or mounted): brokenLink() is that link, missing() the first
     // path on its way that is not there.
@@ -89,6 +94,8 @@ public:
     Whose whose() const { return m_whose; }
     // The folder's owner (a login name, or its number).
     QString folderOwner() const { return m_folderOwner; }
+    // The folder's group; -1 where it is not known.
+    gid_t folderGroup() const { return m_folderGroup; }
     // Files left beside any link of the database's own (see LeftBeside).
     const QList<LeftBeside> &leftBesideLinks() const { return m_left; }
 
@@ -113,5 +120,6 @@ private:
     Writes m_fileWrites = Writes::Unknown;
     Whose m_whose = Whose::Unknown;
     QString m_folderOwner;
+    gid_t m_folderGroup = gid_t(-1);
     QList<LeftBeside> m_left;
 };

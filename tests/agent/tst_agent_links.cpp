@@ -18,9 +18,11 @@
 #include "TestPaths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
@@ -50,6 +52,12 @@ QString accountName(uid_t uid)
 {
     const passwd *entry = ::getpwuid(uid);
     return entry && entry->pw_name && *entry->pw_name ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 bool chownAndMode(const QString &path, uid_t uid, gid_t gid, mode_t mode)
@@ -98,6 +106,8 @@ private slots:
     void oddFileAfterTheStartIsNamed();
     void journalBehindTheUsersLinkIsTheirsAlone_data();
     void journalBehindTheUsersLinkIsTheirsAlone();
+    void membersShareAGroupsFolderAtOnce_data();
+    void membersShareAGroupsFolderAtOnce();
     void diskAwayWhileServingIsNoRemoval_data();
     void diskAwayWhileServingIsNoRemoval();
     void diskThatTakesNoWritesIsNamed_data();
@@ -570,24 +580,26 @@ void TestAgentLinks::oddFileAfterTheStartIsNamed()
 
 // The data folder a link to a folder on another disk, where the user copied
 // the database with a looser mode (cp under umask 022): the folder and the
-// file keep their modes, and the journal the agent makes there is the
-// user's alone, as every file Kanoro makes in the user's own folder. Where
-// the link leads to a group's folder, the journal is every member's as the
-// database is: one kept from them would let no other member save.
+// file keep their modes, and the journal, the key and the log the agent
+// makes there are the user's alone, as every file Kanoro makes in the
+// user's own folder. Where the link leads to a group's folder, they are the
+// group's as in the machine-wide folder: one kept from the other members
+// would let none of them save.
 void TestAgentLinks::journalBehindTheUsersLinkIsTheirsAlone_data()
 {
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<int>("fileMode");
-    QTest::addColumn<int>("journalMode");
+    QTest::addColumn<int>("madeMode"); // the journal, the key and the log
     QTest::newRow("the user's own folder, copied 0755/0644") << 0755 << 0644 << 0600;
     QTest::newRow("a group's folder, 2770/0660") << 02770 << 0660 << 0660;
+    QTest::newRow("a group's folder, 2770, a database only its maker may write") << 02770 << 0600 << 0660;
 }
 
 void TestAgentLinks::journalBehindTheUsersLinkIsTheirsAlone()
 {
     QFETCH(int, folderMode);
     QFETCH(int, fileMode);
-    QFETCH(int, journalMode);
+    QFETCH(int, madeMode);
     const TempSettings settings;
     QTemporaryDir elsewhere; // another disk
     const QString target = elsewhere.filePath(QStringLiteral("Kanoro"));
@@ -608,16 +620,168 @@ void TestAgentLinks::journalBehindTheUsersLinkIsTheirsAlone()
     QVERIFY(agent.start(db));
     QVERIFY(!seed::addOwner(agent, QStringLiteral("Saved")).isEmpty());
     agent.stop();
-    const auto modeOf = [](const QString &path) {
-        struct stat info { };
-        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-    };
-    QCOMPARE(modeOf(target + QStringLiteral("/kanoro.sqlite-journal")), journalMode);
-    QCOMPARE(modeOf(target + QStringLiteral("/agent.key")), 0600);
-    QCOMPARE(modeOf(target + QStringLiteral("/kanoro_agent.log")), 0600);
+    for (const char *made : { "/kanoro.sqlite-journal", "/agent.key", "/kanoro_agent.log" })
+        QVERIFY2(modeOf(target + QLatin1String(made)) == madeMode, made);
     // What was there keeps its modes.
     QCOMPARE(modeOf(target), folderMode);
     QCOMPARE(modeOf(target + QStringLiteral("/kanoro.sqlite")), fileMode);
+}
+
+// Two members of a clinic run Kanoro at once on the records of a group's
+// folder (2770, or 3770 with the sticky bit) that each reaches through links
+// of their own: the data folder, ~/.local/share or ~/.local a link to it, or
+// a chain of links; and, as the guard, the machine-wide folder itself. Each
+// member's account has a group of its own and is a member of the clinic's.
+// The two agents share one key file with a line for each port, and neither
+// replaces what the other made: every save of either is answered and
+// stored, while each agent looks at its key file again and again. What
+// Kanoro made there is the clinic group's, open to it as in the machine-wide
+// folder and, behind the links, closed to everyone else.
+void TestAgentLinks::membersShareAGroupsFolderAtOnce_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("folderMode");
+    for (const char *layout : { "the data folder a link", "~/.local/share a link", "~/.local a link",
+             "a chain of folder links", "the machine-wide folder" }) {
+        for (const int mode : { 02770, 03770 })
+            QTest::addRow("%s, %o", layout, mode) << layout << mode;
+    }
+}
+
+void TestAgentLinks::membersShareAGroupsFolderAtOnce()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, folderMode);
+    if (::geteuid() != 0)
+        QSKIP("runs the agents of two members of a group: needs the superuser");
+    SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
+    const ClinicAccounts clinic = ClinicAccounts::here();
+    const bool machineWide = layout == "the machine-wide folder";
+    QTemporaryDir root;
+    QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+    // The group's folder, as an administrator makes it, where the links of
+    // the layout lead.
+    const QString shared = root.filePath(layout == "~/.local/share a link" ? QStringLiteral("clinic/share/Kanoro")
+            : layout == "~/.local a link"                                  ? QStringLiteral("clinic/local/share/Kanoro")
+                                                                           : QStringLiteral("clinic/Kanoro"));
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(chownAndMode(shared, 0, clinic.clinic, mode_t(folderMode)));
+    const QByteArray savedMachine = qgetenv("KANORO_MACHINE_DATA_DIR");
+    const auto restore = qScopeGuard([&savedMachine] { qputenv("KANORO_MACHINE_DATA_DIR", savedMachine); });
+    qputenv("KANORO_MACHINE_DATA_DIR",
+        QFile::encodeName(machineWide ? shared : root.filePath(QStringLiteral("no-machine-folder"))));
+
+    // Each member's home, and the database as the member's Kanoro names it.
+    const auto membersPlace = [&](uid_t member, AgentProcess &agent) {
+        const QString home = root.filePath(QStringLiteral("home-%1").arg(member));
+        const QString local = home + QStringLiteral("/.local");
+        const QString share = local + QStringLiteral("/share");
+        // What the member makes in the home: folders, and links to the
+        // group's folder or on the way to it.
+        QStringList own { home };
+        const auto folder = [&own](const QString &path) {
+            QDir().mkpath(path);
+            own << path;
+        };
+        const auto link = [&own](const QString &target, const QString &path) {
+            QFile::link(target, path);
+            own << path;
+        };
+        folder(home);
+        if (layout == "~/.local a link") {
+            link(root.filePath(QStringLiteral("clinic/local")), local);
+        } else if (layout == "~/.local/share a link") {
+            folder(local);
+            link(QFileInfo(shared).path(), share);
+        } else {
+            folder(local);
+            folder(share);
+            if (layout == "a chain of folder links") {
+                folder(home + QStringLiteral("/mid"));
+                link(shared, home + QStringLiteral("/mid/Kanoro"));
+                link(home + QStringLiteral("/mid/Kanoro"), share + QStringLiteral("/Kanoro"));
+            } else if (!machineWide) {
+                link(shared, share + QStringLiteral("/Kanoro"));
+            }
+        }
+        for (const QString &path : own)
+            ::lchown(QFile::encodeName(path).constData(), member, gid_t(member));
+        agent.setAccount(member, member, clinic.clinic);
+        agent.setUmask(022);
+        agent.setEnvironment(QStringLiteral("XDG_DATA_HOME"), share);
+        return machineWide ? shared + QStringLiteral("/kanoro.sqlite")
+                           : share + QStringLiteral("/Kanoro/kanoro.sqlite");
+    };
+    AgentProcess first;
+    AgentProcess second;
+    const QString firstDb = membersPlace(clinic.account, first);
+    const QString secondDb = membersPlace(clinic.member, second);
+    for (const QString &db : { firstDb, secondDb })
+        QCOMPARE(QFileInfo(QFileInfo(db).path()).canonicalFilePath(), QFileInfo(shared).canonicalFilePath());
+    const QString log = shared + QStringLiteral("/kanoro_agent.log");
+    const auto logOnFailure = qScopeGuard([&log] {
+        if (QTest::currentTestFailed())
+            qWarning().noquote() << "agents' log:" << fileBytes(log);
+    });
+
+    QVERIFY(first.start(firstDb));
+    QVERIFY(!seed::addOwner(first, QStringLiteral("First's own")).isEmpty());
+    QVERIFY(second.start(secondDb));
+    const QString key = shared + QStringLiteral("/agent.key");
+    struct stat keyMade { };
+    QVERIFY(::lstat(QFile::encodeName(key).constData(), &keyMade) == 0);
+
+    // Saves of both while each agent looks at its key file (once a second)
+    // a few times: a line taken away would refuse the next request.
+    QStringList saved { QStringLiteral("First's own") };
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < 3 || clock.elapsed() < 3500; ++round) {
+        for (AgentProcess *agent : { &first, &second }) {
+            const QString name = QStringLiteral("%1 %2").arg(agent == &first ? "First" : "Second").arg(round);
+            const QJsonObject reply = agent->command(QStringLiteral("addOwnerinfo"),
+                { { "owner_idx", "" }, { "owner_name", name }, { "owner_gender", "F" } });
+            QVERIFY2(!reply.value("owner").toObject().value("owner_idx").toString().isEmpty(),
+                qPrintable(name + ": " + QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+            saved << name;
+        }
+    }
+    QCOMPARE(ownerNames(first), saved);
+    QCOMPARE(ownerNames(second), saved);
+
+    // One key file, the first agent's, with a line of each member's.
+    struct stat keyNow { };
+    QVERIFY(::lstat(QFile::encodeName(key).constData(), &keyNow) == 0);
+    QCOMPARE(keyNow.st_ino, keyMade.st_ino);
+    QCOMPARE(keyNow.st_uid, clinic.account);
+    QStringList lines = QString::fromLatin1(fileBytes(key)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString &line : lines)
+        line = line.section(QLatin1Char(' '), 1);
+    lines.sort();
+    QStringList expected { QStringLiteral("%1 %2").arg(first.port()).arg(clinic.account),
+        QStringLiteral("%1 %2").arg(second.port()).arg(clinic.member) };
+    expected.sort();
+    QCOMPARE(lines, expected);
+    const QByteArray logged = fileBytes(log);
+    QVERIFY(!logged.isEmpty());
+    QVERIFY2(!logged.contains("written again") && !logged.contains("not published"), logged.constData());
+    first.stop();
+    second.stop();
+
+    // What Kanoro made there, the clinic's: every member's in the
+    // machine-wide folder, which its own mode closes to others; behind the
+    // links the group's alone.
+    const int made = machineWide ? 0666 : 0660;
+    const QStringList files { QStringLiteral("agent.key"), QStringLiteral("kanoro.sqlite"),
+        QStringLiteral("kanoro.sqlite-journal"), QStringLiteral("kanoro_agent.log") };
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), files);
+    for (const QString &name : files) {
+        struct stat info { };
+        QVERIFY(::lstat(QFile::encodeName(shared + QLatin1Char('/') + name).constData(), &info) == 0);
+        QVERIFY2(int(info.st_mode & 07777) == made && info.st_gid == clinic.clinic,
+            qPrintable(QStringLiteral("%1: %2, group %3").arg(name).arg(info.st_mode & 07777, 0, 8).arg(info.st_gid)));
+    }
+    QCOMPARE(modeOf(shared), folderMode);
 }
 
 // The disk behind the user's link goes away while the agent serves the file

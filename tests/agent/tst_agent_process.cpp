@@ -394,7 +394,10 @@ void TestAgentProcess::keyFileKeptTrueWhileRunning()
     QCOMPARE(agent.key(), key);
     QCOMPARE(httpStatus(agent.url(), key), 200);
     QCOMPARE(httpStatus(agent.url(), QByteArray(key.size(), 'b')), 403);
-    QVERIFY(fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("written again"));
+    // The agent logs it right after the file is written again: on a busy
+    // machine that may come after the requests above.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fileBytes(agent.folder() + QStringLiteral("/kanoro_agent.log")).contains("written again"), 10000);
 }
 
 // Another account may put something else than a file at agent.key: a named
@@ -743,7 +746,8 @@ void TestAgentProcess::lostDatabaseAnswersNoRead()
 
 // The user's data folder made a link to a group's folder: the agent works in
 // it, and changes no mode of the folder or the files there (they are the
-// group's); only what it creates itself, its key, is the user's alone.
+// group's); what it creates itself, its key, is the group's too, as in the
+// machine-wide folder.
 void TestAgentProcess::linkedDataFolderKeepsItsModes()
 {
     QTemporaryDir data;
@@ -775,7 +779,7 @@ void TestAgentProcess::linkedDataFolderKeepsItsModes()
     QCOMPARE(modeOf(group), 02775);
     for (const QString &name : names)
         QVERIFY2(modeOf(group + QLatin1Char('/') + name) == 0664, qPrintable(name));
-    QCOMPARE(modeOf(group + QStringLiteral("/agent.key")), 0600);
+    QCOMPARE(modeOf(group + QStringLiteral("/agent.key")), 0660);
     agent.stop();
     QFile log(group + QStringLiteral("/kanoro_agent.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));

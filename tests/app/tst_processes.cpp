@@ -144,10 +144,18 @@ public:
     {
         m_uid = uid;
         m_gid = gid;
+        m_memberOf = -1;
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
         chownTree(m_dir.path(), uid, gid);
         if (programFolderStaysRoots)
             chownTree(folder(), 0, 0);
+    }
+    // The same for an account with a group of its own that is a member of
+    // another (a clinic's) besides.
+    void runAsMemberOf(uid_t uid, gid_t gid, gid_t memberOf)
+    {
+        runAs(uid, gid);
+        m_memberOf = memberOf;
     }
     // The settings of that account when it may not write the program folder.
     QString ownSettingsFile() const { return m_dir.filePath(".config/Kanoro/Settings.ini"); }
@@ -181,6 +189,7 @@ public:
     QProcess *start(QObject *owner) const
     {
         auto *process = new OtherAccountProcess(m_uid, m_gid, umask, owner);
+        process->setMemberOf(m_memberOf);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TMPDIR", m_dir.filePath("tmp"));
@@ -223,6 +232,7 @@ public:
 private:
     long long m_uid = -1;
     long long m_gid = -1;
+    long long m_memberOf = -1;
     QTemporaryDir m_dir;
     mutable QList<QPointer<QProcess>> m_started;
     bool m_withAgent = false;
@@ -676,20 +686,30 @@ private slots:
         QCOMPARE(other.received(), QByteArray());
     }
 
-    // A machine-wide folder of a group with the sticky bit: the agent of one
-    // member has ended and left its key file. The next member's Kanoro works
-    // on the same records; only a key file the group may not write (as an
-    // earlier version left it) stops it, and then it says so, naming the file,
-    // rather than calling a sound database damaged.
+    // A group's folder with the sticky bit, the machine-wide folder or one
+    // behind each member's own link: the agent of one member has ended and
+    // left its key file. The next member's Kanoro works on the same records;
+    // only a key file the group may not read and write (as an earlier
+    // version left it, also where its owner then let the group write it
+    // alone) stops it, and then it says so, naming the file where the links
+    // lead, and what helps, rather than calling a sound database damaged or
+    // the agent just started another one of this account's.
     void nextMemberOfASharedFolder_data()
     {
-        QTest::addColumn<bool>("groupMayWriteKey");
-        QTest::newRow("key file the group may write") << true;
-        QTest::newRow("key file only its owner may write") << false;
+        QTest::addColumn<bool>("throughLinks");
+        QTest::addColumn<int>("keyMode"); // -1: as the agent left it
+        for (const bool throughLinks : { false, true }) {
+            const char *place = throughLinks ? "behind each member's link" : "machine-wide";
+            QTest::addRow("%s, key file as the agent left it", place) << throughLinks << -1;
+            QTest::addRow("%s, key file only its owner may write", place) << throughLinks << 0644;
+            QTest::addRow("%s, key file its owner's alone", place) << throughLinks << 0600;
+            QTest::addRow("%s, key file the group may write but not read", place) << throughLinks << 0620;
+        }
     }
     void nextMemberOfASharedFolder()
     {
-        QFETCH(bool, groupMayWriteKey);
+        QFETCH(bool, throughLinks);
+        QFETCH(int, keyMode);
         if (::geteuid() != 0)
             QSKIP("runs the program as other accounts: needs the superuser");
         SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
@@ -697,17 +717,27 @@ private slots:
         QTemporaryDir machine;
         const QString folder = groupFolderWithDatabase(machine, clinic);
         QVERIFY(!folder.isEmpty());
-        const QString db = folder + "/kanoro.sqlite";
 
         ProgramCopy copy;
         copy.withAgent();
         copy.settings({ { "database_location", "local" }, { "language_type", "en_US" } });
-        copy.machineFolder = folder;
+        if (throughLinks) {
+            QVERIFY(QDir().mkpath(QFileInfo(copy.sharedFolder()).path()));
+            QVERIFY(QFile::link(folder, copy.sharedFolder()));
+        } else {
+            copy.machineFolder = folder;
+        }
         {
+            // The first member, through a link of the first member's own.
+            const QString share = machine.filePath("first/.local/share");
+            QVERIFY(QDir().mkpath(share) && QFile::link(folder, share + "/Kanoro"));
+            chownTree(machine.filePath("first"), 61001, clinic);
             AgentProcess first;
             first.setAccount(61001, clinic);
             first.setPort(copy.agentPort);
-            QVERIFY(first.start(db));
+            first.setEnvironment("XDG_DATA_HOME", share);
+            first.setEnvironment("KANORO_MACHINE_DATA_DIR", throughLinks ? machine.filePath("none") : folder);
+            QVERIFY(first.start(throughLinks ? share + "/Kanoro/kanoro.sqlite" : folder + "/kanoro.sqlite"));
             QVERIFY(
                 first
                     .post(
@@ -716,22 +746,117 @@ private slots:
             first.stop();
         }
         const QString keyFile = folder + "/agent.key";
-        if (!groupMayWriteKey)
-            QVERIFY(::chmod(QFile::encodeName(keyFile).constData(), 0644) == 0);
+        if (keyMode >= 0)
+            QVERIFY(::chmod(QFile::encodeName(keyFile).constData(), mode_t(keyMode)) == 0);
         copy.runAs(61002, clinic);
         QProcess *run = copy.start(this);
         const QByteArray output = waitForOutput(run, "data service", 40000);
-        if (groupMayWriteKey) {
+        if (keyMode < 0) {
             QVERIFY2(output.contains("data service AgentStartupCheck::Running"), output.constData());
             const AgentProcess::RawReply owners = copy.post(R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})");
             QVERIFY2(owners.body.contains("Kennel of the first"), owners.body.constData());
         } else {
             QVERIFY2(output.contains("data service AgentStartupCheck::KeyNotWritten"), output.constData());
-            QVERIFY2(output.contains(("cannot write its key file " + keyFile).toUtf8()), output.constData());
+            QVERIFY2(output.contains(("cannot write its key file " + keyFile + ": the account 61001 made it").toUtf8()),
+                output.constData());
+            // Where the group may not read it either, letting it write alone
+            // would not help.
+            if (!(keyMode & S_IRGRP))
+                QVERIFY2(output.contains("(chmod g+rw)"), output.constData());
             QVERIFY(!output.contains("damaged"));
         }
         QVERIFY(stop(run));
         copy.waitForAgentGone();
+    }
+
+    // Two members of a clinic run Kanoro at once, each with the data folder a
+    // link of their own to the clinic group's folder (2770, or 3770 with the
+    // sticky bit), each account with a group of its own besides: each
+    // program finds its own data service running, every save of either is
+    // stored and seen by the other while the agents look at their key file
+    // again and again, and what Kanoro made there (the database the first
+    // copied in, its journal, the key file with a line for each, the log) is
+    // the group's and closed to others.
+    void membersThroughTheirLinksAtOnce_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::newRow("2770") << 02770;
+        QTest::newRow("3770, the sticky bit") << 03770;
+    }
+    void membersThroughTheirLinksAtOnce()
+    {
+        QFETCH(int, folderMode);
+        if (::geteuid() != 0)
+            QSKIP("runs the program as two accounts: needs the superuser");
+        SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
+        const gid_t clinic = 61000;
+        QTemporaryDir place;
+        const QString shared = place.filePath("clinic/Kanoro");
+        QVERIFY(::chmod(QFile::encodeName(place.path()).constData(), 0755) == 0 && QDir().mkpath(shared));
+        QVERIFY(::chown(QFile::encodeName(shared).constData(), 0, clinic) == 0
+            && ::chmod(QFile::encodeName(shared).constData(), mode_t(folderMode)) == 0);
+        ProgramCopy copies[2];
+        QProcess *runs[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            ProgramCopy &copy = copies[i];
+            copy.withAgent();
+            copy.settings({ { "database_location", "local" }, { "language_type", "en_US" } });
+            QVERIFY(QDir().mkpath(QFileInfo(copy.sharedFolder()).path()));
+            QVERIFY(QFile::link(shared, copy.sharedFolder()));
+            copy.runAsMemberOf(uid_t(61001 + i), gid_t(61001 + i), clinic);
+        }
+        // One after the other: the first copies the base database in.
+        for (int i = 0; i < 2; ++i) {
+            runs[i] = copies[i].start(this);
+            const QByteArray output = waitForOutput(runs[i], "data service", 40000);
+            QVERIFY2(output.contains("data service AgentStartupCheck::Running"), output.constData());
+        }
+
+        // A line of the key file taken away, or the file made the other's
+        // alone, would refuse the next request: saves of both go on while
+        // each agent looks at the file a few times (once a second).
+        QStringList saved;
+        QElapsedTimer clock;
+        clock.start();
+        for (int round = 0; round < 3 || clock.elapsed() < 3500; ++round) {
+            for (int i = 0; i < 2; ++i) {
+                const QString name = QString("Kennel %1 of member %2").arg(round).arg(i);
+                const AgentProcess::RawReply reply = copies[i].post(
+                    QString(R"({"ver":"1.0","cmd":"addOwnerinfo","data":[{"owner_idx":"","owner_name":"%1"}]})")
+                        .arg(name)
+                        .toUtf8());
+                const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
+                QVERIFY2(reply.status == 200 && answer.value("return").toObject().value("code").toString().isEmpty()
+                        && !answer.value("owner").toObject().value("owner_idx").toString().isEmpty(),
+                    qPrintable(name + ": " + QString::number(reply.status) + " " + reply.body));
+                saved << name;
+            }
+        }
+        for (ProgramCopy &copy : copies) {
+            const AgentProcess::RawReply owners = copy.post(R"({"ver":"1.0","cmd":"getOwnerslist","data":[]})");
+            for (const QString &name : qAsConst(saved))
+                QVERIFY2(owners.body.contains(name.toUtf8()), qPrintable(name + " not in " + owners.body));
+        }
+        const QString key = shared + "/agent.key";
+        QStringList lines = QString::fromLatin1(readFile(key)).split('\n', Qt::SkipEmptyParts);
+        for (QString &line : lines)
+            line = line.section(' ', 1);
+        lines.sort();
+        QStringList expected { QString("%1 61001").arg(copies[0].agentPort),
+            QString("%1 61002").arg(copies[1].agentPort) };
+        expected.sort();
+        QCOMPARE(lines, expected);
+        for (QProcess *run : runs)
+            QVERIFY(stop(run));
+        for (ProgramCopy &copy : copies)
+            copy.waitForAgentGone();
+        for (const QString name : { "kanoro.sqlite", "kanoro.sqlite-journal", "agent.key", "kanoro_agent.log" }) {
+            struct stat info { };
+            QVERIFY2(::stat(QFile::encodeName(shared + "/" + name).constData(), &info) == 0, qPrintable(name));
+            QVERIFY2((info.st_mode & 07777) == 0660 && info.st_gid == clinic,
+                qPrintable(QString("%1: %2, group %3").arg(name).arg(info.st_mode & 07777, 0, 8).arg(info.st_gid)));
+        }
+        QCOMPARE(modeOf(shared), folderMode);
     }
 
     // A journal of a save cut off in another database file lies beside the

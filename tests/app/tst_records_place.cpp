@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,7 @@ const char *const kStates[] = {
     "read-only after errors", // ext4 errors=remount-ro, statvfs says writable (superuser)
     "writes refused", // EROFS from every write, statvfs says writable (the shim)
     "a group's folder", // 2770, another member's database and unreadable journal
+    "a group's folder, an earlier member's database", // 2770, a database only its maker may use (superuser)
     "a journal beside the first link",
     "a journal beside the second link",
     "a log and its index beside the link",
@@ -67,6 +69,12 @@ const char *const kStates[] = {
 bool setMode(const QString &path, mode_t mode)
 {
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+QString accountName(uid_t uid)
+{
+    const passwd *entry = ::getpwuid(uid);
+    return entry && entry->pw_name && *entry->pw_name ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
 }
 
 bool setOwner(const QString &path, uid_t uid, gid_t gid)
@@ -157,7 +165,10 @@ void tst_RecordsPlace::startNoticeNamesThePlace()
         QSKIP("the read-only shim is not loaded: run through ctest, whose environment preloads it");
     const bool fileLayout = isFileLayout(layout);
     const ClinicAccounts clinic = ClinicAccounts::here();
-    const bool group = state == "a group's folder";
+    const bool group = state.startsWith("a group's folder");
+    const bool othersDatabase = state == "a group's folder, an earlier member's database";
+    if (othersDatabase && !superuser)
+        QSKIP("another member's database: needs the superuser");
     if (group)
         SKIP_WHERE_CLOSED_TO_OTHER_ACCOUNTS();
 
@@ -269,24 +280,33 @@ void tst_RecordsPlace::startNoticeNamesThePlace()
     } else if (group) {
         // Another member's records in a folder the clinic's group shares,
         // with the journal of a save of theirs cut off, which this account
-        // may not read: as the superuser, between two accounts of the
-        // clinic; otherwise this account's own files the folder's modes
-        // keep from it.
-        expected = AgentStartupCheck::DatabaseLogUnreadable;
+        // may not read, or a database only that member may use, as an
+        // earlier Kanoro made it: as the superuser, between two accounts of
+        // the clinic; otherwise this account's own files the folder's modes
+        // keep from it. What the member is asked about is named where the
+        // links lead, which the member knows, with its owner.
         const QString journal = file + "-journal";
-        QVERIFY(writeFile(journal, "pages of a save cut off"));
-        named << (fileLayout ? journal : db + "-journal");
+        if (othersDatabase) {
+            expected = AgentStartupCheck::DatabaseNoAccess;
+            named << file << accountName(clinic.member);
+        } else {
+            expected = AgentStartupCheck::DatabaseLogUnreadable;
+            QVERIFY(writeFile(journal, "pages of a save cut off"));
+            named << journal << accountName(clinic.member);
+        }
         forbidden << "chmod"
                   << "chown"
                   << "your own data folder";
         QVERIFY(setMode(real, 02770));
-        QVERIFY(setMode(file, 0660));
-        QVERIFY(setMode(journal, superuser ? 0600 : 0));
+        QVERIFY(setMode(file, othersDatabase ? 0600 : 0660));
+        if (!othersDatabase)
+            QVERIFY(setMode(journal, superuser ? 0600 : 0));
         if (superuser) {
             agentUid = clinic.account;
             agentGid = clinic.clinic;
             QVERIFY(setOwner(real, 0, clinic.clinic));
-            QVERIFY(setOwner(file, clinic.member, clinic.clinic) && setOwner(journal, clinic.member, clinic.clinic));
+            QVERIFY(setOwner(file, clinic.member, clinic.clinic));
+            QVERIFY(othersDatabase || setOwner(journal, clinic.member, clinic.clinic));
             for (const QString &own :
                 { home, home + "/.local", home + "/.local/share", fileLayout ? folder : QString() }) {
                 if (!own.isEmpty() && !QFileInfo(own).isSymLink())

@@ -392,19 +392,26 @@ private slots:
 
     // The user's data folder made a link to a group's folder: it is used as
     // it is, and no mode is changed through the link; a database copied in
-    // is a new file, the user's alone. A link that leads nowhere is no folder,
-    // and nothing is made at its end.
+    // is a new file, the group's as in the machine-wide folder (where the
+    // link leads to a folder of the user's own, the user's alone). A link
+    // that leads nowhere is no folder, and nothing is made at its end.
     void linkedDataFolderKeepsItsModes_data()
     {
         QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("copiedMode");
         QTest::addColumn<int>("result");
-        QTest::newRow("with its database") << "database" << int(Startup::CopyResult::Exists);
-        QTest::newRow("without a database yet") << "empty" << int(Startup::CopyResult::Copied);
-        QTest::newRow("leading nowhere") << "nowhere" << int(Startup::CopyResult::NoFolder);
+        QTest::newRow("with its database") << "database" << 02775 << 0 << int(Startup::CopyResult::Exists);
+        QTest::newRow("without a database yet") << "empty" << 02775 << 0660 << int(Startup::CopyResult::Copied);
+        QTest::newRow("a folder of the user's own, without a database yet")
+            << "empty" << 0700 << 0600 << int(Startup::CopyResult::Copied);
+        QTest::newRow("leading nowhere") << "nowhere" << 02775 << 0 << int(Startup::CopyResult::NoFolder);
     }
     void linkedDataFolderKeepsItsModes()
     {
         QFETCH(QString, target);
+        QFETCH(int, folderMode);
+        QFETCH(int, copiedMode);
         QFETCH(int, result);
         QTemporaryDir program;
         writeFile(program.filePath("kanoro.sqlite"), "base");
@@ -419,9 +426,9 @@ private slots:
                     QVERIFY(::chmod(QFile::encodeName(group + "/" + name).constData(), 0664) == 0);
                 }
             }
-            QVERIFY(::chmod(QFile::encodeName(group).constData(), 02775) == 0);
+            QVERIFY(::chmod(QFile::encodeName(group).constData(), mode_t(folderMode)) == 0);
         }
-        const QString folder = m_temp.dataHome() + "/linked_" + target + "/Kanoro";
+        const QString folder = m_temp.dataHome() + QString("/linked_%1_%2/Kanoro").arg(target).arg(folderMode, 0, 8);
         QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
         QVERIFY(QFile::link(group, folder));
 
@@ -430,7 +437,7 @@ private slots:
             QVERIFY(!QFileInfo::exists(group));
             return;
         }
-        QCOMPARE(modeOf(group), 02775);
+        QCOMPARE(modeOf(group), folderMode);
         if (target == "database") {
             for (const QString &name : files) {
                 QVERIFY2(modeOf(group + "/" + name) == 0664, qPrintable(name));
@@ -438,7 +445,7 @@ private slots:
             }
         } else {
             QCOMPARE(readFile(group + "/kanoro.sqlite"), QByteArray("base"));
-            QCOMPARE(modeOf(group + "/kanoro.sqlite"), 0600);
+            QCOMPARE(modeOf(group + "/kanoro.sqlite"), copiedMode);
         }
     }
 

@@ -36,11 +36,13 @@ const int kPortTaken = 3;
 // of the signal that would end it, and with a umask of its own.
 class LimitedProcess : public QProcess {
 public:
-    LimitedProcess(qint64 limit, int mask, long long uid = -1, long long gid = -1, bool ownGroup = false)
+    LimitedProcess(
+        qint64 limit, int mask, long long uid = -1, long long gid = -1, long long memberOf = -1, bool ownGroup = false)
         : m_limit(limit)
         , m_mask(mask)
         , m_uid(uid)
         , m_gid(gid)
+        , m_memberOf(memberOf)
         , m_ownGroup(ownGroup)
     {
     }
@@ -52,7 +54,7 @@ protected:
             ::setpgid(0, 0);
         if (m_mask >= 0)
             ::umask(mode_t(m_mask));
-        takeOtherAccount(m_uid, m_gid);
+        takeOtherAccount(m_uid, m_gid, m_memberOf);
         if (m_limit <= 0)
             return;
         ::signal(SIGXFSZ, SIG_IGN); // kept across exec
@@ -65,6 +67,7 @@ private:
     int m_mask;
     long long m_uid;
     long long m_gid;
+    long long m_memberOf;
     bool m_ownGroup;
 };
 } // namespace
@@ -154,14 +157,14 @@ bool AgentProcess::start(const QString &dbPath, const QStringList &extraArgs)
     for (int attempt = 0; attempt < 5; ++attempt) {
         forgetKey();
         m_port = m_fixedPort ? m_fixedPort : freePort();
-        m_process = std::make_unique<LimitedProcess>(m_fileSizeLimit, m_umask, m_uid, m_gid, m_ownGroup);
+        m_process = std::make_unique<LimitedProcess>(m_fileSizeLimit, m_umask, m_uid, m_gid, m_memberOf, m_ownGroup);
         m_process->setWorkingDirectory(m_dir->path());
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (m_oneArena) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (m_oneArena)
             environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
-            m_process->setProcessEnvironment(environment);
-        }
+        environment.insert(m_environment);
+        m_process->setProcessEnvironment(environment);
         m_process->start(TestPaths::binary(QStringLiteral("kanoro_agent")),
             QStringList { QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--db"), m_dbPath }
                 + extraArgs);

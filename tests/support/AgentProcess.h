@@ -35,13 +35,18 @@ public:
     // Starts agents on this port (where the application looks for its local
     // agent, say); 0 for a free one.
     void setPort(int port) { m_fixedPort = port; }
-    // Starts agents as another account, with that group alone (the test runs
-    // as the superuser); -1 for this process's own.
-    void setAccount(long long uid, long long gid)
+    // Starts agents as another account, with that group, and the group it
+    // is a member of besides where one is given (the test runs as the
+    // superuser); -1 for this process's own.
+    void setAccount(long long uid, long long gid, long long memberOf = -1)
     {
         m_uid = uid;
         m_gid = gid;
+        m_memberOf = memberOf;
     }
+    // Starts agents with this variable set, as that account's session has
+    // it (its data folder, say).
+    void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }
     // start() returns once the agent answers at all: an agent that could not
     // publish its key refuses every request.
     void setReadyWhenRefusing(bool ready) { m_readyWhenRefusing = ready; }
@@ -143,6 +148,8 @@ private:
     int m_fixedPort = 0;
     long long m_uid = -1;
     long long m_gid = -1;
+    long long m_memberOf = -1;
+    QProcessEnvironment m_environment;
     bool m_readyWhenRefusing = false;
     bool m_oneArena = false;
 };
